@@ -1,0 +1,497 @@
+#include "expr/QVKExpr.h"
+
+#include "expr/IQVKProblem.h"
+#include "expr/QVKOrderedPairData.h"
+#include "utils/KVStrUtils.h"
+
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
+
+void QVKExprIndexError()
+{
+    throw EQVKExprError(QStringLiteral("Expression index out of bounds"));
+}
+
+QString BinaryOpName(int Op)
+{
+    static const char *const names[] = {"Add", "Subtract", "Multiply", "Divide", "Power",
+                                        "Mod", "Nroot",    "Or",       "And"};
+    return Op >= 0 && Op < 9 ? QString::fromLatin1(names[Op]) : QString();
+}
+
+QString RelOpName(int Op)
+{
+    static const char *const names[] = {"GT", "GE", "LT", "LE", "EQ", "NE", "CONTAINS", "ONLY"};
+    return Op >= 0 && Op < 8 ? QString::fromLatin1(names[Op]) : QString();
+}
+
+// ---------------------------------------------------------------------------
+// Base behaviour of the protocol
+
+void TQVKExpr::ToText(QString &Text) const
+{
+    const char *mangled = typeid(*this).name();
+    int status = 0;
+    char *plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    Text = QString::fromLatin1(status == 0 && plain ? plain : mangled);
+    std::free(plain);
+}
+
+int TQVKExpr::GetChildCount() const { return 0; }
+TQVKExpr *TQVKExpr::GetChild(int) const { QVKExprIndexError(); }
+void TQVKExpr::SetChild(int, TQVKExprPtr) { QVKExprIndexError(); }
+int TQVKExpr::GetEqualityMode() const { return 0; }
+
+void TQVKExpr::GetDisplayValue(TQVKValue &Result) const
+{
+    QString text;
+    ToMarkup(false, text);
+    Result = TQVKValue::FromString(text);
+}
+
+bool TQVKExpr::IsNumber() const { return false; }
+bool TQVKExpr::IsConstant() const { return false; }
+bool TQVKExpr::IsSimpleQuotient() const { return false; }
+bool TQVKExpr::IsFraction() const { return false; }
+bool TQVKExpr::IsReducedFraction() const { return false; }
+bool TQVKExpr::IsNumericProduct() const { return false; }
+bool TQVKExpr::IsInteger() const { return false; }
+bool TQVKExpr::HasRequiredCommas() const { return true; }
+bool TQVKExpr::IsSimilar(const TQVKExpr *Other, bool) const { return Equals(Other); }
+bool TQVKExpr::IsSimpleTerm() const { return false; }
+bool TQVKExpr::IsMixedNumber() const { return false; }
+bool TQVKExpr::IsEquation() const { return false; }
+const TQVKExpr *TQVKExpr::FindDivision() const { return nullptr; }
+const TQVKExpr *TQVKExpr::FindOrderedPair() const { return nullptr; }
+TQVKExprPtr TQVKExpr::Normalize() const { return Clone(); }
+TQVKExprPtr TQVKExpr::Simplify(IQVKProblem *, const QString &) const { return Clone(); }
+
+// ---------------------------------------------------------------------------
+// Literal
+
+void TQVKExprLiteral::Evaluate(TQVKValue &Result) const { Result = Value; }
+
+TQVKExprPtr TQVKExprLiteral::Clone() const { return std::make_unique<TQVKExprLiteral>(Value, SourceText); }
+
+// ---------------------------------------------------------------------------
+// List
+
+int TQVKExprList::Add(TQVKExprPtr Node)
+{
+    Items.push_back(std::move(Node));
+    return int(Items.size()) - 1;
+}
+
+void TQVKExprList::Evaluate(TQVKValue &Result) const
+{
+    TQVKValueArray values;
+    values.reserve(Items.size());
+    for (const TQVKExprPtr &item : Items) {
+        TQVKValue v;
+        item->Evaluate(v);
+        values.push_back(std::move(v));
+    }
+    Result = TQVKValue::FromArray(std::move(values));
+}
+
+int TQVKExprList::GetChildCount() const { return int(Items.size()); }
+
+TQVKExpr *TQVKExprList::GetChild(int Index) const
+{
+    if (Index < 0 || Index >= int(Items.size()))
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+    return Items[size_t(Index)].get();
+}
+
+void TQVKExprList::SetChild(int Index, TQVKExprPtr Node)
+{
+    if (Index >= 0 && Index < int(Items.size()))
+        Items[size_t(Index)] = std::move(Node);
+    else if (Index == int(Items.size()))
+        Items.push_back(std::move(Node));
+    else
+        throw EQVKExprError(QStringLiteral("Can not add expression at position %1").arg(Index));
+}
+
+void TQVKExprList::GetDisplayValue(TQVKValue &Result) const
+{
+    TQVKValueArray values;
+    values.reserve(Items.size());
+    for (const TQVKExprPtr &item : Items) {
+        TQVKValue v;
+        item->GetDisplayValue(v);
+        values.push_back(std::move(v));
+    }
+    Result = TQVKValue::FromArray(std::move(values));
+}
+
+TQVKExprPtr TQVKExprList::Clone() const
+{
+    auto copy = std::make_unique<TQVKExprList>();
+    copy->Items.reserve(Items.size());
+    for (const TQVKExprPtr &item : Items)
+        copy->Items.push_back(item->Clone());
+    return copy;
+}
+
+// ---------------------------------------------------------------------------
+// Fixed-arity children
+
+namespace {
+
+template <size_t N>
+TQVKExpr *ChildAt(const TQVKExprPtr *const (&Kids)[N], int Index)
+{
+    if (Index < 0 || Index >= int(N))
+        QVKExprIndexError();
+    return Kids[Index]->get();
+}
+
+template <size_t N>
+void SetChildAt(TQVKExprPtr *const (&Kids)[N], int Index, TQVKExprPtr Node)
+{
+    if (Index < 0 || Index >= int(N))
+        QVKExprIndexError();
+    *Kids[Index] = std::move(Node);
+}
+
+} // namespace
+
+int TQVKExprBinary::GetChildCount() const { return 2; }
+TQVKExpr *TQVKExprBinary::GetChild(int Index) const
+{
+    const TQVKExprPtr *const kids[] = {&Left, &Right};
+    return ChildAt(kids, Index);
+}
+void TQVKExprBinary::SetChild(int Index, TQVKExprPtr Node)
+{
+    TQVKExprPtr *const kids[] = {&Left, &Right};
+    SetChildAt(kids, Index, std::move(Node));
+}
+
+int TQVKExprRelational::GetChildCount() const { return 2; }
+TQVKExpr *TQVKExprRelational::GetChild(int Index) const
+{
+    const TQVKExprPtr *const kids[] = {&Left, &Right};
+    return ChildAt(kids, Index);
+}
+void TQVKExprRelational::SetChild(int Index, TQVKExprPtr Node)
+{
+    TQVKExprPtr *const kids[] = {&Left, &Right};
+    SetChildAt(kids, Index, std::move(Node));
+}
+
+int TQVKExprUnary::GetChildCount() const { return 1; }
+TQVKExpr *TQVKExprUnary::GetChild(int Index) const
+{
+    const TQVKExprPtr *const kids[] = {&Operand};
+    return ChildAt(kids, Index);
+}
+void TQVKExprUnary::SetChild(int Index, TQVKExprPtr Node)
+{
+    TQVKExprPtr *const kids[] = {&Operand};
+    SetChildAt(kids, Index, std::move(Node));
+}
+
+int TQVKExprParen::GetChildCount() const { return 1; }
+TQVKExpr *TQVKExprParen::GetChild(int Index) const
+{
+    const TQVKExprPtr *const kids[] = {&Inner};
+    return ChildAt(kids, Index);
+}
+void TQVKExprParen::SetChild(int Index, TQVKExprPtr Node)
+{
+    TQVKExprPtr *const kids[] = {&Inner};
+    SetChildAt(kids, Index, std::move(Node));
+}
+
+int TQVKExprMixedNum::GetChildCount() const { return 3; }
+TQVKExpr *TQVKExprMixedNum::GetChild(int Index) const
+{
+    const TQVKExprPtr *const kids[] = {&Whole, &Numerator, &Denominator};
+    return ChildAt(kids, Index);
+}
+void TQVKExprMixedNum::SetChild(int Index, TQVKExprPtr Node)
+{
+    TQVKExprPtr *const kids[] = {&Whole, &Numerator, &Denominator};
+    SetChildAt(kids, Index, std::move(Node));
+}
+
+int TQVKExprOrderedPair::GetChildCount() const { return 2; }
+TQVKExpr *TQVKExprOrderedPair::GetChild(int Index) const
+{
+    const TQVKExprPtr *const kids[] = {&First, &Second};
+    return ChildAt(kids, Index);
+}
+void TQVKExprOrderedPair::SetChild(int Index, TQVKExprPtr Node)
+{
+    TQVKExprPtr *const kids[] = {&First, &Second};
+    SetChildAt(kids, Index, std::move(Node));
+}
+
+// ---------------------------------------------------------------------------
+// Binary operator, unary operator, parentheses, mixed number, ordered pair
+
+void TQVKExprBinary::Evaluate(TQVKValue &Result) const
+{
+    TQVKValue l, r;
+    Left->Evaluate(l);
+    Right->Evaluate(r);
+    Result = ValueBinaryOp(Op, l, r);
+}
+
+TQVKExprPtr TQVKExprBinary::Clone() const
+{
+    auto copy = std::make_unique<TQVKExprBinary>(Op, Left->Clone(), Right->Clone());
+    copy->OperatorText = OperatorText;
+    return copy;
+}
+
+void TQVKExprUnary::Evaluate(TQVKValue &Result) const
+{
+    TQVKValue v;
+    Operand->Evaluate(v);
+    switch (Op) {
+    case uoMinus:
+        Result = ValueNegate(v);
+        break;
+    case uoNot:
+        Result = ValueNot(v);
+        break;
+    default:
+        throw EQVKExprError(QStringLiteral("invalid unary operation"));
+    }
+}
+
+TQVKExprPtr TQVKExprUnary::Clone() const { return std::make_unique<TQVKExprUnary>(Op, Operand->Clone()); }
+
+void TQVKExprParen::Evaluate(TQVKValue &Result) const { Inner->Evaluate(Result); }
+
+TQVKExprPtr TQVKExprParen::Clone() const { return std::make_unique<TQVKExprParen>(Inner->Clone()); }
+
+void TQVKExprMixedNum::Evaluate(TQVKValue &Result) const
+{
+    TQVKValue whole, numerator, denominator;
+    Whole->Evaluate(whole);
+    Numerator->Evaluate(numerator);
+    Denominator->Evaluate(denominator);
+    const TQVKValue fraction = ValueBinaryOp(boDivide, TQVKValue::FromReal(numerator.ToReal()), denominator);
+    Result = ValueBinaryOp(boAdd, whole, fraction);
+}
+
+TQVKExprPtr TQVKExprMixedNum::Clone() const
+{
+    return std::make_unique<TQVKExprMixedNum>(Whole->Clone(), Numerator->Clone(), Denominator->Clone());
+}
+
+void TQVKExprOrderedPair::Evaluate(TQVKValue &Result) const
+{
+    TQVKValue first, second;
+    Second->Evaluate(second);
+    First->Evaluate(first);
+    Result = TQVKValue::FromOrderedPair(first, second);
+}
+
+TQVKExprPtr TQVKExprOrderedPair::Clone() const
+{
+    return std::make_unique<TQVKExprOrderedPair>(First->Clone(), Second->Clone());
+}
+
+// ---------------------------------------------------------------------------
+// Relation
+
+namespace {
+
+QString AsciiUpper(QString Text)
+{
+    for (QChar &c : Text)
+        if (c.unicode() >= u'a' && c.unicode() <= u'z')
+            c = QChar(c.unicode() - 32);
+    return Text;
+}
+
+bool AsciiEqualsIgnoreCase(const QString &A, const QString &B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (qsizetype i = 0; i < A.size(); ++i) {
+        char16_t a = A.at(i).unicode(), b = B.at(i).unicode();
+        if (a >= u'a' && a <= u'z')
+            a = char16_t(a - 32);
+        if (b >= u'a' && b <= u'z')
+            b = char16_t(b - 32);
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+// Strings, also inside arrays, become their equation-safe form so that a
+// response and a value compare in the same spelling.
+void EscapeStrings(TQVKValue &V)
+{
+    if (V.IsString()) {
+        V = TQVKValue::FromString(EscapeEquationText(V.AsString()));
+    } else if (V.IsArray()) {
+        TQVKValueArray items = V.AsArray();
+        for (TQVKValue &item : items)
+            EscapeStrings(item);
+        V = TQVKValue::FromArray(std::move(items));
+    }
+}
+
+bool IsAllText(const TQVKValue &V)
+{
+    if (V.IsString())
+        return true;
+    if (!V.IsArray())
+        return false;
+    for (const TQVKValue &item : V.AsArray())
+        if (!IsAllText(item))
+            return false;
+    return true;
+}
+
+// Every value that has a text form becomes that text upper-cased (ASCII).
+void UpperCaseAll(TQVKValue &V)
+{
+    if (V.IsArray()) {
+        TQVKValueArray items = V.AsArray();
+        for (TQVKValue &item : items)
+            UpperCaseAll(item);
+        V = TQVKValue::FromArray(std::move(items));
+        return;
+    }
+    QString text;
+    try {
+        text = V.ToText();
+    } catch (const Exception &) {
+        return; // no text form: left as it is
+    }
+    V = TQVKValue::FromString(AsciiUpper(text));
+}
+
+void UnwrapSingleItem(TQVKValue &V)
+{
+    if (V.IsArray() && V.Count() == 1) {
+        const TQVKValue item = V.Item(0);
+        V = item;
+    }
+}
+
+} // namespace
+
+bool TQVKExprRelational::ValuesEqual(const TQVKValue &L, const TQVKValue &R, int Mode) const
+{
+    switch (Mode) {
+    case 1:
+        return AsciiEqualsIgnoreCase(L.ToText(), R.ToText());
+    case 2:
+        if (!Problem)
+            return false;
+        try {
+            return Problem->CheckEquivalent(L.ToText(), R.ToText());
+        } catch (const Exception &e) {
+            Problem->LogMessage(QStringLiteral("Error in equals:") + e.Message);
+            return false;
+        }
+    default:
+        return ValueEquals(L, R);
+    }
+}
+
+void TQVKExprRelational::Evaluate(TQVKValue &Result) const
+{
+    if (EquationMode && Op == roEQ) {
+        TQVKValue l, r;
+        Left->Evaluate(l);
+        Right->Evaluate(r);
+        Result = ValueBinaryOp(boSubtract, l, r);
+        return;
+    }
+    if (Op > roOnly)
+        throw EQVKExprError(QStringLiteral("invalid relational operation"));
+
+    int mode = 0;
+    if (Op == roEQ || Op == roNE || Op == roContains || Op == roOnly)
+        mode = Left->GetEqualityMode();
+    TQVKValue l, r;
+    if (mode != 0) {
+        Left->GetDisplayValue(l);
+        Right->GetDisplayValue(r);
+    } else {
+        Left->Evaluate(l);
+        Right->Evaluate(r);
+    }
+
+    EscapeStrings(l);
+    EscapeStrings(r);
+    if (IsAllText(l) || IsAllText(r)) {
+        UpperCaseAll(l);
+        UpperCaseAll(r);
+    }
+    const bool listMatch = Op == roContains || Op == roOnly;
+    if (!listMatch) {
+        UnwrapSingleItem(l);
+        UnwrapSingleItem(r);
+    }
+
+    bool answer = false;
+    switch (Op) {
+    case roGT:
+        answer = ValueCompare(l, r) > 0;
+        break;
+    case roGE:
+        answer = ValueCompare(l, r) >= 0;
+        break;
+    case roLT:
+        answer = ValueCompare(l, r) < 0;
+        break;
+    case roLE:
+        answer = ValueCompare(l, r) <= 0;
+        break;
+    case roEQ:
+        answer = ValuesEqual(l, r, mode);
+        break;
+    case roNE:
+        answer = !ValuesEqual(l, r, mode);
+        break;
+    default: {
+        const bool only = Op == roOnly;
+        if (!l.IsArray() || !r.IsArray())
+            throw EQVKExprError(only ? QStringLiteral("Need a list on each side of an ONLY operator.")
+                                     : QStringLiteral("Need a list on each side of a CONTAINS operator."));
+        // Each right element takes a distinct left element, compared as the
+        // left element's text, so duplicates count.
+        std::vector<QString> pool;
+        pool.reserve(size_t(l.Count()));
+        for (const TQVKValue &item : l.AsArray())
+            pool.push_back(item.ToText());
+        answer = true;
+        for (const TQVKValue &item : r.AsArray()) {
+            bool found = false;
+            for (size_t i = 0; i < pool.size(); ++i) {
+                if (ValuesEqual(TQVKValue::FromString(pool[i]), item, mode)) {
+                    pool.erase(pool.begin() + std::ptrdiff_t(i));
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) {
+                answer = false;
+                break;
+            }
+        }
+        if (answer && only)
+            answer = pool.empty();
+        break;
+    }
+    }
+    Result = TQVKValue::FromBoolean(answer);
+}
+
+TQVKExprPtr TQVKExprRelational::Clone() const
+{
+    return std::make_unique<TQVKExprRelational>(Problem, Op, Left->Clone(), Right->Clone(), false);
+}

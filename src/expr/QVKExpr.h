@@ -1,0 +1,467 @@
+#pragma once
+// The expression tree. Every expression of a problem (a formula, a
+// condition, a correct answer, a student's typed answer) is parsed into a
+// tree of TQVKExpr nodes and evaluated by calling Evaluate on the root.
+//
+// Ownership: a node owns its children (std::unique_ptr); destroying a node
+// destroys its subtree and SetChild destroys the child it replaces. Nodes
+// hold no parent pointers and no reference counts; a tree is owned by
+// exactly one holder (TQVKExpression) or by the operation that created it.
+// Clone, Normalize and Simplify hand a new tree to the caller.
+//
+// Evaluation keeps no state in the nodes and changes nothing in the tree.
+// Value rules (arithmetic, conversions, ordering) are the value model's
+// (expr/QVKValue.h); the nodes add evaluation order, equation mode, the
+// comparison modes of "=", CONTAINS/ONLY and the array walk of relations.
+//
+// Depth: the parser refuses input nested more than 256 levels, so trees that
+// come from text can be walked recursively without exhausting the stack.
+//
+// Where the bodies live: evaluation, children and cloning in QVKExpr.cpp;
+// the answer-form predicates, equality and normalisation of the node kinds
+// declared here in QVKExprForms.cpp; ToText and ToMarkup in QVKExprText.cpp.
+
+#include "expr/QVKValue.h"
+#include "utils/Exceptions.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class IQVKProblem;
+class TQVKExpr;
+class TQVKExprSymbolicVar;
+class TQVKExprObject;
+
+// A failure of the tree itself ("Expression index out of bounds", "invalid
+// unary operation", "Need a list on each side of an ONLY operator." ...).
+LEDGERLY_DECLARE_EXCEPTION(EQVKExprError, Exception)
+
+using TQVKExprPtr = std::unique_ptr<TQVKExpr>;
+using TQVKExprList_t = std::vector<TQVKExprPtr>;
+
+// Handlers the expression holder passes through the parser into the nodes.
+// OnSymbolicVariable is called right after a symbolic-variable node is built
+// and may raise to reject the name; OnSymbolicValue supplies a symbol's
+// value; the object handlers evaluate and check "@name.member(args)" calls
+// (Args is empty without arguments, else a 0-based array of their values).
+using TQVKSymbolicVariableEvent = std::function<void(TQVKExprSymbolicVar *Node, const QString &Name)>;
+using TQVKSymbolicValueEvent =
+    std::function<void(const TQVKExprSymbolicVar *Node, const QString &Name, TQVKValue &Result)>;
+using TQVKObjectEvalEvent = std::function<void(const TQVKExprObject *Sender, const QString &ObjectName,
+                                               const QString &MemberName, const TQVKValue &Args,
+                                               TQVKValue &Result)>;
+using TQVKObjectCheckEvent = std::function<void(const TQVKExprObject *Sender, const QString &ObjectName,
+                                                const QString &MemberName, int ArgCount)>;
+
+// Relation codes of TQVKExprRelational.
+enum TQVKRelOpCode : int {
+    roGT = 0,
+    roGE = 1,
+    roLT = 2,
+    roLE = 3,
+    roEQ = 4,
+    roNE = 5,
+    roContains = 6,
+    roOnly = 7
+};
+
+// Operator codes of TQVKExprUnary.
+enum TQVKUnaryOpCode : int { uoMinus = 0, uoNot = 1 };
+
+class TQVKExpr
+{
+public:
+    TQVKExpr() = default;
+    virtual ~TQVKExpr() = default;
+    TQVKExpr(const TQVKExpr &) = delete;
+    TQVKExpr &operator=(const TQVKExpr &) = delete;
+
+    // The node protocol, in slot order.
+    virtual void Evaluate(TQVKValue &Result) const = 0;
+    // Function-notation text ("Subtract[x,Multiply[2,y]]"); not read back.
+    virtual void ToText(QString &Text) const;
+    virtual int GetChildCount() const;
+    // A child, not owned by the caller. Out of range: EQVKExprError
+    // "Expression index out of bounds" (EListError for lists and functions).
+    virtual TQVKExpr *GetChild(int Index) const;
+    // Destroys the child at Index and stores Node there.
+    virtual void SetChild(int Index, TQVKExprPtr Node);
+    // How "=" compares when this node is its left operand: 0 by value, 1 as
+    // text ignoring letter case, 2 by the answer evaluator.
+    virtual int GetEqualityMode() const;
+    // The value a relation compares in modes 1 and 2; by default the node's
+    // markup (KeepVariables false) as a string.
+    virtual void GetDisplayValue(TQVKValue &Result) const;
+    virtual bool IsNumber() const;
+    virtual bool IsConstant() const;
+    virtual bool IsSimpleQuotient() const;
+    virtual bool IsFraction() const;
+    virtual bool IsReducedFraction() const;
+    virtual bool IsNumericProduct() const;
+    virtual bool IsInteger() const;
+    virtual bool HasRequiredCommas() const;
+    virtual bool Equals(const TQVKExpr *Other) const = 0;
+    virtual bool IsSimilar(const TQVKExpr *Other, bool Option) const;
+    virtual bool IsSimpleTerm() const;
+    virtual bool IsMixedNumber() const;
+    virtual bool IsEquation() const;
+    // A node inside this tree, or null; not owned by the caller.
+    virtual const TQVKExpr *FindDivision() const;
+    virtual const TQVKExpr *FindOrderedPair() const;
+    virtual TQVKExprPtr Clone() const = 0;
+    virtual TQVKExprPtr Normalize() const;
+    virtual TQVKExprPtr Simplify(IQVKProblem *Problem, const QString &Format) const;
+    // Equation markup. KeepVariables true writes references as "~name",
+    // false as the markup of their current values.
+    virtual void ToMarkup(bool KeepVariables, QString &Text) const = 0;
+
+    // Conveniences over the protocol.
+    TQVKValue Eval() const
+    {
+        TQVKValue v;
+        Evaluate(v);
+        return v;
+    }
+    QString AsText() const
+    {
+        QString t;
+        ToText(t);
+        return t;
+    }
+    QString AsMarkup(bool KeepVariables) const
+    {
+        QString t;
+        ToMarkup(KeepVariables, t);
+        return t;
+    }
+};
+
+// Raises "Expression index out of bounds".
+[[noreturn]] void QVKExprIndexError();
+
+// A constant. SourceText is how a named constant ("&pi;", "e", "&inf;") or a
+// number in the markup forms "@CNUM{", "@CURR{", "@NEGP{" was written; a
+// plain number literal has none (its formatted value keeps the typed text).
+class TQVKExprLiteral : public TQVKExpr
+{
+public:
+    explicit TQVKExprLiteral(const TQVKValue &AValue) : Value(AValue) {}
+    TQVKExprLiteral(const TQVKValue &AValue, const QString &ASourceText) : Value(AValue), SourceText(ASourceText) {}
+
+    TQVKValue Value;
+    QString SourceText;
+
+    void Evaluate(TQVKValue &Result) const override;
+    void ToText(QString &Text) const override;
+    bool IsNumber() const override;
+    bool IsConstant() const override;
+    bool IsSimpleQuotient() const override;
+    bool IsFraction() const override;
+    bool IsReducedFraction() const override;
+    bool IsNumericProduct() const override;
+    bool IsInteger() const override;
+    bool HasRequiredCommas() const override;
+    bool Equals(const TQVKExpr *Other) const override;
+    bool IsSimilar(const TQVKExpr *Other, bool Option) const override;
+    bool IsSimpleTerm() const override;
+    bool IsMixedNumber() const override;
+    bool IsEquation() const override;
+    const TQVKExpr *FindDivision() const override;
+    const TQVKExpr *FindOrderedPair() const override;
+    TQVKExprPtr Clone() const override;
+    TQVKExprPtr Normalize() const override;
+    TQVKExprPtr Simplify(IQVKProblem *Problem, const QString &Format) const override;
+    void ToMarkup(bool KeepVariables, QString &Text) const override;
+};
+
+// A list in square brackets; its items are its children.
+class TQVKExprList : public TQVKExpr
+{
+public:
+    TQVKExprList() = default;
+
+    TQVKExprList_t Items;
+
+    // Appends an item and returns its index.
+    int Add(TQVKExprPtr Node);
+
+    void Evaluate(TQVKValue &Result) const override;
+    void ToText(QString &Text) const override;
+    int GetChildCount() const override;
+    TQVKExpr *GetChild(int Index) const override;
+    // Below the count replaces, at the count appends, beyond fails with
+    // "Can not add expression at position %d".
+    void SetChild(int Index, TQVKExprPtr Node) override;
+    // An array of the items' display values.
+    void GetDisplayValue(TQVKValue &Result) const override;
+    bool IsNumber() const override;
+    bool IsConstant() const override;
+    bool IsSimpleQuotient() const override;
+    bool IsFraction() const override;
+    bool IsReducedFraction() const override;
+    bool IsNumericProduct() const override;
+    bool IsInteger() const override;
+    bool HasRequiredCommas() const override;
+    bool Equals(const TQVKExpr *Other) const override;
+    bool IsSimilar(const TQVKExpr *Other, bool Option) const override;
+    bool IsSimpleTerm() const override;
+    bool IsMixedNumber() const override;
+    bool IsEquation() const override;
+    const TQVKExpr *FindDivision() const override;
+    const TQVKExpr *FindOrderedPair() const override;
+    TQVKExprPtr Clone() const override;
+    TQVKExprPtr Normalize() const override;
+    TQVKExprPtr Simplify(IQVKProblem *Problem, const QString &Format) const override;
+    void ToMarkup(bool KeepVariables, QString &Text) const override;
+};
+
+// A binary operator (codes: TQVKBinaryOpCode in expr/QVKValue.h).
+// OperatorText is the entity spelling of a multiplication or division sign
+// as written ("&times;", "&div;"); FunctionPower marks a power written in
+// function-power notation ("sin^2 x"); only the markup reads either.
+class TQVKExprBinary : public TQVKExpr
+{
+public:
+    TQVKExprBinary(int AOp, TQVKExprPtr ALeft, TQVKExprPtr ARight)
+        : Left(std::move(ALeft)), Right(std::move(ARight)), Op(std::uint8_t(AOp))
+    {
+    }
+
+    TQVKExprPtr Left;
+    TQVKExprPtr Right;
+    std::uint8_t Op;
+    QString OperatorText;
+    bool FunctionPower = false;
+
+    void Evaluate(TQVKValue &Result) const override;
+    void ToText(QString &Text) const override;
+    int GetChildCount() const override;
+    TQVKExpr *GetChild(int Index) const override;
+    void SetChild(int Index, TQVKExprPtr Node) override;
+    bool IsNumber() const override;
+    bool IsConstant() const override;
+    bool IsSimpleQuotient() const override;
+    bool IsFraction() const override;
+    bool IsReducedFraction() const override;
+    bool IsNumericProduct() const override;
+    bool IsInteger() const override;
+    bool HasRequiredCommas() const override;
+    bool Equals(const TQVKExpr *Other) const override;
+    bool IsSimilar(const TQVKExpr *Other, bool Option) const override;
+    bool IsSimpleTerm() const override;
+    bool IsMixedNumber() const override;
+    bool IsEquation() const override;
+    const TQVKExpr *FindDivision() const override;
+    const TQVKExpr *FindOrderedPair() const override;
+    TQVKExprPtr Clone() const override;
+    TQVKExprPtr Normalize() const override;
+    TQVKExprPtr Simplify(IQVKProblem *Problem, const QString &Format) const override;
+    void ToMarkup(bool KeepVariables, QString &Text) const override;
+};
+
+// A relation (codes: TQVKRelOpCode). Problem (not owned, may be null) is
+// used by comparison mode 2. An "=" in EquationMode evaluates to
+// Left - Right instead of a comparison.
+class TQVKExprRelational : public TQVKExpr
+{
+public:
+    TQVKExprRelational(IQVKProblem *AProblem, int AOp, TQVKExprPtr ALeft, TQVKExprPtr ARight,
+                       bool AEquationMode)
+        : Left(std::move(ALeft)), Right(std::move(ARight)), Problem(AProblem), Op(std::uint8_t(AOp)),
+          EquationMode(AEquationMode)
+    {
+    }
+
+    TQVKExprPtr Left;
+    TQVKExprPtr Right;
+    IQVKProblem *Problem;
+    std::uint8_t Op;
+    bool EquationMode;
+
+    void Evaluate(TQVKValue &Result) const override;
+    void ToText(QString &Text) const override;
+    int GetChildCount() const override;
+    TQVKExpr *GetChild(int Index) const override;
+    void SetChild(int Index, TQVKExprPtr Node) override;
+    bool IsNumber() const override;
+    bool IsConstant() const override;
+    bool IsSimpleQuotient() const override;
+    bool IsFraction() const override;
+    bool IsReducedFraction() const override;
+    bool IsNumericProduct() const override;
+    bool IsInteger() const override;
+    bool HasRequiredCommas() const override;
+    bool Equals(const TQVKExpr *Other) const override;
+    bool IsSimilar(const TQVKExpr *Other, bool Option) const override;
+    bool IsSimpleTerm() const override;
+    bool IsMixedNumber() const override;
+    bool IsEquation() const override;
+    const TQVKExpr *FindDivision() const override;
+    const TQVKExpr *FindOrderedPair() const override;
+    TQVKExprPtr Clone() const override;
+    TQVKExprPtr Normalize() const override;
+    TQVKExprPtr Simplify(IQVKProblem *Problem, const QString &Format) const override;
+    void ToMarkup(bool KeepVariables, QString &Text) const override;
+
+    // Equal(left, right, mode) of the relation: mode 0 by the value
+    // ordering, 1 as texts ignoring case, 2 by the answer evaluator through
+    // Problem (a failure there is logged and gives false).
+    bool ValuesEqual(const TQVKValue &L, const TQVKValue &R, int Mode) const;
+};
+
+// A unary operator (codes: TQVKUnaryOpCode).
+class TQVKExprUnary : public TQVKExpr
+{
+public:
+    TQVKExprUnary(int AOp, TQVKExprPtr AOperand) : Operand(std::move(AOperand)), Op(std::uint8_t(AOp)) {}
+
+    TQVKExprPtr Operand;
+    std::uint8_t Op;
+
+    void Evaluate(TQVKValue &Result) const override;
+    void ToText(QString &Text) const override;
+    int GetChildCount() const override;
+    TQVKExpr *GetChild(int Index) const override;
+    void SetChild(int Index, TQVKExprPtr Node) override;
+    bool IsNumber() const override;
+    bool IsConstant() const override;
+    bool IsSimpleQuotient() const override;
+    bool IsFraction() const override;
+    bool IsReducedFraction() const override;
+    bool IsNumericProduct() const override;
+    bool IsInteger() const override;
+    bool HasRequiredCommas() const override;
+    bool Equals(const TQVKExpr *Other) const override;
+    bool IsSimilar(const TQVKExpr *Other, bool Option) const override;
+    bool IsSimpleTerm() const override;
+    bool IsMixedNumber() const override;
+    bool IsEquation() const override;
+    const TQVKExpr *FindDivision() const override;
+    const TQVKExpr *FindOrderedPair() const override;
+    TQVKExprPtr Clone() const override;
+    TQVKExprPtr Normalize() const override;
+    TQVKExprPtr Simplify(IQVKProblem *Problem, const QString &Format) const override;
+    void ToMarkup(bool KeepVariables, QString &Text) const override;
+};
+
+// A parenthesised subexpression. The parser builds none (brackets leave no
+// node); the normal forms and readers of other texts may.
+class TQVKExprParen : public TQVKExpr
+{
+public:
+    explicit TQVKExprParen(TQVKExprPtr AInner) : Inner(std::move(AInner)) {}
+
+    TQVKExprPtr Inner;
+
+    void Evaluate(TQVKValue &Result) const override;
+    void ToText(QString &Text) const override;
+    int GetChildCount() const override;
+    TQVKExpr *GetChild(int Index) const override;
+    void SetChild(int Index, TQVKExprPtr Node) override;
+    bool IsNumber() const override;
+    bool IsConstant() const override;
+    bool IsSimpleQuotient() const override;
+    bool IsFraction() const override;
+    bool IsReducedFraction() const override;
+    bool IsNumericProduct() const override;
+    bool IsInteger() const override;
+    bool HasRequiredCommas() const override;
+    bool Equals(const TQVKExpr *Other) const override;
+    bool IsSimilar(const TQVKExpr *Other, bool Option) const override;
+    bool IsSimpleTerm() const override;
+    bool IsMixedNumber() const override;
+    bool IsEquation() const override;
+    const TQVKExpr *FindDivision() const override;
+    const TQVKExpr *FindOrderedPair() const override;
+    TQVKExprPtr Clone() const override;
+    TQVKExprPtr Normalize() const override;
+    TQVKExprPtr Simplify(IQVKProblem *Problem, const QString &Format) const override;
+    void ToMarkup(bool KeepVariables, QString &Text) const override;
+};
+
+// A mixed number "@MNUM{whole;numerator;denominator}". The sign is carried
+// by the parts (whole -1, numerator -3, denominator 4 is -1.75).
+class TQVKExprMixedNum : public TQVKExpr
+{
+public:
+    TQVKExprMixedNum(TQVKExprPtr AWhole, TQVKExprPtr ANumerator, TQVKExprPtr ADenominator)
+        : Whole(std::move(AWhole)), Numerator(std::move(ANumerator)), Denominator(std::move(ADenominator))
+    {
+    }
+
+    TQVKExprPtr Whole;
+    TQVKExprPtr Numerator;
+    TQVKExprPtr Denominator;
+
+    void Evaluate(TQVKValue &Result) const override;
+    void ToText(QString &Text) const override;
+    int GetChildCount() const override;
+    TQVKExpr *GetChild(int Index) const override;
+    void SetChild(int Index, TQVKExprPtr Node) override;
+    bool IsNumber() const override;
+    bool IsConstant() const override;
+    bool IsSimpleQuotient() const override;
+    bool IsFraction() const override;
+    bool IsReducedFraction() const override;
+    bool IsNumericProduct() const override;
+    bool IsInteger() const override;
+    bool HasRequiredCommas() const override;
+    bool Equals(const TQVKExpr *Other) const override;
+    bool IsSimilar(const TQVKExpr *Other, bool Option) const override;
+    bool IsSimpleTerm() const override;
+    bool IsMixedNumber() const override;
+    bool IsEquation() const override;
+    const TQVKExpr *FindDivision() const override;
+    const TQVKExpr *FindOrderedPair() const override;
+    TQVKExprPtr Clone() const override;
+    TQVKExprPtr Normalize() const override;
+    TQVKExprPtr Simplify(IQVKProblem *Problem, const QString &Format) const override;
+    void ToMarkup(bool KeepVariables, QString &Text) const override;
+};
+
+// An ordered pair "(first, second)".
+class TQVKExprOrderedPair : public TQVKExpr
+{
+public:
+    TQVKExprOrderedPair(TQVKExprPtr AFirst, TQVKExprPtr ASecond)
+        : First(std::move(AFirst)), Second(std::move(ASecond))
+    {
+    }
+
+    TQVKExprPtr First;
+    TQVKExprPtr Second;
+
+    void Evaluate(TQVKValue &Result) const override;
+    void ToText(QString &Text) const override;
+    int GetChildCount() const override;
+    TQVKExpr *GetChild(int Index) const override;
+    void SetChild(int Index, TQVKExprPtr Node) override;
+    bool IsNumber() const override;
+    bool IsConstant() const override;
+    bool IsSimpleQuotient() const override;
+    bool IsFraction() const override;
+    bool IsReducedFraction() const override;
+    bool IsNumericProduct() const override;
+    bool IsInteger() const override;
+    bool HasRequiredCommas() const override;
+    bool Equals(const TQVKExpr *Other) const override;
+    bool IsSimilar(const TQVKExpr *Other, bool Option) const override;
+    bool IsSimpleTerm() const override;
+    bool IsMixedNumber() const override;
+    bool IsEquation() const override;
+    const TQVKExpr *FindDivision() const override;
+    const TQVKExpr *FindOrderedPair() const override;
+    TQVKExprPtr Clone() const override;
+    TQVKExprPtr Normalize() const override;
+    TQVKExprPtr Simplify(IQVKProblem *Problem, const QString &Format) const override;
+    void ToMarkup(bool KeepVariables, QString &Text) const override;
+};
+
+// Operator and relation names as the function-notation text writes them
+// ("Add" .. "And", "GT" .. "ONLY"); empty for an unknown code.
+QString BinaryOpName(int Op);
+QString RelOpName(int Op);
