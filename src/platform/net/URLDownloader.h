@@ -1,0 +1,183 @@
+#pragma once
+// One HTTP(S) request at a time on the user-interface thread, with the
+// notifications the loader above it relies on: progress, bytes as they
+// arrive, the HTTP status and headers, and exactly one stop notification per
+// started request, whatever ends it (success, failure, abort, a start that
+// never got going).
+//
+// Requests share one network session per process (see Network()), so cookies
+// placed for a URL stay in its jar and go out with every later request to the
+// same site, the way a browser's cookie store behaves.
+//
+// HTTPS certificates are verified by Qt; a certificate problem fails the
+// request with StopCode::SecurityProblem and is never offered to the user.
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QIODevice;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+// Stop codes handed to the stop notification. Zero is success; every other
+// value is a failed request (the values are the familiar HRESULT-style codes
+// so that logs read the same whatever layer wrote them).
+namespace StopCode {
+constexpr quint32 OK = 0;
+// The request could not be started (no application object, unusable URL).
+constexpr quint32 Failed = 0x80004005u;
+// Abort() was called: a time-out, the application ending, or the caller.
+constexpr quint32 Aborted = 0x80004004u;
+// Connection refused, host not found, or the connection timed out.
+constexpr quint32 CannotConnect = 0x800C0004u;
+// The server answered with a status outside 2xx, or the transfer broke off.
+constexpr quint32 DownloadFailure = 0x800C0008u;
+// TLS handshake or certificate verification failed.
+constexpr quint32 SecurityProblem = 0x800C000Eu;
+// The reply was larger than the downloader's MaxReplyBytes.
+constexpr quint32 TooLarge = 0x8007000Eu;
+// The local target stream refused the bytes.
+constexpr quint32 WriteFailed = 0x8003001Du;
+} // namespace StopCode
+
+// Reply caps: a downloaded file, and a short text reply such as a server's
+// answer to a post or the math server's text.
+constexpr qint64 MaxFileReplyBytes = 64ll * 1024 * 1024;
+constexpr qint64 MaxTextReplyBytes = 1ll * 1024 * 1024;
+
+// Bind flags reported for a request (the moniker service's values).
+namespace BindFlag {
+constexpr quint32 Asynchronous = 0x1;
+constexpr quint32 AsyncStorage = 0x2;
+constexpr quint32 GetNewestVersion = 0x10;
+constexpr quint32 NoWriteCache = 0x20;
+constexpr quint32 PullData = 0x80;
+constexpr quint32 PragmaNoCache = 0x2000;
+// What an https address adds: asynchronous, asynchronous storage, get the
+// newest version, no write cache, pull data.
+constexpr quint32 Https = 0xB3;
+} // namespace BindFlag
+
+struct TDownloadProgress
+{
+    quint32 Progress = 0;
+    quint32 ProgressMax = 0; // 0 when the size is not known
+    quint32 StatusCode = 0;  // DownloadingData or EndDownloadData
+    QString StatusText;      // the URL being fetched
+
+    static constexpr quint32 DownloadingData = 5;
+    static constexpr quint32 EndDownloadData = 6;
+};
+
+// What one request sends besides its URL. A body goes out only when the verb
+// is not GET. ExtraHeaders are "Name: value" lines separated by CR LF.
+struct THTTPRequestData
+{
+    QString Method;
+    QString ExtraHeaders;
+    QByteArray RequestBody;
+};
+
+class TURLDownloader : public QObject
+{
+public:
+    TURLDownloader();
+    // A request still running is cancelled without a stop notification: the
+    // listeners are going away with their owner.
+    ~TURLDownloader() override;
+
+    // Starts one request; nothing when one is already running. Failures to
+    // start arrive as the stop notification with StopCode::Failed.
+    // HostObject is the control the request runs for; it is kept for the
+    // owner's information only, as requests need no window here.
+    void StartDownload(QObject *HostObject, const QString &Url, const THTTPRequestData &Data);
+    // Ends the running request; its stop notification (StopCode::Aborted,
+    // unless a failure was already recorded) fires before Abort returns.
+    // A non-empty Reason becomes ErrorText.
+    void Abort(const QString &Reason = QString());
+    // Stores (Flags without the asynchronous bits) plus the asynchronous bit.
+    void SetBindFlags(quint32 Flags);
+    void SetCookies(const QString &Text);
+
+    // The flags reported for the current URL and Synchronous setting.
+    quint32 BindInfoFlags() const;
+    // The request as it goes out for URL and RequestData (cache control and
+    // extra headers applied; cookies come from the session's jar).
+    QNetworkRequest BuildRequest() const;
+
+    // Splits a host's cookie text into items: ";" and blanks outside double
+    // quotes separate items, a double-quoted item keeps its blanks and loses
+    // its quotes ("" inside stands for one quote), empty items are dropped.
+    static QStringList SplitCookies(const QString &Text);
+    // The process's network session, created on first use as a child of the
+    // application object; null without an application or off its thread.
+    static QNetworkAccessManager *Network();
+
+    QString URL;
+    qint64 BytesRead = 0;
+    bool Busy = false;
+    bool AbortRequested = false;
+    quint32 BindFlags = BindFlag::Asynchronous;
+    bool Synchronous = false;
+    QString Cookies;
+    THTTPRequestData RequestData;
+    QPointer<QObject> HostObject;
+
+    // Replies above this many bytes (by Content-Length or as counted) fail
+    // with StopCode::TooLarge.
+    qint64 MaxReplyBytes = MaxFileReplyBytes;
+    // HTTP status of the last reply, 0 when none arrived.
+    int ResponseCode = 0;
+    // Why the last request failed, for messages; empty after a success.
+    QString ErrorText;
+
+    // Notifications; exceptions thrown by them are swallowed so that a
+    // faulty listener cannot break the request's bookkeeping.
+    std::function<void(const TDownloadProgress &)> OnProgress;
+    std::function<void(qint64 Available, qint64 ToRead)> OnBytesAvailable;
+    std::function<void(const char *Data, qint64 Size)> OnDataRead;
+    std::function<void(quint32 StopCode)> OnStop;
+    std::function<void(quint32 ResponseCode, const QString &ResponseHeaders)> OnHTTPResponse;
+
+protected:
+    virtual void BytesAvailable(qint64 Available, qint64 ToRead);
+    // Returns false when the bytes could not be taken (the request fails).
+    virtual bool DataRead(const char *Data, qint64 Size);
+    virtual void Stopped(quint32 Code);
+
+private:
+    void ReplyMetaData();
+    void ReplyReadyRead();
+    void ReplyFinished();
+    void Fail(quint32 Code, const QString &Text);
+    void FinishStart(quint32 Code, const QString &Text);
+    bool ReplyIsSuccess() const;
+
+    QNetworkReply *m_Reply = nullptr;
+    quint32 m_FailCode = StopCode::OK;
+    bool m_Stopping = false;
+};
+
+// A downloader whose bytes go into a stream. Without a stream it makes and
+// owns a memory buffer, which it empties after the stop notification.
+class TDownloaderToStream : public TURLDownloader
+{
+public:
+    explicit TDownloaderToStream(QIODevice *Stream);
+    ~TDownloaderToStream() override;
+
+    QIODevice *Stream = nullptr;
+    qint64 StartPosition = 0;
+    bool OwnsStream = false;
+    std::function<void(quint32 StopCode, QIODevice *Stream, qint64 StartPosition)> OnToStream;
+
+protected:
+    void BytesAvailable(qint64 Available, qint64 ToRead) override;
+    bool DataRead(const char *Data, qint64 Size) override;
+    void Stopped(quint32 Code) override;
+};

@@ -1,0 +1,241 @@
+#include "platform/net/URL_Loader.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <limits>
+
+namespace {
+
+TWaitIndicator *g_WaitIndicator = nullptr;
+
+// After the deadline the request is aborted again on this period until it
+// has stopped, in case an abort did not end it at once.
+constexpr int AbortRetryMs = 100;
+
+// Shows the wait for as long as it lives, so that every way out of
+// LoadAndWait (return or exception) restores the cursor and the windows.
+class TWaitScope
+{
+public:
+    explicit TWaitScope(bool Modal) : m_Modal(Modal), m_Indicator(g_WaitIndicator)
+    {
+        if (m_Indicator)
+            m_Indicator->BeginWait(m_Modal);
+    }
+    ~TWaitScope()
+    {
+        if (m_Indicator)
+            m_Indicator->EndWait(m_Modal);
+    }
+    TWaitScope(const TWaitScope &) = delete;
+    TWaitScope &operator=(const TWaitScope &) = delete;
+
+private:
+    bool m_Modal;
+    TWaitIndicator *m_Indicator;
+};
+
+// One blocking download: borrows the loader's Synchronous flag and
+// OnDownloadToStream handler for the wait and gives them back afterwards.
+class TURLLoaderHelper
+{
+public:
+    TURLLoaderHelper(TURL_Loader *Loader, int Timeout)
+        : Loader(Loader), TimeoutSeconds(Timeout < 1 ? DefaultDownloadTimeout : Timeout),
+          m_SavedSynchronous(Loader->Synchronous), m_SavedHandler(Loader->OnDownloadToStream)
+    {
+    }
+    ~TURLLoaderHelper()
+    {
+        Loader->Synchronous = m_SavedSynchronous;
+        Loader->OnDownloadToStream = m_SavedHandler;
+    }
+    TURLLoaderHelper(const TURLLoaderHelper &) = delete;
+    TURLLoaderHelper &operator=(const TURLLoaderHelper &) = delete;
+
+    quint32 Run(QIODevice *Target);
+
+    TURL_Loader *Loader;
+    int TimeoutSeconds;
+    quint32 StopCode = StopCode::OK;
+    bool Stopped = false;
+    bool Modal = true;
+
+private:
+    void AbortDownload(const QString &Reason);
+
+    bool m_SavedSynchronous;
+    std::function<void(quint32, QIODevice *, qint64)> m_SavedHandler;
+};
+
+void TURLLoaderHelper::AbortDownload(const QString &Reason)
+{
+    if (Loader->Downloader)
+        Loader->Downloader->Abort(Reason);
+}
+
+quint32 TURLLoaderHelper::Run(QIODevice *Target)
+{
+    StopCode = StopCode::OK;
+    Stopped = false;
+    TWaitScope Wait(Modal);
+
+    QEventLoop Loop;
+    Loader->Synchronous = false;
+    Loader->OnDownloadToStream = [this, &Loop](quint32 Code, QIODevice *, qint64) {
+        StopCode = Code;
+        Stopped = true;
+        Loop.quit();
+    };
+
+    const QDeadlineTimer Deadline(qint64(TimeoutSeconds) * 1000);
+    const QString TimeoutText = QStringLiteral("The server did not answer within %1 seconds.").arg(TimeoutSeconds);
+    const QString QuitText = QStringLiteral("The request was cancelled because the program is ending.");
+    bool Terminating = false;
+    QTimer Watch;
+    Watch.setSingleShot(false);
+    QObject::connect(&Watch, &QTimer::timeout, &Watch, [&]() {
+        Watch.setInterval(AbortRetryMs);
+        AbortDownload(Terminating ? QuitText : TimeoutText);
+    });
+    Watch.start(int(qMin<qint64>(Deadline.remainingTime(), std::numeric_limits<int>::max())));
+
+    Loader->DownloadToStream(Target);
+    while (!Stopped) {
+        if (Terminating)
+            AbortDownload(QuitText);
+        else if (Deadline.hasExpired())
+            AbortDownload(TimeoutText);
+        if (Stopped)
+            break;
+        if (Terminating) {
+            // A quitting application makes every event loop return at
+            // once, so wait for the stop by handling events directly.
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            continue;
+        }
+        Loop.exec();
+        // The loop ends early only when the application is asked to quit
+        // (QCoreApplication::exit ends every running loop): give up on the
+        // request and wait for its stop.
+        if (!Stopped) {
+            Terminating = true;
+            Watch.start(AbortRetryMs);
+        }
+    }
+    return StopCode;
+}
+
+} // namespace
+
+TWaitIndicator *SetWaitIndicator(TWaitIndicator *Indicator)
+{
+    TWaitIndicator *Previous = g_WaitIndicator;
+    g_WaitIndicator = Indicator;
+    return Previous;
+}
+
+quint32 DownloadOptionsToBindFlags(TDownloadOptions Options)
+{
+    static constexpr struct {
+        TDownloadOption Option;
+        quint32 Flag;
+    } Table[] = {
+        {dlopt_NoProgressiveRendering, 0x4}, {dlopt_OfflineOperation, 0x8},
+        {dlopt_GetNewestVersion, 0x10},      {dlopt_NoWriteCache, 0x20},
+        {dlopt_NeedFile, 0x40},              {dlopt_PullData, 0x80},
+        {dlopt_IgnoreSecurityProblem, 0x100}, {dlopt_Resynchronize, 0x200},
+        {dlopt_HyperLink, 0x400},            {dlopt_NoUI, 0x800},
+        {dlopt_SilentOperation, 0x1000},     {dlopt_PragmaNoCache, 0x2000},
+        {dlopt_DirectRead, 0x20000},         {dlopt_FormsSubmit, 0x40000},
+        {dlopt_GetFromCacheIfNetFailed, 0x80000},
+    };
+    quint32 Flags = 0;
+    for (const auto &Entry : Table)
+        if (Options.testFlag(Entry.Option))
+            Flags |= Entry.Flag;
+    return Flags;
+}
+
+TURL_Loader::TURL_Loader(QObject *Owner) : QObject(Owner)
+{
+}
+
+TURL_Loader::~TURL_Loader() = default;
+
+void TURL_Loader::SetURL(const QString &Value)
+{
+    if (!Busy())
+        m_URL = Value;
+}
+
+bool TURL_Loader::Busy() const
+{
+    return Downloader && Downloader->Busy;
+}
+
+void TURL_Loader::Abort()
+{
+    if (Downloader)
+        Downloader->Abort();
+}
+
+void TURL_Loader::Download(bool ToStream, QIODevice *Stream)
+{
+    if (Busy())
+        return;
+    THTTPRequestData Data;
+    if (OnHTTPRequestData)
+        OnHTTPRequestData(Data.Method, Data.ExtraHeaders, Data.RequestBody);
+
+    Downloader.reset();
+    if (ToStream) {
+        auto ToStreamDownloader = std::make_unique<TDownloaderToStream>(Stream);
+        // Bound through the loader so that a handler swapped in later (as
+        // LoadAndWait does) is the one called.
+        ToStreamDownloader->OnToStream = [this](quint32 Code, QIODevice *Target, qint64 Start) {
+            if (OnDownloadToStream)
+                OnDownloadToStream(Code, Target, Start);
+        };
+        Downloader = std::move(ToStreamDownloader);
+    } else {
+        Downloader = std::make_unique<TURLDownloader>();
+        Downloader->OnBytesAvailable = [this](qint64 Available, qint64 ToRead) {
+            if (OnBytesAvailable)
+                OnBytesAvailable(Available, ToRead);
+        };
+        Downloader->OnDataRead = [this](const char *Data, qint64 Size) {
+            if (OnDataRead)
+                OnDataRead(Data, Size);
+        };
+        Downloader->OnStop = [this](quint32 Code) {
+            if (OnDownloadStop)
+                OnDownloadStop(Code);
+        };
+    }
+    Downloader->SetCookies(Cookies);
+    Downloader->Synchronous = Synchronous;
+    Downloader->SetBindFlags(DownloadOptionsToBindFlags(DownloadOptions));
+    Downloader->MaxReplyBytes = MaxReplyBytes;
+    Downloader->OnProgress = [this](const TDownloadProgress &Progress) {
+        if (OnDownloadProgress)
+            OnDownloadProgress(Progress);
+    };
+    Downloader->OnHTTPResponse = [this](quint32 Code, const QString &Headers) {
+        if (OnHTTPResponse)
+            OnHTTPResponse(Code, Headers);
+    };
+    Downloader->StartDownload(Control, m_URL, Data);
+}
+
+quint32 TURL_Loader::LoadAndWait(QIODevice *Stream, int TimeoutSeconds, bool Modal)
+{
+    if (Busy())
+        return StopCode::Failed;
+    TURLLoaderHelper Helper(this, TimeoutSeconds);
+    Helper.Modal = Modal;
+    return Helper.Run(Stream);
+}
