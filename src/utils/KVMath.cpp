@@ -135,6 +135,20 @@ long double PowerOfTen(int N)
 
 } // namespace
 
+int CeilLog10(long double X)
+{
+    // ceil(log10 X) as the smallest e with 10^e >= X, checked against the
+    // powers themselves: log10 of an exact power of ten may come out a hair
+    // above the whole number (log10 1e6 = 6.0000000000000000001), which would
+    // make the nudge ten times too large.
+    int e = static_cast<int>(std::ceil(std::log10(X)));
+    while (PowerOfTen(e - 1) >= X)
+        --e;
+    while (PowerOfTen(e) < X)
+        ++e;
+    return e;
+}
+
 bool FloatsEqual(long double A, long double B, long double Epsilon)
 {
     const double a = static_cast<double>(A);
@@ -154,10 +168,9 @@ long double PrecisionEpsilon(long double X)
     const long double x = std::fabs(X);
     if (x < 1e-10L)
         return 1e-10L;
-    const long double e = std::ceil(std::log10(x)) - 14;
-    if (!std::isfinite(e))
-        return std::pow(10.0L, e);
-    return PowerOfTen(static_cast<int>(e));
+    if (!std::isfinite(x))
+        return x;
+    return PowerOfTen(CeilLog10(x) - 14);
 }
 
 long double RoundToDigits(long double X, int Digits)

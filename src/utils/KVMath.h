@@ -35,7 +35,12 @@ extern const int PrimeTable[PrimeTableSize];
 bool FloatsEqual(long double A, long double B, long double Epsilon = 0);
 
 // The rounding nudge for X: 1e-10 below 1e-10, else 10^(ceil(log10|X|) - 14).
+// Added before rounding or truncating so that a value meant to sit on a
+// boundary (x.xx5 stored as x.xx4999..., 3 computed as 2.9999999999999996)
+// is treated as the decimal number it stands for.
 long double PrecisionEpsilon(long double X);
+// ceil(log10 X) for a finite X > 0, exact at powers of ten.
+int CeilLog10(long double X);
 
 // X rounded to a multiple of 10^Digits, halves away from zero (after the
 // nudge). Digits -2 keeps hundredths, 2 rounds to hundreds.

@@ -280,12 +280,14 @@ TKVNumberTemplate ParseNumberTemplate(const QString &Template)
 
 void FormatNumberByTemplate(const TKVNumberTemplate &T, TCurrencyType Currency, QString &Text, long double Value)
 {
-    // 1. The nudge, for the digits only: 2.67499999... stands for 2.675.
+    // 1. The nudge, for the digits only: 2.67499999... stands for 2.675. It is
+    // 10^(ceil(log10|x|) - 14) at every magnitude; the 1e-10 floor of
+    // PrecisionEpsilon would turn 1e-300 into 1e-10 in scientific templates.
     long double x = Value;
-    if (x > 0)
-        x += PrecisionEpsilon(x);
-    else if (x < 0)
-        x -= PrecisionEpsilon(x);
+    if (std::isfinite(x) && x != 0) {
+        const long double nudge = std::pow(10.0L, static_cast<long double>(CeilLog10(std::fabs(x)) - 14));
+        x += x > 0 ? nudge : -nudge;
+    }
 
     // 2. Digits.
     QString text;
@@ -366,6 +368,23 @@ QString FormatNumberText(const QString &Template, TCurrencyType Currency, long d
     return text;
 }
 
+namespace {
+
+// A decimal number with '.' and an optional exponent. StrToFloat also reads
+// "inf" and "nan" in any letter case (so that its own output reads back); a
+// typed number may not: only the exact "INF" and "-INF" handled by the caller
+// stand for infinities.
+long double ConvertDecimal(const QString &s)
+{
+    for (QChar c : s) {
+        if (c.isLetter() && c != QLatin1Char('e') && c != QLatin1Char('E'))
+            throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+    }
+    return StrToFloat(s);
+}
+
+} // namespace
+
 long double ParseNumberText(const QString &Text, TCurrencyType Currency)
 {
     QString s = Text;
@@ -379,8 +398,8 @@ long double ParseNumberText(const QString &Text, TCurrencyType Currency)
     if (s == QLatin1String("-INF"))
         return -HUGE_VALL;
     if (s.size() >= 3 && s.startsWith(QLatin1Char('(')) && s.endsWith(QLatin1Char(')')))
-        return -static_cast<long double>(StrToFloat(s.mid(1, s.size() - 2)));
-    return StrToFloat(s);
+        return -ConvertDecimal(s.mid(1, s.size() - 2));
+    return ConvertDecimal(s);
 }
 
 void FormatSignificant(int Digits, QString &Text, long double Value)
