@@ -2,23 +2,168 @@
 
 #include "utils/Exceptions.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int kSignificantDigits = 15;
+
+// Position of the decimal point relative to the first significant digit
+// below which scientific form is used: 0.0001 is still written fixed,
+// 0.00001 becomes "1E-5".
+constexpr int kLowestFixedExponent = -3;
+
+} // namespace
+
 QString FloatToStr(double Value)
 {
-    return QString::number(Value, 'g', 15);
+    if (std::isnan(Value))
+        return QStringLiteral("NAN");
+    if (std::isinf(Value))
+        return Value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (Value == 0.0)
+        return QStringLiteral("0");
+
+    // "%.14e" gives the value correctly rounded to 15 significant digits,
+    // independent of the locale (the C library's numeric locale is fixed to
+    // "C" by the player, and the format has no grouping anyway; the decimal
+    // point is located by position below, not by character).
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.*e", kSignificantDigits - 1, std::fabs(Value));
+    // buf: d.dddddddddddddde[+-]XX
+    std::string digits;
+    digits.push_back(buf[0]);
+    const char *p = buf + 2;
+    while (*p >= '0' && *p <= '9')
+        digits.push_back(*p++);
+    const int exp10 = std::atoi(p + 1); // p points at 'e'
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    if (digits == "0")
+        return QStringLiteral("0");
+
+    // Position of the decimal point relative to the first digit.
+    const int pointPos = exp10 + 1;
+    std::string out;
+    if (Value < 0)
+        out.push_back('-');
+    const int n = int(digits.size());
+    if (pointPos > kSignificantDigits || pointPos < kLowestFixedExponent) {
+        out.push_back(digits[0]);
+        if (n > 1) {
+            out.push_back('.');
+            out.append(digits, 1, std::string::npos);
+        }
+        out.push_back('E');
+        out.append(std::to_string(exp10));
+    } else if (pointPos <= 0) {
+        out.append("0.");
+        out.append(std::size_t(-pointPos), '0');
+        out.append(digits);
+    } else if (pointPos >= n) {
+        out.append(digits);
+        out.append(std::size_t(pointPos - n), '0');
+    } else {
+        out.append(digits, 0, std::size_t(pointPos));
+        out.push_back('.');
+        out.append(digits, std::size_t(pointPos), std::string::npos);
+    }
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
 bool TryStrToFloat(const QString &Text, double &Value)
 {
-    bool ok = false;
-    const double v = Text.trimmed().toDouble(&ok);
-    if (ok)
-        Value = v;
-    return ok;
+    const QString t = Text.trimmed();
+    if (t.isEmpty())
+        return false;
+
+    const QString upper = t.toUpper();
+    if (upper == QLatin1String("INF") || upper == QLatin1String("+INF")) {
+        Value = HUGE_VAL;
+        return true;
+    }
+    if (upper == QLatin1String("-INF")) {
+        Value = -HUGE_VAL;
+        return true;
+    }
+    if (upper == QLatin1String("NAN")) {
+        Value = std::nan("");
+        return true;
+    }
+
+    // Validate the plain form ourselves so that nothing beyond it (hex
+    // floats, "infinity", grouping) slips through the library parser.
+    std::string s;
+    s.reserve(std::size_t(t.size()));
+    qsizetype i = 0;
+    const qsizetype len = t.size();
+    bool negative = false;
+    if (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')) {
+        negative = t[i] == QLatin1Char('-');
+        ++i;
+    }
+    int mantissaDigits = 0;
+    int intDigits = 0;
+    bool seenPoint = false;
+    for (; i < len; ++i) {
+        const QChar c = t[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            ++mantissaDigits;
+            if (!seenPoint && (intDigits > 0 || c != QLatin1Char('0')))
+                ++intDigits;
+            s.push_back(char(c.unicode()));
+        } else if (c == QLatin1Char('.') && !seenPoint) {
+            seenPoint = true;
+            s.push_back('.');
+        } else {
+            break;
+        }
+    }
+    if (mantissaDigits == 0)
+        return false;
+    long exponent = 0;
+    if (i < len && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        s.push_back('e');
+        ++i;
+        if (i < len && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
+            s.push_back(char(t[i].unicode()));
+            ++i;
+        }
+        int expDigits = 0;
+        for (; i < len && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9'); ++i) {
+            s.push_back(char(t[i].unicode()));
+            ++expDigits;
+        }
+        if (expDigits == 0)
+            return false;
+        exponent = std::strtol(s.c_str() + s.find('e') + 1, nullptr, 10);
+    }
+    if (i != len)
+        return false;
+
+    double v = 0.0;
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (res.ptr != s.data() + s.size())
+        return false;
+    if (res.ec == std::errc::result_out_of_range) {
+        // Too small to represent reads as zero; too large is not a number
+        // the player can hold.
+        if (intDigits + exponent > 0)
+            return false;
+        v = 0.0;
+    } else if (res.ec != std::errc()) {
+        return false;
+    }
+    Value = negative ? -v : v;
+    return true;
 }
 
 double StrToFloat(const QString &Text)
 {
-    double v = 0;
+    double v = 0.0;
     if (!TryStrToFloat(Text, v))
         throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(Text));
     return v;

@@ -8,10 +8,9 @@
 #include <QString>
 
 // General format with 15 significant digits: the shortest text of the value
-// rounded to 15 digits, trailing zeros dropped. Fixed notation while the
-// decimal exponent lies between -4 and 15 digits before the point
-// (0.0001 -> "0.0001", 123456789012345 -> "123456789012345"), otherwise
-// scientific with an upper-case E, no plus sign and no leading exponent
+// rounded to 15 digits, trailing zeros dropped. Fixed notation from 0.0001
+// up to 15 digits before the point (0.0001 -> "0.0001",
+// 123456789012345 -> "123456789012345"), otherwise scientific with an upper-case E, no plus sign and no leading exponent
 // zeros ("1E20", "1.5E-7", "1E15"). Never "-0": a value that rounds to
 // zero is "0". Infinities give "INF" / "-INF", NaN gives "NAN".
 QString FloatToStr(double Value);
