@@ -1,0 +1,14 @@
+// Figure and math-image tests need a GUI application object (images, the
+// network session and event loops); this main takes the place of
+// GoogleTest's own. The offscreen platform keeps them headless.
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication App(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
