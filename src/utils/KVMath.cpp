@@ -333,6 +333,19 @@ long double SquareFreePart(long double X)
     return X / (s * s);
 }
 
+namespace {
+
+// Removes entry i by moving the last entry into its place. The pools are
+// sets drawn from uniformly, so their order does not matter, and a failing
+// pick over the whole table (1230 * 1230 products) stays linear per entry.
+void RemoveAt(std::vector<int> &v, int i)
+{
+    v[i] = v.back();
+    v.pop_back();
+}
+
+} // namespace
+
 int RelativePrimePick(int N, int Min, int Max, bool PrimeOnly, std::span<const int> Exclusions)
 {
     std::vector<int> factors;
@@ -370,10 +383,10 @@ int RelativePrimePick(int N, int Min, int Max, bool PrimeOnly, std::span<const i
                     throw EIntOverflow(QStringLiteral("Integer overflow"));
                 if (acceptable(product, true))
                     return static_cast<int>(product);
-                second.erase(second.begin() + j);
+                RemoveAt(second, j);
             }
         }
-        pool.erase(pool.begin() + i);
+        RemoveAt(pool, i);
     }
     throw Exception(QStringLiteral("Could not find a relative prime given the constraints."));
 }
@@ -385,7 +398,9 @@ long double NormalCdf(long double X)
     const long double y = X * X;
     const long double inner = (7 * std::exp(-y / 2) + 16 * std::exp(-(2 - std::sqrt(2.0L)) * y)
                                + (7 + (pi / 4) * y) * std::exp(-y)) / 30;
-    return 0.5L + 0.5L * s * std::sqrt(1 - inner);
+    // inner is at most 1 in exact arithmetic; keep rounding from making the
+    // root's argument negative.
+    return 0.5L + 0.5L * s * std::sqrt(std::max(0.0L, 1 - inner));
 }
 
 long double NormalDensity(long double Mu, long double Sigma, long double X)

@@ -404,9 +404,12 @@ long double ParseNumberText(const QString &Text, TCurrencyType Currency)
 
 void FormatSignificant(int Digits, QString &Text, long double Value)
 {
-    Q_ASSERT_X(Digits >= 1, "FormatSignificant", "Digits must be at least 1");
+    // A caller error; the original's assertion raised, so this raises too
+    // rather than ending the program.
     if (Digits < 1)
-        Digits = 1;
+        throw Exception(QStringLiteral("Assertion failed: FormatSignificant needs at least one digit"));
+    // More digits than any real holds only add zeros that are trimmed again.
+    Digits = std::min(Digits, 100);
     if (std::isnan(Value)) {
         Text.clear();
         return;

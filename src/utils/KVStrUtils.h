@@ -72,7 +72,8 @@ QString FormatNumberText(const QString &Template, TCurrencyType Currency, long d
 // text included) raises EConvertError.
 long double ParseNumberText(const QString &Text, TCurrencyType Currency = currDollar);
 
-// Value with at most Digits significant digits (Digits >= 1; NaN gives "").
+// Value with at most Digits significant digits; NaN gives "". Digits below 1
+// is a caller error and raises Exception.
 void FormatSignificant(int Digits, QString &Text, long double Value);
 QString FormatSignificant(int Digits, long double Value);
 

@@ -263,6 +263,8 @@ TEST(KVMath, NormalDistribution)
     EXPECT_EQ(NormalCdf(0), 0.5L);
     for (long double x : {0.3L, 1.0L, 1.5L, 2.5L, 4.0L})
         EXPECT_TRUE(Near(NormalCdf(-x), 1 - NormalCdf(x), 1e-15L)) << static_cast<double>(x);
+    for (long double x : {1e-12L, -1e-12L, 1e-300L})
+        EXPECT_TRUE(Near(NormalCdf(x), 0.5L, 1e-6L)) << static_cast<double>(x);
     EXPECT_NEAR(static_cast<double>(NormalCdf(1.96L)), 0.975, 1e-3);
     EXPECT_NEAR(static_cast<double>(NormalCdf(1)), 0.8413, 1e-3);
     EXPECT_TRUE(Near(NormalDensity(0, 1, 0), 0.398942280401432678L));

@@ -283,6 +283,8 @@ TEST(FormatSignificant, Cases)
         EXPECT_EQ(FormatSignificant(c.digits, c.value), QString::fromLatin1(c.expected))
             << c.digits << " digits of " << static_cast<double>(c.value);
     EXPECT_EQ(FormatSignificant(3, std::numeric_limits<long double>::quiet_NaN()), QString());
+    EXPECT_THROW(FormatSignificant(0, 1.5L), Exception);
+    EXPECT_EQ(FormatSignificant(1000, 0.5L), QStringLiteral("0.5"));
     QString out = QStringLiteral("x");
     FormatSignificant(3, out, 2.5L);
     EXPECT_EQ(out, QStringLiteral("2.5"));
