@@ -242,6 +242,27 @@ TEST(URLLoader, ApplicationQuitAbortsTheWait)
     QCoreApplication::exec();
 }
 
+TEST(URLLoader, LoaderDestroyedDuringTheWaitEndsIt)
+{
+    TLoopbackServer Server([](const TTestRequest &) {
+        TTestResponse R;
+        R.Mode = TTestResponse::Stall;
+        return R;
+    });
+    auto *Loader = new TURL_Loader;
+    Loader->SetURL(Server.Url());
+    // A timer firing inside the wait frees the loader, as a page being torn
+    // down would.
+    QTimer::singleShot(200, [Loader] { delete Loader; });
+    QElapsedTimer Clock;
+    Clock.start();
+    QBuffer Stream;
+    Stream.open(QIODevice::ReadWrite);
+    EXPECT_EQ(Loader->LoadAndWait(&Stream, 30, false), StopCode::Aborted);
+    EXPECT_LT(Clock.elapsed(), 5000);
+    Server.Release();
+}
+
 TEST(URLLoader, RepliesOverTheCapFail)
 {
     TLoopbackServer Server([](const TTestRequest &R) {

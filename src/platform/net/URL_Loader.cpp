@@ -50,6 +50,8 @@ public:
     }
     ~TURLLoaderHelper()
     {
+        if (!Loader)
+            return;
         Loader->Synchronous = m_SavedSynchronous;
         Loader->OnDownloadToStream = m_SavedHandler;
     }
@@ -58,7 +60,9 @@ public:
 
     quint32 Run(QIODevice *Target);
 
-    TURL_Loader *Loader;
+    // Guarded: code running inside the wait may destroy the loader, which
+    // ends its request without a stop notification.
+    QPointer<TURL_Loader> Loader;
     int TimeoutSeconds;
     quint32 StopCode = StopCode::OK;
     bool Stopped = false;
@@ -73,7 +77,7 @@ private:
 
 void TURLLoaderHelper::AbortDownload(const QString &Reason)
 {
-    if (Loader->Downloader)
+    if (Loader && Loader->Downloader)
         Loader->Downloader->Abort(Reason);
 }
 
@@ -103,8 +107,13 @@ quint32 TURLLoaderHelper::Run(QIODevice *Target)
     });
     Watch.start(int(qMin<qint64>(Deadline.remainingTime(), std::numeric_limits<int>::max())));
 
+    QObject::connect(Loader, &QObject::destroyed, &Loop, &QEventLoop::quit);
     Loader->DownloadToStream(Target);
     while (!Stopped) {
+        if (!Loader) {
+            StopCode = StopCode::Aborted;
+            break;
+        }
         if (Terminating)
             AbortDownload(QuitText);
         else if (Deadline.hasExpired())
