@@ -760,6 +760,9 @@ TQVKValue ValueBinaryOp(int Op, const TQVKValue &Left, const TQVKValue &Right)
 {
     if (Op < boAdd || Op > boAnd)
         throw EInvalidOp(QStringLiteral("invalid floating point operation"));
+    // The common case of evaluation: arithmetic on two plain reals.
+    if (Left.IsReal() && Right.IsReal() && Op <= boDivide)
+        return TQVKValue::FromReal(RealOp(Op, Left.AsReal(), Right.AsReal()));
     if (!Left.IsArray() && !Right.IsArray())
         return ComplexReduce(ScalarOp(Op, Left, Right));
 
