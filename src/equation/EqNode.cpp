@@ -1,0 +1,742 @@
+#include "equation/EqNode.h"
+
+#include "equation/EqConstructs.h"
+#include "equation/EqDocument.h"
+#include "equation/EqRow.h"
+#include "utils/Exceptions.h"
+
+#include <cmath>
+
+const TKVEqFont &EqSharedDefaultFont()
+{
+    static const TKVEqFont font;
+    return font;
+}
+
+int EqPercentOf(int P, int Em)
+{
+    // std::lrint rounds halves to the even neighbour in the default mode.
+    return int(std::lrint(double(P) * double(Em) / 100.0));
+}
+
+// ---------------------------------------------------------------------------
+// TKVEqNode
+
+TKVEqNode::~TKVEqNode()
+{
+    if (m_parent && !m_freedByParent) {
+        TKVEqList *parent = m_parent;
+        parent->Remove(this).release(); // we are being destroyed already
+    }
+}
+
+void TKVEqNode::PaintWithOwnFont(TKVEqCanvas &Canvas)
+{
+    const TKVEqFont savedFont = Canvas.Font;
+    const TKVEqPen savedPen = Canvas.Pen;
+    Canvas.Font = *m_ownFont;
+    Canvas.Pen.Color = m_ownFont->Color;
+    Paint(Canvas);
+    Canvas.Font = savedFont;
+    Canvas.Pen = savedPen;
+}
+
+void TKVEqNode::Draw(TKVEqCanvas &Canvas)
+{
+    EnsureLayout();
+    if (m_ownFont)
+        PaintWithOwnFont(Canvas);
+    else
+        Paint(Canvas);
+}
+
+void TKVEqNode::Invalidate()
+{
+    m_metrics.reset();
+    m_arranged = false;
+    if (m_parent)
+        m_ownFont.reset();
+}
+
+void TKVEqNode::InvalidateUp()
+{
+    TKVEqNode::Invalidate();
+    if (m_parent && m_parent->HasMetrics()) {
+        m_parent->InvalidateUp();
+        return;
+    }
+    // The change has gone as far up as it needs to; the document learns
+    // that its content is no longer the text it last parsed.
+    if (TKVEqDocument *doc = GetDocument())
+        doc->NoteChange();
+}
+
+const TKVEqMetrics *TKVEqNode::GetMetrics()
+{
+    if (!m_metrics && !m_measuring) {
+        m_measuring = true;
+        m_arranged = false;
+        try {
+            auto metrics = std::make_unique<TKVEqMetrics>(CalcMetrics());
+            m_metrics = std::move(metrics);
+        } catch (...) {
+            m_measuring = false;
+            throw;
+        }
+        m_measuring = false;
+    }
+    return m_metrics.get();
+}
+
+void TKVEqNode::EnsureLayout()
+{
+    GetMetrics();
+    if (m_metrics && !m_arranged) {
+        m_arranged = true;
+        Arrange();
+    }
+}
+
+void TKVEqNode::SetPosition(int ALeft, int ATop)
+{
+    m_left = ALeft;
+    m_top = ATop;
+}
+
+bool TKVEqNode::ContainsPoint(int X, int Y)
+{
+    return X >= 0 && X < GetWidth() && Y >= 0 && Y < GetHeight();
+}
+
+TKVEqNode *TKVEqNode::NodeAtPoint(int X, int Y)
+{
+    EnsureLayout();
+    return ContainsPoint(X - m_left, Y - m_top) ? this : nullptr;
+}
+
+QRect TKVEqNode::GetCaretRect(int Position)
+{
+    const QPoint origin = GetAbsoluteOrigin();
+    const int x = Position == 0 ? origin.x() - 1 : origin.x() + GetWidth() - 1;
+    return QRect(x, origin.y(), 1, GetHeight());
+}
+
+int TKVEqNode::CaretPosFromPoint(int X, int /*Y*/)
+{
+    return X > GetAbsoluteOrigin().x() + GetWidth() / 2 ? 1 : 0;
+}
+
+TKVEqRow *TKVEqNode::LastRow()
+{
+    return nullptr;
+}
+
+TKVEqRow *TKVEqNode::FirstRow()
+{
+    return nullptr;
+}
+
+TKVEqNode *TKVEqNode::InsertNodes(const TKVEqNodeList &Nodes, int Position)
+{
+    if (!m_parent || Nodes.isEmpty())
+        return Nodes.isEmpty() ? nullptr : Nodes.first();
+    if (Position != 0)
+        m_parent->InsertNodesAfter(Nodes, this);
+    else
+        m_parent->InsertNodesBefore(Nodes, this);
+    return Nodes.first();
+}
+
+QString TKVEqNode::GetDescription()
+{
+    return ClassName();
+}
+
+void TKVEqNode::DeleteRange(TKVEqCaretEvent &) {}
+
+int TKVEqNode::CaretLength()
+{
+    return 1;
+}
+
+bool TKVEqNode::IsEmpty()
+{
+    return false;
+}
+
+bool TKVEqNode::IsNumeric()
+{
+    return false;
+}
+
+void TKVEqNode::CaretAfterInsert(TKVEqRow *&Row, int &Position)
+{
+    if (auto *row = dynamic_cast<TKVEqRow *>(m_parent)) {
+        Row = row;
+        Position = row->OffsetOf(row->IndexOf(this) + 1);
+    }
+}
+
+QRect TKVEqNode::GetSelectionRect(int, int)
+{
+    return QRect(GetAbsoluteOrigin(), QSize(GetWidth(), GetHeight()));
+}
+
+void TKVEqNode::MakeOwnFont()
+{
+    const TKVEqFont &inherited = m_parent ? m_parent->GetFont() : EqSharedDefaultFont();
+    if (!m_ownFont) {
+        m_ownFont = std::make_unique<TKVEqFont>(inherited);
+    } else if (m_ownFont->PixelsPerInch != inherited.PixelsPerInch) {
+        // Keep the point size, take the resolution of the parent's font.
+        m_ownFont->PixelsPerInch = inherited.PixelsPerInch;
+    }
+}
+
+void TKVEqNode::SetScriptSize()
+{
+    Invalidate();
+    MakeOwnFont();
+    m_ownFont->Size = qMax(8, int(std::lrint(m_ownFont->Size * 0.66)));
+}
+
+void TKVEqNode::ChangeSize(int Amount)
+{
+    Invalidate();
+    MakeOwnFont();
+    m_ownFont->Size = qMax(1, m_ownFont->Size + Amount);
+}
+
+void TKVEqNode::SplitAt(int) {}
+
+bool TKVEqNode::IsBalanced()
+{
+    return true;
+}
+
+bool TKVEqNode::IsFilled()
+{
+    return true;
+}
+
+bool TKVEqNode::IsInteger()
+{
+    return false;
+}
+
+int TKVEqNode::GetWidth()
+{
+    const TKVEqMetrics *m = GetMetrics();
+    return m ? m->Width : 0;
+}
+
+int TKVEqNode::GetHeight()
+{
+    const TKVEqMetrics *m = GetMetrics();
+    return m ? m->Height() : 0;
+}
+
+int TKVEqNode::GetAscent()
+{
+    const TKVEqMetrics *m = GetMetrics();
+    return m ? m->Ascent : 0;
+}
+
+int TKVEqNode::GetDescent()
+{
+    const TKVEqMetrics *m = GetMetrics();
+    return m ? m->Descent : 0;
+}
+
+int TKVEqNode::GetEm()
+{
+    const TKVEqMetrics *m = GetMetrics();
+    return m ? m->Em : 0;
+}
+
+int TKVEqNode::PercentOfEm(int P)
+{
+    return EqPercentOf(P, GetEm());
+}
+
+static void LayOutUnarrangedAncestors(TKVEqNode *Node)
+{
+    TKVEqNode *top = Node;
+    while (top->Parent() && !top->Parent()->IsArranged())
+        top = top->Parent();
+    if (top != Node || !top->IsArranged())
+        top->EnsureLayout();
+}
+
+int TKVEqNode::GetLeft()
+{
+    LayOutUnarrangedAncestors(this);
+    return m_left;
+}
+
+int TKVEqNode::GetTop()
+{
+    LayOutUnarrangedAncestors(this);
+    return m_top;
+}
+
+QPoint TKVEqNode::GetAbsoluteOrigin()
+{
+    QPoint p;
+    for (TKVEqNode *n = this; n; n = n->Parent())
+        p += QPoint(n->GetLeft(), n->GetTop());
+    return p;
+}
+
+TKVEqDocument *TKVEqNode::GetDocument()
+{
+    // Walked each time rather than cached, so a node moved into another
+    // tree never answers its old document.
+    for (TKVEqNode *n = this; n; n = n->Parent())
+        if (auto *doc = dynamic_cast<TKVEqDocument *>(n))
+            return doc;
+    return nullptr;
+}
+
+TKVEqRow *TKVEqNode::GetEnclosingRow()
+{
+    for (TKVEqNode *n = Parent(); n; n = n->Parent())
+        if (auto *row = dynamic_cast<TKVEqRow *>(n))
+            return row;
+    return nullptr;
+}
+
+const TKVEqFont &TKVEqNode::GetFont() const
+{
+    if (m_ownFont)
+        return *m_ownFont;
+    if (m_parent)
+        return m_parent->GetFont();
+    return EqSharedDefaultFont();
+}
+
+void TKVEqNode::SetFont(const TKVEqFont &Font)
+{
+    if (!m_ownFont)
+        m_ownFont = std::make_unique<TKVEqFont>();
+    *m_ownFont = Font;
+    Invalidate();
+}
+
+TKVEqMeasurer *TKVEqNode::GetMeasurer()
+{
+    TKVEqDocument *doc = GetDocument();
+    if (doc && doc->Measurer)
+        return doc->Measurer;
+    return DefaultEqMeasurer();
+}
+
+TKVEqTextMetrics TKVEqNode::GetTextMetrics()
+{
+    return GetMeasurer()->GetTextMetrics(GetFont());
+}
+
+TKVEqTextMetrics TKVEqNode::GetTextMetrics(const TKVEqFont &Font)
+{
+    return GetMeasurer()->GetTextMetrics(Font);
+}
+
+QSize TKVEqNode::GetTextExtent(const QString &Text)
+{
+    return GetMeasurer()->GetTextExtent(GetFont(), Text);
+}
+
+QSize TKVEqNode::GetTextExtent(const QString &Text, const TKVEqFont &Font)
+{
+    return GetMeasurer()->GetTextExtent(Font, Text);
+}
+
+// ---------------------------------------------------------------------------
+// TKVEqList
+
+TKVEqList::~TKVEqList()
+{
+    FreeChildren();
+}
+
+void TKVEqList::Draw(TKVEqCanvas &Canvas)
+{
+    TKVEqFont savedFont;
+    TKVEqPen savedPen;
+    const bool own = m_ownFont != nullptr;
+    if (own) {
+        savedFont = Canvas.Font;
+        savedPen = Canvas.Pen;
+        Canvas.Font = *m_ownFont;
+        Canvas.Pen.Color = m_ownFont->Color;
+    }
+    EnsureLayout();
+    PaintChildren(Canvas);
+    TKVEqNode::Draw(Canvas);
+    if (own) {
+        Canvas.Font = savedFont;
+        Canvas.Pen = savedPen;
+    }
+}
+
+void TKVEqList::Invalidate()
+{
+    TKVEqNode::Invalidate();
+    for (TKVEqNode *child : std::as_const(m_children))
+        child->Invalidate();
+}
+
+void TKVEqList::EnsureLayout()
+{
+    TKVEqNode::EnsureLayout();
+    for (TKVEqNode *child : std::as_const(m_children))
+        child->EnsureLayout();
+}
+
+TKVEqNode *TKVEqList::NodeAtPoint(int X, int Y)
+{
+    EnsureLayout();
+    const int px = X - m_left, py = Y - m_top;
+    if (!ContainsPoint(px, py))
+        return nullptr;
+    for (TKVEqNode *child : std::as_const(m_children))
+        if (child->ContainsPoint(px - child->m_left, py - child->m_top))
+            return child->NodeAtPoint(px, py);
+    return this;
+}
+
+void TKVEqList::SetScriptSize()
+{
+    TKVEqNode::SetScriptSize();
+}
+
+bool TKVEqList::IsBalanced()
+{
+    for (TKVEqNode *child : std::as_const(m_children))
+        if (!child->IsBalanced())
+            return false;
+    return true;
+}
+
+bool TKVEqList::IsFilled()
+{
+    for (TKVEqNode *child : std::as_const(m_children))
+        if (!child->IsFilled())
+            return false;
+    return true;
+}
+
+void TKVEqList::PaintChildren(TKVEqCanvas &Canvas)
+{
+    for (TKVEqNode *child : std::as_const(m_children)) {
+        Canvas.MoveOrigin(child->m_left, child->m_top);
+        child->Draw(Canvas);
+        Canvas.MoveOrigin(-child->m_left, -child->m_top);
+    }
+}
+
+void TKVEqList::SetContent(const TKVEqNodeList &) {}
+
+// The caret moves through rows and constructs by these; the list itself
+// leaves the caret where it is.
+void TKVEqList::CaretLeftFrom(TKVEqNode *, TKVEqCaretEvent &) {}
+void TKVEqList::CaretRightFrom(TKVEqNode *, TKVEqCaretEvent &) {}
+
+void TKVEqList::Clear()
+{
+    FreeChildren();
+    InvalidateUp();
+}
+
+int TKVEqList::IndexOf(const TKVEqNode *Node) const
+{
+    return int(m_children.indexOf(const_cast<TKVEqNode *>(Node)));
+}
+
+void TKVEqList::Insert(TKVEqNode *Node, int Index)
+{
+    if (!Node)
+        return;
+    if (Node->m_parent)
+        Node->m_parent->Remove(Node).release(); // ownership passes to this list
+    if (Index < 0 || Index >= m_children.size())
+        m_children.append(Node);
+    else
+        m_children.insert(Index, Node);
+    Node->m_parent = this;
+    Node->m_freedByParent = false;
+    // Placeholders anywhere in the inserted subtree are listed once by the
+    // document, at the end of its list.
+    if (TKVEqDocument *doc = GetDocument())
+        doc->RegisterPlaceholdersIn(Node);
+    Node->InvalidateUp();
+}
+
+void TKVEqList::InsertAfterIndex(TKVEqNode *Node, int Index)
+{
+    if (Index + 1 >= 0 && Index + 1 < m_children.size())
+        Insert(Node, Index + 1);
+    else if (Index + 1 == m_children.size())
+        Add(Node);
+    else {
+        // The caller still owns a node we refuse.
+        throw EListError(QStringLiteral("Could not add child to list at this position."));
+    }
+}
+
+void TKVEqList::InsertNodesAfter(const TKVEqNodeList &Nodes, TKVEqNode *Reference)
+{
+    const int i = IndexOf(Reference);
+    if (i < 0)
+        return;
+    for (int k = 0; k < Nodes.size(); ++k)
+        InsertAfterIndex(Nodes[k], i + k);
+}
+
+void TKVEqList::InsertNodesBefore(const TKVEqNodeList &Nodes, TKVEqNode *Reference)
+{
+    const int i = IndexOf(Reference);
+    if (i < 0)
+        return;
+    for (int k = 0; k < Nodes.size(); ++k)
+        Insert(Nodes[k], i + k);
+}
+
+void TKVEqList::AppendNodes(const TKVEqNodeList &Nodes)
+{
+    for (TKVEqNode *node : Nodes)
+        Add(node);
+}
+
+std::unique_ptr<TKVEqNode> TKVEqList::Remove(TKVEqNode *Node)
+{
+    const int i = IndexOf(Node);
+    if (i < 0)
+        return nullptr;
+    return Extract(i);
+}
+
+std::unique_ptr<TKVEqNode> TKVEqList::Extract(int Index)
+{
+    if (Index < 0 || Index >= m_children.size())
+        return nullptr;
+    TKVEqNode *node = m_children.at(Index);
+    // A placeholder that leaves the tree, directly or inside a removed
+    // construct, leaves the document's list: the list must never point at a
+    // node the document no longer owns.
+    if (TKVEqDocument *doc = GetDocument())
+        doc->ForgetPlaceholdersIn(node);
+    node->m_parent = nullptr;
+    m_children.removeAt(Index);
+    InvalidateUp();
+    return std::unique_ptr<TKVEqNode>(node);
+}
+
+void TKVEqList::FreeChildren()
+{
+    const TKVEqNodeList children = m_children;
+    m_children.clear();
+    TKVEqDocument *doc = children.isEmpty() ? nullptr : GetDocument();
+    for (TKVEqNode *child : children) {
+        child->m_freedByParent = true;
+        if (doc)
+            doc->ForgetPlaceholdersIn(child);
+        delete child;
+    }
+}
+
+void TKVEqList::DropChild(int Index)
+{
+    TKVEqNode *node = m_children.takeAt(Index);
+    if (TKVEqDocument *doc = GetDocument())
+        doc->ForgetPlaceholdersIn(node);
+    node->m_freedByParent = true;
+    delete node;
+}
+
+void TKVEqList::CopyChildrenFrom(const TKVEqList &Other)
+{
+    FreeChildren();
+    for (TKVEqNode *child : Other.m_children)
+        Add(child->Clone().release());
+}
+
+// ---------------------------------------------------------------------------
+// TKVEqComposite
+
+TKVEqMetrics TKVEqComposite::CalcMetrics()
+{
+    int ascent = 0, descent = 0, width = 0;
+    for (TKVEqNode *child : std::as_const(m_children)) {
+        ascent = qMax(ascent, child->GetAscent());
+        descent = qMax(descent, child->GetDescent());
+        width += child->GetWidth();
+    }
+    return TKVEqMetrics(ascent, descent, width, KVEqUtils::EmWidth(GetFont(), GetMeasurer()));
+}
+
+void TKVEqComposite::Arrange()
+{
+    int x = 0;
+    const int ascent = GetAscent();
+    for (TKVEqNode *child : std::as_const(m_children)) {
+        child->SetPosition(x, ascent - child->GetAscent());
+        x += child->GetWidth();
+    }
+}
+
+void TKVEqComposite::Paint(TKVEqCanvas &) {}
+
+TKVEqRow *TKVEqComposite::LastRow()
+{
+    return m_children.isEmpty() ? nullptr : m_children.last()->LastRow();
+}
+
+TKVEqRow *TKVEqComposite::FirstRow()
+{
+    return m_children.isEmpty() ? nullptr : m_children.first()->FirstRow();
+}
+
+void TKVEqComposite::CaretAfterInsert(TKVEqRow *&Row, int &Position)
+{
+    if (m_children.isEmpty()) {
+        TKVEqNode::CaretAfterInsert(Row, Position);
+        return;
+    }
+    TKVEqRow *target = nullptr;
+    for (TKVEqNode *child : std::as_const(m_children))
+        if (auto *row = dynamic_cast<TKVEqRow *>(child); row && row->GetCount() == 0) {
+            target = row;
+            break;
+        }
+    if (!target)
+        target = GetRow(0);
+    if (!target)
+        return;
+    Row = target;
+    Position = target->GetCount() == 0 ? 0 : target->CaretLength();
+}
+
+void TKVEqComposite::DeleteRange(TKVEqCaretEvent &Event)
+{
+    // A construct is first selected as a whole; the next deletion removes it.
+    Event.Select = true;
+}
+
+TKVEqNode *TKVEqComposite::NodeAtPoint(int X, int Y)
+{
+    TKVEqNode *hit = TKVEqList::NodeAtPoint(X, Y);
+    if (hit != this)
+        return hit;
+    const int px = X - m_left, py = Y - m_top;
+    TKVEqNode *best = nullptr;
+    int bestDistance = 0;
+    for (TKVEqNode *child : std::as_const(m_children)) {
+        auto *row = dynamic_cast<TKVEqRow *>(child);
+        if (!row)
+            continue;
+        const int top = row->Top(), left = row->Left();
+        if (py < top || py >= top + row->GetHeight())
+            continue;
+        int d = 0;
+        if (px < left)
+            d = left - px;
+        else if (px > left + row->GetWidth())
+            d = px - (left + row->GetWidth());
+        if (!best || d < bestDistance) {
+            best = row;
+            bestDistance = d;
+        }
+    }
+    return best ? best->NodeAtPoint(px, py) : this;
+}
+
+void TKVEqComposite::SetContent(const TKVEqNodeList &Nodes)
+{
+    if (TKVEqRow *row = GetRow(0))
+        row->AppendNodes(Nodes);
+}
+
+QString TKVEqComposite::GetText()
+{
+    QStringList rows;
+    for (TKVEqNode *child : std::as_const(m_children))
+        rows << child->GetText();
+    return QLatin1Char('@') + GetCommandName() + QLatin1Char('{') + rows.join(QLatin1Char(';')) + QLatin1Char('}');
+}
+
+void TKVEqComposite::WriteMarkup(QStringList &Lines, int Level)
+{
+    const QString indent(Level, QLatin1Char(' '));
+    const QString tag = GetCommandName().toLower();
+    Lines << indent + QStringLiteral("<m%1>").arg(tag);
+    for (TKVEqNode *child : std::as_const(m_children))
+        child->WriteMarkup(Lines, Level + 1);
+    Lines << indent + QStringLiteral("</m%1>").arg(tag);
+}
+
+TKVEqRow *TKVEqComposite::GetRow(int Index) const
+{
+    if (Index < 0 || Index >= m_children.size())
+        return nullptr;
+    return dynamic_cast<TKVEqRow *>(m_children.at(Index));
+}
+
+TKVEqRow *TKVEqComposite::AddRow(TKVEqRow *Row)
+{
+    Add(Row);
+    return Row;
+}
+
+TKVEqRow *TKVEqComposite::AddRow()
+{
+    return AddRow(new TKVEqRow());
+}
+
+// ---------------------------------------------------------------------------
+// TKVEqStack
+
+TKVEqRow *TKVEqStack::RowAbove(int Index)
+{
+    if (Index < 0 || Index >= m_children.size())
+        return nullptr;
+    const int ref = m_children.at(Index)->GetTop();
+    TKVEqRow *best = nullptr;
+    int bestTop = 0;
+    for (int i = 0; i < m_children.size(); ++i) {
+        if (i == Index)
+            continue;
+        auto *row = dynamic_cast<TKVEqRow *>(m_children.at(i));
+        if (!row)
+            continue;
+        const int t = row->GetTop();
+        if (t < ref && t >= 0 && (!best || t > bestTop)) {
+            best = row;
+            bestTop = t;
+        }
+    }
+    return best;
+}
+
+TKVEqRow *TKVEqStack::RowBelow(int Index)
+{
+    if (Index < 0 || Index >= m_children.size())
+        return nullptr;
+    const int ref = m_children.at(Index)->GetTop();
+    const int height = GetHeight();
+    TKVEqRow *best = nullptr;
+    int bestTop = 0;
+    for (int i = 0; i < m_children.size(); ++i) {
+        if (i == Index)
+            continue;
+        auto *row = dynamic_cast<TKVEqRow *>(m_children.at(i));
+        if (!row)
+            continue;
+        const int t = row->GetTop();
+        if (t > ref && t <= height && (!best || t < bestTop)) {
+            best = row;
+            bestTop = t;
+        }
+    }
+    return best;
+}

@@ -1,0 +1,172 @@
+#include "equation/EqQtGraphics.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPolygon>
+
+#include <cmath>
+#include <cstdlib>
+
+static QString ResolveFace(const QString &Name)
+{
+    const QString n = Name.toLower();
+    if (n == QLatin1String("times new roman"))
+        return QStringLiteral("Liberation Serif");
+    if (n == QLatin1String("arial"))
+        return QStringLiteral("Liberation Sans");
+    if (n == QLatin1String("courier new"))
+        return QStringLiteral("Liberation Mono");
+    // The symbol faces are never used as such: their characters are drawn
+    // through Unicode from fonts that carry the mathematical signs.
+    if (n == QLatin1String("symbol"))
+        return QStringLiteral("DejaVu Serif");
+    if (n == QLatin1String("lucida sans unicode"))
+        return QStringLiteral("DejaVu Sans");
+    return Name;
+}
+
+QFont EqQtFont(const TKVEqFont &Font)
+{
+    QFont f(ResolveFace(Font.Name));
+    f.setPixelSize(qMax(1, Font.PixelSize()));
+    f.setBold(Font.Bold);
+    f.setItalic(Font.Italic);
+    f.setUnderline(Font.Underline);
+    f.setStrikeOut(Font.StrikeOut);
+    return f;
+}
+
+TKVEqTextMetrics TKVEqQtMeasurer::GetTextMetrics(const TKVEqFont &Font)
+{
+    const QFontMetricsF fm(EqQtFont(Font));
+    TKVEqTextMetrics tm;
+    tm.Ascent = qRound(fm.ascent());
+    tm.Descent = qRound(fm.descent());
+    tm.InternalLeading = qMax(0, tm.Ascent + tm.Descent - qMax(1, Font.PixelSize()));
+    return tm;
+}
+
+QSize TKVEqQtMeasurer::GetTextExtent(const TKVEqFont &Font, const QString &Text)
+{
+    const QFontMetricsF fm(EqQtFont(Font));
+    return QSize(qRound(fm.horizontalAdvance(Text)), qRound(fm.ascent()) + qRound(fm.descent()));
+}
+
+// ---------------------------------------------------------------------------
+
+TKVEqQtCanvas::TKVEqQtCanvas(QPainter *Painter) : m_painter(Painter) {}
+
+void TKVEqQtCanvas::ApplyPen(bool WithBrush)
+{
+    QPen pen(Pen.Color);
+    pen.setWidth(Pen.Width <= 1 ? 0 : Pen.Width);
+    pen.setCapStyle(Qt::FlatCap);
+    m_painter->setPen(pen);
+    m_painter->setRenderHint(QPainter::Antialiasing, false);
+    if (WithBrush && Brush.Style == TKVEqBrushStyle::Solid)
+        m_painter->setBrush(Brush.Color);
+    else
+        m_painter->setBrush(Qt::NoBrush);
+}
+
+void TKVEqQtCanvas::TextOut(int X, int Y, const QString &Text)
+{
+    const QFont f = EqQtFont(Font);
+    m_painter->setFont(f);
+    m_painter->setPen(Font.Color);
+    const QFontMetricsF fm(f);
+    m_painter->drawText(QPointF(X + m_origin.x(), Y + m_origin.y() + qRound(fm.ascent())), Text);
+}
+
+void TKVEqQtCanvas::Line(QPoint From, QPoint To)
+{
+    From += m_origin;
+    To += m_origin;
+    if (Pen.Width > 1) {
+        ApplyPen(false);
+        m_painter->drawLine(From, To);
+        return;
+    }
+    // Bresenham from From towards To, leaving To itself unset.
+    QPolygon pixels;
+    int x = From.x(), y = From.y();
+    const int dx = std::abs(To.x() - x), dy = -std::abs(To.y() - y);
+    const int sx = x < To.x() ? 1 : -1, sy = y < To.y() ? 1 : -1;
+    int err = dx + dy;
+    while (x != To.x() || y != To.y()) {
+        pixels << QPoint(x, y);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    if (pixels.isEmpty())
+        return;
+    ApplyPen(false);
+    m_painter->drawPoints(pixels);
+}
+
+void TKVEqQtCanvas::LineTo(int X, int Y)
+{
+    Line(m_pen, QPoint(X, Y));
+    m_pen = QPoint(X, Y);
+}
+
+void TKVEqQtCanvas::Polyline(const QList<QPoint> &Points)
+{
+    for (int i = 1; i < Points.size(); ++i)
+        Line(Points[i - 1], Points[i]);
+}
+
+void TKVEqQtCanvas::Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4)
+{
+    if (X2 - X1 < 2 || Y2 - Y1 < 2)
+        return;
+    const double cx = (X1 + X2) / 2.0, cy = (Y1 + Y2) / 2.0;
+    // Screen y grows downwards, so counter-clockwise on screen is the
+    // positive angle of Qt's arcs once y is negated.
+    const double a0 = std::atan2(-(Y3 - cy), X3 - cx) * 180.0 / M_PI;
+    const double a1 = std::atan2(-(Y4 - cy), X4 - cx) * 180.0 / M_PI;
+    double span = a1 - a0;
+    while (span <= 0)
+        span += 360.0;
+    ApplyPen(false);
+    m_painter->drawArc(QRect(X1 + m_origin.x(), Y1 + m_origin.y(), X2 - X1 - 1, Y2 - Y1 - 1), qRound(a0 * 16),
+                       qRound(span * 16));
+}
+
+void TKVEqQtCanvas::Rectangle(int X1, int Y1, int X2, int Y2)
+{
+    if (X2 <= X1 || Y2 <= Y1)
+        return;
+    const QRect r(X1 + m_origin.x(), Y1 + m_origin.y(), X2 - X1, Y2 - Y1);
+    if (Brush.Style == TKVEqBrushStyle::Solid)
+        m_painter->fillRect(r, Brush.Color);
+    ApplyPen(false);
+    m_painter->drawRect(r.adjusted(0, 0, -1, -1));
+}
+
+void TKVEqQtCanvas::FillRect(const QRect &R)
+{
+    m_painter->fillRect(R.translated(m_origin), Brush.Color);
+}
+
+void TKVEqQtCanvas::Ellipse(int X1, int Y1, int X2, int Y2)
+{
+    ApplyPen(true);
+    m_painter->drawEllipse(QRect(X1 + m_origin.x(), Y1 + m_origin.y(), X2 - X1 - 1, Y2 - Y1 - 1));
+}
+
+void TKVEqQtCanvas::Polygon(const QList<QPoint> &Points)
+{
+    QPolygon poly;
+    for (const QPoint &p : Points)
+        poly << p + m_origin;
+    ApplyPen(true);
+    m_painter->drawPolygon(poly);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The equation graphics seam on Qt: fonts measured with QFontMetricsF and
+// painted with QPainter. Face names of the original fonts are resolved to
+// fonts installed with the player (Liberation for the metric-compatible
+// faces, DejaVu for the symbol faces), so symbols are always drawn from
+// their Unicode code points in a font that has them.
+
+#include "equation/EqGraphics.h"
+
+#include <QFont>
+
+class QPainter;
+
+// The QFont that stands for Font: resolved face, pixel size, style.
+QFont EqQtFont(const TKVEqFont &Font);
+
+// Internal leading is ascent + descent - pixel size, as the screen reports it.
+class TKVEqQtMeasurer : public TKVEqMeasurer
+{
+public:
+    TKVEqTextMetrics GetTextMetrics(const TKVEqFont &Font) override;
+    QSize GetTextExtent(const TKVEqFont &Font, const QString &Text) override;
+};
+
+// Paints on a QPainter the caller owns and keeps active. Lines of the
+// default pen are set pixel by pixel so that the end pixel stays unset, as
+// the strokes of the equation constructs expect.
+class TKVEqQtCanvas : public TKVEqCanvas
+{
+public:
+    explicit TKVEqQtCanvas(QPainter *Painter);
+
+    void TextOut(int X, int Y, const QString &Text) override;
+    void LineTo(int X, int Y) override;
+    void Polyline(const QList<QPoint> &Points) override;
+    void Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) override;
+    void Rectangle(int X1, int Y1, int X2, int Y2) override;
+    void FillRect(const QRect &R) override;
+    void Ellipse(int X1, int Y1, int X2, int Y2) override;
+    void Polygon(const QList<QPoint> &Points) override;
+
+private:
+    void Line(QPoint From, QPoint To);
+    void ApplyPen(bool WithBrush);
+    QPainter *m_painter;
+};

@@ -1,0 +1,63 @@
+#pragma once
+// The horizontal sequence of the equation tree. Before a row measures
+// itself it tidies its children: nested rows dissolve into it, adjacent text
+// runs join and are split again by the plain-text lexer into numbers, names,
+// functions and variables, and brackets are paired. It then sets its
+// children on a common baseline, raising superscripts and lowering
+// subscripts relative to whatever stands before them.
+
+#include "equation/EqNode.h"
+
+class TKVEqTextParser;
+
+class TKVEqRow : public TKVEqList
+{
+public:
+    // Margin is a percentage of em before the content; rows the editor
+    // makes as free-standing boxes have 15, every other row 0.
+    explicit TKVEqRow(int AMargin = 0) : Margin(AMargin) {}
+
+    TKVEqMetrics CalcMetrics() override;
+    void Arrange() override;
+    void Paint(TKVEqCanvas &Canvas) override;
+    void Invalidate() override;
+    void InvalidateUp() override;
+    TKVEqRow *LastRow() override { return this; }
+    TKVEqRow *FirstRow() override { return this; }
+    bool ContainsPoint(int X, int Y) override;
+    TKVEqNode *NodeAtPoint(int X, int Y) override;
+    int CaretLength() override;
+    bool IsFilled() override;
+    bool IsInteger() override;
+    bool IsNumeric() override;
+    std::unique_ptr<TKVEqNode> Clone() const override;
+    void WriteMarkup(QStringList &Lines, int Level) override;
+    QString GetText() override;
+    QString ClassName() const override { return QStringLiteral("TKVEqRow"); }
+
+    // Caret positions; each measures the row first. OffsetOf(Index) raises
+    // ERangeError for an index beyond the table.
+    int OffsetOf(int Index);
+    int ChildIndexAt(int Position);
+    TKVEqNode *NodeBefore(int Position);
+    bool IsBox() const { return Margin > 0; }
+
+    // Set while a range of the row is cut out or replaced; adjacent text
+    // runs are not joined meanwhile.
+    bool Editing = false;
+    int Margin = 0;
+
+    // The lexer a row splits its runs with, set from the document.
+    static void SetUpLexer(TKVEqTextParser &Lexer, TKVEqDocument *Doc);
+
+protected:
+    void Normalise();
+    void MatchBrackets();
+    void BuildCaretTable();
+    // Height above the baseline and depth below it of Child, given the top
+    // of the child before it (Prev).
+    static int ChildTop(TKVEqNode *Child, int Prev, int &Depth);
+
+    QList<int> m_caretTable;
+    int m_childHint = 0;
+};
