@@ -38,12 +38,44 @@ double TQVKNewtonRamson::Solve(double X0, double Step) const
     return x1;
 }
 
-void FillVariantArray(int, const TQVKValue &, double, TQVKValue &Result)
+void FillVariantArray(int Count, const TQVKValue &Value, double Step, TQVKValue &Result)
 {
-    Result = TQVKValue::FromArray({});
+    if (Count < 0)
+        throw ERangeError(QStringLiteral("Range check error"));
+    if (Count > MaxFillArrayCount)
+        throw Exception(QStringLiteral("Array size too large"));
+    TQVKValueArray items;
+    items.reserve(std::size_t(Count));
+    for (int i = 0; i < Count; ++i) {
+        if (Step > 0)
+            items.push_back(ValueBinaryOp(boAdd, Value, TQVKValue::FromReal(double(i) * Step)));
+        else
+            items.push_back(Value);
+    }
+    Result = TQVKValue::FromArray(std::move(items));
 }
 
-void SubVariantArray(const TQVKValue &, int, int, TQVKValue &Result)
+void SubVariantArray(const TQVKValue &Source, int Start, int Count, TQVKValue &Result)
 {
-    Result = TQVKValue();
+    if (!Source.IsArray())
+        throw Exception(QStringLiteral("First parameter is not an array."));
+    const int high = Source.HighBound();
+    if (qint64(Start) - 1 > high)
+        throw Exception(QStringLiteral("Start element is outside of array"));
+    // A start before the first item is the index error of the array access.
+    if (Start < 1)
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Start - 1));
+    if (Count < 1)
+        Count = 1;
+    if (qint64(Count) > qint64(high) - Start + 2)
+        Count = high - Start + 2;
+    if (Count == 1) {
+        Result = Source.Item(Start - 1);
+        return;
+    }
+    TQVKValueArray items;
+    items.reserve(std::size_t(Count));
+    for (int i = 0; i < Count; ++i)
+        items.push_back(Source.Item(Start - 1 + i));
+    Result = TQVKValue::FromArray(std::move(items));
 }

@@ -79,6 +79,11 @@ QString QVKFunctionName(int Code);
 // The code of a name as the table spells it (letter case counts), or -1.
 int QVKFunctionCode(const QString &Name);
 
+// A literal for a folded number: the real X when Format is blank (or there
+// is no problem to format with), else a formatted number whose text is the
+// problem's formatting of X by the template Format.
+TQVKExprPtr MakeFormattedLiteral(IQVKProblem *Problem, const QString &Format, double X);
+
 class TQVKExprFunction : public TQVKExpr
 {
 public:
@@ -124,9 +129,9 @@ public:
     // Raises "First parameter of Frac2Mnum must be an integer" and its
     // second and third parameter variants.
     struct TMixedParts {
-        int Whole;
-        int Num;
-        int Den;
+        qint64 Whole;
+        qint64 Num;
+        qint64 Den;
     };
     TMixedParts MixedNumberParts() const;
 
