@@ -240,6 +240,28 @@ void TQVKModelFirmEquilibriumPC::GetSignature(QString &Text) const
 // ---------------------------------------------------------------------------
 // Finance
 
+namespace {
+
+// Above this many periods a single payment is valued by the sum's closed
+// form: the period count comes from an expression a student may type, and
+// summing billions of terms one by one would freeze the player. Below it the
+// terms are added one by one, which is also what an array of payments needs.
+constexpr int PVLoopLimit = 100000;
+
+double LevelPaymentValue(double Rate, int N, double Payment)
+{
+    if (Rate == 0.0)
+        return N * Payment;
+    if (Rate > -1.0) // sum of v^i for i = 1..N, v = 1 / (1 + Rate), kept exact for tiny rates
+        return Payment * -std::expm1(-N * std::log1p(Rate)) / Rate;
+    if (Rate == -1.0) // every term divides by zero
+        return StrictDivide(Payment, 0.0);
+    const double q = 1.0 / (1.0 + Rate); // negative: the terms alternate
+    return Payment * q * (1.0 - std::pow(q, N)) / (1.0 - q);
+}
+
+} // namespace
+
 void TQVKModelPV::Evaluate(const TQVKValue &Args, TQVKValue &Result)
 {
     const double rate = Args.Item(0).ToReal();
@@ -247,6 +269,10 @@ void TQVKModelPV::Evaluate(const TQVKValue &Args, TQVKValue &Result)
     const TQVKValue &payment = Args.Item(2);
     if (payment.IsArray() && payment.Count() != n)
         Fail(QStringLiteral("Payment argument to PV needs to be scalar or an array sized to periods"));
+    if (!payment.IsArray() && n > PVLoopLimit) {
+        Result = TQVKValue::FromReal(CheckFloatResult(LevelPaymentValue(rate, n, payment.ToReal()), rate));
+        return;
+    }
     const double scalar = payment.IsArray() ? 0.0 : payment.ToReal();
     double pv = 0.0;
     for (int i = 1; i <= n; ++i) {

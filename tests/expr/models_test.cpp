@@ -337,6 +337,21 @@ TEST_F(ModelsTest, PresentValueMatchesAnnuityFormula)
     // Uneven payments: 100/1.1 + 300/1.21.
     EXPECT_NEAR(Num(QStringLiteral("PV"), A({R(0.1), R(2), Nums({100, 300})})), 100 / 1.1 + 300 / 1.21, 1e-9);
     EXPECT_EQ(Num(QStringLiteral("PV"), A({R(0.1), R(0), R(100)})), 0);
+
+    // Period counts far beyond any loan are valued without adding every
+    // term; the value still agrees with the term-by-term sum.
+    for (const double rate : {0.05, 1e-9, 0.0, -0.5, -3.0}) {
+        const int n = 100001;
+        double sum = 0;
+        for (int i = 1; i <= n; ++i)
+            sum += 2 / std::pow(1 + rate, i);
+        const double got = Num(QStringLiteral("PV"), A({R(rate), R(n), R(2)}));
+        if (std::isinf(sum))
+            EXPECT_EQ(got, sum) << rate;
+        else
+            EXPECT_NEAR(got, sum, 1e-9 * std::fabs(sum)) << rate;
+    }
+    EXPECT_NEAR(Num(QStringLiteral("PV"), A({R(0.05), R(2000000000), R(1)})), 20, 1e-9);
     EXPECT_EQ(Num(QStringLiteral("PV"), A({R(0.1), R(-3), R(100)})), 0);
     EXPECT_EQ(Error(QStringLiteral("PV"), A({R(0.1), R(3), Nums({100, 100})})),
               QStringLiteral("Payment argument to PV needs to be scalar or an array sized to periods"));
