@@ -65,6 +65,11 @@ public:
     // comparison as false. Implemented by the document with the evaluator.
     virtual bool CheckEquivalent(const QString &Response, const QString &Answer) = 0;
 
+    // SYMEQ: judges Response against the one solution Solution under the
+    // answer rule Rule (0..10); true when the check says correct. Texts that
+    // do not parse give false; nothing is raised for bad answer texts.
+    virtual bool CheckSymbolicEquation(const QString &Response, const QString &Solution, int Rule) = 0;
+
     // Named models: the number of arguments a model takes (-n: at least n;
     // 0 also for an unknown model) and its value for Args (empty or a
     // 0-based array of the argument values).

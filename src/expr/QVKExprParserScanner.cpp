@@ -171,6 +171,10 @@ void TQVKExprParserScanner::NextCh()
 
 void TQVKExprParserScanner::Rewind(int Pos)
 {
+    // Only ever back inside the current token, whose characters hold no
+    // line break; the character that ended it may have been one.
+    m_line = m_tok.Line;
+    m_lineStart = m_tok.Pos - m_tok.Col;
     m_pos = Pos;
     m_pastEnd = Pos > m_size;
     m_ch = m_pastEnd ? char16_t(0) : CharAt(Pos);

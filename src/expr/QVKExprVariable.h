@@ -1,0 +1,75 @@
+#pragma once
+// Nodes that stand for something outside the expression: a reference to a
+// named object or variable of the problem ("~name", "~name.property"), a
+// symbolic variable (a letter standing for an unknown quantity), and a
+// string constant whose text may itself contain references. They keep no
+// state between evaluations: each evaluation asks the problem again, so a
+// reference always gives the object's current value. Problem is not owned
+// and may be null (an expression parsed without a problem).
+
+#include "expr/QVKExpr.h"
+
+class TQVKExprVariable : public TQVKExpr
+{
+public:
+    // Every "[" and "]" is removed from AName, so "~[a.b]" and "~a.b" give
+    // the same node.
+    TQVKExprVariable(IQVKProblem *AProblem, const QString &AName);
+
+    QString Name;
+    IQVKProblem *Problem;
+    bool RawMath = false; // a math variable's value is taken as its raw text
+
+    // Without a problem: "Object or variable <%s> not found.".
+    void Evaluate(TQVKValue &Result) const override;
+    void ToText(QString &Text) const override;
+    // 1 when the name is an input field judged as text, 2 for any other
+    // input field, else 0; never raises.
+    int GetEqualityMode() const override;
+    void GetDisplayValue(TQVKValue &Result) const override;
+    bool Equals(const TQVKExpr *Other) const override;
+    TQVKExprPtr Clone() const override;
+    // Without KeepVariables and without a problem: "QVKProblem object not
+    // set for variable <name>".
+    void ToMarkup(bool KeepVariables, QString &Text) const override;
+};
+
+class TQVKExprSymbolicVar : public TQVKExpr
+{
+public:
+    TQVKExprSymbolicVar(IQVKProblem *AProblem, const QString &AName) : Name(AName), Problem(AProblem) {}
+
+    QString Name;
+    IQVKProblem *Problem;
+    // Supplies the symbol's value; without it the symbol evaluates to its
+    // own name as a string. A clone does not keep it.
+    TQVKSymbolicValueEvent OnSymbolicValue;
+
+    void Evaluate(TQVKValue &Result) const override;
+    void ToText(QString &Text) const override;
+    bool Equals(const TQVKExpr *Other) const override;
+    bool IsSimpleTerm() const override;
+    TQVKExprPtr Clone() const override;
+    void ToMarkup(bool KeepVariables, QString &Text) const override;
+};
+
+class TQVKExprStringLiteral : public TQVKExpr
+{
+public:
+    TQVKExprStringLiteral(IQVKProblem *AProblem, const QString &AText, bool ARawMath = false)
+        : Problem(AProblem), Text(AText), RawMath(ARawMath)
+    {
+    }
+
+    IQVKProblem *Problem;
+    QString Text;        // as written, without its quotes
+    bool RawMath;        // references expand with values in parentheses and raw math text
+
+    // The text with the problem's references expanded (unchanged without a
+    // problem).
+    void Evaluate(TQVKValue &Result) const override;
+    void ToText(QString &Text) const override;
+    bool Equals(const TQVKExpr *Other) const override;
+    TQVKExprPtr Clone() const override;
+    void ToMarkup(bool KeepVariables, QString &Text) const override;
+};

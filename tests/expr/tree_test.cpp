@@ -1,0 +1,214 @@
+// The core nodes: children and ownership, cloning, evaluation order, and the
+// relation's comparison modes, escaping, letter case and list matching.
+
+#include "expr_test_util.h"
+#include "fake_problem.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TQVKExprPtr Int(int V) { return std::make_unique<TQVKExprLiteral>(TQVKValue::FromInteger(V)); }
+
+TQVKValue EvalText(const QString &Text, IQVKProblem *Problem = nullptr)
+{
+    ParseResult r = ParseText(Text, Problem);
+    if (r.Failed)
+        ADD_FAILURE() << Text.toStdString() << ": error " << r.Number;
+    return r.Root ? r.Root->Eval() : TQVKValue();
+}
+
+bool IsTrue(const QString &Text, IQVKProblem *Problem = nullptr)
+{
+    const TQVKValue v = EvalText(Text, Problem);
+    EXPECT_TRUE(v.IsBoolean()) << Text.toStdString();
+    return v.IsBoolean() && v.AsBoolean();
+}
+
+TEST(TreeTest, ChildrenOfEveryKind)
+{
+    auto bin = std::make_unique<TQVKExprBinary>(boAdd, Int(1), Int(2));
+    EXPECT_EQ(bin->GetChildCount(), 2);
+    bin->SetChild(1, Int(5));
+    EXPECT_EQ(bin->Eval().ToReal(), 6);
+    EXPECT_THROW(bin->GetChild(2), EQVKExprError);
+    EXPECT_THROW(bin->SetChild(-1, Int(0)), EQVKExprError);
+
+    TQVKExprMixedNum mixed(Int(2), Int(1), Int(4));
+    EXPECT_EQ(mixed.GetChildCount(), 3);
+    EXPECT_THROW(mixed.GetChild(3), EQVKExprError);
+
+    TQVKExprLiteral literal(TQVKValue::FromInteger(1));
+    EXPECT_EQ(literal.GetChildCount(), 0);
+    try {
+        literal.GetChild(0);
+        FAIL();
+    } catch (const EQVKExprError &e) {
+        EXPECT_EQ(e.Message, QStringLiteral("Expression index out of bounds"));
+    }
+
+    TQVKExprList list;
+    EXPECT_EQ(list.Add(Int(1)), 0);
+    list.SetChild(1, Int(2)); // at the count: appended
+    list.SetChild(0, Int(3)); // replaced
+    EXPECT_EQ(Dump(&list), QStringLiteral("List[3,2]"));
+    EXPECT_THROW(list.GetChild(2), EListError);
+    try {
+        list.SetChild(5, Int(0));
+        FAIL();
+    } catch (const EQVKExprError &e) {
+        EXPECT_EQ(e.Message, QStringLiteral("Can not add expression at position 5"));
+    }
+}
+
+TEST(TreeTest, CloneCopiesWhatTheKindKeeps)
+{
+    ParseResult r = ParseText(QStringLiteral("[2&times;x^3, -(1,2), @MNUM{1;2;3}, 'a' + &pi;]"), nullptr, true);
+    ASSERT_FALSE(r.Failed);
+    TQVKExprPtr copy = r.Root->Clone();
+    EXPECT_EQ(Dump(copy.get()), Dump(r.Root.get()).replace(QStringLiteral("^fp"), QString()));
+    EXPECT_TRUE(copy->Equals(r.Root.get()));
+    // The multiplication keeps its entity spelling, the power loses its mark.
+    auto *product = dynamic_cast<TQVKExprBinary *>(copy->GetChild(0));
+    EXPECT_EQ(product->OperatorText, QStringLiteral("&times;"));
+    EXPECT_FALSE(dynamic_cast<TQVKExprBinary *>(product->Right.get())->FunctionPower);
+
+    TQVKExprRelational eq(nullptr, roEQ, Int(2), Int(3), true);
+    EXPECT_EQ(eq.Eval().ToReal(), -1); // equation mode: left minus right
+    TQVKExprPtr plain = eq.Clone();
+    EXPECT_FALSE(dynamic_cast<TQVKExprRelational *>(plain.get())->EquationMode);
+    EXPECT_TRUE(plain->Eval().IsBoolean());
+
+    TQVKExprParen paren(Int(4));
+    EXPECT_EQ(paren.Clone()->Eval().ToReal(), 4);
+    EXPECT_NE(dynamic_cast<TQVKExprParen *>(paren.Clone().get()), nullptr);
+}
+
+TEST(TreeTest, EvaluatesTheCoreKinds)
+{
+    struct Case
+    {
+        const char *Text;
+        double Value;
+    };
+    const Case cases[] = {
+        {"1/4", 0.25},  {"2*3", 6},         {"@MNUM{2;1;4}", 2.25}, {"(-8)^(1/3)", -2},
+        {"0^0", 1},     {"(-2)^3", -8},     {"--5", 5},
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(EvalText(QString::fromUtf8(c.Text)).ToReal(), c.Value) << c.Text;
+
+    // The sign of a mixed number is carried by its parts.
+    TQVKExprMixedNum negative(Int(-1), Int(-3), Int(4));
+    EXPECT_DOUBLE_EQ(negative.Eval().ToReal(), -1.75);
+
+    // Lists combine element by element (the grammar takes a list only as a
+    // whole expression, so the product is built directly).
+    auto items = std::make_unique<TQVKExprList>();
+    for (int i = 1; i <= 3; ++i)
+        items->Add(Int(i));
+    const TQVKValue list = TQVKExprBinary(boMultiply, std::move(items), Int(2)).Eval();
+    ASSERT_TRUE(list.IsArray());
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_DOUBLE_EQ(list.Item(2).ToReal(), 6);
+
+    const TQVKValue pair = EvalText(QStringLiteral("(1, 2+1)"));
+    ASSERT_TRUE(pair.IsOrderedPair());
+
+    TQVKExprUnary bad(7, Int(1));
+    EXPECT_THROW(bad.Eval(), EQVKExprError);
+    TQVKExprRelational badRel(nullptr, 9, Int(1), Int(1), false);
+    EXPECT_THROW(badRel.Eval(), EQVKExprError);
+}
+
+TEST(TreeTest, OrderedPairEvaluatesSecondFirst)
+{
+    QStringList order;
+    TQVKExprParserX parser;
+    parser.OnSymbolicValue = [&](const TQVKExprSymbolicVar *, const QString &Name, TQVKValue &Result) {
+        order << Name;
+        Result = TQVKValue::FromInteger(1);
+    };
+    parser.Load(QStringLiteral("(a, b) + (c, d)"));
+    parser.Execute();
+    ASSERT_NE(parser.Root, nullptr);
+    try {
+        parser.Root->Eval();
+    } catch (const Exception &) {
+        // pairs need not add up; only the order matters here
+    }
+    EXPECT_EQ(order.mid(0, 2), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+}
+
+TEST(TreeTest, RelationsCompareByTheirRules)
+{
+    const char *truths[] = {
+        "'abc' = 'ABC'",
+        "[1, 2, 2] CONTAINS [2, 2]",
+        "[2, 1] ONLY [1, 2]",
+        "[2, 3] CONTAINS [2]",
+        "[2.0, 3] CONTAINS [1 + 1]",
+        "[5] = 5",
+        "2 > [1]",
+        "1000000 + 0 = 1000000.001 + 0",
+        "(a<b)=TRUE",
+        "x = x",
+        "'a<b' = 'A<B'",
+    };
+    for (const char *t : truths)
+        EXPECT_TRUE(IsTrue(QString::fromUtf8(t))) << t;
+
+    const char *falsehoods[] = {
+        "[1, 2] CONTAINS [2, 2]",
+        "[1, 2, 3] ONLY [1, 2]",
+        "[2.0, 3] CONTAINS [2]",
+        "'10' > 9",
+        "1000000 = 1000000.001",
+        "0 + 0 = 0.000000000001 + 0",
+    };
+    for (const char *f : falsehoods)
+        EXPECT_FALSE(IsTrue(QString::fromUtf8(f))) << f;
+
+    ParseResult contains = ParseText(QStringLiteral("5 CONTAINS [5]"));
+    try {
+        contains.Root->Eval();
+        FAIL();
+    } catch (const EQVKExprError &e) {
+        EXPECT_EQ(e.Message, QStringLiteral("Need a list on each side of a CONTAINS operator."));
+    }
+    ParseResult only = ParseText(QStringLiteral("[5] ONLY 5"));
+    try {
+        only.Root->Eval();
+        FAIL();
+    } catch (const EQVKExprError &e) {
+        EXPECT_EQ(e.Message, QStringLiteral("Need a list on each side of an ONLY operator."));
+    }
+    EXPECT_THROW(ParseText(QStringLiteral("[1, 2] = [1, 2]")).Root->Eval(), Exception);
+}
+
+TEST(TreeTest, InputFieldsCompareByTextOrByTheEvaluator)
+{
+    FakeProblem problem;
+    problem.Set(QStringLiteral("name"), TQVKValue::FromString(QStringLiteral("Cash")));
+    problem.InputFields[QStringLiteral("name")] = QVKAnswerRuleText;
+    problem.Set(QStringLiteral("amt"), TQVKValue::FromString(QStringLiteral("1/2")));
+    problem.InputFields[QStringLiteral("amt")] = 0;
+
+    // Mode 1: the response as text, letter case ignored.
+    EXPECT_TRUE(IsTrue(QStringLiteral("~name = 'CASH'"), &problem));
+    EXPECT_TRUE(IsTrue(QStringLiteral("~name <> 'cash account'"), &problem));
+    // Mode 2: the evaluator judges the response against the right side's
+    // markup; only the left operand's mode counts.
+    EXPECT_TRUE(IsTrue(QStringLiteral("~amt = @DIV{1;2}"), &problem));
+    EXPECT_EQ(problem.EquivalentCalls, QStringList{QStringLiteral("1/2|@DIV{1;2}")});
+    problem.EquivalentResult = false;
+    EXPECT_TRUE(IsTrue(QStringLiteral("~amt <> 3"), &problem));
+    EXPECT_TRUE(IsTrue(QStringLiteral("'1/2' = ~amt"), &problem));
+    EXPECT_EQ(problem.EquivalentCalls.size(), 2);
+    // A failing check is logged and counts as not equal.
+    problem.FailEquivalent = true;
+    EXPECT_FALSE(IsTrue(QStringLiteral("~amt = 2"), &problem));
+    EXPECT_EQ(problem.Log, QStringList{QStringLiteral("Error in equals:cannot judge")});
+}
+
+} // namespace
