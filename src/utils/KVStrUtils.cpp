@@ -13,7 +13,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -23,12 +22,12 @@
 // ---------------------------------------------------------------------------
 // Decimal digits of a real, rounded half away from zero.
 //
-// A real is taken apart into its significant decimal digits (41 of them, far
-// more than a long double holds, so the string is the exact value for every
-// rounding decision a template can ask for) and a decimal exponent; rounding
-// then works on that string. This gives the original's rounding of halves
-// away from zero, which printf's rounding (to even on the binary value) does
-// not.
+// A real is taken apart into 41 significant decimal digits and a decimal
+// exponent, and rounding then works on that digit string. 41 digits is about
+// twice what a long double holds, so each rounding decision a template asks
+// for is the one the exact binary value gives, and halves that are exact
+// (0.125 to two places) go away from zero as in the original, where printf
+// would round them to even.
 
 namespace {
 
@@ -44,13 +43,15 @@ DecimalDigits DigitsOf(long double x)
     x = std::fabs(x);
     if (x == 0)
         return r;
-    char buf[80];
+    char buf[96];
     std::snprintf(buf, sizeof buf, "%.40Le", x);
-    // "d.dddd...e+XX"
+    // "d.dddd...e+XX"; the point is whatever the C library's numeric locale
+    // says (Qt sets it from the environment), so only the digits are read.
     const char *e = std::strchr(buf, 'e');
+    for (const char *c = buf; c < e; ++c)
+        if (*c >= '0' && *c <= '9')
+            r.digits.append(*c);
     r.exponent = std::atoi(e + 1);
-    r.digits.append(buf[0]);
-    r.digits.append(buf + 2, static_cast<int>(e - (buf + 2)));
     return r;
 }
 
