@@ -234,8 +234,8 @@ int FloatGcd(long double A, long double B)
 
 long double FloatLcm(long double A, long double B)
 {
-    // A zero gcd is a real division by zero: infinity or NaN here, raised as
-    // EZeroDivide by a strict-arithmetic scope that checks the flags.
+    // A zero gcd is a real division by zero: an infinity or NaN here, which
+    // the caller's strict arithmetic checks turn into the division error.
     const long double g = FloatGcd(A, B);
     return std::fabs(A * B / g);
 }

@@ -15,9 +15,11 @@
 //   - `ERangeError` for values outside the 32-bit integer range (FloatGcd,
 //     Factorial, NearestInt) and for PrimeFactors of a number with a prime
 //     factor above 9973;
-//   - `EIntOverflow` when RelativePrimePick's product leaves 32 bits;
-//   - `EZeroDivide` for FloatLcm when the gcd is 0 and for SquareFreePart
-//     above 100000000 (the real division by zero of the original).
+//   - `EIntOverflow` when RelativePrimePick's product leaves 32 bits.
+// FloatLcm with a zero gcd and SquareFreePart above 100000000 divide by zero
+// as reals: the result is an infinity or NaN, which the caller's strict
+// arithmetic checks (expr/FloatControl.h) report as the original's division
+// error while values are drawn or answers checked.
 // All routines are reentrant; only RelativePrimePick advances the shared
 // pseudo-random generator below.
 
@@ -54,7 +56,7 @@ long double Factorial(long double X);
 // Greatest common divisor of two whole reals; 0 when either is not whole
 // (more than 1e-9 off) or is 0.
 int FloatGcd(long double A, long double B);
-// |A * B / FloatGcd(A, B)|; a zero gcd raises EZeroDivide.
+// |A * B / FloatGcd(A, B)|; a zero gcd gives an infinity or NaN.
 long double FloatLcm(long double A, long double B);
 // N! / (N - K)!
 long double Permutations(long double N, long double K);
