@@ -1,6 +1,6 @@
 #include "figures/MathClient.h"
 
-#include "../platform/LoopbackServer.h"
+#include "../platform/HttpTestServer.h"
 #include "platform/net/URLDownloader.h"
 
 #include <gtest/gtest.h>
@@ -20,29 +20,31 @@ class TMathServer
 {
 public:
     TMathServer()
-        : Server([this](const TTestRequest &) {
+        : Server([this](const httplib::Request &, httplib::Response &Out) {
               std::lock_guard<std::mutex> Lock(m_Mutex);
-              return m_Next;
+              Out.status = m_Status;
+              Out.set_content(m_Body, m_ContentType); // an empty type sends none
           })
     {
     }
     void ReplyWith(int Status, const std::string &ContentType, const std::string &Body)
     {
         std::lock_guard<std::mutex> Lock(m_Mutex);
-        m_Next = TTestResponse();
-        m_Next.Status = Status;
-        m_Next.ContentType = ContentType;
-        m_Next.Body = Body;
+        m_Status = Status;
+        m_ContentType = ContentType;
+        m_Body = Body;
     }
     QString Url() const { return Server.Url(QStringLiteral("/mathserver/MathServ")); }
     std::size_t Count() const { return Server.Requests().size(); }
     std::string LastTarget() const { return Server.Requests().back().Target; }
 
-    TLoopbackServer Server;
+    THttpTestServer Server;
 
 private:
     std::mutex m_Mutex;
-    TTestResponse m_Next;
+    int m_Status = 200;
+    std::string m_ContentType = "text/plain";
+    std::string m_Body;
 };
 
 } // namespace
@@ -101,7 +103,7 @@ TEST(MathClient, TextFailuresAnswerAnErrorText)
     }
 
     TMathClient Unreachable;
-    Unreachable.SetServerUrl(QStringLiteral("http://127.0.0.1:%1/mathserver/MathServ").arg(TLoopbackServer::ClosedPort()));
+    Unreachable.SetServerUrl(QStringLiteral("http://127.0.0.1:%1/mathserver/MathServ").arg(THttpTestServer::ClosedPort()));
     EXPECT_TRUE(Unreachable.RequestText(QStringLiteral("x")).startsWith(QStringLiteral("Error: ")));
     EXPECT_TRUE(Unreachable.LastRequestFailed);
 }
@@ -209,7 +211,7 @@ TEST(MathClient, ImageFailuresAnswerNoImage)
     EXPECT_EQ(Math.Count(), Before);
 
     TMathClient Unreachable;
-    Unreachable.SetServerUrl(QStringLiteral("http://127.0.0.1:%1/mathserver/MathServ").arg(TLoopbackServer::ClosedPort()));
+    Unreachable.SetServerUrl(QStringLiteral("http://127.0.0.1:%1/mathserver/MathServ").arg(THttpTestServer::ClosedPort()));
     EXPECT_EQ(Unreachable.RequestImage(QStringLiteral("z")), nullptr);
 }
 

@@ -1,6 +1,6 @@
 #include "platform/net/URL_Loader.h"
 
-#include "LoopbackServer.h"
+#include "HttpTestServer.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -9,6 +9,9 @@
 #include <QNetworkRequest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -29,12 +32,13 @@ TResult Load(TURL_Loader &Loader, const QString &Url, int TimeoutSeconds = 10)
     return Result;
 }
 
-TTestResponse Reply(const std::string &Body, int Status = 200)
+using httplib::Request;
+using httplib::Response;
+
+void Reply(Response &Out, const std::string &Body, int Status = 200)
 {
-    TTestResponse R;
-    R.Status = Status;
-    R.Body = Body;
-    return R;
+    Out.status = Status;
+    Out.set_content(Body, "text/plain");
 }
 
 // Runs the event loop until Done or the guard time passes.
@@ -50,7 +54,7 @@ void SpinUntil(const std::function<bool()> &Done, int GuardMs = 5000)
 
 TEST(URLLoader, VerbDecidesWhetherTheBodyIsSent)
 {
-    TLoopbackServer Server([](const TTestRequest &) { return Reply("done"); });
+    THttpTestServer Server([](const Request &, Response &Out) { Reply(Out, "done"); });
     const struct {
         const char *Method;
         const char *Sent;
@@ -74,7 +78,7 @@ TEST(URLLoader, VerbDecidesWhetherTheBodyIsSent)
         const TResult Result = Load(Loader, Server.Url(QStringLiteral("/verb")));
         EXPECT_EQ(Result.Code, StopCode::OK);
         EXPECT_EQ(Result.Body, "done");
-        const TTestRequest Seen = Server.Requests().back();
+        const TSeenRequest Seen = Server.Requests().back();
         EXPECT_EQ(Seen.Method, Case.Sent);
         EXPECT_EQ(Seen.Body, Case.Received);
         if (std::string(Case.Sent) == "GET") {
@@ -85,10 +89,9 @@ TEST(URLLoader, VerbDecidesWhetherTheBodyIsSent)
 
 TEST(URLLoader, SendsExtraHeadersAndReportsStatusAndHeaders)
 {
-    TLoopbackServer Server([](const TTestRequest &) {
-        TTestResponse R = Reply("ok");
-        R.Headers.push_back({"X-Reply", "yes"});
-        return R;
+    THttpTestServer Server([](const Request &, Response &Out) {
+        Reply(Out, "ok");
+        Out.set_header("X-Reply", "yes");
     });
     TURL_Loader Loader;
     Loader.OnHTTPRequestData = [](QString &, QString &Headers, QByteArray &) {
@@ -103,7 +106,7 @@ TEST(URLLoader, SendsExtraHeadersAndReportsStatusAndHeaders)
         ++Responses;
     };
     EXPECT_EQ(Load(Loader, Server.Url()).Code, StopCode::OK);
-    const TTestRequest Seen = Server.Requests().back();
+    const TSeenRequest Seen = Server.Requests().back();
     EXPECT_EQ(Seen.Header("X-Course"), "acct101");
     EXPECT_EQ(Seen.Header("X-Item"), "7");
     EXPECT_EQ(Responses, 1);
@@ -133,7 +136,7 @@ TEST(URLLoader, SplitsTheHostsCookieText)
 
 TEST(URLLoader, HostCookiesGoWithTheRequestAndStayInTheSession)
 {
-    TLoopbackServer Server([](const TTestRequest &) { return Reply("ok"); });
+    THttpTestServer Server([](const Request &, Response &Out) { Reply(Out, "ok"); });
     TURL_Loader Loader;
     Loader.Cookies = QStringLiteral("sess=abc; lang=en");
     EXPECT_EQ(Load(Loader, Server.Url(QStringLiteral("/jar/page"))).Code, StopCode::OK);
@@ -149,16 +152,15 @@ TEST(URLLoader, HostCookiesGoWithTheRequestAndStayInTheSession)
 
 TEST(URLLoader, FailedRequestsNeverHandOnContent)
 {
-    TLoopbackServer Server([](const TTestRequest &R) {
-        if (R.Target == "/missing")
-            return Reply("<html>no such page</html>", 404);
-        if (R.Target == "/crash")
-            return Reply("<html>server error</html>", 500);
-        TTestResponse Broken = Reply(std::string(2000, 'x'));
-        Broken.Mode = TTestResponse::Break;
-        return Broken;
+    THttpTestServer Server([](const Request &In, Response &Out) {
+        if (In.path == "/missing")
+            Reply(Out, "<html>no such page</html>", 404);
+        else if (In.path == "/crash")
+            Reply(Out, "<html>server error</html>", 500);
+        else
+            SetBrokenContent(Out, std::string(2000, 'x'), "text/plain");
     });
-    const QString Refused = QStringLiteral("http://127.0.0.1:%1/").arg(TLoopbackServer::ClosedPort());
+    const QString Refused = QStringLiteral("http://127.0.0.1:%1/").arg(THttpTestServer::ClosedPort());
     const struct {
         QString Url;
         quint32 Code;
@@ -185,11 +187,7 @@ TEST(URLLoader, FailedRequestsNeverHandOnContent)
 
 TEST(URLLoader, TimeOutAbortsWhileTimersKeepFiring)
 {
-    TLoopbackServer Server([](const TTestRequest &) {
-        TTestResponse R;
-        R.Mode = TTestResponse::Stall;
-        return R;
-    });
+    THttpTestServer Server([&Server](const Request &, Response &) { Server.Stall(); });
     int Ticks = 0;
     QTimer Ticker;
     QObject::connect(&Ticker, &QTimer::timeout, [&] { ++Ticks; });
@@ -209,10 +207,9 @@ TEST(URLLoader, TimeOutAbortsWhileTimersKeepFiring)
 
 TEST(URLLoader, TimeOutBelowOneSecondMeansTheDefault)
 {
-    TLoopbackServer Server([](const TTestRequest &) {
-        TTestResponse R = Reply("late");
-        R.DelayMs = 300;
-        return R;
+    THttpTestServer Server([](const Request &, Response &Out) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Reply(Out, "late");
     });
     for (int Timeout : {0, -5}) {
         TURL_Loader Loader;
@@ -224,11 +221,7 @@ TEST(URLLoader, TimeOutBelowOneSecondMeansTheDefault)
 
 TEST(URLLoader, ApplicationQuitAbortsTheWait)
 {
-    TLoopbackServer Server([](const TTestRequest &) {
-        TTestResponse R;
-        R.Mode = TTestResponse::Stall;
-        return R;
-    });
+    THttpTestServer Server([&Server](const Request &, Response &) { Server.Stall(); });
     QTimer::singleShot(200, [] { QCoreApplication::exit(0); });
     QElapsedTimer Clock;
     Clock.start();
@@ -244,11 +237,7 @@ TEST(URLLoader, ApplicationQuitAbortsTheWait)
 
 TEST(URLLoader, LoaderDestroyedDuringTheWaitEndsIt)
 {
-    TLoopbackServer Server([](const TTestRequest &) {
-        TTestResponse R;
-        R.Mode = TTestResponse::Stall;
-        return R;
-    });
+    THttpTestServer Server([&Server](const Request &, Response &) { Server.Stall(); });
     auto *Loader = new TURL_Loader;
     Loader->SetURL(Server.Url());
     // A timer firing inside the wait frees the loader, as a page being torn
@@ -265,11 +254,12 @@ TEST(URLLoader, LoaderDestroyedDuringTheWaitEndsIt)
 
 TEST(URLLoader, RepliesOverTheCapFail)
 {
-    TLoopbackServer Server([](const TTestRequest &R) {
-        TTestResponse Big = Reply(std::string(R.Target == "/exact" ? 1000 : 5000, 'b'));
-        if (R.Target == "/stream")
-            Big.Mode = TTestResponse::NoLength; // size known only by counting
-        return Big;
+    THttpTestServer Server([](const Request &In, Response &Out) {
+        std::string Big(In.path == "/exact" ? 1000 : 5000, 'b');
+        if (In.path == "/stream")
+            SetUnsizedContent(Out, std::move(Big), "text/plain"); // size known only by counting
+        else
+            Reply(Out, Big);
     });
     const struct {
         const char *Path;
@@ -294,13 +284,11 @@ TEST(URLLoader, RepliesOverTheCapFail)
 
 TEST(URLLoader, EveryRequestEndsInExactlyOneStopNotification)
 {
-    TLoopbackServer Server([](const TTestRequest &R) {
-        if (R.Target == "/stall") {
-            TTestResponse S;
-            S.Mode = TTestResponse::Stall;
-            return S;
-        }
-        return Reply("body", R.Target == "/missing" ? 404 : 200);
+    THttpTestServer Server([&Server](const Request &In, Response &Out) {
+        if (In.path == "/stall")
+            Server.Stall();
+        else
+            Reply(Out, "body", In.path == "/missing" ? 404 : 200);
     });
     const struct {
         QString Url;
@@ -309,7 +297,7 @@ TEST(URLLoader, EveryRequestEndsInExactlyOneStopNotification)
     } Cases[] = {
         {Server.Url(QStringLiteral("/fine")), false, StopCode::OK},
         {Server.Url(QStringLiteral("/missing")), false, StopCode::DownloadFailure},
-        {QStringLiteral("http://127.0.0.1:%1/").arg(TLoopbackServer::ClosedPort()), false, StopCode::CannotConnect},
+        {QStringLiteral("http://127.0.0.1:%1/").arg(THttpTestServer::ClosedPort()), false, StopCode::CannotConnect},
         {QStringLiteral("no address at all"), false, StopCode::Failed},
         {Server.Url(QStringLiteral("/stall")), true, StopCode::Aborted},
     };
@@ -352,7 +340,7 @@ public:
 
 TEST(URLLoader, WaitShowsTheIndicatorAndRestoresTheLoader)
 {
-    TLoopbackServer Server([](const TTestRequest &R) { return Reply("x", R.Target == "/missing" ? 404 : 200); });
+    THttpTestServer Server([](const Request &In, Response &Out) { Reply(Out, "x", In.path == "/missing" ? 404 : 200); });
     TRecordingIndicator Indicator;
     TWaitIndicator *Previous = SetWaitIndicator(&Indicator);
     TURL_Loader Loader;
