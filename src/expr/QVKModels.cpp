@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -146,10 +147,24 @@ void FindEquilibrium(const TQVKValue &Args, TQVKValue &Result, const QString &No
 // ---------------------------------------------------------------------------
 // Median and mode
 
+namespace {
+
+// A NaN (a 0 / 0 computed outside strict arithmetic) has no place in an
+// ordering, and sorting with it would break the sort's preconditions; the
+// statistic of such a set is NaN, as the mean of it would be.
+bool HasNaN(const std::vector<double> &Values)
+{
+    return std::any_of(Values.begin(), Values.end(), [](double x) { return std::isnan(x); });
+}
+
+} // namespace
+
 double StatMedian(std::vector<double> Values)
 {
     if (Values.empty())
         Fail(QStringLiteral("Statistics need at least one value"));
+    if (HasNaN(Values))
+        return std::numeric_limits<double>::quiet_NaN();
     std::sort(Values.begin(), Values.end());
     const size_t n = Values.size();
     if (n % 2 == 1)
@@ -161,6 +176,8 @@ double StatMode(std::vector<double> Values)
 {
     if (Values.empty())
         Fail(QStringLiteral("Statistics need at least one value"));
+    if (HasNaN(Values))
+        return std::numeric_limits<double>::quiet_NaN();
     std::sort(Values.begin(), Values.end());
     // Runs of equal values in ascending order; a later run must be strictly
     // longer to win, so ties go to the smallest value.

@@ -555,8 +555,17 @@ TEST_F(ModelsTest, ExpressionsCallModelsThroughTheProblem)
     EXPECT_EQ(Numbers(value), (std::vector<double>{1, 3, 6}));
 
     // The argument count is checked when the text is read.
-    TQVKExpression tooFew(&Problem, QStringLiteral("$PV(0.1, 3)"));
-    EXPECT_THROW(tooFew.Evaluate(value), Exception);
+    for (const char *text : {"$PV(0.1, 3)", "$Demand(1, 2)", "$Frequency(1, 2)"}) {
+        TQVKExpression tooFew(&Problem, QString::fromLatin1(text));
+        EXPECT_THROW(tooFew.Evaluate(value), Exception) << text;
+    }
+    TQVKExpression pv(&Problem, QStringLiteral("$PV(0.1, 3)"));
+    try {
+        pv.Evaluate(value);
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("Model $PV expected 3 arguments.  Only 2 arguments specified")))
+            << e.Message.toStdString();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -568,6 +577,9 @@ TEST(Statistics, MedianAndMode)
     EXPECT_EQ(StatMedian({-1, 1}), 0);
     EXPECT_EQ(StatMode({2.5, 1, 2.5, 1}), 1);
     EXPECT_EQ(StatMode({4}), 4);
+    const double nan = std::nan("");
+    EXPECT_TRUE(std::isnan(StatMedian({3, nan, 1, 2, nan, 5, 4, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0})));
+    EXPECT_TRUE(std::isnan(StatMode({nan, 1, 1})));
     EXPECT_THROW(StatMedian({}), Exception);
     EXPECT_THROW(StatMode({}), Exception);
 }
