@@ -1,0 +1,681 @@
+#include "expr/QVKEvaluator.h"
+
+#include "equation/EqTextParser.h"
+#include "equation/KVEqUtils.h"
+#include "expr/FloatControl.h"
+#include "expr/IQVKProblem.h"
+#include "expr/QVKData.h"
+#include "expr/QVKExpr.h"
+#include "expr/QVKExprParser.h"
+#include "expr/QVKExprVariable.h"
+#include "expr/QVKValue.h"
+#include "utils/KVMath.h"
+#include "utils/KVStrUtils.h"
+#include "utils/QVKStrings.h"
+
+#include <cmath>
+
+const TQVKAnswerRuleInfo QVKAnswerRules[QVKAnswerRuleCount] = {
+    {"anyform", "Accept any form"},
+    {"similarform", "Accept similar form"},
+    {"exact", "Accept only specified answer"},
+    {"text", "Text comparison"},
+    {"reducednum", "Fully-Reduced Number, Fraction or Mixed Number"},
+    {"numeric", "Any Numeric"},
+    {"numericfrac", "Numeric Fraction no operations"},
+    {"numericmult", "Numeric with multiplication only"},
+    {"noevalfrac", "Single non-reduced fraction"},
+    {"noreducefrac", "Any non-reduced fraction"},
+    {"nodecimalequiv", "Do not accept decimal equivalents"},
+};
+
+int FindAnswerRule(const QString &Key)
+{
+    for (int i = 0; i < QVKAnswerRuleCount; ++i)
+        if (Key.compare(QLatin1String(QVKAnswerRules[i].Key), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+namespace {
+
+// Random values for the symbols come from the process-wide generator, so that
+// tests seed one generator for everything.
+double EvaluatorRandom() { return RandomReal(); }
+
+bool IsOrderedPairNode(const TQVKExpr *E) { return dynamic_cast<const TQVKExprOrderedPair *>(E) != nullptr; }
+
+const TQVKExprBinary *AsBinary(const TQVKExpr *E, int Op)
+{
+    const auto *b = dynamic_cast<const TQVKExprBinary *>(E);
+    return b && b->Op == Op ? b : nullptr;
+}
+
+bool IsNegation(const TQVKExpr *E)
+{
+    const auto *u = dynamic_cast<const TQVKExprUnary *>(E);
+    return u && u->Op == uoMinus;
+}
+
+// E without one leading negation.
+const TQVKExpr *StripNegation(const TQVKExpr *E)
+{
+    return IsNegation(E) ? static_cast<const TQVKExprUnary *>(E)->Operand.get() : E;
+}
+
+double RealOf(const TQVKExpr *E) { return E->Eval().ToReal(); }
+
+// Equality of two computed numbers by the value model's rules (reals within
+// 1e-8 of the smaller magnitude).
+bool RealsEqual(double A, double B) { return ValueEquals(TQVKValue::FromReal(A), TQVKValue::FromReal(B)); }
+
+bool IsInfiniteNumber(const TQVKValue &V) { return V.IsNumber() && std::isinf(V.ToReal()); }
+
+// Whether an answer value matches a solution value. Two infinities match only
+// when their signs agree: -INF is not a correct answer for INF.
+bool ValuesMatch(const TQVKValue &VA, const TQVKValue &VC)
+{
+    if (IsInfiniteNumber(VA) && IsInfiniteNumber(VC))
+        return std::signbit(VA.ToReal()) == std::signbit(VC.ToReal());
+    return ValueEquals(VA, VC);
+}
+
+// The variant type codes the failure log has always shown authors.
+int VariantTypeCode(const TQVKValue &V)
+{
+    switch (V.Kind()) {
+    case TQVKValueKind::Empty:
+        return 0;
+    case TQVKValueKind::Null:
+        return 1;
+    case TQVKValueKind::Integer:
+        return 3;
+    case TQVKValueKind::Real:
+        return 5;
+    case TQVKValueKind::Boolean:
+        return 11;
+    case TQVKValueKind::Int64:
+        return 20;
+    case TQVKValueKind::String:
+        return 0x100;
+    case TQVKValueKind::Data:
+        return 0x10F;
+    case TQVKValueKind::OrderedPair:
+        return 0x110;
+    case TQVKValueKind::Complex:
+        return 0x111;
+    case TQVKValueKind::Array:
+        return 0x200C;
+    }
+    return 0;
+}
+
+// A value's text for a log line; values without a text (arrays, null) show
+// their kind instead of failing the log.
+QString LogText(const TQVKValue &V)
+{
+    try {
+        return V.ToText();
+    } catch (const Exception &) {
+        return V.KindName();
+    }
+}
+
+// The problem's settings the numeric form checks need. The problem interface
+// offers the formatted forms only, so the currency is read from how the
+// problem writes a currency template, and SI formatting from its thousands
+// separator.
+TCurrencyType ProblemCurrency(IQVKProblem *Problem)
+{
+    if (!Problem)
+        return currDollar;
+    const QString text = Problem->FormatNumber(QStringLiteral("$#"), 1);
+    for (TCurrencyType c : {currPound, currEuro, currYen})
+        if (text.contains(CurrencyChar(c)))
+            return c;
+    return currDollar;
+}
+
+bool ProblemSIComma(IQVKProblem *Problem)
+{
+    return Problem && Problem->GetThousandsSeparator() != QLatin1String(",");
+}
+
+QString FormatByProblem(IQVKProblem *Problem, const QString &Format, double X)
+{
+    return Problem ? Problem->FormatNumber(Format, X) : FormatNumberText(Format, currDollar, X);
+}
+
+double ParseByProblem(IQVKProblem *Problem, const QString &Text)
+{
+    return double(ParseNumberText(Text, ProblemCurrency(Problem)));
+}
+
+} // namespace
+
+TQVKEvaluator::TQVKEvaluator(IQVKProblem *AProblem) : Problem(AProblem) {}
+
+TQVKEvaluator::~TQVKEvaluator() = default;
+
+void TQVKEvaluator::AddSolution(const QString &Text, const QString &Format)
+{
+    Solutions << Text;
+    Formats << Format;
+}
+
+void TQVKEvaluator::Log(const QString &Line) const
+{
+    if (Problem)
+        Problem->LogMessage(Line);
+}
+
+// ---------------------------------------------------------------------------
+// Symbols
+
+void TQVKEvaluator::ClearSymbols()
+{
+    SymbolLookup.clear();
+    Symbols.clear();
+}
+
+void TQVKEvaluator::RegisterSymbol(const QString &Name)
+{
+    const QString key = Name.toUpper();
+    if (SymbolLookup.contains(key))
+        return;
+    auto symbol = std::make_unique<TQVKEvalSymVar>();
+    symbol->Name = Name;
+    SymbolLookup.insert(key, symbol.get());
+    Symbols.push_back(std::move(symbol));
+}
+
+void TQVKEvaluator::RequireSymbol(const QString &Name)
+{
+    if (!SymbolLookup.contains(Name.toUpper()))
+        throw Exception(QStringLiteral("Variable <%1> is not found in correct answer.").arg(Name));
+}
+
+double TQVKEvaluator::GetSymbolValue(const QString &Name) const
+{
+    const auto it = SymbolLookup.constFind(Name.toUpper());
+    if (it == SymbolLookup.constEnd())
+        throw Exception(QStringLiteral("Symblic variable <%1> does not exist.").arg(Name));
+    return it.value()->Value;
+}
+
+void TQVKEvaluator::RandomizeSymbols()
+{
+    for (auto &symbol : Symbols) {
+        const double r = 2.0 * EvaluatorRandom();
+        symbol->Value = r >= 1.0 ? r : r - 2.0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Parsing
+
+std::unique_ptr<TQVKExpr> TQVKEvaluator::ParseText(const QString &Text, bool IsResponse)
+{
+    try {
+        TQVKExprParserX parser;
+        parser.Problem = Problem;
+        parser.EquationMode = Rule == arAnyForm || Rule == arSimilarForm;
+        if (IsResponse)
+            parser.OnSymbolicVariable = [this](TQVKExprSymbolicVar *, const QString &Name) { RequireSymbol(Name); };
+        else
+            parser.OnSymbolicVariable = [this](TQVKExprSymbolicVar *, const QString &Name) { RegisterSymbol(Name); };
+        parser.OnSymbolicValue = [this](const TQVKExprSymbolicVar *, const QString &Name, TQVKValue &Result) {
+            Result = TQVKValue::FromReal(GetSymbolValue(Name));
+        };
+        parser.OnError = [](TQVKExprParser *, const TQVKParseError &Error) {
+            throw Exception(QStringLiteral("%1 near column %2")
+                                .arg(TQVKExprParser::ErrorMessage(Error.Number, Error.Data))
+                                .arg(Error.Col - 1));
+        };
+        QString prepared = Text;
+        TQVKExprParser::MarkClosingBars(prepared);
+        parser.Load(prepared);
+        parser.Execute();
+        if (!parser.Root)
+            throw Exception(TQVKExprParser::ErrorMessage(146));
+        return std::move(parser.Root);
+    } catch (const Exception &e) {
+        throw Exception(QStringLiteral("Error parsing expression: %1\r\n%2").arg(Text, e.Message));
+    } catch (const std::exception &e) {
+        throw Exception(QStringLiteral("Error parsing expression: %1\r\n%2").arg(Text, QString::fromUtf8(e.what())));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The check
+
+int TQVKEvaluator::Check()
+{
+    MatchedIndex = -1;
+    // Value generation and answer checks never compare infinities or NaNs
+    // produced on the way: a division by zero or an overflow fails the trial.
+    TStrictArithmetic strict(true);
+    try {
+        if (AllSolutions && Solutions.size() >= 2)
+            return CheckAllSolutions();
+        int result = erCorrect;
+        for (int i = 0; i < Solutions.size(); ++i) {
+            result = CheckSolution(i);
+            if (result == erCorrect) {
+                MatchedIndex = i;
+                break;
+            }
+        }
+        return result;
+    } catch (...) {
+        // The steps catch their own failures; this only keeps the promise
+        // that a check never raises (an allocation failure, say).
+        Message.clear();
+        return erIncorrect;
+    }
+}
+
+int TQVKEvaluator::CheckSolution(int Index)
+{
+    Message.clear();
+    ClearSymbols();
+    std::unique_ptr<TQVKExpr> C, A;
+    try {
+        C = ParseText(Solutions.value(Index), false);
+        A = ParseText(Response, true);
+    } catch (const Exception &e) {
+        if (C && IsOrderedPairNode(C.get()) && !A) {
+            Message = LoadQVKString(sqvkFormOrderedPair);
+            return erIncorrectMsg;
+        }
+        Message = e.Message;
+        return erParseError;
+    }
+    try {
+        return CheckPair(C.get(), A.get(), Formats.value(Index));
+    } catch (const TQVKBadFormException &e) {
+        Message = e.Message;
+        return erBadForm;
+    } catch (const TQVKIncorrectException &e) {
+        Message = e.Message;
+        return erIncorrectMsg;
+    } catch (...) {
+        Message.clear();
+        return erIncorrect;
+    }
+}
+
+int TQVKEvaluator::CheckAllSolutions()
+{
+    Message.clear();
+    ClearSymbols();
+    QStringList solutions = Solutions;
+    QStringList formats = Formats;
+    while (formats.size() < solutions.size())
+        formats << QString();
+    try {
+        // The answer's letters are registered like a solution's: any letter
+        // may stand in a list of solutions.
+        const std::unique_ptr<TQVKExpr> L = ParseText(QLatin1Char('[') + Response + QLatin1Char(']'), false);
+        const auto *list = dynamic_cast<const TQVKExprList *>(L.get());
+        if (!list || list->Items.size() != std::size_t(solutions.size()))
+            return erIncorrect;
+        for (const auto &item : list->Items) {
+            bool matched = false;
+            for (int j = 0; j < solutions.size(); ++j) {
+                const std::unique_ptr<TQVKExpr> C = ParseText(solutions[j], false);
+                if (CheckPair(C.get(), item.get(), formats[j]) == erCorrect) {
+                    solutions.removeAt(j);
+                    formats.removeAt(j);
+                    matched = true;
+                    break;
+                }
+            }
+            if (!matched)
+                return erIncorrect;
+        }
+        return erCorrect;
+    } catch (const TQVKBadFormException &e) {
+        Message = e.Message;
+        return erBadForm;
+    } catch (const TQVKIncorrectException &e) {
+        Message = e.Message;
+        return erIncorrectMsg;
+    } catch (const Exception &e) {
+        Message = e.Message;
+        return erIncorrect;
+    } catch (const std::exception &e) {
+        Message = QString::fromUtf8(e.what());
+        return erIncorrect;
+    }
+}
+
+int TQVKEvaluator::CheckPair(const TQVKExpr *C, const TQVKExpr *A, const QString &Format)
+{
+    if (IsOrderedPairNode(C) && !IsOrderedPairNode(A))
+        throw TQVKIncorrectException(LoadQVKString(sqvkFormOrderedPair));
+
+    // "-0" is never a correct answer, not even for 0.
+    try {
+        if (IsNegation(A) && A->IsNumber() && A->Eval().ToReal() == 0.0)
+            return erIncorrect;
+    } catch (const Exception &) {
+    }
+
+    const int r = Symbols.empty() ? Compare(C, A, Format) : MonteCarlo(C, A);
+    if (r != erCorrect)
+        return r;
+
+    switch (Rule) {
+    case arNumeric:
+        CheckNumericForm(A, Format);
+        break;
+    case arNumericFrac:
+        if (!A->IsFraction())
+            throw TQVKBadFormException(LoadQVKString(sqvkFormSimpleFraction));
+        break;
+    case arNumericMult:
+        if (!A->IsNumericProduct() && !A->IsNumber())
+            throw TQVKBadFormException(LoadQVKString(sqvkFormNumberOrProduct));
+        break;
+    default:
+        break;
+    }
+
+    if (!OrderedPairs && A->FindOrderedPair())
+        throw Exception(QStringLiteral("ordered pair not allowed."));
+
+    if (Rule == arSimilarForm || Rule == arExact) {
+        int same = 1;
+        if (Rule == arSimilarForm) {
+            const std::unique_ptr<TQVKExpr> c = C->Normalize();
+            const std::unique_ptr<TQVKExpr> a = A->Normalize();
+            same = c->IsSimilar(a.get(), false) ? 0 : 1;
+            Log(QStringLiteral("Performing Similar check"));
+            Log(QStringLiteral("Corect Answer:") + c->AsText());
+            Log(QStringLiteral("Response     :") + a->AsText());
+        } else {
+            try {
+                same = A->Equals(C) ? 0 : 1;
+            } catch (const Exception &) {
+                same = 1;
+            }
+        }
+        if (same != 0) {
+            ExplainForm(C, A);
+            Message.clear();
+            return erBadForm;
+        }
+    }
+    return erCorrect;
+}
+
+// The form checks of rule numeric once the value is right.
+void TQVKEvaluator::CheckNumericForm(const TQVKExpr *A, const QString &Format)
+{
+    if (!A->IsNumber())
+        throw TQVKBadFormException(LoadQVKString(sqvkFormNumeric));
+    if (A->IsMixedNumber())
+        throw TQVKBadFormException(LoadQVKString(sqvkFormNoMixedNumbers));
+    if (Format.isEmpty())
+        return;
+
+    const TKVNumberTemplate tmpl = ParseNumberTemplate(Format);
+    const TCurrencyType currency = ProblemCurrency(Problem);
+    if (tmpl.NegParens) {
+        unsigned options = ttnLeadingMinus | ttnNegParens;
+        if (tmpl.HasComma)
+            options |= ttnCommaNumbers;
+        if (tmpl.HasCurrency)
+            options |= ttnDollarNumbers;
+        if (ProblemSIComma(Problem))
+            options |= ttnSIComma;
+        if (Problem && Problem->SICommaDecimal())
+            options |= ttnSIDecimalComma;
+        double value = 0;
+        if (!TextToNumber(A->Eval().ToText(), value, TKVEqCurrency(currency), options))
+            throw TQVKBadFormException(LoadQVKString(sqvkFormNegativeParens));
+    }
+
+    if (!EnforceFormatting)
+        return;
+    try {
+        const TQVKValue v = A->Eval();
+        const double x = v.ToReal();
+        const QString shown = FormatByProblem(Problem, Format, x);
+        if (tmpl.HasCurrency) {
+            // The sign may be in the value's text ("$5") or, for a negated
+            // amount, only in what the student typed.
+            const QChar sign = CurrencyChar(currency);
+            if (!v.ToText().contains(sign) && !Response.contains(sign) &&
+                !Response.contains(QLatin1String("@CURR{"), Qt::CaseInsensitive))
+                throw TQVKBadFormException(LoadQVKString(sqvkFormCurrencySymbol));
+        }
+        if (std::fabs(ParseByProblem(Problem, shown) - x) > 1e-9)
+            throw TQVKIncorrectException(LoadQVKString(sqvkFormRoundedDigits));
+    } catch (const TQVKBadFormException &) {
+        throw;
+    } catch (const TQVKIncorrectException &) {
+        throw;
+    } catch (...) {
+        throw TQVKIncorrectException(LoadQVKString(sqvkFormRoundedDigits));
+    }
+}
+
+void TQVKEvaluator::ExplainForm(const TQVKExpr *C, const TQVKExpr *A)
+{
+    if (C->IsMixedNumber())
+        throw TQVKBadFormException(LoadQVKString(sqvkFormMixedNumber));
+    if (C->IsNumber())
+        throw TQVKBadFormException(LoadQVKString(sqvkFormNumeric));
+    if (C->IsReducedFraction())
+        throw TQVKBadFormException(LoadQVKString(sqvkFormReducedFraction));
+    if (C->IsFraction() && !A->IsFraction())
+        throw TQVKBadFormException(LoadQVKString(sqvkFormWholeFraction));
+    if (C->IsSimpleQuotient() && !A->IsSimpleQuotient())
+        throw TQVKBadFormException(LoadQVKString(sqvkFormSimpleQuotient));
+    if (C->IsNumericProduct() && !A->IsNumericProduct())
+        throw TQVKBadFormException(LoadQVKString(sqvkFormProduct));
+}
+
+int TQVKEvaluator::Compare(const TQVKExpr *C, const TQVKExpr *A, const QString &Format)
+{
+    TQVKValue VA, VC;
+    try {
+        A->Evaluate(VA);
+        C->Evaluate(VC);
+    } catch (const Exception &e) {
+        throw TQVKTryAgainException(e.Message);
+    }
+
+    try {
+        if (Rule == arNumeric && !Format.trimmed().isEmpty())
+            VC = TQVKValue::FromReal(ParseByProblem(Problem, FormatByProblem(Problem, Format, VC.ToReal())));
+
+        const bool toleranceRule = Rule >= arReducedNum && Rule <= arNoDecimalEquiv;
+        bool equal = false;
+        if (toleranceRule && Tolerance != 0.0) {
+            if (!VA.IsNumber() || !VC.IsNumber() ||
+                !(std::fabs(VA.ToReal() - VC.ToReal()) <= Tolerance + 1e-10))
+                return erIncorrect;
+            equal = true;
+        }
+
+        if (!equal) {
+            if (MonteCarloActive) {
+                for (;;) {
+                    const TQVKValue scaled =
+                        Scale == 1.0 ? VA : ValueBinaryOp(boMultiply, VA, TQVKValue::FromReal(Scale));
+                    if (ValuesMatch(scaled, VC)) {
+                        equal = true;
+                        break;
+                    }
+                    // An equation may be written with its sides swapped: its
+                    // difference then has the opposite sign. Decided once, on
+                    // the first trial, and kept for the others.
+                    if (TrialCount == 0 && Scale == 1.0 && C->IsEquation()) {
+                        Scale = -1.0;
+                        continue;
+                    }
+                    Log(QStringLiteral("***Failed Monte Carlo Check***"));
+                    break;
+                }
+            } else if (ValuesMatch(VA, VC)) {
+                equal = true;
+            } else {
+                Log(QStringLiteral("***Failed Check Expression***"));
+            }
+            if (!equal) {
+                Log(QStringLiteral("v1 Type: %1,  v2 Type: %2").arg(VariantTypeCode(VA)).arg(VariantTypeCode(VC)));
+                Log(QStringLiteral("Correct  Expr: ") + C->AsText() + QStringLiteral("  {") + LogText(VC) +
+                    QLatin1Char('}'));
+                Log(QStringLiteral("Response Expr: ") + A->AsText() + QStringLiteral("  {") + LogText(VA) +
+                    QLatin1Char('}'));
+                return erIncorrect;
+            }
+        }
+
+        // Form checks, item by item for two ordered pairs.
+        if (OrderedPairs && IsOrderedPairNode(C) && IsOrderedPairNode(A)) {
+            const auto *c = static_cast<const TQVKExprOrderedPair *>(C);
+            const auto *a = static_cast<const TQVKExprOrderedPair *>(A);
+            CheckPartForm(c->First.get(), a->First.get());
+            CheckPartForm(c->Second.get(), a->Second.get());
+        } else {
+            CheckPartForm(C, A);
+        }
+
+        if (CommaMode == cmRequired && !A->HasRequiredCommas()) {
+            const QString separator = Problem ? Problem->GetThousandsSeparator() : QStringLiteral(",");
+            throw TQVKBadFormException(FormatQVKString(
+                sqvkFormThousands,
+                {ProblemSIComma(Problem) ? QStringLiteral("spaces") : QStringLiteral("commas"), separator}));
+        }
+        return erCorrect;
+    } catch (const TQVKBadFormException &) {
+        throw;
+    } catch (const std::exception &e) {
+        Log(QStringLiteral("Exception Occured while doing monte carlo"));
+        const auto *ex = dynamic_cast<const Exception *>(&e);
+        Log(ex ? ex->Message : QString::fromUtf8(e.what()));
+        return erIncorrect;
+    }
+}
+
+// The form a rule asks of one part of the answer, once its value is right.
+void TQVKEvaluator::CheckPartForm(const TQVKExpr *C, const TQVKExpr *A)
+{
+    switch (Rule) {
+    case arNoEvalFrac: {
+        const TQVKExpr *c = StripNegation(C);
+        const TQVKExpr *a = StripNegation(A);
+        const TQVKExprBinary *cq = AsBinary(c, boDivide);
+        if (!cq)
+            break;
+        const TQVKExprBinary *aq = AsBinary(a, boDivide);
+        if (!aq)
+            throw TQVKBadFormException(LoadQVKString(sqvkFormFraction));
+        if (!RealsEqual(std::fabs(RealOf(cq->Left.get())), std::fabs(RealOf(aq->Left.get()))) ||
+            !RealsEqual(std::fabs(RealOf(cq->Right.get())), std::fabs(RealOf(aq->Right.get()))))
+            throw TQVKBadFormException(LoadQVKString(sqvkFormNoEvalFracParts));
+        break;
+    }
+    case arNoReduceFrac: {
+        const TQVKExpr *cd = C->FindDivision();
+        const TQVKExpr *ad = A->FindDivision();
+        if (!cd || !ad)
+            break;
+        const auto *cq = static_cast<const TQVKExprBinary *>(cd);
+        const auto *aq = static_cast<const TQVKExprBinary *>(ad);
+        if (!ValueEquals(cq->Left->Eval(), aq->Left->Eval()) || !ValueEquals(cq->Right->Eval(), aq->Right->Eval()))
+            throw TQVKBadFormException(LoadQVKString(sqvkFormNoReduceFracParts));
+        break;
+    }
+    case arNoDecimalEquiv: {
+        const auto whole = [](double x) { return std::fabs(x - std::trunc(x)) <= 1e-6; };
+        if (whole(RealOf(C)) && whole(RealOf(A)))
+            break;
+        if (!C->FindDivision() || !A->FindDivision())
+            throw TQVKBadFormException(LoadQVKString(sqvkFormNoDecimalEquiv));
+        break;
+    }
+    case arReducedNum: {
+        const TQVKExpr *a = StripNegation(A);
+        if (dynamic_cast<const TQVKExprLiteral *>(a))
+            break;
+        if (const TQVKExprBinary *q = AsBinary(a, boDivide)) {
+            if (q->Left->IsInteger() && q->Right->IsInteger()) {
+                const double num = RealOf(q->Left.get());
+                const double den = RealOf(q->Right.get());
+                if (std::fabs(den) != 1.0 && FloatGcd(num, den) == 1)
+                    break;
+            }
+        } else if (const auto *m = dynamic_cast<const TQVKExprMixedNum *>(a)) {
+            if (m->Whole->IsInteger() && m->Numerator->IsInteger() && m->Denominator->IsInteger()) {
+                const double num = RealOf(m->Numerator.get());
+                const double den = RealOf(m->Denominator.get());
+                if (den != 1.0 && FloatGcd(num, den) == 1 && 0 < num && num < den)
+                    break;
+            }
+        }
+        throw TQVKBadFormException(LoadQVKString(sqvkFormReducedNum));
+    }
+    default:
+        break;
+    }
+}
+
+int TQVKEvaluator::MonteCarlo(const TQVKExpr *C, const TQVKExpr *A)
+{
+    struct Running
+    {
+        bool &Flag;
+        explicit Running(bool &F) : Flag(F) { Flag = true; }
+        ~Running() { Flag = false; }
+    } running(MonteCarloActive);
+
+    TrialCount = 0;
+    Scale = 1.0;
+    int trials = 8;
+    int repeats = 0;
+    while (trials > 0) {
+        RandomizeSymbols();
+        int r;
+        try {
+            r = Compare(C, A, NumericFormat);
+        } catch (const TQVKTryAgainException &) {
+            Log(QStringLiteral("**Monte Carlo exception occurred.  Trying again."));
+            if (++repeats > 20) {
+                Log(QStringLiteral("**Monte Carlo errors exceeded limit"));
+                return erIncorrect;
+            }
+            continue;
+        }
+        if (r != erCorrect)
+            return r;
+        --trials;
+        ++TrialCount;
+    }
+    return erCorrect;
+}
+
+// ---------------------------------------------------------------------------
+
+bool EvaluateEquivalent(IQVKProblem *Problem, const QString &Response, const QString &Answer)
+{
+    TQVKEvaluator evaluator(Problem);
+    evaluator.Rule = arAnyForm;
+    evaluator.OrderedPairs = true;
+    evaluator.Response = Response;
+    evaluator.AddSolution(Answer, QString());
+    return evaluator.Check() == erCorrect;
+}
+
+bool EvaluateSymbolicEquation(IQVKProblem *Problem, const QString &Response, const QString &Solution, int Rule)
+{
+    TQVKEvaluator evaluator(Problem);
+    evaluator.Rule = std::uint8_t(Rule);
+    evaluator.Response = Response;
+    evaluator.AddSolution(Solution, QString());
+    return evaluator.Check() == erCorrect;
+}
