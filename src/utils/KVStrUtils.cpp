@@ -37,7 +37,12 @@ struct DecimalDigits
     int exponent = 0;  // value = d0.d1d2... * 10^exponent
 };
 
-DecimalDigits DigitsOf(long double x)
+void RoundDigits(DecimalDigits &d, int n);
+
+// The decimal digits of |x|; with Significant > 0 they are first rounded to
+// that many significant digits (half away from zero), so that a value stored
+// as 2.67499999999999982 reads as 2.675 before it is rounded for display.
+DecimalDigits DigitsOf(long double x, int Significant = 0)
 {
     DecimalDigits r;
     x = std::fabs(x);
@@ -52,6 +57,8 @@ DecimalDigits DigitsOf(long double x)
         if (*c >= '0' && *c <= '9')
             r.digits.append(*c);
     r.exponent = std::atoi(e + 1);
+    if (Significant > 0)
+        RoundDigits(r, Significant);
     return r;
 }
 
@@ -99,12 +106,12 @@ QString NonFiniteText(long double x)
 
 // Fixed-point text with exactly Decimals places, optionally grouped by three.
 // A value that rounds to zero carries no minus sign.
-QString FixedText(long double x, int decimals, bool group)
+QString FixedText(long double x, int decimals, bool group, int significant = 0)
 {
     if (!std::isfinite(x))
         return NonFiniteText(x);
     decimals = std::max(decimals, 0);
-    DecimalDigits d = DigitsOf(x);
+    DecimalDigits d = DigitsOf(x, significant);
     RoundDigits(d, d.exponent + 1 + decimals);
     const bool zero = d.digits.isEmpty();
     QByteArray intPart;
@@ -138,12 +145,12 @@ QString FixedText(long double x, int decimals, bool group)
 
 // Scientific text with Precision significant digits: one digit, '.', the
 // other digits (no '.' for one digit), 'E', the exponent's sign and digits.
-QString ExponentText(long double x, int precision)
+QString ExponentText(long double x, int precision, int significant = 0)
 {
     if (!std::isfinite(x))
         return NonFiniteText(x);
     precision = std::max(precision, 1);
-    DecimalDigits d = DigitsOf(x);
+    DecimalDigits d = DigitsOf(x, significant);
     if (d.digits.isEmpty()) {
         d.digits = QByteArray(precision, '0');
         d.exponent = 0;
@@ -281,29 +288,28 @@ TKVNumberTemplate ParseNumberTemplate(const QString &Template)
 
 void FormatNumberByTemplate(const TKVNumberTemplate &T, TCurrencyType Currency, QString &Text, long double Value)
 {
-    // 1. The nudge, for the digits only: 2.67499999... stands for 2.675. It is
-    // 10^(ceil(log10|x|) - 14) at every magnitude; the 1e-10 floor of
-    // PrecisionEpsilon would turn 1e-300 into 1e-10 in scientific templates.
-    long double x = Value;
-    if (std::isfinite(x) && x != 0) {
-        const long double nudge = std::pow(10.0L, static_cast<long double>(CeilLog10(std::fabs(x)) - 14));
-        x += x > 0 ? nudge : -nudge;
-    }
+    // 1. The digits are read at 15 significant digits, the precision a double
+    // carries, so that 2.67499999... (stored for 2.675) rounds to 2.68. A
+    // fixed additive nudge of 10^(ceil(log10|x|) - 14) would do the same for
+    // small values but changes the shown digits of large ones (123456789012.34
+    // became .35, 1e15 became ...010).
+    const long double x = Value;
+    constexpr int kSignificant = 15;
 
     // 2. Digits.
     QString text;
     if (T.HasComma) {
-        text = FixedText(x, T.Decimals, true);
+        text = FixedText(x, T.Decimals, true, kSignificant);
         if (T.SIComma)
             text.replace(QLatin1Char(','), T.SICommaChar);
         TrimOptionalDecimals(text, T);
     } else if (T.HasExponent) {
         const int d = T.IntDigits - (Value < 0 ? 1 : 0);
         const int precision = d <= 1 ? T.Decimals + 1 : T.Decimals + d;
-        text = ExponentText(x, precision);
+        text = ExponentText(x, precision, kSignificant);
         RewriteExponent(text, T, d);
     } else {
-        text = FixedText(x, T.Decimals, false);
+        text = FixedText(x, T.Decimals, false, kSignificant);
         TrimOptionalDecimals(text, T);
     }
 

@@ -99,7 +99,11 @@ TEST(NumberTemplate, Format)
         {"#,###", 1234567, u"1,234,567"},
         {"#,###", -1234567, u"-1,234,567"},
         {"#,###", 1e12L, u"1,000,000,000,000"},
-        {"#,###", 1e15L, u"1,000,000,000,000,010"}, // the nudge shows at 16 digits
+        // Large values keep their digits: read at 15 significant digits, not
+        // pushed up by a fixed nudge.
+        {"#,###", 1e15L, u"1,000,000,000,000,000"},
+        {"#,###.##", 123456789012.34, u"123,456,789,012.34"},
+        {"#,###.##", -98765432109.87, u"-98,765,432,109.87"},
         {"##", 7, u" 7"},
         {"##", -7, u"-7"},
         {"###", -7, u" -7"},
@@ -114,7 +118,7 @@ TEST(NumberTemplate, Format)
         {"#.#-", 2.2L, u"2.2"},
         {"#.", 2.6L, u"3"},
         {"#,###.--", 1234, u"1,234"},
-        // Rounding through the nudge, halves away from zero.
+        // Halves away from zero, also for halves a double stores just below.
         {"#.##", 2.675, u"2.68"},
         {"#.##", -2.675, u"-2.68"},
         {"#.##", 1.005, u"1.01"},
