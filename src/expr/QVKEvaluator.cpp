@@ -141,14 +141,15 @@ bool ProblemSIComma(IQVKProblem *Problem)
     return Problem && Problem->GetThousandsSeparator() != QLatin1String(",");
 }
 
-QString FormatByProblem(IQVKProblem *Problem, const QString &Format, double X)
+// X as the template shows it, read back: the number a student who copies
+// the shown digits types. The separators are left at their United States
+// form for this round trip, because a number written with a decimal comma
+// reads back as a thousands separator ("0,33" would become 33); the digits
+// kept are the same either way.
+double RoundByFormat(IQVKProblem *Problem, const QString &Format, double X)
 {
-    return Problem ? Problem->FormatNumber(Format, X) : FormatNumberText(Format, currDollar, X);
-}
-
-double ParseByProblem(IQVKProblem *Problem, const QString &Text)
-{
-    return double(ParseNumberText(Text, ProblemCurrency(Problem)));
+    const TCurrencyType currency = ProblemCurrency(Problem);
+    return double(ParseNumberText(FormatNumberText(Format, currency, X), currency));
 }
 
 } // namespace
@@ -442,7 +443,6 @@ void TQVKEvaluator::CheckNumericForm(const TQVKExpr *A, const QString &Format)
     try {
         const TQVKValue v = A->Eval();
         const double x = v.ToReal();
-        const QString shown = FormatByProblem(Problem, Format, x);
         if (tmpl.HasCurrency) {
             // The sign may be in the value's text ("$5") or, for a negated
             // amount, only in what the student typed.
@@ -451,7 +451,7 @@ void TQVKEvaluator::CheckNumericForm(const TQVKExpr *A, const QString &Format)
                 !Response.contains(QLatin1String("@CURR{"), Qt::CaseInsensitive))
                 throw TQVKBadFormException(LoadQVKString(sqvkFormCurrencySymbol));
         }
-        if (std::fabs(ParseByProblem(Problem, shown) - x) > 1e-9)
+        if (std::fabs(RoundByFormat(Problem, Format, x) - x) > 1e-9)
             throw TQVKIncorrectException(LoadQVKString(sqvkFormRoundedDigits));
     } catch (const TQVKBadFormException &) {
         throw;
@@ -490,7 +490,7 @@ int TQVKEvaluator::Compare(const TQVKExpr *C, const TQVKExpr *A, const QString &
 
     try {
         if (Rule == arNumeric && !Format.trimmed().isEmpty())
-            VC = TQVKValue::FromReal(ParseByProblem(Problem, FormatByProblem(Problem, Format, VC.ToReal())));
+            VC = TQVKValue::FromReal(RoundByFormat(Problem, Format, VC.ToReal()));
 
         const bool toleranceRule = Rule >= arReducedNum && Rule <= arNoDecimalEquiv;
         bool equal = false;

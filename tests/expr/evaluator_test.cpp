@@ -15,7 +15,7 @@
 
 #include <QStringList>
 
-#include <optional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -27,6 +27,7 @@ class EvalProblem : public IQVKProblem
 public:
     TCurrencyType Currency = currDollar;
     QString Separator = QStringLiteral(",");
+    bool DecimalComma = false;
     QStringList Log;
 
     QString ExpandVariablesEx(const QString &Text, int) override { return Text; }
@@ -39,10 +40,11 @@ public:
         TKVNumberTemplate t = ParseNumberTemplate(Template);
         t.SIComma = Separator != QLatin1String(",");
         t.SICommaChar = QLatin1Char(' ');
+        t.SICommaDecimal = DecimalComma;
         return FormatNumberByTemplate(t, Currency, Value);
     }
     QString GetThousandsSeparator() override { return Separator; }
-    bool SICommaDecimal() override { return false; }
+    bool SICommaDecimal() override { return DecimalComma; }
     void LogMessage(const QString &Message) override { Log << Message; }
     bool CheckEquivalent(const QString &Response, const QString &Answer) override
     {
@@ -226,6 +228,28 @@ TEST_F(EvaluatorTest, NumericRoundsTheSolutionByItsFormat)
         {.Name = "negative in parentheses", .Rule = arNumeric, .Solutions = {"-5"}, .Response = "@NEGP{5}",
          .Result = erCorrect, .Format = "(#)"},
     });
+}
+
+// A problem that writes decimal commas still rounds the solution by the
+// digits its format keeps; the shown text must not be read back as a
+// thousands separator (1/3 would become 33).
+TEST_F(EvaluatorTest, NumericRoundingUnderDecimalCommas)
+{
+    EvalProblem problem;
+    problem.Separator = QStringLiteral(" ");
+    problem.DecimalComma = true;
+    for (const auto &[response, enforce, expected] :
+         {std::tuple{"0.33", false, erCorrect}, std::tuple{"0.34", false, erIncorrect},
+          std::tuple{"0.333", true, erIncorrectMsg}}) {
+        SCOPED_TRACE(response);
+        TQVKEvaluator e(&problem);
+        e.Rule = arNumeric;
+        e.Response = QString::fromLatin1(response);
+        e.AddSolution(QStringLiteral("1/3"), QStringLiteral("#.##"));
+        e.Tolerance = enforce ? 0.01 : 0;
+        e.EnforceFormatting = enforce;
+        EXPECT_EQ(e.Check(), expected) << e.Message.toStdString();
+    }
 }
 
 TEST_F(EvaluatorTest, FractionAndReductionRules)
