@@ -213,12 +213,12 @@ public:
     // Takes ownership of a detached node, or moves an attached one here.
     // Appends when Index < 0 or Index >= count.
     void Insert(TKVEqNode *Node, int Index);
-    TKVEqNode *Add(TKVEqNode *Node)
+    template <class T> T *Add(T *Node)
     {
         Insert(Node, -1);
         return Node;
     }
-    template <class T> T *Add(std::unique_ptr<T> Node) { return static_cast<T *>(Add(static_cast<TKVEqNode *>(Node.release()))); }
+    template <class T> T *Add(std::unique_ptr<T> Node) { return Add(Node.release()); }
     // Raises Exception "Could not add child to list at this position."
     // unless 0 <= Index + 1 <= count.
     void InsertAfterIndex(TKVEqNode *Node, int Index);

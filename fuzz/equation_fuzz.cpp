@@ -1,0 +1,71 @@
+// Equation text from anywhere must never crash the player: every input is
+// read, laid out with fixed glyph boxes, painted to a recorder, copied and
+// written back, and what was written is read again.
+//
+// The first byte picks document settings; the rest is the text, one
+// code page 1252 character per byte.
+
+#include "equation/EqDocument.h"
+#include "equation/KVEqUtils.h"
+#include "utils/Exceptions.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+void ReadAndLayOut(TKVEqDocument &Doc, const QString &Text)
+{
+    try {
+        Doc.SetText(Text);
+    } catch (const Exception &) {
+        // A syntax error keeps what was read before it; that must lay out.
+    }
+    Doc.EnsureLayout();
+    TKVEqRecordingCanvas canvas;
+    Doc.Draw(canvas);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
+{
+    if (Size == 0 || Size > 4096)
+        return 0;
+    static TKVEqFakeMeasurer measurer;
+    const uint8_t flags = Data[0];
+    QString text;
+    text.reserve(int(Size) - 1);
+    for (size_t i = 1; i < Size; ++i)
+        text += Cp1252ToChar(Data[i]);
+
+    auto setUp = [&](TKVEqDocument &Doc) {
+        Doc.Measurer = &measurer;
+        Doc.Authoring = flags & 1;
+        Doc.SetInterpretFunctions(flags & 2);
+        Doc.AllowDollarNumbers = flags & 4;
+        Doc.AllowNegParens = flags & 8;
+        Doc.SIComma = flags & 16;
+        Doc.SICommaDecimal = flags & 32;
+        Doc.SetColorTokens(flags & 64);
+        Doc.CurrencyType = TKVEqCurrency((flags >> 6) & 3);
+    };
+
+    TKVEqDocument doc;
+    setUp(doc);
+    ReadAndLayOut(doc, text);
+    QStringList markup;
+    doc.WriteMarkup(markup, 0);
+    const QString written = doc.GetText();
+
+    std::unique_ptr<TKVEqNode> copy = doc.Clone();
+    copy->EnsureLayout();
+    copy->GetText();
+
+    TKVEqDocument again;
+    setUp(again);
+    ReadAndLayOut(again, written);
+    again.GetText();
+    return 0;
+}

@@ -1,0 +1,120 @@
+// Equations painted with the Qt canvas: measured with real fonts, rendered
+// offscreen to a PNG under the build tree.
+
+#include "EqTestSupport.h"
+
+#include "equation/EqQtGraphics.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+// Font caches of fontconfig live until the process ends; they are not ours
+// to free. (Kept here too so the test passes however it is started.)
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+QGuiApplication &App()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "test_equation";
+    static char *argv[] = {name, nullptr};
+    static QGuiApplication *app = new QGuiApplication(argc, argv); // lives for the process
+    return *app;
+}
+
+int InkPixels(const QImage &Image, QRect Area)
+{
+    int ink = 0;
+    for (int y = Area.top(); y <= Area.bottom(); ++y)
+        for (int x = Area.left(); x <= Area.right(); ++x)
+            if (Image.pixelColor(x, y) != Qt::white)
+                ++ink;
+    return ink;
+}
+
+TEST(EquationRender, QtCanvasFollowsTheStrokeRules)
+{
+    App();
+    QImage image(20, 20, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        TKVEqQtCanvas canvas(&painter);
+        canvas.MoveTo(1, 1);
+        canvas.LineTo(6, 1); // the end pixel stays unset
+        canvas.Polyline({{1, 5}, {1, 9}, {5, 9}});
+        canvas.Rectangle(10, 10, 14, 13); // right and bottom edges excluded
+    }
+    EXPECT_EQ(image.pixelColor(5, 1), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(6, 1), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(1, 9), QColor(Qt::black)); // a corner is set by the next segment
+    EXPECT_EQ(image.pixelColor(4, 9), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(5, 9), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(13, 12), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(14, 12), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(13, 13), QColor(Qt::white));
+}
+
+TEST(EquationRender, RendersEquationsToPng)
+{
+    App();
+    const char *const texts[] = {"x + y = 1,234.50", "&alpha;&beta;&le;&infin;&precedes;&cong;",
+                                 "f(x) = sin(x)^{2}", "(&sum;)"};
+    QImage image(420, 60 * 4, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TKVEqQtCanvas canvas(&painter);
+    for (int i = 0; i < 4; ++i) {
+        TKVEqDocument doc; // measured with the Qt fonts
+        doc.SetInterpretFunctions(true);
+        doc.SetColorTokens(true);
+        doc.SetText(QString::fromLatin1(texts[i]));
+        doc.EnsureLayout();
+        EXPECT_GT(doc.GetWidth(), 20) << texts[i];
+        EXPECT_GT(doc.GetHeight(), 15) << texts[i];
+        canvas.MoveOrigin(10, 10 + 60 * i);
+        doc.Draw(canvas);
+        canvas.MoveOrigin(-10, -10 - 60 * i);
+    }
+    painter.end();
+    const QString file = QStringLiteral(LEDGERLY_BUILD_DIR "/equation_render.png");
+    ASSERT_TRUE(image.save(file));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GT(InkPixels(image, QRect(0, 60 * i, 420, 60)), 50) << texts[i];
+    // Numbers are drawn in the number colour.
+    bool blue = false;
+    for (int y = 0; y < 60 && !blue; ++y)
+        for (int x = 0; x < 420 && !blue; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            blue = c.blue() > 150 && c.red() < 100 && c.green() < 100;
+        }
+    EXPECT_TRUE(blue);
+}
+
+TEST(EquationRender, QtMetricsAreConsistent)
+{
+    App();
+    TKVEqQtMeasurer qt;
+    TKVEqFont font;
+    const TKVEqTextMetrics tm = qt.GetTextMetrics(font);
+    EXPECT_EQ(tm.InternalLeading, tm.Ascent + tm.Descent - font.PixelSize());
+    EXPECT_GT(tm.Ascent, tm.Descent);
+    const QSize m = qt.GetTextExtent(font, QStringLiteral("m"));
+    EXPECT_GT(m.width(), qt.GetTextExtent(font, QStringLiteral("i")).width());
+    EXPECT_EQ(m.height(), tm.Ascent + tm.Descent);
+    // Symbols are measured in a face that has them.
+    TKVEqFont symbol = font;
+    symbol.Name = QStringLiteral("Symbol");
+    EXPECT_GT(qt.GetTextExtent(symbol, QString(QChar(0x2264))).width(), 0);
+}
+
+} // namespace
