@@ -1,6 +1,7 @@
 #include "expr/QVKExprObject.h"
 
 #include "expr/IQVKProblem.h"
+#include "expr/QVKEvaluator.h"
 
 namespace {
 
@@ -35,25 +36,16 @@ TQVKExpr *ArgAt(const TQVKExprList_t &Args, int Index)
     return Args[size_t(Index)].get();
 }
 
-const char *const kRuleNames[11] = {
-    "Accept any form",
-    "Accept similar form",
-    "Accept only specified answer",
-    "Text comparison",
-    "Fully-Reduced Number, Fraction or Mixed Number",
-    "Any Numeric",
-    "Numeric Fraction no operations",
-    "Numeric with multiplication only",
-    "Single non-reduced fraction",
-    "Any non-reduced fraction",
-    "Do not accept decimal equivalents",
-};
+TQVKExprList_t CloneArgs(const TQVKExprList_t &Args)
+{
+    TQVKExprList_t copies;
+    copies.reserve(Args.size());
+    for (const TQVKExprPtr &arg : Args)
+        copies.push_back(arg->Clone());
+    return copies;
+}
 
 } // namespace
-
-const char *const QVKAnswerRuleKeys[11] = {"anyform",     "similarform",  "exact",        "text",
-                                           "reducednum",  "numeric",      "numericfrac",  "numericmult",
-                                           "noevalfrac",  "noreducefrac", "nodecimalequiv"};
 
 // ---------------------------------------------------------------------------
 // Object call
@@ -108,11 +100,16 @@ bool TQVKExprObject::Equals(const TQVKExpr *) const { return false; }
 
 TQVKExprPtr TQVKExprObject::Clone() const
 {
-    // The token form is rebuilt so that the copy splits the same way.
-    QString token = Name.startsWith(QLatin1Char('$')) ? QStringLiteral("@@") + Name.mid(1) : QLatin1Char('@') + Name;
-    if (!Member.isEmpty())
-        token += QLatin1Char('.') + Member;
-    return std::make_unique<TQVKExprObject>(token);
+    // A copy that lost its arguments or handlers would evaluate to something
+    // else (or raise "No event setup"), which breaks every caller that
+    // clones a tree to rework it, so the copy keeps both.
+    auto copy = std::make_unique<TQVKExprObject>(QString());
+    copy->Name = Name;
+    copy->Member = Member;
+    copy->Args = CloneArgs(Args);
+    copy->EvalHandler = EvalHandler;
+    copy->CheckHandler = CheckHandler;
+    return copy;
 }
 
 void TQVKExprObject::ToMarkup(bool KeepVariables, QString &Text) const
@@ -162,7 +159,14 @@ void TQVKExprModel::ToText(QString &Text) const { Text = Name + JoinArgs(Args, f
 
 bool TQVKExprModel::Equals(const TQVKExpr *) const { return false; }
 
-TQVKExprPtr TQVKExprModel::Clone() const { return std::make_unique<TQVKExprModel>(Problem, Name); }
+TQVKExprPtr TQVKExprModel::Clone() const
+{
+    // Without its arguments the copy would ask the model for a value of
+    // nothing; it keeps them, as the object call does.
+    auto copy = std::make_unique<TQVKExprModel>(Problem, Name);
+    copy->Args = CloneArgs(Args);
+    return copy;
+}
 
 void TQVKExprModel::ToMarkup(bool KeepVariables, QString &Text) const { Text = Name + JoinArgs(Args, true, KeepVariables); }
 
@@ -173,12 +177,18 @@ void TQVKExprMath::Evaluate(TQVKValue &Result) const
 {
     QString text = Operand->Eval().ToText();
     if (!Problem) {
-        // No document, no math server: the failure reads like a failed request.
+        // No document, no math server: the failure reads like a failed
+        // request, and like one it is not raised.
         Result = TQVKValue::FromString(QStringLiteral("Error: Math Server not available."));
         return;
     }
     text = Problem->ExpandVariablesEx(text, evfParenthesize);
-    Result = TQVKValue::FromString(Problem->RequestMathText(text, IsEvaluate));
+    if (!m_HasAnswer || text != m_LastRequest) {
+        m_LastAnswer = Problem->RequestMathText(text, IsEvaluate);
+        m_LastRequest = text;
+        m_HasAnswer = true;
+    }
+    Result = TQVKValue::FromString(m_LastAnswer);
 }
 
 void TQVKExprMath::ToText(QString &Text) const { Text = Eval().ToText(); }
@@ -270,20 +280,28 @@ void TQVKExprReduce::ToMarkup(bool KeepVariables, QString &Text) const
 // ---------------------------------------------------------------------------
 // SYMEQ
 
+std::function<void(const QString &Text)> TQVKExprSimEq::CopyToClipboard;
+
 TQVKExprSimEq::TQVKExprSimEq(IQVKProblem *AProblem, const QString &AResponseText, const QString &ASolutionText,
                              const QString &ARuleName)
     : ResponseText(AResponseText), SolutionText(ASolutionText), RuleName(ARuleName), Problem(AProblem)
 {
-    for (int i = 0; i < 11; ++i)
-        if (RuleName.compare(QLatin1String(QVKAnswerRuleKeys[i]), Qt::CaseInsensitive) == 0) {
-            Rule = std::uint8_t(i);
-            return;
-        }
+    const int rule = FindAnswerRule(RuleName);
+    if (rule >= 0) {
+        Rule = std::uint8_t(rule);
+        return;
+    }
     QString message = QLatin1Char('"') + RuleName + QStringLiteral("\" is not a valid answer rule.  Valid rules are:\r\n");
-    for (int i = 0; i < 11; ++i) {
-        const QString key = QLatin1Char('"') + QLatin1String(QVKAnswerRuleKeys[i]) + QLatin1Char('"');
-        message += QStringLiteral("\r\n  ") + key.leftJustified(22) + QStringLiteral("\t- ") +
-                   QLatin1String(kRuleNames[i]);
+    for (const TQVKAnswerRuleInfo &info : QVKAnswerRules) {
+        const QString key = QLatin1Char('"') + QLatin1String(info.Key) + QLatin1Char('"');
+        message += QStringLiteral("\r\n  ") + key.leftJustified(22) + QStringLiteral("\t- ") + QLatin1String(info.Name);
+    }
+    if (CopyToClipboard) {
+        try {
+            CopyToClipboard(message);
+        } catch (...) {
+            // The copy is a convenience; the parse error below is what counts.
+        }
     }
     throw EQVKExprError(message);
 }
@@ -291,20 +309,26 @@ TQVKExprSimEq::TQVKExprSimEq(IQVKProblem *AProblem, const QString &AResponseText
 void TQVKExprSimEq::Evaluate(TQVKValue &Result) const
 {
     bool correct = false;
-    if (Problem) {
-        try {
-            correct = Problem->CheckSymbolicEquation(Problem->ExpandVariablesEx(ResponseText, evfResponse),
-                                                     Problem->ExpandVariablesEx(SolutionText, evfResponse), Rule);
-        } catch (const Exception &) {
-            correct = false; // bad answer texts make it false
+    try {
+        QString response = ResponseText;
+        QString solution = SolutionText;
+        if (Problem) {
+            response = Problem->ExpandVariablesEx(response, evfResponse);
+            solution = Problem->ExpandVariablesEx(solution, evfResponse);
         }
+        // The evaluator never raises for the texts themselves; a reference
+        // that cannot be expanded is a bad text all the same.
+        correct = EvaluateSymbolicEquation(Problem, response, solution, Rule);
+    } catch (const Exception &) {
+        correct = false;
     }
     Result = TQVKValue::FromBoolean(correct);
 }
 
 void TQVKExprSimEq::ToText(QString &Text) const
 {
-    Text = QStringLiteral("SYMEQ[\"%1\",\"%2\",\"%3\"]").arg(ResponseText, SolutionText, RuleName);
+    Text = QStringLiteral("SYMEQ[\"%1\",\"%2\",\"%3\"]")
+               .arg(ResponseText, SolutionText, QLatin1String(QVKAnswerRules[Rule].Key));
 }
 
 bool TQVKExprSimEq::Equals(const TQVKExpr *) const { return false; }

@@ -4,8 +4,13 @@
 // REDUCE (a value shown in simplified form) and SYMEQ (an answer-equivalence
 // test written inside an expression). Each owns its operand or argument
 // nodes; Problem is not owned and may be null.
+//
+// The object and model calls own their arguments but report no children:
+// the tree walks (normal forms, predicates) treat a call as a leaf.
 
 #include "expr/QVKExpr.h"
+
+#include <functional>
 
 class TQVKExprObject : public TQVKExpr
 {
@@ -32,7 +37,8 @@ public:
     void Evaluate(TQVKValue &Result) const override;
     void ToText(QString &Text) const override;
     bool Equals(const TQVKExpr *Other) const override;
-    // Neither arguments nor handlers are copied.
+    // A copy with clones of the arguments and the same handlers, so that it
+    // evaluates as this node does.
     TQVKExprPtr Clone() const override;
     void ToMarkup(bool KeepVariables, QString &Text) const override;
 };
@@ -50,17 +56,25 @@ public:
     int ArgCount() const { return int(Args.size()); }
     TQVKExpr *GetArg(int Index) const;
     // Raises the two argument-count messages when the model takes another
-    // number of arguments (an unknown model counts as taking 0).
+    // number of arguments (an unknown model counts as taking 0, and so does
+    // every model when there is no problem to ask).
     void CheckArgCount();
 
+    // The model's value for the arguments' values, through the problem;
+    // without a problem "No problem has been assigned to Model manager" is
+    // raised. The model's own failures pass through.
     void Evaluate(TQVKValue &Result) const override;
     void ToText(QString &Text) const override;
     bool Equals(const TQVKExpr *Other) const override;
-    // The copy has no arguments.
+    // A copy with clones of the arguments.
     TQVKExprPtr Clone() const override;
     void ToMarkup(bool KeepVariables, QString &Text) const override;
 };
 
+// The math server is reached through the problem (the expression library
+// has no network). Like a math client of its own, each node remembers its
+// last request and answer: evaluating it again for the same text costs no
+// request, failures included. A clone starts with nothing remembered.
 class TQVKExprMath : public TQVKExpr
 {
 public:
@@ -73,11 +87,20 @@ public:
     TQVKExprPtr Operand;
     bool IsEvaluate; // MEVAL
 
+    // The server's text for the Operand's value with the problem's
+    // references expanded (values in parentheses). A failed request gives a
+    // text beginning with "Error: "; nothing is raised for it.
     void Evaluate(TQVKValue &Result) const override;
+    // The text of the value, so a request too.
     void ToText(QString &Text) const override;
     bool Equals(const TQVKExpr *Other) const override;
     TQVKExprPtr Clone() const override;
     void ToMarkup(bool KeepVariables, QString &Text) const override;
+
+private:
+    mutable bool m_HasAnswer = false;
+    mutable QString m_LastRequest;
+    mutable QString m_LastAnswer;
 };
 
 class TQVKExprReduce : public TQVKExpr
@@ -118,15 +141,18 @@ public:
     void ToMarkup(bool KeepVariables, QString &Text) const override;
 };
 
-// The keys of the answer rules, in rule order ("anyform" .. "nodecimalequiv").
-extern const char *const QVKAnswerRuleKeys[11];
-
 class TQVKExprSimEq : public TQVKExpr
 {
 public:
-    // An unknown rule name raises the message that lists the valid rules.
+    // RuleName is an answer-rule key, matched ignoring letter case. An
+    // unknown one raises the message that lists the valid rules, after
+    // handing it to CopyToClipboard so the author can paste the list.
     TQVKExprSimEq(IQVKProblem *AProblem, const QString &AResponseText, const QString &ASolutionText,
                   const QString &ARuleName);
+
+    // Puts a text on the system clipboard. The expression library has no
+    // clipboard; the player installs one at start. Empty: nothing is copied.
+    static std::function<void(const QString &Text)> CopyToClipboard;
 
     QString ResponseText;
     QString SolutionText;
@@ -134,8 +160,12 @@ public:
     std::uint8_t Rule = 0;
     IQVKProblem *Problem;
 
-    // True when the response is judged correct against the solution.
+    // True when the answer evaluator judges ResponseText correct against the
+    // one solution SolutionText under Rule, both with the problem's
+    // references expanded as a response (input fields give their answer).
+    // Texts that do not parse or cannot be expanded give false.
     void Evaluate(TQVKValue &Result) const override;
+    // SYMEQ["response","solution","key"] with the rule's own key.
     void ToText(QString &Text) const override;
     bool Equals(const TQVKExpr *Other) const override;
     TQVKExprPtr Clone() const override;
