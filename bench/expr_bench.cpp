@@ -37,7 +37,7 @@ double g_vars[6] = {1.5, 2.25, 3.0, 4.75, std::numbers::e, 6.5};
 
 void SymbolValue(const TQVKExprSymbolicVar *, const QString &Name, TQVKValue &Result)
 {
-    const int index = Name.at(0).toLower().unicode() - u'a';
+    const int index = (Name.at(0).unicode() | 0x20) - u'a'; // ASCII lower case
     Result = TQVKValue::FromReal(index >= 0 && index < 6 ? g_vars[index] : 0.0);
 }
 

@@ -235,10 +235,12 @@ void TQVKExprOrderedPair::SetChild(int Index, TQVKExprPtr Node)
 
 void TQVKExprBinary::Evaluate(TQVKValue &Result) const
 {
-    TQVKValue l, r;
-    Left->Evaluate(l);
+    // The left value is built in Result itself: one temporary fewer on the
+    // hottest path of evaluation.
+    TQVKValue r;
+    Left->Evaluate(Result);
     Right->Evaluate(r);
-    Result = ValueBinaryOp(Op, l, r);
+    Result = ValueBinaryOp(Op, Result, r);
 }
 
 TQVKExprPtr TQVKExprBinary::Clone() const
