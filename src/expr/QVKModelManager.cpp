@@ -125,9 +125,10 @@ void TQVKModelDefExpr::EnsureParsed()
     parser.OnError = [this](TQVKExprParser *, const TQVKParseError &Error) {
         ErrorColumn = Error.Col;
         const QString message = TQVKExprParser::ErrorMessage(Error.Number, Error.Data);
+        // One substitution pass: a second .arg() would rewrite any "%n" that
+        // the formula or the message text carries.
         ErrorText = QStringLiteral("Model %1(%2): %3\r\n%4 near column %5")
-                        .arg(Name, Params.join(QLatin1Char(',')), Formula, message)
-                        .arg(Error.Col - 1);
+                        .arg(Name, Params.join(QLatin1Char(',')), Formula, message, QString::number(Error.Col - 1));
         throw TQVKParseException(ErrorText);
     };
     parser.OnSymbolicVariable = [this](TQVKExprSymbolicVar *, const QString &ParamName) {

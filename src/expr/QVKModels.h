@@ -21,9 +21,10 @@
 #include <vector>
 
 // Median and mode of a set of numbers. Both raise "Statistics need at least
-// one value" for an empty set, and give NaN for a set that holds a NaN. The median of an even count is the mean of
-// the two middle values; the mode is the most frequent value, the smallest
-// one among equally frequent values (values compare exactly).
+// one value" for an empty set, and give NaN for a set that holds a NaN. The
+// median of an even count is the mean of the two middle values; the mode is
+// the most frequent value, the smallest one among equally frequent values
+// (values compare exactly).
 double StatMedian(std::vector<double> Values);
 double StatMode(std::vector<double> Values);
 

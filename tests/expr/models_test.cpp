@@ -239,6 +239,17 @@ TEST(FormulaModel, BadFormulaIsRecordedAndGivesZero)
     EXPECT_TRUE(model.ArgStack.empty());
 }
 
+TEST(FormulaModel, ErrorTextKeepsPercentSignsOfTheFormula)
+{
+    // '%' is no token of the language; the reason must quote the formula and
+    // the column as they are, not fill the formula's "%1" with the column.
+    TQVKModelDefExpr model(QStringLiteral("Bad"), QStringLiteral("X"), QStringLiteral("~X+%1"));
+    model.Validate();
+    EXPECT_TRUE(model.ErrorText.startsWith(QStringLiteral("Model Bad(X): ~X+%1\r\n"))) << model.ErrorText.toStdString();
+    EXPECT_TRUE(model.ErrorText.endsWith(QStringLiteral(" near column %1").arg(model.ErrorColumn - 1)))
+        << model.ErrorText.toStdString();
+}
+
 TEST(FormulaModel, UnknownParameterIsRejected)
 {
     TQVKModelDefExpr model(QStringLiteral("Curve"), QStringLiteral("X,B"), QStringLiteral("~B*~X+~Q"));
