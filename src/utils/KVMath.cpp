@@ -99,7 +99,7 @@ const QString kFactorialRange = QStringLiteral("Factorial parameter out of range
     throw ERangeError(QStringLiteral("Range check error"));
 }
 
-// The original's Round: to the nearest integer, halves to even, and a value
+// Rounding to an integer: to the nearest, halves to even, and a value
 // outside the 32-bit range is a range error.
 int RoundToInt32(long double X)
 {
@@ -474,7 +474,11 @@ void RandomSeed(std::uint32_t Seed)
 
 void RandomizeFromClock()
 {
-    RandomSeed(ClockSeed());
+    // The generator is seeded once per process: a start-up call after a
+    // test's RandomSeed, or a second start-up call, must not reseed it.
+    Generator &g = TheGenerator();
+    std::lock_guard<std::mutex> hold(g.lock);
+    Engine(g);
 }
 
 int RandomInt(int Range)

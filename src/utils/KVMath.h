@@ -6,7 +6,7 @@
 // table, a random pick of a number relatively prime to another, the normal
 // distribution and an in-place Shell sort.
 //
-// Reals are `long double` (the original's 80-bit extended reals) unless a
+// Reals are `long double` (80-bit extended reals on x86) unless a
 // signature says `double`. Failures:
 //   - "Factorial parameter out of range." (`Exception`) from Factorial,
 //     Permutations and Combinations;
@@ -18,8 +18,8 @@
 //   - `EIntOverflow` when RelativePrimePick's product leaves 32 bits.
 // FloatLcm with a zero gcd and SquareFreePart above 100000000 divide by zero
 // as reals: the result is an infinity or NaN, which the caller's strict
-// arithmetic checks (expr/FloatControl.h) report as the original's division
-// error while values are drawn or answers checked.
+// arithmetic checks (expr/FloatControl.h) report as the division error
+// while values are drawn or answers checked.
 // All routines are reentrant; only RelativePrimePick advances the shared
 // pseudo-random generator below.
 
@@ -91,10 +91,12 @@ inline void ShellSort(std::vector<double> &A, bool Descending = false)
 }
 
 // The process-wide pseudo-random generator (one for the whole program). It is
-// seeded from the clock the first time it is used unless RandomSeed was
-// called first; tests call RandomSeed for repeatable draws.
+// seeded once from the clock, at the first draw, unless RandomSeed was called
+// first; tests call RandomSeed for repeatable draws.
 void RandomSeed(std::uint32_t Seed);
-// Reseeds from the clock (the original's start-up Randomize).
+// Seeds from the clock now when nothing has seeded the generator yet, for
+// start-up code that wants the seeding done before the first draw; once
+// seeded (from the clock or by RandomSeed) it changes nothing.
 void RandomizeFromClock();
 // A uniform integer in 0..Range-1 (0 when Range <= 0).
 int RandomInt(int Range);

@@ -26,8 +26,8 @@
 // exponent, and rounding then works on that digit string. 41 digits is about
 // twice what a long double holds, so each rounding decision a template asks
 // for is the one the exact binary value gives, and halves that are exact
-// (0.125 to two places) go away from zero as in the original, where printf
-// would round them to even.
+// (0.125 to two places) go away from zero, where printf would round them to
+// even.
 
 namespace {
 
@@ -411,8 +411,8 @@ long double ParseNumberText(const QString &Text, TCurrencyType Currency)
 
 void FormatSignificant(int Digits, QString &Text, long double Value)
 {
-    // A caller error; the original's assertion raised, so this raises too
-    // rather than ending the program.
+    // A caller error. It raises rather than aborting, so that a bad digit
+    // count from an author's expression cannot end the player.
     if (Digits < 1)
         throw Exception(QStringLiteral("Assertion failed: FormatSignificant needs at least one digit"));
     // More digits than any real holds only add zeros that are trimmed again.
@@ -589,8 +589,8 @@ QString SetParamListValue(const QString &List, const QString &Name, const QStrin
 QString FormatUtcTimestamp(const QDateTime &LocalTime)
 {
     const QDateTime local = LocalTime.timeSpec() == Qt::LocalTime ? LocalTime : LocalTime.toLocalTime();
-    // The wall-clock fields plus the zone's bias in effect now, as the
-    // original read it from the system's time-zone information.
+    // The wall-clock fields plus the zone's offset in effect now (not the
+    // offset at LocalTime), as the system's time-zone information gives it.
     const QDateTime wall(local.date(), local.time(), Qt::UTC);
     const int offset = QDateTime::currentDateTime().offsetFromUtc();
     return wall.addSecs(-offset).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));

@@ -11,8 +11,8 @@
 // settings, byte permutations, a scratch folder, and text escapes for
 // equation markup.
 //
-// Text is QString; where the original speaks of Windows-1252 bytes the
-// character they encode is used (the euro sign is U+20AC). Positions are
+// Text is QString; where a Windows-1252 byte is meant, the character it
+// encodes is used (the euro sign is U+20AC). Positions are
 // 0-based. Conversions never look at the process locale.
 
 #include <QDateTime>
@@ -34,7 +34,7 @@ enum TCurrencyType { currDollar, currPound, currEuro, currYen };
 // '$', U+00A3 pound, U+20AC euro, U+00A5 yen.
 QChar CurrencyChar(TCurrencyType Currency);
 
-// A parsed number template; fields in the original's order. Filled by
+// A parsed number template. Filled by
 // ParseNumberTemplate; the three SI fields are set by the caller afterwards
 // (the problem's SI comma settings) and cleared by parsing.
 struct TKVNumberTemplate
@@ -95,7 +95,7 @@ QString SetParamListValue(const QString &List, const QString &Name, const QStrin
 // Times
 
 // LocalTime (a local wall-clock time) as UTC "yyyy-mm-ddThh:nn:ssZ", using
-// the zone's current offset from UTC as the original did.
+// the zone's current offset from UTC (not the offset at LocalTime).
 QString FormatUtcTimestamp(const QDateTime &LocalTime);
 // "hh:mm:ss" with two digits at least; hours do not wrap (90000 -> 25:00:00).
 QString SecondsToTimeText(int Seconds);

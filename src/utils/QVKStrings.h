@@ -1,8 +1,8 @@
 #pragma once
 // QVKStrings: the texts the player shows students about their answers, kept
 // as one table of numbered strings so that every subsystem draws the same
-// wording from one place. The numbers are the original module's string
-// resource identifiers; callers use the names below or the numbers.
+// wording from one place. Each text has a fixed number; callers use the
+// names below or the numbers.
 //
 // Callers join and fill the texts themselves: sqvkWrongForm (which ends with
 // a blank) + the answer object's message or sqvkFullySimplified;
@@ -103,5 +103,5 @@ bool HasQVKString(int Id);
 QList<int> QVKStringIds();
 
 // LoadQVKString(Id) with each "%s", in order, replaced by the next of Args
-// (the original's Format with string arguments).
+// (printf-style filling with string arguments).
 QString FormatQVKString(int Id, const QStringList &Args);

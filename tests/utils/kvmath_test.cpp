@@ -312,6 +312,8 @@ TEST(KVMath, RandomGeneratorRepeatsForASeed)
     for (int i = 0; i < 10; ++i)
         first.push_back(RandomInt(1000));
     RandomSeed(7);
+    // Start-up seeding from the clock does not undo a test's seed.
+    RandomizeFromClock();
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(RandomInt(1000), first[i]);
     EXPECT_EQ(RandomInt(1), 0);

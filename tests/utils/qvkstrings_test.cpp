@@ -67,7 +67,7 @@ TEST(QVKStrings, DoubleBlanksAfterFullStops)
     };
     for (const auto &c : cases)
         EXPECT_TRUE(LoadQVKString(c.id).contains(QLatin1String(c.fragment))) << c.id << " " << c.fragment;
-    // ... and single blanks where the original has them.
+    // ... and single blanks where the texts have them.
     EXPECT_TRUE(LoadQVKString(64940).contains(QLatin1String("form. Be sure")));
     EXPECT_TRUE(LoadQVKString(64919).contains(QLatin1String("fraction. Do not")));
     EXPECT_TRUE(LoadQVKString(64896).contains(QLatin1String("problem. If there")));
