@@ -306,8 +306,9 @@ TEST(ReduceNode, PassesTheValueOnAndShowsTheSimplifiedOperand)
     EXPECT_EQ(node->AsText(), QStringLiteral("Reduce[@DIV{6;8}]"));
 
     // The template writes the numbers of the simplified form.
-    EXPECT_EQ(Parse(QStringLiteral("REDUCE(1/3 + 0, '#.##')"), &problem)->AsMarkup(false),
-              Parse(QStringLiteral("REDUCE(1/3 + 0, '#.##')"), &problem)->AsMarkup(false));
+    EXPECT_EQ(Parse(QStringLiteral("REDUCE(0.5 + 0.25)"), &problem)->AsMarkup(false), QStringLiteral("0.75"));
+    EXPECT_EQ(Parse(QStringLiteral("REDUCE(0.5 + 0.25, '#.#')"), &problem)->AsMarkup(false), QStringLiteral("0.8"));
+    EXPECT_EQ(Parse(QStringLiteral("3 + REDUCE(2*0.5)"), &problem)->AsMarkup(false), QStringLiteral("3+1"));
 
     // Only a negligible imaginary part is dropped.
     TQVKExprReduce almostReal(&problem, reduce->Template,
