@@ -3,6 +3,7 @@
 #include "expr/FloatControl.h"
 #include "expr/KVFinancial.h"
 #include "graphkit/KVGraphTypes.h"
+#include "utils/Exceptions.h"
 #include "utils/KVMath.h"
 
 #include <algorithm>
@@ -470,8 +471,15 @@ void TQVKModelProduct::Evaluate(const TQVKValue &Args, TQVKValue &Result)
 {
     Flatten(Args);
     TQVKValue product = TQVKValue::FromInteger(1);
-    for (const TQVKValue &item : Flat)
+    for (const TQVKValue &item : Flat) {
+        // An array inside an array argument stays one item. Multiplying by it
+        // would spread the product over its elements and answer an array
+        // where a statistic is a number; like the other statistics, such an
+        // item is refused.
+        if (item.IsArray())
+            throw EVariantError(QStringLiteral("Invalid variant operation"));
         product = ValueBinaryOp(boMultiply, product, item);
+    }
     Result = product;
 }
 

@@ -516,6 +516,7 @@ TEST_F(ModelsTest, StatisticsErrors)
         const char *message; // empty: any error
     } cases[] = {
         {"Mean", A({A({Nums({1, 2}), R(3)})}), ""}, // an inner array is one item
+        {"Product", A({A({Nums({1, 2}), R(3)})}), ""},
         {"Mean", A({A({})}), ""},
         {"StdDev", Nums({5}), ""},
         {"Median", A({A({})}), ""},
