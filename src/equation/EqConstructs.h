@@ -297,6 +297,8 @@ public:
     // The hosted control, asked of the document on first use; null when
     // the document gives none. The placeholder owns it.
     QObject *GetControl();
+    // The control if it exists, without asking for one.
+    QObject *Control() const { return m_control.data(); }
 
     QString Name;
     int Margin = 25;

@@ -143,7 +143,7 @@ QObject *TKVEqDocument::CreateControl(const QString &AName)
 void TKVEqDocument::SetControlOffset(QObject *Control, int Offset)
 {
     for (TKVEqObject *object : std::as_const(m_placeholders))
-        if (Control && object->GetControl() == Control) {
+        if (Control && object->Control() == Control) {
             object->BaselineOffset = Offset;
             return;
         }

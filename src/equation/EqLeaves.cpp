@@ -204,34 +204,34 @@ void TKVEqText::SetText(const QString &AText)
 
 void TKVEqText::Retokenise(TKVEqTextParser &Lexer)
 {
-    struct Piece
+    struct Run
     {
         QString Text;
         TKVEqTokenKind Kind;
     };
-    QList<Piece> pieces;
+    QList<Run> runs;
     Lexer.SetText(Text);
     while (Lexer.HasMore()) {
         const TKVEqTokenKind kind = Lexer.NextToken();
         if (kind == etkNone)
             break;
-        if (kind == etkText && !pieces.isEmpty() && pieces.last().Kind == etkText)
-            pieces.last().Text += Lexer.Token();
+        if (kind == etkText && !runs.isEmpty() && runs.last().Kind == etkText)
+            runs.last().Text += Lexer.Token();
         else
-            pieces.append({Lexer.Token(), kind});
+            runs.append({Lexer.Token(), kind});
     }
-    if (pieces.isEmpty())
+    if (runs.isEmpty())
         return;
-    if (pieces.first().Text != Text || pieces.first().Kind != Kind) {
-        Text = pieces.first().Text;
-        Kind = pieces.first().Kind;
+    if (runs.first().Text != Text || runs.first().Kind != Kind) {
+        Text = runs.first().Text;
+        Kind = runs.first().Kind;
         InvalidateUp();
     }
     if (!m_parent)
         return;
     int at = m_parent->IndexOf(this);
-    for (int k = 1; k < pieces.size(); ++k)
-        m_parent->InsertAfterIndex(new TKVEqText(pieces[k].Text, pieces[k].Kind), at++);
+    for (int k = 1; k < runs.size(); ++k)
+        m_parent->InsertAfterIndex(new TKVEqText(runs[k].Text, runs[k].Kind), at++);
 }
 
 // ---------------------------------------------------------------------------

@@ -311,6 +311,36 @@ TEST(EquationLayout, CaretPositions)
     EXPECT_EQ(run->CaretPosFromPoint(16, 0), 2);
 }
 
+TEST(EquationLayout, PaintingAnUnchangedEquationMeasuresNothing)
+{
+    struct CountingMeasurer : TKVEqFakeMeasurer
+    {
+        int Calls = 0;
+        TKVEqTextMetrics GetTextMetrics(const TKVEqFont &Font) override
+        {
+            ++Calls;
+            return TKVEqFakeMeasurer::GetTextMetrics(Font);
+        }
+        QSize GetTextExtent(const TKVEqFont &Font, const QString &Text) override
+        {
+            ++Calls;
+            return TKVEqFakeMeasurer::GetTextExtent(Font, Text);
+        }
+    } measurer;
+    auto doc = FakeDocument();
+    doc->Measurer = &measurer;
+    doc->SetText(QStringLiteral("(x+1,234)&alpha;@DIV{a;b}"));
+    Paint(*doc);
+    EXPECT_GT(measurer.Calls, 0);
+    measurer.Calls = 0;
+    Paint(*doc);
+    EXPECT_EQ(measurer.Calls, 0);
+    // A change measures again, from the changed leaf up.
+    static_cast<TKVEqText *>(doc->GetChild(1))->SetText(QStringLiteral("y"));
+    Paint(*doc);
+    EXPECT_GT(measurer.Calls, 0);
+}
+
 TEST(EquationModel, InsertAfterIndex)
 {
     TKVEqRow row;

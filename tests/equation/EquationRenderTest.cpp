@@ -64,6 +64,22 @@ TEST(EquationRender, QtCanvasFollowsTheStrokeRules)
     EXPECT_EQ(image.pixelColor(13, 13), QColor(Qt::white));
 }
 
+TEST(EquationRender, ArcsRunCounterClockwise)
+{
+    App();
+    QImage image(12, 12, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        TKVEqQtCanvas canvas(&painter);
+        // From the top of the circle to its left side: the upper-left quarter.
+        canvas.Arc(0, 0, 11, 11, 5, 0, 0, 5);
+    }
+    EXPECT_GT(InkPixels(image, QRect(0, 0, 5, 5)), 3);
+    EXPECT_EQ(InkPixels(image, QRect(7, 0, 5, 12)), 0);
+    EXPECT_EQ(InkPixels(image, QRect(0, 7, 12, 5)), 0);
+}
+
 TEST(EquationRender, RendersEquationsToPng)
 {
     App();
