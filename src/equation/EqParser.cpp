@@ -517,7 +517,8 @@ void TKVEqParser::ReadCommand(TKVEqList *Row, const TKVEqCommand &Command)
                 const int value = points.toInt(&ok);
                 if (!ok)
                     throw Exception(QStringLiteral("Invalid parameter for number of points in @SIZE."));
-                static_cast<TKVEqBigger *>(construct)->Points = value;
+                if (auto *bigger = dynamic_cast<TKVEqBigger *>(construct))
+                    bigger->Points = value;
             } else {
                 SynErr(eqtText);
             }
@@ -578,7 +579,9 @@ void TKVEqParser::ReadCheck(TKVEqComposite *Construct)
 
 void TKVEqParser::ReadMatrix(TKVEqComposite *Construct)
 {
-    auto *mat = static_cast<TKVEqMat *>(Construct);
+    auto *mat = dynamic_cast<TKVEqMat *>(Construct);
+    if (!mat) // a table entry with the matrix form must make a matrix
+        return;
     do {
         if (m_la.Kind == eqtSemicolon)
             Get();
