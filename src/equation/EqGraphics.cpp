@@ -28,7 +28,15 @@ QSize TKVEqFakeMeasurer::GetTextExtent(const TKVEqFont &Font, const QString &Tex
 
 namespace {
 TKVEqMeasurer *g_measurer = nullptr;
+// The Qt measurer holds font metrics, which must go before the application
+// object does; it is made again if another application object follows.
+TKVEqQtMeasurer *g_qtMeasurer = nullptr;
+void DropQtMeasurer()
+{
+    delete g_qtMeasurer;
+    g_qtMeasurer = nullptr;
 }
+} // namespace
 
 TKVEqMeasurer *DefaultEqMeasurer()
 {
@@ -37,8 +45,11 @@ TKVEqMeasurer *DefaultEqMeasurer()
     static TKVEqFakeMeasurer fake;
     if (!QGuiApplication::instance())
         return &fake;
-    static TKVEqQtMeasurer qt;
-    return &qt;
+    if (!g_qtMeasurer) {
+        g_qtMeasurer = new TKVEqQtMeasurer;
+        qAddPostRoutine(DropQtMeasurer);
+    }
+    return g_qtMeasurer;
 }
 
 void SetDefaultEqMeasurer(TKVEqMeasurer *Measurer)

@@ -36,9 +36,25 @@ QFont EqQtFont(const TKVEqFont &Font)
     return f;
 }
 
+const QFontMetricsF &TKVEqQtMeasurer::Metrics(const TKVEqFont &Font)
+{
+    const QString key = QStringLiteral("%1|%2|%3%4%5%6|%7")
+                            .arg(Font.Name)
+                            .arg(Font.Size)
+                            .arg(int(Font.Bold))
+                            .arg(int(Font.Italic))
+                            .arg(int(Font.Underline))
+                            .arg(int(Font.StrikeOut))
+                            .arg(Font.PixelsPerInch);
+    auto it = m_cache.find(key);
+    if (it == m_cache.end())
+        it = m_cache.insert(key, QFontMetricsF(EqQtFont(Font)));
+    return it.value();
+}
+
 TKVEqTextMetrics TKVEqQtMeasurer::GetTextMetrics(const TKVEqFont &Font)
 {
-    const QFontMetricsF fm(EqQtFont(Font));
+    const QFontMetricsF &fm = Metrics(Font);
     TKVEqTextMetrics tm;
     tm.Ascent = qRound(fm.ascent());
     tm.Descent = qRound(fm.descent());
@@ -48,7 +64,7 @@ TKVEqTextMetrics TKVEqQtMeasurer::GetTextMetrics(const TKVEqFont &Font)
 
 QSize TKVEqQtMeasurer::GetTextExtent(const TKVEqFont &Font, const QString &Text)
 {
-    const QFontMetricsF fm(EqQtFont(Font));
+    const QFontMetricsF &fm = Metrics(Font);
     return QSize(qRound(fm.horizontalAdvance(Text)), qRound(fm.ascent()) + qRound(fm.descent()));
 }
 

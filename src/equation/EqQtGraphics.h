@@ -8,6 +8,8 @@
 #include "equation/EqGraphics.h"
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
 
 class QPainter;
 
@@ -20,6 +22,12 @@ class TKVEqQtMeasurer : public TKVEqMeasurer
 public:
     TKVEqTextMetrics GetTextMetrics(const TKVEqFont &Font) override;
     QSize GetTextExtent(const TKVEqFont &Font, const QString &Text) override;
+
+private:
+    // Every leaf measures with one of a handful of fonts; their metrics
+    // objects are kept rather than resolved again for each text.
+    const QFontMetricsF &Metrics(const TKVEqFont &Font);
+    QHash<QString, QFontMetricsF> m_cache;
 };
 
 // Paints on a QPainter the caller owns and keeps active. Lines of the
