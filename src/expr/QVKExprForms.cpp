@@ -1,10 +1,21 @@
-// Answer-form predicates, structural equality and normal forms of the core
-// node kinds. These are the first, plain versions: every predicate gives the
-// protocol's base answer except where the parser already relies on one
-// (IsNumber, for "sin^-1 x"), Equals is a plain structural comparison, and
-// Normalize and Simplify copy the tree.
+// Answer-form predicates, structural equality, similarity, normal forms and
+// folding of the core node kinds.
+//
+// The answer checks ask these of a student's parsed answer: is it a single
+// number, a fraction in lowest terms, a product of numbers, a mixed number,
+// does it group thousands, is it an equation. The similar-form rule compares
+// two normal forms with IsSimilar, which ignores the order of terms and
+// factors; the exact rule compares with Equals. Normal forms and folded
+// forms are new trees owned by the caller and never share nodes with the
+// tree they came from.
 
+#include "expr/FloatControl.h"
+#include "expr/IQVKProblem.h"
 #include "expr/QVKExpr.h"
+#include "expr/QVKExprFunction.h"
+#include "utils/KVMath.h"
+
+#include <cmath>
 
 namespace {
 
@@ -13,54 +24,213 @@ bool Same(const TQVKExpr *A, const TQVKExpr *B)
     return A && B && A->Equals(B);
 }
 
+bool Similar(const TQVKExpr *A, const TQVKExpr *B, bool Option)
+{
+    return A && B && A->IsSimilar(B, Option);
+}
+
+TQVKExprPtr Lit(int X)
+{
+    return std::make_unique<TQVKExprLiteral>(TQVKValue::FromInteger(X));
+}
+
+TQVKExprPtr Binary(int Op, TQVKExprPtr L, TQVKExprPtr R)
+{
+    return std::make_unique<TQVKExprBinary>(Op, std::move(L), std::move(R));
+}
+
+// (-1) * 1 as the normal forms write the exponent of a reciprocal.
+TQVKExprPtr MinusOneTimesOne()
+{
+    return Binary(boMultiply, Lit(-1), Lit(1));
+}
+
+const TQVKExprLiteral *AsLiteral(const TQVKExpr *Node)
+{
+    return dynamic_cast<const TQVKExprLiteral *>(Node);
+}
+
+// Mode-0 equality of a literal's value with a small integer; a value that
+// cannot be compared (a string, an array) is no such number.
+bool LiteralEquals(const TQVKExpr *Node, int X)
+{
+    const auto *l = AsLiteral(Node);
+    if (!l)
+        return false;
+    try {
+        return ValueEquals(l->Value, TQVKValue::FromInteger(X));
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
+// The value ordering of V against the integer 0; false when V cannot be
+// ordered.
+bool NotBelowZero(const TQVKValue &V)
+{
+    try {
+        return ValueCompare(V, TQVKValue::FromInteger(0)) >= 0;
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
+// The terms of a sum (Op boAdd, dropping literals equal to 0) or the factors
+// of a product (Op boMultiply, dropping literals equal to 1), left to right.
+void Collect(const TQVKExpr *Node, int Op, std::vector<const TQVKExpr *> &Out)
+{
+    if (const auto *b = dynamic_cast<const TQVKExprBinary *>(Node); b && b->Op == Op) {
+        Collect(b->Left.get(), Op, Out);
+        Collect(b->Right.get(), Op, Out);
+        return;
+    }
+    if (LiteralEquals(Node, Op == boAdd ? 0 : 1))
+        return;
+    Out.push_back(Node);
+}
+
+// Each item of A finds a distinct partner in B to which it is similar, the
+// first one in B's order that is still free.
+bool MatchOneToOne(const std::vector<const TQVKExpr *> &A, std::vector<const TQVKExpr *> B, bool Option)
+{
+    if (A.size() != B.size())
+        return false;
+    for (const TQVKExpr *a : A) {
+        auto it = B.begin();
+        while (it != B.end() && !Similar(a, *it, Option))
+            ++it;
+        if (it == B.end())
+            return false;
+        B.erase(it);
+    }
+    return true;
+}
+
+// The signs of a factor list: literals of magnitude 1 are taken out and,
+// when their product is negative, one -1 goes to the end. The -1 is a node
+// of Keep, since the list only points into the caller's trees.
+void MergeSigns(std::vector<const TQVKExpr *> &Factors, std::vector<TQVKExprPtr> &Keep)
+{
+    double product = 1;
+    bool any = false;
+    for (auto it = Factors.begin(); it != Factors.end();) {
+        const auto *l = AsLiteral(*it);
+        double v = 0;
+        bool unit = false;
+        if (l) {
+            try {
+                v = l->Value.ToReal();
+                unit = std::fabs(std::fabs(v) - 1.0) <= 1e-16;
+            } catch (const Exception &) {
+            }
+        }
+        if (unit) {
+            product *= v;
+            any = true;
+            it = Factors.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (any && product < 0) {
+        Keep.push_back(std::make_unique<TQVKExprLiteral>(TQVKValue::FromInteger(-1)));
+        Factors.push_back(Keep.back().get());
+    }
+}
+
+// Multiplies out the constant factors whose value is a real; they leave the
+// list.
+double TakeConstants(std::vector<const TQVKExpr *> &Factors)
+{
+    double product = 1;
+    for (auto it = Factors.begin(); it != Factors.end();) {
+        bool taken = false;
+        if ((*it)->IsConstant()) {
+            try {
+                product *= (*it)->Eval().ToReal();
+                taken = true;
+            } catch (const Exception &) {
+            }
+        }
+        it = taken ? Factors.erase(it) : it + 1;
+    }
+    return product;
+}
+
+bool SumsSimilar(const TQVKExprBinary &This, const TQVKExpr *Other, bool Option)
+{
+    std::vector<const TQVKExpr *> mine, theirs;
+    Collect(&This, boAdd, mine);
+    Collect(Other, boAdd, theirs);
+    return MatchOneToOne(mine, theirs, Option);
+}
+
+bool ProductsSimilar(const TQVKExprBinary &This, const TQVKExpr *Other, bool Option)
+{
+    std::vector<const TQVKExpr *> mine, theirs;
+    std::vector<TQVKExprPtr> keep;
+    Collect(&This, boMultiply, mine);
+    Collect(Other, boMultiply, theirs);
+    MergeSigns(mine, keep);
+    MergeSigns(theirs, keep);
+    if (Option) {
+        const double a = TakeConstants(mine);
+        const double b = TakeConstants(theirs);
+        if (std::fabs(a - b) > 1e-12 * std::min(std::fabs(a), std::fabs(b)))
+            return false;
+    }
+    return MatchOneToOne(mine, theirs, Option);
+}
+
+// A folded number: its magnitude as a literal, under a unary minus when it
+// is negative.
+TQVKExprPtr SignedLiteral(IQVKProblem *Problem, const QString &Format, double R)
+{
+    TQVKExprPtr lit = MakeFormattedLiteral(Problem, Format, std::fabs(R));
+    if (R < 0)
+        return std::make_unique<TQVKExprUnary>(uoMinus, std::move(lit));
+    return lit;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
 // TQVKExprLiteral
 
-bool TQVKExprLiteral::IsNumber() const
-{
-    return true;
-}
-
-bool TQVKExprLiteral::IsConstant() const
-{
-    return TQVKExpr::IsConstant();
-}
-
-bool TQVKExprLiteral::IsSimpleQuotient() const
-{
-    return TQVKExpr::IsSimpleQuotient();
-}
-
-bool TQVKExprLiteral::IsFraction() const
-{
-    return TQVKExpr::IsFraction();
-}
-
-bool TQVKExprLiteral::IsReducedFraction() const
-{
-    return TQVKExpr::IsReducedFraction();
-}
-
-bool TQVKExprLiteral::IsNumericProduct() const
-{
-    return TQVKExpr::IsNumericProduct();
-}
+bool TQVKExprLiteral::IsNumber() const { return true; }
+bool TQVKExprLiteral::IsConstant() const { return true; }
+bool TQVKExprLiteral::IsSimpleQuotient() const { return false; }
+bool TQVKExprLiteral::IsFraction() const { return false; }
+bool TQVKExprLiteral::IsReducedFraction() const { return false; }
+bool TQVKExprLiteral::IsNumericProduct() const { return true; }
 
 bool TQVKExprLiteral::IsInteger() const
 {
-    return TQVKExpr::IsInteger();
+    // The fractional part keeps the sign of the value, so 3.0000001 and
+    // -3.0000001 count as whole while 2.9999999 does not.
+    try {
+        const double x = Value.ToReal();
+        return std::fabs(x - std::trunc(x)) <= 1e-6;
+    } catch (const Exception &) {
+        return false;
+    }
 }
 
 bool TQVKExprLiteral::HasRequiredCommas() const
 {
-    return TQVKExpr::HasRequiredCommas();
+    try {
+        const double x = Value.ToReal();
+        if (std::fabs(x) < 1000)
+            return true;
+        return Value.ToText().contains(QLatin1Char(','));
+    } catch (const Exception &) {
+        return true;
+    }
 }
 
 bool TQVKExprLiteral::Equals(const TQVKExpr *Other) const
 {
-    const auto *other = dynamic_cast<const TQVKExprLiteral *>(Other);
+    const auto *other = AsLiteral(Other);
     if (!other)
         return false;
     try {
@@ -70,88 +240,41 @@ bool TQVKExprLiteral::Equals(const TQVKExpr *Other) const
     }
 }
 
-bool TQVKExprLiteral::IsSimilar(const TQVKExpr *Other, bool Option) const
-{
-    return TQVKExpr::IsSimilar(Other, Option);
-}
-
-bool TQVKExprLiteral::IsSimpleTerm() const
-{
-    return TQVKExpr::IsSimpleTerm();
-}
-
-bool TQVKExprLiteral::IsMixedNumber() const
-{
-    return TQVKExpr::IsMixedNumber();
-}
-
-bool TQVKExprLiteral::IsEquation() const
-{
-    return TQVKExpr::IsEquation();
-}
-
-const TQVKExpr *TQVKExprLiteral::FindDivision() const
-{
-    return TQVKExpr::FindDivision();
-}
-
-const TQVKExpr *TQVKExprLiteral::FindOrderedPair() const
-{
-    return TQVKExpr::FindOrderedPair();
-}
+bool TQVKExprLiteral::IsSimilar(const TQVKExpr *Other, bool) const { return Equals(Other); }
+bool TQVKExprLiteral::IsSimpleTerm() const { return NotBelowZero(Value); }
+bool TQVKExprLiteral::IsMixedNumber() const { return false; }
+bool TQVKExprLiteral::IsEquation() const { return false; }
+const TQVKExpr *TQVKExprLiteral::FindDivision() const { return nullptr; }
+const TQVKExpr *TQVKExprLiteral::FindOrderedPair() const { return nullptr; }
 
 TQVKExprPtr TQVKExprLiteral::Normalize() const
 {
-    return Clone();
+    // A negative number becomes its magnitude (a real) times -1, so that its
+    // sign merges with the other signs of a product.
+    bool negative = false;
+    try {
+        negative = ValueCompare(Value, TQVKValue::FromInteger(0)) < 0;
+    } catch (const Exception &) {
+    }
+    if (!negative)
+        return Clone();
+    return Binary(boMultiply, std::make_unique<TQVKExprLiteral>(TQVKValue::FromReal(std::fabs(Value.ToReal()))),
+                  Lit(-1));
 }
 
-TQVKExprPtr TQVKExprLiteral::Simplify(IQVKProblem *, const QString &) const
-{
-    return Clone();
-}
+TQVKExprPtr TQVKExprLiteral::Simplify(IQVKProblem *, const QString &) const { return Clone(); }
 
 // ---------------------------------------------------------------------------
 // TQVKExprList
 
-bool TQVKExprList::IsNumber() const
-{
-    return TQVKExpr::IsNumber();
-}
-
-bool TQVKExprList::IsConstant() const
-{
-    return TQVKExpr::IsConstant();
-}
-
-bool TQVKExprList::IsSimpleQuotient() const
-{
-    return TQVKExpr::IsSimpleQuotient();
-}
-
-bool TQVKExprList::IsFraction() const
-{
-    return TQVKExpr::IsFraction();
-}
-
-bool TQVKExprList::IsReducedFraction() const
-{
-    return TQVKExpr::IsReducedFraction();
-}
-
-bool TQVKExprList::IsNumericProduct() const
-{
-    return TQVKExpr::IsNumericProduct();
-}
-
-bool TQVKExprList::IsInteger() const
-{
-    return TQVKExpr::IsInteger();
-}
-
-bool TQVKExprList::HasRequiredCommas() const
-{
-    return TQVKExpr::HasRequiredCommas();
-}
+bool TQVKExprList::IsNumber() const { return false; }
+bool TQVKExprList::IsConstant() const { return false; }
+bool TQVKExprList::IsSimpleQuotient() const { return false; }
+bool TQVKExprList::IsFraction() const { return false; }
+bool TQVKExprList::IsReducedFraction() const { return false; }
+bool TQVKExprList::IsNumericProduct() const { return false; }
+bool TQVKExprList::IsInteger() const { return false; }
+bool TQVKExprList::HasRequiredCommas() const { return true; }
 
 bool TQVKExprList::Equals(const TQVKExpr *Other) const
 {
@@ -166,175 +289,203 @@ bool TQVKExprList::Equals(const TQVKExpr *Other) const
 
 bool TQVKExprList::IsSimilar(const TQVKExpr *Other, bool Option) const
 {
-    return TQVKExpr::IsSimilar(Other, Option);
+    const auto *other = dynamic_cast<const TQVKExprList *>(Other);
+    if (!other)
+        return false;
+    std::vector<const TQVKExpr *> mine, theirs;
+    for (const auto &item : Items)
+        mine.push_back(item.get());
+    for (const auto &item : other->Items)
+        theirs.push_back(item.get());
+    return MatchOneToOne(mine, theirs, Option);
 }
 
-bool TQVKExprList::IsSimpleTerm() const
-{
-    return TQVKExpr::IsSimpleTerm();
-}
-
-bool TQVKExprList::IsMixedNumber() const
-{
-    return TQVKExpr::IsMixedNumber();
-}
-
-bool TQVKExprList::IsEquation() const
-{
-    return TQVKExpr::IsEquation();
-}
-
-const TQVKExpr *TQVKExprList::FindDivision() const
-{
-    return TQVKExpr::FindDivision();
-}
-
-const TQVKExpr *TQVKExprList::FindOrderedPair() const
-{
-    return TQVKExpr::FindOrderedPair();
-}
+bool TQVKExprList::IsSimpleTerm() const { return false; }
+bool TQVKExprList::IsMixedNumber() const { return false; }
+bool TQVKExprList::IsEquation() const { return false; }
+const TQVKExpr *TQVKExprList::FindDivision() const { return nullptr; }
+const TQVKExpr *TQVKExprList::FindOrderedPair() const { return nullptr; }
 
 TQVKExprPtr TQVKExprList::Normalize() const
 {
-    return Clone();
+    auto list = std::make_unique<TQVKExprList>();
+    for (const auto &item : Items)
+        list->Add(item->Normalize());
+    return list;
 }
 
-TQVKExprPtr TQVKExprList::Simplify(IQVKProblem *, const QString &) const
-{
-    return Clone();
-}
+TQVKExprPtr TQVKExprList::Simplify(IQVKProblem *, const QString &) const { return Clone(); }
 
 // ---------------------------------------------------------------------------
 // TQVKExprBinary
 
-bool TQVKExprBinary::IsNumber() const
-{
-    return TQVKExpr::IsNumber();
-}
-
-bool TQVKExprBinary::IsConstant() const
-{
-    return TQVKExpr::IsConstant();
-}
+bool TQVKExprBinary::IsNumber() const { return false; }
+bool TQVKExprBinary::IsConstant() const { return Left->IsConstant() && Right->IsConstant(); }
 
 bool TQVKExprBinary::IsSimpleQuotient() const
 {
-    return TQVKExpr::IsSimpleQuotient();
+    return Op == boDivide && Left->IsSimpleTerm() && Right->IsSimpleTerm();
 }
 
-bool TQVKExprBinary::IsFraction() const
-{
-    return TQVKExpr::IsFraction();
-}
+bool TQVKExprBinary::IsFraction() const { return Op == boDivide && Left->IsInteger() && Right->IsInteger(); }
 
 bool TQVKExprBinary::IsReducedFraction() const
 {
-    return TQVKExpr::IsReducedFraction();
+    return IsFraction() && FloatGcd(Left->Eval().ToReal(), Right->Eval().ToReal()) == 1;
 }
 
-bool TQVKExprBinary::IsNumericProduct() const
-{
-    return TQVKExpr::IsNumericProduct();
-}
-
-bool TQVKExprBinary::IsInteger() const
-{
-    return TQVKExpr::IsInteger();
-}
-
-bool TQVKExprBinary::HasRequiredCommas() const
-{
-    return TQVKExpr::HasRequiredCommas();
-}
+bool TQVKExprBinary::IsNumericProduct() const { return Op == boMultiply && Left->IsNumber() && Right->IsNumber(); }
+bool TQVKExprBinary::IsInteger() const { return false; }
+bool TQVKExprBinary::HasRequiredCommas() const { return Left->HasRequiredCommas() && Right->HasRequiredCommas(); }
 
 bool TQVKExprBinary::Equals(const TQVKExpr *Other) const
 {
+    // A division also equals divx(a, b); the function node knows that rule.
+    if (Op == boDivide)
+        if (const auto *f = dynamic_cast<const TQVKExprFunction *>(Other))
+            return f->Equals(this);
     const auto *other = dynamic_cast<const TQVKExprBinary *>(Other);
     return other && other->Op == Op && Same(Left.get(), other->Left.get()) && Same(Right.get(), other->Right.get());
 }
 
 bool TQVKExprBinary::IsSimilar(const TQVKExpr *Other, bool Option) const
 {
-    return TQVKExpr::IsSimilar(Other, Option);
+    const auto *other = dynamic_cast<const TQVKExprBinary *>(Other);
+    if (!other)
+        return false;
+    if (Op == boAdd)
+        return SumsSimilar(*this, Other, Option);
+    if (Op == boMultiply)
+        return ProductsSimilar(*this, Other, Option);
+    return other->Op == Op && Similar(Left.get(), other->Left.get(), Option) &&
+           Similar(Right.get(), other->Right.get(), Option);
 }
 
-bool TQVKExprBinary::IsSimpleTerm() const
-{
-    return TQVKExpr::IsSimpleTerm();
-}
-
-bool TQVKExprBinary::IsMixedNumber() const
-{
-    return TQVKExpr::IsMixedNumber();
-}
-
-bool TQVKExprBinary::IsEquation() const
-{
-    return TQVKExpr::IsEquation();
-}
+bool TQVKExprBinary::IsSimpleTerm() const { return Op == boPower || Op == boDivide; }
+bool TQVKExprBinary::IsMixedNumber() const { return false; }
+bool TQVKExprBinary::IsEquation() const { return Left->IsEquation() || Right->IsEquation(); }
 
 const TQVKExpr *TQVKExprBinary::FindDivision() const
 {
-    return TQVKExpr::FindDivision();
+    if (Op == boDivide)
+        return this;
+    if (const TQVKExpr *d = Left->FindDivision())
+        return d;
+    return Right->FindDivision();
 }
 
 const TQVKExpr *TQVKExprBinary::FindOrderedPair() const
 {
-    return TQVKExpr::FindOrderedPair();
+    if (const TQVKExpr *p = Left->FindOrderedPair())
+        return p;
+    return Right->FindOrderedPair();
 }
 
 TQVKExprPtr TQVKExprBinary::Normalize() const
 {
-    return Clone();
+    switch (Op) {
+    case boSubtract: {
+        // a - b becomes a + (-1)b; a literal subtrahend has its own sign
+        // flipped instead (5 - 3 becomes 5 + 3(-1)).
+        TQVKExprPtr r = Right->Normalize();
+        if (auto *lit = dynamic_cast<TQVKExprLiteral *>(r.get())) {
+            lit->Value = ValueNegate(lit->Value);
+            return Binary(boAdd, Left->Normalize(), r->Normalize());
+        }
+        return Binary(boAdd, Left->Normalize(), Binary(boMultiply, Lit(-1), r->Normalize()));
+    }
+    case boMultiply: {
+        // Factors 1 are dropped. Normalising is deterministic, so the forms
+        // made here serve wherever the same operand is asked for again.
+        TQVKExprPtr l = Left->Normalize();
+        TQVKExprPtr r = Right->Normalize();
+        if (LiteralEquals(l.get(), 1))
+            return r;
+        if (LiteralEquals(r.get(), 1))
+            return l;
+        return Binary(boMultiply, std::move(l), std::move(r));
+    }
+    case boDivide: {
+        // a / b becomes a * b^((-1)1); a denominator that is already a
+        // power with a literal exponent has that exponent negated.
+        TQVKExprPtr l = Left->Normalize();
+        TQVKExprPtr r = Right->Normalize();
+        const bool numeratorOne = LiteralEquals(l.get(), 1);
+        if (auto *power = dynamic_cast<TQVKExprBinary *>(r.get()); power && power->Op == boPower) {
+            if (auto *exponent = dynamic_cast<TQVKExprLiteral *>(power->Right.get())) {
+                exponent->Value = ValueNegate(exponent->Value);
+                if (numeratorOne)
+                    return r->Normalize();
+                return Binary(boMultiply, l->Normalize(), r->Normalize());
+            }
+        }
+        TQVKExprPtr p;
+        if (const auto *u = dynamic_cast<const TQVKExprUnary *>(Right.get()))
+            p = Binary(boMultiply, Lit(-1), Binary(boPower, u->Operand->Normalize(), MinusOneTimesOne()));
+        else
+            p = Binary(boPower, r->Normalize(), MinusOneTimesOne());
+        if (numeratorOne)
+            return p;
+        return Binary(boMultiply, l->Normalize(), std::move(p));
+    }
+    default:
+        return Binary(Op, Left->Normalize(), Right->Normalize());
+    }
 }
 
-TQVKExprPtr TQVKExprBinary::Simplify(IQVKProblem *, const QString &) const
+TQVKExprPtr TQVKExprBinary::Simplify(IQVKProblem *Problem, const QString &Format) const
 {
-    return Clone();
+    TQVKExprPtr l = Left->Simplify(Problem, Format);
+    TQVKExprPtr r = Right->Simplify(Problem, Format);
+    const bool arithmetic = Op == boAdd || Op == boSubtract || Op == boMultiply || Op == boDivide || Op == boPower;
+    if (!arithmetic || !l->IsNumber() || !r->IsNumber())
+        return Binary(Op, std::move(l), std::move(r));
+
+    // The values are those of the node's own operands; the folded forms
+    // only decide whether both sides are numbers.
+    double a = Left->Eval().ToReal();
+    double b = Right->Eval().ToReal();
+    switch (Op) {
+    case boAdd: return SignedLiteral(Problem, Format, a + b);
+    case boSubtract: return SignedLiteral(Problem, Format, a - b);
+    case boMultiply: return SignedLiteral(Problem, Format, a * b);
+    case boPower: {
+        const double p = std::pow(a, b);
+        if (std::isnan(p) && !std::isnan(a) && !std::isnan(b))
+            throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
+        return SignedLiteral(Problem, Format, p);
+    }
+    default: break;
+    }
+
+    // Division: the fraction in lowest terms, the sign in front.
+    const int g = FloatGcd(a, b);
+    const bool negative = a * b < 0;
+    a = std::fabs(a);
+    b = std::fabs(b);
+    TQVKExprPtr result;
+    if (g != 0 && std::fabs(b / g - 1) > 1e-6)
+        result = Binary(boDivide, MakeFormattedLiteral(Problem, Format, a / g), MakeFormattedLiteral(Problem, Format, b / g));
+    else if (g != 0)
+        result = MakeFormattedLiteral(Problem, Format, a / g);
+    else
+        result = MakeFormattedLiteral(Problem, Format, StrictDivide(a, b));
+    if (negative)
+        return std::make_unique<TQVKExprUnary>(uoMinus, std::move(result));
+    return result;
 }
 
 // ---------------------------------------------------------------------------
 // TQVKExprRelational
 
-bool TQVKExprRelational::IsNumber() const
-{
-    return TQVKExpr::IsNumber();
-}
-
-bool TQVKExprRelational::IsConstant() const
-{
-    return TQVKExpr::IsConstant();
-}
-
-bool TQVKExprRelational::IsSimpleQuotient() const
-{
-    return TQVKExpr::IsSimpleQuotient();
-}
-
-bool TQVKExprRelational::IsFraction() const
-{
-    return TQVKExpr::IsFraction();
-}
-
-bool TQVKExprRelational::IsReducedFraction() const
-{
-    return TQVKExpr::IsReducedFraction();
-}
-
-bool TQVKExprRelational::IsNumericProduct() const
-{
-    return TQVKExpr::IsNumericProduct();
-}
-
-bool TQVKExprRelational::IsInteger() const
-{
-    return TQVKExpr::IsInteger();
-}
-
-bool TQVKExprRelational::HasRequiredCommas() const
-{
-    return TQVKExpr::HasRequiredCommas();
-}
+bool TQVKExprRelational::IsNumber() const { return false; }
+bool TQVKExprRelational::IsConstant() const { return false; }
+bool TQVKExprRelational::IsSimpleQuotient() const { return false; }
+bool TQVKExprRelational::IsFraction() const { return false; }
+bool TQVKExprRelational::IsReducedFraction() const { return false; }
+bool TQVKExprRelational::IsNumericProduct() const { return false; }
+bool TQVKExprRelational::IsInteger() const { return false; }
+bool TQVKExprRelational::HasRequiredCommas() const { return true; }
 
 bool TQVKExprRelational::Equals(const TQVKExpr *Other) const
 {
@@ -344,175 +495,73 @@ bool TQVKExprRelational::Equals(const TQVKExpr *Other) const
 
 bool TQVKExprRelational::IsSimilar(const TQVKExpr *Other, bool Option) const
 {
-    return TQVKExpr::IsSimilar(Other, Option);
+    const auto *other = dynamic_cast<const TQVKExprRelational *>(Other);
+    return other && other->Op == Op && Similar(Left.get(), other->Left.get(), Option) &&
+           Similar(Right.get(), other->Right.get(), Option);
 }
 
-bool TQVKExprRelational::IsSimpleTerm() const
-{
-    return TQVKExpr::IsSimpleTerm();
-}
-
-bool TQVKExprRelational::IsMixedNumber() const
-{
-    return TQVKExpr::IsMixedNumber();
-}
-
-bool TQVKExprRelational::IsEquation() const
-{
-    return EquationMode && Op == roEQ;
-}
-
-const TQVKExpr *TQVKExprRelational::FindDivision() const
-{
-    return TQVKExpr::FindDivision();
-}
-
-const TQVKExpr *TQVKExprRelational::FindOrderedPair() const
-{
-    return TQVKExpr::FindOrderedPair();
-}
+bool TQVKExprRelational::IsSimpleTerm() const { return false; }
+bool TQVKExprRelational::IsMixedNumber() const { return false; }
+bool TQVKExprRelational::IsEquation() const { return EquationMode && Op == roEQ; }
+const TQVKExpr *TQVKExprRelational::FindDivision() const { return nullptr; }
+const TQVKExpr *TQVKExprRelational::FindOrderedPair() const { return nullptr; }
 
 TQVKExprPtr TQVKExprRelational::Normalize() const
 {
-    return Clone();
+    return std::make_unique<TQVKExprRelational>(Problem, Op, Left->Normalize(), Right->Normalize(), false);
 }
 
-TQVKExprPtr TQVKExprRelational::Simplify(IQVKProblem *, const QString &) const
-{
-    return Clone();
-}
+TQVKExprPtr TQVKExprRelational::Simplify(IQVKProblem *, const QString &) const { return Clone(); }
 
 // ---------------------------------------------------------------------------
-// TQVKExprUnary
+// TQVKExprUnary: the predicates pass to the operand.
 
-bool TQVKExprUnary::IsNumber() const
-{
-    return Operand->IsNumber();
-}
-
-bool TQVKExprUnary::IsConstant() const
-{
-    return TQVKExpr::IsConstant();
-}
-
-bool TQVKExprUnary::IsSimpleQuotient() const
-{
-    return TQVKExpr::IsSimpleQuotient();
-}
-
-bool TQVKExprUnary::IsFraction() const
-{
-    return TQVKExpr::IsFraction();
-}
-
-bool TQVKExprUnary::IsReducedFraction() const
-{
-    return TQVKExpr::IsReducedFraction();
-}
-
-bool TQVKExprUnary::IsNumericProduct() const
-{
-    return TQVKExpr::IsNumericProduct();
-}
-
-bool TQVKExprUnary::IsInteger() const
-{
-    return TQVKExpr::IsInteger();
-}
-
-bool TQVKExprUnary::HasRequiredCommas() const
-{
-    return TQVKExpr::HasRequiredCommas();
-}
+bool TQVKExprUnary::IsNumber() const { return Operand->IsNumber(); }
+bool TQVKExprUnary::IsConstant() const { return Operand->IsConstant(); }
+bool TQVKExprUnary::IsSimpleQuotient() const { return Operand->IsSimpleQuotient(); }
+bool TQVKExprUnary::IsFraction() const { return Operand->IsFraction(); }
+bool TQVKExprUnary::IsReducedFraction() const { return Operand->IsReducedFraction(); }
+bool TQVKExprUnary::IsNumericProduct() const { return Operand->IsNumericProduct(); }
+bool TQVKExprUnary::IsInteger() const { return Operand->IsInteger(); }
+bool TQVKExprUnary::HasRequiredCommas() const { return Operand->HasRequiredCommas(); }
 
 bool TQVKExprUnary::Equals(const TQVKExpr *Other) const
 {
+    // The operator is not compared: -x equals "not x".
     const auto *other = dynamic_cast<const TQVKExprUnary *>(Other);
     return other && Same(Operand.get(), other->Operand.get());
 }
 
 bool TQVKExprUnary::IsSimilar(const TQVKExpr *Other, bool Option) const
 {
-    return TQVKExpr::IsSimilar(Other, Option);
+    const auto *other = dynamic_cast<const TQVKExprUnary *>(Other);
+    return other && Similar(Operand.get(), other->Operand.get(), Option);
 }
 
-bool TQVKExprUnary::IsSimpleTerm() const
-{
-    return TQVKExpr::IsSimpleTerm();
-}
-
-bool TQVKExprUnary::IsMixedNumber() const
-{
-    return TQVKExpr::IsMixedNumber();
-}
-
-bool TQVKExprUnary::IsEquation() const
-{
-    return TQVKExpr::IsEquation();
-}
-
-const TQVKExpr *TQVKExprUnary::FindDivision() const
-{
-    return TQVKExpr::FindDivision();
-}
-
-const TQVKExpr *TQVKExprUnary::FindOrderedPair() const
-{
-    return TQVKExpr::FindOrderedPair();
-}
+bool TQVKExprUnary::IsSimpleTerm() const { return false; }
+bool TQVKExprUnary::IsMixedNumber() const { return Operand->IsMixedNumber(); }
+bool TQVKExprUnary::IsEquation() const { return false; }
+const TQVKExpr *TQVKExprUnary::FindDivision() const { return Operand->FindDivision(); }
+const TQVKExpr *TQVKExprUnary::FindOrderedPair() const { return Operand->FindOrderedPair(); }
 
 TQVKExprPtr TQVKExprUnary::Normalize() const
 {
-    return Clone();
+    return Binary(boMultiply, Lit(-1), Operand->Normalize());
 }
 
-TQVKExprPtr TQVKExprUnary::Simplify(IQVKProblem *, const QString &) const
-{
-    return Clone();
-}
+TQVKExprPtr TQVKExprUnary::Simplify(IQVKProblem *, const QString &) const { return Clone(); }
 
 // ---------------------------------------------------------------------------
 // TQVKExprParen
 
-bool TQVKExprParen::IsNumber() const
-{
-    return TQVKExpr::IsNumber();
-}
-
-bool TQVKExprParen::IsConstant() const
-{
-    return TQVKExpr::IsConstant();
-}
-
-bool TQVKExprParen::IsSimpleQuotient() const
-{
-    return TQVKExpr::IsSimpleQuotient();
-}
-
-bool TQVKExprParen::IsFraction() const
-{
-    return TQVKExpr::IsFraction();
-}
-
-bool TQVKExprParen::IsReducedFraction() const
-{
-    return TQVKExpr::IsReducedFraction();
-}
-
-bool TQVKExprParen::IsNumericProduct() const
-{
-    return TQVKExpr::IsNumericProduct();
-}
-
-bool TQVKExprParen::IsInteger() const
-{
-    return TQVKExpr::IsInteger();
-}
-
-bool TQVKExprParen::HasRequiredCommas() const
-{
-    return TQVKExpr::HasRequiredCommas();
-}
+bool TQVKExprParen::IsNumber() const { return false; }
+bool TQVKExprParen::IsConstant() const { return Inner->IsConstant(); }
+bool TQVKExprParen::IsSimpleQuotient() const { return false; }
+bool TQVKExprParen::IsFraction() const { return false; }
+bool TQVKExprParen::IsReducedFraction() const { return false; }
+bool TQVKExprParen::IsNumericProduct() const { return false; }
+bool TQVKExprParen::IsInteger() const { return false; }
+bool TQVKExprParen::HasRequiredCommas() const { return Inner->HasRequiredCommas(); }
 
 bool TQVKExprParen::Equals(const TQVKExpr *Other) const
 {
@@ -522,85 +571,33 @@ bool TQVKExprParen::Equals(const TQVKExpr *Other) const
 
 bool TQVKExprParen::IsSimilar(const TQVKExpr *Other, bool Option) const
 {
-    return TQVKExpr::IsSimilar(Other, Option);
+    const auto *other = dynamic_cast<const TQVKExprParen *>(Other);
+    return other && Similar(Inner.get(), other->Inner.get(), Option);
 }
 
-bool TQVKExprParen::IsSimpleTerm() const
-{
-    return TQVKExpr::IsSimpleTerm();
-}
+bool TQVKExprParen::IsSimpleTerm() const { return false; }
+bool TQVKExprParen::IsMixedNumber() const { return false; }
+bool TQVKExprParen::IsEquation() const { return false; }
+const TQVKExpr *TQVKExprParen::FindDivision() const { return nullptr; }
+const TQVKExpr *TQVKExprParen::FindOrderedPair() const { return nullptr; }
 
-bool TQVKExprParen::IsMixedNumber() const
-{
-    return TQVKExpr::IsMixedNumber();
-}
-
-bool TQVKExprParen::IsEquation() const
-{
-    return TQVKExpr::IsEquation();
-}
-
-const TQVKExpr *TQVKExprParen::FindDivision() const
-{
-    return TQVKExpr::FindDivision();
-}
-
-const TQVKExpr *TQVKExprParen::FindOrderedPair() const
-{
-    return TQVKExpr::FindOrderedPair();
-}
-
-TQVKExprPtr TQVKExprParen::Normalize() const
-{
-    return Clone();
-}
-
-TQVKExprPtr TQVKExprParen::Simplify(IQVKProblem *, const QString &) const
-{
-    return Clone();
-}
+TQVKExprPtr TQVKExprParen::Normalize() const { return std::make_unique<TQVKExprParen>(Inner->Normalize()); }
+TQVKExprPtr TQVKExprParen::Simplify(IQVKProblem *, const QString &) const { return Clone(); }
 
 // ---------------------------------------------------------------------------
 // TQVKExprMixedNum
 
-bool TQVKExprMixedNum::IsNumber() const
-{
-    return true;
-}
-
-bool TQVKExprMixedNum::IsConstant() const
-{
-    return TQVKExpr::IsConstant();
-}
-
-bool TQVKExprMixedNum::IsSimpleQuotient() const
-{
-    return TQVKExpr::IsSimpleQuotient();
-}
-
-bool TQVKExprMixedNum::IsFraction() const
-{
-    return TQVKExpr::IsFraction();
-}
-
-bool TQVKExprMixedNum::IsReducedFraction() const
-{
-    return TQVKExpr::IsReducedFraction();
-}
-
-bool TQVKExprMixedNum::IsNumericProduct() const
-{
-    return TQVKExpr::IsNumericProduct();
-}
-
-bool TQVKExprMixedNum::IsInteger() const
-{
-    return TQVKExpr::IsInteger();
-}
+bool TQVKExprMixedNum::IsNumber() const { return true; }
+bool TQVKExprMixedNum::IsConstant() const { return true; }
+bool TQVKExprMixedNum::IsSimpleQuotient() const { return false; }
+bool TQVKExprMixedNum::IsFraction() const { return false; }
+bool TQVKExprMixedNum::IsReducedFraction() const { return false; }
+bool TQVKExprMixedNum::IsNumericProduct() const { return true; }
+bool TQVKExprMixedNum::IsInteger() const { return false; }
 
 bool TQVKExprMixedNum::HasRequiredCommas() const
 {
-    return TQVKExpr::HasRequiredCommas();
+    return Whole->HasRequiredCommas() && Numerator->HasRequiredCommas() && Denominator->HasRequiredCommas();
 }
 
 bool TQVKExprMixedNum::Equals(const TQVKExpr *Other) const
@@ -610,88 +607,52 @@ bool TQVKExprMixedNum::Equals(const TQVKExpr *Other) const
            Same(Denominator.get(), other->Denominator.get());
 }
 
-bool TQVKExprMixedNum::IsSimilar(const TQVKExpr *Other, bool Option) const
-{
-    return TQVKExpr::IsSimilar(Other, Option);
-}
+bool TQVKExprMixedNum::IsSimilar(const TQVKExpr *Other, bool) const { return Equals(Other); }
 
 bool TQVKExprMixedNum::IsSimpleTerm() const
 {
-    return TQVKExpr::IsSimpleTerm();
+    try {
+        return NotBelowZero(Whole->Eval());
+    } catch (const Exception &) {
+        return false;
+    }
 }
 
-bool TQVKExprMixedNum::IsMixedNumber() const
-{
-    return TQVKExpr::IsMixedNumber();
-}
-
-bool TQVKExprMixedNum::IsEquation() const
-{
-    return TQVKExpr::IsEquation();
-}
-
-const TQVKExpr *TQVKExprMixedNum::FindDivision() const
-{
-    return TQVKExpr::FindDivision();
-}
-
-const TQVKExpr *TQVKExprMixedNum::FindOrderedPair() const
-{
-    return TQVKExpr::FindOrderedPair();
-}
-
-TQVKExprPtr TQVKExprMixedNum::Normalize() const
-{
-    return Clone();
-}
-
-TQVKExprPtr TQVKExprMixedNum::Simplify(IQVKProblem *, const QString &) const
-{
-    return Clone();
-}
+bool TQVKExprMixedNum::IsMixedNumber() const { return true; }
+bool TQVKExprMixedNum::IsEquation() const { return false; }
+const TQVKExpr *TQVKExprMixedNum::FindDivision() const { return nullptr; }
+const TQVKExpr *TQVKExprMixedNum::FindOrderedPair() const { return nullptr; }
+TQVKExprPtr TQVKExprMixedNum::Normalize() const { return Clone(); }
+TQVKExprPtr TQVKExprMixedNum::Simplify(IQVKProblem *, const QString &) const { return Clone(); }
 
 // ---------------------------------------------------------------------------
-// TQVKExprOrderedPair
+// TQVKExprOrderedPair: both coordinates must have the form asked for.
 
-bool TQVKExprOrderedPair::IsNumber() const
-{
-    return First->IsNumber() && Second->IsNumber();
-}
-
-bool TQVKExprOrderedPair::IsConstant() const
-{
-    return TQVKExpr::IsConstant();
-}
+bool TQVKExprOrderedPair::IsNumber() const { return First->IsNumber() && Second->IsNumber(); }
+bool TQVKExprOrderedPair::IsConstant() const { return false; }
 
 bool TQVKExprOrderedPair::IsSimpleQuotient() const
 {
-    return TQVKExpr::IsSimpleQuotient();
+    return (First->IsSimpleQuotient() || First->IsInteger()) && (Second->IsSimpleQuotient() || Second->IsInteger());
 }
 
 bool TQVKExprOrderedPair::IsFraction() const
 {
-    return TQVKExpr::IsFraction();
+    return (First->IsFraction() || First->IsInteger()) && (Second->IsFraction() || Second->IsInteger());
 }
 
 bool TQVKExprOrderedPair::IsReducedFraction() const
 {
-    return TQVKExpr::IsReducedFraction();
+    return First->IsReducedFraction() && Second->IsReducedFraction();
 }
 
 bool TQVKExprOrderedPair::IsNumericProduct() const
 {
-    return TQVKExpr::IsNumericProduct();
+    return (First->IsNumericProduct() || First->IsNumber()) && (Second->IsNumericProduct() || Second->IsNumber());
 }
 
-bool TQVKExprOrderedPair::IsInteger() const
-{
-    return TQVKExpr::IsInteger();
-}
-
-bool TQVKExprOrderedPair::HasRequiredCommas() const
-{
-    return TQVKExpr::HasRequiredCommas();
-}
+bool TQVKExprOrderedPair::IsInteger() const { return false; }
+bool TQVKExprOrderedPair::HasRequiredCommas() const { return false; }
 
 bool TQVKExprOrderedPair::Equals(const TQVKExpr *Other) const
 {
@@ -701,40 +662,27 @@ bool TQVKExprOrderedPair::Equals(const TQVKExpr *Other) const
 
 bool TQVKExprOrderedPair::IsSimilar(const TQVKExpr *Other, bool Option) const
 {
-    return TQVKExpr::IsSimilar(Other, Option);
+    const auto *other = dynamic_cast<const TQVKExprOrderedPair *>(Other);
+    return other && Similar(First.get(), other->First.get(), Option) &&
+           Similar(Second.get(), other->Second.get(), Option);
 }
 
-bool TQVKExprOrderedPair::IsSimpleTerm() const
-{
-    return TQVKExpr::IsSimpleTerm();
-}
-
-bool TQVKExprOrderedPair::IsMixedNumber() const
-{
-    return TQVKExpr::IsMixedNumber();
-}
-
-bool TQVKExprOrderedPair::IsEquation() const
-{
-    return TQVKExpr::IsEquation();
-}
+bool TQVKExprOrderedPair::IsSimpleTerm() const { return true; }
+bool TQVKExprOrderedPair::IsMixedNumber() const { return false; }
+bool TQVKExprOrderedPair::IsEquation() const { return false; }
 
 const TQVKExpr *TQVKExprOrderedPair::FindDivision() const
 {
-    return TQVKExpr::FindDivision();
+    if (const TQVKExpr *d = First->FindDivision())
+        return d;
+    return Second->FindDivision();
 }
 
-const TQVKExpr *TQVKExprOrderedPair::FindOrderedPair() const
-{
-    return TQVKExpr::FindOrderedPair();
-}
+const TQVKExpr *TQVKExprOrderedPair::FindOrderedPair() const { return this; }
 
 TQVKExprPtr TQVKExprOrderedPair::Normalize() const
 {
-    return Clone();
+    return std::make_unique<TQVKExprOrderedPair>(First->Normalize(), Second->Normalize());
 }
 
-TQVKExprPtr TQVKExprOrderedPair::Simplify(IQVKProblem *, const QString &) const
-{
-    return Clone();
-}
+TQVKExprPtr TQVKExprOrderedPair::Simplify(IQVKProblem *, const QString &) const { return Clone(); }
