@@ -674,7 +674,7 @@ QString TQVKValue::ToText() const
         return AsOrderedPair().GetText();
     case TQVKValueKind::Complex: {
         const double re = m_Num.Complex.Re, im = m_Num.Complex.Im;
-        const QString sign = (im < 0 || (im == 0 && std::signbit(im))) ? QStringLiteral(" - ") : QStringLiteral(" + ");
+        const QString sign = im < 0 ? QStringLiteral(" - ") : QStringLiteral(" + ");
         return FloatToStr(re) + sign + FloatToStr(std::fabs(im)) + QLatin1Char('i');
     }
     case TQVKValueKind::Null:

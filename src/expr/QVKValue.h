@@ -199,9 +199,13 @@ TQVKValue ValuePower(const TQVKValue &Base, const TQVKValue &Exponent);
 // Numbers truncated toward zero (div truncates the real quotient). Otherwise
 // both operands become integers (halves to even), the quotient truncates
 // toward zero and the remainder takes the left operand's sign; the result is
-// an Integer, or an Int64 when an Int64 took part. A zero divisor raises
-// EDivByZero; null propagates; arrays raise EVariantError (the operator
-// form goes through ValueBinaryOp for element-wise work).
+// an Integer, or an Int64 when an Int64 took part. A divisor that is or
+// becomes 0 (a formatted 0.5 truncated for the remainder, a real 0.4
+// rounded) raises EDivByZero; the smallest integer divided by -1 raises
+// EIntOverflow (its remainder is 0); a formatted-number quotient outside
+// the 64-bit range raises EInvalidOp. Null propagates; arrays raise
+// EVariantError (the operator form goes through ValueBinaryOp for
+// element-wise work).
 TQVKValue ValueIntDiv(const TQVKValue &Left, const TQVKValue &Right);
 TQVKValue ValueMod(const TQVKValue &Left, const TQVKValue &Right);
 
