@@ -63,10 +63,12 @@ void BM_Ledgerly_Parse(benchmark::State &State)
 
 void BM_MuParser_Parse(benchmark::State &State)
 {
+    // One parser object with its variables, as an application keeps it;
+    // SetExpr makes the next Eval parse the text again.
     const std::string text = kExpressions[State.range(0)];
+    mu::Parser parser;
+    SetUpMuParser(parser);
     for (auto _ : State) {
-        mu::Parser parser;
-        SetUpMuParser(parser);
         parser.SetExpr(text);
         benchmark::DoNotOptimize(parser.Eval());
     }

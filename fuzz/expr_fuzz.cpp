@@ -35,6 +35,9 @@ void Walk(const TQVKExpr &Tree)
         (void)copy->Equals(&Tree);
         (void)Tree.AsText();
         (void)Tree.AsMarkup(true);
+        const TQVKExprPtr normal = Tree.Normalize();
+        (void)normal->IsSimilar(copy.get(), false);
+        (void)Tree.IsReducedFraction();
         TQVKValue v;
         copy->Evaluate(v);
     } catch (const Exception &) {
