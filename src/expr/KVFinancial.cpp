@@ -64,7 +64,7 @@ void SubVariantArray(const TQVKValue &Source, int Start, int Count, TQVKValue &R
         throw Exception(QStringLiteral("Start element is outside of array"));
     // A start before the first item is the index error of the array access.
     if (Start < 1)
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Start - 1));
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(qint64(Start) - 1));
     if (Count < 1)
         Count = 1;
     if (qint64(Count) > qint64(high) - Start + 2)
