@@ -62,6 +62,43 @@ Complex ComplexFunction(int Code, Complex z)
     }
 }
 
+// The same functions on a real inside their real domain, where the complex
+// result has no imaginary part: the real library call gives that value
+// directly and spares the complex arithmetic on the common path. False when
+// X lies outside the domain (the complex path then decides).
+bool RealFunction(int Code, double X, double &Result)
+{
+    switch (Code) {
+    case fnSin: Result = std::sin(X); return true;
+    case fnCos: Result = std::cos(X); return true;
+    case fnTan: Result = std::tan(X); return true;
+    case fnArcTan: Result = std::atan(X); return true;
+    case fnExp: Result = std::exp(X); return true;
+    case fnSinh: Result = std::sinh(X); return true;
+    case fnCosh: Result = std::cosh(X); return true;
+    case fnTanh: Result = std::tanh(X); return true;
+    case fnArcSinh: Result = std::asinh(X); return true;
+    case fnSqrt:
+        if (X < 0)
+            return false;
+        Result = std::sqrt(X);
+        return true;
+    case fnLn:
+        if (!(X > 0))
+            return false;
+        Result = std::log(X);
+        return true;
+    case fnArcSin:
+    case fnArcCos:
+        if (!(std::fabs(X) <= 1))
+            return false;
+        Result = Code == fnArcSin ? std::asin(X) : std::acos(X);
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool IsComplexFunction(int Code)
 {
     switch (Code) {
@@ -221,6 +258,12 @@ TQVKValue TQVKExprFunction::MinMax() const
 TQVKValue TQVKExprFunction::Compute(const TQVKValue &A, const TQVKValue &B, const TQVKValue &C) const
 {
     if (IsComplexFunction(Code)) {
+        if (A.IsNumber()) {
+            const double x = A.ToReal();
+            double r;
+            if (RealFunction(Code, x, r))
+                return TQVKValue::FromReal(CheckFloatResult(r, x));
+        }
         const Complex z = A.ToComplex();
         return TQVKValue::FromComplex(CheckFloatResult(ComplexFunction(Code, z), z, z));
     }
