@@ -173,35 +173,39 @@ void TQVKEvaluator::Log(const QString &Line) const
 // ---------------------------------------------------------------------------
 // Symbols
 
-void TQVKEvaluator::ClearSymbols()
+void TQVKEvaluator::ClearSymbols() { Symbols.clear(); }
+
+// A check knows a handful of letters, and every trial looks each one up
+// again: a scan without allocation beats hashing an upper-cased copy.
+TQVKEvalSymVar *TQVKEvaluator::FindSymbol(const QString &Name) const
 {
-    SymbolLookup.clear();
-    Symbols.clear();
+    for (const auto &symbol : Symbols)
+        if (symbol->Name.compare(Name, Qt::CaseInsensitive) == 0)
+            return symbol.get();
+    return nullptr;
 }
 
 void TQVKEvaluator::RegisterSymbol(const QString &Name)
 {
-    const QString key = Name.toUpper();
-    if (SymbolLookup.contains(key))
+    if (FindSymbol(Name))
         return;
     auto symbol = std::make_unique<TQVKEvalSymVar>();
     symbol->Name = Name;
-    SymbolLookup.insert(key, symbol.get());
     Symbols.push_back(std::move(symbol));
 }
 
 void TQVKEvaluator::RequireSymbol(const QString &Name)
 {
-    if (!SymbolLookup.contains(Name.toUpper()))
+    if (!FindSymbol(Name))
         throw Exception(QStringLiteral("Variable <%1> is not found in correct answer.").arg(Name));
 }
 
 double TQVKEvaluator::GetSymbolValue(const QString &Name) const
 {
-    const auto it = SymbolLookup.constFind(Name.toUpper());
-    if (it == SymbolLookup.constEnd())
+    const TQVKEvalSymVar *symbol = FindSymbol(Name);
+    if (!symbol)
         throw Exception(QStringLiteral("Symblic variable <%1> does not exist.").arg(Name));
-    return it.value()->Value;
+    return symbol->Value;
 }
 
 void TQVKEvaluator::RandomizeSymbols()

@@ -23,7 +23,6 @@
 
 #include "utils/Exceptions.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -113,10 +112,9 @@ public:
     int MatchedIndex = -1;        // the solution that matched, or -1
     QString Message;              // reason or message of results 1, 3 and 4
 
-    // The letters of the solutions, in order of first appearance, and their
-    // lookup by name ignoring letter case.
+    // The letters of the solutions, in order of first appearance. Names
+    // match ignoring letter case.
     std::vector<std::unique_ptr<TQVKEvalSymVar>> Symbols;
-    QHash<QString, TQVKEvalSymVar *> SymbolLookup;
 
     bool MonteCarloActive = false; // a random-value comparison is running
     double Scale = 1.0;            // applied to the answer's value in random-value trials
@@ -146,6 +144,8 @@ public:
     // Every symbol gets a value in [-2, -1) or [1, 2), never near 0.
     void RandomizeSymbols();
     void ClearSymbols();
+    // The symbol named Name, or null.
+    TQVKEvalSymVar *FindSymbol(const QString &Name) const;
 
 private:
     void CheckPartForm(const TQVKExpr *C, const TQVKExpr *A);
