@@ -252,6 +252,24 @@ TEST_F(EvaluatorTest, NumericRoundingUnderDecimalCommas)
     }
 }
 
+// The currency sign an enforced format asks for is the problem's own.
+TEST_F(EvaluatorTest, EnforcedCurrencyIsTheProblems)
+{
+    EvalProblem problem;
+    problem.Currency = currEuro;
+    for (const auto &[response, expected] :
+         {std::pair{"@CURR{5.00}", erCorrect}, std::pair{"5.00", erBadForm}, std::pair{"@CURR{5.001}", erIncorrectMsg}}) {
+        SCOPED_TRACE(response);
+        TQVKEvaluator e(&problem);
+        e.Rule = arNumeric;
+        e.Response = QString::fromLatin1(response);
+        e.AddSolution(QStringLiteral("5"), QStringLiteral("$#.##"));
+        e.Tolerance = 0.01;
+        e.EnforceFormatting = true;
+        EXPECT_EQ(e.Check(), expected) << e.Message.toStdString();
+    }
+}
+
 TEST_F(EvaluatorTest, FractionAndReductionRules)
 {
     Expect({
