@@ -39,6 +39,20 @@ struct TQVKValueAccess
 
 namespace {
 
+// The number an operand contributes when it meets a formatted number: its
+// own number, a string read by the formatted-number rules, anything else as
+// a real. Reading a real through TQVKData would format it only to throw the
+// text away, which cost a third of an answer check.
+double DataNumber(const TQVKValue &V)
+{
+    if (V.IsData())
+        return V.AsData().Number;
+    if (V.IsString() || V.IsOrderedPair() || V.IsArray())
+        return V.ToData().Number; // reads the text, or raises the conversion error
+    return V.ToReal();
+}
+
+
 using Complex = std::complex<double>;
 
 // Relative tolerances of equality: plain reals, formatted numbers, and the
@@ -326,9 +340,7 @@ TQVKValue ScalarOp(int Op, const TQVKValue &L, const TQVKValue &R)
             RaiseInvalidOp();
         if (Op == boAdd && L.IsString())
             return TQVKValue::FromString(L.AsString() + R.AsData().Formatted);
-        const double a = L.IsData() ? L.AsData().Number : L.ToData().Number;
-        const double b = R.IsData() ? R.AsData().Number : R.ToData().Number;
-        return TQVKValue::FromReal(RealOp(Op, a, b));
+        return TQVKValue::FromReal(RealOp(Op, DataNumber(L), DataNumber(R)));
     }
 
     switch (Op) {
@@ -906,9 +918,7 @@ int CompareData(const TQVKValue &L, const TQVKValue &R)
         const int c = L.AsString().compare(R.AsData().Formatted, Qt::CaseSensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
-    const double a = L.IsData() ? L.AsData().Number : L.ToData().Number;
-    const double b = R.IsData() ? R.AsData().Number : R.ToData().Number;
-    return CompareReals(a, b, kDataTolerance);
+    return CompareReals(DataNumber(L), DataNumber(R), kDataTolerance);
 }
 
 int ComparePlain(const TQVKValue &L, const TQVKValue &R)
