@@ -15,16 +15,20 @@
 
 namespace {
 
-void ReadAndLayOut(TKVEqDocument &Doc, const QString &Text)
+// True when the text was read without error.
+bool ReadAndLayOut(TKVEqDocument &Doc, const QString &Text)
 {
+    bool read = true;
     try {
         Doc.SetText(Text);
     } catch (const Exception &) {
         // A syntax error keeps what was read before it; that must lay out.
+        read = false;
     }
     Doc.EnsureLayout();
     TKVEqRecordingCanvas canvas;
     Doc.Draw(canvas);
+    return read;
 }
 
 } // namespace
@@ -54,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 
     TKVEqDocument doc;
     setUp(doc);
-    ReadAndLayOut(doc, text);
+    const bool read = ReadAndLayOut(doc, text);
     QStringList markup;
     doc.WriteMarkup(markup, 0);
     const QString written = doc.GetText();
@@ -63,9 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     copy->EnsureLayout();
     copy->GetText();
 
+    // What the writer makes of a text it read must read back: an answer
+    // that is saved must load again.
     TKVEqDocument again;
     setUp(again);
-    ReadAndLayOut(again, written);
+    if (!ReadAndLayOut(again, written) && read)
+        __builtin_trap();
     again.GetText();
     return 0;
 }

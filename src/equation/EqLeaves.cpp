@@ -3,6 +3,9 @@
 #include "equation/EqDocument.h"
 #include "equation/EqRow.h"
 
+#include <QLocale>
+#include <QRegularExpression>
+
 #include <cmath>
 
 bool EqRuleUsesSymbolFace(TKVEqFontRule Rule, TKVEqDocument *Doc)
@@ -173,6 +176,30 @@ static QString EscapeRun(const QString &Text)
     return out;
 }
 
+// The number forms are read back by a strict grammar: an optional minus,
+// for @CNUM an optional currency sign, then the digits, bare or in
+// brackets. A run the form cannot carry (a sign after the digits, a
+// currency sign inside the brackets) is written as plain text instead,
+// which always reads back.
+static bool FitsNumberForm(const QString &Inner, bool CurrencyAllowed, bool EmptyAllowed)
+{
+    static const QRegularExpression cnum(QStringLiteral(
+        "^-?[$\\x{20AC}\\x{A3}\\x{A5}]?(\\(([0-9.]+)\\)|([0-9.]+))$"));
+    static const QRegularExpression plain(QStringLiteral("^-?(\\([0-9.]+(,[0-9.]+)*\\)|[0-9.]+(,[0-9.]+)*)$"));
+    if (Inner.isEmpty())
+        return EmptyAllowed;
+    if (!CurrencyAllowed)
+        return plain.match(Inner).hasMatch();
+    const QRegularExpressionMatch m = cnum.match(Inner);
+    if (!m.hasMatch())
+        return false;
+    // @CNUM converts its digits; "." alone is no number.
+    const QString digits = m.captured(2).isEmpty() ? m.captured(3) : m.captured(2);
+    bool ok = false;
+    QLocale::c().toDouble(digits, &ok);
+    return ok;
+}
+
 QString TKVEqText::GetText()
 {
     if (!IsNumeric())
@@ -180,19 +207,32 @@ QString TKVEqText::GetText()
     TKVEqDocument *doc = GetDocument();
     const bool commaNumbers = doc ? doc->AllowCommaNumbers : true;
     const QChar comma = doc ? doc->CommaChar() : QLatin1Char(',');
+    const bool siDecimal = doc && doc->SICommaDecimal;
+    auto written = [siDecimal](QString Inner) {
+        if (siDecimal)
+            Inner.replace(QLatin1Char(','), QLatin1Char('.'));
+        return Inner;
+    };
     QString out;
     if (commaNumbers && Text.contains(comma)) {
-        out = QStringLiteral("@CNUM{") + QString(Text).remove(comma) + QLatin1Char('}');
+        const QString inner = written(QString(Text).remove(comma));
+        if (!FitsNumberForm(inner, true, false))
+            return EscapeRun(Text);
+        out = QStringLiteral("@CNUM{") + inner + QLatin1Char('}');
     } else if (doc && doc->AllowDollarNumbers && Text.contains(EqCurrencyChar(doc->CurrencyType))) {
-        out = QStringLiteral("@CURR{") + QString(Text).remove(EqCurrencyChar(doc->CurrencyType)) + QLatin1Char('}');
+        const QString inner = written(QString(Text).remove(EqCurrencyChar(doc->CurrencyType)));
+        if (!FitsNumberForm(inner, false, true))
+            return EscapeRun(Text);
+        out = QStringLiteral("@CURR{") + inner + QLatin1Char('}');
     } else if (doc && doc->AllowNegParens && Text.startsWith(QLatin1Char('(')) && Text.endsWith(QLatin1Char(')')) &&
                Text.size() >= 2) {
-        out = QStringLiteral("@NEGP{") + Text.mid(1, Text.size() - 2) + QLatin1Char('}');
+        const QString inner = written(Text.mid(1, Text.size() - 2));
+        if (!FitsNumberForm(inner, false, false) || inner.startsWith(QLatin1Char('(')))
+            return EscapeRun(Text);
+        out = QStringLiteral("@NEGP{") + inner + QLatin1Char('}');
     } else {
         return EscapeRun(Text);
     }
-    if (doc && doc->SICommaDecimal)
-        out.replace(QLatin1Char(','), QLatin1Char('.'));
     return out;
 }
 

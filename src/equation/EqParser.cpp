@@ -118,6 +118,15 @@ bool IsTextCode(int c)
            (c >= 129 && c <= 162) || c == 164 || c >= 166;
 }
 
+} // namespace
+
+bool IsEqTextCharacter(QChar C)
+{
+    return IsTextCode(EqCharCode(C));
+}
+
+namespace {
+
 bool IsLiteralCode(int c)
 {
     if (c < 32)

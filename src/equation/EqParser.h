@@ -75,6 +75,9 @@ struct TKVEqCommand
 };
 
 const QList<TKVEqCommand> &EqCommandTable();
+
+// The characters that make up a text run of equation text.
+bool IsEqTextCharacter(QChar C);
 const TKVEqCommand *FindEqCommand(int Token);
 
 struct TKVEqToken

@@ -3,6 +3,7 @@
 #include "equation/EqConstructs.h"
 #include "equation/EqDocument.h"
 #include "equation/EqLeaves.h"
+#include "equation/EqParser.h"
 #include "equation/EqTextParser.h"
 #include "utils/Exceptions.h"
 
@@ -151,6 +152,25 @@ static bool IsBlankFiller(TKVEqNode *Node)
     return false;
 }
 
+// "NUM(" where a text run would begin is read as the quoted-number form,
+// whose value would replace what was written. Text that only happens to
+// spell it (a name "num" before a bracket) is written with its first letter
+// in a group of its own, which reads back as the same run.
+static QString BreakAccidentalNumParen(QString Text)
+{
+    for (int i = 0; i + 4 <= Text.size(); ++i) {
+        if (Text.mid(i, 4).compare(QLatin1String("NUM("), Qt::CaseInsensitive) != 0)
+            continue;
+        const bool runStart = i == 0 || !IsEqTextCharacter(Text.at(i - 1));
+        if (!runStart)
+            continue;
+        Text.insert(i + 1, QLatin1Char('}'));
+        Text.insert(i, QLatin1Char('{'));
+        i += 3;
+    }
+    return Text;
+}
+
 QString TKVEqRow::GetText()
 {
     TKVEqDocument *doc = GetDocument();
@@ -183,7 +203,7 @@ QString TKVEqRow::GetText()
                 out += QLatin1Char(' ');
         }
     }
-    return out;
+    return BreakAccidentalNumParen(out);
 }
 
 int TKVEqRow::OffsetOf(int Index)

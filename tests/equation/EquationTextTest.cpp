@@ -314,8 +314,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Mixed numbers are written as @MNUM outside authoring.
         RoundTrip{"@MNUM{1;2;3}", nullptr}, RoundTrip{"1 @DIV{2;3}", "@MNUM{1;2;3}"},
         RoundTrip{"1@DIV{x;3}", nullptr}, RoundTrip{"@DIV{2;3}", nullptr},
-        // "log" before "x" keeps a blank so the two stay apart.
-        RoundTrip{"sin(x)", nullptr}));
+        RoundTrip{"sin(x)", nullptr},
+        // A name "num" before a bracket must not turn into the NUM( form.
+        RoundTrip{"+{n}um(3)", nullptr}, RoundTrip{"&alpha;{N}um(", nullptr}, RoundTrip{"x{num}(", "xnum("}));
 
 TEST(EquationWrite, LogBeforeXKeepsItsBlank)
 {
@@ -342,6 +343,10 @@ TEST(EquationWrite, NumberRunsFollowTheDocumentSettings)
         {"(1,000)", false, true, false, false, "@CNUM{(1000)}"},
         {"1 234,5", false, false, true, true, "@CNUM{1234.5}"},
         {"1 234", false, false, true, false, "@CNUM{1234}"},
+        // Forms that would not read back are written as plain text.
+        {"1,000$", true, false, false, false, "@CNUM{1000}@CURR{}"},
+        {"($1,000)", true, true, false, false, "($1,000)"},
+        {"(5$)", true, true, false, false, "@CURR{(5)}"},
     };
     for (const auto &c : cases) {
         auto doc = FakeDocument();
@@ -353,6 +358,7 @@ TEST(EquationWrite, NumberRunsFollowTheDocumentSettings)
         doc->Add(new TKVEqText(QString::fromLatin1(c.Text)));
         doc->EnsureLayout();
         EXPECT_EQ(doc->GetText(), QString::fromLatin1(c.Written)) << c.Text;
+        EXPECT_EQ(RaisedMessage([&] { doc->SetText(doc->GetText()); }), QString()) << c.Text;
     }
 }
 
