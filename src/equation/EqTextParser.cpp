@@ -38,6 +38,9 @@ void TKVEqNameList::Add(const QString &Name)
 
 void TKVEqNameList::SetCaseSensitive(bool Value)
 {
+    // The list is kept sorted under its rule; only a new rule re-sorts it.
+    if (Value == m_caseSensitive)
+        return;
     m_caseSensitive = Value;
     Sort();
 }
