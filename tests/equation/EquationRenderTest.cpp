@@ -11,13 +11,6 @@
 
 #include <gtest/gtest.h>
 
-// Font caches of fontconfig live until the process ends; they are not ours
-// to free. (Kept here too so the test passes however it is started.)
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 QGuiApplication &App()
