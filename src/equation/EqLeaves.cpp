@@ -181,15 +181,23 @@ static QString EscapeRun(const QString &Text)
 // brackets. A run the form cannot carry (a sign after the digits, a
 // currency sign inside the brackets) is written as plain text instead,
 // which always reads back.
-static bool FitsNumberForm(const QString &Inner, bool CurrencyAllowed, bool EmptyAllowed)
+static bool FitsNumberForm(QString Inner, bool CurrencyAllowed, bool EmptyAllowed)
 {
-    static const QRegularExpression cnum(QStringLiteral(
-        "^-?[$\\x{20AC}\\x{A3}\\x{A5}]?(\\(([0-9.]+)\\)|([0-9.]+))$"));
+    static const QRegularExpression cnum(QStringLiteral("^(\\(([0-9.]+)\\)|([0-9.]+))$"));
     static const QRegularExpression plain(QStringLiteral("^-?(\\([0-9.]+(,[0-9.]+)*\\)|[0-9.]+(,[0-9.]+)*)$"));
     if (Inner.isEmpty())
         return EmptyAllowed;
     if (!CurrencyAllowed)
         return plain.match(Inner).hasMatch();
+    if (Inner.startsWith(QLatin1Char('-')))
+        Inner.remove(0, 1);
+    // Any of the four currency signs may lead; they are told by their code
+    // page 1252 byte, as the scanner tells them.
+    if (!Inner.isEmpty()) {
+        const int code = EqCharCode(Inner.at(0));
+        if (code == '$' || code == 128 || code == 163 || code == 165)
+            Inner.remove(0, 1);
+    }
     const QRegularExpressionMatch m = cnum.match(Inner);
     if (!m.hasMatch())
         return false;
@@ -433,8 +441,9 @@ void TKVEqParen::PaintStrokes(TKVEqCanvas &Canvas, int a, int w, int h)
         if (heavy) {
             // A second stroke one pixel further inside gives large brackets
             // the weight of the font's own.
-            Canvas.Arc(a + 1, 0, 2 * (a + w), 2 * w + 1, a + w, 0, a + 1, w);
-            Canvas.Arc(a + 1, h - 2 * w, 2 * (a + w), h + 1, a + 1, h - w, a + w, h);
+            // Only the box moves in; the radials through the end points stay.
+            Canvas.Arc(a + 1, 0, 2 * (a + w), 2 * w + 1, a + w, 0, a, w);
+            Canvas.Arc(a + 1, h - 2 * w, 2 * (a + w), h + 1, a, h - w, a + w, h);
             Canvas.MoveTo(a + 1, w - 1);
             Canvas.LineTo(a + 1, h - w);
         }

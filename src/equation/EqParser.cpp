@@ -216,7 +216,9 @@ TKVEqToken TKVEqParserScanner::Scan()
     TKVEqToken tok;
     tok.Pos = m_pos;
     tok.Line = m_line;
-    tok.Col = m_pos - m_lineStart;
+    // On the first line the column is the 1-based position; after a line
+    // break it is the number of characters between the break and the token.
+    tok.Col = m_line == 1 ? m_pos + 1 : m_pos - m_lineStart - 1;
     if (m_pos >= m_text.size()) {
         tok.Kind = eqtEOF;
         return tok;
@@ -591,9 +593,9 @@ void TKVEqParser::ReadMatrix(TKVEqComposite *Construct)
     auto *mat = dynamic_cast<TKVEqMat *>(Construct);
     if (!mat) // a table entry with the matrix form must make a matrix
         return;
-    do {
-        if (m_la.Kind == eqtSemicolon)
-            Get();
+    // Matrix rows are separated by ";", so a ";" before the first one is
+    // an error like any other token where "{" must stand.
+    for (;;) {
         Expect(eqtLBrace);
         ReadRow(mat->AddCell(true));
         while (m_la.Kind == eqtSemicolon && !m_aborted) {
@@ -601,7 +603,10 @@ void TKVEqParser::ReadMatrix(TKVEqComposite *Construct)
             ReadRow(mat->AddCell(false));
         }
         Expect(eqtRBrace);
-    } while (m_la.Kind == eqtSemicolon && !m_aborted);
+        if (m_la.Kind != eqtSemicolon || m_aborted)
+            break;
+        Get();
+    }
     Expect(eqtRBrace);
 }
 
@@ -644,6 +649,18 @@ bool TKVEqParser::ReadDigits(QString &Digits)
     return true;
 }
 
+// The number forms drop blanks around their text; other characters, even
+// other spaces, are part of the number as written.
+static QString TrimBlanks(const QString &Text)
+{
+    qsizetype from = 0, to = Text.size();
+    while (from < to && Text.at(from) == QLatin1Char(' '))
+        ++from;
+    while (to > from && Text.at(to - 1) == QLatin1Char(' '))
+        --to;
+    return Text.mid(from, to - from);
+}
+
 static bool UsNumber(const QString &Text, double &Value)
 {
     QLocale c = QLocale::c();
@@ -666,7 +683,7 @@ void TKVEqParser::ReadCNum(TKVEqList *Row)
         Get();
     }
     auto appendNumber = [&](const QString &Digits) {
-        const QString trimmed = Digits.trimmed();
+        const QString trimmed = TrimBlanks(Digits);
         double value = 0;
         if (!UsNumber(trimmed, value))
             throw Exception(QStringLiteral("Argument of CNUM must be a number"));
@@ -716,7 +733,7 @@ void TKVEqParser::ReadCurr(TKVEqList *Row)
             Row->Add(new TKVEqParen(QLatin1Char('(')));
             QString digits;
             ReadDigits(digits);
-            Row->Add(new TKVEqText(digits.trimmed()));
+            Row->Add(new TKVEqText(TrimBlanks(digits)));
             if (m_la.Kind == eqtRParen) {
                 Get();
                 Row->Add(new TKVEqParen(QLatin1Char(')')));
@@ -726,7 +743,7 @@ void TKVEqParser::ReadCurr(TKVEqList *Row)
         } else if (m_la.Kind == eqtText) {
             QString digits;
             ReadDigits(digits);
-            Row->Add(new TKVEqText(digits.trimmed()));
+            Row->Add(new TKVEqText(TrimBlanks(digits)));
         } else {
             SynErr(eqeInvalidEqNum3);
         }
@@ -749,7 +766,7 @@ void TKVEqParser::ReadNegP(TKVEqList *Row)
     }
     QString digits;
     ReadDigits(digits);
-    const QString text = digits.trimmed();
+    const QString text = TrimBlanks(digits);
     if (minus) {
         // The negation of a negative amount shows without brackets.
         Row->Add(new TKVEqText(text));
@@ -788,7 +805,7 @@ void TKVEqParser::ReadNumParen(TKVEqList *Row)
     Expect(eqtRParen);
     if (!complete || m_errors.size() != errorsBefore)
         return;
-    text = text.trimmed();
+    text = TrimBlanks(text);
     if (text.isEmpty())
         throw Exception(QStringLiteral("NUM( needs a quoted number"));
     // The first character quotes the number; a doubled quote stands for one.

@@ -1,9 +1,10 @@
 #pragma once
 // The equation graphics seam on Qt: fonts measured with QFontMetricsF and
-// painted with QPainter. Face names of the original fonts are resolved to
-// fonts installed with the player (Liberation for the metric-compatible
-// faces, DejaVu for the symbol faces), so symbols are always drawn from
-// their Unicode code points in a font that has them.
+// painted with QPainter. The face names equations ask for ("Times New
+// Roman", "Symbol", "Lucida Sans Unicode") are resolved to fonts installed
+// with the player (Liberation for the metric-compatible faces, DejaVu for
+// the symbol faces), so symbols are always drawn from their Unicode code
+// points in a font that has them.
 
 #include "equation/EqGraphics.h"
 

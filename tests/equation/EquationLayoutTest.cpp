@@ -212,9 +212,13 @@ TEST(EquationLayout, TallBracketsAreDrawnWithStrokes)
     EXPECT_EQ(*open->GetMetrics(), TKVEqMetrics(30, 20, 14, 15)); // 10 wide plus 2 x 10 % of em
     const QStringList calls = Paint(*doc);
     // a = 2, w = 10, h = 50; 20 points draws every stroke twice.
-    EXPECT_EQ(calls.mid(0, 3), (QStringList{QStringLiteral("Arc 2,0 25,21 12,0 2,10 #000000"),
+    EXPECT_EQ(calls.mid(0, 6), (QStringList{QStringLiteral("Arc 2,0 25,21 12,0 2,10 #000000"),
                                             QStringLiteral("Arc 2,30 25,51 2,40 12,50 #000000"),
-                                            QStringLiteral("Line 2,9 2,40 #000000")}));
+                                            QStringLiteral("Line 2,9 2,40 #000000"),
+                                            // The second stroke: the box moves in, the end points stay.
+                                            QStringLiteral("Arc 3,0 24,21 12,0 2,10 #000000"),
+                                            QStringLiteral("Arc 3,30 24,51 2,40 12,50 #000000"),
+                                            QStringLiteral("Line 3,9 3,40 #000000")}));
     EXPECT_EQ(calls.size(), 12);
 
     // Around a letter the bracket is its character.

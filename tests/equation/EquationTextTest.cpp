@@ -69,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"@CURR{}", "tex'$' tex''"},
         ReadCase{"@CURR{-(5)}", "op- tex'$' br( tex'5' br)"},
         ReadCase{"@CURR{ 12 }", "tex'$' tex'12'"},
+        // Only blanks are trimmed; a no-break space stays in the amount.
+        ReadCase{"@NEGP{ 5\u00a0}", "br( tex'5\u00a0' br)"},
         ReadCase{"@NEGP{5}", "br( tex'5' br)"},
         ReadCase{"@NEGP{-5}", "tex'5'"},
         ReadCase{"NUM('12')", "tex'12'"},
@@ -196,9 +198,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"@SIZE{x;}", "text_ expected near column 9"},
                       ErrorCase{"@MAT{1}", "\"{\" expected near column 6"},
                       ErrorCase{"@CHECK{t;{a}}", "\";\" expected near column 13"},
-                      // After a line break the column counts from the break.
-                      ErrorCase{"x\r\n}", "Text after end of valid expression near column 2"},
-                      ErrorCase{"x\ny\n}", "Text after end of valid expression near column 1"}));
+                      ErrorCase{"@MAT{;{1}}", "\"{\" expected near column 6"},
+                      // After a line break the column counts the characters
+                      // between the break and the token.
+                      ErrorCase{"x\r\n}", "Text after end of valid expression near column 1"},
+                      ErrorCase{"x\ny\n}", "Text after end of valid expression near column 0"},
+                      ErrorCase{"x\r\n\t y}", "Text after end of valid expression near column 4"},
+                      ErrorCase{"x\r@DIV{1;2", "\"}\" expected near column 8"}));
 
 TEST(EquationErrors, RaisedFailuresKeepTheirOwnMessages)
 {
