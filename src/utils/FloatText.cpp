@@ -2,6 +2,7 @@
 
 #include "utils/Exceptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,10 +12,14 @@ namespace {
 
 constexpr int kSignificantDigits = 15;
 
+// Far beyond any double's decimal exponent, small enough to add to a digit
+// count without overflow.
+constexpr long kExponentCap = 100000;
+
 // Position of the decimal point relative to the first significant digit
-// below which scientific form is used: 0.0001 is still written fixed,
-// 0.00001 becomes "1E-5".
-constexpr int kLowestFixedExponent = -3;
+// below which scientific form is used: numbers from 0.00001 up are written
+// fixed ("0.00001", "0.000015"), smaller ones in scientific form ("9E-6").
+constexpr int kLowestFixedExponent = -4;
 
 } // namespace
 
@@ -106,14 +111,20 @@ bool TryStrToFloat(const QString &Text, double &Value)
         ++i;
     }
     int mantissaDigits = 0;
-    int intDigits = 0;
+    long intDigits = 0;  // significant digits before the point
+    long fracZeros = 0;  // zeros after the point before the first significant digit
+    bool seenSignificant = false;
     bool seenPoint = false;
     for (; i < len; ++i) {
         const QChar c = t[i];
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
             ++mantissaDigits;
-            if (!seenPoint && (intDigits > 0 || c != QLatin1Char('0')))
+            if (c != QLatin1Char('0'))
+                seenSignificant = true;
+            if (!seenPoint && seenSignificant)
                 ++intDigits;
+            else if (seenPoint && !seenSignificant)
+                ++fracZeros;
             s.push_back(char(c.unicode()));
         } else if (c == QLatin1Char('.') && !seenPoint) {
             seenPoint = true;
@@ -128,7 +139,9 @@ bool TryStrToFloat(const QString &Text, double &Value)
     if (i < len && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
         s.push_back('e');
         ++i;
+        bool negativeExponent = false;
         if (i < len && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
+            negativeExponent = t[i] == QLatin1Char('-');
             s.push_back(char(t[i].unicode()));
             ++i;
         }
@@ -136,10 +149,14 @@ bool TryStrToFloat(const QString &Text, double &Value)
         for (; i < len && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9'); ++i) {
             s.push_back(char(t[i].unicode()));
             ++expDigits;
+            // Saturate: any exponent this large already decides overflow or
+            // underflow, and a typed "1e99999999999999999999" must not wrap.
+            exponent = std::min(exponent * 10 + (t[i].unicode() - u'0'), kExponentCap);
         }
         if (expDigits == 0)
             return false;
-        exponent = std::strtol(s.c_str() + s.find('e') + 1, nullptr, 10);
+        if (negativeExponent)
+            exponent = -exponent;
     }
     if (i != len)
         return false;
@@ -150,8 +167,9 @@ bool TryStrToFloat(const QString &Text, double &Value)
         return false;
     if (res.ec == std::errc::result_out_of_range) {
         // Too small to represent reads as zero; too large is not a number
-        // the player can hold.
-        if (intDigits + exponent > 0)
+        // the player can hold. The decimal order of the value tells which.
+        const long order = (intDigits > 0 ? intDigits : -fracZeros) + exponent;
+        if (order > 0)
             return false;
         v = 0.0;
     } else if (res.ec != std::errc()) {

@@ -8,11 +8,12 @@
 #include <QString>
 
 // General format with 15 significant digits: the shortest text of the value
-// rounded to 15 digits, trailing zeros dropped. Fixed notation from 0.0001
-// up to 15 digits before the point (0.0001 -> "0.0001",
-// 123456789012345 -> "123456789012345"), otherwise scientific with an upper-case E, no plus sign and no leading exponent
-// zeros ("1E20", "1.5E-7", "1E15"). Never "-0": a value that rounds to
-// zero is "0". Infinities give "INF" / "-INF", NaN gives "NAN".
+// rounded to 15 digits, trailing zeros dropped. Fixed notation from 0.00001
+// up to 15 digits before the point (0.00001 -> "0.00001",
+// 123456789012345 -> "123456789012345"), otherwise scientific with an
+// upper-case E, no plus sign and no leading exponent zeros ("1E20",
+// "1.5E-7", "9E-6", "1E15"). Never "-0": a value that rounds to zero is
+// "0". Infinities give "INF" / "-INF", NaN gives "NAN".
 QString FloatToStr(double Value);
 
 // Reads a plain decimal number: optional blanks around it, an optional sign,

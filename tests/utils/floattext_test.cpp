@@ -33,8 +33,11 @@ TEST(FloatToStr, GeneralFormatWithFifteenDigits)
         {1234567890123456.0, "1.23456789012346E15"},
         {1e20, "1E20"},
         {-1e20, "-1E20"},
-        {0.0001, "0.0001"},                     // smallest fixed
-        {0.00001, "1E-5"},
+        {0.0001, "0.0001"},
+        {0.00001, "0.00001"},                   // smallest fixed
+        {0.000015, "0.000015"},
+        {-0.00005, "-0.00005"},
+        {0.0000099, "9.9E-6"},
         {1.5e-7, "1.5E-7"},
         {-1.5e-7, "-1.5E-7"},
         {9.999999999999999e22, "1E23"},         // rounding carries into the exponent
@@ -77,6 +80,9 @@ TEST(StrToFloat, ReadsThePlainForm)
         {1.5e-7, "1.5e-7"},
         {2.0, "  2  "},
         {0.0, "1e-400"}, // below the smallest double: zero
+        {0.0, "1e-99999999999999999999"},
+        {0.0, "0.0000000001e-320"},
+        {0.0, "1000e-99999999999999999999"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(StrToFloat(QString::fromLatin1(c.Text)), c.Value) << c.Text;
@@ -88,7 +94,11 @@ TEST(StrToFloat, ReadsThePlainForm)
 
 TEST(StrToFloat, RejectsWhatIsNotAPlainNumber)
 {
-    const char *bad[] = {"", " ", "abc", "1,234", "1.2.3", "1e", "e5", "-", ".", "0x10", "1 2", "$5", "1e400", "12abc"};
+    // Exponents far beyond the double range, or beyond any integer type,
+    // are too large, not wrapped round into small numbers.
+    const char *bad[] = {"",   " ",  "abc", "1,234", "1.2.3", "1e",     "e5",    "-",
+                         ".",  "0x10", "1 2", "$5",  "1e400", "12abc", "0.0001e400",
+                         "1e99999999999999999999", "1e9223372036854775808", "-0.001e99999999999999999999"};
     for (const char *t : bad) {
         double v = 7.0;
         EXPECT_FALSE(TryStrToFloat(QString::fromLatin1(t), v)) << t;
