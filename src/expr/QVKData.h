@@ -6,9 +6,9 @@
 // gives plain numbers; the text survives only where a value is passed on
 // unchanged. The operation rules live with the value model (QVKValue.cpp).
 
-#include <QString>
+#include "expr/QVKValue.h"
 
-class TQVKValue;
+#include <QString>
 
 class TQVKData
 {
@@ -31,3 +31,5 @@ void VarQVKCreate(const QString &Formatted, TQVKValue &Value, double Number);
 void VarQVKCreateInt(long long Number, const QString &Formatted, TQVKValue &Value);
 // True for a formatted-number value (array values are not).
 bool VarIsQVK(const TQVKValue &Value);
+// The value kind of formatted numbers, for code that switches on Kind().
+constexpr TQVKValueKind VarQVKType() noexcept { return TQVKValueKind::Data; }

@@ -28,6 +28,8 @@ public:
 // Clears Value and makes it an ordered pair of copies of the two items.
 void VarOrderedPairCreate(const TQVKValue &Item1, const TQVKValue &Item2, TQVKValue &Value);
 bool VarIsOrderedPair(const TQVKValue &Value);
+// The value kind of ordered pairs, for code that switches on Kind().
+constexpr TQVKValueKind VarOrderedPairType() noexcept { return TQVKValueKind::OrderedPair; }
 // Value converted to a pair (a pair unchanged, a text split at its comma,
 // anything else fails with "Invalid variant type conversion"), then a copy of
 // the item.

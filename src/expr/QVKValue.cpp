@@ -336,8 +336,13 @@ TQVKValue ScalarOp(int Op, const TQVKValue &L, const TQVKValue &R)
     }
 
     if (L.IsData() || R.IsData()) {
-        if (Op == boAnd || Op == boOr)
+        if (Op == boAnd || Op == boOr) {
+            // The other operand is promoted before the operation is refused,
+            // so a text that is not a number, or a pair, reports that first.
+            (void)DataNumber(L);
+            (void)DataNumber(R);
             RaiseInvalidOp();
+        }
         if (Op == boAdd && L.IsString())
             return TQVKValue::FromString(L.AsString() + R.AsData().Formatted);
         return TQVKValue::FromReal(RealOp(Op, DataNumber(L), DataNumber(R)));

@@ -97,6 +97,9 @@ TEST(FormattedNumber, OperationsGivePlainValues)
         {"2 - empty", D(2, "2"), boSubtract, Emp(), "Double 2"},
         {"int64 + literal", I64(3), boAdd, D(0.5, ".5"), "Double 3.5"},
         {"literal or", D(1, "1"), boOr, D(1, "1"), "!EVariantError Invalid variant operation"},
+        // The other operand is promoted before "And"/"Or" is refused.
+        {"literal and 'abc'", D(1, "1"), boAnd, S("abc"), "!EConvertError 'abc' is not a valid floating point value"},
+        {"pair or literal", P(I(1), I(2)), boOr, D(1, "1"), "!EVariantError Invalid variant type conversion"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Outcome([&] { return ValueBinaryOp(c.Op, c.Left, c.Right); }), QString::fromUtf8(c.Expected))
