@@ -17,7 +17,17 @@ double TQVKNewtonRamson::Solve(double X0, double Step) const
     double f0 = Func(x0);
     double f1 = Func(x1);
     int k = 0;
-    while (std::fabs(f1) > 0.005) {
+    for (;;) {
+        // A NaN residual fails every comparison, so the stopping test alone
+        // would take it for convergence and hand back a meaningless root. A
+        // NaN at the older point does not spoil a root already found, but
+        // would make the next step NaN.
+        if (std::isnan(f1))
+            throw EQVKRootError(QStringLiteral("Newton-Ramson algorithm reached an undefined function value"));
+        if (std::fabs(f1) <= 0.005)
+            break;
+        if (std::isnan(f0))
+            throw EQVKRootError(QStringLiteral("Newton-Ramson algorithm reached an undefined function value"));
         // Equal values at the starting pair would make the first secant step
         // a division by zero; later pairs are caught below, after the new
         // value is known.
@@ -41,7 +51,7 @@ double TQVKNewtonRamson::Solve(double X0, double Step) const
 void FillVariantArray(int Count, const TQVKValue &Value, double Step, TQVKValue &Result)
 {
     if (Count < 0)
-        throw ERangeError(QStringLiteral("Range check error"));
+        throw EVariantError(QStringLiteral("Error creating variant or safe array"));
     if (Count > MaxFillArrayCount)
         throw Exception(QStringLiteral("Array size too large"));
     TQVKValueArray items;

@@ -24,9 +24,11 @@ public:
     explicit TQVKNewtonRamson(TFunc Func) : Func(std::move(Func)) {}
 
     // Returns x with |Func(x)| <= 0.005, starting from X0 and X0 + Step.
-    // Raises EQVKRootError after 1000 iterations, or when two successive
+    // Raises EQVKRootError after 1000 iterations, when two successive
     // points (the starting pair included) give the same value, since the
-    // secant step would then divide by zero. Errors of Func pass through.
+    // secant step would then divide by zero, and when Func answers NaN at a
+    // point the search would go on from (a NaN is never taken for a root).
+    // Errors of Func pass through.
     double Solve(double X0, double Step) const;
 
     TFunc Func;
@@ -39,7 +41,7 @@ inline constexpr int MaxFillArrayCount = 100000;
 
 // Result := an array of Count items (indexes 0 .. Count - 1); item i is
 // Value + i * Step when Step > 0, else a copy of Value. Raises
-// "Array size too large" above MaxFillArrayCount and an ERangeError for a
+// "Array size too large" above MaxFillArrayCount and an EVariantError for a
 // negative Count.
 void FillVariantArray(int Count, const TQVKValue &Value, double Step, TQVKValue &Result);
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace valuetest;
@@ -95,6 +96,24 @@ TEST(NewtonRamson, GivesUpWithItsMessages)
     EXPECT_EQ(SolveOutcome(wandering, 1, 1), QStringLiteral("!Newton-Ramson algorithm reached 1000 iterations"));
     EXPECT_EQ(k, 1002);
 
+    // A NaN residual fails the stopping test as well as every other
+    // comparison; it must not come back as a root, whether it appears at
+    // the starting pair or later.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QString undefined = QStringLiteral("!Newton-Ramson algorithm reached an undefined function value");
+    TQVKNewtonRamson undefinedEverywhere([&](double) { return nan; });
+    EXPECT_EQ(SolveOutcome(undefinedEverywhere, 1, 1), undefined);
+    const double turnsUndefined[] = {1, 2, nan};
+    int m = 0;
+    TQVKNewtonRamson becomesUndefined([&](double) { return turnsUndefined[std::min(m++, 2)]; });
+    EXPECT_EQ(SolveOutcome(becomesUndefined, 1, 1), undefined);
+    EXPECT_EQ(m, 3);
+    TQVKNewtonRamson firstUndefined([&](double x) { return x < 1.5 ? nan : 5.0; });
+    EXPECT_EQ(SolveOutcome(firstUndefined, 1, 1), undefined);
+    // A root already found at the second point stands, whatever the first.
+    TQVKNewtonRamson rootAtSecond([&](double x) { return x < 1.5 ? nan : 0.001; });
+    EXPECT_EQ(SolveOutcome(rootAtSecond, 1, 1), QStringLiteral("2"));
+
     // The function's own failure passes through.
     TQVKNewtonRamson failing([](double x) -> double {
         if (x > 1.5)
@@ -117,7 +136,7 @@ TEST(ArrayHelpers, FillAndSliceBounds)
                   return out;
               }),
               QStringLiteral("!Exception Array size too large"));
-    EXPECT_THROW(FillVariantArray(-1, I(0), 1, out), ERangeError);
+    EXPECT_THROW(FillVariantArray(-1, I(0), 1, out), EVariantError);
 
     const TQVKValue abc = A({S("a"), S("b"), S("c")});
     struct Slice

@@ -200,7 +200,7 @@ TEST(FunctionEval, FillArrayAndSubArray)
         {"FillArray(3, 10, 0)", "[Data 10=10, Data 10=10, Data 10=10]"},
         {"FillArray(3, 10, -5)", "[Data 10=10, Data 10=10, Data 10=10]"},
         {"FillArray(0, 1, 1)", "[]"},
-        {"FillArray(-1, 1, 1)", "!Exception Range check error"},
+        {"FillArray(-1, 1, 1)", "!EVariantError Error creating variant or safe array"},
         // A count typed by a student must not size memory at will.
         {"FillArray(100001, 1, 1)", "!Exception Array size too large"},
         {"SubArray([1, 2, 3, 4], 2, 2)", "[Data 2=2, Data 3=3]"},
