@@ -57,11 +57,12 @@ bool IsSum(const TQVKExpr *Node)
 }
 
 // A parenthesised node writes its inner node where the command's braces
-// already delimit it (fractions, roots).
+// already delimit it (fractions, roots). One level only: brackets nested
+// inside were written on purpose and stay.
 const TQVKExpr *SkipParen(const TQVKExpr *Node)
 {
-    while (const auto *p = dynamic_cast<const TQVKExprParen *>(Node))
-        Node = p->Inner.get();
+    if (const auto *p = dynamic_cast<const TQVKExprParen *>(Node))
+        return p->Inner.get();
     return Node;
 }
 

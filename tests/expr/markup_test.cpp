@@ -168,6 +168,14 @@ TEST(Markup, HandBuiltNodes)
     EXPECT_EQ(paren->AsMarkup(true), QStringLiteral("(a+b)"));
     EXPECT_EQ(Bin(boDivide, std::make_unique<TQVKExprParen>(Sym("a")), Sym("b"))->AsMarkup(true),
               QStringLiteral("@DIV{a;b}"));
+    // Only the bracket the command's braces stand for goes; one nested
+    // inside it stays.
+    EXPECT_EQ(Bin(boDivide, std::make_unique<TQVKExprParen>(std::make_unique<TQVKExprParen>(Sym("a"))), Sym("b"))
+                  ->AsMarkup(true),
+              QStringLiteral("@DIV{(a);b}"));
+    EXPECT_EQ(Bin(boNroot, std::make_unique<TQVKExprParen>(std::make_unique<TQVKExprParen>(Sym("x"))), Num(3))
+                  ->AsMarkup(true),
+              QStringLiteral("@RT{(x);3}"));
     EXPECT_EQ(Bin(9, Sym("a"), Sym("b"))->AsMarkup(true), QStringLiteral("a?b"));
     EXPECT_EQ(Bin(boMod, Bin(boAdd, Sym("a"), Sym("b")), Sym("c"))->AsMarkup(true), QStringLiteral("(a+b) mod c"));
     EXPECT_EQ(Bin(boNroot, Sym("x"), Num(3))->AsMarkup(true), QStringLiteral("@RT{x;3}"));
