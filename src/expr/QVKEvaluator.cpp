@@ -80,7 +80,8 @@ bool ValuesMatch(const TQVKValue &VA, const TQVKValue &VC)
     return ValueEquals(VA, VC);
 }
 
-// The variant type codes the failure log has always shown authors.
+// The type code of a value in the failure log: authors tell by it whether a
+// refused answer was read as a number, a text, a pair or something else.
 int VariantTypeCode(const TQVKValue &V)
 {
     switch (V.Kind()) {
@@ -488,22 +489,30 @@ int TQVKEvaluator::Compare(const TQVKExpr *C, const TQVKExpr *A, const QString &
     try {
         A->Evaluate(VA);
         C->Evaluate(VC);
-    } catch (const Exception &e) {
-        throw TQVKTryAgainException(e.Message);
+    } catch (const std::exception &e) {
+        const auto *ex = dynamic_cast<const Exception *>(&e);
+        throw TQVKTryAgainException(ex ? ex->Message : QString::fromUtf8(e.what()));
     }
 
     try {
         if (Rule == arNumeric && !Format.trimmed().isEmpty())
             VC = TQVKValue::FromReal(RoundByFormat(Problem, Format, VC.ToReal()));
 
+        // A tolerance within 1e-12 of zero is none: the value comparison
+        // below, with its own relative tolerance, decides instead.
         const bool toleranceRule = Rule >= arReducedNum && Rule <= arNoDecimalEquiv;
         bool equal = false;
-        if (toleranceRule && Tolerance != 0.0) {
+        if (toleranceRule && std::fabs(Tolerance) > 1e-12) {
             if (!VA.IsNumber() || !VC.IsNumber() ||
                 !(std::fabs(VA.ToReal() - VC.ToReal()) <= Tolerance + 1e-10))
                 return erIncorrect;
             equal = true;
         }
+
+        // Infinities of the same sign match as they are, before any scaling.
+        if (!equal && IsInfiniteNumber(VA) && IsInfiniteNumber(VC) &&
+            std::signbit(VA.ToReal()) == std::signbit(VC.ToReal()))
+            equal = true;
 
         if (!equal) {
             if (MonteCarloActive) {

@@ -171,8 +171,7 @@ TEST_F(EvaluatorTest, ParseErrorsAndUnknownLetters)
     f.Response = QStringLiteral("1+");
     f.AddSolution(QStringLiteral("1"), QString());
     EXPECT_EQ(f.Check(), erParseError);
-    EXPECT_TRUE(f.Message.startsWith(QStringLiteral("Error parsing expression: 1+\r\n"))) << f.Message.toStdString();
-    EXPECT_TRUE(f.Message.contains(QStringLiteral(" near column "))) << f.Message.toStdString();
+    EXPECT_EQ(f.Message, QStringLiteral("Error parsing expression: 1+\r\ninvalid FactorPower near column 3"));
 }
 
 TEST_F(EvaluatorTest, EquationsMatchWithTheirSidesSwapped)
@@ -215,6 +214,10 @@ TEST_F(EvaluatorTest, NumericRoundsTheSolutionByItsFormat)
          .Result = erCorrect, .Tolerance = 0.01},
         {.Name = "outside tolerance", .Rule = arNumeric, .Solutions = {"2.5"}, .Response = "2.52",
          .Result = erIncorrect, .Tolerance = 0.01},
+        // A tolerance this small is no tolerance: the value comparison decides,
+        // and two typed numbers must agree to 1e-12 of their size.
+        {.Name = "tolerance below 1e-12", .Rule = arNumeric, .Solutions = {"1"}, .Response = "1.00000000001",
+         .Result = erIncorrect, .Tolerance = 1e-13},
         {.Name = "3/2 is not a number", .Rule = arNumeric, .Solutions = {"1.5"}, .Response = "3/2",
          .Result = erBadForm, .MessageId = sqvkFormNumeric},
         {.Name = "no mixed numbers", .Rule = arNumeric, .Solutions = {"1.5"}, .Response = "@MNUM{1;1;2}",
