@@ -445,15 +445,22 @@ TQVKExprPtr TQVKExprBinary::Simplify(IQVKProblem *Problem, const QString &Format
     // only decide whether both sides are numbers.
     double a = Left->Eval().ToReal();
     double b = Right->Eval().ToReal();
+    // While arithmetic is strict a fold overflows or divides by zero as the
+    // evaluation of the same operands would.
     switch (Op) {
-    case boAdd: return SignedLiteral(Problem, Format, a + b);
-    case boSubtract: return SignedLiteral(Problem, Format, a - b);
-    case boMultiply: return SignedLiteral(Problem, Format, a * b);
+    case boAdd: return SignedLiteral(Problem, Format, CheckFloatResult(a + b, a, b));
+    case boSubtract: return SignedLiteral(Problem, Format, CheckFloatResult(a - b, a, b));
+    case boMultiply: return SignedLiteral(Problem, Format, CheckFloatResult(a * b, a, b));
     case boPower: {
+        // Zero to a negative power is a pole, a division by zero.
+        if (a == 0 && b < 0)
+            return SignedLiteral(Problem, Format, StrictDivide(1.0, 0.0));
         const double p = std::pow(a, b);
+        // The real power has no value for a negative base and a fractional
+        // exponent, strict or not.
         if (std::isnan(p) && !std::isnan(a) && !std::isnan(b))
             throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
-        return SignedLiteral(Problem, Format, p);
+        return SignedLiteral(Problem, Format, CheckFloatResult(p, a, b));
     }
     default: break;
     }

@@ -302,6 +302,12 @@ TEST(FormFolding, FailuresOfTheRealArithmetic)
 {
     FakeProblem problem;
     EXPECT_THROW(Parse("(-8)^0.5")->Simplify(&problem, QString()), EInvalidOp);
+    // Outside answer checking an overflowing fold gives an infinity; inside
+    // it fails as evaluating the same operands would.
+    EXPECT_NO_THROW(Parse("10^200 * 10^200")->Simplify(&problem, QString()));
     TStrictArithmetic strict;
     EXPECT_THROW(Parse("1/0")->Simplify(&problem, QString()), EZeroDivide);
+    EXPECT_THROW(Parse("0^(-1)")->Simplify(&problem, QString()), EZeroDivide);
+    EXPECT_THROW(Parse("10^200 * 10^200")->Simplify(&problem, QString()), EOverflow);
+    EXPECT_THROW(Parse("10^400")->Simplify(&problem, QString()), EOverflow);
 }
