@@ -517,8 +517,10 @@ int TQVKEvaluator::Compare(const TQVKExpr *C, const TQVKExpr *A, const QString &
         if (!equal) {
             if (MonteCarloActive) {
                 for (;;) {
-                    const TQVKValue scaled =
-                        Scale == 1.0 ? VA : ValueBinaryOp(boMultiply, VA, TQVKValue::FromReal(Scale));
+                    // Always multiplied, also by 1: the product is a plain
+                    // real, so a typed number compares with the tolerance of
+                    // computed values, not the tighter one of typed numbers.
+                    const TQVKValue scaled = ValueBinaryOp(boMultiply, VA, TQVKValue::FromReal(Scale));
                     if (ValuesMatch(scaled, VC)) {
                         equal = true;
                         break;

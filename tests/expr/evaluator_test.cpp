@@ -191,6 +191,10 @@ TEST_F(EvaluatorTest, EquationsMatchWithTheirSidesSwapped)
          .Result = erCorrect},
         {.Name = "1/x is never evaluated near 0", .Rule = arAnyForm, .Solutions = {"1/x"}, .Response = "x/x^2",
          .Result = erCorrect},
+        // Scaling makes a typed number a plain real, compared to 1e-8 of its
+        // size rather than to the 1e-12 of two typed numbers.
+        {.Name = "a typed number in a random-value trial", .Rule = arAnyForm, .Solutions = {"x/x/3"},
+         .Response = "0.3333333333", .Result = erCorrect},
     });
 }
 
