@@ -212,8 +212,17 @@ void TQVKExprFunction::Evaluate(TQVKValue &Result) const
     if (a.IsArray() && Code != fnSubArray) {
         TQVKValueArray items;
         items.reserve(std::size_t(a.Count()));
-        for (const TQVKValue &item : a.AsArray())
+        // Mapped over an array of counts, FillArray multiplies the memory a
+        // short expression asks for; the cap holds for all items together.
+        qint64 filled = 0;
+        for (const TQVKValue &item : a.AsArray()) {
             items.push_back(ComplexReduce(Compute(item, b, c)));
+            if (Code == fnFillArray) {
+                filled += items.back().Count();
+                if (filled > MaxFillArrayCount)
+                    throw Exception(QStringLiteral("Array size too large"));
+            }
+        }
         Result = TQVKValue::FromArray(std::move(items));
         return;
     }

@@ -203,6 +203,9 @@ TEST(FunctionEval, FillArrayAndSubArray)
         {"FillArray(-1, 1, 1)", "!EVariantError Error creating variant or safe array"},
         // A count typed by a student must not size memory at will.
         {"FillArray(100001, 1, 1)", "!Exception Array size too large"},
+        // Mapped over counts, the cap holds for all the arrays together.
+        {"FillArray([2, 1], 7, 0)", "[[Data 7=7, Data 7=7], [Data 7=7]]"},
+        {"FillArray(FillArray(2, 60000, 0), 1, 0)", "!Exception Array size too large"},
         {"SubArray([1, 2, 3, 4], 2, 2)", "[Data 2=2, Data 3=3]"},
         {"SubArray([1, 2, 3, 4], 4, 5)", "Data 4=4"},
         {"SubArray([1, 2, 3, 4], 3, 0)", "Data 3=3"},
