@@ -107,7 +107,7 @@ public:
     bool OrderedPairs = false;    // ordered pairs may appear in the answer
     bool AllSolutions = false;    // the answer lists every solution, in any order
     QString NumericFormat;        // template used during random-value trials
-    double Tolerance = 0.0;       // accepted distance for rules 4 to 10 (0: exact)
+    double Tolerance = 0.0;       // accepted distance for rules 4 to 10 (within 1e-12 of 0: none)
     bool EnforceFormatting = false; // rule numeric: the answer must have the template's form
     int MatchedIndex = -1;        // the solution that matched, or -1
     QString Message;              // reason or message of results 1, 3 and 4
