@@ -128,6 +128,46 @@ TEST(Markup, GoldenTable)
         EXPECT_EQ(MarkupOf(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Markup)) << c.Text;
 }
 
+TEST(Markup, SignTableForEveryPairOfKinds)
+{
+    // One operand of each kind, and the kinds that share a row with
+    // another: a factorial reads like a number, a named constant (its name
+    // in any letter case) like a symbol. A power or product on the right is
+    // read from its first factor, so those columns take a nested one.
+    // Nothing here is a sum or begins with a bracket, so the table alone
+    // decides.
+    struct Operand
+    {
+        const char *Text;
+        int Kind;
+    };
+    static const Operand lefts[] = {{"-x", 0}, {"2", 1}, {"3!", 1}, {"x", 2}, {"&pi;", 2}, {"e", 2},
+                                    {"x/2", 3}, {"x^2", 4}, {"x*y", 5}, {"sin x", 6}, {"[1, 2]", 7}};
+    static const Operand rights[] = {{"-x", 0},       {"2", 1},       {"3!", 1},     {"x", 2},       {"&pi;", 2},
+                                     {"x/2", 3},      {"(x^2)^3", 4}, {"(2^x)^3", 4}, {"x*y*z", 5},  {"2*x*y", 5},
+                                     {"sin x", 6},    {"[1, 2]", 7}};
+    // Row: the left operand's kind; column: the right's; 1 writes "*".
+    static const char *const table[8] = {"11001001", "11011101", "11001001", "11011101",
+                                         "11111101", "11011101", "11111101", "11111111"};
+    for (const Operand &l : lefts) {
+        for (const Operand &r : rights) {
+            ParseResult lp = ParseText(QString::fromUtf8(l.Text));
+            ParseResult rp = ParseText(QString::fromUtf8(r.Text));
+            ASSERT_TRUE(lp.Root && rp.Root) << l.Text << " / " << r.Text;
+            const QString lt = lp.Root->AsMarkup(true);
+            const QString rt = rp.Root->AsMarkup(true);
+            const TQVKExprBinary product(boMultiply, std::move(lp.Root), std::move(rp.Root));
+            const bool sign = table[l.Kind][r.Kind] == '1';
+            EXPECT_EQ(product.AsMarkup(true), lt + (sign ? QStringLiteral("*") : QString()) + rt)
+                << l.Text << " times " << r.Text;
+        }
+    }
+    // Letter case does not hide a named constant.
+    TQVKExprBinary infinity(boMultiply, Num(2),
+                            std::make_unique<TQVKExprLiteral>(TQVKValue::FromReal(1e308), QStringLiteral("&INF;")));
+    EXPECT_EQ(infinity.AsMarkup(true), QStringLiteral("2&INF;"));
+}
+
 TEST(Markup, FunctionPowerNotation)
 {
     // A power of a function in function-power notation puts the exponent
