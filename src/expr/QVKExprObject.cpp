@@ -133,7 +133,12 @@ TQVKExpr *TQVKExprModel::GetArg(int Index) const { return ArgAt(Args, Index); }
 
 void TQVKExprModel::CheckArgCount()
 {
-    const int count = Problem ? Problem->GetModelArgCount(Name) : 0;
+    // Without a problem there is no model manager to ask (model formulas are
+    // parsed that way): the call is accepted here and fails when evaluated,
+    // with the message that says why.
+    if (!Problem)
+        return;
+    const int count = Problem->GetModelArgCount(Name);
     const int given = ArgCount();
     if (count < 0 && given < -count)
         throw EQVKExprError(QStringLiteral("Model %1 requires a minimum of %2 argument(s).  Only %3 arguments specified")

@@ -56,8 +56,8 @@ public:
     int ArgCount() const { return int(Args.size()); }
     TQVKExpr *GetArg(int Index) const;
     // Raises the two argument-count messages when the model takes another
-    // number of arguments (an unknown model counts as taking 0, and so does
-    // every model when there is no problem to ask).
+    // number of arguments (an unknown model counts as taking 0). Without a
+    // problem nothing is checked: evaluation reports the missing problem.
     void CheckArgCount();
 
     // The model's value for the arguments' values, through the problem;

@@ -337,13 +337,17 @@ TEST(ParserTest, ObjectAndModelChecksRunAfterTheArguments)
     EXPECT_EQ(checkedCount, 2);
     ASSERT_NE(parser.Root, nullptr);
 
+    // Without a problem no model manager can be asked: the call parses and
+    // its evaluation says why it has no value.
     TQVKExprParserX noProblem;
     noProblem.Load(QStringLiteral("$PV(0.1, 3)"));
+    noProblem.Execute();
+    ASSERT_NE(noProblem.Root, nullptr);
     try {
-        noProblem.Execute();
-        FAIL() << "an unknown model takes no arguments";
+        noProblem.Root->Eval();
+        FAIL() << "a model call without a problem has no value";
     } catch (const Exception &e) {
-        EXPECT_EQ(e.Message, QStringLiteral("Model $PV expected 0 arguments.  Only 2 arguments specified"));
+        EXPECT_EQ(e.Message, QStringLiteral("No problem has been assigned to Model manager"));
     }
 }
 

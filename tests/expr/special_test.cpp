@@ -234,6 +234,24 @@ TEST(ModelCall, WithoutAProblemNothingIsEvaluated)
     EXPECT_EQ(Evaluated, 1); // the arguments come first
 }
 
+TEST(ModelCall, FormulaCallingAnotherModelFailsWhenEvaluated)
+{
+    // Formulas are parsed without a problem, so the argument count cannot
+    // be checked there; the call must parse and report the missing problem
+    // when the formula runs, instead of leaving the formula unparsed (which
+    // would make it answer 0 without a word).
+    ModelProblem problem;
+    problem.Models.AddModel(std::make_unique<TQVKModelDefExpr>(QStringLiteral("Nested"), QStringLiteral("X"),
+                                                               QStringLiteral("$Mean(~X, 1) + 1")));
+    TQVKValue Result;
+    const TQVKValue Args = TQVKValue::FromArray({TQVKValue::FromInteger(3)});
+    EXPECT_EQ(MessageOf([&] { problem.Models.EvaluateModel(QStringLiteral("Nested"), Args, Result); }),
+              QStringLiteral("No problem has been assigned to Model manager"));
+    auto *nested = dynamic_cast<TQVKModelDefExpr *>(problem.Models.FindModel(QStringLiteral("Nested")));
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->ErrorText, QString());
+}
+
 TEST(MathNode, AsksTheServerForTheExpandedTextOnceUntilItChanges)
 {
     MathProblem problem;
