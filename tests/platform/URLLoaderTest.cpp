@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -237,18 +238,33 @@ TEST(URLLoader, ApplicationQuitAbortsTheWait)
 
 TEST(URLLoader, LoaderDestroyedDuringTheWaitEndsIt)
 {
-    THttpTestServer Server([&Server](const Request &, Response &) { Server.Stall(); });
+    std::atomic<bool> Replied{false};
+    THttpTestServer Server([&](const Request &, Response &) {
+        Server.Stall();
+        Replied = true;
+    });
     auto *Loader = new TURL_Loader;
     Loader->SetURL(Server.Url());
-    // A timer firing inside the wait frees the loader, as a page being torn
-    // down would.
-    QTimer::singleShot(200, [Loader] { delete Loader; });
-    QElapsedTimer Clock;
-    Clock.start();
+    // Code running inside the wait frees the loader, as a page being torn
+    // down would. It waits until the server holds the request, so the
+    // request is surely in flight whatever the machine's load.
+    TURL_Loader *Waiting = Loader;
+    QTimer TearDown;
+    QObject::connect(&TearDown, &QTimer::timeout, [&] {
+        if (Loader && !Server.Requests().empty()) {
+            delete Loader;
+            Loader = nullptr;
+        }
+    });
+    TearDown.start(5);
     QBuffer Stream;
     Stream.open(QIODevice::ReadWrite);
-    EXPECT_EQ(Loader->LoadAndWait(&Stream, 30, false), StopCode::Aborted);
-    EXPECT_LT(Clock.elapsed(), 5000);
+    EXPECT_EQ(Waiting->LoadAndWait(&Stream, 30, false), StopCode::Aborted);
+    EXPECT_EQ(Loader, nullptr);
+    // The wait ended because the loader went, not on a reply or a time-out:
+    // the server is still holding its answer back.
+    EXPECT_FALSE(Replied);
+    delete Loader; // only when the wait ended some other way
     Server.Release();
 }
 

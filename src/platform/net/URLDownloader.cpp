@@ -298,13 +298,15 @@ void TURLDownloader::ReplyReadyRead()
         m_Reply->readAll();
         return;
     }
+    // One bytes-available notification for what has arrived, then the
+    // bytes in chunks of at most ChunkSize until it is all read.
+    const qint64 Available = m_Reply->bytesAvailable();
+    if (Available < 1)
+        return;
+    const qint64 ToRead = qMin(Available, ChunkSize);
     QPointer<TURLDownloader> Self(this);
-    while (m_Reply && m_Reply->bytesAvailable() > 0 && !AbortRequested) {
-        const qint64 Available = m_Reply->bytesAvailable();
-        const qint64 ToRead = qMin(Available, ChunkSize);
-        BytesAvailable(Available, ToRead);
-        if (!Self || !m_Reply || AbortRequested)
-            return;
+    BytesAvailable(Available, ToRead);
+    while (Self && m_Reply && m_Reply->bytesAvailable() > 0 && !AbortRequested) {
         const QByteArray Data = m_Reply->read(ToRead);
         if (Data.isEmpty())
             return;
