@@ -83,11 +83,6 @@ constexpr double kComplexTolerance = 1e-9;
     throw EDivByZero(QStringLiteral("Division by zero"));
 }
 
-[[noreturn]] void RaiseIntOverflow()
-{
-    throw EIntOverflow(QStringLiteral("Integer overflow"));
-}
-
 // Nearest integer, halves to the even neighbour, whatever rounding mode the
 // floating-point unit happens to be in.
 double RoundHalfEven(double X)
@@ -254,7 +249,7 @@ TQVKValue IntegerDivision(const TQVKValue &L, const TQVKValue &R, bool Remainder
             if (Remainder)
                 return TQVKValue::FromInt64(0);
             if (a == std::numeric_limits<std::int64_t>::min())
-                RaiseIntOverflow();
+                return TQVKValue::FromReal(-double(a)); // overflowing integers go on as reals
         }
         return TQVKValue::FromInt64(Remainder ? a % b : a / b);
     }
@@ -265,7 +260,7 @@ TQVKValue IntegerDivision(const TQVKValue &L, const TQVKValue &R, bool Remainder
         if (Remainder)
             return TQVKValue::FromInteger(0);
         if (a == std::numeric_limits<std::int32_t>::min())
-            RaiseIntOverflow();
+            return TQVKValue::FromReal(-double(a)); // overflowing integers go on as reals
     }
     return TQVKValue::FromInteger(Remainder ? a % b : a / b);
 }
@@ -807,13 +802,15 @@ TQVKValue ValueNegate(const TQVKValue &Operand)
     case TQVKValueKind::Boolean:
         // A boolean counts as -1 or 0, so its negative is the integer 1 or 0.
         return TQVKValue::FromInteger(Operand.AsBoolean() ? 1 : 0);
+    // The one negative without a positive counterpart goes on as a real,
+    // as every integer result that leaves its range does.
     case TQVKValueKind::Integer:
         if (Operand.AsInteger() == std::numeric_limits<std::int32_t>::min())
-            RaiseIntOverflow();
+            return TQVKValue::FromReal(-double(Operand.AsInteger()));
         return TQVKValue::FromInteger(-Operand.AsInteger());
     case TQVKValueKind::Int64:
         if (Operand.AsInt64() == std::numeric_limits<std::int64_t>::min())
-            RaiseIntOverflow();
+            return TQVKValue::FromReal(-double(Operand.AsInt64()));
         return TQVKValue::FromInt64(-Operand.AsInt64());
     case TQVKValueKind::Real:
     case TQVKValueKind::String:

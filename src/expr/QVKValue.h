@@ -30,8 +30,9 @@
 //                  variant type conversion" (a pair made from a number, an
 //                  array taken as a single value).
 //   EDivByZero     "Division by zero": remainder or integer division by 0.
-//   EIntOverflow   "Integer overflow": negating the smallest integer, or an
-//                  integer quotient outside its range.
+//   No operation raises an integer overflow: an integer result outside its
+//   range (a sum, a product, the negative or the quotient by -1 of the
+//   smallest integer) goes on as a real.
 //   EInvalidOp     "invalid floating point operation": an operator code
 //                  outside 0..8.
 //   EZeroDivide / EOverflow / EInvalidOp from real arithmetic, only inside a
@@ -184,7 +185,8 @@ enum TQVKBinaryOpCode : int {
 TQVKValue ValueBinaryOp(int Op, const TQVKValue &Left, const TQVKValue &Right);
 
 // Unary minus and Not, each followed by ComplexReduce. Arrays are not
-// worked element by element (EVariantError).
+// worked element by element (EVariantError). The negative of the smallest
+// integer is a real.
 TQVKValue ValueNegate(const TQVKValue &Operand);
 TQVKValue ValueNot(const TQVKValue &Operand);
 
@@ -201,8 +203,8 @@ TQVKValue ValuePower(const TQVKValue &Base, const TQVKValue &Exponent);
 // toward zero and the remainder takes the left operand's sign; the result is
 // an Integer, or an Int64 when an Int64 took part. A divisor that is or
 // becomes 0 (a formatted 0.5 truncated for the remainder, a real 0.4
-// rounded) raises EDivByZero; the smallest integer divided by -1 raises
-// EIntOverflow (its remainder is 0); a formatted-number quotient outside
+// rounded) raises EDivByZero; the smallest integer divided by -1 gives the
+// real 2^31 (or 2^63), its remainder 0; a formatted-number quotient outside
 // the 64-bit range raises EInvalidOp. Null propagates; arrays raise
 // EVariantError (the operator form goes through ValueBinaryOp for
 // element-wise work).

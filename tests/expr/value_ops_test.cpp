@@ -103,9 +103,9 @@ TEST(ValueArithmetic, IntegerDivisionAndRemainder)
         {"5 , 0.4 real", R(5), R(0.4), "!EDivByZero Division by zero", "!EDivByZero Division by zero"},
         {"5 , 0 literal", D(5), D(0), "!EDivByZero Division by zero", "!EDivByZero Division by zero"},
         {"5 , 0.5 literal", D(5), D(0.5), "Int64 10", "!EDivByZero Division by zero"},
-        // The one quotient that does not fit its kind.
-        {"intmin , -1", I(kMinInt), I(-1), "!EIntOverflow Integer overflow", "Integer 0"},
-        {"int64min , -1", I64(kMinInt64), I(-1), "!EIntOverflow Integer overflow", "Int64 0"},
+        // The one quotient that does not fit its kind goes on as a real.
+        {"intmin , -1", I(kMinInt), I(-1), "Double 2147483648", "Integer 0"},
+        {"int64min , -1", I64(kMinInt64), I(-1), "Double 9.22337203685478E18", "Int64 0"},
         {"3e9 real , 2", R(3e9), I(2), "!EConvertError Could not convert variant of type (Double) into type (Integer)",
          "!EConvertError Could not convert variant of type (Double) into type (Integer)"},
         {"complex", C(1, 1), I(2), "!EVariantError Invalid variant operation", "!EVariantError Invalid variant operation"},
@@ -149,8 +149,9 @@ TEST(ValueLogic, AndOrNotAndNull)
 TEST(ValueNegate, KeepsTheKind)
 {
     EXPECT_EQ(Outcome([] { return ValueNegate(I(5)); }), "Integer -5");
-    EXPECT_EQ(Outcome([] { return ValueNegate(I(kMinInt)); }), "!EIntOverflow Integer overflow");
-    EXPECT_EQ(Outcome([] { return ValueNegate(I64(kMinInt64)); }), "!EIntOverflow Integer overflow");
+    // The smallest integer has no integer negative: it goes on as a real.
+    EXPECT_EQ(Outcome([] { return ValueNegate(I(kMinInt)); }), "Double 2147483648");
+    EXPECT_EQ(Outcome([] { return ValueNegate(I64(kMinInt64)); }), "Double 9.22337203685478E18");
     EXPECT_EQ(Outcome([] { return ValueNegate(I64(7)); }), "Int64 -7");
     EXPECT_EQ(Outcome([] { return ValueNegate(R(0.0)); }), "Double 0"); // never "-0"
     EXPECT_EQ(Outcome([] { return ValueNegate(S("3")); }), "Double -3");
