@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -32,12 +32,13 @@ QString FloatToStr(double Value)
     if (Value == 0.0)
         return QStringLiteral("0");
 
-    // "%.14e" gives the value correctly rounded to 15 significant digits,
-    // independent of the locale (the C library's numeric locale is fixed to
-    // "C" by the player, and the format has no grouping anyway; the decimal
-    // point is located by position below, not by character).
+    // The value correctly rounded to 15 significant digits. to_chars never
+    // looks at the C library's locale, whose decimal point may be a ',' or
+    // even a multi-byte character.
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.*e", kSignificantDigits - 1, std::fabs(Value));
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(Value), std::chars_format::scientific,
+                                   kSignificantDigits - 1);
+    *res.ptr = '\0';
     // buf: d.dddddddddddddde[+-]XX
     std::string digits;
     digits.push_back(buf[0]);
