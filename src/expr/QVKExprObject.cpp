@@ -188,10 +188,11 @@ void TQVKExprMath::Evaluate(TQVKValue &Result) const
         return;
     }
     text = Problem->ExpandVariablesEx(text, evfParenthesize);
-    if (!m_HasAnswer || text != m_LastRequest) {
+    // Nothing remembered reads as the empty text answered for the empty
+    // request, so an empty text never goes to the server.
+    if (text != m_LastRequest) {
         m_LastAnswer = Problem->RequestMathText(text, IsEvaluate);
         m_LastRequest = text;
-        m_HasAnswer = true;
     }
     Result = TQVKValue::FromString(m_LastAnswer);
 }

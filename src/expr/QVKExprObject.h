@@ -98,7 +98,6 @@ public:
     void ToMarkup(bool KeepVariables, QString &Text) const override;
 
 private:
-    mutable bool m_HasAnswer = false;
     mutable QString m_LastRequest;
     mutable QString m_LastAnswer;
 };

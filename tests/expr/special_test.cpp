@@ -280,6 +280,11 @@ TEST(MathNode, AsksTheServerForTheExpandedTextOnceUntilItChanges)
     problem.Set(QStringLiteral("n"), TQVKValue::FromData(4, QStringLiteral("4")));
     EXPECT_EQ(Parse(QStringLiteral("MEVAL(~n*2)"), &problem)->Eval().ToText(), QStringLiteral("8!"));
     EXPECT_EQ(problem.Requests.back(), Request("8", true));
+
+    // An empty text is answered by the empty text without asking.
+    const std::size_t Asked = problem.Requests.size();
+    EXPECT_EQ(Parse(QStringLiteral("MATH('')"), &problem)->Eval().ToText(), QString());
+    EXPECT_EQ(problem.Requests.size(), Asked);
 }
 
 TEST(MathNode, ServerFailuresAreValuesNotErrors)

@@ -50,7 +50,8 @@ constexpr quint32 WriteFailed = 0x8003001Du;
 constexpr qint64 MaxFileReplyBytes = 64ll * 1024 * 1024;
 constexpr qint64 MaxTextReplyBytes = 1ll * 1024 * 1024;
 
-// Bind flags reported for a request (the moniker service's values).
+// Bind flags of a request: the download options map onto these, and the
+// ones an https address or a cache setting adds decide how it is cached.
 namespace BindFlag {
 constexpr quint32 Asynchronous = 0x1;
 constexpr quint32 AsyncStorage = 0x2;
