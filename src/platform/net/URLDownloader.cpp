@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -11,6 +12,10 @@
 #include <QUrl>
 
 namespace {
+
+// Developer trace of the requests, off unless enabled through the logging
+// rules ("ledgerly.net.debug=true").
+Q_LOGGING_CATEGORY(lcNet, "ledgerly.net", QtInfoMsg)
 
 // Bytes handed on per data notification; larger arrivals are split.
 constexpr qint64 ChunkSize = 65536;
@@ -167,6 +172,7 @@ QNetworkRequest TURLDownloader::BuildRequest() const
 
 void TURLDownloader::StartDownload(QObject *Host, const QString &Url, const THTTPRequestData &Data)
 {
+    qCDebug(lcNet) << "StartDownload";
     if (Busy)
         return;
     Busy = true;
