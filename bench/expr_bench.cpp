@@ -17,6 +17,8 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <numbers>
@@ -30,6 +32,10 @@ const char *const kExpressions[] = {
     "1/(a+1)+2/(a+2)+3/(a+3)",
     "a*b+c*d-e/f",
     "sqrt(a*a+b*b)+abs(c-d)*2.5",
+    // Function-heavy; "ln" because muparser's "log" is the natural logarithm
+    // and ours is base 10.
+    "sqrt(abs(sin(a)*cos(b)))+exp(-c/d)*ln(e+f)",
+    "max(min(a,b),min(c,d))+ln(e*f)+tanh(a/b)-cosh(c/f)",
 };
 constexpr int kCount = int(sizeof(kExpressions) / sizeof(kExpressions[0]));
 
@@ -126,12 +132,34 @@ void PrintRatios(const RatioReporter &R, const char *Kind)
         const auto b = R.Times.find("BM_MuParser_" + suffix);
         if (a == R.Times.end() || b == R.Times.end())
             continue;
-        std::printf("%-6s %-28s LedgerlyX/muparser = %6.2f\n", Kind, kExpressions[i], a->second / b->second);
+        std::printf("%-6s %-52s LedgerlyX/muparser = %6.2f\n", Kind, kExpressions[i], a->second / b->second);
         ours += a->second;
         theirs += b->second;
     }
     if (theirs > 0)
-        std::printf("%-6s %-28s LedgerlyX/muparser = %6.2f\n", Kind, "(all, summed times)", ours / theirs);
+        std::printf("%-6s %-52s LedgerlyX/muparser = %6.2f\n", Kind, "(all, summed times)", ours / theirs);
+}
+
+// A ratio means nothing if the two sides compute different things: every
+// expression must give the same number in both before anything is timed.
+bool ResultsAgree()
+{
+    bool agree = true;
+    for (int i = 0; i < kCount; ++i) {
+        TQVKExpression expression(nullptr, QString::fromLatin1(kExpressions[i]));
+        expression.OnSymbolicValue = SymbolValue;
+        TQVKValue value;
+        expression.Evaluate(value);
+        mu::Parser parser;
+        SetUpMuParser(parser);
+        parser.SetExpr(kExpressions[i]);
+        const double ours = value.ToReal(), theirs = parser.Eval();
+        if (!(std::fabs(ours - theirs) <= 1e-12 * std::max(1.0, std::fabs(theirs)))) {
+            std::fprintf(stderr, "%s: LedgerlyX %.17g, muparser %.17g\n", kExpressions[i], ours, theirs);
+            agree = false;
+        }
+    }
+    return agree;
 }
 
 } // namespace
@@ -139,6 +167,8 @@ void PrintRatios(const RatioReporter &R, const char *Kind)
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
+    if (!ResultsAgree())
+        return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");

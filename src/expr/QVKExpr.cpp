@@ -1,9 +1,12 @@
 #include "expr/QVKExpr.h"
 
+#include "expr/FloatControl.h"
 #include "expr/IQVKProblem.h"
+#include "expr/QVKData.h"
 #include "expr/QVKOrderedPairData.h"
 #include "utils/KVStrUtils.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <typeinfo>
@@ -24,6 +27,73 @@ QString RelOpName(int Op)
 {
     static const char *const names[] = {"GT", "GE", "LT", "LE", "EQ", "NE", "CONTAINS", "ONLY"};
     return Op >= 0 && Op < 8 ? QString::fromLatin1(names[Op]) : QString();
+}
+
+// ---------------------------------------------------------------------------
+// The numeric shortcut of evaluation
+
+namespace {
+
+// Stores an EvaluateFast answer in Result as the value it stands for.
+void StoreAnswer(const TQVKValue *V, double X, TQVKValue &Result)
+{
+    if (!V)
+        Result = TQVKValue::FromReal(X);
+    else if (V != &Result)
+        Result = *V;
+}
+
+// What an operand is to arithmetic: a real or a formatted number works as
+// its number, an integer as its number only next to one of those (two
+// integers keep integer arithmetic), anything else takes the general rules.
+enum TOperandClass { ocReal, ocIntegral, ocOther };
+
+TOperandClass ClassOf(const TQVKValue *V)
+{
+    if (!V || V->IsData())
+        return ocReal;
+    if (V->IsInteger() || V->IsInt64())
+        return ocIntegral;
+    return ocOther;
+}
+
+double OperandNumber(const TQVKValue *V, double X) { return !V || V->IsData() ? X : V->ToReal(); }
+
+// The value model's real arithmetic. A finite result never meets the strict
+// checks, so only a result that is not finite (or a division by zero) pays
+// for the call that decides whether strict arithmetic raises.
+double RealArithmetic(int Op, double A, double B)
+{
+    double r;
+    switch (Op) {
+    case boAdd:
+        r = A + B;
+        break;
+    case boSubtract:
+        r = A - B;
+        break;
+    case boMultiply:
+        r = A * B;
+        break;
+    default:
+        if (B == 0.0)
+            return StrictDivide(A, B);
+        r = A / B;
+        return std::isfinite(r) ? r : StrictDivide(A, B);
+    }
+    return std::isfinite(r) ? r : CheckFloatResult(r, A, B);
+}
+
+// Below this a base counts as zero for the power operator; above it a real
+// base has the real power pow(B, E) whatever the exponent.
+constexpr double kPowerZero = 1e-9;
+
+} // namespace
+
+const TQVKValue *TQVKExpr::EvaluateFast(TQVKValue &Scratch, double &X) const
+{
+    Evaluate(Scratch);
+    return FastAnswer(Scratch, X);
 }
 
 // ---------------------------------------------------------------------------
@@ -71,6 +141,8 @@ TQVKExprPtr TQVKExpr::Simplify(IQVKProblem *, const QString &) const { return Cl
 // Literal
 
 void TQVKExprLiteral::Evaluate(TQVKValue &Result) const { Result = Value; }
+
+const TQVKValue *TQVKExprLiteral::EvaluateFast(TQVKValue &, double &X) const { return FastAnswer(Value, X); }
 
 TQVKExprPtr TQVKExprLiteral::Clone() const { return std::make_unique<TQVKExprLiteral>(Value, SourceText); }
 
@@ -235,12 +307,42 @@ void TQVKExprOrderedPair::SetChild(int Index, TQVKExprPtr Node)
 
 void TQVKExprBinary::Evaluate(TQVKValue &Result) const
 {
-    // The left value is built in Result itself: one temporary fewer on the
-    // hottest path of evaluation.
-    TQVKValue r;
-    Left->Evaluate(Result);
-    Right->Evaluate(r);
-    Result = ValueBinaryOp(Op, Result, r);
+    double x = 0.0;
+    const TQVKValue *v = EvaluateFast(Result, x);
+    StoreAnswer(v, x, Result);
+}
+
+const TQVKValue *TQVKExprBinary::EvaluateFast(TQVKValue &Scratch, double &X) const
+{
+    // The left value may be built in Scratch itself: one temporary fewer on
+    // the hottest path of evaluation.
+    double a = 0.0, b = 0.0;
+    TQVKValue rightScratch;
+    const TQVKValue *l = Left->EvaluateFast(Scratch, a);
+    const TQVKValue *r = Right->EvaluateFast(rightScratch, b);
+
+    // Numbers whose result the value model would make a real anyway are
+    // worked here in doubles: + - * / when a real or formatted number takes
+    // part (or any division), and a power of a base clearly above zero.
+    const TOperandClass cl = ClassOf(l), cr = ClassOf(r);
+    if (cl != ocOther && cr != ocOther) {
+        if (Op <= boDivide && (cl == ocReal || cr == ocReal || Op == boDivide)) {
+            X = RealArithmetic(Op, OperandNumber(l, a), OperandNumber(r, b));
+            return nullptr;
+        }
+        if (Op == boPower) {
+            const double base = OperandNumber(l, a);
+            if (base > kPowerZero) {
+                const double exponent = OperandNumber(r, b);
+                X = CheckFloatResult(std::pow(base, exponent), base, exponent);
+                return nullptr;
+            }
+        }
+    }
+    // Temporaries for real operands live until the operation is done; the
+    // result is built before it replaces Scratch, which may be an operand.
+    Scratch = ValueBinaryOp(Op, l ? *l : TQVKValue::FromReal(a), r ? *r : TQVKValue::FromReal(b));
+    return FastAnswer(Scratch, X);
 }
 
 TQVKExprPtr TQVKExprBinary::Clone() const
@@ -252,23 +354,40 @@ TQVKExprPtr TQVKExprBinary::Clone() const
 
 void TQVKExprUnary::Evaluate(TQVKValue &Result) const
 {
-    TQVKValue v;
-    Operand->Evaluate(v);
+    double x = 0.0;
+    const TQVKValue *v = EvaluateFast(Result, x);
+    StoreAnswer(v, x, Result);
+}
+
+const TQVKValue *TQVKExprUnary::EvaluateFast(TQVKValue &Scratch, double &X) const
+{
+    double a = 0.0;
+    const TQVKValue *v = Operand->EvaluateFast(Scratch, a);
     switch (Op) {
     case uoMinus:
-        Result = ValueNegate(v);
+        if (ClassOf(v) == ocReal) {
+            X = -a; // the negative of a real or formatted number is a real
+            return nullptr;
+        }
+        Scratch = ValueNegate(*v);
         break;
     case uoNot:
-        Result = ValueNot(v);
+        Scratch = ValueNot(v ? *v : TQVKValue::FromReal(a));
         break;
     default:
         throw EQVKExprError(QStringLiteral("invalid unary operation"));
     }
+    return FastAnswer(Scratch, X);
 }
 
 TQVKExprPtr TQVKExprUnary::Clone() const { return std::make_unique<TQVKExprUnary>(Op, Operand->Clone()); }
 
 void TQVKExprParen::Evaluate(TQVKValue &Result) const { Inner->Evaluate(Result); }
+
+const TQVKValue *TQVKExprParen::EvaluateFast(TQVKValue &Scratch, double &X) const
+{
+    return Inner->EvaluateFast(Scratch, X);
+}
 
 TQVKExprPtr TQVKExprParen::Clone() const { return std::make_unique<TQVKExprParen>(Inner->Clone()); }
 

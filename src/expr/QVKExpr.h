@@ -21,6 +21,7 @@
 // the answer-form predicates, equality and normalisation of the node kinds
 // declared here in QVKExprForms.cpp; ToText and ToMarkup in QVKExprText.cpp.
 
+#include "expr/QVKData.h"
 #include "expr/QVKValue.h"
 #include "utils/Exceptions.h"
 
@@ -82,6 +83,14 @@ public:
 
     // The node protocol, in slot order.
     virtual void Evaluate(TQVKValue &Result) const = 0;
+    // Evaluate for operands of arithmetic, which mostly see plain numbers
+    // and need nothing but the number. Null means the value is the real X
+    // and no value was built. Otherwise the value is returned: Scratch,
+    // filled in, or a value the node keeps (valid while the tree stays
+    // unchanged, so no shared payload is copied); X is then its Number when
+    // it is a formatted number. Same value, errors and evaluation order as
+    // Evaluate; the default is Evaluate into Scratch.
+    virtual const TQVKValue *EvaluateFast(TQVKValue &Scratch, double &X) const;
     // Function-notation text ("Subtract[x,Multiply[2,y]]"); not read back.
     virtual void ToText(QString &Text) const;
     virtual int GetChildCount() const;
@@ -138,6 +147,20 @@ public:
         ToMarkup(KeepVariables, t);
         return t;
     }
+
+protected:
+    // EvaluateFast's answer for the value V: null for a real, its number in
+    // X; else V itself, with X set for a formatted number.
+    static const TQVKValue *FastAnswer(const TQVKValue &V, double &X)
+    {
+        if (V.IsReal()) {
+            X = V.AsReal();
+            return nullptr;
+        }
+        if (V.IsData())
+            X = V.AsData().Number;
+        return &V;
+    }
 };
 
 // Raises "Expression index out of bounds".
@@ -156,6 +179,7 @@ public:
     QString SourceText;
 
     void Evaluate(TQVKValue &Result) const override;
+    const TQVKValue *EvaluateFast(TQVKValue &Scratch, double &X) const override;
     void ToText(QString &Text) const override;
     bool IsNumber() const override;
     bool IsConstant() const override;
@@ -238,6 +262,7 @@ public:
     bool FunctionPower = false;
 
     void Evaluate(TQVKValue &Result) const override;
+    const TQVKValue *EvaluateFast(TQVKValue &Scratch, double &X) const override;
     void ToText(QString &Text) const override;
     int GetChildCount() const override;
     TQVKExpr *GetChild(int Index) const override;
@@ -323,6 +348,7 @@ public:
     std::uint8_t Op;
 
     void Evaluate(TQVKValue &Result) const override;
+    const TQVKValue *EvaluateFast(TQVKValue &Scratch, double &X) const override;
     void ToText(QString &Text) const override;
     int GetChildCount() const override;
     TQVKExpr *GetChild(int Index) const override;
@@ -358,6 +384,7 @@ public:
     TQVKExprPtr Inner;
 
     void Evaluate(TQVKValue &Result) const override;
+    const TQVKValue *EvaluateFast(TQVKValue &Scratch, double &X) const override;
     void ToText(QString &Text) const override;
     int GetChildCount() const override;
     TQVKExpr *GetChild(int Index) const override;

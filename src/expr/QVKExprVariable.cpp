@@ -64,6 +64,18 @@ void TQVKExprSymbolicVar::Evaluate(TQVKValue &Result) const
         Result = TQVKValue::FromString(Name);
 }
 
+const TQVKValue *TQVKExprSymbolicVar::EvaluateFast(TQVKValue &Scratch, double &X) const
+{
+    // Symbols are most of the leaves of a plotted or checked formula, so
+    // this spares them the detour through Evaluate.
+    if (!OnSymbolicValue) {
+        Scratch = TQVKValue::FromString(Name);
+        return &Scratch;
+    }
+    OnSymbolicValue(this, Name, Scratch);
+    return FastAnswer(Scratch, X);
+}
+
 void TQVKExprSymbolicVar::ToText(QString &Text) const { Text = Name; }
 
 bool TQVKExprSymbolicVar::Equals(const TQVKExpr *Other) const

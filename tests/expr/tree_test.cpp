@@ -3,8 +3,14 @@
 
 #include "expr_test_util.h"
 #include "fake_problem.h"
+#include "value_helpers.h"
+
+#include "expr/FloatControl.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -23,6 +29,103 @@ bool IsTrue(const QString &Text, IQVKProblem *Problem = nullptr)
     const TQVKValue v = EvalText(Text, Problem);
     EXPECT_TRUE(v.IsBoolean()) << Text.toStdString();
     return v.IsBoolean() && v.AsBoolean();
+}
+
+// A result down to the last bit of a real (and the sign of zero), or the
+// exception it raised, as one string.
+template<class F>
+std::string Exactly(F &&f)
+{
+    return valuetest::Outcome([&] {
+        TQVKValue v = f();
+        if (v.IsReal())
+            return TQVKValue::FromString(QStringLiteral("Double %1").arg(
+                std::isnan(v.AsReal()) ? QStringLiteral("nan")
+                                       : QString::number(v.AsReal(), 'g', 17) +
+                                             (std::signbit(v.AsReal()) ? QStringLiteral("-") : QString())));
+        return v;
+    }).toStdString();
+}
+
+TQVKExprPtr Lit(const TQVKValue &V) { return std::make_unique<TQVKExprLiteral>(V); }
+
+// A symbol whose value the handler hands in, as plots and the answer
+// evaluator supply them.
+TQVKExprPtr Sym(const TQVKValue &V)
+{
+    auto node = std::make_unique<TQVKExprSymbolicVar>(nullptr, QStringLiteral("x"));
+    node->OnSymbolicValue = [V](const TQVKExprSymbolicVar *, const QString &, TQVKValue &Result) { Result = V; };
+    return node;
+}
+
+// Operands arithmetic meets: every kind, the numbers each rule turns on
+// (integer overflow, zero, signed zero, a base at the power's zero
+// threshold, a negative base, infinities and NaN) and formatted numbers
+// whose text must survive or must not.
+std::vector<TQVKValue> Operands()
+{
+    using namespace valuetest;
+    const double inf = std::numeric_limits<double>::infinity();
+    return {R(2.5),  R(-3),       R(0),     R(-0.0),  R(1e-9),    R(2e-9),  R(inf),  R(-inf),
+            R(std::nan("")),  R(1e308), R(0.5),   D(4, "4.00"), D(0, "0"), D(-8, "(8)"), D(1e308),
+            I(7),    I(0),        I(-1),    I(2147483647),      I64(-9223372036854775807LL - 1),
+            I64(3),  S("12"),     S("abc"), B(true),  Emp(),      Nul(),    C(1, 2), C(3, 1e-12),
+            P(I(1), I(2)),        A({I(1), D(2, "2.0")})};
+}
+
+TEST(TreeTest, OperatorsGiveTheValueModelsResultForEveryKind)
+{
+    // The nodes work plain numbers themselves instead of calling the value
+    // model; whatever the operands, the outcome must be the model's own.
+    const std::vector<TQVKValue> operands = Operands();
+    for (const bool strict : {false, true}) {
+        TStrictArithmetic scope(strict);
+        for (int op = boAdd; op <= boAnd; ++op) {
+            for (const TQVKValue &l : operands) {
+                for (const TQVKValue &r : operands) {
+                    const std::string expected = Exactly([&] { return ValueBinaryOp(op, l, r); });
+                    const QString where = QStringLiteral("%1 %2 %3 strict=%4")
+                                              .arg(valuetest::Describe(l), BinaryOpName(op), valuetest::Describe(r))
+                                              .arg(strict);
+                    // Literal and symbol leaves, and a subtree whose value is
+                    // worked out in the nodes (l * 1 is l as a real wherever
+                    // the model says so).
+                    EXPECT_EQ(Exactly([&] { return TQVKExprBinary(op, Lit(l), Lit(r)).Eval(); }), expected)
+                        << where.toStdString();
+                    EXPECT_EQ(Exactly([&] { return TQVKExprBinary(op, Sym(l), std::make_unique<TQVKExprParen>(Sym(r))).Eval(); }),
+                              expected)
+                        << where.toStdString();
+                    const std::string viaSubtree = Exactly([&] {
+                        return ValueBinaryOp(op, ValueBinaryOp(boMultiply, l, valuetest::R(1)), r);
+                    });
+                    EXPECT_EQ(Exactly([&] {
+                                  return TQVKExprBinary(
+                                             op, std::make_unique<TQVKExprBinary>(boMultiply, Lit(l), Lit(valuetest::R(1))),
+                                             Lit(r))
+                                      .Eval();
+                              }),
+                              viaSubtree)
+                        << where.toStdString();
+                }
+            }
+        }
+        for (const TQVKValue &v : operands) {
+            const QString what = valuetest::Describe(v);
+            EXPECT_EQ(Exactly([&] { return TQVKExprUnary(uoMinus, Sym(v)).Eval(); }),
+                      Exactly([&] { return ValueNegate(v); }))
+                << what.toStdString();
+            EXPECT_EQ(Exactly([&] { return TQVKExprUnary(uoNot, Lit(v)).Eval(); }),
+                      Exactly([&] { return ValueNot(v); }))
+                << what.toStdString();
+            EXPECT_EQ(Exactly([&] {
+                          return TQVKExprBinary(boSubtract, Lit(valuetest::R(1)),
+                                                std::make_unique<TQVKExprUnary>(uoMinus, Lit(v)))
+                              .Eval();
+                      }),
+                      Exactly([&] { return ValueBinaryOp(boSubtract, valuetest::R(1), ValueNegate(v)); }))
+                << what.toStdString();
+        }
+    }
 }
 
 TEST(TreeTest, ChildrenOfEveryKind)
