@@ -1,5 +1,6 @@
 #include "expr/QVKValue.h"
 
+#include "equation/KVEqUtils.h"
 #include "expr/FloatControl.h"
 #include "expr/QVKData.h"
 #include "expr/QVKOrderedPairData.h"
@@ -914,12 +915,36 @@ TQVKValue ValueMod(const TQVKValue &Left, const TQVKValue &Right)
 
 namespace {
 
+// Texts order as their bytes in the player's single-byte code page would:
+// a character of the code page by its byte (so the euro sign, byte 128,
+// sorts before the pound sign, byte 163, and a curly quote before 'e' with
+// an accent), any other character after all of them.
+int CodePageKey(QChar C)
+{
+    const char16_t u = C.unicode();
+    if (u < 0x80)
+        return u;
+    const int b = CharToCp1252(C);
+    return b >= 0 ? b : 0x100 + u;
+}
+
+int CompareTexts(const QString &A, const QString &B)
+{
+    const qsizetype n = std::min(A.size(), B.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar a = A.at(i), b = B.at(i);
+        if (a == b)
+            continue;
+        const int ka = CodePageKey(a), kb = CodePageKey(b);
+        return ka < kb ? -1 : 1;
+    }
+    return A.size() < B.size() ? -1 : (A.size() > B.size() ? 1 : 0);
+}
+
 int CompareData(const TQVKValue &L, const TQVKValue &R)
 {
-    if (L.IsString()) {
-        const int c = L.AsString().compare(R.AsData().Formatted, Qt::CaseSensitive);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
+    if (L.IsString())
+        return CompareTexts(L.AsString(), R.AsData().Formatted);
     return CompareReals(DataNumber(L), DataNumber(R), kDataTolerance);
 }
 
@@ -928,10 +953,7 @@ int ComparePlain(const TQVKValue &L, const TQVKValue &R)
     if (L.IsEmpty() && R.IsEmpty())
         return 0;
     if ((L.IsString() || L.IsEmpty()) && (R.IsString() || R.IsEmpty())) {
-        const QString a = L.IsString() ? L.AsString() : QString();
-        const QString b = R.IsString() ? R.AsString() : QString();
-        const int c = a.compare(b, Qt::CaseSensitive);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        return CompareTexts(L.IsString() ? L.AsString() : QString(), R.IsString() ? R.AsString() : QString());
     }
     if (L.IsBoolean() && R.IsBoolean())
         return int(L.AsBoolean()) - int(R.AsBoolean()); // false before true

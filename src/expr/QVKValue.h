@@ -214,7 +214,8 @@ TQVKValue ValueMod(const TQVKValue &Left, const TQVKValue &Right);
 // The value ordering of relations, "min" and "max": negative, 0 or positive
 // as Left is below, equal to or above Right. Formatted numbers are equal
 // within 1e-12 of the smaller magnitude, other reals within 1e-8; integers
-// compare exactly; strings by character code. Raises EVariantError for an
+// compare exactly; strings character by character in the order of their
+// Windows-1252 bytes (characters outside it last). Raises EVariantError for an
 // array, a complex value or a pair, and EConvertError for a string that must
 // be read as a number and is not one. Null sorts before everything else.
 int ValueCompare(const TQVKValue &Left, const TQVKValue &Right);

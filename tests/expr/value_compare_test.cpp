@@ -66,6 +66,10 @@ TEST(ValueCompare, OrderingAcrossKinds)
         {"'10' vs '9'", S("10"), S("9"), "<"},
         {"'ab' vs 'abc'", S("ab"), S("abc"), "<"},
         {"'B' vs 'a'", S("B"), S("a"), "<"},
+        // In the order of the single-byte code page, not of Unicode.
+        {"euro vs pound", S("\u20AC5"), S("\u00A35"), "<"},
+        {"curly quote vs e-acute", S("\u2019"), S("\u00E9"), "<"},
+        {"y-diaeresis vs pi", S("\u00FF"), S("\u03C0"), "<"},
         {"'5' vs 5", S("5"), I(5), "="},
         {"5 vs '5.0'", I(5), S("5.0"), "="},
         {"'abc' vs 5", S("abc"), I(5), "!EConvertError Could not convert variant of type (String) into type (Double)"},
@@ -115,6 +119,7 @@ TEST(ValueCompare, FormattedNumberAgainstText)
     // Text on the left compares with the formatted text; text on the right is
     // read as a number.
     EXPECT_EQ(Order(S("abc"), D(5)), ">");
+    EXPECT_EQ(Order(S("\u00A35"), D(5, "\u20AC5")), ">");
     EXPECT_EQ(Order(D(5), S("abc")), "!EConvertError 'abc' is not a valid floating point value");
     EXPECT_EQ(Equal(S("3.0"), D(3, "3")), "false");
     EXPECT_EQ(Equal(D(3, "3"), S("3.0")), "true");
