@@ -32,7 +32,7 @@ double ReadNumberText(const QString &Text)
     // "NAN" and the infinities in any letter case.
     const QString upper = t.toUpper();
     if (upper.contains(QLatin1String("INF")) || upper.contains(QLatin1String("NAN")))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(t));
+        throw EConvertError(QStringLiteral("Could not convert '%1' into a floating point value").arg(t));
     const double v = StrToFloat(t);
     return negate ? -v : v;
 }

@@ -184,6 +184,6 @@ double StrToFloat(const QString &Text)
 {
     double v = 0.0;
     if (!TryStrToFloat(Text, v))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(Text));
+        throw EConvertError(QStringLiteral("Could not convert '%1' into a floating point value").arg(Text));
     return v;
 }

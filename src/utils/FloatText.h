@@ -20,7 +20,7 @@ QString FloatToStr(double Value);
 // digits with at most one '.', an optional exponent (E or e, optional sign,
 // digits). No grouping separators, no currency. "INF", "-INF" and "NAN"
 // (any letter case) are accepted so that FloatToStr's output reads back.
-// Raises EConvertError "'%s' is not a valid floating point value".
+// Raises EConvertError "Could not convert '%s' into a floating point value".
 double StrToFloat(const QString &Text);
 
 // As StrToFloat, but reports failure instead of raising; Value is left

@@ -120,7 +120,7 @@ TEST(ValueCompare, FormattedNumberAgainstText)
     // read as a number.
     EXPECT_EQ(Order(S("abc"), D(5)), ">");
     EXPECT_EQ(Order(S("\u00A35"), D(5, "\u20AC5")), ">");
-    EXPECT_EQ(Order(D(5), S("abc")), "!EConvertError 'abc' is not a valid floating point value");
+    EXPECT_EQ(Order(D(5), S("abc")), "!EConvertError Could not convert 'abc' into a floating point value");
     EXPECT_EQ(Equal(S("3.0"), D(3, "3")), "false");
     EXPECT_EQ(Equal(D(3, "3"), S("3.0")), "true");
     EXPECT_EQ(Equal(D(1234.5, "1,234.50"), S("1,234.5")), "true");

@@ -91,14 +91,14 @@ TEST(FormattedNumber, OperationsGivePlainValues)
         {"'Total: ' + $5.00", S("Total: "), boAdd, D(5, "$5.00"), "String Total: $5.00"},
         {"'5' + 3", S("5"), boAdd, D(3, "3"), "String 53"},
         {"3 + '5'", D(3, "3"), boAdd, S("5"), "Double 8"},
-        {"3 + 'abc'", D(3, "3"), boAdd, S("abc"), "!EConvertError 'abc' is not a valid floating point value"},
+        {"3 + 'abc'", D(3, "3"), boAdd, S("abc"), "!EConvertError Could not convert 'abc' into a floating point value"},
         {"3 + '(2)'", D(3, "3"), boAdd, S("(2)"), "Double 1"},
         {"2 * true", D(2, "2"), boMultiply, B(true), "Double -2"},
         {"2 - empty", D(2, "2"), boSubtract, Emp(), "Double 2"},
         {"int64 + literal", I64(3), boAdd, D(0.5, ".5"), "Double 3.5"},
         {"literal or", D(1, "1"), boOr, D(1, "1"), "!EVariantError Invalid variant operation"},
         // The other operand is promoted before "And"/"Or" is refused.
-        {"literal and 'abc'", D(1, "1"), boAnd, S("abc"), "!EConvertError 'abc' is not a valid floating point value"},
+        {"literal and 'abc'", D(1, "1"), boAnd, S("abc"), "!EConvertError Could not convert 'abc' into a floating point value"},
         {"pair or literal", P(I(1), I(2)), boOr, D(1, "1"), "!EVariantError Invalid variant type conversion"},
     };
     for (const auto &c : cases)
@@ -123,11 +123,11 @@ TEST(FormattedNumber, SetTextAndConversionIn)
         {"-3.5E2", "-350"},
         {"INF", "INF"},
         {"-INF", "-INF"},
-        {"", "!'' is not a valid floating point value"},
-        {"abc", "!'abc' is not a valid floating point value"},
-        {"$5", "!'$5' is not a valid floating point value"}, // no currency here
-        {"nan", "!'nan' is not a valid floating point value"},
-        {"()", "!'()' is not a valid floating point value"},
+        {"", "!Could not convert '' into a floating point value"},
+        {"abc", "!Could not convert 'abc' into a floating point value"},
+        {"$5", "!Could not convert '$5' into a floating point value"}, // no currency here
+        {"nan", "!Could not convert 'nan' into a floating point value"},
+        {"()", "!Could not convert '()' into a floating point value"},
     };
     for (const auto &c : cases) {
         TQVKData d(7, QStringLiteral("seven"));

@@ -108,7 +108,7 @@ TEST(StrToFloat, RejectsWhatIsNotAPlainNumber)
     try {
         StrToFloat(QStringLiteral("abc"));
     } catch (const EConvertError &e) {
-        EXPECT_EQ(e.Message, QStringLiteral("'abc' is not a valid floating point value"));
+        EXPECT_EQ(e.Message, QStringLiteral("Could not convert 'abc' into a floating point value"));
     }
 }
 
