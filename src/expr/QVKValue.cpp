@@ -803,15 +803,15 @@ TQVKValue ValueNegate(const TQVKValue &Operand)
     case TQVKValueKind::Boolean:
         // A boolean counts as -1 or 0, so its negative is the integer 1 or 0.
         return TQVKValue::FromInteger(Operand.AsBoolean() ? 1 : 0);
-    // The one negative without a positive counterpart goes on as a real,
-    // as every integer result that leaves its range does.
+    // The smallest integer has no integer negative. Negation is the one
+    // integer operation authors rely on to fail here rather than change kind.
     case TQVKValueKind::Integer:
         if (Operand.AsInteger() == std::numeric_limits<std::int32_t>::min())
-            return TQVKValue::FromReal(-double(Operand.AsInteger()));
+            throw EIntOverflow(QStringLiteral("Integer overflow"));
         return TQVKValue::FromInteger(-Operand.AsInteger());
     case TQVKValueKind::Int64:
         if (Operand.AsInt64() == std::numeric_limits<std::int64_t>::min())
-            return TQVKValue::FromReal(-double(Operand.AsInt64()));
+            throw EIntOverflow(QStringLiteral("Integer overflow"));
         return TQVKValue::FromInt64(-Operand.AsInt64());
     case TQVKValueKind::Real:
     case TQVKValueKind::String:

@@ -30,9 +30,10 @@
 //                  variant type conversion" (a pair made from a number, an
 //                  array taken as a single value).
 //   EDivByZero     "Division by zero": remainder or integer division by 0.
-//   No operation raises an integer overflow: an integer result outside its
-//   range (a sum, a product, the negative or the quotient by -1 of the
-//   smallest integer) goes on as a real.
+//   EIntOverflow   "Integer overflow": negating the smallest integer. Every
+//                  other integer result outside its range (a sum, a product,
+//                  the quotient by -1 of the smallest integer) goes on as a
+//                  real.
 //   EInvalidOp     "invalid floating point operation": an operator code
 //                  outside 0..8.
 //   EZeroDivide / EOverflow / EInvalidOp from real arithmetic, only inside a
@@ -185,8 +186,8 @@ enum TQVKBinaryOpCode : int {
 TQVKValue ValueBinaryOp(int Op, const TQVKValue &Left, const TQVKValue &Right);
 
 // Unary minus and Not, each followed by ComplexReduce. Arrays are not
-// worked element by element (EVariantError). The negative of the smallest
-// integer is a real.
+// worked element by element (EVariantError). Negating the smallest integer
+// raises EIntOverflow.
 TQVKValue ValueNegate(const TQVKValue &Operand);
 TQVKValue ValueNot(const TQVKValue &Operand);
 

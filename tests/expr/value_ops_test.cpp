@@ -149,9 +149,9 @@ TEST(ValueLogic, AndOrNotAndNull)
 TEST(ValueNegate, KeepsTheKind)
 {
     EXPECT_EQ(Outcome([] { return ValueNegate(I(5)); }), "Integer -5");
-    // The smallest integer has no integer negative: it goes on as a real.
-    EXPECT_EQ(Outcome([] { return ValueNegate(I(kMinInt)); }), "Double 2147483648");
-    EXPECT_EQ(Outcome([] { return ValueNegate(I64(kMinInt64)); }), "Double 9.22337203685478E18");
+    // The smallest integer has no integer negative.
+    EXPECT_EQ(Outcome([] { return ValueNegate(I(kMinInt)); }), "!EIntOverflow Integer overflow");
+    EXPECT_EQ(Outcome([] { return ValueNegate(I64(kMinInt64)); }), "!EIntOverflow Integer overflow");
     EXPECT_EQ(Outcome([] { return ValueNegate(I64(7)); }), "Int64 -7");
     EXPECT_EQ(Outcome([] { return ValueNegate(R(0.0)); }), "Double 0"); // never "-0"
     EXPECT_EQ(Outcome([] { return ValueNegate(S("3")); }), "Double -3");
