@@ -385,7 +385,7 @@ long double ConvertDecimal(const QString &s)
 {
     for (QChar c : s) {
         if (c.isLetter() && c != QLatin1Char('e') && c != QLatin1Char('E'))
-            throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+            throw EConvertError(QStringLiteral("Could not convert '%1' into a floating point value").arg(s));
     }
     return StrToFloat(s);
 }
