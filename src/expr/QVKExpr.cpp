@@ -35,12 +35,12 @@ QString RelOpName(int Op)
 namespace {
 
 // Stores an EvaluateFast answer in Result as the value it stands for.
-void StoreAnswer(const TQVKValue *V, double X, TQVKValue &Result)
+void StoreAnswer(TQVKFastValue V, TQVKValue &Result)
 {
-    if (!V)
-        Result = TQVKValue::FromReal(X);
-    else if (V != &Result)
-        Result = *V;
+    if (!V.Value)
+        Result = TQVKValue::FromReal(V.Number);
+    else if (V.Value != &Result)
+        Result = *V.Value;
 }
 
 // What an operand is to arithmetic: a real or a formatted number works as
@@ -48,16 +48,19 @@ void StoreAnswer(const TQVKValue *V, double X, TQVKValue &Result)
 // integers keep integer arithmetic), anything else takes the general rules.
 enum TOperandClass { ocReal, ocIntegral, ocOther };
 
-TOperandClass ClassOf(const TQVKValue *V)
+TOperandClass ClassOf(TQVKFastValue V)
 {
-    if (!V || V->IsData())
+    if (!V.Value || V.Value->IsData())
         return ocReal;
-    if (V->IsInteger() || V->IsInt64())
+    if (V.Value->IsInteger() || V.Value->IsInt64())
         return ocIntegral;
     return ocOther;
 }
 
-double OperandNumber(const TQVKValue *V, double X) { return !V || V->IsData() ? X : V->ToReal(); }
+double OperandNumber(TQVKFastValue V) { return ClassOf(V) == ocReal ? V.Number : V.Value->ToReal(); }
+
+// The operand as a value of its own (a real is built only here).
+TQVKValue OperandValue(TQVKFastValue V) { return V.Value ? *V.Value : TQVKValue::FromReal(V.Number); }
 
 // The value model's real arithmetic. A finite result never meets the strict
 // checks, so only a result that is not finite (or a division by zero) pays
@@ -90,10 +93,10 @@ constexpr double kPowerZero = 1e-9;
 
 } // namespace
 
-const TQVKValue *TQVKExpr::EvaluateFast(TQVKValue &Scratch, double &X) const
+TQVKFastValue TQVKExpr::EvaluateFast(TQVKValue &Scratch) const
 {
     Evaluate(Scratch);
-    return FastAnswer(Scratch, X);
+    return FastAnswer(Scratch);
 }
 
 // ---------------------------------------------------------------------------
@@ -142,7 +145,7 @@ TQVKExprPtr TQVKExpr::Simplify(IQVKProblem *, const QString &) const { return Cl
 
 void TQVKExprLiteral::Evaluate(TQVKValue &Result) const { Result = Value; }
 
-const TQVKValue *TQVKExprLiteral::EvaluateFast(TQVKValue &, double &X) const { return FastAnswer(Value, X); }
+TQVKFastValue TQVKExprLiteral::EvaluateFast(TQVKValue &) const { return FastAnswer(Value); }
 
 TQVKExprPtr TQVKExprLiteral::Clone() const { return std::make_unique<TQVKExprLiteral>(Value, SourceText); }
 
@@ -305,44 +308,48 @@ void TQVKExprOrderedPair::SetChild(int Index, TQVKExprPtr Node)
 // ---------------------------------------------------------------------------
 // Binary operator, unary operator, parentheses, mixed number, ordered pair
 
-void TQVKExprBinary::Evaluate(TQVKValue &Result) const
-{
-    double x = 0.0;
-    const TQVKValue *v = EvaluateFast(Result, x);
-    StoreAnswer(v, x, Result);
-}
+void TQVKExprBinary::Evaluate(TQVKValue &Result) const { StoreAnswer(EvaluateFast(Result), Result); }
 
-const TQVKValue *TQVKExprBinary::EvaluateFast(TQVKValue &Scratch, double &X) const
-{
-    // The left value may be built in Scratch itself: one temporary fewer on
-    // the hottest path of evaluation.
-    double a = 0.0, b = 0.0;
-    TQVKValue rightScratch;
-    const TQVKValue *l = Left->EvaluateFast(Scratch, a);
-    const TQVKValue *r = Right->EvaluateFast(rightScratch, b);
+namespace {
 
+// Everything the binary node's common path leaves to the general rules:
+// integers next to reals, powers, and any operand that is no plain number.
+// Kept apart so that the common path stays a small function.
+[[gnu::noinline]] TQVKFastValue BinaryOperands(int Op, TQVKFastValue L, TQVKFastValue R, TQVKValue &Scratch)
+{
     // Numbers whose result the value model would make a real anyway are
-    // worked here in doubles: + - * / when a real or formatted number takes
+    // still worked in doubles: + - * / when a real or formatted number takes
     // part (or any division), and a power of a base clearly above zero.
-    const TOperandClass cl = ClassOf(l), cr = ClassOf(r);
+    const TOperandClass cl = ClassOf(L), cr = ClassOf(R);
     if (cl != ocOther && cr != ocOther) {
-        if (Op <= boDivide && (cl == ocReal || cr == ocReal || Op == boDivide)) {
-            X = RealArithmetic(Op, OperandNumber(l, a), OperandNumber(r, b));
-            return nullptr;
-        }
+        if (Op <= boDivide && (cl == ocReal || cr == ocReal || Op == boDivide))
+            return {nullptr, RealArithmetic(Op, OperandNumber(L), OperandNumber(R))};
         if (Op == boPower) {
-            const double base = OperandNumber(l, a);
+            const double base = OperandNumber(L);
             if (base > kPowerZero) {
-                const double exponent = OperandNumber(r, b);
-                X = CheckFloatResult(std::pow(base, exponent), base, exponent);
-                return nullptr;
+                const double exponent = OperandNumber(R);
+                return {nullptr, CheckFloatResult(std::pow(base, exponent), base, exponent)};
             }
         }
     }
-    // Temporaries for real operands live until the operation is done; the
-    // result is built before it replaces Scratch, which may be an operand.
-    Scratch = ValueBinaryOp(Op, l ? *l : TQVKValue::FromReal(a), r ? *r : TQVKValue::FromReal(b));
-    return FastAnswer(Scratch, X);
+    // The result is built before it replaces Scratch, which may be an
+    // operand.
+    Scratch = ValueBinaryOp(Op, OperandValue(L), OperandValue(R));
+    return TQVKExpr::FastAnswer(Scratch);
+}
+
+} // namespace
+
+TQVKFastValue TQVKExprBinary::EvaluateFast(TQVKValue &Scratch) const
+{
+    // The left value may be built in Scratch itself: one temporary fewer on
+    // the hottest path of evaluation.
+    TQVKValue rightScratch;
+    const TQVKFastValue l = Left->EvaluateFast(Scratch);
+    const TQVKFastValue r = Right->EvaluateFast(rightScratch);
+    if (Op <= boDivide && ClassOf(l) == ocReal && ClassOf(r) == ocReal)
+        return {nullptr, RealArithmetic(Op, l.Number, r.Number)};
+    return BinaryOperands(Op, l, r, Scratch);
 }
 
 TQVKExprPtr TQVKExprBinary::Clone() const
@@ -352,42 +359,32 @@ TQVKExprPtr TQVKExprBinary::Clone() const
     return copy;
 }
 
-void TQVKExprUnary::Evaluate(TQVKValue &Result) const
-{
-    double x = 0.0;
-    const TQVKValue *v = EvaluateFast(Result, x);
-    StoreAnswer(v, x, Result);
-}
+void TQVKExprUnary::Evaluate(TQVKValue &Result) const { StoreAnswer(EvaluateFast(Result), Result); }
 
-const TQVKValue *TQVKExprUnary::EvaluateFast(TQVKValue &Scratch, double &X) const
+TQVKFastValue TQVKExprUnary::EvaluateFast(TQVKValue &Scratch) const
 {
-    double a = 0.0;
-    const TQVKValue *v = Operand->EvaluateFast(Scratch, a);
+    const TQVKFastValue v = Operand->EvaluateFast(Scratch);
     switch (Op) {
     case uoMinus:
-        if (ClassOf(v) == ocReal) {
-            X = -a; // the negative of a real or formatted number is a real
-            return nullptr;
-        }
-        Scratch = ValueNegate(*v);
+        // The negative of a real or formatted number is a real.
+        if (ClassOf(v) == ocReal)
+            return {nullptr, -v.Number};
+        Scratch = ValueNegate(*v.Value);
         break;
     case uoNot:
-        Scratch = ValueNot(v ? *v : TQVKValue::FromReal(a));
+        Scratch = ValueNot(OperandValue(v));
         break;
     default:
         throw EQVKExprError(QStringLiteral("invalid unary operation"));
     }
-    return FastAnswer(Scratch, X);
+    return FastAnswer(Scratch);
 }
 
 TQVKExprPtr TQVKExprUnary::Clone() const { return std::make_unique<TQVKExprUnary>(Op, Operand->Clone()); }
 
 void TQVKExprParen::Evaluate(TQVKValue &Result) const { Inner->Evaluate(Result); }
 
-const TQVKValue *TQVKExprParen::EvaluateFast(TQVKValue &Scratch, double &X) const
-{
-    return Inner->EvaluateFast(Scratch, X);
-}
+TQVKFastValue TQVKExprParen::EvaluateFast(TQVKValue &Scratch) const { return Inner->EvaluateFast(Scratch); }
 
 TQVKExprPtr TQVKExprParen::Clone() const { return std::make_unique<TQVKExprParen>(Inner->Clone()); }
 

@@ -58,6 +58,18 @@ using TQVKObjectEvalEvent = std::function<void(const TQVKExprObject *Sender, con
 using TQVKObjectCheckEvent = std::function<void(const TQVKExprObject *Sender, const QString &ObjectName,
                                                 const QString &MemberName, int ArgCount)>;
 
+// A node's value as arithmetic asks for it. Value null: the value is the
+// real Number, and no value was built for it. Otherwise Value is the value
+// itself: the caller's scratch value, filled in, or a value the node keeps
+// (valid while the tree stays unchanged, so no shared payload is copied);
+// Number is then its number when it is a formatted number. Returned in
+// registers, so a number never makes a trip through memory.
+struct TQVKFastValue
+{
+    const TQVKValue *Value;
+    double Number;
+};
+
 // Relation codes of TQVKExprRelational.
 enum TQVKRelOpCode : int {
     roGT = 0,
@@ -84,13 +96,10 @@ public:
     // The node protocol, in slot order.
     virtual void Evaluate(TQVKValue &Result) const = 0;
     // Evaluate for operands of arithmetic, which mostly see plain numbers
-    // and need nothing but the number. Null means the value is the real X
-    // and no value was built. Otherwise the value is returned: Scratch,
-    // filled in, or a value the node keeps (valid while the tree stays
-    // unchanged, so no shared payload is copied); X is then its Number when
-    // it is a formatted number. Same value, errors and evaluation order as
-    // Evaluate; the default is Evaluate into Scratch.
-    virtual const TQVKValue *EvaluateFast(TQVKValue &Scratch, double &X) const;
+    // and need nothing but the number (see TQVKFastValue). Same value,
+    // errors and evaluation order as Evaluate; the default is Evaluate into
+    // Scratch.
+    virtual TQVKFastValue EvaluateFast(TQVKValue &Scratch) const;
     // Function-notation text ("Subtract[x,Multiply[2,y]]"); not read back.
     virtual void ToText(QString &Text) const;
     virtual int GetChildCount() const;
@@ -148,18 +157,12 @@ public:
         return t;
     }
 
-protected:
-    // EvaluateFast's answer for the value V: null for a real, its number in
-    // X; else V itself, with X set for a formatted number.
-    static const TQVKValue *FastAnswer(const TQVKValue &V, double &X)
+    // EvaluateFast's answer for the value V in hand.
+    static TQVKFastValue FastAnswer(const TQVKValue &V)
     {
-        if (V.IsReal()) {
-            X = V.AsReal();
-            return nullptr;
-        }
-        if (V.IsData())
-            X = V.AsData().Number;
-        return &V;
+        if (V.IsReal())
+            return {nullptr, V.AsReal()};
+        return {&V, V.IsData() ? V.AsData().Number : 0.0};
     }
 };
 
@@ -179,7 +182,7 @@ public:
     QString SourceText;
 
     void Evaluate(TQVKValue &Result) const override;
-    const TQVKValue *EvaluateFast(TQVKValue &Scratch, double &X) const override;
+    TQVKFastValue EvaluateFast(TQVKValue &Scratch) const override;
     void ToText(QString &Text) const override;
     bool IsNumber() const override;
     bool IsConstant() const override;
@@ -262,7 +265,7 @@ public:
     bool FunctionPower = false;
 
     void Evaluate(TQVKValue &Result) const override;
-    const TQVKValue *EvaluateFast(TQVKValue &Scratch, double &X) const override;
+    TQVKFastValue EvaluateFast(TQVKValue &Scratch) const override;
     void ToText(QString &Text) const override;
     int GetChildCount() const override;
     TQVKExpr *GetChild(int Index) const override;
@@ -348,7 +351,7 @@ public:
     std::uint8_t Op;
 
     void Evaluate(TQVKValue &Result) const override;
-    const TQVKValue *EvaluateFast(TQVKValue &Scratch, double &X) const override;
+    TQVKFastValue EvaluateFast(TQVKValue &Scratch) const override;
     void ToText(QString &Text) const override;
     int GetChildCount() const override;
     TQVKExpr *GetChild(int Index) const override;
@@ -384,7 +387,7 @@ public:
     TQVKExprPtr Inner;
 
     void Evaluate(TQVKValue &Result) const override;
-    const TQVKValue *EvaluateFast(TQVKValue &Scratch, double &X) const override;
+    TQVKFastValue EvaluateFast(TQVKValue &Scratch) const override;
     void ToText(QString &Text) const override;
     int GetChildCount() const override;
     TQVKExpr *GetChild(int Index) const override;

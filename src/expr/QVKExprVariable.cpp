@@ -64,16 +64,16 @@ void TQVKExprSymbolicVar::Evaluate(TQVKValue &Result) const
         Result = TQVKValue::FromString(Name);
 }
 
-const TQVKValue *TQVKExprSymbolicVar::EvaluateFast(TQVKValue &Scratch, double &X) const
+TQVKFastValue TQVKExprSymbolicVar::EvaluateFast(TQVKValue &Scratch) const
 {
     // Symbols are most of the leaves of a plotted or checked formula, so
     // this spares them the detour through Evaluate.
     if (!OnSymbolicValue) {
         Scratch = TQVKValue::FromString(Name);
-        return &Scratch;
+        return {&Scratch, 0.0};
     }
     OnSymbolicValue(this, Name, Scratch);
-    return FastAnswer(Scratch, X);
+    return FastAnswer(Scratch);
 }
 
 void TQVKExprSymbolicVar::ToText(QString &Text) const { Text = Name; }

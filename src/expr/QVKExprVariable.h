@@ -46,7 +46,7 @@ public:
     TQVKSymbolicValueEvent OnSymbolicValue;
 
     void Evaluate(TQVKValue &Result) const override;
-    const TQVKValue *EvaluateFast(TQVKValue &Scratch, double &X) const override;
+    TQVKFastValue EvaluateFast(TQVKValue &Scratch) const override;
     void ToText(QString &Text) const override;
     bool Equals(const TQVKExpr *Other) const override;
     bool IsSimpleTerm() const override;
