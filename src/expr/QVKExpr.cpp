@@ -338,12 +338,23 @@ namespace {
     return TQVKExpr::FastAnswer(Scratch);
 }
 
+// Op on the values of two nodes, left first, as the binary node works it.
+TQVKFastValue EvaluateOperator(int Op, const TQVKExpr &Left, const TQVKExpr &Right, TQVKValue &Scratch)
+{
+    TQVKValue rightScratch;
+    const TQVKFastValue l = Left.EvaluateFast(Scratch);
+    const TQVKFastValue r = Right.EvaluateFast(rightScratch);
+    if (Op <= boDivide && ClassOf(l) == ocReal && ClassOf(r) == ocReal)
+        return {nullptr, RealArithmetic(Op, l.Number, r.Number)};
+    return BinaryOperands(Op, l, r, Scratch);
+}
+
 } // namespace
 
 TQVKFastValue TQVKExprBinary::EvaluateFast(TQVKValue &Scratch) const
 {
-    // The left value may be built in Scratch itself: one temporary fewer on
-    // the hottest path of evaluation.
+    // EvaluateOperator written out: reading Op only after the operands are
+    // evaluated keeps one register fewer to save on every node.
     TQVKValue rightScratch;
     const TQVKFastValue l = Left->EvaluateFast(Scratch);
     const TQVKFastValue r = Right->EvaluateFast(rightScratch);
@@ -522,10 +533,8 @@ bool TQVKExprRelational::ValuesEqual(const TQVKValue &L, const TQVKValue &R, int
 void TQVKExprRelational::Evaluate(TQVKValue &Result) const
 {
     if (EquationMode && Op == roEQ) {
-        TQVKValue l, r;
-        Left->Evaluate(l);
-        Right->Evaluate(r);
-        Result = ValueBinaryOp(boSubtract, l, r);
+        // Answer checks evaluate an equation at many sample points.
+        StoreAnswer(EvaluateOperator(boSubtract, *Left, *Right, Result), Result);
         return;
     }
     if (Op > roOnly)

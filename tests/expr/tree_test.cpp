@@ -95,6 +95,12 @@ TEST(TreeTest, OperatorsGiveTheValueModelsResultForEveryKind)
                     EXPECT_EQ(Exactly([&] { return TQVKExprBinary(op, Sym(l), std::make_unique<TQVKExprParen>(Sym(r))).Eval(); }),
                               expected)
                         << where.toStdString();
+                    if (op == boSubtract) {
+                        // An equation's "=" works as left minus right.
+                        EXPECT_EQ(Exactly([&] { return TQVKExprRelational(nullptr, roEQ, Lit(l), Sym(r), true).Eval(); }),
+                                  expected)
+                            << where.toStdString();
+                    }
                     const std::string viaSubtree = Exactly([&] {
                         return ValueBinaryOp(op, ValueBinaryOp(boMultiply, l, valuetest::R(1)), r);
                     });
