@@ -9,6 +9,8 @@
 // (an unknown name gives "Variable <%s> does not exist."); the nodes let such
 // failures through, except where a comment says otherwise.
 
+#include "utils/KVStrUtils.h"
+
 #include <QString>
 
 class TQVKValue;
@@ -50,6 +52,13 @@ public:
     // Value formatted by a number template with the problem's currency and
     // separator settings.
     virtual QString FormatNumber(const QString &Template, double Value) = 0;
+    // A typed number read with the problem's currency sign; text that is not
+    // a number raises the conversion error.
+    virtual long double ParseNumber(const QString &Text) = 0;
+    // The currency sign that "$" in a template stands for.
+    virtual TCurrencyType CurrencyType() = 0;
+    // Whether thousands are grouped by the SI separator instead of commas.
+    virtual bool SICommaFormatting() = 0;
     // The problem's thousands separator ("," unless SI formatting is on).
     virtual QString GetThousandsSeparator() = 0;
     // Whether the problem writes the decimal point as a comma.

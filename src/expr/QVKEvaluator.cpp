@@ -122,24 +122,14 @@ QString LogText(const TQVKValue &V)
     }
 }
 
-// The problem's settings the numeric form checks need. The problem interface
-// offers the formatted forms only, so the currency is read from how the
-// problem writes a currency template, and SI formatting from its thousands
-// separator.
 TCurrencyType ProblemCurrency(IQVKProblem *Problem)
 {
-    if (!Problem)
-        return currDollar;
-    const QString text = Problem->FormatNumber(QStringLiteral("$#"), 1);
-    for (TCurrencyType c : {currPound, currEuro, currYen})
-        if (text.contains(CurrencyChar(c)))
-            return c;
-    return currDollar;
+    return Problem ? Problem->CurrencyType() : currDollar;
 }
 
 bool ProblemSIComma(IQVKProblem *Problem)
 {
-    return Problem && Problem->GetThousandsSeparator() != QLatin1String(",");
+    return Problem && Problem->SICommaFormatting();
 }
 
 // X as the template shows it, read back: the number a student who copies
@@ -150,7 +140,8 @@ bool ProblemSIComma(IQVKProblem *Problem)
 double RoundByFormat(IQVKProblem *Problem, const QString &Format, double X)
 {
     const TCurrencyType currency = ProblemCurrency(Problem);
-    return double(ParseNumberText(FormatNumberText(Format, currency, X), currency));
+    const QString shown = FormatNumberText(Format, currency, X);
+    return double(Problem ? Problem->ParseNumber(shown) : ParseNumberText(shown, currency));
 }
 
 } // namespace

@@ -43,6 +43,9 @@ public:
         t.SICommaDecimal = DecimalComma;
         return FormatNumberByTemplate(t, Currency, Value);
     }
+    long double ParseNumber(const QString &Text) override { return ParseNumberText(Text, Currency); }
+    TCurrencyType CurrencyType() override { return Currency; }
+    bool SICommaFormatting() override { return Separator != QLatin1String(","); }
     QString GetThousandsSeparator() override { return Separator; }
     bool SICommaDecimal() override { return DecimalComma; }
     void LogMessage(const QString &Message) override { Log << Message; }

@@ -68,6 +68,9 @@ public:
                 c = c == QLatin1Char('.') ? QLatin1Char(',') : c == QLatin1Char(',') ? QLatin1Char('.') : c;
         return text;
     }
+    long double ParseNumber(const QString &Text) override { return ParseNumberText(Text, currDollar); }
+    TCurrencyType CurrencyType() override { return currDollar; }
+    bool SICommaFormatting() override { return Separator != QLatin1String(","); }
     QString GetThousandsSeparator() override { return Separator; }
     bool SICommaDecimal() override { return DecimalComma; }
     void LogMessage(const QString &Message) override { Log << Message; }

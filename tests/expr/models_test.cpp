@@ -41,6 +41,9 @@ public:
     void GetObjectMarkupText(const QString &Name, QString &) override { NotFound(Name); }
     bool FindInputField(const QString &, int &) override { return false; }
     QString FormatNumber(const QString &, double Value) override { return QString::number(Value); }
+    long double ParseNumber(const QString &Text) override { return ParseNumberText(Text); }
+    TCurrencyType CurrencyType() override { return currDollar; }
+    bool SICommaFormatting() override { return false; }
     QString GetThousandsSeparator() override { return QStringLiteral(","); }
     bool SICommaDecimal() override { return false; }
     void LogMessage(const QString &Message) override { Log << Message; }
