@@ -8,6 +8,7 @@
 #include "utils/FloatText.h"
 #include "utils/KVStrUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -122,31 +123,6 @@ const int kFunction1[20] = {fnAbs,    fnArcSin, fnArcCos, fnArcTan,  fnArcSinh, 
 const int kFunction2[17] = {fnDiv,   fnDivX,   fnGcf,   fnLcm,  fnMin,  fnMax,  fnMod,   fnRtX,    fnRound,
                             fnTrunc, fnSimpAB, fnSimpBA, fnLogX, fnPerm, fnComb, fnEqCase, fnNEqCase};
 
-TQVKExprPtr Function(int Code, std::vector<TQVKExprPtr> Args)
-{
-    return std::make_unique<TQVKExprFunction>(Code, std::move(Args));
-}
-
-TQVKExprPtr Function(int Code, TQVKExprPtr A)
-{
-    std::vector<TQVKExprPtr> args;
-    args.push_back(std::move(A));
-    return Function(Code, std::move(args));
-}
-
-TQVKExprPtr Function(int Code, TQVKExprPtr A, TQVKExprPtr B)
-{
-    std::vector<TQVKExprPtr> args;
-    args.push_back(std::move(A));
-    args.push_back(std::move(B));
-    return Function(Code, std::move(args));
-}
-
-TQVKExprPtr Binary(int Op, TQVKExprPtr L, TQVKExprPtr R)
-{
-    return std::make_unique<TQVKExprBinary>(Op, std::move(L), std::move(R));
-}
-
 // Stands in for a node that a rule could not build; only reached when an
 // error handler returned, and then no tree is delivered.
 TQVKExprPtr ErrorNode() { return std::make_unique<TQVKExprLiteral>(TQVKValue::FromInteger(0)); }
@@ -193,20 +169,20 @@ struct TQVKParseDepth
     TQVKExprParser *Parser;
 };
 
-// Counts one level for each operator of a chain that builds a left-deep
-// tree («a+b+c», «NOT NOT a»), released when the rule ends.
-struct TQVKParseChain
+// Counts a run of nesting levels read in a loop («NOT NOT a»), released
+// when the rule ends.
+struct TQVKParseLevels
 {
-    explicit TQVKParseChain(TQVKExprParser *P) : Parser(P) {}
-    ~TQVKParseChain() { Parser->m_depth -= Steps; }
-    void Step()
+    explicit TQVKParseLevels(TQVKExprParser *P) : Parser(P) {}
+    ~TQVKParseLevels() { Parser->m_depth -= Count; }
+    void Add()
     {
-        ++Steps;
+        ++Count;
         if (++Parser->m_depth > TQVKExprParser::MaxNestingDepth)
             Parser->TooDeep();
     }
     TQVKExprParser *Parser;
-    int Steps = 0;
+    int Count = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -234,6 +210,7 @@ void TQVKExprParser::Execute()
         throw;
     }
     m_scanner->Clear();
+    m_heights.clear();
     if (m_errors.empty()) {
         if (OnSuccess)
             OnSuccess();
@@ -249,6 +226,7 @@ void TQVKExprParser::Parse()
     m_errDist = 2;
     m_depth = 0;
     m_reports = 0;
+    m_heights.clear();
     m_scanner->Reset();
     Get();
     Root = Goal();
@@ -358,6 +336,70 @@ void TQVKExprParser::MarkClosingBars(QString &Text)
     }
 }
 
+int TQVKExprParser::TakeHeight(const TQVKExpr *Node)
+{
+    const auto it = m_heights.find(Node);
+    if (it == m_heights.end())
+        return 1;
+    const int height = it->second;
+    m_heights.erase(it); // the node now lives in its parent
+    return height;
+}
+
+TQVKExprPtr TQVKExprParser::Built(TQVKExprPtr Node)
+{
+    int below = 0;
+    auto take = [&](const TQVKExpr *Child) {
+        if (Child)
+            below = std::max(below, TakeHeight(Child));
+    };
+    // Object, model and MATH nodes keep their operands outside the child
+    // protocol, but the walks still descend into them.
+    if (const auto *object = dynamic_cast<const TQVKExprObject *>(Node.get())) {
+        for (const TQVKExprPtr &arg : object->Args)
+            take(arg.get());
+    } else if (const auto *model = dynamic_cast<const TQVKExprModel *>(Node.get())) {
+        for (int i = 0; i < model->ArgCount(); ++i)
+            take(model->GetArg(i));
+    } else if (const auto *math = dynamic_cast<const TQVKExprMath *>(Node.get())) {
+        take(math->Operand.get());
+    } else {
+        for (int i = 0; i < Node->GetChildCount(); ++i)
+            take(Node->GetChild(i));
+    }
+    const int height = below + 1;
+    if (height > 1)
+        m_heights[Node.get()] = height;
+    if (height > MaxTreeHeight)
+        TooDeep();
+    return Node;
+}
+
+TQVKExprPtr TQVKExprParser::Function(int Code, std::vector<TQVKExprPtr> Args)
+{
+    return Built(std::make_unique<TQVKExprFunction>(Code, std::move(Args)));
+}
+
+TQVKExprPtr TQVKExprParser::Function(int Code, TQVKExprPtr A)
+{
+    std::vector<TQVKExprPtr> args;
+    args.push_back(std::move(A));
+    return Function(Code, std::move(args));
+}
+
+TQVKExprPtr TQVKExprParser::Function(int Code, TQVKExprPtr A, TQVKExprPtr B)
+{
+    std::vector<TQVKExprPtr> args;
+    args.push_back(std::move(A));
+    args.push_back(std::move(B));
+    return Function(Code, std::move(args));
+}
+
+TQVKExprPtr TQVKExprParser::Binary(int Op, TQVKExprPtr L, TQVKExprPtr R)
+{
+    return Built(std::make_unique<TQVKExprBinary>(Op, std::move(L), std::move(R)));
+}
+
 // ---------------------------------------------------------------------------
 // Grammar
 
@@ -371,11 +413,9 @@ TQVKExprPtr TQVKExprParser::Goal()
 
 TQVKExprPtr TQVKExprParser::OrExpr()
 {
-    TQVKParseChain chain(this);
     TQVKExprPtr node = AndExpr();
     while (La() == Or) {
         Get();
-        chain.Step();
         node = Binary(boOr, std::move(node), AndExpr());
     }
     return node;
@@ -383,11 +423,9 @@ TQVKExprPtr TQVKExprParser::OrExpr()
 
 TQVKExprPtr TQVKExprParser::AndExpr()
 {
-    TQVKParseChain chain(this);
     TQVKExprPtr node = NotExpr();
     while (La() == And) {
         Get();
-        chain.Step();
         node = Binary(boAnd, std::move(node), NotExpr());
     }
     return node;
@@ -395,16 +433,15 @@ TQVKExprPtr TQVKExprParser::AndExpr()
 
 TQVKExprPtr TQVKExprParser::NotExpr()
 {
-    TQVKParseChain chain(this);
-    int nots = 0;
+    // Each NOT nests the rest of the expression one level deeper.
+    TQVKParseLevels levels(this);
     while (La() == Not) {
         Get();
-        chain.Step();
-        ++nots;
+        levels.Add();
     }
     TQVKExprPtr node = RelExpr();
-    for (int i = 0; i < nots; ++i)
-        node = std::make_unique<TQVKExprUnary>(uoNot, std::move(node));
+    for (int i = 0; i < levels.Count; ++i)
+        node = Built(std::make_unique<TQVKExprUnary>(uoNot, std::move(node)));
     return node;
 }
 
@@ -414,7 +451,8 @@ TQVKExprPtr TQVKExprParser::RelExpr()
     if (kStartRelOp.Has(La())) {
         const int op = RelOp();
         TQVKExprPtr right = Expression();
-        node = std::make_unique<TQVKExprRelational>(Problem, op, std::move(node), std::move(right), EquationMode);
+        node = Built(
+            std::make_unique<TQVKExprRelational>(Problem, op, std::move(node), std::move(right), EquationMode));
     }
     return node;
 }
@@ -460,16 +498,14 @@ TQVKExprPtr TQVKExprParser::ListExpr()
         list->Add(Expression());
     }
     Expect(RBrack);
-    return list;
+    return Built(std::move(list));
 }
 
 TQVKExprPtr TQVKExprParser::SumExpr()
 {
-    TQVKParseChain chain(this);
     TQVKExprPtr node = TermExpr();
     while (La() == Plus || La() == Minus) {
         const int op = AddOp();
-        chain.Step();
         node = Binary(op, std::move(node), TermExpr());
     }
     return node;
@@ -491,17 +527,15 @@ int TQVKExprParser::AddOp()
 
 TQVKExprPtr TQVKExprParser::TermExpr()
 {
-    TQVKParseChain chain(this);
     TQVKExprPtr node = SignedFactor();
     while (kContTerm.Has(La())) {
-        chain.Step();
         const int k = La();
         if (k == Star || k == Slash || k == TimesEnt || k == DivEnt) {
             QString opText;
             const int op = MulOp(opText);
             auto bin = std::make_unique<TQVKExprBinary>(op, std::move(node), SignedFactor());
             bin->OperatorText = opText;
-            node = std::move(bin);
+            node = Built(std::move(bin));
         } else {
             node = Binary(boMultiply, std::move(node), FactorPower());
         }
@@ -532,7 +566,7 @@ TQVKExprPtr TQVKExprParser::SignedFactor()
     }
     TQVKExprPtr node = FactorPower();
     if (minus % 2)
-        node = std::make_unique<TQVKExprUnary>(uoMinus, std::move(node));
+        node = Built(std::make_unique<TQVKExprUnary>(uoMinus, std::move(node)));
     return node;
 }
 
@@ -540,7 +574,7 @@ TQVKExprPtr TQVKExprParser::MakePower(TQVKExprPtr Base, TQVKExprPtr Exponent, bo
 {
     auto power = std::make_unique<TQVKExprBinary>(boPower, std::move(Base), std::move(Exponent));
     power->FunctionPower = FunctionPower;
-    return power;
+    return Built(std::move(power));
 }
 
 TQVKExprPtr TQVKExprParser::FactorPower()
@@ -602,7 +636,7 @@ TQVKExprPtr TQVKExprParser::ParenExpression()
         if (La() == Comma) {
             Get();
             TQVKExprPtr second = OrExpr();
-            node = std::make_unique<TQVKExprOrderedPair>(std::move(node), std::move(second));
+            node = Built(std::make_unique<TQVKExprOrderedPair>(std::move(node), std::move(second)));
         }
         Expect(RParen);
         return node;
@@ -696,7 +730,7 @@ TQVKExprPtr TQVKExprParser::ObjectCall()
         Expect(RParen);
     }
     node->CheckReference();
-    return node;
+    return Built(std::move(node));
 }
 
 TQVKExprPtr TQVKExprParser::NewSymbolicVar(const QString &Name)
@@ -802,7 +836,7 @@ TQVKExprPtr TQVKExprParser::MixedNumberLiteral()
     Expect(Semicolon);
     TQVKExprPtr denominator = NumberLiteralVar();
     Expect(RBrace);
-    return std::make_unique<TQVKExprMixedNum>(std::move(whole), std::move(numerator), std::move(denominator));
+    return Built(std::make_unique<TQVKExprMixedNum>(std::move(whole), std::move(numerator), std::move(denominator)));
 }
 
 TQVKExprPtr TQVKExprParser::NumberLiteral()
@@ -1004,7 +1038,7 @@ TQVKExprPtr TQVKExprParser::ModelCall()
     }
     Expect(RParen);
     node->CheckArgCount();
-    return node;
+    return Built(std::move(node));
 }
 
 TQVKExprPtr TQVKExprParser::MathExpr()
@@ -1022,7 +1056,7 @@ TQVKExprPtr TQVKExprParser::MathExpr()
     Expect(LParen);
     TQVKExprPtr operand = OrExpr();
     Expect(RParen);
-    return std::make_unique<TQVKExprMath>(Problem, evaluate, std::move(operand));
+    return Built(std::make_unique<TQVKExprMath>(Problem, evaluate, std::move(operand)));
 }
 
 TQVKExprPtr TQVKExprParser::FunctionMultArg()
@@ -1098,7 +1132,7 @@ TQVKExprPtr TQVKExprParser::ReduceExpr()
         format = Unquote(LexString());
     }
     Expect(RParen);
-    return std::make_unique<TQVKExprReduce>(Problem, format, std::move(operand));
+    return Built(std::make_unique<TQVKExprReduce>(Problem, format, std::move(operand)));
 }
 
 TQVKExprPtr TQVKExprParser::FunctionTrigExpr()
@@ -1132,10 +1166,11 @@ TQVKExprPtr TQVKExprParser::FunctionTrigExpr()
         }
     }
     if (inverse) {
+        TakeHeight(exponent.get()); // the exponent is dropped with this rule
         auto fn = std::make_unique<TQVKExprFunction>(kTrigInverse[index], std::vector<TQVKExprPtr>());
         fn->AddArg(std::move(arg));
         fn->InverseNotation = true;
-        return fn;
+        return Built(std::move(fn));
     }
     return MakePower(Function(kTrigFunction[index], std::move(arg)), std::move(exponent), true);
 }
@@ -1205,10 +1240,8 @@ TQVKExprPtr TQVKExprParser::Function2Arg()
 
 TQVKExprPtr TQVKExprParser::FunctionArg()
 {
-    TQVKParseChain chain(this);
     TQVKExprPtr node = Factor();
     while (kContFunctionArg.Has(La())) {
-        chain.Step();
         if (La() == Caret) {
             Get();
             node = MakePower(std::move(node), SignedFactor(), MarkFunctionPowers);

@@ -13,9 +13,16 @@
 // an error is recorded only when at least two tokens were read since the
 // last one (the error distance), so one mistake does not produce a cascade.
 //
-// Input nested more than MaxNestingDepth levels (brackets, exponents, signs
-// or operator chains) stops the run with error 201, so that neither the
-// parser nor any later walk over the tree can exhaust the stack.
+// Two limits keep hostile input from exhausting the stack, both reported as
+// error 201 at the look-ahead token. Input nested more than MaxNestingDepth
+// levels (brackets, exponents, lists, "@" commands, NOT chains) would
+// exhaust the parser's own recursion. A tree higher than MaxTreeHeight
+// would exhaust the recursive walks over it (evaluation, markup, clone,
+// destruction) even when the parser built it iteratively, as it does for a
+// flat chain such as «1+1+...+1» or a long word read as one-letter symbols;
+// such chains are accepted up to that height. The markup writer, the
+// deepest walk, overflows an 8 MB stack near 1,400 levels under
+// AddressSanitizer, so the height stays well below that.
 
 #include "expr/QVKExpr.h"
 #include "expr/QVKExprParserScanner.h"
@@ -24,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class IQVKProblem;
@@ -48,6 +56,7 @@ class TQVKExprParser
 {
 public:
     static constexpr int MaxNestingDepth = 256;
+    static constexpr int MaxTreeHeight = 1000;
 
     // A parser with the plain scanner.
     TQVKExprParser();
@@ -94,7 +103,7 @@ protected:
 
 private:
     friend struct TQVKParseDepth;
-    friend struct TQVKParseChain;
+    friend struct TQVKParseLevels;
 
     // Token machinery
     void Get();
@@ -158,7 +167,14 @@ private:
     TQVKExprPtr Function2Arg();
     TQVKExprPtr FunctionArg();
 
-    // Node building
+    // Node building. Every node with operands passes through Built, which
+    // records its height and stops the run when it passes MaxTreeHeight.
+    TQVKExprPtr Built(TQVKExprPtr Node);
+    int TakeHeight(const TQVKExpr *Node);
+    TQVKExprPtr Function(int Code, std::vector<TQVKExprPtr> Args);
+    TQVKExprPtr Function(int Code, TQVKExprPtr A);
+    TQVKExprPtr Function(int Code, TQVKExprPtr A, TQVKExprPtr B);
+    TQVKExprPtr Binary(int Op, TQVKExprPtr L, TQVKExprPtr R);
     TQVKExprPtr MakePower(TQVKExprPtr Base, TQVKExprPtr Exponent, bool FunctionPower);
     TQVKExprPtr NewSymbolicVar(const QString &Name);
     // The three number markup forms; Form is the command token kind.
@@ -168,6 +184,9 @@ private:
     std::vector<TQVKParseError> m_errors;
     int m_errDist = 2;
     int m_depth = 0;
+    // Heights of the subtrees built but not yet placed into a parent (a
+    // node missing here is a leaf, of height 1).
+    std::unordered_map<const TQVKExpr *, int> m_heights;
     int m_reports = 0;
 };
 

@@ -256,6 +256,14 @@ TEST(ParserTest, DeepNestingIsAParseErrorNotACrash)
         {QStringLiteral("|").repeated(5000), false},
         {QStringLiteral("a").repeated(10000), false},
         {QStringLiteral("1+").repeated(200) + QLatin1Char('1'), true},
+        // Flat chains are not nesting: a long sum, product or word parses.
+        {QStringLiteral("1+").repeated(299) + QLatin1Char('1'), true},
+        {QStringLiteral("2*").repeated(299) + QLatin1Char('2'), true},
+        {QStringLiteral("2 ").repeated(300), true},
+        {QStringLiteral("ab").repeated(150), true},
+        {QStringLiteral("a OR ").repeated(299) + QLatin1Char('a'), true},
+        {QStringLiteral("sin x").repeated(300), true},
+        {QStringLiteral("NOT ").repeated(300) + QLatin1Char('1'), false},
     };
     for (const Deep &c : cases) {
         ParseResult r = ParseText(c.Text);
@@ -272,6 +280,48 @@ TEST(ParserTest, DeepNestingIsAParseErrorNotACrash)
     ParseResult r = ParseText(QString(300, QLatin1Char('(')) + QLatin1Char('1'));
     EXPECT_EQ(r.Number, QVKErrNestedTooDeeply);
     EXPECT_EQ(r.Column, 257);
+}
+
+// Chains build trees as high as they are long, and every walk over a tree
+// recurses; bracketed chains stack their heights though each bracket is one
+// level of nesting. Trees are accepted up to a height all walks survive.
+TEST(ParserTest, TreeHeightIsCappedWhereTheWalksStillFit)
+{
+    const int cap = TQVKExprParser::MaxTreeHeight;
+    // n terms make a left-deep sum of height n.
+    auto sum = [](int Terms) { return QStringLiteral("1+").repeated(Terms - 1) + QLatin1Char('1'); };
+    ParseResult over = ParseText(sum(cap + 1));
+    EXPECT_EQ(over.Number, QVKErrNestedTooDeeply);
+    EXPECT_EQ(over.Column, sum(cap + 1).size() + 1); // at the end, where the last sum is built
+
+    // Sixty brackets of 150-term sums: little nesting, a tree 9,000 high.
+    QString stacked = QStringLiteral("1");
+    for (int i = 0; i < 60; ++i)
+        stacked = QLatin1Char('(') + stacked + QLatin1Char(')') + QStringLiteral("+1").repeated(150);
+    EXPECT_EQ(ParseText(stacked).Number, QVKErrNestedTooDeeply);
+
+    const QString tallest[] = {
+        sum(cap),
+        QStringLiteral("x").repeated(cap), // a word read as one-letter symbols
+        QStringLiteral("abs(").repeated(200) + QStringLiteral("x").repeated(cap - 200) + QString(200, QLatin1Char(')')),
+    };
+    for (const QString &text : tallest) {
+        ParseResult r = ParseText(text);
+        ASSERT_FALSE(r.Failed) << text.left(20).toStdString() << " error " << r.Number;
+        QString out;
+        r.Root->ToMarkup(true, out);
+        r.Root->ToText(out);
+        try { // a product of unknown letters fails to evaluate, but must not crash
+            TQVKValue value;
+            r.Root->Evaluate(value);
+        } catch (const Exception &) {
+        }
+        TQVKExprPtr copy = r.Root->Clone();
+        EXPECT_TRUE(copy->Equals(r.Root.get()));
+        TQVKExprPtr normal = r.Root->Normalize();
+        TQVKExprPtr simple = r.Root->Simplify(nullptr, QString());
+    }
+    EXPECT_EQ(ParseText(sum(cap)).Root->Eval().ToReal(), cap);
 }
 
 TEST(ParserTest, HandlersAndOptionsReachTheNodes)
