@@ -353,19 +353,21 @@ TQVKExprPtr TQVKExprParser::Built(TQVKExprPtr Node)
         if (Child)
             below = std::max(below, TakeHeight(Child));
     };
+    const int count = Node->GetChildCount();
+    for (int i = 0; i < count; ++i)
+        take(Node->GetChild(i));
     // Object, model and MATH nodes keep their operands outside the child
     // protocol, but the walks still descend into them.
-    if (const auto *object = dynamic_cast<const TQVKExprObject *>(Node.get())) {
-        for (const TQVKExprPtr &arg : object->Args)
-            take(arg.get());
-    } else if (const auto *model = dynamic_cast<const TQVKExprModel *>(Node.get())) {
-        for (int i = 0; i < model->ArgCount(); ++i)
-            take(model->GetArg(i));
-    } else if (const auto *math = dynamic_cast<const TQVKExprMath *>(Node.get())) {
-        take(math->Operand.get());
-    } else {
-        for (int i = 0; i < Node->GetChildCount(); ++i)
-            take(Node->GetChild(i));
+    if (count == 0) {
+        if (const auto *object = dynamic_cast<const TQVKExprObject *>(Node.get())) {
+            for (const TQVKExprPtr &arg : object->Args)
+                take(arg.get());
+        } else if (const auto *model = dynamic_cast<const TQVKExprModel *>(Node.get())) {
+            for (int i = 0; i < model->ArgCount(); ++i)
+                take(model->GetArg(i));
+        } else if (const auto *math = dynamic_cast<const TQVKExprMath *>(Node.get())) {
+            take(math->Operand.get());
+        }
     }
     const int height = below + 1;
     if (height > 1)

@@ -294,11 +294,15 @@ TEST(ParserTest, TreeHeightIsCappedWhereTheWalksStillFit)
     EXPECT_EQ(over.Number, QVKErrNestedTooDeeply);
     EXPECT_EQ(over.Column, sum(cap + 1).size() + 1); // at the end, where the last sum is built
 
-    // Sixty brackets of 150-term sums: little nesting, a tree 9,000 high.
-    QString stacked = QStringLiteral("1");
-    for (int i = 0; i < 60; ++i)
-        stacked = QLatin1Char('(') + stacked + QLatin1Char(')') + QStringLiteral("+1").repeated(150);
-    EXPECT_EQ(ParseText(stacked).Number, QVKErrNestedTooDeeply);
+    // Sixty brackets of 150-term sums: little nesting, a tree 9,000 high;
+    // also where the brackets are the argument lists of object, model and
+    // MATH calls, which hold their operands apart from the other nodes.
+    for (const char *open : {"(", "@f(", "$m(", "MATH("}) {
+        QString stacked = QStringLiteral("1");
+        for (int i = 0; i < 60; ++i)
+            stacked = QLatin1String(open) + stacked + QLatin1Char(')') + QStringLiteral("+1").repeated(150);
+        EXPECT_EQ(ParseText(stacked).Number, QVKErrNestedTooDeeply) << open;
+    }
 
     const QString tallest[] = {
         sum(cap),
