@@ -161,8 +161,8 @@ public:
     static TQVKFastValue FastAnswer(const TQVKValue &V)
     {
         if (V.IsReal())
-            return {nullptr, V.AsReal()};
-        return {&V, V.IsData() ? V.AsData().Number : 0.0};
+            return {nullptr, V.RealOrDataNumber()};
+        return {&V, V.RealOrDataNumber()};
     }
 };
 

@@ -7,6 +7,7 @@
 #include "utils/KVMath.h"
 
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <cmath>
 #include <complex>
@@ -229,15 +230,49 @@ void TQVKExprFunction::Evaluate(TQVKValue &Result) const
     Result = ComplexReduce(Compute(a, b, c));
 }
 
+TQVKFastValue TQVKExprFunction::EvaluateFast(TQVKValue &Scratch) const
+{
+    if (Args.size() != 1 || !(Code == fnAbs || IsComplexFunction(Code))) {
+        Evaluate(Scratch);
+        return FastAnswer(Scratch);
+    }
+    const TQVKFastValue a = Args[0]->EvaluateFast(Scratch);
+    if (!a.Value || a.Value->IsData()) {
+        if (Code == fnAbs)
+            return {nullptr, std::fabs(a.Number)};
+        double r;
+        if (RealFunction(Code, a.Number, r))
+            return {nullptr, CheckFloatResult(r, a.Number)};
+    }
+    EvaluateWith(a.Value ? TQVKValue(*a.Value) : TQVKValue::FromReal(a.Number), Scratch);
+    return FastAnswer(Scratch);
+}
+
+void TQVKExprFunction::EvaluateWith(const TQVKValue &a, TQVKValue &Result) const
+{
+    const TQVKValue b = TQVKValue::FromInteger(0);
+    const TQVKValue c = TQVKValue::FromInteger(0);
+    if (a.IsArray() && Code != fnSubArray) {
+        TQVKValueArray items;
+        items.reserve(std::size_t(a.Count()));
+        for (const TQVKValue &item : a.AsArray())
+            items.push_back(ComplexReduce(Compute(item, b, c)));
+        Result = TQVKValue::FromArray(std::move(items));
+        return;
+    }
+    Result = ComplexReduce(Compute(a, b, c));
+}
+
 TQVKValue TQVKExprFunction::MinMax() const
 {
-    TQVKValueArray gathered;
+    QVarLengthArray<TQVKValue, 8> gathered;
     for (const auto &arg : Args) {
         TQVKValue v = arg->Eval();
         if (v.IsArray())
-            gathered.insert(gathered.end(), v.AsArray().begin(), v.AsArray().end());
+            for (const TQVKValue &item : v.AsArray())
+                gathered.append(item);
         else
-            gathered.push_back(std::move(v));
+            gathered.append(std::move(v));
     }
     if (gathered.empty())
         throw EListError(QStringLiteral("List index out of bounds (0)"));
@@ -247,8 +282,8 @@ TQVKValue TQVKExprFunction::MinMax() const
         anyComplex = anyComplex || v.IsComplex();
 
     const bool wantMin = Code == fnMin;
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < gathered.size(); ++i) {
+    qsizetype best = 0;
+    for (qsizetype i = 1; i < gathered.size(); ++i) {
         int cmp;
         if (anyComplex) {
             const double m = std::abs(gathered[i].ToComplex());

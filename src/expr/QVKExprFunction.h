@@ -102,6 +102,7 @@ public:
     QString Name() const { return QVKFunctionName(Code); }
 
     void Evaluate(TQVKValue &Result) const override;
+    TQVKFastValue EvaluateFast(TQVKValue &Scratch) const override;
     void ToText(QString &Text) const override;
     int GetChildCount() const override;
     // Out of range: EListError.
@@ -139,4 +140,5 @@ private:
     // The function computed once on the argument values a, b, c.
     TQVKValue Compute(const TQVKValue &A, const TQVKValue &B, const TQVKValue &C) const;
     TQVKValue MinMax() const;
+    void EvaluateWith(const TQVKValue &A, TQVKValue &Result) const;
 };

@@ -427,13 +427,6 @@ TQVKValue TQVKValue::FromInt64(std::int64_t Value) noexcept
     return v;
 }
 
-TQVKValue TQVKValue::FromReal(double Value) noexcept
-{
-    TQVKValue v;
-    v.m_Kind = TQVKValueKind::Real;
-    v.m_Num.Real = Value;
-    return v;
-}
 
 TQVKValue TQVKValue::FromComplex(std::complex<double> Value) noexcept
 {
@@ -450,12 +443,14 @@ TQVKValue TQVKValue::FromString(const QString &Value)
 
 TQVKValue TQVKValue::FromData(const TQVKData &Value)
 {
-    return TQVKValueAccess::Make(TQVKValueKind::Data, Value);
+    TQVKValue v = TQVKValueAccess::Make(TQVKValueKind::Data, Value);
+    v.m_Num.Real = Value.Number;
+    return v;
 }
 
 TQVKValue TQVKValue::FromData(double Number, const QString &Formatted)
 {
-    return TQVKValueAccess::Make(TQVKValueKind::Data, TQVKData(Number, Formatted));
+    return FromData(TQVKData(Number, Formatted));
 }
 
 TQVKValue TQVKValue::FromOrderedPair(const TQVKValue &Item1, const TQVKValue &Item2)
@@ -500,12 +495,7 @@ std::int64_t TQVKValue::AsInt64() const
     return m_Num.Int64;
 }
 
-double TQVKValue::AsReal() const
-{
-    if (m_Kind != TQVKValueKind::Real)
-        RaiseInvalidConversion();
-    return m_Num.Real;
-}
+void TQVKValue::RaiseNotReal() { RaiseInvalidConversion(); }
 
 std::complex<double> TQVKValue::AsComplex() const
 {

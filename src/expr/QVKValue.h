@@ -77,7 +77,13 @@ public:
     static TQVKValue FromBoolean(bool Value) noexcept;
     static TQVKValue FromInteger(std::int32_t Value) noexcept;
     static TQVKValue FromInt64(std::int64_t Value) noexcept;
-    static TQVKValue FromReal(double Value) noexcept;
+    static TQVKValue FromReal(double Value) noexcept
+    {
+        TQVKValue v;
+        v.m_Kind = TQVKValueKind::Real;
+        v.m_Num.Real = Value;
+        return v;
+    }
     static TQVKValue FromComplex(std::complex<double> Value) noexcept;
     static TQVKValue FromString(const QString &Value);
     static TQVKValue FromData(const TQVKData &Value);
@@ -100,13 +106,21 @@ public:
     bool IsArray() const noexcept { return m_Kind == TQVKValueKind::Array; }
     // Integer, Int64, Real or Data: a value that is a number in itself.
     bool IsNumber() const noexcept;
+    // The number of a real or a formatted number, read without a call;
+    // meaningless for other kinds.
+    double RealOrDataNumber() const noexcept { return m_Num.Real; }
 
     // The stored payload as it is; the kind must match, else EVariantError
     // "Invalid variant type conversion". Use the To* conversions to convert.
     bool AsBoolean() const;
     std::int32_t AsInteger() const;
     std::int64_t AsInt64() const;
-    double AsReal() const;
+    double AsReal() const
+    {
+        if (m_Kind != TQVKValueKind::Real)
+            RaiseNotReal();
+        return m_Num.Real;
+    }
     std::complex<double> AsComplex() const;
     const QString &AsString() const;
     const TQVKData &AsData() const;
@@ -149,6 +163,7 @@ public:
     QString KindName() const;
 
 private:
+    [[noreturn]] static void RaiseNotReal();
     TQVKValueKind m_Kind;
     union {
         bool Boolean;
