@@ -14,8 +14,10 @@
 // (expr/QVKValue.h); the nodes add evaluation order, equation mode, the
 // comparison modes of "=", CONTAINS/ONLY and the array walk of relations.
 //
-// Depth: the parser refuses input nested more than 256 levels, so trees that
-// come from text can be walked recursively without exhausting the stack.
+// Depth: the walks recurse. The parser refuses input nested more than 256
+// levels and trees higher than TQVKExprParser::MaxTreeHeight, so trees that
+// come from text can be walked without exhausting the stack; code that
+// builds trees itself keeps them as low.
 //
 // Where the bodies live: evaluation, children and cloning in QVKExpr.cpp;
 // the answer-form predicates, equality and normalisation of the node kinds

@@ -230,6 +230,62 @@ TEST(TreeTest, EvaluatesTheCoreKinds)
     EXPECT_THROW(badRel.Eval(), EQVKExprError);
 }
 
+// Parsed expressions whose value kind matters: number literals are
+// formatted numbers, "floor" gives integers, strings join or convert by
+// their place, and the remainder rounds plain reals but truncates
+// formatted numbers.
+TEST(TreeTest, ValueKindsOfParsedExpressions)
+{
+    struct Case
+    {
+        const char *Text;
+        const char *Value; // as valuetest::Describe writes it
+    };
+    const Case cases[] = {
+        {"1/4", "Double 0.25"},
+        {"2*3", "Double 6"},
+        {"floor(2)*floor(3)", "Integer 6"},
+        {"floor(2147483647)+floor(1)", "Double 2147483648"},
+        {"'ab'+'cd'", "String abcd"},
+        {"'5'+2", "String 52"},
+        {"'5'-2", "Double 3"},
+        {"'5'+floor(2)", "Double 7"},
+        {"true+floor(1)", "Integer 0"},
+        {"mod(7.5,2)", "Int64 1"},
+        {"div(7.5,2)", "Int64 3"},
+        {"mod(7.5+0,2+0)", "Integer 0"},
+        {"mod(6.5+0,4+0)", "Integer 2"},
+        {"0^5", "Double 0"},
+        {"(-8)^(2/3)", "Double 4"},
+        {"(-2)^3", "Double -8"},
+        {"(-8)^0.5", "Complex"},
+    };
+    for (const Case &c : cases) {
+        const QString got = valuetest::Outcome([&] { return EvalText(QString::fromUtf8(c.Text)); });
+        EXPECT_TRUE(got.startsWith(QString::fromUtf8(c.Value))) << c.Text << ": " << got.toStdString();
+    }
+}
+
+// Mixed numbers built the way "Frac2Mnum" writes them, and lists combined
+// element by element (the grammar takes a list only as a whole operand).
+TEST(TreeTest, MixedNumbersAndListArithmetic)
+{
+    EXPECT_DOUBLE_EQ(TQVKExprMixedNum(Int(-2), Int(1), Int(2)).Eval().ToReal(), -1.5);
+    {
+        TStrictArithmetic strict(true);
+        EXPECT_THROW(TQVKExprMixedNum(Int(2), Int(1), Int(0)).Eval(), EZeroDivide);
+    }
+    auto list = [](std::initializer_list<int> Items) {
+        auto node = std::make_unique<TQVKExprList>();
+        for (int i : Items)
+            node->Add(Int(i));
+        return node;
+    };
+    EXPECT_EQ(valuetest::Describe(TQVKExprBinary(boAdd, list({1, 2}), list({10, 20, 30})).Eval()),
+              QStringLiteral("[Integer 11, Integer 22, Integer 30]"));
+    EXPECT_EQ(valuetest::Describe(TQVKExprList().Eval()), QStringLiteral("[]"));
+}
+
 TEST(TreeTest, OrderedPairEvaluatesSecondFirst)
 {
     QStringList order;
