@@ -237,17 +237,22 @@ TKVEqTokenKind TKVEqTextParser::ScanVariable()
     return etkNone;
 }
 
+void TKVEqTextParser::SetNumberOptions(unsigned Options)
+{
+    CommaNumbers = Options & ttnCommaNumbers;
+    DollarNumbers = Options & ttnDollarNumbers;
+    LeadingMinus = Options & ttnLeadingMinus;
+    NegativeParentheses = Options & ttnNegParens;
+    SIComma = Options & ttnSIComma;
+    SIDecimalComma = Options & ttnSIDecimalComma;
+    LeadingPoint = Options & ttnLeadingPoint;
+}
+
 bool TextToNumber(const QString &Text, double &Value, TKVEqCurrency Currency, unsigned Options)
 {
     TKVEqTextParser lexer;
     lexer.Currency = Currency;
-    lexer.CommaNumbers = Options & ttnCommaNumbers;
-    lexer.DollarNumbers = Options & ttnDollarNumbers;
-    lexer.LeadingMinus = Options & ttnLeadingMinus;
-    lexer.NegativeParentheses = Options & ttnNegParens;
-    lexer.SIComma = Options & ttnSIComma;
-    lexer.SIDecimalComma = Options & ttnSIDecimalComma;
-    lexer.LeadingPoint = Options & ttnLeadingPoint;
+    lexer.SetNumberOptions(Options);
     lexer.SetText(Text);
     const TKVEqTokenKind kind = lexer.NextToken();
     if ((kind == etkInteger || kind == etkFloat) && !lexer.HasMore()) {

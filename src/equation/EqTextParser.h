@@ -59,6 +59,8 @@ public:
     // case sensitivity and is sorted again.
     void SetNames(TKVEqNameList *List);
     void SetText(const QString &Text);
+    // Sets the number settings from the option bits of TextToNumber (below).
+    void SetNumberOptions(unsigned Options);
     bool HasMore() const { return m_position <= m_text.size(); }
     TKVEqTokenKind NextToken();
 

@@ -19,13 +19,7 @@ struct LexCase
 QString Tokens(const QString &Text, unsigned Options, TKVEqNameList *Names = nullptr)
 {
     TKVEqTextParser lexer;
-    lexer.CommaNumbers = Options & ttnCommaNumbers;
-    lexer.DollarNumbers = Options & ttnDollarNumbers;
-    lexer.LeadingMinus = Options & ttnLeadingMinus;
-    lexer.NegativeParentheses = Options & ttnNegParens;
-    lexer.SIComma = Options & ttnSIComma;
-    lexer.SIDecimalComma = Options & ttnSIDecimalComma;
-    lexer.LeadingPoint = Options & ttnLeadingPoint;
+    lexer.SetNumberOptions(Options);
     lexer.SetNames(Names);
     lexer.SetText(Text);
     QStringList out;
