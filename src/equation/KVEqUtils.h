@@ -5,6 +5,7 @@
 // entity lookups that the parser, the typing and the rich-text symbols use.
 
 #include "equation/EqGraphics.h"
+#include "utils/CodePage1252.h"
 
 #include <QChar>
 #include <QString>
@@ -12,11 +13,6 @@
 // ---------------------------------------------------------------------------
 // Code page 1252
 
-// The character that byte B encodes; the five unassigned bytes (129, 141,
-// 143, 144, 157) stand for the control characters of the same number.
-QChar Cp1252ToChar(int B);
-// The byte that encodes C, or -1 when code page 1252 has no byte for it.
-int CharToCp1252(QChar C);
 // The character class code the equation text rules are written in: the
 // code page 1252 byte of C, or 256 for a character that has none (such a
 // character is treated like the upper text characters).

@@ -1,6 +1,7 @@
 #include "figures/MathClient.h"
 
 #include "platform/net/URL_Loader.h"
+#include "utils/CodePage1252.h"
 #include "utils/Exceptions.h"
 #include "utils/KVStrUtils.h"
 
@@ -11,20 +12,12 @@ namespace {
 // Seconds a math-server request may take, whatever the download setting.
 constexpr int MathServerTimeout = 60;
 
-// The server answers in single-byte text; bytes 0x80-0x9F are the
-// Windows-1252 characters, the rest match Latin-1.
+// The server answers in single-byte Windows-1252 text.
 QString DecodeWindows1252(const QByteArray &Bytes)
 {
-    static const char16_t High[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-    };
     QString Text(Bytes.size(), Qt::Uninitialized);
-    for (qsizetype I = 0; I < Bytes.size(); ++I) {
-        const unsigned char B = static_cast<unsigned char>(Bytes[I]);
-        Text[I] = (B >= 0x80 && B < 0xA0) ? QChar(High[B - 0x80]) : QChar(B);
-    }
+    for (qsizetype I = 0; I < Bytes.size(); ++I)
+        Text[I] = Cp1252ToChar(static_cast<unsigned char>(Bytes[I]));
     return Text;
 }
 
