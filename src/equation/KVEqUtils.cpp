@@ -1,5 +1,7 @@
 #include "equation/KVEqUtils.h"
 
+#include "utils/KVStrUtils.h"
+
 #include <array>
 
 int EqCharCode(QChar C)
@@ -10,12 +12,9 @@ int EqCharCode(QChar C)
 
 QChar EqCurrencyChar(TKVEqCurrency Currency)
 {
-    switch (Currency) {
-    case eqcPound: return Cp1252ToChar(163);
-    case eqcEuro: return Cp1252ToChar(128);
-    case eqcYen: return Cp1252ToChar(165);
-    default: return QLatin1Char('$');
-    }
+    // The equation's currency numbers are the problem's.
+    static_assert(int(eqcPound) == int(currPound) && int(eqcEuro) == int(currEuro) && int(eqcYen) == int(currYen));
+    return CurrencyChar(static_cast<TCurrencyType>(Currency));
 }
 
 static const std::array<TKVEqOpInfo, EqOpCount> kOps = {{
