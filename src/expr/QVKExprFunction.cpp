@@ -232,6 +232,8 @@ void TQVKExprFunction::Evaluate(TQVKValue &Result) const
 
 TQVKFastValue TQVKExprFunction::EvaluateFast(TQVKValue &Scratch) const
 {
+    if (Code == fnMin || Code == fnMax)
+        return MinMaxFast(Scratch);
     if (Args.size() != 1 || !(Code == fnAbs || IsComplexFunction(Code))) {
         Evaluate(Scratch);
         return FastAnswer(Scratch);
@@ -263,40 +265,102 @@ void TQVKExprFunction::EvaluateWith(const TQVKValue &a, TQVKValue &Result) const
     Result = ComplexReduce(Compute(a, b, c));
 }
 
-TQVKValue TQVKExprFunction::MinMax() const
+namespace {
+
+using TGathered = QVarLengthArray<TQVKValue, 8>;
+
+// An argument's value in the list min and max choose from: an array gives
+// its items.
+void Gather(TQVKValue V, TGathered &Gathered)
 {
-    QVarLengthArray<TQVKValue, 8> gathered;
-    for (const auto &arg : Args) {
-        TQVKValue v = arg->Eval();
-        if (v.IsArray())
-            for (const TQVKValue &item : v.AsArray())
-                gathered.append(item);
-        else
-            gathered.append(std::move(v));
-    }
-    if (gathered.empty())
+    if (V.IsArray())
+        for (const TQVKValue &item : V.AsArray())
+            Gathered.append(item);
+    else
+        Gathered.append(std::move(V));
+}
+
+// The least (WantMin) or greatest of the gathered values; of equal values
+// the first wins. Complex values anywhere make it a choice by magnitude.
+TQVKValue Choose(const TGathered &Gathered, bool WantMin)
+{
+    if (Gathered.empty())
         throw EListError(QStringLiteral("List index out of bounds (0)"));
 
     bool anyComplex = false;
-    for (const TQVKValue &v : gathered)
+    for (const TQVKValue &v : Gathered)
         anyComplex = anyComplex || v.IsComplex();
 
-    const bool wantMin = Code == fnMin;
     qsizetype best = 0;
-    for (qsizetype i = 1; i < gathered.size(); ++i) {
+    for (qsizetype i = 1; i < Gathered.size(); ++i) {
         int cmp;
         if (anyComplex) {
-            const double m = std::abs(gathered[i].ToComplex());
-            const double r = std::abs(gathered[best].ToComplex());
+            const double m = std::abs(Gathered[i].ToComplex());
+            const double r = std::abs(Gathered[best].ToComplex());
             cmp = m < r ? -1 : (m > r ? 1 : 0);
         } else {
-            cmp = ValueCompare(gathered[i], gathered[best]);
+            cmp = ValueCompare(Gathered[i], Gathered[best]);
         }
         // Strictly smaller (larger) only: of equal values the first wins.
-        if ((wantMin && cmp < 0) || (!wantMin && cmp > 0))
+        if ((WantMin && cmp < 0) || (!WantMin && cmp > 0))
             best = i;
     }
-    return gathered[best];
+    return Gathered[best];
+}
+
+} // namespace
+
+TQVKValue TQVKExprFunction::MinMax() const
+{
+    TGathered gathered;
+    for (const auto &arg : Args)
+        Gather(arg->Eval(), gathered);
+    return Choose(gathered, Code == fnMin);
+}
+
+TQVKFastValue TQVKExprFunction::MinMaxFast(TQVKValue &Scratch) const
+{
+    // While every argument is a plain real the running choice is a number:
+    // comparing each newcomer with the best so far picks the same value as
+    // comparing the gathered list, and a real needs no ComplexReduce. The
+    // first argument of any other kind hands the numbers seen so far and
+    // the remaining arguments to the general choice; each argument is still
+    // evaluated once, left to right.
+    constexpr std::size_t kMaxNumbers = 8;
+    const std::size_t count = Args.size();
+    if (count == 0 || count > kMaxNumbers) {
+        Scratch = ComplexReduce(MinMax());
+        return FastAnswer(Scratch);
+    }
+    const bool wantMin = Code == fnMin;
+    double numbers[kMaxNumbers];
+    double best = 0.0;
+    std::size_t i = 0;
+    TQVKFastValue v{nullptr, 0.0};
+    for (; i < count; ++i) {
+        v = Args[i]->EvaluateFast(Scratch);
+        if (v.Value)
+            break;
+        numbers[i] = v.Number;
+        if (i == 0) {
+            best = v.Number;
+        } else {
+            const int cmp = ValueCompareReals(v.Number, best);
+            if ((wantMin && cmp < 0) || (!wantMin && cmp > 0))
+                best = v.Number;
+        }
+    }
+    if (i == count)
+        return {nullptr, best};
+
+    TGathered gathered;
+    for (std::size_t k = 0; k < i; ++k)
+        gathered.append(TQVKValue::FromReal(numbers[k]));
+    Gather(*v.Value, gathered);
+    for (++i; i < count; ++i)
+        Gather(Args[i]->Eval(), gathered);
+    Scratch = ComplexReduce(Choose(gathered, wantMin));
+    return FastAnswer(Scratch);
 }
 
 TQVKValue TQVKExprFunction::Compute(const TQVKValue &A, const TQVKValue &B, const TQVKValue &C) const

@@ -140,5 +140,7 @@ private:
     // The function computed once on the argument values a, b, c.
     TQVKValue Compute(const TQVKValue &A, const TQVKValue &B, const TQVKValue &C) const;
     TQVKValue MinMax() const;
+    // MinMax for the numeric path: plain reals are compared as they come.
+    TQVKFastValue MinMaxFast(TQVKValue &Scratch) const;
     void EvaluateWith(const TQVKValue &A, TQVKValue &Result) const;
 };

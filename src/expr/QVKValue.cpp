@@ -985,6 +985,8 @@ int ValueCompare(const TQVKValue &Left, const TQVKValue &Right)
     return ComparePlain(Left, Right);
 }
 
+int ValueCompareReals(double Left, double Right) { return CompareReals(Left, Right, kRealTolerance); }
+
 bool ValueEquals(const TQVKValue &Left, const TQVKValue &Right)
 {
     if (Left.IsArray() || Right.IsArray())

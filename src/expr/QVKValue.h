@@ -235,6 +235,8 @@ TQVKValue ValueMod(const TQVKValue &Left, const TQVKValue &Right);
 // array, a complex value or a pair, and EConvertError for a string that must
 // be read as a number and is not one. Null sorts before everything else.
 int ValueCompare(const TQVKValue &Left, const TQVKValue &Right);
+// ValueCompare of two reals, for callers that hold the numbers only.
+int ValueCompareReals(double Left, double Right);
 
 // "=" in comparison mode 0. Unlike ValueCompare it accepts ordered pairs
 // (item by item) and complex values (parts equal within max(1e-9, 1e-9 *
