@@ -338,12 +338,28 @@ namespace {
     return TQVKExpr::FastAnswer(Scratch);
 }
 
-// Op on the values of two nodes, left first, as the binary node works it.
-TQVKFastValue EvaluateOperator(int Op, const TQVKExpr &Left, const TQVKExpr &Right, TQVKValue &Scratch)
+// The right operand of Op evaluated into a value of its own, because the
+// left operand's answer lives in Scratch. Kept apart so that the common
+// path needs no second value on its frame.
+[[gnu::noinline]] TQVKFastValue RightApart(int Op, TQVKFastValue L, const TQVKExpr &Right, TQVKValue &Scratch)
 {
     TQVKValue rightScratch;
-    const TQVKFastValue l = Left.EvaluateFast(Scratch);
     const TQVKFastValue r = Right.EvaluateFast(rightScratch);
+    if (Op <= boDivide && ClassOf(L) == ocReal && ClassOf(r) == ocReal)
+        return {nullptr, RealArithmetic(Op, L.Number, r.Number)};
+    return BinaryOperands(Op, L, r, Scratch);
+}
+
+// Op on the values of two nodes, left first, as the binary node works it.
+// An answer points into the scratch value it was given or at a value the
+// tree keeps, so a left answer that is a bare number or a kept value leaves
+// Scratch free for the right operand.
+TQVKFastValue EvaluateOperator(int Op, const TQVKExpr &Left, const TQVKExpr &Right, TQVKValue &Scratch)
+{
+    const TQVKFastValue l = Left.EvaluateFast(Scratch);
+    if (l.Value == &Scratch)
+        return RightApart(Op, l, Right, Scratch);
+    const TQVKFastValue r = Right.EvaluateFast(Scratch);
     if (Op <= boDivide && ClassOf(l) == ocReal && ClassOf(r) == ocReal)
         return {nullptr, RealArithmetic(Op, l.Number, r.Number)};
     return BinaryOperands(Op, l, r, Scratch);
@@ -355,9 +371,10 @@ TQVKFastValue TQVKExprBinary::EvaluateFast(TQVKValue &Scratch) const
 {
     // EvaluateOperator written out: reading Op only after the operands are
     // evaluated keeps one register fewer to save on every node.
-    TQVKValue rightScratch;
     const TQVKFastValue l = Left->EvaluateFast(Scratch);
-    const TQVKFastValue r = Right->EvaluateFast(rightScratch);
+    if (l.Value == &Scratch) [[unlikely]]
+        return RightApart(Op, l, *Right, Scratch);
+    const TQVKFastValue r = Right->EvaluateFast(Scratch);
     if (Op <= boDivide && ClassOf(l) == ocReal && ClassOf(r) == ocReal)
         return {nullptr, RealArithmetic(Op, l.Number, r.Number)};
     return BinaryOperands(Op, l, r, Scratch);

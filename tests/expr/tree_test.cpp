@@ -87,10 +87,14 @@ TEST(TreeTest, OperatorsGiveTheValueModelsResultForEveryKind)
                     const QString where = QStringLiteral("%1 %2 %3 strict=%4")
                                               .arg(valuetest::Describe(l), BinaryOpName(op), valuetest::Describe(r))
                                               .arg(strict);
-                    // Literal and symbol leaves, and a subtree whose value is
+                    // Literal and symbol leaves on either side (a left value
+                    // held in the node's scratch or kept by a literal while
+                    // the right is evaluated), and a subtree whose value is
                     // worked out in the nodes (l * 1 is l as a real wherever
                     // the model says so).
                     EXPECT_EQ(Exactly([&] { return TQVKExprBinary(op, Lit(l), Lit(r)).Eval(); }), expected)
+                        << where.toStdString();
+                    EXPECT_EQ(Exactly([&] { return TQVKExprBinary(op, Lit(l), Sym(r)).Eval(); }), expected)
                         << where.toStdString();
                     EXPECT_EQ(Exactly([&] { return TQVKExprBinary(op, Sym(l), std::make_unique<TQVKExprParen>(Sym(r))).Eval(); }),
                               expected)
