@@ -50,7 +50,7 @@ bool TStrictArithmetic::Active() noexcept
     return t_Strict;
 }
 
-double CheckFloatResult(double Result, double A)
+double CheckNonFiniteResult(double Result, double A)
 {
     if (t_Strict && !std::isfinite(Result)) {
         if (std::isnan(Result) && !std::isnan(A))
@@ -61,7 +61,7 @@ double CheckFloatResult(double Result, double A)
     return Result;
 }
 
-double CheckFloatResult(double Result, double A, double B)
+double CheckNonFiniteResult(double Result, double A, double B)
 {
     if (t_Strict && !std::isfinite(Result)) {
         if (std::isnan(Result) && !std::isnan(A) && !std::isnan(B))

@@ -11,6 +11,7 @@
 // found and puts it back when it ends, also when an exception unwinds it, so
 // a scope may switch strictness off for a nested stretch of code as well.
 
+#include <cmath>
 #include <complex>
 
 class TStrictArithmetic
@@ -34,8 +35,18 @@ private:
 // Outside a strict scope they return Result unchanged.
 //   EOverflow  "Floating point overflow"           finite operands, infinite result
 //   EInvalidOp "Invalid floating point operation"  non-NaN operands, NaN result
-double CheckFloatResult(double Result, double A);
-double CheckFloatResult(double Result, double A, double B);
+// A finite result is answered inline: only a result that is not finite
+// pays for the call that looks at the scope and the operands.
+double CheckNonFiniteResult(double Result, double A);
+double CheckNonFiniteResult(double Result, double A, double B);
+inline double CheckFloatResult(double Result, double A)
+{
+    return std::isfinite(Result) ? Result : CheckNonFiniteResult(Result, A);
+}
+inline double CheckFloatResult(double Result, double A, double B)
+{
+    return std::isfinite(Result) ? Result : CheckNonFiniteResult(Result, A, B);
+}
 std::complex<double> CheckFloatResult(std::complex<double> Result, std::complex<double> A,
                                       std::complex<double> B);
 

@@ -65,7 +65,7 @@ TQVKValue OperandValue(TQVKFastValue V) { return V.Value ? *V.Value : TQVKValue:
 // The value model's real arithmetic. A finite result never meets the strict
 // checks, so only a result that is not finite (or a division by zero) pays
 // for the call that decides whether strict arithmetic raises.
-double RealArithmetic(int Op, double A, double B)
+[[gnu::always_inline]] inline double RealArithmetic(int Op, double A, double B)
 {
     double r;
     switch (Op) {
@@ -84,7 +84,7 @@ double RealArithmetic(int Op, double A, double B)
         r = A / B;
         return std::isfinite(r) ? r : StrictDivide(A, B);
     }
-    return std::isfinite(r) ? r : CheckFloatResult(r, A, B);
+    return std::isfinite(r) ? r : CheckNonFiniteResult(r, A, B);
 }
 
 // Below this a base counts as zero for the power operator; above it a real
