@@ -59,7 +59,7 @@ using Complex = std::complex<double>;
 // Relative tolerances of equality: plain reals, formatted numbers, and the
 // parts of complex values; also the imaginary part a complex result may keep
 // and still count as real.
-constexpr double kRealTolerance = 1e-8;
+constexpr double kRealTolerance = kQVKRealTolerance;
 constexpr double kDataTolerance = 1e-12;
 constexpr double kComplexTolerance = 1e-9;
 
@@ -131,20 +131,6 @@ bool IsIntegralKind(const TQVKValue &V)
     default:
         return false;
     }
-}
-
-bool RealsEqual(double A, double B, double Tolerance)
-{
-    if (A == B)
-        return true;
-    return std::fabs(A - B) <= std::min(std::fabs(A), std::fabs(B)) * Tolerance;
-}
-
-int CompareReals(double A, double B, double Tolerance)
-{
-    if (RealsEqual(A, B, Tolerance))
-        return 0;
-    return A < B ? -1 : 1;
 }
 
 bool ComplexPartsEqual(Complex L, Complex R)
@@ -935,7 +921,7 @@ int CompareData(const TQVKValue &L, const TQVKValue &R)
 {
     if (L.IsString())
         return CompareTexts(L.AsString(), R.AsData().Formatted);
-    return CompareReals(DataNumber(L), DataNumber(R), kDataTolerance);
+    return ValueCompareReals(DataNumber(L), DataNumber(R), kDataTolerance);
 }
 
 int ComparePlain(const TQVKValue &L, const TQVKValue &R)
@@ -951,7 +937,7 @@ int ComparePlain(const TQVKValue &L, const TQVKValue &R)
         const std::int64_t a = Integral(L), b = Integral(R);
         return a < b ? -1 : (a > b ? 1 : 0);
     }
-    return CompareReals(L.ToReal(), R.ToReal(), kRealTolerance);
+    return ValueCompareReals(L.ToReal(), R.ToReal(), kRealTolerance);
 }
 
 // Pairs against anything but a formatted number: the other side must
@@ -984,8 +970,6 @@ int ValueCompare(const TQVKValue &Left, const TQVKValue &Right)
         return CompareData(Left, Right);
     return ComparePlain(Left, Right);
 }
-
-int ValueCompareReals(double Left, double Right) { return CompareReals(Left, Right, kRealTolerance); }
 
 bool ValueEquals(const TQVKValue &Left, const TQVKValue &Right)
 {

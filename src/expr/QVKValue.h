@@ -41,6 +41,8 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <memory>
@@ -235,8 +237,18 @@ TQVKValue ValueMod(const TQVKValue &Left, const TQVKValue &Right);
 // array, a complex value or a pair, and EConvertError for a string that must
 // be read as a number and is not one. Null sorts before everything else.
 int ValueCompare(const TQVKValue &Left, const TQVKValue &Right);
-// ValueCompare of two reals, for callers that hold the numbers only.
-int ValueCompareReals(double Left, double Right);
+// Two reals in the value ordering: equal when exactly equal or within
+// Tolerance of the smaller magnitude (NaN equals nothing and sorts after),
+// else negative or positive. ValueCompare uses it for reals and, with
+// 1e-12, for formatted numbers; inline for min and max, which compare plain
+// reals on the numeric path.
+constexpr double kQVKRealTolerance = 1e-8;
+inline int ValueCompareReals(double Left, double Right, double Tolerance = kQVKRealTolerance)
+{
+    if (Left == Right || std::fabs(Left - Right) <= std::min(std::fabs(Left), std::fabs(Right)) * Tolerance)
+        return 0;
+    return Left < Right ? -1 : 1;
+}
 
 // "=" in comparison mode 0. Unlike ValueCompare it accepts ordered pairs
 // (item by item) and complex values (parts equal within max(1e-9, 1e-9 *
