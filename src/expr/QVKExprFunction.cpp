@@ -67,7 +67,7 @@ Complex ComplexFunction(int Code, Complex z)
 // result has no imaginary part: the real library call gives that value
 // directly and spares the complex arithmetic on the common path. False when
 // X lies outside the domain (the complex path then decides).
-bool RealFunction(int Code, double X, double &Result)
+[[gnu::always_inline]] inline bool RealFunction(int Code, double X, double &Result)
 {
     switch (Code) {
     case fnSin: Result = std::sin(X); return true;
