@@ -97,7 +97,7 @@ const TreeCase kTrees[] = {
     {"0.50", "0.50"},
     {"@obj.val(1,x)", "Object[obj|val,1,x]"},
     {"@@name", "Object[$name|]"},
-    {"@a.part.sub", "Object[a|part.sub]"},
+    {"@a.member.sub", "Object[a|member.sub]"},
     {"MATH(x)", "Math[x]"},
     {"MEVAL('x')", "Meval['x']"},
     {"REDUCE(1/2)", "Reduce[Divide[1,2],#.-----]"},

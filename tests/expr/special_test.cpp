@@ -68,7 +68,7 @@ TEST(ObjectCall, TokenSplitsIntoNameAndMember)
     } Cases[] = {
         {"@name", "name", ""},
         {"@name.value", "name", "value"},
-        {"@name.part.sub", "name", "part.sub"},
+        {"@name.member.sub", "name", "member.sub"},
         {"@@name.x", "$name", "x"},
         {"@@@x", "$@x", ""},
     };
