@@ -62,31 +62,6 @@ double OperandNumber(TQVKFastValue V) { return ClassOf(V) == ocReal ? V.Number :
 // The operand as a value of its own (a real is built only here).
 TQVKValue OperandValue(TQVKFastValue V) { return V.Value ? *V.Value : TQVKValue::FromReal(V.Number); }
 
-// The value model's real arithmetic. A finite result never meets the strict
-// checks, so only a result that is not finite (or a division by zero) pays
-// for the call that decides whether strict arithmetic raises.
-[[gnu::always_inline]] inline double RealArithmetic(int Op, double A, double B)
-{
-    double r;
-    switch (Op) {
-    case boAdd:
-        r = A + B;
-        break;
-    case boSubtract:
-        r = A - B;
-        break;
-    case boMultiply:
-        r = A * B;
-        break;
-    default:
-        if (B == 0.0)
-            return StrictDivide(A, B);
-        r = A / B;
-        return std::isfinite(r) ? r : StrictDivide(A, B);
-    }
-    return std::isfinite(r) ? r : CheckNonFiniteResult(r, A, B);
-}
-
 // Below this a base counts as zero for the power operator; above it a real
 // base has the real power pow(B, E) whatever the exponent.
 constexpr double kPowerZero = 1e-9;
@@ -323,7 +298,7 @@ namespace {
     const TOperandClass cl = ClassOf(L), cr = ClassOf(R);
     if (cl != ocOther && cr != ocOther) {
         if (Op <= boDivide && (cl == ocReal || cr == ocReal || Op == boDivide))
-            return {nullptr, RealArithmetic(Op, OperandNumber(L), OperandNumber(R))};
+            return {nullptr, ValueRealArithmetic(Op, OperandNumber(L), OperandNumber(R))};
         if (Op == boPower) {
             const double base = OperandNumber(L);
             if (base > kPowerZero) {
@@ -346,7 +321,7 @@ namespace {
     TQVKValue rightScratch;
     const TQVKFastValue r = Right.EvaluateFast(rightScratch);
     if (Op <= boDivide && ClassOf(L) == ocReal && ClassOf(r) == ocReal)
-        return {nullptr, RealArithmetic(Op, L.Number, r.Number)};
+        return {nullptr, ValueRealArithmetic(Op, L.Number, r.Number)};
     return BinaryOperands(Op, L, r, Scratch);
 }
 
@@ -361,7 +336,7 @@ TQVKFastValue EvaluateOperator(int Op, const TQVKExpr &Left, const TQVKExpr &Rig
         return RightApart(Op, l, Right, Scratch);
     const TQVKFastValue r = Right.EvaluateFast(Scratch);
     if (Op <= boDivide && ClassOf(l) == ocReal && ClassOf(r) == ocReal)
-        return {nullptr, RealArithmetic(Op, l.Number, r.Number)};
+        return {nullptr, ValueRealArithmetic(Op, l.Number, r.Number)};
     return BinaryOperands(Op, l, r, Scratch);
 }
 
@@ -376,7 +351,7 @@ TQVKFastValue TQVKExprBinary::EvaluateFast(TQVKValue &Scratch) const
         return RightApart(Op, l, *Right, Scratch);
     const TQVKFastValue r = Right->EvaluateFast(Scratch);
     if (Op <= boDivide && ClassOf(l) == ocReal && ClassOf(r) == ocReal)
-        return {nullptr, RealArithmetic(Op, l.Number, r.Number)};
+        return {nullptr, ValueRealArithmetic(Op, l.Number, r.Number)};
     return BinaryOperands(Op, l, r, Scratch);
 }
 

@@ -141,20 +141,6 @@ bool ComplexPartsEqual(Complex L, Complex R)
     return near(L.real(), R.real()) && near(L.imag(), R.imag());
 }
 
-double RealOp(int Op, double A, double B)
-{
-    switch (Op) {
-    case boAdd:
-        return CheckFloatResult(A + B, A, B);
-    case boSubtract:
-        return CheckFloatResult(A - B, A, B);
-    case boMultiply:
-        return CheckFloatResult(A * B, A, B);
-    default:
-        return StrictDivide(A, B);
-    }
-}
-
 Complex ComplexOp(int Op, Complex A, Complex B)
 {
     switch (Op) {
@@ -203,7 +189,7 @@ TQVKValue PlainArithmetic(int Op, const TQVKValue &L, const TQVKValue &R)
             return TQVKValue::FromInteger(std::int32_t(r));
         }
     }
-    return TQVKValue::FromReal(RealOp(Op, L.ToReal(), R.ToReal()));
+    return TQVKValue::FromReal(ValueRealArithmetic(Op, L.ToReal(), R.ToReal()));
 }
 
 // Integer division and remainder once null, pairs, complex values and
@@ -327,7 +313,7 @@ TQVKValue ScalarOp(int Op, const TQVKValue &L, const TQVKValue &R)
         }
         if (Op == boAdd && L.IsString())
             return TQVKValue::FromString(L.AsString() + R.AsData().Formatted);
-        return TQVKValue::FromReal(RealOp(Op, DataNumber(L), DataNumber(R)));
+        return TQVKValue::FromReal(ValueRealArithmetic(Op, DataNumber(L), DataNumber(R)));
     }
 
     switch (Op) {
@@ -751,7 +737,7 @@ TQVKValue ValueBinaryOp(int Op, const TQVKValue &Left, const TQVKValue &Right)
         throw EInvalidOp(QStringLiteral("invalid floating point operation"));
     // The common case of evaluation: arithmetic on two plain reals.
     if (Left.IsReal() && Right.IsReal() && Op <= boDivide)
-        return TQVKValue::FromReal(RealOp(Op, Left.AsReal(), Right.AsReal()));
+        return TQVKValue::FromReal(ValueRealArithmetic(Op, Left.AsReal(), Right.AsReal()));
     if (!Left.IsArray() && !Right.IsArray())
         return ComplexReduce(ScalarOp(Op, Left, Right));
 

@@ -39,6 +39,8 @@
 //   EZeroDivide / EOverflow / EInvalidOp from real arithmetic, only inside a
 //                  TStrictArithmetic scope (expr/FloatControl.h).
 
+#include "expr/FloatControl.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -193,6 +195,32 @@ enum TQVKBinaryOpCode : int {
     boOr = 7,
     boAnd = 8
 };
+
+// Add, Subtract, Multiply or Divide of two reals with the strict-arithmetic
+// checks. Inline because the tree's numeric path runs on it: a finite result
+// is answered at once, only a non-finite one (or a division by zero) pays
+// for the call that decides whether strict arithmetic raises.
+[[gnu::always_inline]] inline double ValueRealArithmetic(int Op, double A, double B)
+{
+    double r;
+    switch (Op) {
+    case boAdd:
+        r = A + B;
+        break;
+    case boSubtract:
+        r = A - B;
+        break;
+    case boMultiply:
+        r = A * B;
+        break;
+    default:
+        if (B == 0.0)
+            return StrictDivide(A, B);
+        r = A / B;
+        return std::isfinite(r) ? r : StrictDivide(A, B);
+    }
+    return std::isfinite(r) ? r : CheckNonFiniteResult(r, A, B);
+}
 
 // The binary operator Op (a TQVKBinaryOpCode) on two values. An array
 // operand is worked element by element (a single value applies to every
