@@ -696,11 +696,15 @@ TKVEqRow *TKVEqComposite::AddRow()
 // ---------------------------------------------------------------------------
 // TKVEqStack
 
-TKVEqRow *TKVEqStack::RowAbove(int Index)
+// The row nearest to child Index on one side: the lowest row above it
+// (tops from 0 up to its own) or the highest below it (tops down to the
+// stack's height).
+TKVEqRow *TKVEqStack::NearestRow(int Index, bool Above)
 {
     if (Index < 0 || Index >= m_children.size())
         return nullptr;
     const int ref = m_children.at(Index)->GetTop();
+    const int height = Above ? 0 : GetHeight();
     TKVEqRow *best = nullptr;
     int bestTop = 0;
     for (int i = 0; i < m_children.size(); ++i) {
@@ -710,7 +714,8 @@ TKVEqRow *TKVEqStack::RowAbove(int Index)
         if (!row)
             continue;
         const int t = row->GetTop();
-        if (t < ref && t >= 0 && (!best || t > bestTop)) {
+        const bool inRange = Above ? (t < ref && t >= 0) : (t > ref && t <= height);
+        if (inRange && (!best || (Above ? t > bestTop : t < bestTop))) {
             best = row;
             bestTop = t;
         }
@@ -718,25 +723,12 @@ TKVEqRow *TKVEqStack::RowAbove(int Index)
     return best;
 }
 
+TKVEqRow *TKVEqStack::RowAbove(int Index)
+{
+    return NearestRow(Index, true);
+}
+
 TKVEqRow *TKVEqStack::RowBelow(int Index)
 {
-    if (Index < 0 || Index >= m_children.size())
-        return nullptr;
-    const int ref = m_children.at(Index)->GetTop();
-    const int height = GetHeight();
-    TKVEqRow *best = nullptr;
-    int bestTop = 0;
-    for (int i = 0; i < m_children.size(); ++i) {
-        if (i == Index)
-            continue;
-        auto *row = dynamic_cast<TKVEqRow *>(m_children.at(i));
-        if (!row)
-            continue;
-        const int t = row->GetTop();
-        if (t > ref && t <= height && (!best || t < bestTop)) {
-            best = row;
-            bestTop = t;
-        }
-    }
-    return best;
+    return NearestRow(Index, false);
 }

@@ -273,4 +273,7 @@ class TKVEqStack : public TKVEqComposite
 public:
     virtual TKVEqRow *RowAbove(int Index);
     virtual TKVEqRow *RowBelow(int Index);
+
+private:
+    TKVEqRow *NearestRow(int Index, bool Above);
 };
