@@ -1,6 +1,7 @@
 // The nodes that reach the problem: variable references, symbolic variables
 // and string literals with references inside.
 
+#include "../support/MessageOf.h"
 #include "expr/QVKExprVariable.h"
 #include "expr_test_util.h"
 #include "fake_problem.h"
@@ -8,16 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString MessageOf(const std::function<void()> &F)
-{
-    try {
-        F();
-    } catch (const Exception &e) {
-        return e.Message;
-    }
-    return QStringLiteral("<no error>");
-}
 
 TEST(ReferenceTest, VariableReference)
 {

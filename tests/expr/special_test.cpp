@@ -2,6 +2,7 @@
 // model calls through a real model manager, MATH/MEVAL through the problem's
 // math-server request, REDUCE and SYMEQ with the real answer evaluator.
 
+#include "../support/MessageOf.h"
 #include "expr_test_util.h"
 #include "fake_problem.h"
 
@@ -23,16 +24,6 @@ TQVKExprPtr Parse(const QString &Text, IQVKProblem *Problem = nullptr)
 }
 
 TQVKExprPtr Int(int Value) { return std::make_unique<TQVKExprLiteral>(TQVKValue::FromInteger(Value)); }
-
-QString MessageOf(const std::function<void()> &Action)
-{
-    try {
-        Action();
-    } catch (const Exception &E) {
-        return E.Message;
-    }
-    return QStringLiteral("<nothing raised>");
-}
 
 // Model calls go to a real model manager, as the problem document does.
 class ModelProblem : public FakeProblem

@@ -2,6 +2,7 @@
 // factorial and gcd families, prime factors, relative-prime picks, the normal
 // distribution, the Shell sort and the shared random generator.
 
+#include "../support/MessageOf.h"
 #include "utils/Exceptions.h"
 #include "utils/KVMath.h"
 
@@ -24,17 +25,6 @@ const long double kInf = std::numeric_limits<long double>::infinity();
     if (std::fabs(actual - expected) <= tol)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << static_cast<double>(actual) << " is not " << static_cast<double>(expected);
-}
-
-template <typename F>
-QString MessageOf(F f)
-{
-    try {
-        f();
-    } catch (const Exception &e) {
-        return e.Message;
-    }
-    return QStringLiteral("<no exception>");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // typed-number parser, significant digits, URLs, times, rectangles, versions,
 // permutations and the small text services.
 
+#include "../support/MessageOf.h"
 #include "utils/Exceptions.h"
 #include "utils/KVStrUtils.h"
 
@@ -22,17 +23,6 @@
 namespace {
 
 const long double kInf = std::numeric_limits<long double>::infinity();
-
-template <typename F>
-QString MessageOf(F f)
-{
-    try {
-        f();
-    } catch (const Exception &e) {
-        return e.Message;
-    }
-    return QStringLiteral("<no exception>");
-}
 
 } // namespace
 
