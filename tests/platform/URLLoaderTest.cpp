@@ -416,13 +416,14 @@ TEST(URLLoader, SecureAddressesAlwaysGoToTheServer)
 
 TEST(URLLoader, AnAnswerJustBeforeTheDeadlineIsTaken)
 {
-    // A timer may fire a little early; the deadline itself must hold.
+    // A coarse timer may fire up to 5 % early (here 200 ms); the answer
+    // comes inside that margin and must still be taken.
     THttpTestServer Server([](const Request &, Response &Out) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1850));
+        std::this_thread::sleep_for(std::chrono::milliseconds(3850));
         Reply(Out, "in time");
     });
     TURL_Loader Loader;
-    const TResult Result = Load(Loader, Server.Url(), 2);
+    const TResult Result = Load(Loader, Server.Url(), 4);
     EXPECT_EQ(Result.Code, StopCode::OK) << Loader.Downloader->ErrorText.toStdString();
     EXPECT_EQ(Result.Body, "in time");
 }
@@ -659,9 +660,13 @@ TEST(URLLoader, AServerAsksForCredentialsThroughTheHostsProvider)
         Provider.Wrong = Case.Wrong;
         TCredentialsProvider *Previous = SetCredentialsProvider(Case.Installed ? &Provider : nullptr);
         TURL_Loader Loader;
+        std::vector<quint32> Responses;
+        Loader.OnHTTPResponse = [&](quint32 Code, const QString &) { Responses.push_back(Code); };
         const TResult Result = Load(Loader, Server.Url(QStringLiteral("/grades")));
         SetCredentialsProvider(Previous);
         EXPECT_EQ(Result.Code, Case.Code);
+        // Only the answer that ends the exchange is reported.
+        EXPECT_EQ(Responses, std::vector<quint32>{Case.Code == StopCode::OK ? 200u : 401u});
         EXPECT_EQ(Provider.Asks.size(), Case.Asks);
         if (!Provider.Asks.isEmpty()) {
             EXPECT_EQ(Provider.Asks.front(), QStringLiteral("/grades course 1"));

@@ -28,6 +28,7 @@
 #include <QUrl>
 #include <functional>
 
+class QAuthenticator;
 class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -202,7 +203,7 @@ private:
     QNetworkRequest RequestFor(const QUrl &Target, bool WithCredentials) const;
     bool Send(const QUrl &Target);
     void ReportResponse(QNetworkReply *Reply);
-    void Authenticate(QNetworkReply *Reply, class QAuthenticator *Authenticator);
+    void Authenticate(QNetworkReply *Reply, QAuthenticator *Authenticator);
     void ReplyMetaData();
     void ReplyReadyRead();
     void ReplyFinished();
