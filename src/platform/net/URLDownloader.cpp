@@ -57,6 +57,13 @@ QUrl RedirectOf(const QNetworkReply *Reply)
     return QUrl::fromEncoded(Location, QUrl::TolerantMode);
 }
 
+// An address as messages show it: no user name, password, query or
+// fragment, which may carry a session's secrets.
+QString ShownAddress(const QUrl &Url)
+{
+    return Url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
 // Listeners are other people's code running inside Qt's signal delivery; an
 // exception escaping there would unwind through Qt. A failing listener must
 // not stop the request from reaching its stop notification either.
@@ -481,10 +488,10 @@ QString TURLDownloader::RedirectRefusal(const QUrl &From, const QUrl &Next, int 
     const QString Scheme = Next.scheme().toLower();
     if (!Next.isValid() || (Scheme != QLatin1String("http") && Scheme != QLatin1String("https")))
         return QStringLiteral("The server redirected the request to an address it may not go to: \"%1\".")
-            .arg(Next.toDisplayString());
+            .arg(ShownAddress(Next));
     if (Scheme == QLatin1String("http") && From.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("The server redirected the secure request to an insecure address: \"%1\".")
-            .arg(Next.toDisplayString());
+            .arg(ShownAddress(Next));
     return QString();
 }
 
@@ -512,7 +519,7 @@ void TURLDownloader::ReplyFinished()
         const QString Refusal = RedirectRefusal(m_Target, Next, Redirects);
         if (Refusal.isEmpty()) {
             ++Redirects;
-            qCDebug(lcNet) << "redirect" << Status << "to" << Next.toDisplayString();
+            qCDebug(lcNet) << "redirect" << Status << "to" << ShownAddress(Next);
             // As browsers do: 303 always, and 301 and 302 after a POST, go on
             // as a GET without the body; 307 and 308 keep verb and body.
             const bool WasPost = m_Verb.compare(QLatin1String("POST"), Qt::CaseInsensitive) == 0;
@@ -524,7 +531,7 @@ void TURLDownloader::ReplyFinished()
             if (Send(Next))
                 return; // the next hop's end ends the request
             m_FailCode = StopCode::Failed;
-            ErrorText = QStringLiteral("The redirected request to \"%1\" could not be started.").arg(Next.toDisplayString());
+            ErrorText = QStringLiteral("The redirected request to \"%1\" could not be started.").arg(ShownAddress(Next));
         } else {
             m_FailCode = StopCode::RedirectFailed;
             ErrorText = Refusal;
@@ -551,7 +558,7 @@ void TURLDownloader::ReplyFinished()
                                      : QStringLiteral("The server answered with HTTP status %1 (%2).").arg(Status).arg(Reason);
     } else if (Reply->error() != QNetworkReply::NoError) {
         Code = StopCodeFor(Reply->error());
-        ErrorText = QStringLiteral("%1 (%2)").arg(Reply->errorString(), m_Target.toDisplayString());
+        ErrorText = QStringLiteral("%1 (%2)").arg(Reply->errorString(), ShownAddress(m_Target));
     } else {
         ErrorText.clear();
     }

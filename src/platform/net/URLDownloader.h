@@ -189,6 +189,10 @@ public:
     std::function<void(qint64 Available, qint64 ToRead)> OnBytesAvailable;
     std::function<void(const char *Data, qint64 Size)> OnDataRead;
     std::function<void(quint32 StopCode)> OnStop;
+    // The status and the headers ("Name: value" lines, each ending in CR LF,
+    // then an empty line) of the answer, as soon as they arrive and before
+    // any of its bytes; once per request, never for a redirect that is
+    // followed, not at all when no answer came.
     std::function<void(quint32 ResponseCode, const QString &ResponseHeaders)> OnHTTPResponse;
 
 protected:
