@@ -85,24 +85,34 @@ TEST(HolderTest, BlankTextsAndTheLiteralZero)
 
 TEST(HolderTest, ReparsesOnlyWhenTheTextOrItsExpansionChanges)
 {
+    // A parse is seen by what it builds, never by where the tree lands (an
+    // allocator may hand a new tree the old one's address): every parse of
+    // "x+1" reports its symbol x once, and a tree built from other text
+    // writes other markup.
     FakeProblem problem;
     problem.Set(QStringLiteral("a"), TQVKValue::FromString(QStringLiteral("x")));
     TQVKExpression e = TQVKExpression::CreateWithVariables(&problem);
+    int parses = 0;
+    e.OnSymbolicVariable = [&parses](TQVKExprSymbolicVar *, const QString &) { ++parses; };
     e.SetText(QStringLiteral("~a+1"));
     e.Parse();
     const TQVKExpr *first = e.Tree();
     ASSERT_NE(first, nullptr);
+    EXPECT_EQ(parses, 1);
     EXPECT_EQ(e.ExpandedText(), QStringLiteral("x+1"));
 
     e.Parse();
     EXPECT_EQ(e.Tree(), first);
+    EXPECT_EQ(parses, 1);
     problem.Set(QStringLiteral("a"), TQVKValue::FromString(QStringLiteral("X"))); // case only
     e.Parse();
     EXPECT_EQ(e.Tree(), first);
+    EXPECT_EQ(parses, 1);
     problem.Set(QStringLiteral("a"), TQVKValue::FromString(QStringLiteral("2")));
     TQVKValue v;
     e.Evaluate(v);
-    EXPECT_NE(e.Tree(), first);
+    ASSERT_NE(e.Tree(), nullptr);
+    EXPECT_EQ(e.Tree()->AsMarkup(true), QStringLiteral("2+1")); // built from the new expansion
     EXPECT_DOUBLE_EQ(v.ToReal(), 3);
 
     const TQVKExpr *second = e.Tree();

@@ -203,7 +203,7 @@ TEST(URLLoader, TimeOutAbortsWhileTimersKeepFiring)
     const TResult Result = Load(Loader, Server.Url(), 1);
     const qint64 Elapsed = Clock.elapsed();
     EXPECT_EQ(Result.Code, StopCode::Aborted);
-    EXPECT_GE(Elapsed, 900);
+    EXPECT_GE(Elapsed, 1000); // never before the deadline
     EXPECT_FALSE(Replied); // ended by the time-out, not by a late reply
     EXPECT_GE(Ticks, 8);
     EXPECT_TRUE(Loader.Downloader->ErrorText.contains(QStringLiteral("1 seconds")));
@@ -411,5 +411,311 @@ TEST(URLLoader, SecureAddressesAlwaysGoToTheServer)
         EXPECT_EQ(Request.attribute(QNetworkRequest::CacheLoadControlAttribute,
                                     QNetworkRequest::PreferNetwork).toInt(),
                   Secure ? QNetworkRequest::AlwaysNetwork : QNetworkRequest::PreferNetwork);
+    }
+}
+
+TEST(URLLoader, AnAnswerJustBeforeTheDeadlineIsTaken)
+{
+    // A coarse timer may fire up to 5 % early (here 200 ms); the answer
+    // comes inside that margin and must still be taken.
+    THttpTestServer Server([](const Request &, Response &Out) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3850));
+        Reply(Out, "in time");
+    });
+    TURL_Loader Loader;
+    const TResult Result = Load(Loader, Server.Url(), 4);
+    EXPECT_EQ(Result.Code, StopCode::OK) << Loader.Downloader->ErrorText.toStdString();
+    EXPECT_EQ(Result.Body, "in time");
+}
+
+namespace {
+// "/hop/N" redirects to "/hop/N-1" until "/hop/0", which answers; "/loop"
+// redirects to itself; "/to?url" to the given address.
+void Redirecting(const Request &In, Response &Out)
+{
+    if (In.path.rfind("/hop/", 0) == 0) {
+        const int Left = std::stoi(In.path.substr(5));
+        if (Left == 0)
+            Reply(Out, "arrived");
+        else
+            Out.set_redirect("/hop/" + std::to_string(Left - 1), 302);
+    } else if (In.path == "/loop") {
+        Out.set_redirect("/loop", 302);
+    } else if (In.path == "/to") {
+        Out.set_redirect(In.get_param_value("url"), In.has_param("status") ? std::stoi(In.get_param_value("status")) : 302);
+    } else {
+        Reply(Out, In.method + " " + In.body);
+    }
+}
+} // namespace
+
+TEST(URLLoader, RedirectsAreFollowedWithinTheirLimit)
+{
+    THttpTestServer Server(Redirecting);
+    const QString Closed = QStringLiteral("http://127.0.0.1:%1/gone").arg(THttpTestServer::ClosedPort());
+    const struct {
+        QString Path;
+        quint32 Code;
+        int Redirects;
+        const char *Body;
+        const char *Text;
+    } Cases[] = {
+        {QStringLiteral("/hop/10"), StopCode::OK, 10, "arrived", ""},
+        {QStringLiteral("/hop/11"), StopCode::RedirectFailed, 10, "", "Too many redirects"},
+        {QStringLiteral("/loop"), StopCode::RedirectFailed, 10, "", "Too many redirects"},
+        {QStringLiteral("/to?url=") + QString::fromLatin1(QUrl::toPercentEncoding(Closed)), StopCode::CannotConnect, 1, "", "refused"},
+        {QStringLiteral("/to?url=file%3A%2F%2F%2Fetc%2Fpasswd"), StopCode::RedirectFailed, 0, "", "may not go to"},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Path.toStdString());
+        TURL_Loader Loader;
+        const size_t Before = Server.Requests().size();
+        const TResult Result = Load(Loader, Server.Url(Case.Path));
+        const QString Text = Loader.Downloader->ErrorText;
+        EXPECT_EQ(Result.Code, Case.Code) << Text.toStdString();
+        EXPECT_EQ(Result.Body, Case.Body);
+        EXPECT_EQ(Loader.Downloader->Redirects, Case.Redirects);
+        EXPECT_TRUE(Text.contains(QString::fromLatin1(Case.Text), Qt::CaseInsensitive)) << Text.toStdString();
+        // The redirect that led there is not what went wrong.
+        EXPECT_FALSE(Text.contains(QStringLiteral("302"))) << Text.toStdString();
+        if (Case.Code == StopCode::RedirectFailed && Case.Redirects == 10) {
+            EXPECT_EQ(Server.Requests().size() - Before, 11u); // the request and ten redirects
+        }
+    }
+}
+
+TEST(URLLoader, RedirectsNeverLeaveASecureAddressForAnInsecureOne)
+{
+    const struct {
+        const char *From;
+        const char *To;
+        int Followed;
+        bool Allowed;
+    } Cases[] = {
+        {"https://course.example/a", "https://course.example/b", 0, true},
+        {"https://course.example/a", "https://other.example/b", 9, true},
+        {"http://course.example/a", "https://course.example/b", 0, true},
+        {"https://course.example/a", "http://course.example/b", 0, false},
+        {"HTTPS://course.example/a", "HTTP://course.example/b", 0, false},
+        {"http://course.example/a", "ftp://course.example/b", 0, false},
+        {"http://course.example/a", "file:///etc/passwd", 0, false},
+        {"http://course.example/a", "http://course.example/b", 10, false},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(std::string(Case.From) + " -> " + Case.To);
+        const QString Refusal = TURLDownloader::RedirectRefusal(QUrl(QString::fromLatin1(Case.From)),
+                                                                QUrl(QString::fromLatin1(Case.To)), Case.Followed);
+        EXPECT_EQ(Refusal.isEmpty(), Case.Allowed) << Refusal.toStdString();
+    }
+}
+
+TEST(URLLoader, RedirectsKeepOrDropTheBodyAsBrowsersDo)
+{
+    THttpTestServer Server(Redirecting);
+    const struct {
+        int Status;
+        const char *Arrives;
+    } Cases[] = {
+        {301, "GET "},
+        {302, "GET "},
+        {303, "GET "},
+        {307, "POST a=1"},
+        {308, "POST a=1"},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Status);
+        TURL_Loader Loader;
+        Loader.OnHTTPRequestData = [](QString &Method, QString &, QByteArray &Body) {
+            Method = QStringLiteral("POST");
+            Body = "a=1";
+        };
+        const TResult Result = Load(Loader, Server.Url(QStringLiteral("/to?status=%1&url=%2").arg(Case.Status).arg(QStringLiteral("/end"))));
+        EXPECT_EQ(Result.Code, StopCode::OK);
+        EXPECT_EQ(Result.Body, Case.Arrives);
+    }
+}
+
+TEST(URLLoader, CredentialHeadersStayWithTheirOrigin)
+{
+    THttpTestServer Other([](const Request &, Response &Out) { Reply(Out, "elsewhere"); });
+    THttpTestServer Server(Redirecting);
+    const QString Away = QString::fromLatin1(QUrl::toPercentEncoding(Other.Url(QStringLiteral("/landing"))));
+    const QString Back = QString::fromLatin1(QUrl::toPercentEncoding(Server.Url(QStringLiteral("/end"))));
+    const char *const Credentials[] = {"Authorization", "Proxy-Authorization", "Cookie"};
+    const struct {
+        QString Path;
+        const THttpTestServer *Lands;
+        bool Keeps;
+    } Cases[] = {
+        {QStringLiteral("/to?url=") + Away, &Other, false},
+        {QStringLiteral("/to?status=307&url=") + Away, &Other, false},
+        {QStringLiteral("/to?url=") + Back, &Server, true},
+        {QStringLiteral("/to?url=%2Fend"), &Server, true},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Path.toStdString());
+        TURL_Loader Loader;
+        Loader.OnHTTPRequestData = [](QString &, QString &Headers, QByteArray &) {
+            Headers = QStringLiteral("Authorization: Basic dXNlcjpwYXNz\r\nProxy-Authorization: Basic cHJveHk6cHc=\r\n"
+                                     "Cookie: ticket=T-42\r\nX-Course: acct101\r\n");
+        };
+        EXPECT_EQ(Load(Loader, Server.Url(Case.Path)).Code, StopCode::OK);
+        const TSeenRequest First = Server.Requests().front();
+        EXPECT_EQ(First.Header("Authorization"), "Basic dXNlcjpwYXNz");
+        const TSeenRequest Landed = Case.Lands->Requests().back();
+        EXPECT_EQ(Landed.Header("X-Course"), "acct101");
+        for (const char *Name : Credentials)
+            EXPECT_EQ(Landed.HasHeader(Name), Case.Keeps) << Name;
+    }
+}
+
+TEST(URLLoader, TheResponseIsReportedBeforeItsData)
+{
+    const std::string Body(300000, 'r');
+    THttpTestServer Server([&](const Request &, Response &Out) {
+        SetUnsizedContent(Out, Body, "text/plain");
+        Out.set_header("X-Reply", "first");
+    });
+    TURL_Loader Loader;
+    QStringList Events;
+    qint64 Received = 0;
+    Loader.OnHTTPResponse = [&](quint32 Code, const QString &Headers) {
+        Events << QStringLiteral("response %1").arg(Code);
+        EXPECT_TRUE(Headers.contains(QStringLiteral("X-Reply: first\r\n"))) << Headers.toStdString();
+    };
+    Loader.OnDataRead = [&](const char *, qint64 Size) {
+        if (Received == 0)
+            Events << QStringLiteral("data");
+        Received += Size;
+    };
+    Loader.OnDownloadStop = [&](quint32 Code) { Events << QStringLiteral("stop %1").arg(Code); };
+    Loader.SetURL(Server.Url());
+    Loader.Download(false, nullptr);
+    SpinUntil([&] { return !Loader.Busy(); });
+    EXPECT_EQ(Events, QStringList({"response 200", "data", "stop 0"}));
+    EXPECT_EQ(Received, qint64(Body.size()));
+
+    // The same for a blocking download: nothing is in the stream yet.
+    QBuffer Stream;
+    Stream.open(QIODevice::ReadWrite);
+    qint64 SizeWhenReported = -1;
+    Loader.OnHTTPResponse = [&](quint32, const QString &) { SizeWhenReported = Stream.size(); };
+    EXPECT_EQ(Loader.LoadAndWait(&Stream, 10, false), StopCode::OK);
+    EXPECT_EQ(SizeWhenReported, 0);
+    EXPECT_EQ(Stream.size(), qint64(Body.size()));
+}
+
+namespace {
+// A server that wants user "student", password "s3cret" for realm "course".
+void Protected(const Request &In, Response &Out)
+{
+    if (In.get_header_value("Authorization") == "Basic c3R1ZGVudDpzM2NyZXQ=") {
+        Reply(Out, "welcome");
+    } else {
+        Out.set_header("WWW-Authenticate", "Basic realm=\"course\"");
+        Reply(Out, "who are you?", 401);
+    }
+}
+
+class TScriptedCredentials : public TCredentialsProvider
+{
+public:
+    bool GetCredentials(const QUrl &Url, const QString &Realm, int Attempt, QString &User, QString &Password) override
+    {
+        Asks << QStringLiteral("%1 %2 %3").arg(Url.path(), Realm).arg(Attempt);
+        if (!Answer)
+            return false;
+        User = QStringLiteral("student");
+        // A wrong password differs each time, as a user's new tries would.
+        Password = Wrong ? QStringLiteral("guess%1").arg(Attempt) : QStringLiteral("s3cret");
+        return true;
+    }
+    bool Answer = true;
+    bool Wrong = false;
+    QStringList Asks;
+};
+} // namespace
+
+TEST(URLLoader, AServerAsksForCredentialsThroughTheHostsProvider)
+{
+    const struct {
+        bool Installed;
+        bool Answer;
+        bool Wrong;
+        quint32 Code;
+        int Asks;
+    } Cases[] = {
+        {false, false, false, StopCode::DownloadFailure, 0},
+        {true, false, false, StopCode::DownloadFailure, 1},
+        {true, true, true, StopCode::DownloadFailure, MaxCredentialAttempts},
+        {true, true, false, StopCode::OK, 1},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Installed << Case.Answer << Case.Wrong);
+        // A server of its own each time: the session remembers credentials
+        // that worked for a server.
+        THttpTestServer Server(Protected);
+        TScriptedCredentials Provider;
+        Provider.Answer = Case.Answer;
+        Provider.Wrong = Case.Wrong;
+        TCredentialsProvider *Previous = SetCredentialsProvider(Case.Installed ? &Provider : nullptr);
+        TURL_Loader Loader;
+        std::vector<quint32> Responses;
+        Loader.OnHTTPResponse = [&](quint32 Code, const QString &) { Responses.push_back(Code); };
+        const TResult Result = Load(Loader, Server.Url(QStringLiteral("/grades")));
+        SetCredentialsProvider(Previous);
+        EXPECT_EQ(Result.Code, Case.Code);
+        // Only the answer that ends the exchange is reported.
+        EXPECT_EQ(Responses, std::vector<quint32>{Case.Code == StopCode::OK ? 200u : 401u});
+        EXPECT_EQ(Provider.Asks.size(), Case.Asks);
+        if (!Provider.Asks.isEmpty()) {
+            EXPECT_EQ(Provider.Asks.front(), QStringLiteral("/grades course 1"));
+        }
+        if (Case.Code == StopCode::OK) {
+            EXPECT_EQ(Result.Body, "welcome");
+        } else {
+            EXPECT_EQ(Loader.Downloader->ResponseCode, 401);
+            EXPECT_TRUE(Loader.Downloader->ErrorText.contains(QStringLiteral("401")));
+            EXPECT_TRUE(Result.Body.isEmpty());
+        }
+    }
+}
+
+TEST(URLLoader, AMemoryBufferNeverGrowsPastWhatTheReplyNeeds)
+{
+    // Left to itself a buffer doubles, up to twice the bytes it holds.
+    constexpr qint64 Size = 3 * 1024 * 1024 + 5;
+    THttpTestServer Server([](const Request &In, Response &Out) {
+        std::string Body(size_t(Size), 'm');
+        if (In.path == "/unsized")
+            SetUnsizedContent(Out, std::move(Body), "application/octet-stream");
+        else
+            Out.set_content(std::move(Body), "application/octet-stream");
+    });
+    for (const char *Path : {"/sized", "/unsized"}) {
+        for (bool OwnBuffer : {false, true}) {
+            SCOPED_TRACE(testing::Message() << Path << (OwnBuffer ? " own buffer" : " caller's buffer"));
+            TURL_Loader Loader;
+            Loader.MaxReplyBytes = Size;
+            Loader.SetURL(Server.Url(QString::fromLatin1(Path)));
+            QBuffer Callers;
+            Callers.open(QIODevice::ReadWrite);
+            qint64 Stored = -1;
+            qint64 Capacity = -1;
+            bool Done = false;
+            Loader.OnDownloadToStream = [&](quint32 Code, QIODevice *Stream, qint64) {
+                EXPECT_EQ(Code, StopCode::OK);
+                auto *Buffer = qobject_cast<QBuffer *>(Stream);
+                ASSERT_NE(Buffer, nullptr);
+                Stored = Buffer->size();
+                Capacity = Buffer->buffer().capacity();
+                Done = true;
+            };
+            Loader.DownloadToStream(OwnBuffer ? nullptr : &Callers);
+            SpinUntil([&] { return Done; }, 20000);
+            EXPECT_EQ(Stored, Size);
+            EXPECT_GE(Capacity, Size);
+            EXPECT_LE(Capacity, Size);
+        }
     }
 }

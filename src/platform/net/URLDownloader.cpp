@@ -1,5 +1,6 @@
 #include "platform/net/URLDownloader.h"
 
+#include <QAuthenticator>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -19,6 +20,49 @@ Q_LOGGING_CATEGORY(lcNet, "ledgerly.net", QtInfoMsg)
 
 // Bytes handed on per data notification; larger arrivals are split.
 constexpr qint64 ChunkSize = 65536;
+// What Qt may read ahead of the notifications for one reply.
+constexpr qint64 ReadBufferBytes = 16 * ChunkSize;
+
+TCredentialsProvider *g_CredentialsProvider = nullptr;
+
+// Headers that prove who the caller is; they go only to the origin the
+// caller addressed, never to another one a redirect points at.
+bool IsCredentialHeader(const QString &Name)
+{
+    static const char *const Names[] = {"Authorization", "Proxy-Authorization", "Cookie", "Cookie2"};
+    for (const char *Known : Names)
+        if (Name.compare(QLatin1String(Known), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+int StatusOf(const QNetworkReply *Reply)
+{
+    const QVariant Status = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return Status.isValid() ? Status.toInt() : 0;
+}
+
+// Where a redirect reply points (possibly relative); invalid when the reply
+// is not a redirect to follow.
+QUrl RedirectOf(const QNetworkReply *Reply)
+{
+    if (!Reply)
+        return QUrl();
+    const int Status = StatusOf(Reply);
+    if (Status != 301 && Status != 302 && Status != 303 && Status != 307 && Status != 308)
+        return QUrl();
+    const QByteArray Location = Reply->rawHeader("Location").trimmed();
+    if (Location.isEmpty())
+        return QUrl();
+    return QUrl::fromEncoded(Location, QUrl::TolerantMode);
+}
+
+// An address as messages show it: no user name, password, query or
+// fragment, which may carry a session's secrets.
+QString ShownAddress(const QUrl &Url)
+{
+    return Url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
 
 // Listeners are other people's code running inside Qt's signal delivery; an
 // exception escaping there would unwind through Qt. A failing listener must
@@ -57,6 +101,13 @@ quint32 StopCodeFor(QNetworkReply::NetworkError Error)
 }
 
 } // namespace
+
+TCredentialsProvider *SetCredentialsProvider(TCredentialsProvider *Provider)
+{
+    TCredentialsProvider *Previous = g_CredentialsProvider;
+    g_CredentialsProvider = Provider;
+    return Previous;
+}
 
 TURLDownloader::TURLDownloader() = default;
 
@@ -144,9 +195,23 @@ quint32 TURLDownloader::BindInfoFlags() const
     return Flags;
 }
 
+bool TURLDownloader::SameOrigin(const QUrl &A, const QUrl &B)
+{
+    const QString Scheme = A.scheme().toLower();
+    if (Scheme != B.scheme().toLower() || A.host().compare(B.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    const int DefaultPort = Scheme == QLatin1String("https") ? 443 : Scheme == QLatin1String("http") ? 80 : -1;
+    return A.port(DefaultPort) == B.port(DefaultPort);
+}
+
 QNetworkRequest TURLDownloader::BuildRequest() const
 {
-    QNetworkRequest Request{QUrl(URL)};
+    return RequestFor(QUrl(URL), true);
+}
+
+QNetworkRequest TURLDownloader::RequestFor(const QUrl &Target, bool WithCredentials) const
+{
+    QNetworkRequest Request{Target};
     const quint32 Flags = BindInfoFlags();
     if (Flags & (BindFlag::GetNewestVersion | BindFlag::NoWriteCache)) {
         // Always ask the origin server and keep nothing: secure pages must
@@ -165,8 +230,12 @@ QNetworkRequest TURLDownloader::BuildRequest() const
         const QString Name = Line.left(Colon).trimmed();
         if (Name.isEmpty())
             continue;
+        if (!WithCredentials && IsCredentialHeader(Name))
+            continue;
         Request.setRawHeader(Name.toLatin1(), Line.mid(Colon + 1).trimmed().toLatin1());
     }
+    // Redirects are judged hop by hop in ReplyFinished.
+    Request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     return Request;
 }
 
@@ -182,8 +251,11 @@ void TURLDownloader::StartDownload(QObject *Host, const QString &Url, const THTT
     RequestData = Data;
     HostObject = Host;
     ResponseCode = 0;
+    Redirects = 0;
     ErrorText.clear();
     m_FailCode = StopCode::OK;
+    m_CredentialAttempts = 0;
+    m_ResponseReported = false;
 
     QNetworkAccessManager *Manager = Network();
     if (!Manager) {
@@ -205,8 +277,25 @@ void TURLDownloader::StartDownload(QObject *Host, const QString &Url, const THTT
             Manager->cookieJar()->setCookiesFromUrl(Parsed, Target);
     }
 
-    QNetworkRequest Request = BuildRequest();
-    const QString &Verb = RequestData.Method;
+    if (!m_AuthConnected) {
+        // The session is shared: each downloader answers for its own reply.
+        connect(Manager, &QNetworkAccessManager::authenticationRequired, this, &TURLDownloader::Authenticate);
+        m_AuthConnected = true;
+    }
+    m_Verb = RequestData.Method;
+    m_Body = RequestData.RequestBody;
+    if (!Send(Target))
+        FinishStart(StopCode::Failed, QStringLiteral("The request could not be started."));
+}
+
+bool TURLDownloader::Send(const QUrl &Target)
+{
+    QNetworkAccessManager *Manager = Network();
+    if (!Manager)
+        return false;
+    m_Target = Target;
+    QNetworkRequest Request = RequestFor(Target, SameOrigin(Target, QUrl(URL)));
+    const QString &Verb = m_Verb;
     const bool IsGet = Verb.isEmpty() || Verb.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0;
     if (IsGet) {
         m_Reply = Manager->get(Request);
@@ -214,22 +303,25 @@ void TURLDownloader::StartDownload(QObject *Host, const QString &Url, const THTT
         // Qt would pick this type itself, with a warning; say it outright.
         if (!Request.header(QNetworkRequest::ContentTypeHeader).isValid())
             Request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-        const QByteArray &Body = RequestData.RequestBody;
         if (Verb.compare(QLatin1String("POST"), Qt::CaseInsensitive) == 0)
-            m_Reply = Manager->post(Request, Body);
+            m_Reply = Manager->post(Request, m_Body);
         else if (Verb.compare(QLatin1String("PUT"), Qt::CaseInsensitive) == 0)
-            m_Reply = Manager->put(Request, Body);
+            m_Reply = Manager->put(Request, m_Body);
         else
-            m_Reply = Manager->sendCustomRequest(Request, Verb.toLatin1(), Body);
+            m_Reply = Manager->sendCustomRequest(Request, Verb.toLatin1(), m_Body);
     }
-    if (!m_Reply) {
-        FinishStart(StopCode::Failed, QStringLiteral("The request could not be started."));
-        return;
-    }
+    if (!m_Reply)
+        return false;
+    // Qt otherwise reads the whole reply off the connection as fast as it
+    // comes, keeping what is not yet handed on: bound it, so that a download
+    // holds little more than the bytes already stored.
+    m_Reply->setReadBufferSize(ReadBufferBytes);
     connect(m_Reply, &QNetworkReply::metaDataChanged, this, &TURLDownloader::ReplyMetaData);
     connect(m_Reply, &QNetworkReply::readyRead, this, &TURLDownloader::ReplyReadyRead);
     connect(m_Reply, &QNetworkReply::finished, this, &TURLDownloader::ReplyFinished);
     connect(m_Reply, &QNetworkReply::downloadProgress, this, [this](qint64 Received, qint64 Total) {
+        if (RedirectOf(m_Reply).isValid())
+            return; // a hop's own body is not the download
         TDownloadProgress Progress;
         Progress.Progress = quint32(qBound<qint64>(0, Received, 0xFFFFFFFFll));
         Progress.ProgressMax = quint32(qBound<qint64>(0, Total, 0xFFFFFFFFll));
@@ -237,6 +329,31 @@ void TURLDownloader::StartDownload(QObject *Host, const QString &Url, const THTT
         Progress.StatusText = URL;
         Notify(OnProgress, Progress);
     });
+    return true;
+}
+
+void TURLDownloader::Authenticate(QNetworkReply *Reply, QAuthenticator *Authenticator)
+{
+    if (!Reply || Reply != m_Reply)
+        return;
+    // Leaving the authenticator empty makes Qt end the request with the
+    // server's 401.
+    TCredentialsProvider *Provider = g_CredentialsProvider;
+    if (!Provider || m_CredentialAttempts >= MaxCredentialAttempts)
+        return;
+    ++m_CredentialAttempts;
+    QString User;
+    QString Password;
+    bool Given = false;
+    try {
+        Given = Provider->GetCredentials(Reply->url(), Authenticator->realm(), m_CredentialAttempts, User, Password);
+    } catch (...) {
+        Given = false;
+    }
+    if (!Given || User.isEmpty())
+        return;
+    Authenticator->setUser(User);
+    Authenticator->setPassword(Password);
 }
 
 void TURLDownloader::FinishStart(quint32 Code, const QString &Text)
@@ -284,15 +401,46 @@ bool TURLDownloader::ReplyIsSuccess() const
     return Code >= 200 && Code <= 299;
 }
 
+void TURLDownloader::ReportResponse(QNetworkReply *Reply)
+{
+    const int Status = StatusOf(Reply);
+    if (m_ResponseReported || Status == 0)
+        return;
+    m_ResponseReported = true;
+    ResponseCode = Status;
+    if (!OnHTTPResponse)
+        return;
+    QString Headers;
+    const QList<QNetworkReply::RawHeaderPair> Pairs = Reply->rawHeaderPairs();
+    for (const QNetworkReply::RawHeaderPair &Pair : Pairs)
+        Headers += QString::fromLatin1(Pair.first) + QLatin1String(": ") + QString::fromLatin1(Pair.second) + QLatin1String("\r\n");
+    Headers += QLatin1String("\r\n");
+    Notify(OnHTTPResponse, quint32(Status), Headers);
+}
+
 void TURLDownloader::ReplyMetaData()
 {
-    if (!m_Reply || !ReplyIsSuccess())
+    if (!m_Reply || m_ResponseReported || StatusOf(m_Reply) == 0)
+        return;
+    // A redirect to follow is a hop, not the answer; one that is refused is
+    // reported when it ends.
+    if (RedirectOf(m_Reply).isValid())
+        return;
+    // The answer's status and headers go out as soon as they arrive, before
+    // any of its bytes.
+    QPointer<TURLDownloader> Self(this);
+    ReportResponse(m_Reply);
+    if (!Self || !m_Reply || !ReplyIsSuccess())
         return;
     const QVariant Length = m_Reply->header(QNetworkRequest::ContentLengthHeader);
-    if (Length.isValid() && Length.toLongLong() > MaxReplyBytes)
+    if (!Length.isValid())
+        return;
+    if (Length.toLongLong() > MaxReplyBytes)
         Fail(StopCode::TooLarge, QStringLiteral("The reply of %1 bytes is larger than the limit of %2 bytes.")
                                      .arg(Length.toLongLong())
                                      .arg(MaxReplyBytes));
+    else if (Length.toLongLong() > 0)
+        ExpectBytes(Length.toLongLong());
 }
 
 void TURLDownloader::ReplyReadyRead()
@@ -300,7 +448,8 @@ void TURLDownloader::ReplyReadyRead()
     if (!m_Reply || m_FailCode != StopCode::OK)
         return;
     if (!ReplyIsSuccess()) {
-        // An error page is not the file that was asked for: drop it.
+        // An error page or a redirect's note is not the file that was asked
+        // for: drop it.
         m_Reply->readAll();
         return;
     }
@@ -332,6 +481,20 @@ void TURLDownloader::ReplyReadyRead()
     }
 }
 
+QString TURLDownloader::RedirectRefusal(const QUrl &From, const QUrl &Next, int Followed)
+{
+    if (Followed >= MaxRedirects)
+        return QStringLiteral("Too many redirects: the server redirected the request more than %1 times.").arg(MaxRedirects);
+    const QString Scheme = Next.scheme().toLower();
+    if (!Next.isValid() || (Scheme != QLatin1String("http") && Scheme != QLatin1String("https")))
+        return QStringLiteral("The server redirected the request to an address it may not go to: \"%1\".")
+            .arg(ShownAddress(Next));
+    if (Scheme == QLatin1String("http") && From.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("The server redirected the secure request to an insecure address: \"%1\".")
+            .arg(ShownAddress(Next));
+    return QString();
+}
+
 void TURLDownloader::ReplyFinished()
 {
     if (!m_Reply)
@@ -346,8 +509,40 @@ void TURLDownloader::ReplyFinished()
     Reply->disconnect(this);
     Reply->deleteLater();
 
-    const QVariant Status = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    ResponseCode = Status.isValid() ? Status.toInt() : 0;
+    const int Status = StatusOf(Reply);
+    ResponseCode = Status;
+
+    const QUrl Location = RedirectOf(Reply);
+    if (Location.isValid() && m_FailCode == StopCode::OK && Reply->error() == QNetworkReply::NoError &&
+        !AbortRequested) {
+        const QUrl Next = m_Target.resolved(Location);
+        const QString Refusal = RedirectRefusal(m_Target, Next, Redirects);
+        if (Refusal.isEmpty()) {
+            ++Redirects;
+            qCDebug(lcNet) << "redirect" << Status << "to" << ShownAddress(Next);
+            // As browsers do: 303 always, and 301 and 302 after a POST, go on
+            // as a GET without the body; 307 and 308 keep verb and body.
+            const bool WasPost = m_Verb.compare(QLatin1String("POST"), Qt::CaseInsensitive) == 0;
+            if (Status == 303 || ((Status == 301 || Status == 302) && WasPost)) {
+                if (m_Verb.compare(QLatin1String("HEAD"), Qt::CaseInsensitive) != 0)
+                    m_Verb = QStringLiteral("GET");
+                m_Body.clear();
+            }
+            if (Send(Next))
+                return; // the next hop's end ends the request
+            m_FailCode = StopCode::Failed;
+            ErrorText = QStringLiteral("The redirected request to \"%1\" could not be started.").arg(ShownAddress(Next));
+        } else {
+            m_FailCode = StopCode::RedirectFailed;
+            ErrorText = Refusal;
+        }
+    }
+
+    // An answer whose headers never came through metaDataChanged, or a
+    // redirect that is not followed, is reported before the stop.
+    ReportResponse(Reply);
+    if (!Self)
+        return;
 
     quint32 Code = StopCode::OK;
     if (m_FailCode != StopCode::OK) {
@@ -356,36 +551,30 @@ void TURLDownloader::ReplyFinished()
         Code = StopCode::Aborted;
         if (ErrorText.isEmpty())
             ErrorText = QStringLiteral("The request was cancelled.");
-    } else if (ResponseCode != 0 && (ResponseCode < 200 || ResponseCode > 299)) {
+    } else if (Status != 0 && (Status < 200 || Status > 299)) {
         Code = StopCode::DownloadFailure;
         const QString Reason = Reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        ErrorText = Reason.isEmpty() ? QStringLiteral("The server answered with HTTP status %1.").arg(ResponseCode)
-                                     : QStringLiteral("The server answered with HTTP status %1 (%2).").arg(ResponseCode).arg(Reason);
+        ErrorText = Reason.isEmpty() ? QStringLiteral("The server answered with HTTP status %1.").arg(Status)
+                                     : QStringLiteral("The server answered with HTTP status %1 (%2).").arg(Status).arg(Reason);
     } else if (Reply->error() != QNetworkReply::NoError) {
         Code = StopCodeFor(Reply->error());
-        ErrorText = Reply->errorString();
+        ErrorText = QStringLiteral("%1 (%2)").arg(Reply->errorString(), ShownAddress(m_Target));
     } else {
         ErrorText.clear();
     }
 
-    if (ResponseCode != 0 && OnHTTPResponse) {
-        QString Headers;
-        const QList<QNetworkReply::RawHeaderPair> Pairs = Reply->rawHeaderPairs();
-        for (const QNetworkReply::RawHeaderPair &Pair : Pairs)
-            Headers += QString::fromLatin1(Pair.first) + QLatin1String(": ") + QString::fromLatin1(Pair.second) + QLatin1String("\r\n");
-        Headers += QLatin1String("\r\n");
-        Notify(OnHTTPResponse, quint32(ResponseCode), Headers);
-        if (!Self)
-            return;
-    }
-
     RequestData = THTTPRequestData();
+    m_Body.clear();
     Stopped(Code);
     if (!Self)
         return;
     Busy = false;
     AbortRequested = false;
     m_FailCode = StopCode::OK;
+}
+
+void TURLDownloader::ExpectBytes(qint64)
+{
 }
 
 void TURLDownloader::BytesAvailable(qint64 Available, qint64 ToRead)
@@ -420,13 +609,36 @@ TDownloaderToStream::TDownloaderToStream(QIODevice *Target)
 
 TDownloaderToStream::~TDownloaderToStream() = default;
 
+void TDownloaderToStream::ExpectBytes(qint64 Length)
+{
+    auto *Buffer = qobject_cast<QBuffer *>(Stream);
+    if (!Buffer)
+        return;
+    QByteArray &Bytes = Buffer->buffer();
+    const qint64 Needed = Buffer->pos() + Length;
+    if (Needed > Bytes.capacity())
+        Bytes.reserve(Needed);
+}
+
 void TDownloaderToStream::BytesAvailable(qint64, qint64)
 {
 }
 
 bool TDownloaderToStream::DataRead(const char *Data, qint64 Size)
 {
-    return Stream && Stream->write(Data, Size) == Size;
+    if (!Stream)
+        return false;
+    if (auto *Buffer = qobject_cast<QBuffer *>(Stream)) {
+        QByteArray &Bytes = Buffer->buffer();
+        const qint64 Needed = Buffer->pos() + Size;
+        if (Needed > Bytes.capacity()) {
+            // BytesRead already counts these bytes: the rest of the cap is
+            // all the buffer can ever have to take on top of them.
+            const qint64 Ceiling = Needed + qMax<qint64>(0, MaxReplyBytes - BytesRead);
+            Bytes.reserve(qMax(Needed, qMin(2 * Bytes.capacity(), Ceiling)));
+        }
+    }
+    return Stream->write(Data, Size) == Size;
 }
 
 void TDownloaderToStream::Stopped(quint32 Code)

@@ -11,14 +11,24 @@
 //
 // HTTPS certificates are verified by Qt; a certificate problem fails the
 // request with StopCode::SecurityProblem and is never offered to the user.
+//
+// Redirects are followed here, not by Qt, so that each hop can be judged: at
+// most MaxRedirects of them, never from https to http nor to a scheme other
+// than http and https, and the caller's credential headers (Authorization,
+// Proxy-Authorization, Cookie) go only to the origin the request was made
+// to. A server that asks for a user name and password is answered through
+// the installed TCredentialsProvider; without one the request fails with the
+// server's status.
 
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
 
+class QAuthenticator;
 class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -43,7 +53,17 @@ constexpr quint32 SecurityProblem = 0x800C000Eu;
 constexpr quint32 TooLarge = 0x8007000Eu;
 // The local target stream refused the bytes.
 constexpr quint32 WriteFailed = 0x8003001Du;
+// A redirect that is not followed: too many of them, or to an address the
+// request may not go to (from https to http, or not http at all).
+constexpr quint32 RedirectFailed = 0x800C0014u;
 } // namespace StopCode
+
+// Redirects one request follows; the next one fails with
+// StopCode::RedirectFailed.
+constexpr int MaxRedirects = 10;
+// Times the credentials provider is asked within one request before the
+// request fails with the server's status.
+constexpr int MaxCredentialAttempts = 3;
 
 // Reply caps: a downloaded file, and a short text reply such as a server's
 // answer to a post or the math server's text.
@@ -74,6 +94,23 @@ struct TDownloadProgress
     static constexpr quint32 DownloadingData = 5;
     static constexpr quint32 EndDownloadData = 6;
 };
+
+// Answers a server's request for a user name and password (HTTP 401). Url
+// is the address that asked, Realm the server's name for what it protects,
+// Attempt counts the asks within one request from 1 (a later ask means the
+// previous answer was refused). Returning false gives up: the request then
+// fails with the server's status.
+class TCredentialsProvider
+{
+public:
+    virtual ~TCredentialsProvider() = default;
+    virtual bool GetCredentials(const QUrl &Url, const QString &Realm, int Attempt, QString &User,
+                                QString &Password) = 0;
+};
+
+// Installs the process's credentials provider (not owned; null for none, the
+// default). Returns the previous one.
+TCredentialsProvider *SetCredentialsProvider(TCredentialsProvider *Provider);
 
 // What one request sends besides its URL. A body goes out only when the verb
 // is not GET. ExtraHeaders are "Name: value" lines separated by CR LF.
@@ -110,6 +147,12 @@ public:
     // The request as it goes out for URL and RequestData (cache control and
     // extra headers applied; cookies come from the session's jar).
     QNetworkRequest BuildRequest() const;
+    // Whether two addresses share scheme, host and port (a missing port is
+    // the scheme's default).
+    static bool SameOrigin(const QUrl &A, const QUrl &B);
+    // Why a request at From that has followed Followed redirects may not
+    // follow one more to To; empty when it may.
+    static QString RedirectRefusal(const QUrl &From, const QUrl &To, int Followed);
 
     // Splits a host's cookie text into items: ";" and blanks outside double
     // quotes separate items, a double-quoted item keeps its blanks and loses
@@ -132,8 +175,11 @@ public:
     // Replies above this many bytes (by Content-Length or as counted) fail
     // with StopCode::TooLarge.
     qint64 MaxReplyBytes = MaxFileReplyBytes;
-    // HTTP status of the last reply, 0 when none arrived.
+    // HTTP status of the last reply, 0 when none arrived. After a redirect
+    // this is the status of the hop that ended the request.
     int ResponseCode = 0;
+    // Redirects followed by the current or last request.
+    int Redirects = 0;
     // Why the last request failed, for messages; empty after a success.
     QString ErrorText;
 
@@ -143,15 +189,25 @@ public:
     std::function<void(qint64 Available, qint64 ToRead)> OnBytesAvailable;
     std::function<void(const char *Data, qint64 Size)> OnDataRead;
     std::function<void(quint32 StopCode)> OnStop;
+    // The status and the headers ("Name: value" lines, each ending in CR LF,
+    // then an empty line) of the answer, as soon as they arrive and before
+    // any of its bytes; once per request, never for a redirect that is
+    // followed, not at all when no answer came.
     std::function<void(quint32 ResponseCode, const QString &ResponseHeaders)> OnHTTPResponse;
 
 protected:
+    // The reply announced Length bytes (within MaxReplyBytes).
+    virtual void ExpectBytes(qint64 Length);
     virtual void BytesAvailable(qint64 Available, qint64 ToRead);
     // Returns false when the bytes could not be taken (the request fails).
     virtual bool DataRead(const char *Data, qint64 Size);
     virtual void Stopped(quint32 Code);
 
 private:
+    QNetworkRequest RequestFor(const QUrl &Target, bool WithCredentials) const;
+    bool Send(const QUrl &Target);
+    void ReportResponse(QNetworkReply *Reply);
+    void Authenticate(QNetworkReply *Reply, QAuthenticator *Authenticator);
     void ReplyMetaData();
     void ReplyReadyRead();
     void ReplyFinished();
@@ -161,7 +217,14 @@ private:
 
     QNetworkReply *m_Reply = nullptr;
     quint32 m_FailCode = StopCode::OK;
-    bool m_Stopping = false;
+    // The address of the current hop, and the verb and body it carries (a
+    // redirect may turn a POST into a GET without a body).
+    QUrl m_Target;
+    QString m_Verb;
+    QByteArray m_Body;
+    int m_CredentialAttempts = 0;
+    bool m_ResponseReported = false;
+    bool m_AuthConnected = false;
 };
 
 // A downloader whose bytes go into a stream. Without a stream it makes and
@@ -178,6 +241,12 @@ public:
     std::function<void(quint32 StopCode, QIODevice *Stream, qint64 StartPosition)> OnToStream;
 
 protected:
+    // A memory buffer as target is grown here rather than by its own
+    // doubling: to the announced length at once when the server gives one,
+    // otherwise in doubling steps that never pass what the reply cap still
+    // allows, so a capped download never holds a buffer much larger than
+    // its cap.
+    void ExpectBytes(qint64 Length) override;
     void BytesAvailable(qint64 Available, qint64 ToRead) override;
     bool DataRead(const char *Data, qint64 Size) override;
     void Stopped(quint32 Code) override;

@@ -1,10 +1,11 @@
 #include "platform/net/URL_Loader.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <limits>
 
 namespace {
@@ -95,17 +96,33 @@ quint32 TURLLoaderHelper::Run(QIODevice *Target)
         Loop.quit();
     };
 
-    const QDeadlineTimer Deadline(qint64(TimeoutSeconds) * 1000);
+    // The deadline is a point on the steady clock, checked whenever the
+    // watch fires: a timer may fire a little early (Qt's coarse timers by up
+    // to 5 %), and a server answering in time must never be cut off.
+    using SteadyClock = std::chrono::steady_clock;
+    const SteadyClock::time_point Deadline = SteadyClock::now() + std::chrono::seconds(TimeoutSeconds);
+    const auto Expired = [&Deadline] { return SteadyClock::now() >= Deadline; };
     const QString TimeoutText = QStringLiteral("The server did not answer within %1 seconds.").arg(TimeoutSeconds);
     const QString QuitText = QStringLiteral("The request was cancelled because the program is ending.");
     bool Terminating = false;
     QTimer Watch;
-    Watch.setSingleShot(false);
+    Watch.setSingleShot(true);
+    Watch.setTimerType(Qt::PreciseTimer);
+    const auto WatchUntilDeadline = [&] {
+        const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Deadline - SteadyClock::now()).count();
+        Watch.start(int(std::clamp<qint64>(Left, 0, std::numeric_limits<int>::max())));
+    };
     QObject::connect(&Watch, &QTimer::timeout, &Watch, [&]() {
-        Watch.setInterval(AbortRetryMs);
+        if (!Terminating && !Expired()) {
+            WatchUntilDeadline();
+            return;
+        }
+        // Past the deadline (or quitting): abort, and again on a short
+        // period until the request has stopped.
+        Watch.start(AbortRetryMs);
         AbortDownload(Terminating ? QuitText : TimeoutText);
     });
-    Watch.start(int(qMin<qint64>(Deadline.remainingTime(), std::numeric_limits<int>::max())));
+    WatchUntilDeadline();
 
     QObject::connect(Loader, &QObject::destroyed, &Loop, &QEventLoop::quit);
     Loader->DownloadToStream(Target);
@@ -116,7 +133,7 @@ quint32 TURLLoaderHelper::Run(QIODevice *Target)
         }
         if (Terminating)
             AbortDownload(QuitText);
-        else if (Deadline.hasExpired())
+        else if (Expired())
             AbortDownload(TimeoutText);
         if (Stopped)
             break;
