@@ -1,0 +1,705 @@
+#include "platform/paint/Bitmap32.h"
+
+#include "platform/paint/Polygon32.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// x / 255 rounded, for x up to 255 * 255 + 255 * 255.
+inline std::uint32_t div255(std::uint32_t X)
+{
+    X += 128;
+    return (X + (X >> 8)) >> 8;
+}
+
+// Src over an opaque Dst with alpha A (1..254): two channels at a time.
+inline Color32 lerpOpaque(Color32 Dst, Color32 Src, std::uint32_t A)
+{
+    const std::uint32_t ia = 255 - A;
+    std::uint32_t rb = (Src & 0xFF00FFu) * A + (Dst & 0xFF00FFu) * ia + 0x800080u;
+    rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+    std::uint32_t g = ((Src >> 8) & 0xFFu) * A + ((Dst >> 8) & 0xFFu) * ia + 0x80u;
+    g = ((g + (g >> 8)) >> 8) & 0xFFu;
+    return 0xFF000000u | rb | (g << 8);
+}
+
+struct Edge
+{
+    double yTop, yBot, xTop, dxdy;
+    int dir;
+};
+
+struct Crossing
+{
+    double x;
+    int dir;
+};
+
+// Working storage of the fills and the flood fill; it only grows.
+struct Scratch
+{
+    std::vector<Edge> edges;
+    std::vector<int> active;
+    std::vector<Crossing> crossings;
+    std::vector<int> area, delta;
+    std::vector<std::pair<int, int>> seeds;
+};
+
+Scratch &scratch()
+{
+    thread_local Scratch s;
+    return s;
+}
+
+void addEdges(std::vector<Edge> &Edges, std::span<const QPointF> Pts)
+{
+    const std::size_t n = Pts.size();
+    if (n < 2)
+        return;
+    for (std::size_t i = 0; i < n; ++i) {
+        const QPointF a = Pts[i], b = Pts[(i + 1) % n];
+        if (a.y() == b.y() || !std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x())
+            || !std::isfinite(b.y()))
+            continue;
+        Edge e;
+        if (a.y() < b.y()) {
+            e = {a.y(), b.y(), a.x(), 0, 1};
+        } else {
+            e = {b.y(), a.y(), b.x(), 0, -1};
+        }
+        e.dxdy = (b.x() - a.x()) / (b.y() - a.y());
+        Edges.push_back(e);
+    }
+}
+
+} // namespace
+
+Color32 blendColor32(Color32 Dst, Color32 Src, int Alpha)
+{
+    if (Alpha <= 0)
+        return Dst;
+    Src &= 0xFFFFFFu;
+    if (Alpha >= 255)
+        return Src | 0xFF000000u;
+    const std::uint32_t a = std::uint32_t(Alpha);
+    const std::uint32_t da = Dst >> 24;
+    if (da == 255)
+        return lerpOpaque(Dst, Src, a);
+    if (da == 0)
+        return (a << 24) | Src;
+    // Weights of source and destination, both scaled by 255.
+    const std::uint32_t ws = a * 255, wd = da * (255 - a), sum = ws + wd;
+    auto mix = [&](int Shift) {
+        const std::uint32_t s = (Src >> Shift) & 0xFF, d = (Dst >> Shift) & 0xFF;
+        return ((s * ws + d * wd + sum / 2) / sum) << Shift;
+    };
+    return (div255(sum) << 24) | mix(16) | mix(8) | mix(0);
+}
+
+Fixed realToFixed(double V)
+{
+    const double f = std::nearbyint(V * 65536.0);
+    if (f >= 2147483647.0)
+        return 2147483647;
+    if (f <= -2147483648.0)
+        return -2147483647 - 1;
+    return Fixed(f);
+}
+
+Bitmap32::Bitmap32(int Width, int Height)
+{
+    setSize(Width, Height);
+}
+
+void Bitmap32::setSize(int Width, int Height)
+{
+    m_width = std::max(0, Width);
+    m_height = std::max(0, Height);
+    m_pixels.assign(std::size_t(m_width) * std::size_t(m_height), 0u);
+}
+
+Color32 Bitmap32::pixelChecked(int X, int Y) const
+{
+    if (X < 0 || Y < 0 || X >= m_width || Y >= m_height)
+        return 0;
+    return pixel(X, Y);
+}
+
+void Bitmap32::setPixelChecked(int X, int Y, Color32 C)
+{
+    if (X < 0 || Y < 0 || X >= m_width || Y >= m_height)
+        return;
+    setPixel(X, Y, C);
+}
+
+void Bitmap32::blendPixel(int X, int Y, Color32 C)
+{
+    if (X < 0 || Y < 0 || X >= m_width || Y >= m_height)
+        return;
+    Color32 &p = scanLine(Y)[X];
+    p = blendColor32(p, C, alphaOf(C));
+}
+
+QImage Bitmap32::image()
+{
+    if (isEmpty())
+        return QImage();
+    return QImage(reinterpret_cast<uchar *>(m_pixels.data()), m_width, m_height, m_width * 4,
+                  QImage::Format_ARGB32);
+}
+
+QImage Bitmap32::toImage() const
+{
+    if (isEmpty())
+        return QImage();
+    QImage img(m_width, m_height, QImage::Format_ARGB32);
+    for (int y = 0; y < m_height; ++y)
+        std::memcpy(img.scanLine(y), scanLine(y), std::size_t(m_width) * 4);
+    return img;
+}
+
+Bitmap32 Bitmap32::fromImage(const QImage &Image)
+{
+    Bitmap32 b;
+    if (Image.isNull())
+        return b;
+    const QImage img = Image.convertToFormat(QImage::Format_ARGB32);
+    b.setSize(img.width(), img.height());
+    for (int y = 0; y < b.m_height; ++y)
+        std::memcpy(b.scanLine(y), img.constScanLine(y), std::size_t(b.m_width) * 4);
+    return b;
+}
+
+void Bitmap32::clear(Color32 C)
+{
+    std::fill(m_pixels.begin(), m_pixels.end(), C);
+}
+
+void Bitmap32::moveTo(double X, double Y)
+{
+    m_pen = QPointF(X, Y);
+}
+
+void Bitmap32::setStipple(std::span<const Color32> Pattern)
+{
+    m_stipple.assign(Pattern.begin(), Pattern.end());
+    m_stippleCounter = 0;
+}
+
+void Bitmap32::setStipple(std::initializer_list<Color32> Pattern)
+{
+    setStipple(std::span<const Color32>(Pattern.begin(), Pattern.size()));
+}
+
+Color32 Bitmap32::nextStippleColor()
+{
+    const int n = int(m_stipple.size());
+    if (n == 0)
+        return m_penColor;
+    double c = std::fmod(m_stippleCounter, double(n));
+    if (c < 0)
+        c += n;
+    const int i = std::min(n - 1, int(c));
+    m_stippleCounter = c + m_stippleStep;
+    return m_stipple[std::size_t(i)];
+}
+
+// ---------------------------------------------------------------- lines
+
+template <class ColorAt>
+void Bitmap32::plainLine(int X1, int Y1, int X2, int Y2, bool DrawLast, ColorAt Next)
+{
+    const int dx = std::abs(X2 - X1), dy = std::abs(Y2 - Y1);
+    const int sx = X2 >= X1 ? 1 : -1, sy = Y2 >= Y1 ? 1 : -1;
+    const int steps = std::max(dx, dy);
+    const int count = DrawLast ? steps + 1 : steps;
+    auto put = [&](int X, int Y, Color32 C) {
+        if (unsigned(X) < unsigned(m_width) && unsigned(Y) < unsigned(m_height)) {
+            Color32 &p = scanLine(Y)[X];
+            const int a = alphaOf(C);
+            if (a == 255)
+                p = C;
+            else if (a)
+                p = blendColor32(p, C, a);
+        }
+    };
+    int x = X1, y = Y1;
+    if (dx >= dy) {
+        int err = dx / 2;
+        for (int i = 0; i < count; ++i) {
+            put(x, y, Next());
+            x += sx;
+            err -= dy;
+            if (err < 0) {
+                y += sy;
+                err += dx;
+            }
+        }
+    } else {
+        int err = dy / 2;
+        for (int i = 0; i < count; ++i) {
+            put(x, y, Next());
+            y += sy;
+            err -= dx;
+            if (err < 0) {
+                x += sx;
+                err += dy;
+            }
+        }
+    }
+}
+
+namespace {
+
+int roundPixel(double V)
+{
+    if (!(V > -1e9))
+        return -1000000000;
+    if (!(V < 1e9))
+        return 1000000000;
+    return int(std::nearbyint(V));
+}
+
+} // namespace
+
+void Bitmap32::line(double X1, double Y1, double X2, double Y2, Color32 C, bool DrawLast)
+{
+    plainLine(roundPixel(X1), roundPixel(Y1), roundPixel(X2), roundPixel(Y2), DrawLast, [C] { return C; });
+}
+
+void Bitmap32::lineStippled(double X1, double Y1, double X2, double Y2, bool DrawLast)
+{
+    plainLine(roundPixel(X1), roundPixel(Y1), roundPixel(X2), roundPixel(Y2), DrawLast,
+              [this] { return nextStippleColor(); });
+}
+
+void Bitmap32::lineTo(double X, double Y)
+{
+    line(m_pen.x(), m_pen.y(), X, Y, m_penColor, false);
+    m_pen = QPointF(X, Y);
+}
+
+void Bitmap32::lineToStippled(double X, double Y)
+{
+    lineStippled(m_pen.x(), m_pen.y(), X, Y, false);
+    m_pen = QPointF(X, Y);
+}
+
+template <class ColorAt>
+void Bitmap32::wuLine(double X1, double Y1, double X2, double Y2, bool DrawLast, ColorAt Next)
+{
+    if (!std::isfinite(X1) || !std::isfinite(Y1) || !std::isfinite(X2) || !std::isfinite(Y2))
+        return;
+    const bool steep = std::fabs(Y2 - Y1) > std::fabs(X2 - X1);
+    if (steep) {
+        std::swap(X1, Y1);
+        std::swap(X2, Y2);
+    }
+    // Walk the major axis from the first end to the second, so that a
+    // stipple runs from the line's start.
+    const int xs = roundPixel(X1), xe = roundPixel(X2);
+    const int steps = std::abs(xe - xs);
+    const int step = xe >= xs ? 1 : -1;
+    const int count = DrawLast ? steps + 1 : steps;
+    const double grad = X2 != X1 ? (Y2 - Y1) / (X2 - X1) : 0.0;
+    auto plot = [&](int Major, int Minor, Color32 C, int Cover) {
+        const int px = steep ? Minor : Major, py = steep ? Major : Minor;
+        if (unsigned(px) >= unsigned(m_width) || unsigned(py) >= unsigned(m_height))
+            return;
+        const int a = int(div255(std::uint32_t(alphaOf(C)) * std::uint32_t(Cover)));
+        if (a) {
+            Color32 &p = scanLine(py)[px];
+            p = a == 255 ? (C | 0xFF000000u) : blendColor32(p, C, a);
+        }
+    };
+    for (int i = 0; i < count; ++i) {
+        const int x = xs + i * step;
+        const double y = Y1 + (x - X1) * grad;
+        const double fl = std::floor(y);
+        if (!(fl > -1e9 && fl < 1e9))
+            continue;
+        const int yi = int(fl);
+        const int hi = int((y - fl) * 255 + 0.5);
+        const Color32 c = Next();
+        if (alphaOf(c) == 0)
+            continue;
+        plot(x, yi, c, 255 - hi);
+        if (hi)
+            plot(x, yi + 1, c, hi);
+    }
+}
+
+void Bitmap32::lineAA(double X1, double Y1, double X2, double Y2, Color32 C, bool DrawLast)
+{
+    wuLine(X1, Y1, X2, Y2, DrawLast, [C] { return C; });
+}
+
+void Bitmap32::lineAAStippled(double X1, double Y1, double X2, double Y2, bool DrawLast)
+{
+    wuLine(X1, Y1, X2, Y2, DrawLast, [this] { return nextStippleColor(); });
+}
+
+void Bitmap32::lineToAA(double X, double Y)
+{
+    lineAA(m_pen.x(), m_pen.y(), X, Y, m_penColor, false);
+    m_pen = QPointF(X, Y);
+}
+
+void Bitmap32::lineToAAStippled(double X, double Y)
+{
+    lineAAStippled(m_pen.x(), m_pen.y(), X, Y, false);
+    m_pen = QPointF(X, Y);
+}
+
+void Bitmap32::polyline(std::span<const QPointF> Points, Color32 C, bool Closed, LineKind Kind)
+{
+    const std::size_t n = Points.size();
+    if (n == 0)
+        return;
+    auto segment = [&](QPointF A, QPointF B, bool Last) {
+        switch (Kind) {
+        case LineKind::Plain:
+            line(A.x(), A.y(), B.x(), B.y(), C, Last);
+            break;
+        case LineKind::Antialiased:
+            lineAA(std::nearbyint(A.x()), std::nearbyint(A.y()), std::nearbyint(B.x()), std::nearbyint(B.y()), C,
+                   Last);
+            break;
+        case LineKind::SubPixel:
+            lineAA(A.x(), A.y(), B.x(), B.y(), C, Last);
+            break;
+        }
+    };
+    if (n == 1) {
+        segment(Points[0], Points[0], true);
+        return;
+    }
+    // Each segment leaves out its end pixel, which the next one starts on;
+    // an open polyline draws its very last pixel, a closed one ends where
+    // it began.
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        segment(Points[i], Points[i + 1], !Closed && i + 2 == n);
+    if (Closed)
+        segment(Points[n - 1], Points[0], false);
+}
+
+void Bitmap32::polyPolyline(const Polygon32 &Paths, Color32 C, bool Closed, LineKind Kind)
+{
+    for (int i = 0; i < Paths.contourCount(); ++i)
+        polyline(Paths.contour(i), C, Closed, Kind);
+}
+
+// ----------------------------------------------------------- rectangles
+
+void Bitmap32::blendSpan(int Y, int X1, int X2, Color32 C)
+{
+    X1 = std::max(X1, 0);
+    X2 = std::min(X2, m_width);
+    if (X2 <= X1 || Y < 0 || Y >= m_height)
+        return;
+    Color32 *row = scanLine(Y);
+    const int a = alphaOf(C);
+    if (a == 255) {
+        std::fill(row + X1, row + X2, C);
+    } else if (a) {
+        for (int x = X1; x < X2; ++x)
+            row[x] = blendColor32(row[x], C, a);
+    }
+}
+
+void Bitmap32::fillRect(int X1, int Y1, int X2, int Y2, Color32 C, Combine How)
+{
+    X1 = std::max(X1, 0);
+    Y1 = std::max(Y1, 0);
+    X2 = std::min(X2, m_width);
+    Y2 = std::min(Y2, m_height);
+    if (X2 <= X1 || Y2 <= Y1)
+        return;
+    for (int y = Y1; y < Y2; ++y) {
+        if (How == Combine::Replace)
+            std::fill(scanLine(y) + X1, scanLine(y) + X2, C);
+        else
+            blendSpan(y, X1, X2, C);
+    }
+}
+
+void Bitmap32::frameRect(int X1, int Y1, int X2, int Y2, Color32 C)
+{
+    if (X2 <= X1 || Y2 <= Y1)
+        return;
+    blendSpan(Y1, X1, X2, C);
+    if (Y2 - 1 > Y1)
+        blendSpan(Y2 - 1, X1, X2, C);
+    for (int y = std::max(Y1 + 1, 0); y < std::min(Y2 - 1, m_height); ++y) {
+        blendSpan(y, X1, X1 + 1, C);
+        if (X2 - 1 > X1)
+            blendSpan(y, X2 - 1, X2, C);
+    }
+}
+
+// -------------------------------------------------------------- polygons
+
+void Bitmap32::fillPolygon(std::span<const QPointF> Points, Color32 C, FillRule Rule, bool Antialiased)
+{
+    Scratch &s = scratch();
+    s.edges.clear();
+    addEdges(s.edges, Points);
+    fillEdges(C, Rule, Antialiased);
+}
+
+void Bitmap32::fillPolygon(const Polygon32 &Polygon, Color32 C, FillRule Rule, bool Antialiased)
+{
+    Scratch &s = scratch();
+    s.edges.clear();
+    for (int i = 0; i < Polygon.contourCount(); ++i)
+        addEdges(s.edges, Polygon.contour(i));
+    fillEdges(C, Rule, Antialiased);
+}
+
+void Bitmap32::fillEdges(Color32 C, FillRule Rule, bool Antialiased)
+{
+    Scratch &s = scratch();
+    if (s.edges.empty() || isEmpty() || alphaOf(C) == 0)
+        return;
+    double yMin = s.edges[0].yTop, yMax = s.edges[0].yBot;
+    for (const Edge &e : s.edges) {
+        yMin = std::min(yMin, e.yTop);
+        yMax = std::max(yMax, e.yBot);
+    }
+    const int rowTop = int(std::max(0.0, std::floor(yMin)));
+    const int rowBot = int(std::min(double(m_height), std::ceil(yMax)));
+    if (rowTop >= rowBot)
+        return;
+    std::sort(s.edges.begin(), s.edges.end(), [](const Edge &A, const Edge &B) { return A.yTop < B.yTop; });
+    s.active.clear();
+    if (s.area.size() < std::size_t(m_width) + 2) {
+        s.area.assign(std::size_t(m_width) + 2, 0);
+        s.delta.assign(std::size_t(m_width) + 2, 0);
+    }
+
+    const int subRows = Antialiased ? 8 : 1;
+    const double W = m_width;
+    const std::size_t edgeCount = s.edges.size();
+    std::size_t next = 0;
+    const int colorAlpha = alphaOf(C);
+
+    for (int row = rowTop; row < rowBot; ++row) {
+        int minX = m_width + 1, maxX = -1;
+        for (int sub = 0; sub < subRows; ++sub) {
+            const double ys = row + (sub + 0.5) / subRows;
+            while (next < edgeCount && s.edges[next].yTop <= ys) {
+                if (s.edges[next].yBot > ys)
+                    s.active.push_back(int(next));
+                ++next;
+            }
+            s.crossings.clear();
+            std::size_t keep = 0;
+            for (std::size_t i = 0; i < s.active.size(); ++i) {
+                const Edge &e = s.edges[std::size_t(s.active[i])];
+                if (e.yBot <= ys)
+                    continue;
+                s.active[keep++] = s.active[i];
+                const Crossing c{e.xTop + (ys - e.yTop) * e.dxdy, e.dir};
+                // Insertion keeps the crossings sorted; the list is short
+                // and nearly in order from one sub-row to the next.
+                std::size_t j = s.crossings.size();
+                s.crossings.push_back(c);
+                while (j > 0 && s.crossings[j - 1].x > c.x) {
+                    s.crossings[j] = s.crossings[j - 1];
+                    --j;
+                }
+                s.crossings[j] = c;
+            }
+            s.active.resize(keep);
+
+            int wind = 0;
+            double spanStart = 0;
+            for (const Crossing &c : s.crossings) {
+                const bool was = Rule == FillRule::EvenOdd ? (wind & 1) : wind != 0;
+                wind += c.dir;
+                const bool now = Rule == FillRule::EvenOdd ? (wind & 1) : wind != 0;
+                if (!was && now) {
+                    spanStart = c.x;
+                } else if (was && !now) {
+                    const double xa = std::clamp(spanStart, 0.0, W), xb = std::clamp(c.x, 0.0, W);
+                    if (!(xb > xa))
+                        continue;
+                    if (!Antialiased) {
+                        blendSpan(row, int(std::ceil(xa - 0.5)), int(std::ceil(xb - 0.5)), C);
+                        continue;
+                    }
+                    const int ia = int(xa), ib = int(xb);
+                    if (ia == ib) {
+                        s.area[std::size_t(ia)] += int((xb - xa) * 256 + 0.5);
+                    } else {
+                        s.area[std::size_t(ia)] += int((ia + 1 - xa) * 256 + 0.5);
+                        s.delta[std::size_t(ia) + 1] += 256;
+                        s.delta[std::size_t(ib)] -= 256;
+                        s.area[std::size_t(ib)] += int((xb - ib) * 256 + 0.5);
+                    }
+                    minX = std::min(minX, ia);
+                    maxX = std::max(maxX, ib);
+                }
+            }
+        }
+        if (!Antialiased || maxX < 0)
+            continue;
+
+        // Resolve the row: coverage 2048 (8 sub-rows of 256) is a whole pixel.
+        Color32 *line = scanLine(row);
+        const int last = std::min(maxX, m_width - 1);
+        int run = 0;
+        for (int x = minX; x <= last; ++x) {
+            run += s.delta[std::size_t(x)];
+            const int cover = run + s.area[std::size_t(x)];
+            s.delta[std::size_t(x)] = 0;
+            s.area[std::size_t(x)] = 0;
+            if (cover <= 0)
+                continue;
+            const int a = std::min(255, (cover * 255) >> 11);
+            const int ea = a == 255 ? colorAlpha : int(div255(std::uint32_t(colorAlpha * a)));
+            if (ea == 255)
+                line[x] = C;
+            else if (ea)
+                line[x] = blendColor32(line[x], C, ea);
+        }
+        for (int x = last + 1; x <= maxX + 1 && x < int(s.area.size()); ++x) {
+            s.delta[std::size_t(x)] = 0;
+            s.area[std::size_t(x)] = 0;
+        }
+    }
+}
+
+// ------------------------------------------------------------ flood fill
+
+void Bitmap32::floodFill(int X, int Y, Color32 Surface, Color32 Fill)
+{
+    if (X < 0 || Y < 0 || X >= m_width || Y >= m_height || Fill == Surface || pixel(X, Y) != Surface)
+        return;
+    std::vector<std::pair<int, int>> &seeds = scratch().seeds;
+    seeds.clear();
+    seeds.emplace_back(X, Y);
+    while (!seeds.empty()) {
+        const auto [sx, sy] = seeds.back();
+        seeds.pop_back();
+        Color32 *row = scanLine(sy);
+        if (row[sx] != Surface)
+            continue;
+        int xl = sx, xr = sx;
+        while (xl > 0 && row[xl - 1] == Surface)
+            --xl;
+        while (xr < m_width - 1 && row[xr + 1] == Surface)
+            ++xr;
+        std::fill(row + xl, row + xr + 1, Fill);
+        for (const int ny : {sy - 1, sy + 1}) {
+            if (ny < 0 || ny >= m_height)
+                continue;
+            const Color32 *nrow = scanLine(ny);
+            bool inRun = false;
+            for (int x = xl; x <= xr; ++x) {
+                const bool match = nrow[x] == Surface;
+                if (match && !inRun)
+                    seeds.emplace_back(x, ny);
+                inRun = match;
+            }
+        }
+    }
+}
+
+// --------------------------------------------------------------- copies
+
+void Bitmap32::drawTo(Bitmap32 &Target, int X, int Y) const
+{
+    drawTo(Target, QRect(X, Y, m_width, m_height), rect());
+}
+
+void Bitmap32::drawTo(Bitmap32 &Target, const QRect &DstRect, const QRect &SrcRect, Resample Filter) const
+{
+    const QRect src = SrcRect.intersected(rect());
+    if (src.isEmpty() || DstRect.isEmpty() || Target.isEmpty() || (&Target == this))
+        return;
+    const bool blend = m_drawMode == DrawMode::Blend;
+    const std::uint32_t master = std::uint32_t(m_masterAlpha);
+    if (blend && master == 0)
+        return;
+    auto put = [&](Color32 &D, Color32 S) {
+        if (!blend) {
+            D = S;
+            return;
+        }
+        const std::uint32_t a = master == 255 ? (S >> 24) : div255((S >> 24) * master);
+        if (a == 255)
+            D = S | 0xFF000000u;
+        else if (a)
+            D = blendColor32(D, S, int(a));
+    };
+
+    if (DstRect.size() == SrcRect.size()) {
+        // One to one: the part of SrcRect inside this bitmap, moved.
+        const QRect dst = QRect(DstRect.topLeft() + (src.topLeft() - SrcRect.topLeft()), src.size())
+                              .intersected(Target.rect());
+        if (dst.isEmpty())
+            return;
+        const int sx0 = SrcRect.left() + (dst.left() - DstRect.left());
+        const int sy0 = SrcRect.top() + (dst.top() - DstRect.top());
+        for (int y = 0; y < dst.height(); ++y) {
+            const Color32 *s = scanLine(sy0 + y) + sx0;
+            Color32 *d = Target.scanLine(dst.top() + y) + dst.left();
+            if (!blend) {
+                std::memcpy(d, s, std::size_t(dst.width()) * 4);
+            } else {
+                for (int x = 0; x < dst.width(); ++x)
+                    put(d[x], s[x]);
+            }
+        }
+        return;
+    }
+
+    const QRect dst = DstRect.intersected(Target.rect());
+    if (dst.isEmpty())
+        return;
+    const double kx = double(SrcRect.width()) / DstRect.width();
+    const double ky = double(SrcRect.height()) / DstRect.height();
+    for (int y = dst.top(); y <= dst.bottom(); ++y) {
+        Color32 *d = Target.scanLine(y);
+        const double fy = SrcRect.top() + (y - DstRect.top() + 0.5) * ky;
+        for (int x = dst.left(); x <= dst.right(); ++x) {
+            const double fx = SrcRect.left() + (x - DstRect.left() + 0.5) * kx;
+            Color32 c;
+            if (Filter == Resample::Nearest) {
+                const int sx = std::clamp(int(std::floor(fx)), src.left(), src.right());
+                const int sy = std::clamp(int(std::floor(fy)), src.top(), src.bottom());
+                c = pixel(sx, sy);
+            } else {
+                const double gx = fx - 0.5, gy = fy - 0.5;
+                const int x0 = int(std::floor(gx)), y0 = int(std::floor(gy));
+                const double tx = gx - x0, ty = gy - y0;
+                double acc[4] = {0, 0, 0, 0}; // alpha, and colour weighted by alpha
+                for (int j = 0; j < 2; ++j) {
+                    for (int i = 0; i < 2; ++i) {
+                        const double w = (i ? tx : 1 - tx) * (j ? ty : 1 - ty);
+                        const Color32 p = pixel(std::clamp(x0 + i, src.left(), src.right()),
+                                                std::clamp(y0 + j, src.top(), src.bottom()));
+                        const double a = alphaOf(p) * w;
+                        acc[0] += a;
+                        acc[1] += redOf(p) * a;
+                        acc[2] += greenOf(p) * a;
+                        acc[3] += blueOf(p) * a;
+                    }
+                }
+                if (acc[0] <= 1e-9) {
+                    c = pixel(std::clamp(int(std::floor(fx)), src.left(), src.right()),
+                              std::clamp(int(std::floor(fy)), src.top(), src.bottom()))
+                        & 0xFFFFFFu;
+                } else {
+                    c = color32(int(acc[1] / acc[0] + 0.5), int(acc[2] / acc[0] + 0.5), int(acc[3] / acc[0] + 0.5),
+                                int(acc[0] + 0.5));
+                }
+            }
+            put(d[x], c);
+        }
+    }
+}
