@@ -442,35 +442,38 @@ void Bitmap32::frameRect(int X1, int Y1, int X2, int Y2, Color32 C)
 
 // -------------------------------------------------------------- polygons
 
-void Bitmap32::fillPolygon(std::span<const QPointF> Points, Color32 C, FillRule Rule, bool Antialiased)
+void Bitmap32::fillPolygon(std::span<const QPointF> Points, Color32 C, FillRule Rule, bool Antialiased,
+                           const QRect *Clip)
 {
     Scratch &s = scratch();
     s.edges.clear();
     addEdges(s.edges, Points);
-    fillEdges(C, Rule, Antialiased);
+    fillEdges(C, Rule, Antialiased, Clip);
 }
 
-void Bitmap32::fillPolygon(const Polygon32 &Polygon, Color32 C, FillRule Rule, bool Antialiased)
+void Bitmap32::fillPolygon(const Polygon32 &Polygon, Color32 C, FillRule Rule, bool Antialiased,
+                           const QRect *Clip)
 {
     Scratch &s = scratch();
     s.edges.clear();
     for (int i = 0; i < Polygon.contourCount(); ++i)
         addEdges(s.edges, Polygon.contour(i));
-    fillEdges(C, Rule, Antialiased);
+    fillEdges(C, Rule, Antialiased, Clip);
 }
 
-void Bitmap32::fillEdges(Color32 C, FillRule Rule, bool Antialiased)
+void Bitmap32::fillEdges(Color32 C, FillRule Rule, bool Antialiased, const QRect *Clip)
 {
     Scratch &s = scratch();
-    if (s.edges.empty() || isEmpty() || alphaOf(C) == 0)
+    const QRect clip = Clip ? Clip->intersected(rect()) : rect();
+    if (s.edges.empty() || clip.isEmpty() || alphaOf(C) == 0)
         return;
     double yMin = s.edges[0].yTop, yMax = s.edges[0].yBot;
     for (const Edge &e : s.edges) {
         yMin = std::min(yMin, e.yTop);
         yMax = std::max(yMax, e.yBot);
     }
-    const int rowTop = int(std::max(0.0, std::floor(yMin)));
-    const int rowBot = int(std::min(double(m_height), std::ceil(yMax)));
+    const int rowTop = int(std::max(double(clip.top()), std::floor(yMin)));
+    const int rowBot = int(std::min(double(clip.bottom() + 1), std::ceil(yMax)));
     if (rowTop >= rowBot)
         return;
     std::sort(s.edges.begin(), s.edges.end(), [](const Edge &A, const Edge &B) { return A.yTop < B.yTop; });
@@ -481,7 +484,7 @@ void Bitmap32::fillEdges(Color32 C, FillRule Rule, bool Antialiased)
     }
 
     const int subRows = Antialiased ? 8 : 1;
-    const double W = m_width;
+    const double clipLeft = clip.left(), clipRight = clip.right() + 1;
     const std::size_t edgeCount = s.edges.size();
     std::size_t next = 0;
     const int colorAlpha = alphaOf(C);
@@ -524,7 +527,8 @@ void Bitmap32::fillEdges(Color32 C, FillRule Rule, bool Antialiased)
                 if (!was && now) {
                     spanStart = c.x;
                 } else if (was && !now) {
-                    const double xa = std::clamp(spanStart, 0.0, W), xb = std::clamp(c.x, 0.0, W);
+                    const double xa = std::clamp(spanStart, clipLeft, clipRight);
+                    const double xb = std::clamp(c.x, clipLeft, clipRight);
                     if (!(xb > xa))
                         continue;
                     if (!Antialiased) {

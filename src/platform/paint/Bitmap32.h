@@ -168,8 +168,11 @@ public:
     // Polygon fill. Every contour is closed implicitly. Antialiased fills
     // sample each pixel row on 8 sub-rows and measure the exact horizontal
     // coverage on each; plain fills take the pixels whose centres are inside.
-    void fillPolygon(std::span<const QPointF> Points, Color32 C, FillRule Rule, bool Antialiased);
-    void fillPolygon(const Polygon32 &Polygon, Color32 C, FillRule Rule, bool Antialiased);
+    // Clip, when given, limits the pixels touched further.
+    void fillPolygon(std::span<const QPointF> Points, Color32 C, FillRule Rule, bool Antialiased,
+                     const QRect *Clip = nullptr);
+    void fillPolygon(const Polygon32 &Polygon, Color32 C, FillRule Rule, bool Antialiased,
+                     const QRect *Clip = nullptr);
 
     // Fills the 4-connected area around (X, Y) whose pixels are exactly
     // Surface with Fill, written as it is (a fill may carry alpha 0 to be
@@ -191,7 +194,7 @@ private:
     void plainLine(int X1, int Y1, int X2, int Y2, bool DrawLast, ColorAt Next);
     template <class ColorAt>
     void wuLine(double X1, double Y1, double X2, double Y2, bool DrawLast, ColorAt Next);
-    void fillEdges(Color32 C, FillRule Rule, bool Antialiased);
+    void fillEdges(Color32 C, FillRule Rule, bool Antialiased, const QRect *Clip);
     void blendSpan(int Y, int X1, int X2, Color32 C);
 
     int m_width = 0;

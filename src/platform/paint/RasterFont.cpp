@@ -221,7 +221,10 @@ void drawText(Bitmap32 &Bitmap, const RasterFont &Font, QStringView Text, int AA
         const double baseline = top + double(l.lineHeight) * double(i) / k + Font.ascent();
         Font.appendOutline(line.text, QPointF(x, baseline), QTransform(), outline);
     }
-    Bitmap.fillPolygon(outline, Color, Bitmap32::FillRule::NonZero, true);
+    // Ink beyond the text's box (a descender below a short line box, an
+    // overhang) is cut off at the box, which is all a caller made room for.
+    const QRect box(left, top, l.box.width(), l.box.height());
+    Bitmap.fillPolygon(outline, Color, Bitmap32::FillRule::NonZero, true, &box);
 }
 
 QSize measureText(const RasterFont &Font, QStringView Text, int AALevel)

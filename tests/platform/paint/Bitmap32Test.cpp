@@ -575,11 +575,11 @@ TEST(Polygon32Grow, GrownOutlineHasTheRightWidth)
     dot.grow(3, none);
     EXPECT_TRUE(none.isEmpty());
 
-    Bitmap32 shown(160, 80);
+    Bitmap32 shown(240, 80);
     shown.clear(White);
     b.drawTo(shown, 0, 0);
-    q.setDrawMode(Bitmap32::DrawMode::Blend);
     s.drawTo(shown, 80, 0);
+    q.drawTo(shown, 160, 0);
     writePng(shown, "grow");
 }
 

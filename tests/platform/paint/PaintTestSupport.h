@@ -15,10 +15,13 @@ inline QString paintPngPath(const char *Family)
     return QDir(dir).filePath(QString::fromLatin1(Family) + QStringLiteral(".png"));
 }
 
+// Written four times enlarged (nearest pixel), so single pixels show.
 inline void writePng(const Bitmap32 &Bitmap, const char *Family)
 {
     const QString path = paintPngPath(Family);
-    EXPECT_TRUE(Bitmap.toImage().save(path, "PNG")) << path.toStdString();
+    Bitmap32 big(Bitmap.width() * 4, Bitmap.height() * 4);
+    Bitmap.drawTo(big, big.rect(), Bitmap.rect(), Bitmap32::Resample::Nearest);
+    EXPECT_TRUE(big.toImage().save(path, "PNG")) << path.toStdString();
 }
 
 // Channel-wise distance between two colours.
