@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // x / 255 rounded, for x up to 255 * 255 + 255 * 255.
@@ -38,6 +42,30 @@ struct Crossing
     int dir;
 };
 
+// The first index from X on (below W) whose pixel is not C, or W.
+inline int runEnd(const Color32 *Row, int X, int W, Color32 C)
+{
+#ifdef __SSE2__
+    const __m128i c = _mm_set1_epi32(int(C));
+    while (X + 8 <= W) {
+        const __m128i a = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(Row + X)), c);
+        const __m128i b = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(Row + X + 4)), c);
+        const int mask = _mm_movemask_ps(_mm_castsi128_ps(a)) | (_mm_movemask_ps(_mm_castsi128_ps(b)) << 4);
+        if (mask != 0xFF)
+            return X + __builtin_ctz(unsigned(~mask));
+        X += 8;
+    }
+#endif
+    while (X < W && Row[X] == C)
+        ++X;
+    return X;
+}
+
+struct FloodSpan
+{
+    int y, xl, xr, dy;
+};
+
 // Working storage of the fills and the flood fill; it only grows.
 struct Scratch
 {
@@ -45,7 +73,7 @@ struct Scratch
     std::vector<int> active;
     std::vector<Crossing> crossings;
     std::vector<int> area, delta;
-    std::vector<std::pair<int, int>> seeds;
+    std::vector<FloodSpan> spans;
 };
 
 Scratch &scratch()
@@ -75,21 +103,36 @@ void addEdges(std::vector<Edge> &Edges, std::span<const QPointF> Pts)
     }
 }
 
+Color32 blendTranslucent(Color32 Dst, Color32 Src, std::uint32_t A);
+
+// Src (its own alpha ignored) laid over Dst with alpha A, 1..254.
+inline Color32 blendInline(Color32 Dst, Color32 Src, std::uint32_t A)
+{
+    Src &= 0xFFFFFFu;
+    const std::uint32_t da = Dst >> 24;
+    if (da == 255)
+        return lerpOpaque(Dst, Src, A);
+    if (da == 0)
+        return (A << 24) | Src;
+    return blendTranslucent(Dst, Src, A);
+}
+
 } // namespace
 
 Color32 blendColor32(Color32 Dst, Color32 Src, int Alpha)
 {
     if (Alpha <= 0)
         return Dst;
-    Src &= 0xFFFFFFu;
     if (Alpha >= 255)
         return Src | 0xFF000000u;
-    const std::uint32_t a = std::uint32_t(Alpha);
+    return blendInline(Dst, Src, std::uint32_t(Alpha));
+}
+
+namespace {
+
+Color32 blendTranslucent(Color32 Dst, Color32 Src, std::uint32_t a)
+{
     const std::uint32_t da = Dst >> 24;
-    if (da == 255)
-        return lerpOpaque(Dst, Src, a);
-    if (da == 0)
-        return (a << 24) | Src;
     // Weights of source and destination, both scaled by 255.
     const std::uint32_t ws = a * 255, wd = da * (255 - a), sum = ws + wd;
     auto mix = [&](int Shift) {
@@ -98,6 +141,8 @@ Color32 blendColor32(Color32 Dst, Color32 Src, int Alpha)
     };
     return (div255(sum) << 24) | mix(16) | mix(8) | mix(0);
 }
+
+} // namespace
 
 Fixed realToFixed(double V)
 {
@@ -477,50 +522,66 @@ void Bitmap32::fillEdges(Color32 C, FillRule Rule, bool Antialiased, const QRect
     if (rowTop >= rowBot)
         return;
     std::sort(s.edges.begin(), s.edges.end(), [](const Edge &A, const Edge &B) { return A.yTop < B.yTop; });
-    s.active.clear();
     if (s.area.size() < std::size_t(m_width) + 2) {
         s.area.assign(std::size_t(m_width) + 2, 0);
         s.delta.assign(std::size_t(m_width) + 2, 0);
     }
 
     const int subRows = Antialiased ? 8 : 1;
+    const double subStep = 1.0 / subRows;
     const double clipLeft = clip.left(), clipRight = clip.right() + 1;
     const std::size_t edgeCount = s.edges.size();
     std::size_t next = 0;
-    const int colorAlpha = alphaOf(C);
+    const std::uint32_t colorAlpha = std::uint32_t(alphaOf(C));
+    // The active edges, kept in order of their crossing x: from one sub-row
+    // to the next the order barely changes, so re-sorting is nearly free.
+    std::vector<Crossing> &active = s.crossings;
+    active.clear();
+    std::vector<int> &activeEdge = s.active;
+    activeEdge.clear();
 
     for (int row = rowTop; row < rowBot; ++row) {
         int minX = m_width + 1, maxX = -1;
         for (int sub = 0; sub < subRows; ++sub) {
-            const double ys = row + (sub + 0.5) / subRows;
-            while (next < edgeCount && s.edges[next].yTop <= ys) {
-                if (s.edges[next].yBot > ys)
-                    s.active.push_back(int(next));
-                ++next;
-            }
-            s.crossings.clear();
+            const double ys = row + (sub + 0.5) * subStep;
+            // Step the active edges down to this sub-row, dropping ended ones.
             std::size_t keep = 0;
-            for (std::size_t i = 0; i < s.active.size(); ++i) {
-                const Edge &e = s.edges[std::size_t(s.active[i])];
+            for (std::size_t i = 0; i < active.size(); ++i) {
+                const Edge &e = s.edges[std::size_t(activeEdge[i])];
                 if (e.yBot <= ys)
                     continue;
-                s.active[keep++] = s.active[i];
-                const Crossing c{e.xTop + (ys - e.yTop) * e.dxdy, e.dir};
-                // Insertion keeps the crossings sorted; the list is short
-                // and nearly in order from one sub-row to the next.
-                std::size_t j = s.crossings.size();
-                s.crossings.push_back(c);
-                while (j > 0 && s.crossings[j - 1].x > c.x) {
-                    s.crossings[j] = s.crossings[j - 1];
-                    --j;
-                }
-                s.crossings[j] = c;
+                active[keep] = {e.xTop + (ys - e.yTop) * e.dxdy, e.dir};
+                activeEdge[keep] = activeEdge[i];
+                ++keep;
             }
-            s.active.resize(keep);
+            active.resize(keep);
+            activeEdge.resize(keep);
+            while (next < edgeCount && s.edges[next].yTop <= ys) {
+                const Edge &e = s.edges[next];
+                if (e.yBot > ys) {
+                    active.push_back({e.xTop + (ys - e.yTop) * e.dxdy, e.dir});
+                    activeEdge.push_back(int(next));
+                }
+                ++next;
+            }
+            for (std::size_t i = 1; i < active.size(); ++i) {
+                if (!(active[i].x < active[i - 1].x))
+                    continue;
+                const Crossing c = active[i];
+                const int ce = activeEdge[i];
+                std::size_t j = i;
+                do {
+                    active[j] = active[j - 1];
+                    activeEdge[j] = activeEdge[j - 1];
+                    --j;
+                } while (j > 0 && active[j - 1].x > c.x);
+                active[j] = c;
+                activeEdge[j] = ce;
+            }
 
             int wind = 0;
             double spanStart = 0;
-            for (const Crossing &c : s.crossings) {
+            for (const Crossing &c : active) {
                 const bool was = Rule == FillRule::EvenOdd ? (wind & 1) : wind != 0;
                 wind += c.dir;
                 const bool now = Rule == FillRule::EvenOdd ? (wind & 1) : wind != 0;
@@ -552,23 +613,23 @@ void Bitmap32::fillEdges(Color32 C, FillRule Rule, bool Antialiased, const QRect
         if (!Antialiased || maxX < 0)
             continue;
 
-        // Resolve the row: coverage 2048 (8 sub-rows of 256) is a whole pixel.
+        // Resolve the row: coverage 2048 (8 sub-rows of 256) is a whole
+        // pixel; the colour's alpha scales it.
         Color32 *line = scanLine(row);
         const int last = std::min(maxX, m_width - 1);
         int run = 0;
         for (int x = minX; x <= last; ++x) {
             run += s.delta[std::size_t(x)];
-            const int cover = run + s.area[std::size_t(x)];
+            const int cover = std::min(2048, run + s.area[std::size_t(x)]);
             s.delta[std::size_t(x)] = 0;
             s.area[std::size_t(x)] = 0;
             if (cover <= 0)
                 continue;
-            const int a = std::min(255, (cover * 255) >> 11);
-            const int ea = a == 255 ? colorAlpha : int(div255(std::uint32_t(colorAlpha * a)));
+            const std::uint32_t ea = (std::uint32_t(cover) * colorAlpha + 1024) >> 11;
             if (ea == 255)
                 line[x] = C;
             else if (ea)
-                line[x] = blendColor32(line[x], C, ea);
+                line[x] = blendInline(line[x], C, ea);
         }
         for (int x = last + 1; x <= maxX + 1 && x < int(s.area.size()); ++x) {
             s.delta[std::size_t(x)] = 0;
@@ -583,32 +644,53 @@ void Bitmap32::floodFill(int X, int Y, Color32 Surface, Color32 Fill)
 {
     if (X < 0 || Y < 0 || X >= m_width || Y >= m_height || Fill == Surface || pixel(X, Y) != Surface)
         return;
-    std::vector<std::pair<int, int>> &seeds = scratch().seeds;
-    seeds.clear();
-    seeds.emplace_back(X, Y);
-    while (!seeds.empty()) {
-        const auto [sx, sy] = seeds.back();
-        seeds.pop_back();
-        Color32 *row = scanLine(sy);
-        if (row[sx] != Surface)
-            continue;
-        int xl = sx, xr = sx;
-        while (xl > 0 && row[xl - 1] == Surface)
-            --xl;
-        while (xr < m_width - 1 && row[xr + 1] == Surface)
-            ++xr;
-        std::fill(row + xl, row + xr + 1, Fill);
-        for (const int ny : {sy - 1, sy + 1}) {
-            if (ny < 0 || ny >= m_height)
-                continue;
-            const Color32 *nrow = scanLine(ny);
-            bool inRun = false;
-            for (int x = xl; x <= xr; ++x) {
-                const bool match = nrow[x] == Surface;
-                if (match && !inRun)
-                    seeds.emplace_back(x, ny);
-                inRun = match;
+    // Span filling: each pending entry is a span [xl, xr] of row y already
+    // filled, and the direction dy of the row still to be looked at next to
+    // it. Runs found in that row are filled and queued on in the same
+    // direction; where a run reaches past its parent span it may also leak
+    // back round the parent's ends, so those parts are queued the other way.
+    // Every pixel is read about twice, and the stack holds spans, not
+    // pixels.
+    std::vector<FloodSpan> &stack = scratch().spans;
+    stack.clear();
+    auto push = [&](int Row, int L, int R, int Dy) {
+        if (Row + Dy >= 0 && Row + Dy < m_height)
+            stack.push_back({Row, L, R, Dy});
+    };
+    push(Y, X, X, 1);
+    push(Y + 1, X, X, -1);
+    while (!stack.empty()) {
+        const FloodSpan sp = stack.back();
+        stack.pop_back();
+        const int y = sp.y + sp.dy, x1 = sp.xl, x2 = sp.xr;
+        Color32 *row = scanLine(y);
+        int x = x1;
+        while (x >= 0 && row[x] == Surface)
+            row[x--] = Fill;
+        // When the pixel above (or below) the span's start is no surface,
+        // the first run is looked for further right.
+        bool seekFirst = x >= x1;
+        int l = x + 1;
+        if (!seekFirst) {
+            if (l < x1)
+                push(y, l, x1 - 1, -sp.dy);
+            x = x1 + 1;
+        }
+        while (true) {
+            if (!seekFirst) {
+                const int end = runEnd(row, x, m_width, Surface);
+                std::fill(row + x, row + end, Fill);
+                x = end;
+                push(y, l, x - 1, sp.dy);
+                if (x > x2 + 1)
+                    push(y, x2 + 1, x - 1, -sp.dy);
             }
+            seekFirst = false;
+            for (++x; x <= x2 && row[x] != Surface; ++x) {
+            }
+            if (x > x2)
+                break;
+            l = x;
         }
     }
 }

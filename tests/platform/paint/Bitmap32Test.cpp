@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <string>
 
 namespace {
@@ -124,6 +125,18 @@ TEST(Bitmap32Lines, OpenPolylineDrawsItsLastPointAndClosedOneComesBack)
     EXPECT_EQ(b.pixel(6, 6), Black);
     EXPECT_EQ(b.pixel(3, 3), Black); // on the closing diagonal
     EXPECT_EQ(countPixels(b, Black), 15);
+
+    // Antialiased with corners on whole pixels: crisp along rows and
+    // columns; at sub-pixel positions the same path spreads its ink.
+    const QPointF off[] = {{1.4, 1.4}, {6.4, 1.4}, {6.4, 6.4}};
+    b.clear(White);
+    b.polyline(off, Black, false, Bitmap32::LineKind::Antialiased);
+    EXPECT_EQ(countPixels(b, Black), 11);
+    b.clear(White);
+    b.polyline(off, Black, false, Bitmap32::LineKind::SubPixel);
+    EXPECT_EQ(countPixels(b, Black), 0);
+    EXPECT_COLOR_NEAR(b.pixel(3, 1), 0xFF666666u, 2); // 60 % of the ink
+    EXPECT_COLOR_NEAR(b.pixel(3, 2), 0xFF999999u, 2);
 }
 
 TEST(Bitmap32Stipple, CounterCarriesOnFromLineToLine)
@@ -472,6 +485,43 @@ TEST(Bitmap32Flood, StopsAtAColourOneOffInOneChannel)
     b.floodFill(40, 3, Background, Black);
     b.floodFill(20, 3, Background, Background);
     EXPECT_TRUE(b.toImage() == before);
+
+    // Mazes of random walls: the span fill reaches exactly the pixels a
+    // pixel-by-pixel search reaches (U-turns, leaks round span ends).
+    std::mt19937 rng(5);
+    for (int round = 0; round < 40; ++round) {
+        Bitmap32 m(23 + round % 7, 17 + round % 5);
+        std::bernoulli_distribution wall(0.25 + (round % 4) * 0.1);
+        for (int y = 0; y < m.height(); ++y)
+            for (int x = 0; x < m.width(); ++x)
+                m.setPixel(x, y, wall(rng) ? Black : Background);
+        const int sx = int(rng() % unsigned(m.width())), sy = int(rng() % unsigned(m.height()));
+        std::vector<char> reached(std::size_t(m.width() * m.height()), 0);
+        if (m.pixel(sx, sy) == Background) {
+            std::vector<std::pair<int, int>> todo{{sx, sy}};
+            reached[std::size_t(sy * m.width() + sx)] = 1;
+            while (!todo.empty()) {
+                const auto [x, y] = todo.back();
+                todo.pop_back();
+                const int nx[] = {x - 1, x + 1, x, x}, ny[] = {y, y, y - 1, y + 1};
+                for (int k = 0; k < 4; ++k) {
+                    if (nx[k] < 0 || ny[k] < 0 || nx[k] >= m.width() || ny[k] >= m.height())
+                        continue;
+                    char &r = reached[std::size_t(ny[k] * m.width() + nx[k])];
+                    if (!r && m.pixel(nx[k], ny[k]) == Background) {
+                        r = 1;
+                        todo.emplace_back(nx[k], ny[k]);
+                    }
+                }
+            }
+        }
+        const Bitmap32 walls = m;
+        m.floodFill(sx, sy, Background, Fill);
+        for (int y = 0; y < m.height(); ++y)
+            for (int x = 0; x < m.width(); ++x)
+                ASSERT_EQ(m.pixel(x, y), reached[std::size_t(y * m.width() + x)] ? Fill : walls.pixel(x, y))
+                    << "round " << round << " at " << x << "," << y;
+    }
 
     // The region pass of a graph: a frame of boundary ink around a plot,
     // a curve across it, and one fill on either side.
