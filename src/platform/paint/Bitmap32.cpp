@@ -254,49 +254,6 @@ Color32 Bitmap32::nextStippleColor()
 
 // ---------------------------------------------------------------- lines
 
-template <class ColorAt>
-void Bitmap32::plainLine(int X1, int Y1, int X2, int Y2, bool DrawLast, ColorAt Next)
-{
-    const int dx = std::abs(X2 - X1), dy = std::abs(Y2 - Y1);
-    const int sx = X2 >= X1 ? 1 : -1, sy = Y2 >= Y1 ? 1 : -1;
-    const int steps = std::max(dx, dy);
-    const int count = DrawLast ? steps + 1 : steps;
-    auto put = [&](int X, int Y, Color32 C) {
-        if (unsigned(X) < unsigned(m_width) && unsigned(Y) < unsigned(m_height)) {
-            Color32 &p = scanLine(Y)[X];
-            const int a = alphaOf(C);
-            if (a == 255)
-                p = C;
-            else if (a)
-                p = blendColor32(p, C, a);
-        }
-    };
-    int x = X1, y = Y1;
-    if (dx >= dy) {
-        int err = dx / 2;
-        for (int i = 0; i < count; ++i) {
-            put(x, y, Next());
-            x += sx;
-            err -= dy;
-            if (err < 0) {
-                y += sy;
-                err += dx;
-            }
-        }
-    } else {
-        int err = dy / 2;
-        for (int i = 0; i < count; ++i) {
-            put(x, y, Next());
-            y += sy;
-            err -= dx;
-            if (err < 0) {
-                x += sx;
-                err += dy;
-            }
-        }
-    }
-}
-
 namespace {
 
 int roundPixel(double V)
@@ -308,17 +265,86 @@ int roundPixel(double V)
     return int(std::nearbyint(V));
 }
 
+// The steps i in [0, Count) whose major coordinate Start + Dir * i lies in
+// [0, Limit); empty when Lo > Hi.
+void stepsInside(long long Start, int Dir, long long Limit, long long Count, long long &Lo, long long &Hi)
+{
+    if (Dir > 0) {
+        Lo = -Start;
+        Hi = Limit - 1 - Start;
+    } else {
+        Lo = Start - (Limit - 1);
+        Hi = Start;
+    }
+    Lo = std::max(Lo, 0LL);
+    Hi = std::min(Hi, Count - 1);
+}
+
 } // namespace
+
+void Bitmap32::skipStipple(long long Steps)
+{
+    if (Steps > 0 && !m_stipple.empty())
+        m_stippleCounter = std::fmod(m_stippleCounter + double(Steps) * m_stippleStep, double(m_stipple.size()));
+}
+
+template <class Next, class Skip>
+void Bitmap32::plainLine(long long X1, long long Y1, long long X2, long long Y2, bool DrawLast, Next N, Skip S)
+{
+    const long long dx = std::llabs(X2 - X1), dy = std::llabs(Y2 - Y1);
+    const int sx = X2 >= X1 ? 1 : -1, sy = Y2 >= Y1 ? 1 : -1;
+    const bool xMajor = dx >= dy;
+    const long long major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    const int sMajor = xMajor ? sx : sy, sMinor = xMajor ? sy : sx;
+    const long long count = major + (DrawLast ? 1 : 0);
+    long long lo, hi;
+    stepsInside(xMajor ? X1 : Y1, sMajor, xMajor ? m_width : m_height, count, lo, hi);
+    if (lo > hi) {
+        S(count);
+        return;
+    }
+    S(lo);
+    // Bresenham's walk, entered at step lo: the error term starts at half
+    // the major length and loses the minor length per step; each time it
+    // goes below 0 the minor coordinate moves on and the term regains the
+    // major length.
+    const long long half = major / 2;
+    const long long t = lo * minor - half;
+    const long long k = t <= 0 ? 0 : (t + major - 1) / major;
+    long long err = half - lo * minor + k * major;
+    long long m = (xMajor ? X1 : Y1) + sMajor * lo;
+    long long n = (xMajor ? Y1 : X1) + sMinor * k;
+    const long long minorLimit = xMajor ? m_height : m_width;
+    for (long long i = lo; i <= hi; ++i) {
+        const Color32 c = N();
+        if (n >= 0 && n < minorLimit) {
+            const int a = alphaOf(c);
+            Color32 &p = xMajor ? scanLine(int(n))[m] : scanLine(int(m))[n];
+            if (a == 255)
+                p = c;
+            else if (a)
+                p = blendColor32(p, c, a);
+        }
+        m += sMajor;
+        err -= minor;
+        if (err < 0) {
+            n += sMinor;
+            err += major;
+        }
+    }
+    S(count - 1 - hi);
+}
 
 void Bitmap32::line(double X1, double Y1, double X2, double Y2, Color32 C, bool DrawLast)
 {
-    plainLine(roundPixel(X1), roundPixel(Y1), roundPixel(X2), roundPixel(Y2), DrawLast, [C] { return C; });
+    plainLine(roundPixel(X1), roundPixel(Y1), roundPixel(X2), roundPixel(Y2), DrawLast, [C] { return C; },
+              [](long long) {});
 }
 
 void Bitmap32::lineStippled(double X1, double Y1, double X2, double Y2, bool DrawLast)
 {
     plainLine(roundPixel(X1), roundPixel(Y1), roundPixel(X2), roundPixel(Y2), DrawLast,
-              [this] { return nextStippleColor(); });
+              [this] { return nextStippleColor(); }, [this](long long N) { skipStipple(N); });
 }
 
 void Bitmap32::lineTo(double X, double Y)
@@ -333,8 +359,8 @@ void Bitmap32::lineToStippled(double X, double Y)
     m_pen = QPointF(X, Y);
 }
 
-template <class ColorAt>
-void Bitmap32::wuLine(double X1, double Y1, double X2, double Y2, bool DrawLast, ColorAt Next)
+template <class Next, class Skip>
+void Bitmap32::wuLine(double X1, double Y1, double X2, double Y2, bool DrawLast, Next N, Skip S)
 {
     if (!std::isfinite(X1) || !std::isfinite(Y1) || !std::isfinite(X2) || !std::isfinite(Y2))
         return;
@@ -345,46 +371,53 @@ void Bitmap32::wuLine(double X1, double Y1, double X2, double Y2, bool DrawLast,
     }
     // Walk the major axis from the first end to the second, so that a
     // stipple runs from the line's start.
-    const int xs = roundPixel(X1), xe = roundPixel(X2);
-    const int steps = std::abs(xe - xs);
+    const long long xs = roundPixel(X1), xe = roundPixel(X2);
+    const long long steps = std::llabs(xe - xs);
     const int step = xe >= xs ? 1 : -1;
-    const int count = DrawLast ? steps + 1 : steps;
+    const long long count = steps + (DrawLast ? 1 : 0);
+    long long lo, hi;
+    stepsInside(xs, step, steep ? m_height : m_width, count, lo, hi);
+    if (lo > hi) {
+        S(count);
+        return;
+    }
+    S(lo);
     const double grad = X2 != X1 ? (Y2 - Y1) / (X2 - X1) : 0.0;
-    auto plot = [&](int Major, int Minor, Color32 C, int Cover) {
-        const int px = steep ? Minor : Major, py = steep ? Major : Minor;
-        if (unsigned(px) >= unsigned(m_width) || unsigned(py) >= unsigned(m_height))
+    const long long minorLimit = steep ? m_width : m_height;
+    auto plot = [&](long long Major, long long Minor, Color32 C, int Cover) {
+        if (Minor < 0 || Minor >= minorLimit)
             return;
         const int a = int(div255(std::uint32_t(alphaOf(C)) * std::uint32_t(Cover)));
         if (a) {
-            Color32 &p = scanLine(py)[px];
+            Color32 &p = steep ? scanLine(int(Major))[Minor] : scanLine(int(Minor))[Major];
             p = a == 255 ? (C | 0xFF000000u) : blendColor32(p, C, a);
         }
     };
-    for (int i = 0; i < count; ++i) {
-        const int x = xs + i * step;
-        const double y = Y1 + (x - X1) * grad;
+    for (long long i = lo; i <= hi; ++i) {
+        const long long x = xs + i * step;
+        const Color32 c = N();
+        const double y = Y1 + (double(x) - X1) * grad;
         const double fl = std::floor(y);
-        if (!(fl > -1e9 && fl < 1e9))
+        if (alphaOf(c) == 0 || !(fl > -2.0 && fl < double(minorLimit)))
             continue;
-        const int yi = int(fl);
-        const int hi = int((y - fl) * 255 + 0.5);
-        const Color32 c = Next();
-        if (alphaOf(c) == 0)
-            continue;
-        plot(x, yi, c, 255 - hi);
-        if (hi)
-            plot(x, yi + 1, c, hi);
+        const long long yi = (long long)fl;
+        const int hiCover = int((y - fl) * 255 + 0.5);
+        plot(x, yi, c, 255 - hiCover);
+        if (hiCover)
+            plot(x, yi + 1, c, hiCover);
     }
+    S(count - 1 - hi);
 }
 
 void Bitmap32::lineAA(double X1, double Y1, double X2, double Y2, Color32 C, bool DrawLast)
 {
-    wuLine(X1, Y1, X2, Y2, DrawLast, [C] { return C; });
+    wuLine(X1, Y1, X2, Y2, DrawLast, [C] { return C; }, [](long long) {});
 }
 
 void Bitmap32::lineAAStippled(double X1, double Y1, double X2, double Y2, bool DrawLast)
 {
-    wuLine(X1, Y1, X2, Y2, DrawLast, [this] { return nextStippleColor(); });
+    wuLine(X1, Y1, X2, Y2, DrawLast, [this] { return nextStippleColor(); },
+           [this](long long N) { skipStipple(N); });
 }
 
 void Bitmap32::lineToAA(double X, double Y)

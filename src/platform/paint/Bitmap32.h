@@ -190,10 +190,13 @@ public:
 
 private:
     Color32 nextStippleColor();
-    template <class ColorAt>
-    void plainLine(int X1, int Y1, int X2, int Y2, bool DrawLast, ColorAt Next);
-    template <class ColorAt>
-    void wuLine(double X1, double Y1, double X2, double Y2, bool DrawLast, ColorAt Next);
+    void skipStipple(long long Steps);
+    // Lines walk only the steps inside the bitmap; Next gives the colour of
+    // a step drawn, Skip passes over steps outside (the stipple moves on).
+    template <class Next, class Skip>
+    void plainLine(long long X1, long long Y1, long long X2, long long Y2, bool DrawLast, Next N, Skip S);
+    template <class Next, class Skip>
+    void wuLine(double X1, double Y1, double X2, double Y2, bool DrawLast, Next N, Skip S);
     void fillEdges(Color32 C, FillRule Rule, bool Antialiased, const QRect *Clip);
     void blendSpan(int Y, int X1, int X2, Color32 C);
 

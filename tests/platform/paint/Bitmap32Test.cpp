@@ -104,12 +104,27 @@ TEST(Bitmap32Lines, LineOfNoLengthAndPenMoves)
     EXPECT_EQ(b.pixel(8, 8), White);
     EXPECT_EQ(countPixels(b, Black), 14);
 
-    // Lines reaching outside are clipped, not wrapped.
+    // Lines reaching outside are clipped, not wrapped; a line from far
+    // away walks only its steps inside and hits the same pixels.
     b.clear(White);
     b.line(-5, 3, 20, 3, Black, true);
     EXPECT_EQ(rowText(b, 3, 0, 10), "##########");
     EXPECT_EQ(rowText(b, 2, 0, 10), "..........");
     EXPECT_EQ(rowText(b, 4, 0, 10), "..........");
+    b.clear(White);
+    b.line(-1e12, 5, 1e12, 5, Black, true);
+    b.lineAA(4, -1e12, 4, 1e12, Black, true);
+    EXPECT_EQ(rowText(b, 5, 0, 10), "##########");
+    EXPECT_EQ(countPixels(b, Black), 19);
+    Bitmap32 whole(40, 40);
+    whole.clear(White);
+    whole.line(-20, -7, 35, 30, Black, true);
+    Bitmap32 big(100, 100);
+    big.clear(White);
+    big.line(0, 0, 55, 37, Black, true); // the same line, 20 right and 7 down
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 35; ++x)
+            ASSERT_EQ(whole.pixel(x, y), big.pixel(x + 20, y + 7)) << x << "," << y;
 }
 
 TEST(Bitmap32Lines, OpenPolylineDrawsItsLastPointAndClosedOneComesBack)
@@ -171,6 +186,17 @@ TEST(Bitmap32Stipple, CounterCarriesOnFromLineToLine)
     for (int y = 0; y < 8; ++y)
         column += p.pixel(7, y) == Black ? '#' : '.';
     EXPECT_EQ(column, "#..###..");
+
+    // Steps outside the bitmap move the counter on as well.
+    Bitmap32 c(10, 1);
+    c.clear(White);
+    c.setStipple({Black, Black, Clear, Clear});
+    c.lineStippled(-4, 0, 9, 0, true);
+    EXPECT_EQ(rowText(c, 0, 0, 10), "##..##..##");
+    c.clear(White);
+    c.resetStipple();
+    c.lineAAStippled(-6, 0, 9, 0, true);
+    EXPECT_EQ(rowText(c, 0, 0, 10), "..##..##..");
 
     // Antialiased stippled lines step the same counter.
     Bitmap32 a(12, 3);
