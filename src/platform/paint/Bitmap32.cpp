@@ -244,11 +244,19 @@ Color32 Bitmap32::nextStippleColor()
     const int n = int(m_stipple.size());
     if (n == 0)
         return m_penColor;
-    double c = std::fmod(m_stippleCounter, double(n));
-    if (c < 0)
-        c += n;
+    double c = m_stippleCounter;
+    if (!(c >= 0 && c < n)) {
+        c = std::fmod(c, double(n));
+        if (c < 0)
+            c += n;
+        if (!(c >= 0 && c < n)) // not a number
+            c = 0;
+    }
     const int i = std::min(n - 1, int(c));
-    m_stippleCounter = c + m_stippleStep;
+    c += m_stippleStep;
+    if (c >= n && c < 2.0 * n)
+        c -= n;
+    m_stippleCounter = c;
     return m_stipple[std::size_t(i)];
 }
 

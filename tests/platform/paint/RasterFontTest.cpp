@@ -89,6 +89,22 @@ TEST(RasterTextDraw, PlacementColourAndCentring)
     writePng(shown, "text_fake");
 }
 
+TEST(RasterTextDraw, FacesOfTheDocumentsResolveToTheirStandIns)
+{
+    const std::pair<const char *, const char *> faces[] = {
+        {"Arial", "Liberation Sans"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+    };
+    for (const auto &[asked, got] : faces) {
+        QFont qf(QString::fromLatin1(asked));
+        qf.setPixelSize(14);
+        const QtRasterFont font(qf);
+        ASSERT_TRUE(font.isValid()) << asked;
+        EXPECT_EQ(font.rawFont().familyName(), QString::fromLatin1(got)) << asked;
+    }
+}
+
 TEST(RasterTextDraw, RealFontMeasuresWithQtAndDrawsAntialiased)
 {
     QFont qf(QStringLiteral("Liberation Sans"));
