@@ -183,7 +183,8 @@ public:
     // Puts this bitmap onto Target by this bitmap's draw mode and master
     // alpha: the whole of it at (X, Y), or SrcRect of it into DstRect of
     // Target, stretched when the sizes differ. Linear resampling averages
-    // with alpha as weight, so transparent pixels lend no colour.
+    // with alpha as weight, so transparent pixels lend no colour. A bitmap
+    // drawn onto itself is left as it is.
     void drawTo(Bitmap32 &Target, int X, int Y) const;
     void drawTo(Bitmap32 &Target, const QRect &DstRect, const QRect &SrcRect,
                 Resample Filter = Resample::Nearest) const;
