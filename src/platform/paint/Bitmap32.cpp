@@ -1,0 +1,832 @@
+#include "platform/paint/Bitmap32.h"
+
+#include "platform/paint/Polygon32.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// x / 255 rounded, for x up to 255 * 255 + 255 * 255.
+inline std::uint32_t div255(std::uint32_t X)
+{
+    X += 128;
+    return (X + (X >> 8)) >> 8;
+}
+
+// Src over an opaque Dst with alpha A (1..254): two channels at a time.
+inline Color32 lerpOpaque(Color32 Dst, Color32 Src, std::uint32_t A)
+{
+    const std::uint32_t ia = 255 - A;
+    std::uint32_t rb = (Src & 0xFF00FFu) * A + (Dst & 0xFF00FFu) * ia + 0x800080u;
+    rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+    std::uint32_t g = ((Src >> 8) & 0xFFu) * A + ((Dst >> 8) & 0xFFu) * ia + 0x80u;
+    g = ((g + (g >> 8)) >> 8) & 0xFFu;
+    return 0xFF000000u | rb | (g << 8);
+}
+
+struct Edge
+{
+    double yTop, yBot, xTop, dxdy;
+    int dir;
+};
+
+struct Crossing
+{
+    double x;
+    int dir;
+};
+
+// The first index from X on (below W) whose pixel is not C, or W.
+inline int runEnd(const Color32 *Row, int X, int W, Color32 C)
+{
+#ifdef __SSE2__
+    const __m128i c = _mm_set1_epi32(int(C));
+    while (X + 8 <= W) {
+        const __m128i a = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(Row + X)), c);
+        const __m128i b = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(Row + X + 4)), c);
+        const int mask = _mm_movemask_ps(_mm_castsi128_ps(a)) | (_mm_movemask_ps(_mm_castsi128_ps(b)) << 4);
+        if (mask != 0xFF)
+            return X + __builtin_ctz(unsigned(~mask));
+        X += 8;
+    }
+#endif
+    while (X < W && Row[X] == C)
+        ++X;
+    return X;
+}
+
+struct FloodSpan
+{
+    int y, xl, xr, dy;
+};
+
+// Working storage of the fills and the flood fill; it only grows.
+struct Scratch
+{
+    std::vector<Edge> edges;
+    std::vector<int> active;
+    std::vector<Crossing> crossings;
+    std::vector<int> area, delta;
+    std::vector<FloodSpan> spans;
+};
+
+Scratch &scratch()
+{
+    thread_local Scratch s;
+    return s;
+}
+
+void addEdges(std::vector<Edge> &Edges, std::span<const QPointF> Pts)
+{
+    const std::size_t n = Pts.size();
+    if (n < 2)
+        return;
+    for (std::size_t i = 0; i < n; ++i) {
+        const QPointF a = Pts[i], b = Pts[(i + 1) % n];
+        if (a.y() == b.y() || !std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x())
+            || !std::isfinite(b.y()))
+            continue;
+        Edge e;
+        if (a.y() < b.y()) {
+            e = {a.y(), b.y(), a.x(), 0, 1};
+        } else {
+            e = {b.y(), a.y(), b.x(), 0, -1};
+        }
+        e.dxdy = (b.x() - a.x()) / (b.y() - a.y());
+        Edges.push_back(e);
+    }
+}
+
+Color32 blendTranslucent(Color32 Dst, Color32 Src, std::uint32_t A);
+
+// Src (its own alpha ignored) laid over Dst with alpha A, 1..254.
+inline Color32 blendInline(Color32 Dst, Color32 Src, std::uint32_t A)
+{
+    Src &= 0xFFFFFFu;
+    const std::uint32_t da = Dst >> 24;
+    if (da == 255)
+        return lerpOpaque(Dst, Src, A);
+    if (da == 0)
+        return (A << 24) | Src;
+    return blendTranslucent(Dst, Src, A);
+}
+
+} // namespace
+
+Color32 blendColor32(Color32 Dst, Color32 Src, int Alpha)
+{
+    if (Alpha <= 0)
+        return Dst;
+    if (Alpha >= 255)
+        return Src | 0xFF000000u;
+    return blendInline(Dst, Src, std::uint32_t(Alpha));
+}
+
+namespace {
+
+Color32 blendTranslucent(Color32 Dst, Color32 Src, std::uint32_t a)
+{
+    const std::uint32_t da = Dst >> 24;
+    // Weights of source and destination, both scaled by 255.
+    const std::uint32_t ws = a * 255, wd = da * (255 - a), sum = ws + wd;
+    auto mix = [&](int Shift) {
+        const std::uint32_t s = (Src >> Shift) & 0xFF, d = (Dst >> Shift) & 0xFF;
+        return ((s * ws + d * wd + sum / 2) / sum) << Shift;
+    };
+    return (div255(sum) << 24) | mix(16) | mix(8) | mix(0);
+}
+
+} // namespace
+
+Fixed realToFixed(double V)
+{
+    const double f = std::nearbyint(V * 65536.0);
+    if (f >= 2147483647.0)
+        return 2147483647;
+    if (f <= -2147483648.0)
+        return -2147483647 - 1;
+    return Fixed(f);
+}
+
+Bitmap32::Bitmap32(int Width, int Height)
+{
+    setSize(Width, Height);
+}
+
+void Bitmap32::setSize(int Width, int Height)
+{
+    m_width = std::max(0, Width);
+    m_height = std::max(0, Height);
+    m_pixels.assign(std::size_t(m_width) * std::size_t(m_height), 0u);
+}
+
+Color32 Bitmap32::pixelChecked(int X, int Y) const
+{
+    if (X < 0 || Y < 0 || X >= m_width || Y >= m_height)
+        return 0;
+    return pixel(X, Y);
+}
+
+void Bitmap32::setPixelChecked(int X, int Y, Color32 C)
+{
+    if (X < 0 || Y < 0 || X >= m_width || Y >= m_height)
+        return;
+    setPixel(X, Y, C);
+}
+
+void Bitmap32::blendPixel(int X, int Y, Color32 C)
+{
+    if (X < 0 || Y < 0 || X >= m_width || Y >= m_height)
+        return;
+    Color32 &p = scanLine(Y)[X];
+    p = blendColor32(p, C, alphaOf(C));
+}
+
+QImage Bitmap32::image()
+{
+    if (isEmpty())
+        return QImage();
+    return QImage(reinterpret_cast<uchar *>(m_pixels.data()), m_width, m_height, m_width * 4,
+                  QImage::Format_ARGB32);
+}
+
+QImage Bitmap32::toImage() const
+{
+    if (isEmpty())
+        return QImage();
+    QImage img(m_width, m_height, QImage::Format_ARGB32);
+    for (int y = 0; y < m_height; ++y)
+        std::memcpy(img.scanLine(y), scanLine(y), std::size_t(m_width) * 4);
+    return img;
+}
+
+Bitmap32 Bitmap32::fromImage(const QImage &Image)
+{
+    Bitmap32 b;
+    if (Image.isNull())
+        return b;
+    const QImage img = Image.convertToFormat(QImage::Format_ARGB32);
+    b.setSize(img.width(), img.height());
+    for (int y = 0; y < b.m_height; ++y)
+        std::memcpy(b.scanLine(y), img.constScanLine(y), std::size_t(b.m_width) * 4);
+    return b;
+}
+
+void Bitmap32::clear(Color32 C)
+{
+    std::fill(m_pixels.begin(), m_pixels.end(), C);
+}
+
+void Bitmap32::moveTo(double X, double Y)
+{
+    m_pen = QPointF(X, Y);
+}
+
+void Bitmap32::setStipple(std::span<const Color32> Pattern)
+{
+    m_stipple.assign(Pattern.begin(), Pattern.end());
+    m_stippleCounter = 0;
+}
+
+void Bitmap32::setStipple(std::initializer_list<Color32> Pattern)
+{
+    setStipple(std::span<const Color32>(Pattern.begin(), Pattern.size()));
+}
+
+Color32 Bitmap32::nextStippleColor()
+{
+    const int n = int(m_stipple.size());
+    if (n == 0)
+        return m_penColor;
+    double c = m_stippleCounter;
+    if (!(c >= 0 && c < n)) {
+        c = std::fmod(c, double(n));
+        if (c < 0)
+            c += n;
+        if (!(c >= 0 && c < n)) // not a number
+            c = 0;
+    }
+    const int i = std::min(n - 1, int(c));
+    c += m_stippleStep;
+    if (c >= n && c < 2.0 * n)
+        c -= n;
+    m_stippleCounter = c;
+    return m_stipple[std::size_t(i)];
+}
+
+// ---------------------------------------------------------------- lines
+
+namespace {
+
+int roundPixel(double V)
+{
+    if (!(V > -1e9))
+        return -1000000000;
+    if (!(V < 1e9))
+        return 1000000000;
+    return int(std::nearbyint(V));
+}
+
+// The steps i in [0, Count) whose major coordinate Start + Dir * i lies in
+// [0, Limit); empty when Lo > Hi.
+void stepsInside(long long Start, int Dir, long long Limit, long long Count, long long &Lo, long long &Hi)
+{
+    if (Dir > 0) {
+        Lo = -Start;
+        Hi = Limit - 1 - Start;
+    } else {
+        Lo = Start - (Limit - 1);
+        Hi = Start;
+    }
+    Lo = std::max(Lo, 0LL);
+    Hi = std::min(Hi, Count - 1);
+}
+
+} // namespace
+
+void Bitmap32::skipStipple(long long Steps)
+{
+    if (Steps > 0 && !m_stipple.empty())
+        m_stippleCounter = std::fmod(m_stippleCounter + double(Steps) * m_stippleStep, double(m_stipple.size()));
+}
+
+template <class Next, class Skip>
+void Bitmap32::plainLine(long long X1, long long Y1, long long X2, long long Y2, bool DrawLast, Next N, Skip S)
+{
+    const long long dx = std::llabs(X2 - X1), dy = std::llabs(Y2 - Y1);
+    const int sx = X2 >= X1 ? 1 : -1, sy = Y2 >= Y1 ? 1 : -1;
+    const bool xMajor = dx >= dy;
+    const long long major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    const int sMajor = xMajor ? sx : sy, sMinor = xMajor ? sy : sx;
+    const long long count = major + (DrawLast ? 1 : 0);
+    long long lo, hi;
+    stepsInside(xMajor ? X1 : Y1, sMajor, xMajor ? m_width : m_height, count, lo, hi);
+    if (lo > hi) {
+        S(count);
+        return;
+    }
+    S(lo);
+    // Bresenham's walk, entered at step lo: the error term starts at half
+    // the major length and loses the minor length per step; each time it
+    // goes below 0 the minor coordinate moves on and the term regains the
+    // major length.
+    const long long half = major / 2;
+    const long long t = lo * minor - half;
+    const long long k = t <= 0 ? 0 : (t + major - 1) / major;
+    long long err = half - lo * minor + k * major;
+    long long m = (xMajor ? X1 : Y1) + sMajor * lo;
+    long long n = (xMajor ? Y1 : X1) + sMinor * k;
+    const long long minorLimit = xMajor ? m_height : m_width;
+    for (long long i = lo; i <= hi; ++i) {
+        const Color32 c = N();
+        if (n >= 0 && n < minorLimit) {
+            const int a = alphaOf(c);
+            Color32 &p = xMajor ? scanLine(int(n))[m] : scanLine(int(m))[n];
+            if (a == 255)
+                p = c;
+            else if (a)
+                p = blendColor32(p, c, a);
+        }
+        m += sMajor;
+        err -= minor;
+        if (err < 0) {
+            n += sMinor;
+            err += major;
+        }
+    }
+    S(count - 1 - hi);
+}
+
+void Bitmap32::line(double X1, double Y1, double X2, double Y2, Color32 C, bool DrawLast)
+{
+    plainLine(roundPixel(X1), roundPixel(Y1), roundPixel(X2), roundPixel(Y2), DrawLast, [C] { return C; },
+              [](long long) {});
+}
+
+void Bitmap32::lineStippled(double X1, double Y1, double X2, double Y2, bool DrawLast)
+{
+    plainLine(roundPixel(X1), roundPixel(Y1), roundPixel(X2), roundPixel(Y2), DrawLast,
+              [this] { return nextStippleColor(); }, [this](long long N) { skipStipple(N); });
+}
+
+void Bitmap32::lineTo(double X, double Y)
+{
+    line(m_pen.x(), m_pen.y(), X, Y, m_penColor, false);
+    m_pen = QPointF(X, Y);
+}
+
+void Bitmap32::lineToStippled(double X, double Y)
+{
+    lineStippled(m_pen.x(), m_pen.y(), X, Y, false);
+    m_pen = QPointF(X, Y);
+}
+
+template <class Next, class Skip>
+void Bitmap32::wuLine(double X1, double Y1, double X2, double Y2, bool DrawLast, Next N, Skip S)
+{
+    if (!std::isfinite(X1) || !std::isfinite(Y1) || !std::isfinite(X2) || !std::isfinite(Y2))
+        return;
+    const bool steep = std::fabs(Y2 - Y1) > std::fabs(X2 - X1);
+    if (steep) {
+        std::swap(X1, Y1);
+        std::swap(X2, Y2);
+    }
+    // Walk the major axis from the first end to the second, so that a
+    // stipple runs from the line's start.
+    const long long xs = roundPixel(X1), xe = roundPixel(X2);
+    const long long steps = std::llabs(xe - xs);
+    const int step = xe >= xs ? 1 : -1;
+    const long long count = steps + (DrawLast ? 1 : 0);
+    long long lo, hi;
+    stepsInside(xs, step, steep ? m_height : m_width, count, lo, hi);
+    if (lo > hi) {
+        S(count);
+        return;
+    }
+    S(lo);
+    const double grad = X2 != X1 ? (Y2 - Y1) / (X2 - X1) : 0.0;
+    const long long minorLimit = steep ? m_width : m_height;
+    auto plot = [&](long long Major, long long Minor, Color32 C, int Cover) {
+        if (Minor < 0 || Minor >= minorLimit)
+            return;
+        const int a = int(div255(std::uint32_t(alphaOf(C)) * std::uint32_t(Cover)));
+        if (a) {
+            Color32 &p = steep ? scanLine(int(Major))[Minor] : scanLine(int(Minor))[Major];
+            p = a == 255 ? (C | 0xFF000000u) : blendColor32(p, C, a);
+        }
+    };
+    for (long long i = lo; i <= hi; ++i) {
+        const long long x = xs + i * step;
+        const Color32 c = N();
+        const double y = Y1 + (double(x) - X1) * grad;
+        const double fl = std::floor(y);
+        if (alphaOf(c) == 0 || !(fl > -2.0 && fl < double(minorLimit)))
+            continue;
+        const long long yi = (long long)fl;
+        const int hiCover = int((y - fl) * 255 + 0.5);
+        plot(x, yi, c, 255 - hiCover);
+        if (hiCover)
+            plot(x, yi + 1, c, hiCover);
+    }
+    S(count - 1 - hi);
+}
+
+void Bitmap32::lineAA(double X1, double Y1, double X2, double Y2, Color32 C, bool DrawLast)
+{
+    wuLine(X1, Y1, X2, Y2, DrawLast, [C] { return C; }, [](long long) {});
+}
+
+void Bitmap32::lineAAStippled(double X1, double Y1, double X2, double Y2, bool DrawLast)
+{
+    wuLine(X1, Y1, X2, Y2, DrawLast, [this] { return nextStippleColor(); },
+           [this](long long N) { skipStipple(N); });
+}
+
+void Bitmap32::lineToAA(double X, double Y)
+{
+    lineAA(m_pen.x(), m_pen.y(), X, Y, m_penColor, false);
+    m_pen = QPointF(X, Y);
+}
+
+void Bitmap32::lineToAAStippled(double X, double Y)
+{
+    lineAAStippled(m_pen.x(), m_pen.y(), X, Y, false);
+    m_pen = QPointF(X, Y);
+}
+
+void Bitmap32::polyline(std::span<const QPointF> Points, Color32 C, bool Closed, LineKind Kind)
+{
+    const std::size_t n = Points.size();
+    if (n == 0)
+        return;
+    auto segment = [&](QPointF A, QPointF B, bool Last) {
+        switch (Kind) {
+        case LineKind::Plain:
+            line(A.x(), A.y(), B.x(), B.y(), C, Last);
+            break;
+        case LineKind::Antialiased:
+            lineAA(std::nearbyint(A.x()), std::nearbyint(A.y()), std::nearbyint(B.x()), std::nearbyint(B.y()), C,
+                   Last);
+            break;
+        case LineKind::SubPixel:
+            lineAA(A.x(), A.y(), B.x(), B.y(), C, Last);
+            break;
+        }
+    };
+    if (n == 1) {
+        segment(Points[0], Points[0], true);
+        return;
+    }
+    // Each segment leaves out its end pixel, which the next one starts on;
+    // an open polyline draws its very last pixel, a closed one ends where
+    // it began.
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        segment(Points[i], Points[i + 1], !Closed && i + 2 == n);
+    if (Closed)
+        segment(Points[n - 1], Points[0], false);
+}
+
+void Bitmap32::polyPolyline(const Polygon32 &Paths, Color32 C, bool Closed, LineKind Kind)
+{
+    for (int i = 0; i < Paths.contourCount(); ++i)
+        polyline(Paths.contour(i), C, Closed, Kind);
+}
+
+// ----------------------------------------------------------- rectangles
+
+void Bitmap32::blendSpan(int Y, int X1, int X2, Color32 C)
+{
+    X1 = std::max(X1, 0);
+    X2 = std::min(X2, m_width);
+    if (X2 <= X1 || Y < 0 || Y >= m_height)
+        return;
+    Color32 *row = scanLine(Y);
+    const int a = alphaOf(C);
+    if (a == 255) {
+        std::fill(row + X1, row + X2, C);
+    } else if (a) {
+        for (int x = X1; x < X2; ++x)
+            row[x] = blendColor32(row[x], C, a);
+    }
+}
+
+void Bitmap32::fillRect(int X1, int Y1, int X2, int Y2, Color32 C, Combine How)
+{
+    X1 = std::max(X1, 0);
+    Y1 = std::max(Y1, 0);
+    X2 = std::min(X2, m_width);
+    Y2 = std::min(Y2, m_height);
+    if (X2 <= X1 || Y2 <= Y1)
+        return;
+    for (int y = Y1; y < Y2; ++y) {
+        if (How == Combine::Replace)
+            std::fill(scanLine(y) + X1, scanLine(y) + X2, C);
+        else
+            blendSpan(y, X1, X2, C);
+    }
+}
+
+void Bitmap32::frameRect(int X1, int Y1, int X2, int Y2, Color32 C)
+{
+    if (X2 <= X1 || Y2 <= Y1)
+        return;
+    blendSpan(Y1, X1, X2, C);
+    if (Y2 - 1 > Y1)
+        blendSpan(Y2 - 1, X1, X2, C);
+    for (int y = std::max(Y1 + 1, 0); y < std::min(Y2 - 1, m_height); ++y) {
+        blendSpan(y, X1, X1 + 1, C);
+        if (X2 - 1 > X1)
+            blendSpan(y, X2 - 1, X2, C);
+    }
+}
+
+// -------------------------------------------------------------- polygons
+
+void Bitmap32::fillPolygon(std::span<const QPointF> Points, Color32 C, FillRule Rule, bool Antialiased,
+                           const QRect *Clip)
+{
+    Scratch &s = scratch();
+    s.edges.clear();
+    addEdges(s.edges, Points);
+    fillEdges(C, Rule, Antialiased, Clip);
+}
+
+void Bitmap32::fillPolygon(const Polygon32 &Polygon, Color32 C, FillRule Rule, bool Antialiased,
+                           const QRect *Clip)
+{
+    Scratch &s = scratch();
+    s.edges.clear();
+    for (int i = 0; i < Polygon.contourCount(); ++i)
+        addEdges(s.edges, Polygon.contour(i));
+    fillEdges(C, Rule, Antialiased, Clip);
+}
+
+void Bitmap32::fillEdges(Color32 C, FillRule Rule, bool Antialiased, const QRect *Clip)
+{
+    Scratch &s = scratch();
+    const QRect clip = Clip ? Clip->intersected(rect()) : rect();
+    if (s.edges.empty() || clip.isEmpty() || alphaOf(C) == 0)
+        return;
+    double yMin = s.edges[0].yTop, yMax = s.edges[0].yBot;
+    for (const Edge &e : s.edges) {
+        yMin = std::min(yMin, e.yTop);
+        yMax = std::max(yMax, e.yBot);
+    }
+    const int rowTop = int(std::max(double(clip.top()), std::floor(yMin)));
+    const int rowBot = int(std::min(double(clip.bottom() + 1), std::ceil(yMax)));
+    if (rowTop >= rowBot)
+        return;
+    std::sort(s.edges.begin(), s.edges.end(), [](const Edge &A, const Edge &B) { return A.yTop < B.yTop; });
+    if (s.area.size() < std::size_t(m_width) + 2) {
+        s.area.assign(std::size_t(m_width) + 2, 0);
+        s.delta.assign(std::size_t(m_width) + 2, 0);
+    }
+
+    const int subRows = Antialiased ? 8 : 1;
+    const double subStep = 1.0 / subRows;
+    const double clipLeft = clip.left(), clipRight = clip.right() + 1;
+    const std::size_t edgeCount = s.edges.size();
+    std::size_t next = 0;
+    const std::uint32_t colorAlpha = std::uint32_t(alphaOf(C));
+    // The active edges, kept in order of their crossing x: from one sub-row
+    // to the next the order barely changes, so re-sorting is nearly free.
+    std::vector<Crossing> &active = s.crossings;
+    active.clear();
+    std::vector<int> &activeEdge = s.active;
+    activeEdge.clear();
+
+    for (int row = rowTop; row < rowBot; ++row) {
+        int minX = m_width + 1, maxX = -1;
+        for (int sub = 0; sub < subRows; ++sub) {
+            const double ys = row + (sub + 0.5) * subStep;
+            // Step the active edges down to this sub-row, dropping ended ones.
+            std::size_t keep = 0;
+            for (std::size_t i = 0; i < active.size(); ++i) {
+                const Edge &e = s.edges[std::size_t(activeEdge[i])];
+                if (e.yBot <= ys)
+                    continue;
+                active[keep] = {e.xTop + (ys - e.yTop) * e.dxdy, e.dir};
+                activeEdge[keep] = activeEdge[i];
+                ++keep;
+            }
+            active.resize(keep);
+            activeEdge.resize(keep);
+            while (next < edgeCount && s.edges[next].yTop <= ys) {
+                const Edge &e = s.edges[next];
+                if (e.yBot > ys) {
+                    active.push_back({e.xTop + (ys - e.yTop) * e.dxdy, e.dir});
+                    activeEdge.push_back(int(next));
+                }
+                ++next;
+            }
+            for (std::size_t i = 1; i < active.size(); ++i) {
+                if (!(active[i].x < active[i - 1].x))
+                    continue;
+                const Crossing c = active[i];
+                const int ce = activeEdge[i];
+                std::size_t j = i;
+                do {
+                    active[j] = active[j - 1];
+                    activeEdge[j] = activeEdge[j - 1];
+                    --j;
+                } while (j > 0 && active[j - 1].x > c.x);
+                active[j] = c;
+                activeEdge[j] = ce;
+            }
+
+            int wind = 0;
+            double spanStart = 0;
+            for (const Crossing &c : active) {
+                const bool was = Rule == FillRule::EvenOdd ? (wind & 1) : wind != 0;
+                wind += c.dir;
+                const bool now = Rule == FillRule::EvenOdd ? (wind & 1) : wind != 0;
+                if (!was && now) {
+                    spanStart = c.x;
+                } else if (was && !now) {
+                    const double xa = std::clamp(spanStart, clipLeft, clipRight);
+                    const double xb = std::clamp(c.x, clipLeft, clipRight);
+                    if (!(xb > xa))
+                        continue;
+                    if (!Antialiased) {
+                        blendSpan(row, int(std::ceil(xa - 0.5)), int(std::ceil(xb - 0.5)), C);
+                        continue;
+                    }
+                    const int ia = int(xa), ib = int(xb);
+                    if (ia == ib) {
+                        s.area[std::size_t(ia)] += int((xb - xa) * 256 + 0.5);
+                    } else {
+                        s.area[std::size_t(ia)] += int((ia + 1 - xa) * 256 + 0.5);
+                        s.delta[std::size_t(ia) + 1] += 256;
+                        s.delta[std::size_t(ib)] -= 256;
+                        s.area[std::size_t(ib)] += int((xb - ib) * 256 + 0.5);
+                    }
+                    minX = std::min(minX, ia);
+                    maxX = std::max(maxX, ib);
+                }
+            }
+        }
+        if (!Antialiased || maxX < 0)
+            continue;
+
+        // Resolve the row: coverage 2048 (8 sub-rows of 256) is a whole
+        // pixel; the colour's alpha scales it.
+        Color32 *line = scanLine(row);
+        const int last = std::min(maxX, m_width - 1);
+        int run = 0;
+        for (int x = minX; x <= last; ++x) {
+            run += s.delta[std::size_t(x)];
+            const int cover = std::min(2048, run + s.area[std::size_t(x)]);
+            s.delta[std::size_t(x)] = 0;
+            s.area[std::size_t(x)] = 0;
+            if (cover <= 0)
+                continue;
+            const std::uint32_t ea = (std::uint32_t(cover) * colorAlpha + 1024) >> 11;
+            if (ea == 255)
+                line[x] = C;
+            else if (ea)
+                line[x] = blendInline(line[x], C, ea);
+        }
+        for (int x = last + 1; x <= maxX + 1 && x < int(s.area.size()); ++x) {
+            s.delta[std::size_t(x)] = 0;
+            s.area[std::size_t(x)] = 0;
+        }
+    }
+}
+
+// ------------------------------------------------------------ flood fill
+
+void Bitmap32::floodFill(int X, int Y, Color32 Surface, Color32 Fill)
+{
+    if (X < 0 || Y < 0 || X >= m_width || Y >= m_height || Fill == Surface || pixel(X, Y) != Surface)
+        return;
+    // Span filling: each pending entry is a span [xl, xr] of row y already
+    // filled, and the direction dy of the row still to be looked at next to
+    // it. Runs found in that row are filled and queued on in the same
+    // direction; where a run reaches past its parent span it may also leak
+    // back round the parent's ends, so those parts are queued the other way.
+    // Every pixel is read about twice, and the stack holds spans, not
+    // pixels.
+    std::vector<FloodSpan> &stack = scratch().spans;
+    stack.clear();
+    auto push = [&](int Row, int L, int R, int Dy) {
+        if (Row + Dy >= 0 && Row + Dy < m_height)
+            stack.push_back({Row, L, R, Dy});
+    };
+    push(Y, X, X, 1);
+    push(Y + 1, X, X, -1);
+    while (!stack.empty()) {
+        const FloodSpan sp = stack.back();
+        stack.pop_back();
+        const int y = sp.y + sp.dy, x1 = sp.xl, x2 = sp.xr;
+        Color32 *row = scanLine(y);
+        int x = x1;
+        while (x >= 0 && row[x] == Surface)
+            row[x--] = Fill;
+        // When the pixel above (or below) the span's start is no surface,
+        // the first run is looked for further right.
+        bool seekFirst = x >= x1;
+        int l = x + 1;
+        if (!seekFirst) {
+            if (l < x1)
+                push(y, l, x1 - 1, -sp.dy);
+            x = x1 + 1;
+        }
+        while (true) {
+            if (!seekFirst) {
+                const int end = runEnd(row, x, m_width, Surface);
+                std::fill(row + x, row + end, Fill);
+                x = end;
+                push(y, l, x - 1, sp.dy);
+                if (x > x2 + 1)
+                    push(y, x2 + 1, x - 1, -sp.dy);
+            }
+            seekFirst = false;
+            for (++x; x <= x2 && row[x] != Surface; ++x) {
+            }
+            if (x > x2)
+                break;
+            l = x;
+        }
+    }
+}
+
+// --------------------------------------------------------------- copies
+
+void Bitmap32::drawTo(Bitmap32 &Target, int X, int Y) const
+{
+    drawTo(Target, QRect(X, Y, m_width, m_height), rect());
+}
+
+void Bitmap32::drawTo(Bitmap32 &Target, const QRect &DstRect, const QRect &SrcRect, Resample Filter) const
+{
+    const QRect src = SrcRect.intersected(rect());
+    if (src.isEmpty() || DstRect.isEmpty() || Target.isEmpty() || (&Target == this))
+        return;
+    const bool blend = m_drawMode == DrawMode::Blend;
+    const std::uint32_t master = std::uint32_t(m_masterAlpha);
+    if (blend && master == 0)
+        return;
+    auto put = [&](Color32 &D, Color32 S) {
+        if (!blend) {
+            D = S;
+            return;
+        }
+        const std::uint32_t a = master == 255 ? (S >> 24) : div255((S >> 24) * master);
+        if (a == 255)
+            D = S | 0xFF000000u;
+        else if (a)
+            D = blendColor32(D, S, int(a));
+    };
+
+    if (DstRect.size() == SrcRect.size()) {
+        // One to one: the part of SrcRect inside this bitmap, moved.
+        const QRect dst = QRect(DstRect.topLeft() + (src.topLeft() - SrcRect.topLeft()), src.size())
+                              .intersected(Target.rect());
+        if (dst.isEmpty())
+            return;
+        const int sx0 = SrcRect.left() + (dst.left() - DstRect.left());
+        const int sy0 = SrcRect.top() + (dst.top() - DstRect.top());
+        for (int y = 0; y < dst.height(); ++y) {
+            const Color32 *s = scanLine(sy0 + y) + sx0;
+            Color32 *d = Target.scanLine(dst.top() + y) + dst.left();
+            if (!blend) {
+                std::memcpy(d, s, std::size_t(dst.width()) * 4);
+            } else {
+                for (int x = 0; x < dst.width(); ++x)
+                    put(d[x], s[x]);
+            }
+        }
+        return;
+    }
+
+    const QRect dst = DstRect.intersected(Target.rect());
+    if (dst.isEmpty())
+        return;
+    const double kx = double(SrcRect.width()) / DstRect.width();
+    const double ky = double(SrcRect.height()) / DstRect.height();
+    for (int y = dst.top(); y <= dst.bottom(); ++y) {
+        Color32 *d = Target.scanLine(y);
+        const double fy = SrcRect.top() + (y - DstRect.top() + 0.5) * ky;
+        for (int x = dst.left(); x <= dst.right(); ++x) {
+            const double fx = SrcRect.left() + (x - DstRect.left() + 0.5) * kx;
+            Color32 c;
+            if (Filter == Resample::Nearest) {
+                const int sx = std::clamp(int(std::floor(fx)), src.left(), src.right());
+                const int sy = std::clamp(int(std::floor(fy)), src.top(), src.bottom());
+                c = pixel(sx, sy);
+            } else {
+                const double gx = fx - 0.5, gy = fy - 0.5;
+                const int x0 = int(std::floor(gx)), y0 = int(std::floor(gy));
+                const double tx = gx - x0, ty = gy - y0;
+                double acc[4] = {0, 0, 0, 0}; // alpha, and colour weighted by alpha
+                for (int j = 0; j < 2; ++j) {
+                    for (int i = 0; i < 2; ++i) {
+                        const double w = (i ? tx : 1 - tx) * (j ? ty : 1 - ty);
+                        const Color32 p = pixel(std::clamp(x0 + i, src.left(), src.right()),
+                                                std::clamp(y0 + j, src.top(), src.bottom()));
+                        const double a = alphaOf(p) * w;
+                        acc[0] += a;
+                        acc[1] += redOf(p) * a;
+                        acc[2] += greenOf(p) * a;
+                        acc[3] += blueOf(p) * a;
+                    }
+                }
+                if (acc[0] <= 1e-9) {
+                    c = pixel(std::clamp(int(std::floor(fx)), src.left(), src.right()),
+                              std::clamp(int(std::floor(fy)), src.top(), src.bottom()))
+                        & 0xFFFFFFu;
+                } else {
+                    c = color32(int(acc[1] / acc[0] + 0.5), int(acc[2] / acc[0] + 0.5), int(acc[3] / acc[0] + 0.5),
+                                int(acc[0] + 0.5));
+                }
+            }
+            put(d[x], c);
+        }
+    }
+}
