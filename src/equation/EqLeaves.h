@@ -5,7 +5,8 @@
 // ascent is the font's ascent less the crop, and it draws at y = -crop.
 
 #include "equation/EqNode.h"
-#include "equation/EqTextParser.h"
+#include "equation/KVEqUtils.h"
+#include "utils/EqTextParser.h"
 
 class TKVEqText : public TKVEqNode
 {

@@ -4,7 +4,7 @@
 #include "equation/EqDocument.h"
 #include "equation/EqLeaves.h"
 #include "equation/EqParser.h"
-#include "equation/EqTextParser.h"
+#include "utils/EqTextParser.h"
 #include "utils/Exceptions.h"
 
 TKVEqMetrics TKVEqRow::CalcMetrics()

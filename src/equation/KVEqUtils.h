@@ -6,6 +6,7 @@
 
 #include "equation/EqGraphics.h"
 #include "utils/CodePage1252.h"
+#include "utils/EqTextParser.h"
 
 #include <QChar>
 #include <QString>
@@ -17,13 +18,6 @@
 // code page 1252 byte of C, or 256 for a character that has none (such a
 // character is treated like the upper text characters).
 int EqCharCode(QChar C);
-
-// ---------------------------------------------------------------------------
-// Currency
-
-enum TKVEqCurrency { eqcDollar = 0, eqcPound = 1, eqcEuro = 2, eqcYen = 3 };
-// "$", pound, euro, yen.
-QChar EqCurrencyChar(TKVEqCurrency Currency);
 
 // ---------------------------------------------------------------------------
 // Font rules of operators and symbols

@@ -162,7 +162,9 @@ public:
     // True when the answer evaluator judges ResponseText correct against the
     // one solution SolutionText under Rule, both with the problem's
     // references expanded as a response (input fields give their answer).
-    // Texts that do not parse or cannot be expanded give false.
+    // The judging goes through Problem->CheckSymbolicEquation; without a
+    // problem the result is false. Texts that do not parse or cannot be
+    // expanded give false.
     void Evaluate(TQVKValue &Result) const override;
     // SYMEQ["response","solution","key"] with the rule's own key.
     void ToText(QString &Text) const override;

@@ -4,6 +4,7 @@
 // unknown names fail the way the document does.
 
 #include "expr/IQVKProblem.h"
+#include "expr/QVKEvaluator.h"
 #include "expr/QVKValue.h"
 #include "utils/Exceptions.h"
 #include "utils/KVStrUtils.h"
@@ -81,9 +82,10 @@ public:
             throw EConvertError(QStringLiteral("cannot judge"));
         return EquivalentResult;
     }
-    bool CheckSymbolicEquation(const QString &Response, const QString &Solution, int) override
+    // SYMEQ is judged by the real answer evaluator, as the document does.
+    bool CheckSymbolicEquation(const QString &Response, const QString &Solution, int Rule) override
     {
-        return Response == Solution;
+        return EvaluateSymbolicEquation(this, Response, Solution, Rule);
     }
     int GetModelArgCount(const QString &) override { return -1; }
     void EvaluateModel(const QString &, const TQVKValue &, TQVKValue &Result) override
