@@ -13,7 +13,7 @@
 // coordinates with (0, 0) at its top-left corner and the baseline at
 // y = ascent.
 
-#include "equation/EqGraphics.h"
+#include "platform/paint/Paint.h"
 
 #include <QList>
 #include <QRect>

@@ -4,7 +4,7 @@
 // currency characters, the operator table and the symbol table, and the
 // entity lookups that the parser, the typing and the rich-text symbols use.
 
-#include "equation/EqGraphics.h"
+#include "platform/paint/Paint.h"
 #include "utils/CodePage1252.h"
 #include "utils/EqTextParser.h"
 

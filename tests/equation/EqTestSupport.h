@@ -5,6 +5,7 @@
 #include "equation/EqConstructs.h"
 #include "equation/EqDocument.h"
 #include "equation/EqLeaves.h"
+#include "platform/paint/FakePaint.h"
 #include "utils/Exceptions.h"
 
 #include <QString>
