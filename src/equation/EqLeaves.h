@@ -18,7 +18,7 @@ public:
     void Paint(TKVEqCanvas &Canvas) override;
     QRect GetCaretRect(int Position) override;
     int CaretPosFromPoint(int X, int Y) override;
-    TKVEqNode *InsertNodes(const TKVEqNodeList &Nodes, int Position) override;
+    TKVEqNode *InsertNodes(TKVEqOwnedNodes Nodes, int Position) override;
     QString GetDescription() override;
     void DeleteRange(TKVEqCaretEvent &Event) override;
     int CaretLength() override { return int(Text.size()); }

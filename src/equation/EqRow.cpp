@@ -318,7 +318,7 @@ void TKVEqRow::Normalise()
         int at = IndexOf(nested);
         const TKVEqNodeList moved = nested->GetChildren();
         for (TKVEqNode *node : moved)
-            Insert(node, at++);
+            Insert(nested->Remove(node), at++);
         DropChild(IndexOf(nested));
     }
 
