@@ -1,7 +1,9 @@
 #pragma once
-// A stand-in for the problem document: named values in a map, references
-// expanded by plain text replacement, and a log to read back. Lookups of
-// unknown names fail the way the document does.
+// The stand-in for the problem document that tests share: named values in a
+// map, references expanded by plain text replacement, and a log to read
+// back. Lookups of unknown names fail the way the document does; SYMEQ is
+// judged by the real answer evaluator. Tests that need one answer to differ
+// override that method and keep the rest.
 
 #include "expr/IQVKProblem.h"
 #include "expr/QVKEvaluator.h"
@@ -20,6 +22,7 @@ public:
     QMap<QString, QString> Markup;        // by lower-case name
     QMap<QString, int> InputFields;       // name -> answer rule
     QStringList Log;
+    TCurrencyType Currency = currDollar;
     QString Separator = QStringLiteral(",");
     bool DecimalComma = false;
     int ExpandCalls = 0;
@@ -63,14 +66,14 @@ public:
     }
     QString FormatNumber(const QString &Template, double Value) override
     {
-        QString text = FormatNumberText(Template, currDollar, Value);
+        QString text = FormatNumberText(Template, Currency, Value);
         if (DecimalComma) // SI style: "." groups thousands, "," marks decimals
             for (QChar &c : text)
                 c = c == QLatin1Char('.') ? QLatin1Char(',') : c == QLatin1Char(',') ? QLatin1Char('.') : c;
         return text;
     }
-    long double ParseNumber(const QString &Text) override { return ParseNumberText(Text, currDollar); }
-    TCurrencyType CurrencyType() override { return currDollar; }
+    long double ParseNumber(const QString &Text) override { return ParseNumberText(Text, Currency); }
+    TCurrencyType CurrencyType() override { return Currency; }
     bool SICommaFormatting() override { return Separator != QLatin1String(","); }
     QString GetThousandsSeparator() override { return Separator; }
     bool SICommaDecimal() override { return DecimalComma; }
