@@ -150,7 +150,8 @@ public:
                   const QString &ARuleName);
 
     // Puts a text on the system clipboard. The expression library has no
-    // clipboard; the player installs one at start. Empty: nothing is copied.
+    // clipboard; the player installs one at start (a host hook, listed in
+    // utils/HostHooks.h). Empty: nothing is copied.
     static std::function<void(const QString &Text)> CopyToClipboard;
 
     QString ResponseText;

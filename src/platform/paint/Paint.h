@@ -64,7 +64,8 @@ public:
 // still lays out without a font database. Which measurer is used is always
 // the choice of whoever creates the document or view, never guessed from the
 // presence of an application object. SetDefaultEqMeasurer(nullptr) goes back
-// to the fake measurer. The measurer is not owned.
+// to the fake measurer. The measurer is not owned. (A host hook, listed in
+// utils/HostHooks.h.)
 TKVEqMeasurer *DefaultEqMeasurer();
 void SetDefaultEqMeasurer(TKVEqMeasurer *Measurer);
 
