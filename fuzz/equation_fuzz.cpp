@@ -7,6 +7,7 @@
 
 #include "equation/EqDocument.h"
 #include "equation/KVEqUtils.h"
+#include "platform/paint/FakePaint.h"
 #include "utils/Exceptions.h"
 
 #include <cstddef>

@@ -33,9 +33,9 @@ TKVEqSuperScript::TKVEqSuperScript()
     AddRow();
 }
 
-TKVEqSuperScript::TKVEqSuperScript(TKVEqRow *Script)
+TKVEqSuperScript::TKVEqSuperScript(std::unique_ptr<TKVEqRow> Script)
 {
-    AddRow(Script);
+    AddRow(std::move(Script));
 }
 
 std::unique_ptr<TKVEqNode> TKVEqSuperScript::Clone() const
@@ -53,9 +53,9 @@ TKVEqSubScript::TKVEqSubScript() : TKVEqSuperScript(NoRows{})
     AddRow();
 }
 
-TKVEqSubScript::TKVEqSubScript(TKVEqRow *Script) : TKVEqSuperScript(NoRows{})
+TKVEqSubScript::TKVEqSubScript(std::unique_ptr<TKVEqRow> Script) : TKVEqSuperScript(NoRows{})
 {
-    AddRow(Script);
+    AddRow(std::move(Script));
 }
 
 std::unique_ptr<TKVEqNode> TKVEqSubScript::Clone() const
@@ -93,10 +93,10 @@ TKVEqDivide::TKVEqDivide(int AKind) : Kind(quint8(AKind))
     AddRow();
 }
 
-TKVEqDivide::TKVEqDivide(TKVEqRow *Numerator, TKVEqRow *Denominator)
+TKVEqDivide::TKVEqDivide(std::unique_ptr<TKVEqRow> Numerator, std::unique_ptr<TKVEqRow> Denominator)
 {
-    AddRow(Numerator);
-    AddRow(Denominator);
+    AddRow(std::move(Numerator));
+    AddRow(std::move(Denominator));
 }
 
 std::unique_ptr<TKVEqNode> TKVEqDivide::Clone() const

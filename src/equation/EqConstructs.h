@@ -19,7 +19,7 @@ class TKVEqSuperScript : public TKVEqStack
 {
 public:
     TKVEqSuperScript();
-    explicit TKVEqSuperScript(TKVEqRow *Script);
+    explicit TKVEqSuperScript(std::unique_ptr<TKVEqRow> Script);
     QString GetCommandName() const override { return QStringLiteral("Sup"); }
     std::unique_ptr<TKVEqNode> Clone() const override;
     void WriteMarkup(QStringList &Lines, int Level) override;
@@ -34,7 +34,7 @@ class TKVEqSubScript : public TKVEqSuperScript
 {
 public:
     TKVEqSubScript();
-    explicit TKVEqSubScript(TKVEqRow *Script);
+    explicit TKVEqSubScript(std::unique_ptr<TKVEqRow> Script);
     QString GetCommandName() const override { return QStringLiteral("Sub"); }
     std::unique_ptr<TKVEqNode> Clone() const override;
     void WriteMarkup(QStringList &Lines, int Level) override;
@@ -57,7 +57,7 @@ class TKVEqDivide : public TKVEqStack
 {
 public:
     explicit TKVEqDivide(int AKind = 0);
-    TKVEqDivide(TKVEqRow *Numerator, TKVEqRow *Denominator);
+    TKVEqDivide(std::unique_ptr<TKVEqRow> Numerator, std::unique_ptr<TKVEqRow> Denominator);
     QString GetCommandName() const override { return Kind == 1 ? QStringLiteral("DIVSM") : QStringLiteral("DIV"); }
     std::unique_ptr<TKVEqNode> Clone() const override;
     void WriteMarkup(QStringList &Lines, int Level) override;

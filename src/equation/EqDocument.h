@@ -8,7 +8,8 @@
 // their documents. Placeholders are listed, not owned.
 
 #include "equation/EqRow.h"
-#include "equation/EqTextParser.h"
+#include "equation/KVEqUtils.h"
+#include "utils/EqTextParser.h"
 
 #include <QColor>
 #include <QPointer>

@@ -102,22 +102,25 @@ int TKVEqText::CaretPosFromPoint(int X, int)
     return i;
 }
 
-TKVEqNode *TKVEqText::InsertNodes(const TKVEqNodeList &Nodes, int Position)
+TKVEqNode *TKVEqText::InsertNodes(TKVEqOwnedNodes Nodes, int Position)
 {
-    if (!m_parent || Nodes.isEmpty())
-        return Nodes.isEmpty() ? nullptr : Nodes.first();
+    if (!m_parent || Nodes.empty())
+        return nullptr;
+    TKVEqNode *first = Nodes.front().get();
     if (Position <= 0) {
-        m_parent->InsertNodesBefore(Nodes, this);
+        m_parent->InsertNodesBefore(std::move(Nodes), this);
     } else if (Position < Text.size()) {
-        TKVEqNodeList before;
-        before << new TKVEqText(Text.left(Position));
-        before << Nodes;
-        m_parent->InsertNodesBefore(before, this);
+        TKVEqOwnedNodes before;
+        before.reserve(Nodes.size() + 1);
+        before.push_back(std::make_unique<TKVEqText>(Text.left(Position)));
+        for (std::unique_ptr<TKVEqNode> &node : Nodes)
+            before.push_back(std::move(node));
+        m_parent->InsertNodesBefore(std::move(before), this);
         SetText(Text.mid(Position));
     } else {
-        m_parent->InsertNodesAfter(Nodes, this);
+        m_parent->InsertNodesAfter(std::move(Nodes), this);
     }
-    return Nodes.first();
+    return first;
 }
 
 QString TKVEqText::GetDescription()
@@ -147,7 +150,7 @@ void TKVEqText::SplitAt(int Position)
         return;
     const QString rest = Text.mid(Position);
     SetText(Text.left(Position));
-    m_parent->InsertAfterIndex(new TKVEqText(rest), m_parent->IndexOf(this));
+    m_parent->InsertAfterIndex(std::make_unique<TKVEqText>(rest), m_parent->IndexOf(this));
 }
 
 std::unique_ptr<TKVEqNode> TKVEqText::Clone() const
@@ -279,7 +282,7 @@ void TKVEqText::Retokenise(TKVEqTextParser &Lexer)
         return;
     int at = m_parent->IndexOf(this);
     for (int k = 1; k < runs.size(); ++k)
-        m_parent->InsertAfterIndex(new TKVEqText(runs[k].Text, runs[k].Kind), at++);
+        m_parent->InsertAfterIndex(std::make_unique<TKVEqText>(runs[k].Text, runs[k].Kind), at++);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,7 +5,8 @@
 // ascent is the font's ascent less the crop, and it draws at y = -crop.
 
 #include "equation/EqNode.h"
-#include "equation/EqTextParser.h"
+#include "equation/KVEqUtils.h"
+#include "utils/EqTextParser.h"
 
 class TKVEqText : public TKVEqNode
 {
@@ -17,7 +18,7 @@ public:
     void Paint(TKVEqCanvas &Canvas) override;
     QRect GetCaretRect(int Position) override;
     int CaretPosFromPoint(int X, int Y) override;
-    TKVEqNode *InsertNodes(const TKVEqNodeList &Nodes, int Position) override;
+    TKVEqNode *InsertNodes(TKVEqOwnedNodes Nodes, int Position) override;
     QString GetDescription() override;
     void DeleteRange(TKVEqCaretEvent &Event) override;
     int CaretLength() override { return int(Text.size()); }

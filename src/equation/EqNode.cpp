@@ -24,10 +24,8 @@ int EqPercentOf(int P, int Em)
 
 TKVEqNode::~TKVEqNode()
 {
-    if (m_parent && !m_freedByParent) {
-        TKVEqList *parent = m_parent;
-        parent->Remove(this).release(); // we are being destroyed already
-    }
+    // Only the owning list frees an attached node, and it unlinks it first.
+    Q_ASSERT(!m_parent);
 }
 
 void TKVEqNode::PaintWithOwnFont(TKVEqCanvas &Canvas)
@@ -136,15 +134,16 @@ TKVEqRow *TKVEqNode::FirstRow()
     return nullptr;
 }
 
-TKVEqNode *TKVEqNode::InsertNodes(const TKVEqNodeList &Nodes, int Position)
+TKVEqNode *TKVEqNode::InsertNodes(TKVEqOwnedNodes Nodes, int Position)
 {
-    if (!m_parent || Nodes.isEmpty())
-        return Nodes.isEmpty() ? nullptr : Nodes.first();
+    if (!m_parent || Nodes.empty())
+        return nullptr;
+    TKVEqNode *first = Nodes.front().get();
     if (Position != 0)
-        m_parent->InsertNodesAfter(Nodes, this);
+        m_parent->InsertNodesAfter(std::move(Nodes), this);
     else
-        m_parent->InsertNodesBefore(Nodes, this);
-    return Nodes.first();
+        m_parent->InsertNodesBefore(std::move(Nodes), this);
+    return first;
 }
 
 QString TKVEqNode::GetDescription()
@@ -435,7 +434,7 @@ void TKVEqList::PaintChildren(TKVEqCanvas &Canvas)
     }
 }
 
-void TKVEqList::SetContent(const TKVEqNodeList &) {}
+void TKVEqList::SetContent(TKVEqOwnedNodes) {}
 
 // The caret moves through rows and constructs by these; the list itself
 // leaves the caret where it is.
@@ -453,18 +452,17 @@ int TKVEqList::IndexOf(const TKVEqNode *Node) const
     return int(m_children.indexOf(const_cast<TKVEqNode *>(Node)));
 }
 
-void TKVEqList::Insert(TKVEqNode *Node, int Index)
+void TKVEqList::Insert(std::unique_ptr<TKVEqNode> Owned, int Index)
 {
-    if (!Node)
+    if (!Owned)
         return;
-    if (Node->m_parent)
-        Node->m_parent->Remove(Node).release(); // ownership passes to this list
+    Q_ASSERT(!Owned->m_parent);
+    TKVEqNode *Node = Owned.release(); // ownership passes to this list
     if (Index < 0 || Index >= m_children.size())
         m_children.append(Node);
     else
         m_children.insert(Index, Node);
     Node->m_parent = this;
-    Node->m_freedByParent = false;
     // Placeholders anywhere in the inserted subtree are listed once by the
     // document, at the end of its list.
     if (TKVEqDocument *doc = GetDocument())
@@ -472,40 +470,40 @@ void TKVEqList::Insert(TKVEqNode *Node, int Index)
     Node->InvalidateUp();
 }
 
-void TKVEqList::InsertAfterIndex(TKVEqNode *Node, int Index)
+void TKVEqList::InsertAfterIndex(std::unique_ptr<TKVEqNode> &&Node, int Index)
 {
     if (Index + 1 >= 0 && Index + 1 < m_children.size())
-        Insert(Node, Index + 1);
+        Insert(std::move(Node), Index + 1);
     else if (Index + 1 == m_children.size())
-        Add(Node);
+        Insert(std::move(Node), -1);
     else {
         // The caller still owns a node we refuse.
         throw EListError(QStringLiteral("Could not add child to list at this position."));
     }
 }
 
-void TKVEqList::InsertNodesAfter(const TKVEqNodeList &Nodes, TKVEqNode *Reference)
+void TKVEqList::InsertNodesAfter(TKVEqOwnedNodes Nodes, TKVEqNode *Reference)
 {
     const int i = IndexOf(Reference);
     if (i < 0)
         return;
-    for (int k = 0; k < Nodes.size(); ++k)
-        InsertAfterIndex(Nodes[k], i + k);
+    for (int k = 0; k < int(Nodes.size()); ++k)
+        InsertAfterIndex(std::move(Nodes[k]), i + k);
 }
 
-void TKVEqList::InsertNodesBefore(const TKVEqNodeList &Nodes, TKVEqNode *Reference)
+void TKVEqList::InsertNodesBefore(TKVEqOwnedNodes Nodes, TKVEqNode *Reference)
 {
     const int i = IndexOf(Reference);
     if (i < 0)
         return;
-    for (int k = 0; k < Nodes.size(); ++k)
-        Insert(Nodes[k], i + k);
+    for (int k = 0; k < int(Nodes.size()); ++k)
+        Insert(std::move(Nodes[k]), i + k);
 }
 
-void TKVEqList::AppendNodes(const TKVEqNodeList &Nodes)
+void TKVEqList::AppendNodes(TKVEqOwnedNodes Nodes)
 {
-    for (TKVEqNode *node : Nodes)
-        Add(node);
+    for (std::unique_ptr<TKVEqNode> &node : Nodes)
+        Insert(std::move(node), -1);
 }
 
 std::unique_ptr<TKVEqNode> TKVEqList::Remove(TKVEqNode *Node)
@@ -538,9 +536,9 @@ void TKVEqList::FreeChildren()
     m_children.clear();
     TKVEqDocument *doc = children.isEmpty() ? nullptr : GetDocument();
     for (TKVEqNode *child : children) {
-        child->m_freedByParent = true;
         if (doc)
             doc->ForgetPlaceholdersIn(child);
+        child->m_parent = nullptr;
         delete child;
     }
 }
@@ -550,7 +548,7 @@ void TKVEqList::DropChild(int Index)
     TKVEqNode *node = m_children.takeAt(Index);
     if (TKVEqDocument *doc = GetDocument())
         doc->ForgetPlaceholdersIn(node);
-    node->m_freedByParent = true;
+    node->m_parent = nullptr;
     delete node;
 }
 
@@ -558,7 +556,7 @@ void TKVEqList::CopyChildrenFrom(const TKVEqList &Other)
 {
     FreeChildren();
     for (TKVEqNode *child : Other.m_children)
-        Add(child->Clone().release());
+        Insert(child->Clone(), -1);
 }
 
 // ---------------------------------------------------------------------------
@@ -651,10 +649,10 @@ TKVEqNode *TKVEqComposite::NodeAtPoint(int X, int Y)
     return best ? best->NodeAtPoint(px, py) : this;
 }
 
-void TKVEqComposite::SetContent(const TKVEqNodeList &Nodes)
+void TKVEqComposite::SetContent(TKVEqOwnedNodes Nodes)
 {
     if (TKVEqRow *row = GetRow(0))
-        row->AppendNodes(Nodes);
+        row->AppendNodes(std::move(Nodes));
 }
 
 QString TKVEqComposite::GetText()
@@ -682,15 +680,14 @@ TKVEqRow *TKVEqComposite::GetRow(int Index) const
     return dynamic_cast<TKVEqRow *>(m_children.at(Index));
 }
 
-TKVEqRow *TKVEqComposite::AddRow(TKVEqRow *Row)
+TKVEqRow *TKVEqComposite::AddRow(std::unique_ptr<TKVEqRow> Row)
 {
-    Add(Row);
-    return Row;
+    return Add(std::move(Row));
 }
 
 TKVEqRow *TKVEqComposite::AddRow()
 {
-    return AddRow(new TKVEqRow());
+    return AddRow(std::make_unique<TKVEqRow>());
 }
 
 // ---------------------------------------------------------------------------

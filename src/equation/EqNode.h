@@ -5,15 +5,20 @@
 // metrics and positions are cached until a change invalidates them upwards,
 // so painting an unchanged equation measures nothing.
 //
-// Ownership: a list owns its children (raw pointers, freed by the list); a
-// node owns its metrics and its own font. A node destroyed while it still
-// has a parent first unlinks itself from that parent.
+// Ownership runs one way: a list owns its children, and nothing else does.
+// A node enters a list as a std::unique_ptr (Insert, Add, InsertAfterIndex,
+// the node-list insertions) and leaves it as one (Remove, Extract); the
+// caller then owns it and frees it by dropping the pointer. Every other
+// pointer to a node (Parent(), GetChild(), GetChildren(), the caret's row,
+// the document's placeholder list) is a non-owning view, valid while the
+// node stays in its tree. A node is never deleted while it has a parent.
+// A node also owns its metrics and its own font.
 //
 // Geometry is in integer pixels, y downwards; a node paints in its own
 // coordinates with (0, 0) at its top-left corner and the baseline at
 // y = ascent.
 
-#include "equation/EqGraphics.h"
+#include "platform/paint/Paint.h"
 
 #include <QList>
 #include <QRect>
@@ -21,13 +26,17 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class TKVEqList;
 class TKVEqRow;
 class TKVEqDocument;
 class TKVEqNode;
 
+// A non-owning view of nodes (children of a list, nodes to visit).
 using TKVEqNodeList = QList<TKVEqNode *>;
+// Nodes handed over to a list, in order; the list takes them all.
+using TKVEqOwnedNodes = std::vector<std::unique_ptr<TKVEqNode>>;
 
 // Measurement of a node: depth below and height above the baseline, width,
 // and the em the node measured its own spacing with.
@@ -93,37 +102,76 @@ public:
     TKVEqNode &operator=(const TKVEqNode &) = delete;
     virtual ~TKVEqNode();
 
-    // --- The operations every node class implements or inherits.
+    // --- Layout and painting.
+    // Measures the node from scratch (its children through their cached
+    // metrics); called by GetMetrics when nothing is cached.
     virtual TKVEqMetrics CalcMetrics() = 0;
+    // Places the children (SetPosition) once the metrics are known.
     virtual void Arrange() = 0;
+    // Paints the node itself in its own coordinates, with the canvas origin
+    // at its top-left corner.
     virtual void Paint(TKVEqCanvas &Canvas) = 0;
+    // Paints the node with its own font selected, then (for lists) its
+    // children; what a parent calls.
     virtual void Draw(TKVEqCanvas &Canvas);
+    // Drops the cached metrics and arrangement of this node (and, for
+    // lists, of its subtree).
     virtual void Invalidate();
+    // Drops the cached layout of this node and of every ancestor: what a
+    // change inside the node calls.
     virtual void InvalidateUp();
+    // Measures and arranges whatever is not cached, top-down.
     virtual void EnsureLayout();
+    // Sets the stored position relative to the parent.
     virtual void SetPosition(int ALeft, int ATop);
+
+    // --- Hit testing and the caret. Positions are caret positions within
+    // the node (0 before it, CaretLength() after it for a leaf).
     virtual bool ContainsPoint(int X, int Y);
+    // The innermost node under (X, Y) in the parent's coordinates, or null.
     virtual TKVEqNode *NodeAtPoint(int X, int Y);
     virtual QRect GetCaretRect(int Position);
     virtual int CaretPosFromPoint(int X, int Y);
+    // The last and first row the caret can enter, or null for a leaf.
     virtual TKVEqRow *LastRow();
     virtual TKVEqRow *FirstRow();
-    virtual TKVEqNode *InsertNodes(const TKVEqNodeList &Nodes, int Position);
-    virtual QString GetDescription();
-    virtual void DeleteRange(TKVEqCaretEvent &Event);
     virtual int CaretLength();
-    virtual bool IsEmpty();
-    virtual bool IsNumeric();
+    // Where the caret goes after this node was inserted.
     virtual void CaretAfterInsert(TKVEqRow *&Row, int &Position);
     virtual QRect GetSelectionRect(int From, int To);
+
+    // --- Editing.
+    // Puts Nodes into the parent at caret position Position of this node
+    // (before it at 0, after it otherwise; a text run splits). The parent
+    // takes them all; returns the first node inserted, or null when nothing
+    // was (no parent or no nodes), in which case the nodes are freed.
+    virtual TKVEqNode *InsertNodes(TKVEqOwnedNodes Nodes, int Position);
+    // Deletes the caret event's range within the node, or selects the node
+    // (Event.Select) where it must be selected before it goes.
+    virtual void DeleteRange(TKVEqCaretEvent &Event);
+    // Splits a text run in two at Position; other nodes ignore it.
+    virtual void SplitAt(int Position);
+
+    // --- Fonts. A node without a font of its own uses its ancestor's.
     virtual void MakeOwnFont();
+    // The script size: smaller than the surrounding text.
     virtual void SetScriptSize();
     virtual void ChangeSize(int Amount);
-    virtual void SplitAt(int Position);
+
+    // --- Content.
+    // A deep copy, detached (no parent); the caller owns it.
     virtual std::unique_ptr<TKVEqNode> Clone() const = 0;
+    // The node as equation markup lines, indented by Level.
     virtual void WriteMarkup(QStringList &Lines, int Level) = 0;
+    // The node in the equation text format.
     virtual QString GetText() = 0;
+    // A one-line description for debugging views.
+    virtual QString GetDescription();
+    virtual bool IsEmpty();
+    virtual bool IsNumeric();
+    // Brackets matched within the node.
     virtual bool IsBalanced();
+    // Every box of the node is filled.
     virtual bool IsFilled();
     virtual bool IsInteger();
 
@@ -179,11 +227,10 @@ protected:
     int m_left = 0;
     int m_top = 0;
     std::unique_ptr<TKVEqFont> m_ownFont;
-    bool m_freedByParent = false;
     bool m_arranged = false;
 };
 
-// A node with an ordered list of children that it owns.
+// A node with an ordered list of children that it owns (and alone frees).
 class TKVEqList : public TKVEqNode
 {
 public:
@@ -198,7 +245,9 @@ public:
     bool IsFilled() override;
 
     virtual void PaintChildren(TKVEqCanvas &Canvas);
-    virtual void SetContent(const TKVEqNodeList &Nodes);
+    // Fills the list with Nodes (a construct: its first row); the list
+    // takes them all.
+    virtual void SetContent(TKVEqOwnedNodes Nodes);
     // The caret leaves a child to the left or right; the rows answer these.
     virtual void CaretLeftFrom(TKVEqNode *Child, TKVEqCaretEvent &Event);
     virtual void CaretRightFrom(TKVEqNode *Child, TKVEqCaretEvent &Event);
@@ -208,26 +257,34 @@ public:
     TKVEqNode *GetChild(int Index) const { return m_children.at(Index); }
     int IndexOf(const TKVEqNode *Node) const;
     TKVEqNode *LastChild() const { return m_children.isEmpty() ? nullptr : m_children.last(); }
+    // A view of the children; the list keeps owning them.
     TKVEqNodeList GetChildren() const { return m_children; }
 
-    // Takes ownership of a detached node, or moves an attached one here.
-    // Appends when Index < 0 or Index >= count.
-    void Insert(TKVEqNode *Node, int Index);
-    template <class T> T *Add(T *Node)
+    // Takes a detached node (to move a node from another list, Remove it
+    // there first). Appends when Index < 0 or Index >= count; null is
+    // ignored.
+    void Insert(std::unique_ptr<TKVEqNode> Node, int Index);
+    // Appends and answers the node, still typed, as a view.
+    template <class T> T *Add(std::unique_ptr<T> Node)
     {
-        Insert(Node, -1);
-        return Node;
+        T *view = Node.get();
+        Insert(std::move(Node), -1);
+        return view;
     }
-    template <class T> T *Add(std::unique_ptr<T> Node) { return Add(Node.release()); }
     // Raises Exception "Could not add child to list at this position."
-    // unless 0 <= Index + 1 <= count.
-    void InsertAfterIndex(TKVEqNode *Node, int Index);
-    void InsertNodesAfter(const TKVEqNodeList &Nodes, TKVEqNode *Reference);
-    void InsertNodesBefore(const TKVEqNodeList &Nodes, TKVEqNode *Reference);
-    void AppendNodes(const TKVEqNodeList &Nodes);
-    // Unlinks without freeing; the caller owns the result.
+    // unless 0 <= Index + 1 <= count; a refused node stays with the caller.
+    void InsertAfterIndex(std::unique_ptr<TKVEqNode> &&Node, int Index);
+    // Insert Nodes in order after or before Reference, a child of this
+    // list; when Reference is not a child, nothing is inserted and the
+    // nodes are freed.
+    void InsertNodesAfter(TKVEqOwnedNodes Nodes, TKVEqNode *Reference);
+    void InsertNodesBefore(TKVEqOwnedNodes Nodes, TKVEqNode *Reference);
+    void AppendNodes(TKVEqOwnedNodes Nodes);
+    // Unlinks without freeing; the caller owns the result (null when Node is
+    // not a child, or Index is out of range).
     std::unique_ptr<TKVEqNode> Remove(TKVEqNode *Node);
     std::unique_ptr<TKVEqNode> Extract(int Index);
+    // Frees every child.
     void FreeChildren();
     void CopyChildrenFrom(const TKVEqList &Other);
 
@@ -236,6 +293,7 @@ protected:
     // the list is being measured and rebuilds itself.
     void DropChild(int Index);
 
+    // Owned: every node here is freed by this list and by nothing else.
     TKVEqNodeList m_children;
 };
 
@@ -256,12 +314,12 @@ public:
     void CaretAfterInsert(TKVEqRow *&Row, int &Position) override;
     void DeleteRange(TKVEqCaretEvent &Event) override;
     TKVEqNode *NodeAtPoint(int X, int Y) override;
-    void SetContent(const TKVEqNodeList &Nodes) override;
+    void SetContent(TKVEqOwnedNodes Nodes) override;
     QString GetText() override;
     void WriteMarkup(QStringList &Lines, int Level) override;
 
     TKVEqRow *GetRow(int Index) const;
-    TKVEqRow *AddRow(TKVEqRow *Row);
+    TKVEqRow *AddRow(std::unique_ptr<TKVEqRow> Row);
     // Adds a new empty row.
     TKVEqRow *AddRow();
 };

@@ -375,11 +375,11 @@ void TKVEqParser::ReadNode(TKVEqList *Row)
 {
     switch (m_la.Kind) {
     case eqtText:
-        Row->Add(new TKVEqText(m_la.Text));
+        Row->Add(std::make_unique<TKVEqText>(m_la.Text));
         Get();
         return;
     case eqtLiteral:
-        Row->Add(new TKVEqChar(m_la.Text.at(1)));
+        Row->Add(std::make_unique<TKVEqChar>(m_la.Text.at(1)));
         Get();
         return;
     case eqtEntity:
@@ -390,20 +390,20 @@ void TKVEqParser::ReadNode(TKVEqList *Row)
     case eqtMinus: {
         int code = 0;
         if (KVEqUtils::FindOpByText(m_la.Text, code))
-            Row->Add(new TKVEqOp(code));
+            Row->Add(std::make_unique<TKVEqOp>(code));
         else
-            Row->Add(new TKVEqText(m_la.Text));
+            Row->Add(std::make_unique<TKVEqText>(m_la.Text));
         Get();
         return;
     }
     case eqtDollar:
-        Row->Add(new TKVEqText(m_la.Text));
+        Row->Add(std::make_unique<TKVEqText>(m_la.Text));
         Get();
         return;
     case eqtParen:
     case eqtLParen:
     case eqtRParen:
-        Row->Add(new TKVEqParen(m_la.Text.at(0)));
+        Row->Add(std::make_unique<TKVEqParen>(m_la.Text.at(0)));
         Get();
         return;
     case eqtLBrace:
@@ -437,11 +437,11 @@ void TKVEqParser::ReadEntity(TKVEqList *Row)
     int code = 0;
     QChar bracket;
     if (KVEqUtils::FindOpByText(text, code))
-        Row->Add(new TKVEqOp(code));
+        Row->Add(std::make_unique<TKVEqOp>(code));
     else if (KVEqUtils::FindSymbolByName(name, code))
-        Row->Add(new TKVEqSymbolW(code));
+        Row->Add(std::make_unique<TKVEqSymbolW>(code));
     else if (KVEqUtils::FindBracketByEntity(text, bracket))
-        Row->Add(new TKVEqParen(bracket));
+        Row->Add(std::make_unique<TKVEqParen>(bracket));
     else if (name.compare(QLatin1String("integral"), Qt::CaseInsensitive) == 0)
         Row->Add(TKVEqIntegral::CreateBare(false));
     else if (name.compare(QLatin1String("contourintegral"), Qt::CaseInsensitive) == 0)
@@ -449,7 +449,7 @@ void TKVEqParser::ReadEntity(TKVEqList *Row)
     else if (name.compare(QLatin1String("sum"), Qt::CaseInsensitive) == 0)
         Row->Add(TKVEqSum::CreateBare());
     else
-        Row->Add(new TKVEqText(text));
+        Row->Add(std::make_unique<TKVEqText>(text));
 }
 
 void TKVEqParser::ReadCommand(TKVEqList *Row, const TKVEqCommand &Command)
@@ -459,7 +459,7 @@ void TKVEqParser::ReadCommand(TKVEqList *Row, const TKVEqCommand &Command)
         Get();
         Expect(eqtLBrace);
         if (m_la.Kind == eqtText) {
-            Row->Add(new TKVEqObject(m_la.Text));
+            Row->Add(std::make_unique<TKVEqObject>(m_la.Text));
             Get();
         } else {
             SynErr(eqtText);
@@ -581,7 +581,7 @@ void TKVEqParser::ReadCheck(TKVEqComposite *Construct)
     // so that no entry of the longer side falls off when it is written back.
     if (counts[0] < counts[1]) {
         for (int k = counts[0]; k < counts[1]; ++k)
-            Construct->InsertAfterIndex(new TKVEqRow(), k);
+            Construct->InsertAfterIndex(std::make_unique<TKVEqRow>(), k);
     } else {
         for (int k = counts[1]; k < counts[0]; ++k)
             Construct->AddRow();
@@ -675,11 +675,11 @@ void TKVEqParser::ReadCNum(TKVEqList *Row)
     Get();
     Expect(eqtLBrace);
     if (m_la.Kind == eqtMinus) {
-        Row->Add(new TKVEqOp(eqopMinus));
+        Row->Add(std::make_unique<TKVEqOp>(eqopMinus));
         Get();
     }
     if (m_la.Kind == eqtDollar) {
-        Row->Add(new TKVEqText(m_la.Text));
+        Row->Add(std::make_unique<TKVEqText>(m_la.Text));
         Get();
     }
     auto appendNumber = [&](const QString &Digits) {
@@ -691,18 +691,18 @@ void TKVEqParser::ReadCNum(TKVEqList *Row)
         const int point = int(trimmed.indexOf(QLatin1Char('.')));
         if (point >= 0)
             tmpl += QLatin1Char('.') + QString(int(trimmed.size()) - point - 1, QLatin1Char('#'));
-        Row->Add(new TKVEqText(m_doc->FormatNumber(tmpl, value)));
+        Row->Add(std::make_unique<TKVEqText>(m_doc->FormatNumber(tmpl, value)));
     };
     if (m_la.Kind == eqtLParen) {
         Get();
-        Row->Add(new TKVEqParen(QLatin1Char('(')));
+        Row->Add(std::make_unique<TKVEqParen>(QLatin1Char('(')));
         QString digits;
         if (!ReadDigits(digits))
             return;
         appendNumber(digits);
         if (m_la.Kind == eqtRParen) {
             Get();
-            Row->Add(new TKVEqParen(QLatin1Char(')')));
+            Row->Add(std::make_unique<TKVEqParen>(QLatin1Char(')')));
         } else {
             SynErr(eqtRParen);
         }
@@ -724,33 +724,33 @@ void TKVEqParser::ReadCurr(TKVEqList *Row)
     const QString currency(EqCurrencyChar(m_doc->CurrencyType));
     if (m_la.Kind == eqtMinus || m_la.Kind == eqtLParen || m_la.Kind == eqtText) {
         if (m_la.Kind == eqtMinus) {
-            Row->Add(new TKVEqOp(eqopMinus));
+            Row->Add(std::make_unique<TKVEqOp>(eqopMinus));
             Get();
         }
-        Row->Add(new TKVEqText(currency));
+        Row->Add(std::make_unique<TKVEqText>(currency));
         if (m_la.Kind == eqtLParen) {
             Get();
-            Row->Add(new TKVEqParen(QLatin1Char('(')));
+            Row->Add(std::make_unique<TKVEqParen>(QLatin1Char('(')));
             QString digits;
             ReadDigits(digits);
-            Row->Add(new TKVEqText(TrimBlanks(digits)));
+            Row->Add(std::make_unique<TKVEqText>(TrimBlanks(digits)));
             if (m_la.Kind == eqtRParen) {
                 Get();
-                Row->Add(new TKVEqParen(QLatin1Char(')')));
+                Row->Add(std::make_unique<TKVEqParen>(QLatin1Char(')')));
             } else {
                 SynErr(eqtRParen);
             }
         } else if (m_la.Kind == eqtText) {
             QString digits;
             ReadDigits(digits);
-            Row->Add(new TKVEqText(TrimBlanks(digits)));
+            Row->Add(std::make_unique<TKVEqText>(TrimBlanks(digits)));
         } else {
             SynErr(eqeInvalidEqNum3);
         }
     } else {
         // @CURR{}: the sign alone, with an empty amount to type into.
-        Row->Add(new TKVEqText(currency));
-        Row->Add(new TKVEqText(QString()));
+        Row->Add(std::make_unique<TKVEqText>(currency));
+        Row->Add(std::make_unique<TKVEqText>(QString()));
     }
     Expect(eqtRBrace);
 }
@@ -769,11 +769,11 @@ void TKVEqParser::ReadNegP(TKVEqList *Row)
     const QString text = TrimBlanks(digits);
     if (minus) {
         // The negation of a negative amount shows without brackets.
-        Row->Add(new TKVEqText(text));
+        Row->Add(std::make_unique<TKVEqText>(text));
     } else {
-        Row->Add(new TKVEqParen(QLatin1Char('(')));
-        Row->Add(new TKVEqText(text));
-        Row->Add(new TKVEqParen(QLatin1Char(')')));
+        Row->Add(std::make_unique<TKVEqParen>(QLatin1Char('(')));
+        Row->Add(std::make_unique<TKVEqText>(text));
+        Row->Add(std::make_unique<TKVEqParen>(QLatin1Char(')')));
     }
     Expect(eqtRBrace);
 }
@@ -822,5 +822,5 @@ void TKVEqParser::ReadNumParen(TKVEqList *Row)
         }
         value += text.at(i);
     }
-    Row->Add(new TKVEqText(value));
+    Row->Add(std::make_unique<TKVEqText>(value));
 }

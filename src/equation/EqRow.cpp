@@ -4,7 +4,7 @@
 #include "equation/EqDocument.h"
 #include "equation/EqLeaves.h"
 #include "equation/EqParser.h"
-#include "equation/EqTextParser.h"
+#include "utils/EqTextParser.h"
 #include "utils/Exceptions.h"
 
 TKVEqMetrics TKVEqRow::CalcMetrics()
@@ -318,7 +318,7 @@ void TKVEqRow::Normalise()
         int at = IndexOf(nested);
         const TKVEqNodeList moved = nested->GetChildren();
         for (TKVEqNode *node : moved)
-            Insert(node, at++);
+            Insert(nested->Remove(node), at++);
         DropChild(IndexOf(nested));
     }
 

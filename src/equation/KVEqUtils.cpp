@@ -10,13 +10,6 @@ int EqCharCode(QChar C)
     return b < 0 ? 256 : b;
 }
 
-QChar EqCurrencyChar(TKVEqCurrency Currency)
-{
-    // The equation's currency numbers are the problem's.
-    static_assert(int(eqcPound) == int(currPound) && int(eqcEuro) == int(currEuro) && int(eqcYen) == int(currYen));
-    return CurrencyChar(static_cast<TCurrencyType>(Currency));
-}
-
 static const std::array<TKVEqOpInfo, EqOpCount> kOps = {{
     {QStringLiteral("&emptyop;"), 0x0000, 0x00, efrBySymbolSetting},
     {QStringLiteral(" "), 0x0020, 0x20, efrBySymbolSetting},

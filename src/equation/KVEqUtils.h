@@ -4,8 +4,9 @@
 // currency characters, the operator table and the symbol table, and the
 // entity lookups that the parser, the typing and the rich-text symbols use.
 
-#include "equation/EqGraphics.h"
+#include "platform/paint/Paint.h"
 #include "utils/CodePage1252.h"
+#include "utils/EqTextParser.h"
 
 #include <QChar>
 #include <QString>
@@ -17,13 +18,6 @@
 // code page 1252 byte of C, or 256 for a character that has none (such a
 // character is treated like the upper text characters).
 int EqCharCode(QChar C);
-
-// ---------------------------------------------------------------------------
-// Currency
-
-enum TKVEqCurrency { eqcDollar = 0, eqcPound = 1, eqcEuro = 2, eqcYen = 3 };
-// "$", pound, euro, yen.
-QChar EqCurrencyChar(TKVEqCurrency Currency);
 
 // ---------------------------------------------------------------------------
 // Font rules of operators and symbols

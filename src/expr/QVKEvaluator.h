@@ -21,6 +21,7 @@
 // numbers by its currency and separator settings and receives the log lines
 // that tell an author why an answer was refused.
 
+#include "expr/QVKAnswerRules.h"
 #include "utils/Exceptions.h"
 
 #include <QString>
@@ -41,33 +42,6 @@ LEDGERLY_DECLARE_EXCEPTION(TQVKIncorrectException, Exception)
 // A trial of the random-value comparison could not be evaluated with the
 // values drawn; the trial is drawn again.
 LEDGERLY_DECLARE_EXCEPTION(TQVKTryAgainException, Exception)
-
-// The answer rules. The keys are what an input field's "rule" attribute and
-// SYMEQ's third argument name; the names are shown to authors.
-enum TQVKAnswerRule : std::uint8_t {
-    arAnyForm = 0,
-    arSimilarForm = 1,
-    arExact = 2,
-    arText = 3, // input fields compare texts themselves; nothing is added here
-    arReducedNum = 4,
-    arNumeric = 5,
-    arNumericFrac = 6,
-    arNumericMult = 7,
-    arNoEvalFrac = 8,
-    arNoReduceFrac = 9,
-    arNoDecimalEquiv = 10
-};
-constexpr int QVKAnswerRuleCount = 11;
-
-struct TQVKAnswerRuleInfo
-{
-    const char *Key;  // "anyform"
-    const char *Name; // "Accept any form"
-};
-extern const TQVKAnswerRuleInfo QVKAnswerRules[QVKAnswerRuleCount];
-
-// The rule whose key equals Key ignoring letter case, or -1.
-int FindAnswerRule(const QString &Key);
 
 // Comma modes of an input field's "commanumber" attribute; only Required is
 // checked by the evaluator.

@@ -1,7 +1,7 @@
 #include "expr/QVKExprObject.h"
 
 #include "expr/IQVKProblem.h"
-#include "expr/QVKEvaluator.h"
+#include "expr/QVKAnswerRules.h"
 
 namespace {
 
@@ -322,9 +322,10 @@ void TQVKExprSimEq::Evaluate(TQVKValue &Result) const
             response = Problem->ExpandVariablesEx(response, evfResponse);
             solution = Problem->ExpandVariablesEx(solution, evfResponse);
         }
-        // The evaluator never raises for the texts themselves; a reference
-        // that cannot be expanded is a bad text all the same.
-        correct = EvaluateSymbolicEquation(Problem, response, solution, Rule);
+        // The problem judges with the answer evaluator, which never raises
+        // for the texts themselves; a reference that cannot be expanded is a
+        // bad text all the same. Without a problem there is no judge.
+        correct = Problem && Problem->CheckSymbolicEquation(response, solution, Rule);
     } catch (const Exception &) {
         correct = false;
     }

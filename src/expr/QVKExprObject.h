@@ -150,7 +150,8 @@ public:
                   const QString &ARuleName);
 
     // Puts a text on the system clipboard. The expression library has no
-    // clipboard; the player installs one at start. Empty: nothing is copied.
+    // clipboard; the player installs one at start (a host hook, listed in
+    // utils/HostHooks.h). Empty: nothing is copied.
     static std::function<void(const QString &Text)> CopyToClipboard;
 
     QString ResponseText;
@@ -162,7 +163,9 @@ public:
     // True when the answer evaluator judges ResponseText correct against the
     // one solution SolutionText under Rule, both with the problem's
     // references expanded as a response (input fields give their answer).
-    // Texts that do not parse or cannot be expanded give false.
+    // The judging goes through Problem->CheckSymbolicEquation; without a
+    // problem the result is false. Texts that do not parse or cannot be
+    // expanded give false.
     void Evaluate(TQVKValue &Result) const override;
     // SYMEQ["response","solution","key"] with the rule's own key.
     void ToText(QString &Text) const override;

@@ -2,8 +2,8 @@
 
 #include "expr/FloatControl.h"
 #include "expr/KVFinancial.h"
-#include "graphkit/KVGraphTypes.h"
 #include "utils/Exceptions.h"
+#include "utils/KVGeometry.h"
 #include "utils/KVMath.h"
 
 #include <algorithm>

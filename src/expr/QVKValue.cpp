@@ -1,9 +1,9 @@
 #include "expr/QVKValue.h"
 
-#include "equation/KVEqUtils.h"
 #include "expr/FloatControl.h"
 #include "expr/QVKData.h"
 #include "expr/QVKOrderedPairData.h"
+#include "utils/CodePage1252.h"
 #include "utils/Exceptions.h"
 #include "utils/FloatText.h"
 

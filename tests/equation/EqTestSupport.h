@@ -5,18 +5,14 @@
 #include "equation/EqConstructs.h"
 #include "equation/EqDocument.h"
 #include "equation/EqLeaves.h"
+#include "platform/paint/FakePaint.h"
+#include "support/Printers.h"
 #include "utils/Exceptions.h"
 
 #include <QString>
 
 #include <memory>
 #include <ostream>
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString &S, std::ostream *Os)
-{
-    *Os << '"' << S.toStdString() << '"';
-}
 
 inline TKVEqFakeMeasurer &FakeMeasurer()
 {

@@ -61,8 +61,8 @@ TEST(EquationLayout, EmptyDocumentIsABoxThatDrawsNothing)
 TEST(EquationLayout, EmptyNestedRowDrawsItsBox)
 {
     auto doc = FakeDocument();
-    doc->Add(new TKVEqRow());
-    auto *box = doc->Add(new TKVEqRow(15));
+    doc->Add(std::make_unique<TKVEqRow>());
+    auto *box = doc->Add(std::make_unique<TKVEqRow>(15));
     doc->EnsureLayout();
     // A box row: 15 % of em = 2 before the box, then two thirds of em.
     EXPECT_EQ(box->GetWidth(), 12);
@@ -88,7 +88,7 @@ TEST(EquationLayout, LeavesOnTheBaseline)
                                         QStringLiteral("TextOut 28,-4 \"gy\" Times New Roman 20 #000000")}));
 
     // A change before it moves it; the position read agrees with the paint.
-    doc->Insert(new TKVEqText(QStringLiteral("zz")), 0);
+    doc->Insert(std::make_unique<TKVEqText>(QStringLiteral("zz")), 0);
     EXPECT_EQ(gy->GetLeft(), 48);
     EXPECT_TRUE(Paint(*doc).last().startsWith(QStringLiteral("TextOut 48,-4 \"gy\"")));
 }
@@ -96,15 +96,13 @@ TEST(EquationLayout, LeavesOnTheBaseline)
 TEST(EquationLayout, NestedRowDescentCanBeZero)
 {
     auto doc = FakeDocument();
-    auto *nested = new TKVEqRow();
-    nested->Add(new TKVEqText(QStringLiteral("a")));
-    auto *div = new TKVEqDivide();
-    div->GetRow(0)->Add(new TKVEqText(QStringLiteral("a")));
-    doc->Add(div);
+    auto nested = std::make_unique<TKVEqRow>();
+    nested->Add(std::make_unique<TKVEqText>(QStringLiteral("a")));
+    auto *div = doc->Add(std::make_unique<TKVEqDivide>());
+    div->GetRow(0)->Add(std::make_unique<TKVEqText>(QStringLiteral("a")));
     doc->EnsureLayout();
     EXPECT_EQ(div->GetRow(0)->GetDescent(), 0);
     EXPECT_EQ(doc->GetDescent(), 5); // the root keeps its font's descent
-    delete nested;
 }
 
 TEST(EquationLayout, ScriptsAreRaisedAndLowered)
@@ -125,10 +123,10 @@ TEST(EquationLayout, ScriptsAreRaisedAndLowered)
         TKVEqFont font = doc->GetFont();
         font.Size = 18;
         doc->SetFont(font);
-        doc->Add(new TKVEqText(QStringLiteral("x")));
-        TKVEqNode *script = c.Sub ? static_cast<TKVEqNode *>(new FixedScript<TKVEqSubScript>(c.A, c.D, 7))
-                                  : static_cast<TKVEqNode *>(new FixedScript<TKVEqSuperScript>(c.A, c.D, 7));
-        doc->Add(script);
+        doc->Add(std::make_unique<TKVEqText>(QStringLiteral("x")));
+        TKVEqNode *script =
+            c.Sub ? static_cast<TKVEqNode *>(doc->Add(std::make_unique<FixedScript<TKVEqSubScript>>(c.A, c.D, 7)))
+                  : static_cast<TKVEqNode *>(doc->Add(std::make_unique<FixedScript<TKVEqSuperScript>>(c.A, c.D, 7)));
         doc->EnsureLayout();
         EXPECT_EQ(doc->GetAscent(), c.RowAscent) << c.Sub << c.D;
         EXPECT_EQ(doc->GetDescent(), qMax(c.RowDescent, 4)) << c.Sub << c.D;
@@ -155,7 +153,7 @@ TEST(EquationLayout, NormalisationJoinsAndSplitsRuns)
         auto doc = FakeDocument();
         doc->SetInterpretFunctions(c.Functions);
         for (const QString &run : c.Runs)
-            doc->Add(new TKVEqText(run));
+            doc->Add(std::make_unique<TKVEqText>(run));
         doc->EnsureLayout();
         EXPECT_EQ(Dump(doc.get()), QString::fromLatin1(c.Tree)) << c.Runs.join(QLatin1Char('|')).toStdString();
     }
@@ -164,10 +162,10 @@ TEST(EquationLayout, NormalisationJoinsAndSplitsRuns)
 TEST(EquationLayout, NestedRowsDissolve)
 {
     auto doc = FakeDocument();
-    auto *empty = doc->Add(new TKVEqRow());
+    auto *empty = doc->Add(std::make_unique<TKVEqRow>());
     doc->EnsureLayout();
     EXPECT_EQ(doc->GetChild(0), empty); // an empty nested row stays
-    empty->Add(new TKVEqText(QStringLiteral("7")));
+    empty->Add(std::make_unique<TKVEqText>(QStringLiteral("7")));
     doc->EnsureLayout();
     EXPECT_EQ(Dump(doc.get()), QStringLiteral("int'7'"));
     EXPECT_TRUE(doc->IsInteger());
@@ -204,9 +202,9 @@ TEST(EquationLayout, BracketsPairUp)
 TEST(EquationLayout, TallBracketsAreDrawnWithStrokes)
 {
     auto doc = FakeDocument();
-    doc->Add(new TKVEqParen(QLatin1Char('(')));
-    doc->Add(new FixedLeaf(30, 20, 5));
-    doc->Add(new TKVEqParen(QLatin1Char(')')));
+    doc->Add(std::make_unique<TKVEqParen>(QLatin1Char('(')));
+    doc->Add(std::make_unique<FixedLeaf>(30, 20, 5));
+    doc->Add(std::make_unique<TKVEqParen>(QLatin1Char(')')));
     doc->EnsureLayout();
     auto *open = static_cast<TKVEqParen *>(doc->GetChild(0));
     EXPECT_EQ(*open->GetMetrics(), TKVEqMetrics(30, 20, 14, 15)); // 10 wide plus 2 x 10 % of em
@@ -265,7 +263,7 @@ TEST(EquationLayout, OperatorAndSymbolFonts)
 TEST(EquationLayout, FontSizes)
 {
     auto doc = FakeDocument();
-    auto *run = doc->Add(new TKVEqText(QStringLiteral("a")));
+    auto *run = doc->Add(std::make_unique<TKVEqText>(QStringLiteral("a")));
     run->SetScriptSize();
     EXPECT_EQ(run->OwnFont()->Size, 13); // 13.2
     run->ChangeSize(-30);
@@ -348,14 +346,15 @@ TEST(EquationLayout, PaintingAnUnchangedEquationMeasuresNothing)
 TEST(EquationModel, InsertAfterIndex)
 {
     TKVEqRow row;
-    row.Add(new TKVEqText(QStringLiteral("a")));
-    row.Add(new TKVEqText(QStringLiteral("b")));
-    auto *c = new TKVEqText(QStringLiteral("c"));
-    row.InsertAfterIndex(c, 1);
+    row.Add(std::make_unique<TKVEqText>(QStringLiteral("a")));
+    row.Add(std::make_unique<TKVEqText>(QStringLiteral("b")));
+    auto owned = std::make_unique<TKVEqText>(QStringLiteral("c"));
+    auto *c = owned.get();
+    row.InsertAfterIndex(std::move(owned), 1);
     EXPECT_EQ(row.LastChild(), c);
-    auto d = std::make_unique<TKVEqText>(QStringLiteral("d"));
+    std::unique_ptr<TKVEqNode> d = std::make_unique<TKVEqText>(QStringLiteral("d"));
     try {
-        row.InsertAfterIndex(d.get(), 3);
+        row.InsertAfterIndex(std::move(d), 3);
         ADD_FAILURE() << "no exception";
     } catch (const Exception &e) {
         EXPECT_EQ(e.Message, QStringLiteral("Could not add child to list at this position."));
@@ -372,15 +371,15 @@ TEST(EquationModel, PlaceholdersAreListedOnceAndForgotten)
     TKVEqObject *a = doc->GetPlaceholder(0);
     auto *div = static_cast<TKVEqDivide *>(doc->GetChild(0));
     // Moved to another row: still listed once, now last.
-    div->GetRow(1)->Add(a);
+    div->GetRow(1)->Add(a->Parent()->Remove(a));
     EXPECT_EQ(doc->GetControlCount(), 2);
     EXPECT_EQ(doc->GetPlaceholder(1), a);
     // A construct taken out of the document takes its placeholders along.
     std::unique_ptr<TKVEqNode> removed = doc->Remove(div);
     EXPECT_EQ(doc->GetControlCount(), 0);
-    doc->Add(removed.release());
+    doc->Add(std::move(removed));
     EXPECT_EQ(doc->GetControlCount(), 2);
-    delete a; // a placeholder freed in place leaves the list too
+    a->Parent()->Remove(a); // a placeholder taken out and freed leaves the list too
     EXPECT_EQ(doc->GetControlCount(), 1);
     EXPECT_EQ(doc->GetText(), QStringLiteral("@DIV{;@INPUT{b}}"));
 }

@@ -2,8 +2,8 @@
 
 #include "EqTestSupport.h"
 
-#include "equation/EqTextParser.h"
 #include "equation/KVEqUtils.h"
+#include "utils/EqTextParser.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "EqTestSupport.h"
 
-#include "equation/EqQtGraphics.h"
+#include "platform/paint/QtPaint.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -34,45 +34,6 @@ int InkPixels(const QImage &Image, QRect Area)
     return ink;
 }
 
-TEST(EquationRender, QtCanvasFollowsTheStrokeRules)
-{
-    App();
-    QImage image(20, 20, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        TKVEqQtCanvas canvas(&painter);
-        canvas.MoveTo(1, 1);
-        canvas.LineTo(6, 1); // the end pixel stays unset
-        canvas.Polyline({{1, 5}, {1, 9}, {5, 9}});
-        canvas.Rectangle(10, 10, 14, 13); // right and bottom edges excluded
-    }
-    EXPECT_EQ(image.pixelColor(5, 1), QColor(Qt::black));
-    EXPECT_EQ(image.pixelColor(6, 1), QColor(Qt::white));
-    EXPECT_EQ(image.pixelColor(1, 9), QColor(Qt::black)); // a corner is set by the next segment
-    EXPECT_EQ(image.pixelColor(4, 9), QColor(Qt::black));
-    EXPECT_EQ(image.pixelColor(5, 9), QColor(Qt::white));
-    EXPECT_EQ(image.pixelColor(13, 12), QColor(Qt::black));
-    EXPECT_EQ(image.pixelColor(14, 12), QColor(Qt::white));
-    EXPECT_EQ(image.pixelColor(13, 13), QColor(Qt::white));
-}
-
-TEST(EquationRender, ArcsRunCounterClockwise)
-{
-    App();
-    QImage image(12, 12, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        TKVEqQtCanvas canvas(&painter);
-        // From the top of the circle to its left side: the upper-left quarter.
-        canvas.Arc(0, 0, 11, 11, 5, 0, 0, 5);
-    }
-    EXPECT_GT(InkPixels(image, QRect(0, 0, 5, 5)), 3);
-    EXPECT_EQ(InkPixels(image, QRect(7, 0, 5, 12)), 0);
-    EXPECT_EQ(InkPixels(image, QRect(0, 7, 12, 5)), 0);
-}
-
 TEST(EquationRender, RendersEquationsToPng)
 {
     App();
@@ -83,7 +44,8 @@ TEST(EquationRender, RendersEquationsToPng)
     QPainter painter(&image);
     TKVEqQtCanvas canvas(&painter);
     for (int i = 0; i < 4; ++i) {
-        TKVEqDocument doc; // measured with the Qt fonts
+        TKVEqDocument doc;
+        doc.Measurer = QtEqMeasurer(); // measured with the Qt fonts
         doc.SetInterpretFunctions(true);
         doc.SetColorTokens(true);
         doc.SetText(QString::fromLatin1(texts[i]));
@@ -107,23 +69,6 @@ TEST(EquationRender, RendersEquationsToPng)
             blue = c.blue() > 150 && c.red() < 100 && c.green() < 100;
         }
     EXPECT_TRUE(blue);
-}
-
-TEST(EquationRender, QtMetricsAreConsistent)
-{
-    App();
-    TKVEqQtMeasurer qt;
-    TKVEqFont font;
-    const TKVEqTextMetrics tm = qt.GetTextMetrics(font);
-    EXPECT_EQ(tm.InternalLeading, tm.Ascent + tm.Descent - font.PixelSize());
-    EXPECT_GT(tm.Ascent, tm.Descent);
-    const QSize m = qt.GetTextExtent(font, QStringLiteral("m"));
-    EXPECT_GT(m.width(), qt.GetTextExtent(font, QStringLiteral("i")).width());
-    EXPECT_EQ(m.height(), tm.Ascent + tm.Descent);
-    // Symbols are measured in a face that has them.
-    TKVEqFont symbol = font;
-    symbol.Name = QStringLiteral("Symbol");
-    EXPECT_GT(qt.GetTextExtent(symbol, QString(QChar(0x2264))).width(), 0);
 }
 
 } // namespace

@@ -361,7 +361,7 @@ TEST(EquationWrite, NumberRunsFollowTheDocumentSettings)
         doc->SIComma = c.SIComma;
         doc->SICommaDecimal = c.SIDecimal;
         // A typed run: the text format itself reads brackets as brackets.
-        doc->Add(new TKVEqText(QString::fromLatin1(c.Text)));
+        doc->Add(std::make_unique<TKVEqText>(QString::fromLatin1(c.Text)));
         doc->EnsureLayout();
         EXPECT_EQ(doc->GetText(), QString::fromLatin1(c.Written)) << c.Text;
         EXPECT_EQ(RaisedMessage([&] { doc->SetText(doc->GetText()); }), QString()) << c.Text;
@@ -388,14 +388,12 @@ TEST(EquationWrite, RoundTripExceptions)
 {
     // Nodes that do not come back as themselves, though their text does.
     auto doc = FakeDocument();
-    doc->Add(new TKVEqSymbol(QLatin1Char('a')));
-    doc->Add(new TKVEqOp(eqopBlank));
-    doc->Add(new TKVEqSymbolW(25)); // le
-    doc->Add(new TKVEqOp(7));       // ^ as an operator
-    auto *check = new TKVEqCheck();
-    doc->Add(check);
-    auto *italic = new TKVEqItalic(2);
-    doc->Add(italic);
+    doc->Add(std::make_unique<TKVEqSymbol>(QLatin1Char('a')));
+    doc->Add(std::make_unique<TKVEqOp>(eqopBlank));
+    doc->Add(std::make_unique<TKVEqSymbolW>(25)); // le
+    doc->Add(std::make_unique<TKVEqOp>(7));       // ^ as an operator
+    doc->Add(std::make_unique<TKVEqCheck>());
+    doc->Add(std::make_unique<TKVEqItalic>(2));
     const QString text = doc->GetText();
     EXPECT_EQ(text, QStringLiteral("a &le;^@CHECK{;{};{}}@u{}"));
     doc->Clear();
@@ -413,7 +411,7 @@ TEST(EquationText, SetTextTwiceKeepsTheTree)
     doc->SetText(QStringLiteral("x+1"));
     EXPECT_EQ(doc->GetChild(0), first);
     // After an edit the same text is read again.
-    doc->Add(new TKVEqText(QStringLiteral("z")));
+    doc->Add(std::make_unique<TKVEqText>(QStringLiteral("z")));
     doc->SetText(QStringLiteral("x+1"));
     EXPECT_EQ(Dump(doc.get()), QStringLiteral("tex'x' op+ tex'1'"));
     // And after Clear.

@@ -4,11 +4,11 @@
 // author reads when an answer is refused.
 
 #include "expr/FloatControl.h"
-#include "expr/IQVKProblem.h"
 #include "expr/QVKEvaluator.h"
 #include "expr/QVKValue.h"
 #include "utils/KVMath.h"
 #include "utils/KVStrUtils.h"
+#include "support/FakeProblem.h"
 #include "utils/QVKStrings.h"
 
 #include <gtest/gtest.h>
@@ -20,21 +20,11 @@
 
 namespace {
 
-// A problem that formats numbers with its own currency and separators and
-// keeps its log; nothing else is needed by the evaluator.
-class EvalProblem : public IQVKProblem
+// The shared fake, formatting numbers by a template with its own currency and
+// separators and judging "=" comparisons with the evaluator itself.
+class EvalProblem : public FakeProblem
 {
 public:
-    TCurrencyType Currency = currDollar;
-    QString Separator = QStringLiteral(",");
-    bool DecimalComma = false;
-    QStringList Log;
-
-    QString ExpandVariablesEx(const QString &Text, int) override { return Text; }
-    void GetObjectValue(const QString &Name, bool, TQVKValue &) override { Missing(Name); }
-    void GetObjectExprValue(const QString &Name, TQVKValue &) override { Missing(Name); }
-    void GetObjectMarkupText(const QString &Name, QString &) override { Missing(Name); }
-    bool FindInputField(const QString &, int &) override { return false; }
     QString FormatNumber(const QString &Template, double Value) override
     {
         TKVNumberTemplate t = ParseNumberTemplate(Template);
@@ -43,28 +33,9 @@ public:
         t.SICommaDecimal = DecimalComma;
         return FormatNumberByTemplate(t, Currency, Value);
     }
-    long double ParseNumber(const QString &Text) override { return ParseNumberText(Text, Currency); }
-    TCurrencyType CurrencyType() override { return Currency; }
-    bool SICommaFormatting() override { return Separator != QLatin1String(","); }
-    QString GetThousandsSeparator() override { return Separator; }
-    bool SICommaDecimal() override { return DecimalComma; }
-    void LogMessage(const QString &Message) override { Log << Message; }
     bool CheckEquivalent(const QString &Response, const QString &Answer) override
     {
         return EvaluateEquivalent(this, Response, Answer);
-    }
-    bool CheckSymbolicEquation(const QString &Response, const QString &Solution, int Rule) override
-    {
-        return EvaluateSymbolicEquation(this, Response, Solution, Rule);
-    }
-    int GetModelArgCount(const QString &) override { return 0; }
-    void EvaluateModel(const QString &Name, const TQVKValue &, TQVKValue &) override { Missing(Name); }
-    QString RequestMathText(const QString &, bool) override { return QString(); }
-
-private:
-    [[noreturn]] static void Missing(const QString &Name)
-    {
-        throw Exception(QStringLiteral("Variable <%1> does not exist.").arg(Name));
     }
 };
 

@@ -10,12 +10,11 @@
 #include "expr/QVKExprParser.h"
 #include "expr/QVKExprVariable.h"
 #include "expr/QVKData.h"
+#include "support/Printers.h"
 
 #include <QString>
 
 #include <ostream>
-
-inline void PrintTo(const QString &S, std::ostream *Os) { *Os << '"' << S.toStdString() << '"'; }
 
 struct ParseResult
 {

@@ -4,7 +4,7 @@
 // flipped letter in the row.
 
 #include "expr_test_util.h"
-#include "fake_problem.h"
+#include "support/FakeProblem.h"
 #include "value_helpers.h"
 
 #include "expr/FloatControl.h"

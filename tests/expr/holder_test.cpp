@@ -2,7 +2,7 @@
 // see when an expression is wrong.
 
 #include "expr/QVKExpression.h"
-#include "fake_problem.h"
+#include "support/FakeProblem.h"
 
 #include <gtest/gtest.h>
 

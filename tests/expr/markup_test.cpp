@@ -5,7 +5,7 @@
 // operator codes the grammar never produces.
 
 #include "expr_test_util.h"
-#include "fake_problem.h"
+#include "support/FakeProblem.h"
 
 #include "expr/QVKExprFunction.h"
 #include "expr/QVKExprObject.h"

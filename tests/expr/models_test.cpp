@@ -1,11 +1,11 @@
 // The model manager, the formula models and the coded models, checked
 // against values worked out here from their closed forms.
 
-#include "expr/IQVKProblem.h"
 #include "expr/QVKExpression.h"
 #include "expr/QVKModelManager.h"
 #include "expr/QVKModels.h"
 #include "expr/QVKValue.h"
+#include "support/FakeProblem.h"
 #include "utils/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -28,38 +28,16 @@ TQVKValue Nums(std::initializer_list<double> xs)
     return TQVKValue::FromArray(items);
 }
 
-// Only what the models reach: the log and the model calls.
-class ModelProblem : public IQVKProblem
+// The shared fake, with the named models of the manager under test.
+class ModelProblem : public FakeProblem
 {
 public:
-    QStringList Log;
     TQVKModelManager *Manager = nullptr;
 
-    QString ExpandVariablesEx(const QString &Text, int) override { return Text; }
-    void GetObjectValue(const QString &Name, bool, TQVKValue &) override { NotFound(Name); }
-    void GetObjectExprValue(const QString &Name, TQVKValue &) override { NotFound(Name); }
-    void GetObjectMarkupText(const QString &Name, QString &) override { NotFound(Name); }
-    bool FindInputField(const QString &, int &) override { return false; }
-    QString FormatNumber(const QString &, double Value) override { return QString::number(Value); }
-    long double ParseNumber(const QString &Text) override { return ParseNumberText(Text); }
-    TCurrencyType CurrencyType() override { return currDollar; }
-    bool SICommaFormatting() override { return false; }
-    QString GetThousandsSeparator() override { return QStringLiteral(","); }
-    bool SICommaDecimal() override { return false; }
-    void LogMessage(const QString &Message) override { Log << Message; }
-    bool CheckEquivalent(const QString &, const QString &) override { return false; }
-    bool CheckSymbolicEquation(const QString &, const QString &, int) override { return false; }
     int GetModelArgCount(const QString &Name) override { return Manager->GetModelArgCount(Name); }
     void EvaluateModel(const QString &Name, const TQVKValue &Args, TQVKValue &Result) override
     {
         Manager->EvaluateModel(Name, Args, Result);
-    }
-    QString RequestMathText(const QString &, bool) override { return QString(); }
-
-private:
-    [[noreturn]] static void NotFound(const QString &Name)
-    {
-        throw Exception(QStringLiteral("Variable <%1> does not exist.").arg(Name));
     }
 };
 

@@ -3,7 +3,7 @@
 // from exhausting the stack.
 
 #include "expr_test_util.h"
-#include "fake_problem.h"
+#include "support/FakeProblem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The nodes that reach the problem: variable references, symbolic variables
 // and string literals with references inside.
 
-#include "../support/MessageOf.h"
+#include "support/MessageOf.h"
 #include "expr/QVKExprVariable.h"
 #include "expr_test_util.h"
-#include "fake_problem.h"
+#include "support/FakeProblem.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // model calls through a real model manager, MATH/MEVAL through the problem's
 // math-server request, REDUCE and SYMEQ with the real answer evaluator.
 
-#include "../support/MessageOf.h"
+#include "support/MessageOf.h"
 #include "expr_test_util.h"
-#include "fake_problem.h"
+#include "support/FakeProblem.h"
 
 #include "expr/QVKExprObject.h"
 #include "expr/QVKModelManager.h"

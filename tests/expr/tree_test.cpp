@@ -2,7 +2,7 @@
 // relation's comparison modes, escaping, letter case and list matching.
 
 #include "expr_test_util.h"
-#include "fake_problem.h"
+#include "support/FakeProblem.h"
 #include "value_helpers.h"
 
 #include "expr/FloatControl.h"

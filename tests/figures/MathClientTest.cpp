@@ -1,6 +1,6 @@
 #include "figures/MathClient.h"
 
-#include "../platform/HttpTestServer.h"
+#include "support/HttpTestServer.h"
 #include "platform/net/URLDownloader.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // through a problem that answers the expression engine's math requests with
 // a math client, as the problem document does.
 
-#include "../expr/fake_problem.h"
-#include "../platform/HttpTestServer.h"
+#include "support/FakeProblem.h"
+#include "support/HttpTestServer.h"
 
 #include "expr/QVKExpression.h"
 #include "figures/MathClient.h"

@@ -1,6 +1,6 @@
 #include "platform/net/URL_Loader.h"
 
-#include "HttpTestServer.h"
+#include "support/HttpTestServer.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // factorial and gcd families, prime factors, relative-prime picks, the normal
 // distribution, the Shell sort and the shared random generator.
 
-#include "../support/MessageOf.h"
+#include "support/MessageOf.h"
 #include "utils/Exceptions.h"
 #include "utils/KVMath.h"
 

@@ -3,7 +3,7 @@
 // typed-number parser, significant digits, URLs, times, rectangles, versions,
 // permutations and the small text services.
 
-#include "../support/MessageOf.h"
+#include "support/MessageOf.h"
 #include "utils/Exceptions.h"
 #include "utils/KVStrUtils.h"
 

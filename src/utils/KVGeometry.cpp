@@ -1,4 +1,4 @@
-#include "graphkit/KVGraphTypes.h"
+#include "utils/KVGeometry.h"
 
 #include <cmath>
 

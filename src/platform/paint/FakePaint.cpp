@@ -1,15 +1,4 @@
-#include "equation/EqGraphics.h"
-
-#include "equation/EqQtGraphics.h"
-
-#include <QGuiApplication>
-
-int TKVEqFont::PixelSize() const
-{
-    // The screen's MulDiv: rounded half up.
-    const int ppi = PixelsPerInch > 0 ? PixelsPerInch : 96;
-    return (Size * ppi + 36) / 72;
-}
+#include "platform/paint/FakePaint.h"
 
 TKVEqTextMetrics TKVEqFakeMeasurer::GetTextMetrics(const TKVEqFont &Font)
 {
@@ -24,37 +13,6 @@ QSize TKVEqFakeMeasurer::GetTextExtent(const TKVEqFont &Font, const QString &Tex
     for (QChar c : Text)
         width += c == QLatin1Char('m') ? (3 * s) / 4 : s / 2;
     return QSize(width, s + s / 4);
-}
-
-namespace {
-TKVEqMeasurer *g_measurer = nullptr;
-// The Qt measurer holds font metrics, which must go before the application
-// object does; it is made again if another application object follows.
-TKVEqQtMeasurer *g_qtMeasurer = nullptr;
-void DropQtMeasurer()
-{
-    delete g_qtMeasurer;
-    g_qtMeasurer = nullptr;
-}
-} // namespace
-
-TKVEqMeasurer *DefaultEqMeasurer()
-{
-    if (g_measurer)
-        return g_measurer;
-    static TKVEqFakeMeasurer fake;
-    if (!QGuiApplication::instance())
-        return &fake;
-    if (!g_qtMeasurer) {
-        g_qtMeasurer = new TKVEqQtMeasurer;
-        qAddPostRoutine(DropQtMeasurer);
-    }
-    return g_qtMeasurer;
-}
-
-void SetDefaultEqMeasurer(TKVEqMeasurer *Measurer)
-{
-    g_measurer = Measurer;
 }
 
 // ---------------------------------------------------------------------------

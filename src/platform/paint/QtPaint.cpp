@@ -1,4 +1,6 @@
-#include "equation/EqQtGraphics.h"
+#include "platform/paint/QtPaint.h"
+
+#include <QGuiApplication>
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -66,6 +68,28 @@ QSize TKVEqQtMeasurer::GetTextExtent(const TKVEqFont &Font, const QString &Text)
 {
     const QFontMetricsF &fm = Metrics(Font);
     return QSize(qRound(fm.horizontalAdvance(Text)), qRound(fm.ascent()) + qRound(fm.descent()));
+}
+
+namespace {
+TKVEqQtMeasurer *g_qtMeasurer = nullptr;
+void DropQtMeasurer()
+{
+    if (DefaultEqMeasurer() == g_qtMeasurer)
+        SetDefaultEqMeasurer(nullptr);
+    delete g_qtMeasurer;
+    g_qtMeasurer = nullptr;
+}
+} // namespace
+
+TKVEqMeasurer *QtEqMeasurer()
+{
+    if (!QGuiApplication::instance())
+        return nullptr;
+    if (!g_qtMeasurer) {
+        g_qtMeasurer = new TKVEqQtMeasurer;
+        qAddPostRoutine(DropQtMeasurer);
+    }
+    return g_qtMeasurer;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,12 +1,12 @@
 #pragma once
-// The equation graphics seam on Qt: fonts measured with QFontMetricsF and
+// The paint seam on Qt: fonts measured with QFontMetricsF and
 // painted with QPainter. The face names equations ask for ("Times New
 // Roman", "Symbol", "Lucida Sans Unicode") are resolved to fonts installed
 // with the player (Liberation for the metric-compatible faces, DejaVu for
 // the symbol faces), so symbols are always drawn from their Unicode code
 // points in a font that has them.
 
-#include "equation/EqGraphics.h"
+#include "platform/paint/Paint.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -18,6 +18,7 @@ class QPainter;
 QFont EqQtFont(const TKVEqFont &Font);
 
 // Internal leading is ascent + descent - pixel size, as the screen reports it.
+// Needs a QGuiApplication for as long as it is used (fonts need one).
 class TKVEqQtMeasurer : public TKVEqMeasurer
 {
 public:
@@ -30,6 +31,13 @@ private:
     const QFontMetricsF &Metrics(const TKVEqFont &Font);
     QHash<QString, QFontMetricsF> m_cache;
 };
+
+// One Qt measurer for the whole process, for hosts to hand to documents or
+// to SetDefaultEqMeasurer once their QGuiApplication exists. It holds font
+// metrics, which must go before the application object does: it is dropped
+// then (and the default measurer reset if it was this one), and made again
+// if another application object follows. Null without an application.
+TKVEqMeasurer *QtEqMeasurer();
 
 // Paints on a QPainter the caller owns and keeps active. Lines of the
 // default pen are set pixel by pixel so that the end pixel stays unset, as

@@ -1,9 +1,12 @@
 #pragma once
-// A stand-in for the problem document: named values in a map, references
-// expanded by plain text replacement, and a log to read back. Lookups of
-// unknown names fail the way the document does.
+// The stand-in for the problem document that tests share: named values in a
+// map, references expanded by plain text replacement, and a log to read
+// back. Lookups of unknown names fail the way the document does; SYMEQ is
+// judged by the real answer evaluator. Tests that need one answer to differ
+// override that method and keep the rest.
 
 #include "expr/IQVKProblem.h"
+#include "expr/QVKEvaluator.h"
 #include "expr/QVKValue.h"
 #include "utils/Exceptions.h"
 #include "utils/KVStrUtils.h"
@@ -19,6 +22,7 @@ public:
     QMap<QString, QString> Markup;        // by lower-case name
     QMap<QString, int> InputFields;       // name -> answer rule
     QStringList Log;
+    TCurrencyType Currency = currDollar;
     QString Separator = QStringLiteral(",");
     bool DecimalComma = false;
     int ExpandCalls = 0;
@@ -62,14 +66,14 @@ public:
     }
     QString FormatNumber(const QString &Template, double Value) override
     {
-        QString text = FormatNumberText(Template, currDollar, Value);
+        QString text = FormatNumberText(Template, Currency, Value);
         if (DecimalComma) // SI style: "." groups thousands, "," marks decimals
             for (QChar &c : text)
                 c = c == QLatin1Char('.') ? QLatin1Char(',') : c == QLatin1Char(',') ? QLatin1Char('.') : c;
         return text;
     }
-    long double ParseNumber(const QString &Text) override { return ParseNumberText(Text, currDollar); }
-    TCurrencyType CurrencyType() override { return currDollar; }
+    long double ParseNumber(const QString &Text) override { return ParseNumberText(Text, Currency); }
+    TCurrencyType CurrencyType() override { return Currency; }
     bool SICommaFormatting() override { return Separator != QLatin1String(","); }
     QString GetThousandsSeparator() override { return Separator; }
     bool SICommaDecimal() override { return DecimalComma; }
@@ -81,9 +85,10 @@ public:
             throw EConvertError(QStringLiteral("cannot judge"));
         return EquivalentResult;
     }
-    bool CheckSymbolicEquation(const QString &Response, const QString &Solution, int) override
+    // SYMEQ is judged by the real answer evaluator, as the document does.
+    bool CheckSymbolicEquation(const QString &Response, const QString &Solution, int Rule) override
     {
-        return Response == Solution;
+        return EvaluateSymbolicEquation(this, Response, Solution, Rule);
     }
     int GetModelArgCount(const QString &) override { return -1; }
     void EvaluateModel(const QString &, const TQVKValue &, TQVKValue &Result) override

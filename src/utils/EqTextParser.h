@@ -4,13 +4,18 @@
 // parentheses, decimal comma as the settings allow), function names from a
 // list, host-defined variables, commas and single text characters.
 // TextToNumber uses it to decide whether a whole answer is one number.
+// Plain text only (no drawing, no equation tree), so that the answer
+// evaluator below the equation model can read numbers with it.
 
-#include "equation/KVEqUtils.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+
+enum TKVEqCurrency { eqcDollar = 0, eqcPound = 1, eqcEuro = 2, eqcYen = 3 };
+// "$", pound, euro, yen.
+QChar EqCurrencyChar(TKVEqCurrency Currency);
 
 enum TKVEqTokenKind : quint8 {
     etkNone = 0,

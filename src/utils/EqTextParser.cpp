@@ -1,8 +1,17 @@
-#include "equation/EqTextParser.h"
+#include "utils/EqTextParser.h"
+
+#include "utils/KVStrUtils.h"
 
 #include <QLocale>
 
 #include <algorithm>
+
+QChar EqCurrencyChar(TKVEqCurrency Currency)
+{
+    // The equation's currency numbers are the problem's.
+    static_assert(int(eqcPound) == int(currPound) && int(eqcEuro) == int(currEuro) && int(eqcYen) == int(currYen));
+    return CurrencyChar(static_cast<TCurrencyType>(Currency));
+}
 
 QString EqTokenKindName(int Kind)
 {

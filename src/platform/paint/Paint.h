@@ -1,10 +1,12 @@
 #pragma once
-// The one seam between equation layout and the pixels: fonts as plain data,
-// a measurer that answers text metrics and extents, and a canvas with the few
-// drawing calls the equation nodes make. Layout reads only TKVEqMeasurer, so
-// tests can measure with fixed glyph boxes (TKVEqFakeMeasurer) and assert
-// exact positions; painting goes to a TKVEqCanvas, which is either QPainter
-// (EqQtGraphics.h) or a recorder that lists the calls.
+// The one seam between layout and the pixels, shared by every layer that
+// measures or draws (the equation model now; rich text, graphs, figures and
+// printing later): fonts, pens and brushes as plain data, a measurer that
+// answers text metrics and extents, and a canvas with the few drawing calls
+// the painters make. Layout reads only TKVEqMeasurer, so tests can measure
+// with fixed glyph boxes (TKVEqFakeMeasurer, FakePaint.h) and assert exact
+// positions; painting goes to a TKVEqCanvas, which is either QPainter
+// (QtPaint.h) or a recorder that lists the calls (FakePaint.h).
 //
 // Coordinates are integer pixels, y downwards. Drawing follows the rules the
 // node painters were written against: a line from P to Q leaves Q unset, a
@@ -55,21 +57,15 @@ public:
     virtual QSize GetTextExtent(const TKVEqFont &Font, const QString &Text) = 0;
 };
 
-// Fixed glyph boxes for tests and the fuzzer: with s the point size,
-// ascent s, descent s div 4, internal leading s div 5, every character
-// s div 2 wide except "m", which is (3 s) div 4 wide. The face and style do
-// not matter, so layout numbers can be worked out by hand.
-class TKVEqFakeMeasurer : public TKVEqMeasurer
-{
-public:
-    TKVEqTextMetrics GetTextMetrics(const TKVEqFont &Font) override;
-    QSize GetTextExtent(const TKVEqFont &Font, const QString &Text) override;
-};
-
-// The measurer nodes use when their document names none. It is the Qt
-// measurer while a QGuiApplication exists (fonts need one) and the fake
-// measurer otherwise, so headless tools never crash on a missing font
-// database. SetDefaultEqMeasurer(nullptr) restores that choice.
+// The measurer layout uses when its document names none: the one the host
+// installed with SetDefaultEqMeasurer (the player installs the Qt measurer,
+// QtEqMeasurer() of QtPaint.h, once its application object exists), or the
+// fake measurer when none is installed, so that a tool that installs nothing
+// still lays out without a font database. Which measurer is used is always
+// the choice of whoever creates the document or view, never guessed from the
+// presence of an application object. SetDefaultEqMeasurer(nullptr) goes back
+// to the fake measurer. The measurer is not owned. (A host hook, listed in
+// utils/HostHooks.h.)
 TKVEqMeasurer *DefaultEqMeasurer();
 void SetDefaultEqMeasurer(TKVEqMeasurer *Measurer);
 
@@ -122,24 +118,4 @@ public:
 protected:
     QPoint m_origin;
     QPoint m_pen;
-};
-
-// Lists every call in absolute coordinates, one line each, for tests that
-// check what a node paints: "TextOut 3,-4 \"x\" Times New Roman 20 #000000".
-class TKVEqRecordingCanvas : public TKVEqCanvas
-{
-public:
-    QStringList Calls;
-
-    void TextOut(int X, int Y, const QString &Text) override;
-    void LineTo(int X, int Y) override;
-    void Polyline(const QList<QPoint> &Points) override;
-    void Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) override;
-    void Rectangle(int X1, int Y1, int X2, int Y2) override;
-    void FillRect(const QRect &R) override;
-    void Ellipse(int X1, int Y1, int X2, int Y2) override;
-    void Polygon(const QList<QPoint> &Points) override;
-
-private:
-    QString Points(const QList<QPoint> &Pts) const;
 };
