@@ -14,6 +14,9 @@ namespace {
 
 QGuiApplication &App()
 {
+    // The program's main normally made one already; there may be only one.
+    if (auto *existing = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return *existing;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
