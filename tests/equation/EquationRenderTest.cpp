@@ -5,6 +5,8 @@
 
 #include "platform/paint/QtPaint.h"
 
+#include "support/GuiApp.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -13,16 +15,7 @@
 
 namespace {
 
-QGuiApplication &App()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "test_equation";
-    static char *argv[] = {name, nullptr};
-    static QGuiApplication *app = new QGuiApplication(argc, argv); // lives for the process
-    return *app;
-}
+QGuiApplication &App() { return TestGuiApp(); }
 
 int InkPixels(const QImage &Image, QRect Area)
 {

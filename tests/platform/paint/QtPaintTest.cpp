@@ -4,6 +4,8 @@
 #include "platform/paint/FakePaint.h"
 #include "platform/paint/QtPaint.h"
 
+#include "support/GuiApp.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -12,19 +14,7 @@
 
 namespace {
 
-QGuiApplication &App()
-{
-    // The program's main normally made one already; there may be only one.
-    if (auto *existing = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return *existing;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "test_platform_paint";
-    static char *argv[] = {name, nullptr};
-    static QGuiApplication *app = new QGuiApplication(argc, argv); // lives for the process
-    return *app;
-}
+QGuiApplication &App() { return TestGuiApp(); }
 
 int InkPixels(const QImage &Image, QRect Area)
 {
