@@ -147,6 +147,15 @@ public:
     std::function<void(TQVKProblem *Sender)> OnChange;
     std::function<bool(TQVKProblem *Sender, int Code)> OnRecord;
     std::function<void(const QString &Name, QObject *Control)> OnEditObject;
+    // An answer control asks for Check Answer (Enter with every field filled).
+    std::function<void(QObject *Sender)> OnCheckAnswerRequest;
+    // A detour link asks for its detour; the shell defers StartDetour.
+    std::function<void(TQVKProblem *Sender, const QString &StepName)> OnDetourRequest;
+    // A hyperlink in the problem's rich text was clicked.
+    std::function<void(TQVKProblem *Sender, const QString &LinkName, const QString &LinkText)> OnLinkClicked;
+    std::function<void(TQVKProblem *Sender)> OnGraphHelp;
+    // An answer editor's undo state changed.
+    std::function<void(TQVKProblem *Sender, QObject *Editor)> OnUndoChanged;
     // Shows an error message box (the shell's presenter).
     std::function<void(const QString &Message)> OnErrorMessage;
 
