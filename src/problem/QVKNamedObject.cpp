@@ -37,6 +37,8 @@ void TQVKNamedObject::SetName(const QString &NewName)
     }
     const QString old = m_Name;
     m_Name = NewName;
+    if (m_Owner)
+        m_Owner->NameChanged(this, old);
     if (!old.isEmpty() && Problem && Problem->ObjectManager)
         Problem->ObjectRenamed(old, NewName);
 }
@@ -238,15 +240,25 @@ TQVKNamedObject *TQVKObjectHolder::FindComponent(const QString &Name) const
 {
     if (Name.isEmpty())
         return nullptr;
-    for (const auto &c : Components)
-        if (c->Name().compare(Name, Qt::CaseInsensitive) == 0)
-            return c.get();
-    return nullptr;
+    return m_ByName.value(Name.toLower());
+}
+
+void TQVKObjectHolder::NameChanged(TQVKNamedObject *Object, const QString &OldName)
+{
+    if (!OldName.isEmpty()) {
+        const QString key = OldName.toLower();
+        if (m_ByName.value(key) == Object)
+            m_ByName.remove(key);
+    }
+    if (!Object->Name().isEmpty())
+        m_ByName.insert(Object->Name().toLower(), Object);
 }
 
 TQVKNamedObject *TQVKObjectHolder::Insert(std::unique_ptr<TQVKNamedObject> Object, int Index)
 {
     TQVKNamedObject *raw = Object.get();
+    if (!raw->Name().isEmpty())
+        m_ByName.insert(raw->Name().toLower(), raw);
     if (Index < 0 || size_t(Index) >= Components.size())
         Components.push_back(std::move(Object));
     else
@@ -257,6 +269,10 @@ TQVKNamedObject *TQVKObjectHolder::Insert(std::unique_ptr<TQVKNamedObject> Objec
 void TQVKObjectHolder::Remove(TQVKNamedObject *Object)
 {
     const int i = IndexOf(Object);
-    if (i >= 0)
-        Components.erase(Components.begin() + i);
+    if (i < 0)
+        return;
+    const QString key = Object->Name().toLower();
+    if (!key.isEmpty() && m_ByName.value(key) == Object)
+        m_ByName.remove(key);
+    Components.erase(Components.begin() + i);
 }

@@ -15,6 +15,7 @@
 #include "utils/Exceptions.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QPointer>
 #include <QObject>
 #include <QString>
@@ -214,4 +215,11 @@ public:
     TQVKNamedObject *Insert(std::unique_ptr<TQVKNamedObject> Object, int Index = -1);
     // Frees the object.
     void Remove(TQVKNamedObject *Object);
+    // Keeps the name index in step with a rename (called by SetName).
+    void NameChanged(TQVKNamedObject *Object, const QString &OldName);
+
+private:
+    // Objects by lower-case name: names are identifiers (ASCII), so this is
+    // the case-blind comparison; lookups stay constant-time on big problems.
+    QHash<QString, TQVKNamedObject *> m_ByName;
 };

@@ -62,10 +62,7 @@ void TQVKProblem::CreateParts()
 {
     ObjectManager.reset();
     ObjectManager = std::make_unique<TQVKObjectManager>(this);
-    ModelManager = std::make_unique<TQVKModelManager>(this, [this](const QString &Message) {
-        if (OnErrorMessage)
-            OnErrorMessage(Message);
-    });
+    ModelManager.reset();
     ElementDictionary.clear();
     MetaData.clear();
     Answered = false;
@@ -602,11 +599,21 @@ bool TQVKProblem::CheckSymbolicEquation(const QString &Response, const QString &
     return EvaluateSymbolicEquation(this, Response, Solution, Rule);
 }
 
-int TQVKProblem::GetModelArgCount(const QString &AName) { return ModelManager->GetModelArgCount(AName); }
+TQVKModelManager &TQVKProblem::Models()
+{
+    if (!ModelManager)
+        ModelManager = std::make_unique<TQVKModelManager>(this, [this](const QString &Message) {
+            if (OnErrorMessage)
+                OnErrorMessage(Message);
+        });
+    return *ModelManager;
+}
+
+int TQVKProblem::GetModelArgCount(const QString &AName) { return Models().GetModelArgCount(AName); }
 
 void TQVKProblem::EvaluateModel(const QString &AName, const TQVKValue &Args, TQVKValue &Result)
 {
-    ModelManager->EvaluateModel(AName, Args, Result);
+    Models().EvaluateModel(AName, Args, Result);
 }
 
 QString TQVKProblem::RequestMathText(const QString &Expr, bool Evaluate)

@@ -140,7 +140,10 @@ public:
     TQVKStyleSheet StyleSheet;
     QHash<QString, TQVKElement *> ElementDictionary; // by lower-case name
     std::unique_ptr<TQVKObjectManager> ObjectManager;
+    // Made at the first model call after each load (registering the models
+    // parses their formulas, a cost most problems never need).
     std::unique_ptr<TQVKModelManager> ModelManager;
+    TQVKModelManager &Models();
     std::map<QString, int> UsedGroupPoints; // socratic hint groups
 
     // ---- events (each fired only when set) -----------------------------------
