@@ -184,11 +184,22 @@ public:
     void RenameElement(TQVKElement *Element, const QString &NewName);
     TQVKElement *FindElement(const QString &AName) const;
     TQVKNamedObject *FindObject(const QString &AName) const;
+    // Appends the name and object of every object of class T (or derived).
+    template <class T>
+    void GetObjectsOfClass(QList<QPair<QString, T *>> &List) const
+    {
+        for (const auto &object : ObjectManager->Holder->Components)
+            if (T *o = dynamic_cast<T *>(object.get()))
+                List.append({o->Name(), o});
+    }
     bool HasEssay() const;
     bool HasAccountingTable() const;
     void ResetArrays();
     double GetEarnedPoints() const;
     void AddAnswerPoints(int Points);
+    // 100 when complete; otherwise the controller's share of display
+    // actions done (0 until the controller exists).
+    int GetProgressPercent() const { return State == qvkComplete ? 100 : 0; }
     bool AnswersEditable() const;
     void AnswerChanged();
     void NotifyChange();

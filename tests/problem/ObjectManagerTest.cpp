@@ -47,6 +47,10 @@ TEST_F(ObjectManager, CreatesObjectsByTagAndDropsThoseThatFail)
                                                   "[Warning] Invalid type <> for variable <b>"}));
     EXPECT_EQ(Problem.ObjectManager->GetObject(0)->Problem, &Problem);
     EXPECT_TRUE(Problem.HasEssay());
+    QList<QPair<QString, TTestEssay *>> essays;
+    Problem.GetObjectsOfClass(essays);
+    ASSERT_EQ(essays.size(), 1);
+    EXPECT_EQ(essays[0].first, "e");
     EXPECT_FALSE(Problem.HasAccountingTable());
     EXPECT_EQ(Problem.FindObject("e")->GetPoints(), 5); // unreadable points: the kind's default
 }
