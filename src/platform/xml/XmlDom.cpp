@@ -313,6 +313,11 @@ void TXmlNode::AppendText(const QString &Text)
         xmlFreeNode(t);
 }
 
+TXmlDocument *TXmlNode::OwnerDocument() const
+{
+    return m_Node && m_Node->doc ? static_cast<TXmlDocument *>(m_Node->doc->_private) : nullptr;
+}
+
 QString TXmlNode::ToXml() const
 {
     if (!m_Node)
@@ -342,9 +347,14 @@ TXmlDocument::TXmlDocument()
     InitLibrary();
     m_Doc = xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0"));
     MarkUtf8(m_Doc);
+    m_Doc->_private = this;
 }
 
-TXmlDocument::TXmlDocument(xmlDocPtr Doc) : m_Doc(Doc) { MarkUtf8(m_Doc); }
+TXmlDocument::TXmlDocument(xmlDocPtr Doc) : m_Doc(Doc)
+{
+    MarkUtf8(m_Doc);
+    m_Doc->_private = this;
+}
 
 TXmlDocument::~TXmlDocument()
 {

@@ -95,6 +95,9 @@ public:
     // Appends a text node.
     void AppendText(const QString &Text);
 
+    // The document the node belongs to (it can make new nodes).
+    TXmlDocument *OwnerDocument() const;
+
     // The node as XML text: start tag with attributes, content, end tag.
     // Characters outside ASCII stay literal (never numeric references); no
     // XML declaration, no added indentation.

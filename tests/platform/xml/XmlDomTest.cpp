@@ -73,6 +73,7 @@ TEST(XmlDom, CreatedAndImportedNodes)
     TXmlNode root = doc.CreateElement("qvk");
     doc.SetDocumentElement(root);
     TXmlNode meta = root.AppendElement("meta");
+    EXPECT_EQ(meta.OwnerDocument(), &doc); // it can make further nodes
     meta.SetAttribute("name", "n");
     meta.SetAttribute("name", "m"); // replaces
     TXmlNode imported = doc.ImportXml(QStringLiteral("<objects><var name=\"x\">1</var></objects>"));
