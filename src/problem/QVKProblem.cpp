@@ -145,9 +145,12 @@ bool TQVKProblem::ResolveDtd(const QString &SystemId, QByteArray &Dtd)
     QString folder = DtdFolder;
     if (folder.isEmpty() && QCoreApplication::instance())
         folder = QCoreApplication::applicationDirPath();
-    const QString path = QDir(folder).filePath(name);
+    // Without a program folder there is nowhere to look: never the current
+    // directory.
+    const QString path = folder.isEmpty() ? name : QDir(folder).filePath(name);
     QFile file(path);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || !file.open(QIODevice::ReadOnly)) {
+    if (folder.isEmpty() || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        !file.open(QIODevice::ReadOnly)) {
         const QString reason = file.errorString().isEmpty() ? QStringLiteral("File not found") : file.errorString();
         if (OnErrorMessage)
             OnErrorMessage(QStringLiteral("Error opening DTD file: %1\r\n%2").arg(path, reason));

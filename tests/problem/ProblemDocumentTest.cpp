@@ -51,6 +51,29 @@ TEST(ProblemDocument, RootMustBeQvk)
     EXPECT_EQ(problem.LoadMessages->last(), "[Error] QVK is not a valid format");
 }
 
+TEST(ProblemDocument, LoadsFromFile)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("p.qvk");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<qvk><meta name=\"a\" value=\"1\"/></qvk>");
+    }
+    TQVKProblem problem;
+    problem.ReviewDataLoaded = true;
+    problem.LoadFromFile(path);
+    EXPECT_EQ(problem.MetaValue("a"), "1");
+    EXPECT_FALSE(problem.ReviewDataLoaded);
+
+    // A file that cannot be opened changes nothing but the review flag.
+    problem.ReviewDataLoaded = true;
+    const QString missing = folder.filePath("missing.qvk");
+    EXPECT_TRUE(MessageOf([&] { problem.LoadFromFile(missing); }).startsWith("Cannot open file \"" + missing + "\". "));
+    EXPECT_EQ(problem.MetaValue("a"), "1");
+    EXPECT_FALSE(problem.ReviewDataLoaded);
+}
+
 TEST(ProblemDocument, RootAttributesAndMeta)
 {
     TTestKinds kinds;
