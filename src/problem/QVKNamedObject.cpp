@@ -11,7 +11,11 @@
 
 TQVKNamedObject::TQVKNamedObject(TQVKObjectHolder *AOwner) : m_Owner(AOwner) {}
 
-TQVKNamedObject::~TQVKNamedObject() = default;
+TQVKNamedObject::~TQVKNamedObject()
+{
+    for (const QPointer<QObject> &control : m_Controls)
+        delete control.data();
+}
 
 bool TQVKNamedObject::IsValidName(const QString &Name)
 {

@@ -195,7 +195,9 @@ public:
 private:
     QString m_Name;
     TQVKObjectHolder *m_Owner;
-    std::vector<std::unique_ptr<QObject>> m_Controls;
+    // The controls this object made; a control its view has freed already is
+    // a null pointer here and is skipped.
+    std::vector<QPointer<QObject>> m_Controls;
 };
 
 // The owner of every named object of one problem; its order is the

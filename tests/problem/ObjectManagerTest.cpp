@@ -257,3 +257,23 @@ TEST_F(ObjectManager, SavedResponsesSkipAndLogAFailingObject)
     EXPECT_EQ(VarOf(Problem, "a")->Value, "9");
     EXPECT_EQ(VarOf(Problem, "c")->Value, "");
 }
+
+TEST_F(ObjectManager, ObjectsOwnTheControlsTheyMake)
+{
+    struct TMaker : TTestVar
+    {
+        using TTestVar::TTestVar;
+        QObject *CreateControl(QObject *, const QString &, const QString &) override { return new QObject; }
+    };
+    const TQVKObjectFactory previous =
+        SetObjectFactory("var", [](TQVKObjectHolder *O) { return std::make_unique<TMaker>(O); });
+    Load(QStringLiteral("<var name=\"a\"/>"));
+    SetObjectFactory("var", previous);
+    TQVKNamedObject *a = Problem.FindObject("a");
+    QPointer<QObject> kept = a->MakeControl(nullptr, QString(), QString());
+    QObject *freedEarly = a->MakeControl(nullptr, QString(), QString());
+    delete freedEarly; // a view may free a control first
+    ASSERT_TRUE(kept);
+    LoadText(Problem, QStringLiteral("<qvk/>")); // the objects go with the old manager
+    EXPECT_FALSE(kept);
+}
