@@ -1,0 +1,100 @@
+// Loading a problem as the player does before display: parse the document,
+// create its objects by tag (names checked for uniqueness), read their
+// attributes, and draw all values. Problems of 50, 500 and 5,000 objects,
+// half "var" and half "essay"; the kinds are light stand-ins so that the
+// figure is the document's own cost, not a variable's arithmetic. Goal: 50
+// objects in under 2 ms, and cost growing linearly; "per_object" is the time
+// per object. BM_ParseOnly shows how much of a load is the XML parser.
+
+#include "platform/xml/XmlDom.h"
+#include "problem/QVKObjectManager.h"
+#include "problem/QVKProblem.h"
+#include "utils/KVMath.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class TBenchVar : public TQVKNamedObject
+{
+public:
+    explicit TBenchVar(TQVKObjectHolder *AOwner) : TQVKNamedObject(AOwner) { ElementName = QStringLiteral("var"); }
+    double Low = 0, High = 0, Value = 0;
+    void ReadFromXML(TXmlNode Element) override
+    {
+        TQVKNamedObject::ReadFromXML(Element);
+        Low = AttrToFloat(Element.Attribute(QStringLiteral("min")), 0);
+        High = AttrToFloat(Element.Attribute(QStringLiteral("max")), 1);
+    }
+    void Evaluate() override { Value = Low + (High - Low) * RandomReal(); }
+    void ResetValue() override { Value = 0; }
+};
+
+class TBenchEssay : public TQVKNamedObject
+{
+public:
+    explicit TBenchEssay(TQVKObjectHolder *AOwner) : TQVKNamedObject(AOwner) { ElementName = QStringLiteral("essay"); }
+};
+
+QByteArray MakeProblem(int Objects)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<qvk version=\"1.0\">\n"
+                     "  <meta name=\"problemtype\" value=\"exercise\"/>\n  <meta name=\"qtype\" value=\"Numeric,Essay\"/>\n"
+                     "  <toolbuttons names=\"over,mnum,super,abs,sqrt,nroot,sub,pair\"/>\n  <objects>\n";
+    for (int i = 0; i < Objects; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (i % 2 == 0)
+            xml += "    <var name=\"V" + n + "\" min=\"" + n + "\" max=\"" + QByteArray::number(i + 100) +
+                   ".5\" comments=\"value " + n + "\" points=\"2\"/>\n";
+        else
+            xml += "    <essay name=\"ES" + n + "\" common=\"no\"/>\n";
+    }
+    xml += "  </objects>\n  <windows/>\n  <layout/>\n  <controller/>\n</qvk>\n";
+    return xml;
+}
+
+void InstallKinds()
+{
+    static const bool done = [] {
+        SetObjectFactory(QStringLiteral("var"), [](TQVKObjectHolder *O) { return std::make_unique<TBenchVar>(O); });
+        SetObjectFactory(QStringLiteral("essay"), [](TQVKObjectHolder *O) { return std::make_unique<TBenchEssay>(O); });
+        return true;
+    }();
+    (void)done;
+}
+
+void BM_LoadProblem(benchmark::State &state)
+{
+    InstallKinds();
+    const int objects = int(state.range(0));
+    const QByteArray xml = MakeProblem(objects);
+    for (auto _ : state) {
+        TQVKProblem problem;
+        problem.LoadFromStream(xml);
+        problem.ObjectManager->EvaluateAll();
+        if (problem.ObjectManager->GetObjectCount() != objects)
+            state.SkipWithError("objects lost");
+        benchmark::DoNotOptimize(problem.RecalcTries);
+    }
+    state.counters["per_object"] =
+        benchmark::Counter(double(objects), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LoadProblem)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void BM_ParseOnly(benchmark::State &state)
+{
+    const int objects = int(state.range(0));
+    const QByteArray xml = MakeProblem(objects);
+    for (auto _ : state) {
+        TXmlParser parser;
+        auto doc = parser.Parse(xml);
+        benchmark::DoNotOptimize(doc.get());
+    }
+    state.counters["per_object"] =
+        benchmark::Counter(double(objects), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ParseOnly)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

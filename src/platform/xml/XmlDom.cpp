@@ -1,0 +1,465 @@
+#include "platform/xml/XmlDom.h"
+
+#include <libxml/SAX2.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
+
+#include <algorithm>
+#include <climits>
+#include <mutex>
+
+namespace {
+
+QString FromXml(const xmlChar *Text)
+{
+    return Text ? QString::fromUtf8(reinterpret_cast<const char *>(Text)) : QString();
+}
+
+const xmlChar *X(const QByteArray &Utf8)
+{
+    return reinterpret_cast<const xmlChar *>(Utf8.constData());
+}
+
+// libxml2 loads external entities through one process-wide loader. Ours
+// refuses every request, so no path of the library (external parameter
+// entities, a DTD that names further files) can open a file or a URL; the
+// external DTD subset is served by the parse's own resolveEntity hook
+// instead.
+xmlParserInputPtr RefuseExternalEntity(const char *, const char *, xmlParserCtxtPtr)
+{
+    return nullptr;
+}
+
+void InitLibrary()
+{
+    static std::once_flag Once;
+    std::call_once(Once, [] {
+        xmlInitParser();
+        xmlSetExternalEntityLoader(RefuseExternalEntity);
+    });
+}
+
+// The parse running on this thread, for the callbacks.
+thread_local TXmlParser *t_Current = nullptr;
+thread_local xmlParserCtxtPtr t_Context = nullptr;
+
+void MarkUtf8(xmlDocPtr Doc)
+{
+    // With no encoding recorded, libxml2 writes non-ASCII characters of
+    // attribute values as numeric references; the text is UTF-8 inside in
+    // any case.
+    if (Doc && !Doc->encoding)
+        Doc->encoding = xmlStrdup(reinterpret_cast<const xmlChar *>("UTF-8"));
+}
+
+void CollectText(const xmlNode *Node, QString &Out)
+{
+    for (const xmlNode *c = Node; c; c = c->next) {
+        switch (c->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+            Out += FromXml(c->content);
+            break;
+        case XML_ELEMENT_NODE:
+            CollectText(c->children, Out);
+            break;
+        default: // entity references, comments, processing instructions
+            break;
+        }
+    }
+}
+
+xmlAttrPtr FindAttribute(xmlNodePtr Node, const QByteArray &Name)
+{
+    if (!Node || Node->type != XML_ELEMENT_NODE)
+        return nullptr;
+    for (xmlAttrPtr a = Node->properties; a; a = a->next)
+        if (a->type == XML_ATTRIBUTE_NODE && xmlStrEqual(a->name, X(Name)))
+            return a;
+    return nullptr;
+}
+
+} // namespace
+
+// The parser's libxml2 callbacks, with access to its private state.
+struct TXmlParserAccess
+{
+    static void ExternalSubset(void *Ctx, const xmlChar *Name, const xmlChar *ExternalId, const xmlChar *SystemId)
+    {
+        if (t_Current)
+            t_Current->m_InExternalSubset = true;
+        xmlSAX2ExternalSubset(Ctx, Name, ExternalId, SystemId);
+        if (t_Current)
+            t_Current->m_InExternalSubset = false;
+    }
+
+    static xmlParserInputPtr ResolveEntity(void *Ctx, const xmlChar *, const xmlChar *SystemId)
+    {
+        TXmlParser *parser = t_Current;
+        // Only the external subset, and only once per document: every other
+        // external entity is refused.
+        if (!parser || !parser->m_InExternalSubset || !parser->ResolveDtd || !SystemId)
+            return nullptr;
+        parser->m_InExternalSubset = false;
+        QByteArray dtd;
+        if (!parser->ResolveDtd(FromXml(SystemId), dtd) || dtd.size() > INT_MAX)
+            return nullptr;
+        auto *ctxt = static_cast<xmlParserCtxtPtr>(Ctx);
+        xmlParserInputBufferPtr buffer =
+            xmlParserInputBufferCreateMem(dtd.constData(), int(dtd.size()), XML_CHAR_ENCODING_NONE);
+        if (!buffer)
+            return nullptr;
+        xmlParserInputPtr input = xmlNewIOInputStream(ctxt, buffer, XML_CHAR_ENCODING_NONE);
+        if (!input)
+            xmlFreeParserInputBuffer(buffer);
+        return input;
+    }
+
+    static void Error(void *, xmlErrorPtr Error)
+    {
+        TXmlParser *parser = t_Current;
+        if (!parser || !Error)
+            return;
+        TXmlParseMessage m;
+        m.Message = FromXml(reinterpret_cast<const xmlChar *>(Error->message)).trimmed();
+        m.Line = Error->line;
+        m.Column = Error->int2;
+        m.Detail = QStringLiteral("line %1, column %2").arg(m.Line).arg(m.Column);
+        m.Warning = Error->level == XML_ERR_WARNING;
+        m.Fatal = Error->level == XML_ERR_FATAL;
+        if (m.Fatal && parser->m_FirstFatal.isEmpty())
+            parser->m_FirstFatal = m.Message + QStringLiteral(" (") + m.Detail + QLatin1Char(')');
+        bool goOn = true;
+        if (parser->OnError)
+            parser->OnError(m, goOn);
+        if (!goOn && !parser->m_Stop) {
+            parser->m_Stop = true;
+            if (parser->m_FirstFatal.isEmpty())
+                parser->m_FirstFatal = m.Message + QStringLiteral(" (") + m.Detail + QLatin1Char(')');
+            if (t_Context)
+                xmlStopParser(t_Context);
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------
+// TXmlNode
+
+TXmlNodeType TXmlNode::Type() const
+{
+    if (!m_Node)
+        return TXmlNodeType::Other;
+    switch (m_Node->type) {
+    case XML_ELEMENT_NODE:
+        return TXmlNodeType::Element;
+    case XML_TEXT_NODE:
+        return TXmlNodeType::Text;
+    case XML_CDATA_SECTION_NODE:
+        return TXmlNodeType::CData;
+    case XML_COMMENT_NODE:
+        return TXmlNodeType::Comment;
+    case XML_PI_NODE:
+        return TXmlNodeType::ProcessingInstruction;
+    case XML_ENTITY_REF_NODE:
+        return TXmlNodeType::EntityReference;
+    default:
+        return TXmlNodeType::Other;
+    }
+}
+
+QString TXmlNode::Name() const
+{
+    if (!m_Node)
+        return QString();
+    switch (m_Node->type) {
+    case XML_ELEMENT_NODE:
+        if (m_Node->ns && m_Node->ns->prefix)
+            return FromXml(m_Node->ns->prefix) + QLatin1Char(':') + FromXml(m_Node->name);
+        return FromXml(m_Node->name);
+    case XML_PI_NODE:
+    case XML_ENTITY_REF_NODE:
+        return FromXml(m_Node->name);
+    default:
+        return QString();
+    }
+}
+
+QString TXmlNode::Value() const
+{
+    if (!m_Node)
+        return QString();
+    switch (m_Node->type) {
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE:
+        return FromXml(m_Node->content);
+    default:
+        return QString();
+    }
+}
+
+TXmlNode TXmlNode::Parent() const
+{
+    if (!m_Node || !m_Node->parent || m_Node->parent->type == XML_DOCUMENT_NODE)
+        return TXmlNode();
+    return TXmlNode(m_Node->parent);
+}
+
+TXmlNode TXmlNode::FirstChild() const
+{
+    // An entity reference's children are the entity's own declaration
+    // content, shared with the DTD: never walked.
+    if (!m_Node || m_Node->type == XML_ENTITY_REF_NODE)
+        return TXmlNode();
+    return TXmlNode(m_Node->children);
+}
+
+TXmlNode TXmlNode::NextSibling() const { return m_Node ? TXmlNode(m_Node->next) : TXmlNode(); }
+
+QList<TXmlNode> TXmlNode::Children() const
+{
+    QList<TXmlNode> list;
+    for (TXmlNode c = FirstChild(); c; c = c.NextSibling())
+        list.append(c);
+    return list;
+}
+
+QList<TXmlNode> TXmlNode::Children(TXmlNodeType AType) const
+{
+    QList<TXmlNode> list;
+    for (TXmlNode c = FirstChild(); c; c = c.NextSibling())
+        if (c.Type() == AType)
+            list.append(c);
+    return list;
+}
+
+QString TXmlNode::Attribute(const QString &AName) const
+{
+    xmlAttrPtr a = FindAttribute(m_Node, AName.toUtf8());
+    if (!a)
+        return QString();
+    QString value;
+    for (const xmlNode *c = a->children; c; c = c->next)
+        if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE)
+            value += FromXml(c->content);
+    return value;
+}
+
+bool TXmlNode::HasAttribute(const QString &AName) const { return FindAttribute(m_Node, AName.toUtf8()) != nullptr; }
+
+void TXmlNode::SetAttribute(const QString &AName, const QString &AValue)
+{
+    if (!m_Node || m_Node->type != XML_ELEMENT_NODE)
+        return;
+    const QByteArray name = AName.toUtf8();
+    const QByteArray value = AValue.toUtf8();
+    // xmlSetProp stores the value as one text node: no entity parsing.
+    xmlSetProp(m_Node, X(name), X(value));
+}
+
+void TXmlNode::RemoveAttribute(const QString &AName)
+{
+    if (xmlAttrPtr a = FindAttribute(m_Node, AName.toUtf8()))
+        xmlRemoveProp(a);
+}
+
+QStringList TXmlNode::AttributeNames() const
+{
+    QStringList names;
+    if (m_Node && m_Node->type == XML_ELEMENT_NODE)
+        for (xmlAttrPtr a = m_Node->properties; a; a = a->next)
+            names << FromXml(a->name);
+    return names;
+}
+
+QString TXmlNode::TextContent() const
+{
+    if (!m_Node)
+        return QString();
+    QString out;
+    if (m_Node->type == XML_ELEMENT_NODE)
+        CollectText(m_Node->children, out);
+    else if (m_Node->type == XML_TEXT_NODE || m_Node->type == XML_CDATA_SECTION_NODE)
+        out = FromXml(m_Node->content);
+    return out;
+}
+
+TXmlNode TXmlNode::AppendChild(TXmlNode Child)
+{
+    if (!m_Node || !Child.m_Node || Child.m_Node->parent || Child.m_Node->doc != m_Node->doc)
+        return TXmlNode();
+    return TXmlNode(xmlAddChild(m_Node, Child.m_Node));
+}
+
+TXmlNode TXmlNode::AppendElement(const QString &AName)
+{
+    if (!m_Node)
+        return TXmlNode();
+    const QByteArray name = AName.toUtf8();
+    return TXmlNode(xmlNewChild(m_Node, nullptr, X(name), nullptr));
+}
+
+void TXmlNode::AppendText(const QString &Text)
+{
+    if (!m_Node)
+        return;
+    const QByteArray text = Text.toUtf8();
+    xmlNodePtr t = xmlNewDocTextLen(m_Node->doc, X(text), int(text.size()));
+    if (t && !xmlAddChild(m_Node, t))
+        xmlFreeNode(t);
+}
+
+TXmlDocument *TXmlNode::OwnerDocument() const
+{
+    return m_Node && m_Node->doc ? static_cast<TXmlDocument *>(m_Node->doc->_private) : nullptr;
+}
+
+QString TXmlNode::ToXml() const
+{
+    if (!m_Node)
+        return QString();
+    MarkUtf8(m_Node->doc);
+    xmlBufferPtr buffer = xmlBufferCreate();
+    if (!buffer)
+        return QString();
+    // An output encoding keeps non-ASCII characters literal; without one
+    // libxml2 would write them as numeric references.
+    xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL);
+    QString text;
+    if (save) {
+        xmlSaveTree(save, m_Node);
+        xmlSaveClose(save);
+        text = QString::fromUtf8(reinterpret_cast<const char *>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    }
+    xmlBufferFree(buffer);
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// TXmlDocument
+
+TXmlDocument::TXmlDocument()
+{
+    InitLibrary();
+    m_Doc = xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0"));
+    MarkUtf8(m_Doc);
+    m_Doc->_private = this;
+}
+
+TXmlDocument::TXmlDocument(xmlDocPtr Doc) : m_Doc(Doc)
+{
+    MarkUtf8(m_Doc);
+    m_Doc->_private = this;
+}
+
+TXmlDocument::~TXmlDocument()
+{
+    // Free the tops of the trees that never got attached; nodes below them
+    // go with them, attached nodes go with the document.
+    std::vector<xmlNodePtr> loose;
+    for (xmlNodePtr n : m_Created)
+        if (!n->parent && std::find(loose.begin(), loose.end(), n) == loose.end())
+            loose.push_back(n);
+    for (xmlNodePtr n : loose)
+        xmlFreeNode(n);
+    xmlFreeDoc(m_Doc);
+}
+
+TXmlNode TXmlDocument::Adopt(xmlNodePtr Node)
+{
+    if (Node)
+        m_Created.push_back(Node);
+    return TXmlNode(Node);
+}
+
+TXmlNode TXmlDocument::DocumentElement() const { return TXmlNode(xmlDocGetRootElement(m_Doc)); }
+
+void TXmlDocument::SetDocumentElement(TXmlNode Element)
+{
+    xmlNodePtr node = Element.Handle();
+    if (!node || node->parent || node->doc != m_Doc || node->type != XML_ELEMENT_NODE)
+        return;
+    // The old document element is kept unattached and freed with the
+    // document, so handles to its nodes never dangle while it lives.
+    if (xmlNodePtr old = xmlDocSetRootElement(m_Doc, node))
+        m_Created.push_back(old);
+}
+
+TXmlNode TXmlDocument::CreateElement(const QString &Name)
+{
+    const QByteArray name = Name.toUtf8();
+    return Adopt(xmlNewDocNode(m_Doc, nullptr, X(name), nullptr));
+}
+
+TXmlNode TXmlDocument::ImportXml(const QString &Text)
+{
+    TXmlParser parser;
+    std::unique_ptr<TXmlDocument> part = parser.Parse(Text.toUtf8());
+    xmlNodePtr root = xmlDocGetRootElement(part->m_Doc);
+    if (!root)
+        throw EXmlParseError(QStringLiteral("No element to import"));
+    return Adopt(xmlDocCopyNode(root, m_Doc, 1));
+}
+
+QByteArray TXmlDocument::Save(bool Indent) const
+{
+    xmlChar *memory = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(m_Doc, &memory, &size, "UTF-8", Indent ? 1 : 0);
+    QByteArray bytes(reinterpret_cast<const char *>(memory), size);
+    xmlFree(memory);
+    return bytes;
+}
+
+// ---------------------------------------------------------------------------
+// TXmlParser
+
+std::unique_ptr<TXmlDocument> TXmlParser::Parse(const QByteArray &Bytes)
+{
+    InitLibrary();
+    if (Bytes.size() > INT_MAX)
+        throw EXmlParseError(QStringLiteral("Document is too large"));
+    m_InExternalSubset = false;
+    m_Stop = false;
+    m_FirstFatal.clear();
+
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt)
+        throw EXmlParseError(QStringLiteral("Out of memory"));
+    ctxt->sax->serror = &TXmlParserAccess::Error;
+    ctxt->sax->externalSubset = &TXmlParserAccess::ExternalSubset;
+    ctxt->sax->resolveEntity = &TXmlParserAccess::ResolveEntity;
+
+    // Errors raised without a parser context (loading, encoding) reach the
+    // thread's structured handler: route those here too while we parse.
+    TXmlParser *const previous = t_Current;
+    xmlParserCtxtPtr const previousContext = t_Context;
+    const xmlStructuredErrorFunc previousHandler = xmlStructuredError;
+    void *const previousHandlerContext = xmlStructuredErrorContext;
+    t_Current = this;
+    t_Context = ctxt;
+    xmlSetStructuredErrorFunc(nullptr, &TXmlParserAccess::Error);
+
+    // No NOENT (entities stay references), no HUGE (expansion limits stay),
+    // NONET; the external subset is read only when there is a hook for it.
+    const int options = XML_PARSE_NONET | (ResolveDtd ? XML_PARSE_DTDLOAD : 0);
+    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, Bytes.constData(), int(Bytes.size()), nullptr, nullptr, options);
+    const bool wellFormed = ctxt->wellFormed != 0;
+    xmlFreeParserCtxt(ctxt);
+
+    xmlSetStructuredErrorFunc(previousHandlerContext, previousHandler);
+    t_Current = previous;
+    t_Context = previousContext;
+
+    if (!doc || !wellFormed || m_Stop) {
+        if (doc)
+            xmlFreeDoc(doc);
+        throw EXmlParseError(m_FirstFatal.isEmpty() ? QStringLiteral("The document is not well-formed XML")
+                                                    : m_FirstFatal);
+    }
+    return std::unique_ptr<TXmlDocument>(new TXmlDocument(doc));
+}

@@ -1,0 +1,178 @@
+#pragma once
+// A small DOM over libxml2: parse bytes into a document, walk and edit its
+// nodes, write nodes and documents back as XML text.
+//
+// Documents come from servers and authors, so parsing treats them as
+// untrusted: no network access, no external entity is ever opened (the one
+// exception is the external DTD subset, and only through the caller's
+// ResolveDtd hook, which answers with the DTD's bytes), entity references are
+// kept as references instead of being substituted, and libxml2's limits on
+// entity expansion and nesting stay on. A document that names files of the
+// local system therefore cannot make the parser read them.
+//
+// Ownership: TXmlDocument owns the libxml2 document and every node made for
+// it. TXmlNode is a non-owning handle, valid while its document lives and the
+// node stays in it. Nodes created but never attached are freed with the
+// document.
+//
+// Text is UTF-8 inside libxml2 and QString outside.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+struct _xmlNode;
+struct _xmlDoc;
+
+// A parse that cannot go on: the input is not well-formed XML, an entity
+// bomb was stopped, or the error handler asked to stop. The message is the
+// parser's own, with the position.
+class EXmlParseError : public std::runtime_error
+{
+public:
+    explicit EXmlParseError(const QString &AMessage)
+        : std::runtime_error(AMessage.toStdString()), Message(AMessage)
+    {
+    }
+    QString Message;
+};
+
+enum class TXmlNodeType { Element, Text, CData, Comment, ProcessingInstruction, EntityReference, Other };
+
+class TXmlDocument;
+
+class TXmlNode
+{
+public:
+    TXmlNode() = default;
+    explicit TXmlNode(_xmlNode *Node) : m_Node(Node) {}
+
+    bool IsNull() const { return m_Node == nullptr; }
+    explicit operator bool() const { return m_Node != nullptr; }
+    bool operator==(const TXmlNode &Other) const { return m_Node == Other.m_Node; }
+    _xmlNode *Handle() const { return m_Node; }
+
+    TXmlNodeType Type() const;
+    bool IsElement() const { return m_Node && Type() == TXmlNodeType::Element; }
+    // Tag of an element, target of a processing instruction, entity name of
+    // an entity reference; empty for other nodes.
+    QString Name() const;
+    // Content of a text, CDATA, comment or processing-instruction node.
+    QString Value() const;
+
+    TXmlNode Parent() const;
+    TXmlNode FirstChild() const;
+    TXmlNode NextSibling() const;
+    // Every child node, in document order.
+    QList<TXmlNode> Children() const;
+    // The child nodes of one type, in document order.
+    QList<TXmlNode> Children(TXmlNodeType Type) const;
+
+    // Attributes of an element. An absent attribute reads as empty text.
+    QString Attribute(const QString &Name) const;
+    bool HasAttribute(const QString &Name) const;
+    void SetAttribute(const QString &Name, const QString &Value);
+    void RemoveAttribute(const QString &Name);
+    // Attribute names in document order.
+    QStringList AttributeNames() const;
+
+    // The text of every descendant text and CDATA node, concatenated in
+    // document order. Entity references contribute nothing (they are never
+    // substituted).
+    QString TextContent() const;
+
+    // Appends Child (a node of the same document that has no parent yet)
+    // as the last child; returns Child.
+    TXmlNode AppendChild(TXmlNode Child);
+    // Creates an element named Name and appends it; returns it.
+    TXmlNode AppendElement(const QString &Name);
+    // Appends a text node.
+    void AppendText(const QString &Text);
+
+    // The document the node belongs to (it can make new nodes).
+    TXmlDocument *OwnerDocument() const;
+
+    // The node as XML text: start tag with attributes, content, end tag.
+    // Characters outside ASCII stay literal (never numeric references); no
+    // XML declaration, no added indentation.
+    QString ToXml() const;
+
+private:
+    _xmlNode *m_Node = nullptr;
+};
+
+// One message of the parser: Message is its text, Detail where it happened
+// ("line 3, column 7"), Fatal whether the parse ends with it.
+struct TXmlParseMessage
+{
+    QString Message;
+    QString Detail;
+    int Line = 0;
+    int Column = 0;
+    bool Warning = false;
+    bool Fatal = false;
+};
+
+class TXmlDocument
+{
+public:
+    // An empty document (no document element yet).
+    TXmlDocument();
+    ~TXmlDocument();
+    TXmlDocument(const TXmlDocument &) = delete;
+    TXmlDocument &operator=(const TXmlDocument &) = delete;
+
+    TXmlNode DocumentElement() const;
+    // Makes Element (a node of this document without parent) the document
+    // element; an earlier one is freed.
+    void SetDocumentElement(TXmlNode Element);
+    // A new element of this document, not yet attached.
+    TXmlNode CreateElement(const QString &Name);
+    // Parses Text as one XML element and imports it into this document,
+    // not yet attached. Raises EXmlParseError when Text is not one
+    // well-formed element.
+    TXmlNode ImportXml(const QString &Text);
+
+    // The whole document as UTF-8 bytes after an XML declaration naming
+    // UTF-8; Indent lays elements out one per line.
+    QByteArray Save(bool Indent = false) const;
+
+    _xmlDoc *Handle() const { return m_Doc; }
+
+private:
+    friend class TXmlParser;
+    explicit TXmlDocument(_xmlDoc *Doc);
+    TXmlNode Adopt(_xmlNode *Node);
+
+    _xmlDoc *m_Doc = nullptr;
+    std::vector<_xmlNode *> m_Created; // nodes made here; freed when still unattached
+};
+
+class TXmlParser
+{
+public:
+    // Called for every warning and error; GoOn starts true, and a handler
+    // that clears it stops the parse (EXmlParseError). After a fatal error
+    // the parse ends whatever the handler says.
+    std::function<void(const TXmlParseMessage &Message, bool &GoOn)> OnError;
+    // Asked for the external DTD subset by the system identifier the
+    // document gives. Answers true with the DTD's bytes, or false when there
+    // is none (the parse then goes on without it). Unset: no DTD is loaded.
+    std::function<bool(const QString &SystemId, QByteArray &Dtd)> ResolveDtd;
+
+    // Parses Bytes into a document. Raises EXmlParseError when the input is
+    // not well-formed or the handler stopped the parse.
+    std::unique_ptr<TXmlDocument> Parse(const QByteArray &Bytes);
+
+private:
+    friend struct TXmlParserAccess;
+    bool m_InExternalSubset = false;
+    bool m_Stop = false;
+    QString m_FirstFatal;
+};

@@ -1,0 +1,134 @@
+#pragma once
+// The registry and factory of the named content objects of one problem. It
+// reads and writes the "objects" element, creating each object by its tag;
+// finds objects by name and gives new ones unique names; copies objects and
+// imports them from an exercise into its guided solution; broadcasts the
+// object protocol (value generation, renaming, clearing, undo); answers the
+// value of an object or of one of its properties; and saves and restores
+// every object's answer.
+//
+// The kinds: one explicit table of tags, in the order tags are matched, with
+// the prefix of the names the factory makes. The classes behind the rows
+// live in the subsystems that own them (answers, graphs, figures sit above
+// this library), so each subsystem installs the constructors of its rows
+// with SetObjectFactory from its start-up code; a row without a constructor
+// reads like an unknown tag.
+//
+// The manager is freed and made again at every load of its problem; it owns
+// the holder and so every object.
+
+#include "problem/QVKElement.h"
+#include "problem/QVKNamedObject.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TQVKValue;
+
+using TQVKObjectFactory = std::function<std::unique_ptr<TQVKNamedObject>(TQVKObjectHolder *Owner)>;
+
+struct TQVKObjectKind
+{
+    QString Tag;
+    QString Prefix; // empty: the kind has no factory operation
+    TQVKObjectFactory Create;
+};
+
+// The table, in matching order.
+const std::vector<TQVKObjectKind> &ObjectKinds();
+// Installs (or with an empty factory removes) the constructor of a tag's
+// row; a tag not in the table gets a row at the end. Returns the factory
+// that was there, so a test can put it back.
+TQVKObjectFactory SetObjectFactory(const QString &Tag, TQVKObjectFactory Factory, const QString &Prefix = QString());
+
+class TQVKObjectManager : public TQVKElement
+{
+public:
+    explicit TQVKObjectManager(TQVKElement *AOwner);
+    ~TQVKObjectManager() override;
+
+    std::unique_ptr<TQVKObjectHolder> Holder;
+    std::vector<std::unique_ptr<TQVKControlInfo>> ControlInfos;
+    std::vector<std::unique_ptr<TQVKControlInfo>> SavedControlInfos;
+    std::vector<std::unique_ptr<TQVKGroupInfo>> Groups;
+    // Set only while an object rename is broadcast.
+    QString RenameOld;
+    QString RenameNew;
+    TQVKProblem *ExerciseSource = nullptr;
+
+    // ---- element protocol ----------------------------------------------------
+    // One object per child element whose tag has a constructor; a child that
+    // fails (name or reading) is logged as a "[Warning] " and dropped.
+    void ReadFromXML(TXmlNode Element) override;
+    // One child per object in holder order, with its "name".
+    void WriteToXML(TXmlNode Element) override;
+    void ElementRenamed(const QString &OldName, const QString &NewName) override;
+    // Empties the page state (placed controls, saved copies, groups), then
+    // every object forgets its answer.
+    void Clear() override;
+    void ImportFromExercise(TQVKProblem *Exercise) override;
+    void ObjectRenamed(const QString &OldName, const QString &NewName) override;
+    void ClearUndo() override;
+
+    void StoreMetaData();
+
+    // ---- lookup --------------------------------------------------------------
+    // Only the text before the first full stop counts, when the stop comes
+    // after the first character; case ignored.
+    TQVKNamedObject *FindObject(const QString &AName) const;
+    int GetObjectCount() const;
+    TQVKNamedObject *GetObject(int Index) const;
+    bool HasEssay() const;
+    bool HasAccountingTable() const;
+    double GetEarnedPoints() const;
+
+    // ---- creating and copying ------------------------------------------------
+    // A new object of the tag's kind (null when the kind has no factory):
+    // named AName, or Prefix + the first free number when AName is empty;
+    // given the problem; placed before Before, or at the end.
+    TQVKNamedObject *NewObject(const QString &Tag, const QString &AName = QString(),
+                               TQVKNamedObject *Before = nullptr);
+    QString MakeUniqueName(const QString &Prefix) const;
+    // A copy under an automatic name; null for an unknown name and for
+    // graph-drawing answers and timelines.
+    TQVKNamedObject *DuplicateObject(const QString &AName);
+    // A copy named after the exercise object + "_EX_" + n, marked Common with
+    // its SourceName; null for a timeline.
+    TQVKNamedObject *ImportExerciseObject(TQVKNamedObject *ExerciseObject);
+
+    // ---- broadcasts ----------------------------------------------------------
+    void ClearControlInfos();
+    void ClearSavedControlInfos();
+    void ResetAll();
+    void ClearHeldValues();
+    void ResetProgressAll();
+    // Value generation: every object's Evaluate in holder order, all values
+    // drawn again while any fails, at most 50 rounds (see the .cpp).
+    void EvaluateAll();
+    void ResetArrays();
+
+    // ---- values by name ------------------------------------------------------
+    // "object" or "object.property"; an unknown object raises "Variable <%s>
+    // does not exist." with the object part.
+    void GetObjectValue(const QString &AName, bool Raw, TQVKValue &Value);
+    void GetObjectExprValue(const QString &AName, TQVKValue &Value);
+    void GetObjectMarkupText(const QString &AName, QString &Text);
+
+    TQVKGroupInfo *FindGroup(const QString &GroupName) const;
+    // Takes the record.
+    void AddGroup(std::unique_ptr<TQVKGroupInfo> GroupInfo);
+
+    // ---- saved answers -------------------------------------------------------
+    // Every object's SaveResponse, named and appended to Parent. An object
+    // whose answer cannot be saved is skipped and the failure logged.
+    void SaveResponses(TXmlNode Parent);
+    // ResetAll, then LoadResponse of each named child's object.
+    void LoadResponses(TXmlNode Parent);
+
+private:
+    TQVKNamedObject *LookupForValue(const QString &AName, QString &Property) const;
+};

@@ -1,0 +1,651 @@
+#include "problem/QVKProblem.h"
+
+#include "expr/QVKEvaluator.h"
+#include "expr/QVKExpression.h"
+#include "expr/QVKModelManager.h"
+#include "expr/QVKValue.h"
+#include "figures/MathClient.h"
+#include "problem/QVKCommaText.h"
+#include "utils/IntText.h"
+#include "utils/KVMath.h"
+#include "utils/KVStrUtils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTime>
+
+TQVKSubject TQVKProblem::Subject = qvkSubjectAccounting;
+QString TQVKProblem::DtdFolder;
+
+const TQVKQuestionInfo QVKQuestionTypes[17] = {
+    {"SA", "Short Answer"},        {"Numeric", "Numeric"},       {"MC", "Multiple choice"},
+    {"TF", "True/False"},          {"Graphing", "Graphing"},     {"DrawGraph", "Draw Graph"},
+    {"ModelGraph", "Model Graph"}, {"DataGraph", "Data Graph"},  {"PointPlot", "Point Plotting"},
+    {"Timeline", "Timeline"},      {"Fillin", "Fill-in-the-blank"}, {"Essay", "Essay"},
+    {"Table", "Table"},            {"Journal", "Journal Entries"}, {"Taccount", "T-Accounts"},
+    {"Finstat", "Fin. Statements"}, {"Workbooks", "Workbooks"},
+};
+
+namespace {
+
+const QStringList DefaultToolButtons = {QStringLiteral("over"), QStringLiteral("mnum"), QStringLiteral("super"),
+                                        QStringLiteral("abs"),  QStringLiteral("sqrt"), QStringLiteral("nroot"),
+                                        QStringLiteral("sub"),  QStringLiteral("pair")};
+const QStringList ProblemTypeNames = {QStringLiteral("exercise"), QStringLiteral("guided"),
+                                      QStringLiteral("sample"), QStringLiteral("socratic")};
+const QStringList CurrencyNames = {QStringLiteral("dollar"), QStringLiteral("pound"), QStringLiteral("euro"),
+                                   QStringLiteral("yen")};
+// The children of "qvk" whose readers are parts not built yet.
+const char *const KeptParts[] = {"windows", "layout", "controller"};
+
+bool SameText(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
+
+QString MetaName(const QString &Line)
+{
+    const qsizetype eq = Line.indexOf(QLatin1Char('='));
+    return eq >= 0 ? Line.left(eq) : Line;
+}
+
+} // namespace
+
+TQVKProblem::TQVKProblem() : TQVKElement(nullptr) { CreateParts(); }
+
+TQVKProblem::~TQVKProblem()
+{
+    // Objects may ask the document while they go: free them first.
+    ObjectManager.reset();
+    ModelManager.reset();
+}
+
+void TQVKProblem::CreateParts()
+{
+    ObjectManager.reset();
+    ObjectManager = std::make_unique<TQVKObjectManager>(this);
+    ModelManager.reset();
+    ElementDictionary.clear();
+    MetaData.clear();
+    Answered = false;
+    State = qvkNotStarted;
+    AllCorrect = true;
+    ToolButtonList = DefaultToolButtons;
+    Attempted = false;
+    PointMultiplier = 1.0;
+}
+
+// Before every load. The problem type stays: a document without a
+// "problemtype" meta keeps the type of the one loaded before it.
+void TQVKProblem::Reset()
+{
+    Log.clear();
+    LoadMessages.reset();
+    UsedGroupPoints.clear();
+    m_KeptParts.clear();
+    CreateParts();
+    StyleSheet.Clean();
+    SavedStep.clear();
+    SavedState = qvkNotStarted;
+    SavedTries = 0;
+    InitialValueIndex = -1;
+    StaticInitialValueIndex = -1;
+    QuestionTypes = 0;
+    SICommaChar = QLatin1Char(' ');
+}
+
+void TQVKProblem::AssignStyleSheet(const TQVKStyleSheet &Sheet) { StyleSheet = Sheet; }
+
+// ---------------------------------------------------------------------------
+// Loading
+
+void TQVKProblem::LoadFromFile(const QString &FileName)
+{
+    ReviewDataLoaded = false;
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    LoadFromStream(bytes);
+}
+
+void TQVKProblem::LoadFromStream(const QByteArray &Bytes)
+{
+    Reset();
+    ReviewDataLoaded = false;
+    UsingInitialValues = qvkRandomValues;
+
+    TXmlParser parser;
+    parser.ResolveDtd = [this](const QString &SystemId, QByteArray &Dtd) { return ResolveDtd(SystemId, Dtd); };
+    parser.OnError = [this](const TXmlParseMessage &Error, bool &GoOn) { DoParseError(Error, GoOn); };
+    if (LoadMessages)
+        LoadMessages->clear();
+    else
+        LoadMessages = std::make_unique<QStringList>();
+
+    std::unique_ptr<TXmlDocument> doc;
+    try {
+        doc = parser.Parse(Bytes);
+    } catch (const EXmlParseError &e) {
+        throw Exception(e.Message);
+    }
+    TXmlNode root = doc->DocumentElement();
+    if (!root || !SameText(root.Name(), "qvk"))
+        ParseError(QStringLiteral("QVK is not a valid format"));
+    ReadFromXML(root);
+}
+
+// The DTD a document names is looked up by its file name alone in the
+// program's own folder. The identifier itself is never opened: as a path it
+// could name any local file, as a URL it would reach the network.
+bool TQVKProblem::ResolveDtd(const QString &SystemId, QByteArray &Dtd)
+{
+    QString name = SystemId;
+    const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    name = name.mid(slash + 1);
+    QString folder = DtdFolder;
+    if (folder.isEmpty() && QCoreApplication::instance())
+        folder = QCoreApplication::applicationDirPath();
+    // Without a program folder there is nowhere to look: never the current
+    // directory.
+    const QString path = folder.isEmpty() ? name : QDir(folder).filePath(name);
+    QFile file(path);
+    if (folder.isEmpty() || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        !file.open(QIODevice::ReadOnly)) {
+        const QString reason = file.errorString().isEmpty() ? QStringLiteral("File not found") : file.errorString();
+        if (OnErrorMessage)
+            OnErrorMessage(QStringLiteral("Error opening DTD file: %1\r\n%2").arg(path, reason));
+        return false;
+    }
+    Dtd = file.readAll();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Display and values
+
+void TQVKProblem::Display(QObject *APanel)
+{
+    struct TInitting
+    {
+        bool &Flag;
+        explicit TInitting(bool &F) : Flag(F) { Flag = true; }
+        ~TInitting() { Flag = false; }
+    } initting(Initting);
+
+    Panel = APanel;
+    AllCorrect = true;
+    CurrentStep = nullptr;
+    Tries = 0;
+    if (!Printing)
+        TotalAnswerPoints = 0;
+    Answered = false;
+    State = qvkNotStarted;
+
+    ObjectManager->EvaluateAll();
+    // Whether any variable can vary is asked of the variables, which are not
+    // built yet; custom initial values never vary.
+    IsAlgorithmic = false;
+
+    const bool notForTests = AttrToBool(MetaValue(QStringLiteral("notest")), false) || ProblemType == qvkSocraticEx;
+    if (TestMode && notForTests) {
+        // Such a problem is not played as a test item: the page shows only
+        // "This problem can not be displayed as a test item."
+        State = qvkNotStarted;
+        NotifyChange();
+        return;
+    }
+    // The frames of the page and the first step come from the layout manager
+    // and the controller.
+}
+
+void TQVKProblem::RegenerateValues()
+{
+    Log.clear();
+    Attempted = false;
+    ObjectManager->ClearHeldValues();
+    ObjectManager->EvaluateAll();
+}
+
+void TQVKProblem::Clear()
+{
+    ObjectManager->Clear();
+    UsedGroupPoints.clear();
+    CurrentStep = nullptr;
+    Tries = 0;
+    Answered = false;
+    State = qvkNotStarted;
+    AllCorrect = true;
+}
+
+// ---------------------------------------------------------------------------
+// Elements and objects
+
+void TQVKProblem::RenameElement(TQVKElement *Element, const QString &NewName)
+{
+    if (!Element || NewName.compare(Element->Name, Qt::CaseInsensitive) == 0)
+        return;
+    if (ElementDictionary.contains(NewName.toLower()))
+        throw Exception(QStringLiteral("Element with name %1 already exists.").arg(NewName));
+    const QString old = Element->Name;
+    if (!old.isEmpty() && ElementDictionary.value(old.toLower()) == Element)
+        ElementDictionary.remove(old.toLower());
+    Element->Name = NewName;
+    if (!NewName.isEmpty())
+        ElementDictionary.insert(NewName.toLower(), Element);
+    if (!old.isEmpty() && !NewName.isEmpty())
+        ElementRenamed(old, NewName);
+}
+
+TQVKElement *TQVKProblem::FindElement(const QString &AName) const { return ElementDictionary.value(AName.toLower()); }
+
+TQVKNamedObject *TQVKProblem::FindObject(const QString &AName) const { return ObjectManager->FindObject(AName); }
+bool TQVKProblem::HasEssay() const { return ObjectManager->HasEssay(); }
+bool TQVKProblem::HasAccountingTable() const { return ObjectManager->HasAccountingTable(); }
+void TQVKProblem::ResetArrays() { ObjectManager->ResetArrays(); }
+double TQVKProblem::GetEarnedPoints() const { return ObjectManager->GetEarnedPoints(); }
+
+void TQVKProblem::AddAnswerPoints(int Points)
+{
+    if (!Printing)
+        TotalAnswerPoints += Points;
+}
+
+bool TQVKProblem::AnswersEditable() const { return !ReviewMode && !(HomeworkMode && Refreshing); }
+
+void TQVKProblem::AnswerChanged()
+{
+    if (!Printing)
+        for (const auto &info : ObjectManager->ControlInfos)
+            if (info->Object && info->Object->IsAnswerControl(info.get()) && !info->Object->IsEmpty(info.get()))
+                Answered = true;
+    NotifyChange();
+}
+
+void TQVKProblem::NotifyChange()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+int TQVKProblem::ChooseInitialValueIndex(int Count)
+{
+    if (InitialValueIndex == -1)
+        InitialValueIndex = RandomInt(Count);
+    return InitialValueIndex;
+}
+
+void TQVKProblem::SetStaticInitialValueIndex(int Index)
+{
+    StaticInitialValueIndex = Index;
+    if (Index < 0) {
+        SetMetaValue(QStringLiteral("useiv"), QString());
+        InitialValueIndex = -1;
+        UsingInitialValues = qvkRandomValues;
+    } else {
+        SetMetaValue(QStringLiteral("useiv"), QString::number(Index));
+        InitialValueIndex = Index;
+        UsingInitialValues = qvkCustomInitialValues;
+    }
+}
+
+QString TQVKProblem::MathClientSource() const
+{
+    return BookRef.isEmpty() ? SourceId : BookRef + QStringLiteral(": ") + SourceId;
+}
+
+// ---------------------------------------------------------------------------
+// XML
+
+void TQVKProblem::ReadFromXML(TXmlNode Element)
+{
+    DocVersion = Element.Attribute(QStringLiteral("version"));
+    Currency = TCurrencyType(AttrToEnum(Element.Attribute(QStringLiteral("currency")), CurrencyNames, currDollar));
+    Unroll = AttrToBool(Element.Attribute(QStringLiteral("unroll")), false);
+    for (TXmlNode child = Element.FirstChild(); child; child = child.NextSibling()) {
+        switch (child.Type()) {
+        case TXmlNodeType::Element: {
+            const QString name = child.Name();
+            bool kept = false;
+            for (const char *part : KeptParts)
+                if (SameText(name, part)) {
+                    m_KeptParts.append({QLatin1String(part), child.ToXml()});
+                    kept = true;
+                }
+            if (kept)
+                continue;
+            if (SameText(name, "objects"))
+                ObjectManager->ReadFromXML(child);
+            else if (SameText(name, "meta"))
+                ReadMeta(child);
+            else if (SameText(name, "toolbuttons"))
+                ReadToolButtons(child);
+            else if (SameText(name, "styles"))
+                ReadStyles(child);
+            else
+                LogUnknownNode(child);
+            break;
+        }
+        case TXmlNodeType::Comment:
+        case TXmlNodeType::Text:
+        case TXmlNodeType::CData:
+            break;
+        default:
+            LogUnknownNode(child);
+            break;
+        }
+    }
+    // The window manager orders each window's steps by the controller's
+    // script once both exist.
+}
+
+void TQVKProblem::WriteToXML(TXmlNode Element)
+{
+    Element.SetAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+    if (Currency != currDollar)
+        Element.SetAttribute(QStringLiteral("currency"), CurrencyNames.value(Currency));
+    if (Unroll)
+        Element.SetAttribute(QStringLiteral("unroll"), QStringLiteral("1"));
+    WriteMeta(Element);
+    WriteToolButtons(Element.AppendElement(QStringLiteral("toolbuttons")));
+    WriteStyles(Element.AppendElement(QStringLiteral("styles")));
+    ObjectManager->WriteToXML(Element.AppendElement(QStringLiteral("objects")));
+    TXmlDocument *doc = Element.OwnerDocument();
+    for (const char *part : KeptParts) {
+        bool written = false;
+        for (const auto &[tag, xml] : m_KeptParts)
+            if (tag == QLatin1String(part) && doc) {
+                try {
+                    Element.AppendChild(doc->ImportXml(xml));
+                    written = true;
+                } catch (const EXmlParseError &) {
+                }
+            }
+        if (!written)
+            Element.AppendElement(QLatin1String(part));
+    }
+}
+
+QByteArray TQVKProblem::SaveToBytes()
+{
+    TXmlDocument doc;
+    TXmlNode root = doc.CreateElement(QStringLiteral("qvk"));
+    doc.SetDocumentElement(root);
+    WriteToXML(root);
+    return doc.Save(true);
+}
+
+QString TQVKProblem::MetaValue(const QString &AName) const
+{
+    for (const QString &line : MetaData)
+        if (MetaName(line).compare(AName, Qt::CaseInsensitive) == 0)
+            return line.mid(line.indexOf(QLatin1Char('=')) + 1);
+    return QString();
+}
+
+void TQVKProblem::SetMetaValue(const QString &AName, const QString &Value)
+{
+    for (int i = 0; i < MetaData.size(); ++i)
+        if (MetaName(MetaData[i]).compare(AName, Qt::CaseInsensitive) == 0 && MetaData[i].contains(QLatin1Char('='))) {
+            if (Value.isEmpty())
+                MetaData.removeAt(i);
+            else
+                MetaData[i] = AName + QLatin1Char('=') + Value;
+            return;
+        }
+    if (!Value.isEmpty())
+        MetaData.append(AName + QLatin1Char('=') + Value);
+}
+
+void TQVKProblem::ReadMeta(TXmlNode Element)
+{
+    const QString name = Element.Attribute(QStringLiteral("name"));
+    const QString value = Element.Attribute(QStringLiteral("value"));
+    if (name.isEmpty() || value.isEmpty())
+        return;
+    if (SameText(name, "problemtype")) {
+        ProblemType = TQVKProblemType(AttrToEnum(value, ProblemTypeNames, qvkExercise));
+        return;
+    }
+    SetMetaValue(name, value);
+    if (SameText(name, "atversion")) {
+        VersionAtLeast4 = CompareVersions(ParseVersion(value), TKVVersion{4, 0, 0, 0}) >= 0;
+    } else if (SameText(name, "qtype")) {
+        SetQuestionTypesText(value);
+    } else if (SameText(name, "useiv")) {
+        std::int32_t index = 0;
+        if (!TryStrToInt32(value, index))
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value));
+        StaticInitialValueIndex = index;
+        UsingInitialValues = qvkCustomInitialValues;
+    }
+}
+
+void TQVKProblem::RemoveUrlMeta()
+{
+    MetaData.removeIf([](const QString &Line) { return Line.left(4).compare(QLatin1String("url."), Qt::CaseInsensitive) == 0; });
+}
+
+void TQVKProblem::WriteMeta(TXmlNode Root)
+{
+    RemoveUrlMeta();
+    SetMetaValue(QStringLiteral("problemtype"), ProblemTypeNames.value(ProblemType));
+    if (ProblemType == qvkSocraticEx)
+        SetMetaValue(QStringLiteral("notest"), QStringLiteral("yes"));
+    QStringList kinds;
+    GetObjectKinds(kinds);
+    SetMetaValue(QStringLiteral("objects"), CommaTextOf(kinds));
+    SetMetaValue(QStringLiteral("currency"), CurrencyNames.value(Currency));
+    SetMetaValue(QStringLiteral("qtype"), GetQuestionTypesText());
+    ObjectManager->StoreMetaData();
+    for (const QString &line : MetaData) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        QString value = eq >= 0 ? line.mid(eq + 1) : QString();
+        value.remove(QLatin1Char('\r'));
+        TXmlNode meta = Root.AppendElement(QStringLiteral("meta"));
+        meta.SetAttribute(QStringLiteral("name"), MetaName(line));
+        meta.SetAttribute(QStringLiteral("value"), value);
+    }
+}
+
+void TQVKProblem::GetObjectKinds(QStringList &List) const
+{
+    QStringList kinds;
+    for (const auto &object : ObjectManager->Holder->Components) {
+        const QString kind = SameText(object->ElementName, "figure") ? QStringLiteral("figure") : object->ElementName;
+        bool known = false;
+        for (const QString &k : kinds)
+            known |= k.compare(kind, Qt::CaseInsensitive) == 0;
+        if (!known)
+            kinds << kind;
+    }
+    std::sort(kinds.begin(), kinds.end(),
+              [](const QString &A, const QString &B) { return A.compare(B, Qt::CaseInsensitive) < 0; });
+    List << kinds;
+}
+
+QString TQVKProblem::GetQuestionTypesText() const
+{
+    QStringList codes;
+    for (int i = 0; i < 17; ++i)
+        if (QuestionTypes & (1u << i))
+            codes << QLatin1String(QVKQuestionTypes[i].Code);
+    return CommaTextOf(codes);
+}
+
+void TQVKProblem::SetQuestionTypesText(const QString &Text)
+{
+    QuestionTypes = 0;
+    for (const QString &code : ParseCommaText(Text))
+        for (int i = 0; i < 17; ++i)
+            if (SameText(code, QVKQuestionTypes[i].Code))
+                QuestionTypes |= 1u << i;
+}
+
+static bool SubjectShowsToolButtons()
+{
+    return TQVKProblem::Subject == qvkSubjectFinance || TQVKProblem::Subject == qvkSubjectAccounting;
+}
+
+void TQVKProblem::ReadToolButtons(TXmlNode Element)
+{
+    ToolButtonList = ParseCommaText(Element.Attribute(QStringLiteral("names")));
+    if (SubjectShowsToolButtons())
+        ShowToolButtons = AttrToBool(Element.Attribute(QStringLiteral("show")), false);
+}
+
+void TQVKProblem::WriteToolButtons(TXmlNode Element)
+{
+    Element.SetAttribute(QStringLiteral("names"), CommaTextOf(ToolButtonList));
+    if (SubjectShowsToolButtons() && ShowToolButtons)
+        Element.SetAttribute(QStringLiteral("show"), QStringLiteral("1"));
+}
+
+// ---------------------------------------------------------------------------
+// Log and load messages
+
+void TQVKProblem::LogMessage(const QString &Message, bool BlankLineFirst)
+{
+    if (BlankLineFirst)
+        Log.append(QString());
+    Log.append(Message.isEmpty() ? QString() : LongTimeText(QTime::currentTime()) + QLatin1Char('\t') + Message);
+}
+
+void TQVKProblem::LogWarning(const QString &Message)
+{
+    if (!LoadMessages)
+        LoadMessages = std::make_unique<QStringList>();
+    LoadMessages->append(QStringLiteral("[Warning] ") + Message);
+}
+
+void TQVKProblem::ParseError(const QString &Message)
+{
+    if (!LoadMessages)
+        LoadMessages = std::make_unique<QStringList>();
+    LoadMessages->append(QStringLiteral("[Error] ") + Message);
+    throw TQVKParseException(Message);
+}
+
+void TQVKProblem::LogUnknownNode(TXmlNode Node)
+{
+    if (!LoadMessages)
+        LoadMessages = std::make_unique<QStringList>();
+    switch (Node.Type()) {
+    case TXmlNodeType::Comment:
+    case TXmlNodeType::Text:
+    case TXmlNodeType::CData:
+        return;
+    case TXmlNodeType::Element:
+        LoadMessages->append(QStringLiteral("[Unknown Element]"));
+        LoadMessages->append(Node.ToXml());
+        return;
+    default:
+        LoadMessages->append(QStringLiteral("Unknown Node] ") + Node.ToXml());
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// IQVKProblem
+
+QString TQVKProblem::ExpandVariablesEx(const QString &Text, int)
+{
+    // References are expanded by the document's reference expansion, which
+    // is not built yet: until then texts keep their references as typed,
+    // as unknown names do.
+    return Text;
+}
+
+void TQVKProblem::GetObjectValue(const QString &AName, bool Raw, TQVKValue &Value)
+{
+    ObjectManager->GetObjectValue(AName, Raw, Value);
+}
+
+void TQVKProblem::GetObjectExprValue(const QString &AName, TQVKValue &Value)
+{
+    ObjectManager->GetObjectExprValue(AName, Value);
+}
+
+void TQVKProblem::GetObjectMarkupText(const QString &AName, QString &Text)
+{
+    ObjectManager->GetObjectMarkupText(AName, Text);
+}
+
+bool TQVKProblem::FindInputField(const QString &, int &)
+{
+    // Input fields are answer objects, which are not built yet.
+    return false;
+}
+
+QString TQVKProblem::FormatNumber(const QString &Template, double Value)
+{
+    TKVNumberTemplate t = ParseNumberTemplate(Template);
+    t.SIComma = m_SICommaFormatting;
+    t.SICommaChar = SICommaChar;
+    t.SICommaDecimal = m_SICommaDecimal;
+    return FormatNumberByTemplate(t, Currency, Value);
+}
+
+long double TQVKProblem::ParseNumber(const QString &Text) { return ParseNumberText(Text, Currency); }
+
+QString TQVKProblem::GetThousandsSeparator()
+{
+    return m_SICommaFormatting ? QString(SICommaChar) : QStringLiteral(",");
+}
+
+bool TQVKProblem::CheckEquivalent(const QString &Response, const QString &Answer)
+{
+    return EvaluateEquivalent(this, Response, Answer);
+}
+
+bool TQVKProblem::CheckSymbolicEquation(const QString &Response, const QString &Solution, int Rule)
+{
+    return EvaluateSymbolicEquation(this, Response, Solution, Rule);
+}
+
+TQVKModelManager &TQVKProblem::Models()
+{
+    if (!ModelManager)
+        ModelManager = std::make_unique<TQVKModelManager>(this, [this](const QString &Message) {
+            if (OnErrorMessage)
+                OnErrorMessage(Message);
+        });
+    return *ModelManager;
+}
+
+int TQVKProblem::GetModelArgCount(const QString &AName) { return Models().GetModelArgCount(AName); }
+
+void TQVKProblem::EvaluateModel(const QString &AName, const TQVKValue &Args, TQVKValue &Result)
+{
+    Models().EvaluateModel(AName, Args, Result);
+}
+
+QString TQVKProblem::RequestMathText(const QString &Expr, bool Evaluate)
+{
+    if (!m_MathClient)
+        m_MathClient = std::make_unique<TMathClient>();
+    if (!MathServer.isEmpty())
+        m_MathClient->SetServerUrl(MathServer);
+    m_MathClient->HostControl = AXControl;
+    m_MathClient->SourceId = MathClientSource();
+    m_MathClient->SetEvaluate(Evaluate);
+    return m_MathClient->RequestText(Expr);
+}
+
+// ---------------------------------------------------------------------------
+// Element protocol
+
+void TQVKProblem::ElementRenamed(const QString &OldName, const QString &NewName)
+{
+    ObjectManager->ElementRenamed(OldName, NewName);
+}
+
+void TQVKProblem::ObjectRenamed(const QString &OldName, const QString &NewName)
+{
+    ObjectManager->ObjectRenamed(OldName, NewName);
+}
+
+void TQVKProblem::ElementDeleted(const QString &AName) { ObjectManager->ElementDeleted(AName); }
+
+void TQVKProblem::ClearUndo() { ObjectManager->ClearUndo(); }
+
+void TQVKProblem::ImportFromExercise(TQVKProblem *Exercise) { ObjectManager->ImportFromExercise(Exercise); }

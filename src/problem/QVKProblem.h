@@ -1,0 +1,290 @@
+#pragma once
+// The problem document: one exercise as the student plays it. It owns the
+// parts that hold the content (the object manager with the named content
+// objects, the model manager; the window and layout managers and the
+// controller join as they are built), the state of play, the meta data and
+// the style sheet; it reads and writes the problem XML (root "qvk"), draws
+// the random values, keeps the load messages and the log, and answers the
+// expression engine's questions (IQVKProblem) about objects, numbers, models
+// and the math server.
+//
+// The shell creates one document per problem, sets its settings and
+// handlers, loads a file, and calls Display. Everything runs on the
+// user-interface thread.
+//
+// Load failures: a file that cannot be opened raises and leaves the document
+// as it was; anything after the reset (XML that is not well-formed, a wrong
+// document element, a reader's error) raises and leaves the document reset
+// and partly read. Parser complaints that let the parse go on, unknown
+// elements and objects that fail to load are load messages; values that
+// cannot be drawn are log lines.
+
+#include "expr/IQVKProblem.h"
+#include "problem/QVKElement.h"
+#include "problem/QVKObjectManager.h"
+#include "problem/QVKStyleSheet.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class TMathClient;
+class TQVKModelManager;
+class TQVKValue;
+
+enum TQVKProblemType { qvkExercise, qvkGuidedSolution, qvkSampleProblem, qvkSocraticEx };
+enum TQVKProblemState { qvkNotStarted, qvkWaitingInput, qvkPaused, qvkComplete, qvkWaitingHint };
+enum TQVKUsingInitialValues {
+    qvkRandomValues,
+    qvkDefaultInitialValues,
+    qvkRandomInitialValues,
+    qvkCustomInitialValues
+};
+// The subject setting: selects whether "toolbuttons" carries "show".
+enum TQVKSubject { qvkSubjectMath, qvkSubjectEcon, qvkSubjectFinance, qvkSubjectAccounting };
+
+// The question types of the "qtype" meta, in set order.
+struct TQVKQuestionInfo
+{
+    const char *Code;
+    const char *DisplayName;
+};
+extern const TQVKQuestionInfo QVKQuestionTypes[17];
+
+class TQVKProblem : public TQVKElement, public IQVKProblem
+{
+public:
+    TQVKProblem();
+    ~TQVKProblem() override;
+
+    // The subject setting of the whole player: accounting.
+    static TQVKSubject Subject;
+    // The folder a document's DTD is looked up in: the program's own folder
+    // unless set (tests set it).
+    static QString DtdFolder;
+
+    // ---- published settings (defaults as the shell finds them) -------------
+    TColor ActiveBorderColor = RGBColor(51, 102, 204);
+    TColor ActiveAccountingColor = RGBColor(0, 0, 0);
+    TColor InActiveBorderColor = RGBColor(192, 192, 192);
+    bool ShowInactiveBorder = true;
+    QPointer<QObject> InputMarker;
+    TColor AnsweredColor = RGBColor(217, 226, 241);
+    TColor WrongColor = RGBColor(191, 35, 36);
+    TColor RightColor = RGBColor(0, 0, 0);
+    bool ItalicVariables = false;
+    TColor AuthoringVarBackground = RGBColor(210, 230, 255);
+    TColor AuthoringAltBackground = RGBColor(250, 210, 250);
+    TQVKProblemType ProblemType = qvkExercise;
+    QStringList MetaData;       // name=value lines
+    QStringList ToolButtonList; // equation tool buttons offered with answer fields
+    bool ShowToolButtons = false;
+    bool TestMode = false;
+    bool HomeworkMode = false;
+    bool ReviewMode = false;
+    bool Printing = false;
+    QStringList Log;
+    int RecalcTries = 0;
+    bool Initting = false;
+    QString MathServer;
+    QPointer<QObject> AXControl;
+    QString BookRef;
+    QString SourceId;
+    QString ExerciseId;
+    bool HoldStep = false;
+    QString Correlation;
+    QString PrintQuestionHeader;
+    int MaxPoints = 100;
+    double PointMultiplier = 1.0;
+    TQVKUsingInitialValues UsingInitialValues = qvkRandomValues;
+    int TotalAnswerPoints = 0;
+    TCurrencyType Currency = currDollar; // read through CurrencyType()
+    bool RandomInitialValues = true;
+    bool AggressiveRecording = false;
+    QString PlayerVersion;
+    // SICommaFormatting and SICommaDecimal are read through the IQVKProblem
+    // operations of those names and set with SetSICommaFormatting and
+    // SetSICommaDecimal.
+    QChar SICommaChar = QLatin1Char(' ');
+    int InitialValueIndex = -1;
+    int StaticInitialValueIndex = -1;
+    bool RecordAnswerStats = false;
+    bool FrameSeparators = false;
+    int SeparatorWidth = 1;
+    int MarkerOffset = 6;
+
+    // ---- state ---------------------------------------------------------------
+    QString DocVersion;
+    QPointer<QObject> Panel;
+    TQVKElement *CurrentStep = nullptr;
+    int Tries = 0;
+    TQVKProblemState State = qvkNotStarted;
+    bool Answered = false;
+    bool AllCorrect = true;
+    bool Attempted = false;
+    bool IsAlgorithmic = false;
+    QString SavedStep;
+    TQVKProblemState SavedState = qvkNotStarted;
+    int SavedTries = 0;
+    bool ReviewDataLoaded = false;
+    bool Unroll = false;
+    unsigned QuestionTypes = 0; // bit i: QVKQuestionTypes[i]
+    bool VersionAtLeast4 = true;
+    bool Refreshing = false;
+    TQVKStyleSheet StyleSheet;
+    QHash<QString, TQVKElement *> ElementDictionary; // by lower-case name
+    std::unique_ptr<TQVKObjectManager> ObjectManager;
+    // Made at the first model call after each load (registering the models
+    // parses their formulas, a cost most problems never need).
+    std::unique_ptr<TQVKModelManager> ModelManager;
+    TQVKModelManager &Models();
+    std::map<QString, int> UsedGroupPoints; // socratic hint groups
+
+    // ---- events (each fired only when set) -----------------------------------
+    std::function<void(TQVKProblem *Sender)> OnChange;
+    std::function<bool(TQVKProblem *Sender, int Code)> OnRecord;
+    std::function<void(const QString &Name, QObject *Control)> OnEditObject;
+    // An answer control asks for Check Answer (Enter with every field filled).
+    std::function<void(QObject *Sender)> OnCheckAnswerRequest;
+    // A detour link asks for its detour; the shell defers StartDetour.
+    std::function<void(TQVKProblem *Sender, const QString &StepName)> OnDetourRequest;
+    // A hyperlink in the problem's rich text was clicked.
+    std::function<void(TQVKProblem *Sender, const QString &LinkName, const QString &LinkText)> OnLinkClicked;
+    std::function<void(TQVKProblem *Sender)> OnGraphHelp;
+    // An answer editor's undo state changed.
+    std::function<void(TQVKProblem *Sender, QObject *Editor)> OnUndoChanged;
+    // Shows an error message box (the shell's presenter).
+    std::function<void(const QString &Message)> OnErrorMessage;
+
+    // ---- lifecycle -----------------------------------------------------------
+    // Reads the file whole and loads it; a file that cannot be opened raises
+    // Exception and changes nothing but ReviewDataLoaded.
+    void LoadFromFile(const QString &FileName);
+    void LoadFromStream(const QByteArray &Bytes);
+    // Starts the problem in Panel: state reset, values drawn, and a problem
+    // not meant for tests refused in test mode. The page itself is built by
+    // the layout manager and the controller.
+    void Display(QObject *APanel);
+    // New numbers: the log is emptied and every value drawn again.
+    void RegenerateValues();
+    void Clear() override;
+
+    // Settings the shell copies from its own style component.
+    void AssignStyleSheet(const TQVKStyleSheet &Sheet);
+
+    // ---- elements and objects ------------------------------------------------
+    // Raises "Element with name %s already exists." when another element has
+    // the name.
+    void RenameElement(TQVKElement *Element, const QString &NewName);
+    TQVKElement *FindElement(const QString &AName) const;
+    TQVKNamedObject *FindObject(const QString &AName) const;
+    // Appends the name and object of every object of class T (or derived).
+    template <class T>
+    void GetObjectsOfClass(QList<QPair<QString, T *>> &List) const
+    {
+        for (const auto &object : ObjectManager->Holder->Components)
+            if (T *o = dynamic_cast<T *>(object.get()))
+                List.append({o->Name(), o});
+    }
+    bool HasEssay() const;
+    bool HasAccountingTable() const;
+    void ResetArrays();
+    double GetEarnedPoints() const;
+    void AddAnswerPoints(int Points);
+    // 100 when complete; otherwise the controller's share of display
+    // actions done (0 until the controller exists).
+    int GetProgressPercent() const { return State == qvkComplete ? 100 : 0; }
+    bool AnswersEditable() const;
+    void AnswerChanged();
+    void NotifyChange();
+    void SetState(TQVKProblemState AState) { State = AState; }
+    int ChooseInitialValueIndex(int Count);
+    void SetStaticInitialValueIndex(int Index);
+    void SetUsingInitialValues(TQVKUsingInitialValues Value) { UsingInitialValues = Value; }
+    // BookRef + ": " + SourceId, or SourceId alone.
+    QString MathClientSource() const;
+
+    // ---- XML -----------------------------------------------------------------
+    void ReadFromXML(TXmlNode Element) override;
+    void WriteToXML(TXmlNode Element) override;
+    // The whole document as UTF-8 XML.
+    QByteArray SaveToBytes();
+    void ReadMeta(TXmlNode Element);
+    void WriteMeta(TXmlNode Root);
+    void RemoveUrlMeta();
+    // Distinct object kinds, sorted without regard to case.
+    void GetObjectKinds(QStringList &List) const;
+    QString GetQuestionTypesText() const;
+    void SetQuestionTypesText(const QString &Text);
+    void ReadToolButtons(TXmlNode Element);
+    void WriteToolButtons(TXmlNode Element);
+    void ReadStyles(TXmlNode Element) { StyleSheet.ReadStyles(Element); }
+    void WriteStyles(TXmlNode Element) { StyleSheet.WriteStyles(Element); }
+    // A meta value by name (case ignored); empty when absent.
+    QString MetaValue(const QString &AName) const;
+    // Sets a meta entry; an empty value removes it.
+    void SetMetaValue(const QString &AName, const QString &Value);
+
+    // ---- log and load messages -----------------------------------------------
+    // The time of day ("3:07:45 PM"), a tab and the message; an empty
+    // message gives an empty line; BlankLineFirst adds an empty line before.
+    void LogMessage(const QString &Message, bool BlankLineFirst);
+    void LogWarning(const QString &Message);
+    // "[Error] " + Message in the load messages, then TQVKParseException.
+    [[noreturn]] void ParseError(const QString &Message);
+    // A node a reader does not know: nothing for comments and text; two
+    // entries for an element ("[Unknown Element]", then its XML); one
+    // "Unknown Node] " entry for anything else.
+    void LogUnknownNode(TXmlNode Node);
+
+    // ---- IQVKProblem ---------------------------------------------------------
+    QString ExpandVariablesEx(const QString &Text, int Flags) override;
+    void GetObjectValue(const QString &AName, bool Raw, TQVKValue &Value) override;
+    void GetObjectExprValue(const QString &AName, TQVKValue &Value) override;
+    void GetObjectMarkupText(const QString &AName, QString &Text) override;
+    bool FindInputField(const QString &AName, int &AnswerRule) override;
+    QString FormatNumber(const QString &Template, double Value) override;
+    long double ParseNumber(const QString &Text) override;
+    TCurrencyType CurrencyType() override { return Currency; }
+    bool SICommaFormatting() override { return m_SICommaFormatting; }
+    QString GetThousandsSeparator() override;
+    bool SICommaDecimal() override { return m_SICommaDecimal; }
+    void SetSICommaFormatting(bool Value) { m_SICommaFormatting = Value; }
+    void SetSICommaDecimal(bool Value) { m_SICommaDecimal = Value; }
+    void LogMessage(const QString &Message) override { LogMessage(Message, false); }
+    bool CheckEquivalent(const QString &Response, const QString &Answer) override;
+    bool CheckSymbolicEquation(const QString &Response, const QString &Solution, int Rule) override;
+    int GetModelArgCount(const QString &AName) override;
+    void EvaluateModel(const QString &AName, const TQVKValue &Args, TQVKValue &Result) override;
+    // One client for the whole document, set up from MathServer, AXControl
+    // and MathClientSource at each request.
+    QString RequestMathText(const QString &Expr, bool Evaluate) override;
+
+    // Element protocol: forwarded to the parts.
+    void ElementRenamed(const QString &OldName, const QString &NewName) override;
+    void ObjectRenamed(const QString &OldName, const QString &NewName) override;
+    void ElementDeleted(const QString &AName) override;
+    void ClearUndo() override;
+    void ImportFromExercise(TQVKProblem *Exercise) override;
+
+protected:
+    TQVKProblem *AsProblem() override { return this; }
+
+private:
+    void Reset();
+    void CreateParts();
+    bool ResolveDtd(const QString &SystemId, QByteArray &Dtd);
+
+    bool m_SICommaFormatting = false;
+    bool m_SICommaDecimal = false;
+    std::unique_ptr<TMathClient> m_MathClient;
+    // Children of "qvk" whose parts are not built yet, kept as read so that
+    // writing the document does not lose them.
+    QList<QPair<QString, QString>> m_KeptParts; // tag, XML text
+};

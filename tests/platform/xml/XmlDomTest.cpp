@@ -1,0 +1,202 @@
+#include "platform/xml/XmlDom.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace {
+
+std::unique_ptr<TXmlDocument> ParseOk(const QByteArray &Text, QStringList *Messages = nullptr)
+{
+    TXmlParser parser;
+    parser.OnError = [Messages](const TXmlParseMessage &M, bool &) {
+        if (Messages)
+            *Messages << M.Message + QLatin1Char('|') + M.Detail;
+    };
+    return parser.Parse(Text);
+}
+
+} // namespace
+
+TEST(XmlDom, WalksElementsAttributesAndText)
+{
+    auto doc = ParseOk("<?xml version=\"1.0\"?>\n<qvk version=\"1.0\" Currency=\"euro\">\n"
+                       "  <!-- note -->\n  <meta name=\"a\" value=\"x &amp; y\"/>\n"
+                       "  <?pi data?>\n  <windows>one<b>two</b><![CDATA[<three>]]></windows>\n</qvk>");
+    TXmlNode root = doc->DocumentElement();
+    ASSERT_TRUE(root.IsElement());
+    EXPECT_EQ(root.Name(), "qvk");
+    EXPECT_EQ(root.Attribute("version"), "1.0");
+    EXPECT_EQ(root.Attribute("currency"), ""); // names are case-sensitive
+    EXPECT_FALSE(root.HasAttribute("unroll"));
+    EXPECT_EQ(root.AttributeNames(), QStringList({"version", "Currency"}));
+
+    const QList<TXmlNode> elements = root.Children(TXmlNodeType::Element);
+    ASSERT_EQ(elements.size(), 2);
+    EXPECT_EQ(elements[0].Attribute("value"), "x & y");
+    EXPECT_EQ(elements[1].TextContent(), "onetwo<three>");
+    EXPECT_EQ(elements[1].Parent(), root);
+    EXPECT_TRUE(root.Parent().IsNull());
+
+    const QList<TXmlNode> comments = root.Children(TXmlNodeType::Comment);
+    ASSERT_EQ(comments.size(), 1);
+    EXPECT_EQ(comments[0].Value(), " note ");
+    const QList<TXmlNode> pis = root.Children(TXmlNodeType::ProcessingInstruction);
+    ASSERT_EQ(pis.size(), 1);
+    EXPECT_EQ(pis[0].Name(), "pi");
+    EXPECT_EQ(pis[0].ToXml(), "<?pi data?>");
+    EXPECT_EQ(root.Children().size(), 9); // text between the children counts
+}
+
+TEST(XmlDom, NodeTextKeepsNonAsciiLiteral)
+{
+    auto doc = ParseOk("<a t=\"\xE2\x82\xAC 5 &lt; 6\">caf\xC3\xA9 &amp; \xC2\xA3<b x=\"1\"/></a>");
+    EXPECT_EQ(doc->DocumentElement().ToXml(),
+              QString::fromUtf8("<a t=\"\xE2\x82\xAC 5 &lt; 6\">caf\xC3\xA9 &amp; \xC2\xA3<b x=\"1\"/></a>"));
+
+    // A created document writes the same way, and its declaration names UTF-8.
+    TXmlDocument made;
+    TXmlNode root = made.CreateElement("r");
+    made.SetDocumentElement(root);
+    root.SetAttribute("v", QString::fromUtf8("\xC2\xA5 \"q\" & <"));
+    root.AppendText(QString::fromUtf8("\xE2\x82\xAC"));
+    EXPECT_EQ(root.ToXml(), QString::fromUtf8("<r v=\"\xC2\xA5 &quot;q&quot; &amp; &lt;\">\xE2\x82\xAC</r>"));
+    const QByteArray saved = made.Save();
+    EXPECT_TRUE(saved.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << saved.constData();
+    EXPECT_EQ(ParseOk(saved)->DocumentElement().Attribute("v"), QString::fromUtf8("\xC2\xA5 \"q\" & <"));
+}
+
+TEST(XmlDom, CreatedAndImportedNodes)
+{
+    TXmlDocument doc;
+    EXPECT_TRUE(doc.DocumentElement().IsNull());
+    TXmlNode root = doc.CreateElement("qvk");
+    doc.SetDocumentElement(root);
+    TXmlNode meta = root.AppendElement("meta");
+    EXPECT_EQ(meta.OwnerDocument(), &doc); // it can make further nodes
+    meta.SetAttribute("name", "n");
+    meta.SetAttribute("name", "m"); // replaces
+    TXmlNode imported = doc.ImportXml(QStringLiteral("<objects><var name=\"x\">1</var></objects>"));
+    EXPECT_TRUE(imported.Parent().IsNull());
+    root.AppendChild(imported);
+    EXPECT_EQ(root.ToXml(), "<qvk><meta name=\"m\"/><objects><var name=\"x\">1</var></objects></qvk>");
+    meta.RemoveAttribute("name");
+    EXPECT_FALSE(meta.HasAttribute("name"));
+
+    // Nodes never attached, and a replaced document element, are freed with
+    // the document (the leak checker watches).
+    doc.CreateElement("loose").AppendElement("child");
+    doc.ImportXml(QStringLiteral("<also/>"));
+    TXmlNode other = doc.CreateElement("other");
+    doc.SetDocumentElement(other);
+    EXPECT_EQ(doc.DocumentElement().Name(), "other");
+    EXPECT_EQ(doc.Save(true), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<other/>\n");
+
+    EXPECT_THROW(doc.ImportXml(QStringLiteral("<a><b></a>")), EXmlParseError);
+}
+
+TEST(XmlDom, RecoverableErrorsReachTheHandlerAndTheParseGoesOn)
+{
+    QStringList messages;
+    auto doc = ParseOk("<a xmlns:p=\"urn:p\">\n<q:c/>\n</a>", &messages);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("q")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].endsWith("|line 2, column 5")) << messages[0].toStdString();
+    EXPECT_EQ(doc->DocumentElement().Children(TXmlNodeType::Element).size(), 1);
+
+    // A handler that says stop ends the parse.
+    TXmlParser parser;
+    parser.OnError = [](const TXmlParseMessage &, bool &GoOn) { GoOn = false; };
+    EXPECT_THROW(parser.Parse("<a xmlns:p=\"urn:p\"><q:c/></a>"), EXmlParseError);
+}
+
+TEST(XmlDom, MalformedInputRaisesWithTheParsersMessage)
+{
+    for (const QByteArray &bad : {QByteArray(""), QByteArray("<qvk><meta name=\"a\""), QByteArray("not xml at all"),
+                                  QByteArray("<a></b>"), QByteArray("<a/><b/>")}) {
+        TXmlParser parser;
+        bool fatalSeen = false;
+        parser.OnError = [&](const TXmlParseMessage &M, bool &) { fatalSeen |= M.Fatal; };
+        try {
+            parser.Parse(bad);
+            ADD_FAILURE() << "parsed: " << bad.constData();
+        } catch (const EXmlParseError &e) {
+            EXPECT_TRUE(e.Message.contains("line")) << e.Message.toStdString();
+        }
+        EXPECT_TRUE(fatalSeen) << bad.constData();
+    }
+}
+
+TEST(XmlDom, DtdComesOnlyFromTheHookByItsSystemIdentifier)
+{
+    const QByteArray text = "<!DOCTYPE qvk SYSTEM \"http://example.invalid/dtd/qvk.dtd\">\n<qvk a=\"1\"/>";
+    QStringList asked;
+    TXmlParser parser;
+    parser.ResolveDtd = [&](const QString &SystemId, QByteArray &Dtd) {
+        asked << SystemId;
+        Dtd = "<!ELEMENT qvk EMPTY>\n<!ATTLIST qvk a CDATA #IMPLIED>\n";
+        return true;
+    };
+    auto doc = parser.Parse(text);
+    EXPECT_EQ(asked, QStringList({"http://example.invalid/dtd/qvk.dtd"}));
+    EXPECT_EQ(doc->DocumentElement().Attribute("a"), "1");
+
+    // A hook without a DTD: the parse goes on without one.
+    parser.ResolveDtd = [&](const QString &, QByteArray &) { return false; };
+    EXPECT_EQ(parser.Parse(text)->DocumentElement().Name(), "qvk");
+    // No hook: the external subset is not even asked for.
+    EXPECT_EQ(ParseOk(text)->DocumentElement().Name(), "qvk");
+}
+
+TEST(XmlDom, NoLocalFileIsEverRead)
+{
+    if (!QFile::exists("/etc/passwd"))
+        GTEST_SKIP() << "no /etc/passwd to guard";
+    const QByteArray cases[] = {
+        "<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><a>&x;</a>",
+        "<!DOCTYPE a [<!ENTITY x SYSTEM \"/etc/passwd\">]><a t=\"&x;\">&x;</a>",
+        "<!DOCTYPE a [<!ENTITY % p SYSTEM \"file:///etc/passwd\"> %p;]><a/>",
+        "<!DOCTYPE a SYSTEM \"/etc/passwd\"><a/>",
+        "<?xml version=\"1.0\"?><!DOCTYPE a SYSTEM \"http://127.0.0.1:1/x.dtd\"><a/>",
+    };
+    for (const QByteArray &text : cases) {
+        QStringList asked;
+        TXmlParser parser;
+        parser.ResolveDtd = [&](const QString &SystemId, QByteArray &) {
+            asked << SystemId;
+            return false;
+        };
+        parser.OnError = [](const TXmlParseMessage &, bool &) {};
+        QString content;
+        try {
+            auto doc = parser.Parse(text);
+            content = doc->DocumentElement().ToXml() + doc->DocumentElement().TextContent() +
+                      doc->DocumentElement().Attribute("t");
+        } catch (const EXmlParseError &) {
+        }
+        EXPECT_FALSE(content.contains("root:")) << text.constData();
+        for (const QString &id : asked) // only the external subset is asked for
+            EXPECT_TRUE(text.contains(("SYSTEM \"" + id + "\"><a").toUtf8())) << id.toStdString();
+    }
+}
+
+TEST(XmlDom, EntityBombIsStopped)
+{
+    QByteArray bomb = "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n<!ENTITY lol \"lol\">\n";
+    bomb += "<!ENTITY lol1 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">\n";
+    for (int i = 2; i <= 9; ++i) {
+        QByteArray refs;
+        for (int k = 0; k < 10; ++k)
+            refs += "&lol" + QByteArray::number(i - 1) + ";";
+        bomb += "<!ENTITY lol" + QByteArray::number(i) + " \"" + refs + "\">\n";
+    }
+    bomb += "]>\n<lolz>&lol9;</lolz>";
+    QString content = QStringLiteral("<failed>");
+    try {
+        TXmlParser parser;
+        auto doc = parser.Parse(bomb);
+        content = doc->DocumentElement().TextContent() + doc->DocumentElement().ToXml();
+    } catch (const EXmlParseError &) {
+    }
+    EXPECT_LT(content.size(), 1000); // never the billion laughs
+}
