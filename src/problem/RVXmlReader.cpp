@@ -471,7 +471,8 @@ void ReadTable(LoadState &S, Target &T, const TXMLTag &E)
     for (const auto &[name, value] : E.Attributes) {
         if (ReadCommon(S, *table, name, value, para, true, false))
             continue;
-        const auto is = [&](const char *n) { return NameIs(name, n); };
+        const QString &attrName = name;
+        const auto is = [&attrName](const char *n) { return NameIs(attrName, n); };
         TRVTableItemInfo &t = *table;
         static const struct
         {
