@@ -466,7 +466,8 @@ void ReadTable(LoadState &S, Target &T, const TXMLTag &E)
         return;
     }
     auto table = std::make_unique<TRVTableItemInfo>(rows, cols);
-    int para = S.Default.ParaStyle;
+    // Tables, markers and tabs start in paragraph style 0, not the default.
+    int para = 0;
     QString backClass;
     for (const auto &[name, value] : E.Attributes) {
         if (ReadCommon(S, *table, name, value, para, true, false))
@@ -605,8 +606,7 @@ void ReadTable(LoadState &S, Target &T, const TXMLTag &E)
 void ReadMarker(LoadState &S, Target &T, const TXMLTag &E)
 {
     auto item = std::make_unique<TRVMarkerItemInfo>();
-    item->VAlign = S.Default.VAlign;
-    int para = S.Default.ParaStyle;
+    int para = 0;
     int list = -1;
     bool listByName = false;
     for (const auto &[name, value] : E.Attributes) {
@@ -643,7 +643,7 @@ void ReadMarker(LoadState &S, Target &T, const TXMLTag &E)
 void ReadTab(LoadState &S, Target &T, const TXMLTag &E)
 {
     auto item = std::make_unique<TRVTabItemInfo>();
-    int para = S.Default.ParaStyle;
+    int para = 0;
     int text = -1;
     for (const auto &[name, value] : E.Attributes) {
         if (ReadCommon(S, *item, name, value, para, true, true))

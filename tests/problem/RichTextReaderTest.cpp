@@ -141,6 +141,20 @@ TEST_F(RichTextReaderTest, DefaultsApplyWhereTheyStandAndBadOnesFallBack)
     EXPECT_EQ(View.Items.Item(3).StyleNo, 0);
 }
 
+TEST_F(RichTextReaderTest, DefaultParagraphStyleIsNotTakenByFullLineOrListItems)
+{
+    const QByteArray bmp = Hex(RVImageToBmp(SmallImage(qRgb(0, 0, 0)))).toLatin1();
+    Load(View, Doc("<default parastyle=\"Center\" valign=\"middle\"/><text>a</text>"
+                   "<image class=\"TBitmap\" img=\"" + bmp + "\"/><break/>"
+                   "<table rows=\"1\" cols=\"1\"/><marker/><tab/><marker parastyle=\"none\"/>"));
+    ASSERT_EQ(View.Items.Count(), 7);
+    const int expected[] = {1, 1, 0, 0, 0, 0, 1};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(View.Items.Item(i).ParaNo, expected[i]) << i;
+    EXPECT_EQ(static_cast<TRVRectItemInfo &>(View.Items.Item(1)).VAlign, TRVVAlign::Middle);
+    EXPECT_EQ(static_cast<TRVRectItemInfo &>(View.Items.Item(4)).VAlign, TRVVAlign::Baseline);
+}
+
 TEST_F(RichTextReaderTest, PageBreaksAndCheckpointsGoToItemsOfThisLoadOnly)
 {
     View.Items.AddEmptyText();
