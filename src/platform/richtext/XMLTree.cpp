@@ -280,8 +280,10 @@ void TXMLTree::Parse(const QByteArray &Bytes)
             open.back().HasChildren = true;
             open.back().Tag->AddChild(std::move(tag));
         }
-        if (!empty)
-            {
+        // Past the deepest nesting the tree keeps, start tags read as empty
+        // elements, so that hostile text cannot exhaust the stack of the
+        // routines that walk the tree.
+        if (!empty && open.size() < size_t(MaxDepth)) {
             OpenTag entry;
             entry.Tag = raw;
             entry.Unicode = IsUnicodeTag(raw->Name);

@@ -16,6 +16,8 @@
 //     of N), except in the text of elements named as Unicode ("utext"),
 //     where it is the UTF-16 code unit N.
 //   - A CDATA section is taken as the element's text without decoding.
+//   - Elements nest at most MaxDepth deep; deeper start tags read as empty
+//     elements (stored rich text nests a few levels per table).
 // Written text is plain ASCII: every character below 32 or above 127 is a
 // numeric reference to its code-page byte (to its UTF-16 code unit in a
 // Unicode element).
@@ -59,6 +61,9 @@ class TXMLTree
 {
 public:
     explicit TXMLTree(const QString &Encoding = QStringLiteral("UTF-8")) : Encoding(Encoding) {}
+
+    // Elements open at most this deep; a start tag below reads as empty.
+    static constexpr int MaxDepth = 256;
 
     // Reads Text; the elements found at the top level become Items.
     void Parse(const QByteArray &Text);

@@ -115,6 +115,23 @@ TEST(XMLTreeTest, StructureFollowsTheLaxRules)
     EXPECT_EQ(tree->Items[0]->Child(0).Text, QStringLiteral("text"));
 }
 
+TEST(XMLTreeTest, NestingStopsAtTheDeepestLevel)
+{
+    QByteArray text;
+    for (int i = 0; i < 100000; ++i)
+        text += "<a>";
+    auto tree = Parse(text + "x");
+    int depth = 0;
+    const TXMLTag *tag = tree->Items[0].get();
+    while (tag->ChildCount() > 0) {
+        ++depth;
+        tag = &tag->Child(tag->ChildCount() - 1);
+    }
+    EXPECT_EQ(depth, TXMLTree::MaxDepth);
+    // Below the last open level the start tags are empty siblings.
+    EXPECT_EQ(tree->Items[0]->ChildCount(), 1);
+}
+
 TEST(XMLTreeTest, WritesOneLinePerElementAsPlainAscii)
 {
     TXMLTree tree;
