@@ -153,6 +153,58 @@ TEST_F(RichTextWriterTest, TableWithSpanWritesEveryCell)
     EXPECT_EQ(SaveLikeProblem(back), text);
 }
 
+TEST_F(RichTextWriterTest, PictureHotSpotMarkerAndTabAttributeOrder)
+{
+    const QImage red = SmallImage(qRgb(255, 0, 0));
+    auto pic = std::make_unique<TRVGraphicItemInfo>(rvsHotPicture);
+    pic->Picture = TRVPicture::FromImage(red);
+    pic->Picture.Transparent = true;
+    pic->Picture.TransparentModeFixed = true;
+    pic->Picture.TransparentColor = rvcolors::clRed;
+    pic->ImageWidth = 10;
+    pic->MinHeightOnPage = 3;
+    pic->NoHTMLImageSize = true;
+    pic->Alt = QStringLiteral("alt");
+    pic->DeleteProtect = true;
+    pic->VAlign = TRVVAlign::Middle;
+    pic->VShift = -2;
+    pic->VShiftAbs = true;
+    pic->Spacing = 4;
+    pic->Hint = QStringLiteral("h");
+    pic->ItemText = QStringLiteral("name");
+    View.Items.Add(std::move(pic));
+    auto hot = std::make_unique<TRVBulletItemInfo>(rvsHotspot);
+    hot->ImageList = std::make_shared<TRVImageList>(2, 2);
+    hot->ImageList->Add(red);
+    hot->ImageList->Add(SmallImage(qRgb(0, 0, 255)));
+    hot->HotImageIndex = 1;
+    View.Items.Add(std::move(hot));
+    auto marker = std::make_unique<TRVMarkerItemInfo>();
+    marker->Level = 1;
+    marker->StartFrom = 0;
+    marker->Reset = true;
+    marker->ParaNo = 1;
+    View.Items.Add(std::move(marker));
+    auto tab = std::make_unique<TRVTabItemInfo>();
+    tab->TextStyleNo = 1;
+    tab->SameAsPrev = true;
+    View.Items.Add(std::move(tab));
+
+    TRichViewXML c;
+    c.SaveBackground = false;
+    c.SaveStyles = false;
+    const QByteArray redHex = Hex(RVImageToBmp(red)).toLatin1();
+    const QByteArray blueHex = Hex(RVImageToBmp(SmallImage(qRgb(0, 0, 255)))).toLatin1();
+    EXPECT_EQ(Save(View, &c),
+              ProblemText("<hotimage hint=\"h\" deleteprotect=\"1\" valign=\"middle\" vshift=\"-2\" vshiftabs=\"1\" "
+                          "spacing=\"4\" width=\"10\" minheighonpage=\"3\" htmlimagesize=\"0\" alt=\"alt\" "
+                          "transparent=\"1\" transparentmode=\"fixed\" transparentcolor=\"clRed\" class=\"TBitmap\" img=\""
+                          + redHex + "\">name</hotimage>\r\n"
+                          "<hotspot spacing=\"1\" img=\"" + redHex + "\" hotimg=\"" + blueHex + "\" />\r\n"
+                          "<marker parastyleno=\"1\" styleno=\"-1\" level=\"1\" usestart=\"1\" />\r\n"
+                          "<tab br=\"0\" textstyleno=\"1\" />\r\n"));
+}
+
 TEST_F(RichTextWriterTest, ControlsAndUnknownItemsThroughTheHandlers)
 {
     auto control = std::make_unique<TQVKRVControlItemInfo>(new QObject, TRVVAlign::Middle, 0, &Sheet);
