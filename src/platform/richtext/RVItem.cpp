@@ -1,0 +1,197 @@
+#include "platform/richtext/RVItem.h"
+
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RVTable.h"
+
+#include <QFont>
+#include <QVariant>
+
+// ---- control item ----
+
+TQVKRVControlItemInfo::TQVKRVControlItemInfo(int TextStyleNo, const TRVStyle *Style)
+    : TRVRectItemInfo(rvsQVKControl), FTextStyleNo(TextStyleNo), FStyle(Style)
+{
+}
+
+TQVKRVControlItemInfo::TQVKRVControlItemInfo(QObject *Control, TRVVAlign Align, int TextStyleNo,
+                                             const TRVStyle *Style)
+    : TRVRectItemInfo(rvsQVKControl), FControl(Control), FTextStyleNo(TextStyleNo), FStyle(Style)
+{
+    VAlign = Align;
+    ApplyTextStyle();
+}
+
+TQVKRVControlItemInfo::~TQVKRVControlItemInfo() { FreeControl(); }
+
+void TQVKRVControlItemInfo::SetControl(QObject *Control)
+{
+    if (Control == FControl)
+        return;
+    FreeControl();
+    FControl = Control;
+    ApplyTextStyle();
+}
+
+void TQVKRVControlItemInfo::FreeControl()
+{
+    delete FControl;
+    FControl = nullptr;
+}
+
+void TQVKRVControlItemInfo::SetTextStyleNo(int Value)
+{
+    if (Value == FTextStyleNo)
+        return;
+    FTextStyleNo = Value;
+    ApplyTextStyle();
+}
+
+void TQVKRVControlItemInfo::ApplyTextStyle()
+{
+    if (!FControl || !FStyle || FTextStyleNo < 0 || FTextStyleNo >= FStyle->TextStyles.size())
+        return;
+    const TFontInfo &info = FStyle->TextStyles[FTextStyleNo];
+    QFont font(info.FontName);
+    font.setPointSize(qMax(1, info.Size));
+    font.setBold(info.Style & fsBold);
+    font.setItalic(info.Style & fsItalic);
+    font.setUnderline(info.Style & fsUnderline);
+    font.setStrikeOut(info.Style & fsStrikeOut);
+    FControl->setProperty("font", font);
+    // The colour as the model stores it; the view resolves system colours.
+    FControl->setProperty("rvTextColor", int(info.Color));
+}
+
+void TQVKRVControlItemInfo::AfterLoading(const TRVStyle *Style)
+{
+    FStyle = Style;
+    ApplyTextStyle();
+}
+
+// ---- symbol item ----
+
+TQVKRVSymbolItemInfo::TQVKRVSymbolItemInfo(const QString &Text, int TextStyleNo, const TRVStyle *Style)
+    : TRVRectItemInfo(rvsQVKSymbol), FText(Text), FTextStyleNo(TextStyleNo), FStyle(Style)
+{
+}
+
+// ---- containers ----
+
+void TRVItemContainer::Insert(int Index, std::unique_ptr<TRVItem> Item)
+{
+    Index = qBound(0, Index, Count());
+    FItems.insert(FItems.begin() + Index, std::move(Item));
+}
+
+void TRVItemContainer::AddEmptyText(int StyleNo, int ParaNo)
+{
+    auto item = std::make_unique<TRVItem>(StyleNo);
+    item->ParaNo = ParaNo;
+    Add(std::move(item));
+}
+
+void RVForEachItem(TRVItemContainer &Container,
+                   const std::function<void(TRVItem &Item, TRVItemContainer &Owner, int Index)> &Visit)
+{
+    for (int i = 0; i < Container.Count(); ++i) {
+        TRVItem &item = Container.Item(i);
+        Visit(item, Container, i);
+        if (item.StyleNo != rvsTable)
+            continue;
+        auto &table = static_cast<TRVTableItemInfo &>(item);
+        for (auto &row : table.Rows)
+            for (auto &cell : row.Cells)
+                if (cell)
+                    RVForEachItem(cell->Items, Visit);
+    }
+}
+
+// ---- tables ----
+
+TRVTableItemInfo::TRVTableItemInfo(int RowCount, int ColCount) : TRVItem(rvsTable)
+{
+    RowCount = qBound(0, RowCount, MaxRowsOrCols);
+    ColCount = qBound(0, ColCount, MaxRowsOrCols);
+    Rows.resize(size_t(RowCount));
+    for (auto &row : Rows)
+        for (int c = 0; c < ColCount; ++c)
+            row.Cells.push_back(std::make_unique<TRVTableCellData>());
+}
+
+TRVTableCellData *TRVTableItemInfo::Cell(int Row, int Col) const
+{
+    if (Row < 0 || Row >= RowCount() || Col < 0 || Col >= int(Rows[size_t(Row)].Cells.size()))
+        return nullptr;
+    return Rows[size_t(Row)].Cells[size_t(Col)].get();
+}
+
+void TRVTableItemInfo::MergeCells(int Row, int Col, int ColSpan, int RowSpan)
+{
+    TRVTableCellData *origin = Cell(Row, Col);
+    if (!origin)
+        return;
+    const auto free = [&](int r, int c) {
+        const TRVTableCellData *cell = Cell(r, c);
+        return cell && cell->ColSpan == 1 && cell->RowSpan == 1;
+    };
+    ColSpan = qBound(1, ColSpan, ColCount() - Col);
+    RowSpan = qBound(1, RowSpan, RowCount() - Row);
+    // Existing span of the origin counts as its own.
+    const int oldCols = origin->ColSpan, oldRows = origin->RowSpan;
+    const auto inOld = [&](int r, int c) { return r < Row + oldRows && c < Col + oldCols; };
+    int cols = 1;
+    while (cols < ColSpan && (inOld(Row, Col + cols) || free(Row, Col + cols)))
+        ++cols;
+    int rows = 1;
+    while (rows < RowSpan) {
+        bool ok = true;
+        for (int c = Col; c < Col + cols && ok; ++c)
+            ok = inOld(Row + rows, c) || free(Row + rows, c);
+        if (!ok)
+            break;
+        ++rows;
+    }
+    for (int r = Row; r < Row + rows; ++r)
+        for (int c = Col; c < Col + cols; ++c)
+            if (r != Row || c != Col)
+                Rows[size_t(r)].Cells[size_t(c)].reset();
+    origin->ColSpan = qMax(cols, oldCols);
+    origin->RowSpan = qMax(rows, oldRows);
+}
+
+// ---- documents ----
+
+void TRVDocument::DeleteUnusedStyles()
+{
+    if (!Style)
+        return;
+    QList<bool> text(Style->TextStyles.size(), false), para(Style->ParaStyles.size(), false),
+        list(Style->ListStyles.size(), false);
+    const auto mark = [](QList<bool> &used, int no) {
+        if (no >= 0 && no < used.size())
+            used[no] = true;
+    };
+    RVForEachItem(Items, [&](TRVItem &item, TRVItemContainer &, int) {
+        if (item.IsText())
+            mark(text, item.StyleNo);
+        mark(text, item.ItemTextStyleNo());
+        mark(para, item.ParaNo);
+        if (item.StyleNo == rvsListMarker)
+            mark(list, static_cast<TRVMarkerItemInfo &>(item).ListNo);
+    });
+    const TRVStyle::TRenumbering map = Style->DeleteUnused(text, para, list);
+    const auto renumber = [](const QList<int> &m, int no) { return no >= 0 && no < m.size() && m[no] >= 0 ? m[no] : 0; };
+    RVForEachItem(Items, [&](TRVItem &item, TRVItemContainer &, int) {
+        if (item.IsText())
+            item.StyleNo = renumber(map.Text, item.StyleNo);
+        if (item.ItemTextStyleNo() >= 0)
+            item.SetItemTextStyleNo(renumber(map.Text, item.ItemTextStyleNo()));
+        item.ParaNo = renumber(map.Para, item.ParaNo);
+        if (item.StyleNo == rvsListMarker) {
+            auto &marker = static_cast<TRVMarkerItemInfo &>(item);
+            if (marker.ListNo >= 0)
+                marker.ListNo = marker.ListNo < map.List.size() ? map.List[marker.ListNo] : -1;
+        }
+    });
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Pictures of the rich-text model. A picture keeps the bytes it was stored
+// as together with its class name ("TBitmap", "TJPEGImage", ...), so that
+// it is written back exactly as it was read; the decoded image is what a view
+// paints. Image lists hold the equally sized images of bullets, hot spots and
+// picture list markers.
+
+#include "platform/richtext/RVColor.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+class TRVPicture
+{
+public:
+    // The classes a stored picture may name.
+    static bool IsCreatableClass(const QString &ClassName);
+    // A picture of the named class built from its stored bytes; false when the
+    // class is unknown or the bytes are not in that class's format (the
+    // picture is then left unchanged).
+    bool LoadFromData(const QString &ClassName, const QByteArray &Data);
+    // A bitmap picture holding Image, stored as BMP bytes.
+    static TRVPicture FromImage(const QImage &Image);
+
+    bool IsEmpty() const { return ClassName.isEmpty() || Data.isEmpty(); }
+    bool IsBitmap() const { return ClassName == QLatin1String("TBitmap"); }
+
+    QString ClassName;
+    QByteArray Data;
+    QImage Image;
+    // Transparency of bitmaps.
+    bool Transparent = false;
+    bool TransparentModeFixed = false;
+    TColor TransparentColor = 0;
+
+    bool operator==(const TRVPicture &Other) const
+    {
+        return ClassName == Other.ClassName && Data == Other.Data && Transparent == Other.Transparent
+               && TransparentModeFixed == Other.TransparentModeFixed && TransparentColor == Other.TransparentColor;
+    }
+};
+
+// BMP bytes of an image (the stored form of bitmaps).
+QByteArray RVImageToBmp(const QImage &Image);
+// The image of BMP bytes; a null image when they are not a bitmap.
+QImage RVBmpToImage(const QByteArray &Data);
+
+class TRVImageList
+{
+public:
+    TRVImageList(int Width, int Height) : Width(Width), Height(Height) {}
+    int Width;
+    int Height;
+    // The colour drawn as transparent (00BBGGRR), taken from an image's
+    // top-left pixel when the list is built from stored bitmaps.
+    TColor TransparentColor = rvcolors::clNone;
+    QList<QImage> Images;
+
+    int Count() const { return int(Images.size()); }
+    int Add(const QImage &Image);
+};

@@ -1,0 +1,81 @@
+#pragma once
+// Reading rich-text XML into a document and writing a document as rich-text
+// XML, on the tag tree of the stored text. TRichViewXML (RichViewXML.h) is
+// the one caller; it parses and writes the text around these routines.
+
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVTable.h"
+#include "platform/richtext/XMLTree.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+enum TStyleLoadingMode { slmIgnore = 0, slmReplace = 1, slmMerge = 2, slmMap = 3 };
+
+// Creates the control of a "control" element. Name is the element's text and
+// may be replaced (the item takes it as its name); Data is the element's
+// "data" attribute, empty when it has none. Null: no control, no item.
+using TRVXMLLoadControlHandler = std::function<QObject *(QString &Name, const QString &Data)>;
+// Builds an item (and its text) from an element the reader does not know.
+using TRVXMLUnknownTagHandler = std::function<void(const TXMLTag &Node, TRVItemContainer &RVData, int ItemNo,
+                                                   QString &Text, std::unique_ptr<TRVItem> &Item)>;
+// The "data" text stored for a control item.
+using TRVXMLSaveControlHandler = std::function<QString(const QString &Name, QObject *Control)>;
+// Names and fills the element of an item the writer does not know.
+using TRVXMLUnknownItemHandler =
+    std::function<void(const TRVItemContainer &RVData, int ItemNo, const TRVItem &Item, TXMLTag &Node)>;
+
+struct TRVXMLLoadOptions
+{
+    TStyleLoadingMode StyleLoadingMode = slmReplace;
+    bool LoadBackground = true;
+    bool LoadTagMode = true;
+    TRVXMLLoadControlHandler OnLoadControl;
+    TRVXMLUnknownTagHandler OnUnknownTag;
+    // What the load refused to do (a picture named by a file, a table too
+    // large), for the caller's log. May be null.
+    QStringList *Diagnostics = nullptr;
+};
+
+struct TRVXMLSaveOptions
+{
+    bool SaveStyleNames = true;
+    bool UseStyleNames = false;
+    bool SaveStyles = true;
+    bool SaveBackground = true;
+    int DefaultStyleNo = 0;
+    int DefaultParaNo = 0;
+    TRVVAlign DefaultVAlign = TRVVAlign::Baseline;
+    TColor DefaultBreakColor = rvcolors::clNone;
+    int DefaultBreakWidth = 1;
+    TRVXMLSaveControlHandler OnSaveControl;
+    TRVXMLUnknownItemHandler OnUnknownItem;
+};
+
+// For each style number of the text, the number of the view's style it
+// stands for.
+struct TRVStyleMaps
+{
+    QList<int> Text, Para, List;
+};
+
+// Appends the items of Root's "document" to View from InsertIndex on (the
+// index moves past the inserted items). Errors of malformed content raise
+// and leave the items inserted so far in the view.
+void LoadRichViewFromXML(TRVDocument &View, const TXMLTag &Root, const TRVXMLLoadOptions &Options, int &InsertIndex);
+// Applies a "style" element (or none) to Sheet by Mode and fills Maps.
+void ReadStyleSheet(const TXMLTag *Style, TRVStyle &Sheet, TStyleLoadingMode Mode, TRVStyleMaps &Maps,
+                    QStringList *Diagnostics = nullptr);
+void ReadViewSettings(const TXMLTag &Document, TRVDocument &View, QStringList *Diagnostics = nullptr);
+
+void SaveRichViewToXML(const TRVDocument &View, TXMLTag &Root, const TRVXMLSaveOptions &Options);
+void WriteStyleSheet(const TRVStyle &Sheet, TXMLTag &Style, bool SaveStyleNames);
+void WriteViewSettings(const TRVDocument &View, TXMLTag &Document);
+
+// Binary data as stored: two upper-case hex digits per byte. Reading
+// accepts either case; odd length or another character gives no data.
+QString RVBinaryToHex(const QByteArray &Data);
+bool RVHexToBinary(const QString &Hex, QByteArray &Data);
