@@ -46,6 +46,7 @@ struct LoadState
     std::vector<std::shared_ptr<TRVImageList>> BulletLists;
     bool TagsAreTexts = false;
     Defaults Default;
+    long long CellsRead = 0; // cells of all tables of this text so far
 
     const TRVStyle &Sheet() const { return *View.Style; }
 
@@ -465,6 +466,14 @@ void ReadTable(LoadState &S, Target &T, const TXMLTag &E)
                        .arg(TRVTableItemInfo::MaxRowsOrCols));
         return;
     }
+    if (S.CellsRead + (long long)rows * cols > TRVTableItemInfo::MaxCellsPerText) {
+        S.Diagnose(QStringLiteral("Table refused: %1 rows, %2 columns (at most %3 cells in one text)")
+                       .arg(rows)
+                       .arg(cols)
+                       .arg(TRVTableItemInfo::MaxCellsPerText));
+        return;
+    }
+    S.CellsRead += (long long)rows * cols;
     auto table = std::make_unique<TRVTableItemInfo>(rows, cols);
     // Tables, markers and tabs start in paragraph style 0, not the default.
     int para = 0;

@@ -316,6 +316,17 @@ TEST_F(RichTextReaderTest, TablesWithoutSizeOrTooLargeAreSkipped)
     EXPECT_EQ(c.Diagnostics.size(), 2);
     EXPECT_TRUE(c.Diagnostics[0].startsWith(QStringLiteral("Table refused: 1001 rows")));
 
+    // The cells of all tables of one text are capped too: a text of a few
+    // bytes must not build millions of cells.
+    TRVDocument Other{&Sheet};
+    TRichViewXML big;
+    Load(Other, Doc("<table rows=\"1000\" cols=\"1000\"/><table rows=\"300\" cols=\"300\"/>"
+                    "<table rows=\"300\" cols=\"300\"/>"),
+         &big);
+    EXPECT_EQ(Other.Items.Count(), 1);
+    ASSERT_EQ(big.Diagnostics.size(), 2);
+    EXPECT_TRUE(big.Diagnostics[0].contains(QStringLiteral("at most 100000 cells in one text")));
+
     EXPECT_THROW(Load(View, Doc("<table rows=\"1\" cols=\"1\"><row/><row/></table>")), EListError);
     EXPECT_THROW(Load(View, Doc("<table rows=\"1\" cols=\"1\"><row><cell/><cell/></row></table>")), EListError);
 }

@@ -63,6 +63,10 @@ public:
     // Tables above this many rows or columns are refused by the readers of
     // stored text (a table is built cell by cell in memory).
     static constexpr int MaxRowsOrCols = 1000;
+    // Nor may the tables of one stored text hold more cells than this in all:
+    // each cell is an item container of its own, and a text of a few bytes
+    // could otherwise ask for millions of them.
+    static constexpr long long MaxCellsPerText = 100000;
 
     TRVTableItemInfo(int Rows, int Cols);
 
