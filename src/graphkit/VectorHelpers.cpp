@@ -188,6 +188,19 @@ Bitmap32::LineKind outlineKind(int Style)
     }
 }
 
+// The plain fill under an antialiased edge (style 15). Lines put a
+// coordinate at a pixel's middle, fills at its corner; the fill is moved by
+// half a pixel so that the edge runs along its border instead of beside it,
+// which would leave a seam of background between them on slanted edges.
+void fillUnderEdge(Bitmap32 &Bitmap, std::span<const QPointF> Pts, Color32 Color, TPolyFillMode FillMode)
+{
+    thread_local std::vector<QPointF> shifted;
+    shifted.assign(Pts.begin(), Pts.end());
+    for (QPointF &p : shifted)
+        p += QPointF(0.5, 0.5);
+    Bitmap.fillPolygon(shifted, Color, ruleOf(FillMode), false);
+}
+
 } // namespace
 
 // ------------------------------------------------------------ drawing
@@ -204,7 +217,7 @@ void DrawFixedPoly(Bitmap32 &Bitmap, std::span<const TFixedPoint> Points, Color3
     if (!(Style & 4)) {
         Bitmap.polyline(pts, Color, Closed, outlineKind(Style));
     } else if ((Style & 15) == 15) {
-        Bitmap.fillPolygon(pts, Color, ruleOf(FillMode), false);
+        fillUnderEdge(Bitmap, pts, Color, FillMode);
         Bitmap.polyline(pts, Color, true, Bitmap32::LineKind::SubPixel);
     } else {
         Bitmap.fillPolygon(pts, Color, ruleOf(FillMode), (Style & 1) != 0);
@@ -221,7 +234,14 @@ void DrawFixedPolyPoly(Bitmap32 &Bitmap, const TArrayOfArrayOfFixedPoint &Polys,
     if (!(Style & 4)) {
         Bitmap.polyPolyline(poly, Color, Closed, outlineKind(Style));
     } else if ((Style & 15) == 15) {
-        Bitmap.fillPolygon(poly, Color, ruleOf(FillMode), false);
+        Polygon32 &shifted = scratch().outline;
+        shifted.clear();
+        for (int c = 0; c < poly.contourCount(); ++c) {
+            shifted.newContour();
+            for (const QPointF &p : poly.contour(c))
+                shifted.add(p + QPointF(0.5, 0.5));
+        }
+        Bitmap.fillPolygon(shifted, Color, ruleOf(FillMode), false);
         Bitmap.polyPolyline(poly, Color, true, Bitmap32::LineKind::SubPixel);
     } else {
         Bitmap.fillPolygon(poly, Color, ruleOf(FillMode), (Style & 1) != 0);
