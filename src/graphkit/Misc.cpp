@@ -10,6 +10,10 @@ using namespace graphkit_detail;
 
 QString FloatToTrimmedStr(double X)
 {
+    if (std::isnan(X))
+        return QStringLiteral("NAN");
+    if (std::isinf(X))
+        return X > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (std::fabs(X) < 1e-6)
         X = 0;
     QString s = QString::number(X, 'f', 4);

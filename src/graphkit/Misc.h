@@ -10,7 +10,8 @@
 
 // X in fixed notation with at most 4 decimals, '.' as the point whatever
 // the locale, trailing zeros and a trailing point removed ("2.5", "3",
-// "0"); values closer to 0 than 1e-6 are "0".
+// "0"); values closer to 0 than 1e-6 are "0"; "NAN", "INF" and "-INF" for
+// the values that are not finite.
 QString FloatToTrimmedStr(double X);
 // sqrt(DX^2 + DY^2); the square sum must fit 32 bits, else EIntOverflow.
 double IntHypot(int DX, int DY);

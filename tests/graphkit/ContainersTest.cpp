@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <cmath>
 #include <numbers>
 
@@ -146,6 +147,8 @@ TEST(FloatToTrimmedStr, Cases)
         {0.0000004, "0"}, {12.30001, "12.3"}, {100, "100"}, {0.5, "0.5"}, {2.5, "2.5"},
         {3, "3"}, {0, "0"}, {-0.0000004, "0"}, {-0.00004, "0"}, {-1.25, "-1.25"},
         {1234567.125, "1234567.125"}, {0.00005, "0.0001"}, {1e20, "100000000000000000000"}, {10.10, "10.1"},
+        {std::numeric_limits<double>::quiet_NaN(), "NAN"}, {std::numeric_limits<double>::infinity(), "INF"},
+        {-std::numeric_limits<double>::infinity(), "-INF"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(FloatToTrimmedStr(c.x), QString::fromLatin1(c.expected)) << c.x;
@@ -331,7 +334,6 @@ TEST(DuplicateComponent, CopiesPropertiesAndChildren)
         EXPECT_EQ(e.Message, QStringLiteral("Class Unmakeable not found"));
     }
     // A child that cannot be made fails the copy without leaking the rest.
-    new Unmakeable(2);
     Part holder;
     (new Unmakeable(3))->setParent(&holder);
     EXPECT_THROW(DuplicateComponent(holder), Exception);
