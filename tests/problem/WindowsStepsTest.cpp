@@ -152,6 +152,13 @@ TEST(WindowsSteps, EmptyRichTextWritesEmptyElement)
     // Text that is not XML is refused, never written half.
     problem.FindStep("s")->RichText = "<rvxml><p>";
     EXPECT_TRUE(MessageOf([&] { problem.SaveToBytes(); }).startsWith("The text of step <s> is not valid rich-text XML: "));
+
+    // An entity the document declared is kept as a reference, which the
+    // written text no longer declares: the save refuses too.
+    LoadText(problem, QStringLiteral("<!DOCTYPE qvk [<!ENTITY who \"world\">]><qvk><windows><window name=\"w\">"
+                                     "<step name=\"e\"><rvxml><p>hello &who;</p></rvxml></step></window></windows></qvk>"));
+    EXPECT_EQ(problem.FindStep("e")->RichText, "<rvxml><p>hello &who;</p></rvxml>");
+    EXPECT_TRUE(MessageOf([&] { problem.SaveToBytes(); }).startsWith("The text of step <e> is not valid rich-text XML: "));
 }
 
 TEST(WindowsSteps, DuplicateNamesRaise)
