@@ -1,10 +1,11 @@
 #pragma once
 // The problem document: one exercise as the student plays it. It owns the
-// parts that hold the content (the object manager with the named content
-// objects, the model manager; the window and layout managers and the
-// controller join as they are built), the state of play, the meta data and
-// the style sheet; it reads and writes the problem XML (root "qvk"), draws
-// the random values, keeps the load messages and the log, and answers the
+// parts that hold the content (the window manager with windows and steps,
+// the controller with the script, the object manager with the named content
+// objects, the model manager; the layout manager joins when it is built),
+// the state of play, the meta data and the style sheet; it reads and writes
+// the problem XML (root "qvk") and the saved answer state, draws the random
+// values, keeps the load messages and the log, and answers the
 // expression engine's questions (IQVKProblem) about objects, numbers, models
 // and the math server.
 //
