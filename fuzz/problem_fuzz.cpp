@@ -1,6 +1,7 @@
 // Arbitrary bytes as a problem document: loaded, its values drawn, written
 // back and the written text loaded again. A load may fail with an Exception
-// (not XML, a wrong root, an unreadable number); anything else (a crash, a
+// (not XML, a wrong root, an unreadable number), and so may the save (a
+// step's text it cannot write back); anything else (a crash, a
 // hang, a leak, a foreign exception, a file of the local system read) is a
 // fault. A small stand-in kind is installed for "var" so that the object
 // paths (names, common attributes, generation) run too.
@@ -69,7 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         QString text;
         problem.ObjectManager->GetObject(i)->GetPropertyText(QString(), text);
     }
-    const QByteArray written = problem.SaveToBytes();
+    QByteArray written;
+    try {
+        written = problem.SaveToBytes();
+    } catch (const Exception &) {
+        // A step's text that cannot be written back (an entity the saved
+        // text no longer declares) refuses the save instead of losing it.
+        return 0;
+    }
     TQVKProblem again;
     again.OnErrorMessage = [](const QString &) {};
     try {

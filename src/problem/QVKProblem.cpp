@@ -6,6 +6,8 @@
 #include "expr/QVKValue.h"
 #include "figures/MathClient.h"
 #include "problem/QVKCommaText.h"
+#include "problem/QVKController.h"
+#include "problem/QVKWindow.h"
 #include "utils/IntText.h"
 #include "utils/KVMath.h"
 #include "utils/KVStrUtils.h"
@@ -37,7 +39,7 @@ const QStringList ProblemTypeNames = {QStringLiteral("exercise"), QStringLiteral
 const QStringList CurrencyNames = {QStringLiteral("dollar"), QStringLiteral("pound"), QStringLiteral("euro"),
                                    QStringLiteral("yen")};
 // The children of "qvk" whose readers are parts not built yet.
-const char *const KeptParts[] = {"windows", "layout", "controller"};
+const char *const KeptParts[] = {"layout"};
 
 bool SameText(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
 
@@ -56,12 +58,20 @@ TQVKProblem::~TQVKProblem()
     // Objects may ask the document while they go: free them first.
     ObjectManager.reset();
     ModelManager.reset();
+    Controller.reset();
+    WindowManager.reset();
 }
 
 void TQVKProblem::CreateParts()
 {
+    Controller.reset();
+    WindowManager.reset();
+    WindowManager = std::make_unique<TQVKWindowManager>(this);
+    Controller = std::make_unique<TQVKController>(this);
     ObjectManager.reset();
     ObjectManager = std::make_unique<TQVKObjectManager>(this);
+    // The step shown last went with the windows.
+    CurrentStep = nullptr;
     ModelManager.reset();
     ElementDictionary.clear();
     MetaData.clear();
@@ -208,6 +218,8 @@ void TQVKProblem::RegenerateValues()
 
 void TQVKProblem::Clear()
 {
+    WindowManager->Clear();
+    Controller->Clear();
     ObjectManager->Clear();
     UsedGroupPoints.clear();
     CurrentStep = nullptr;
@@ -315,6 +327,10 @@ void TQVKProblem::ReadFromXML(TXmlNode Element)
                 continue;
             if (SameText(name, "objects"))
                 ObjectManager->ReadFromXML(child);
+            else if (SameText(name, "windows"))
+                WindowManager->ReadFromXML(child);
+            else if (SameText(name, "controller"))
+                Controller->ReadFromXML(child);
             else if (SameText(name, "meta"))
                 ReadMeta(child);
             else if (SameText(name, "toolbuttons"))
@@ -334,8 +350,7 @@ void TQVKProblem::ReadFromXML(TXmlNode Element)
             break;
         }
     }
-    // The window manager orders each window's steps by the controller's
-    // script once both exist.
+    ReorderSteps();
 }
 
 void TQVKProblem::WriteToXML(TXmlNode Element)
@@ -349,6 +364,7 @@ void TQVKProblem::WriteToXML(TXmlNode Element)
     WriteToolButtons(Element.AppendElement(QStringLiteral("toolbuttons")));
     WriteStyles(Element.AppendElement(QStringLiteral("styles")));
     ObjectManager->WriteToXML(Element.AppendElement(QStringLiteral("objects")));
+    WindowManager->WriteToXML(Element.AppendElement(QStringLiteral("windows")));
     TXmlDocument *doc = Element.OwnerDocument();
     for (const char *part : KeptParts) {
         bool written = false;
@@ -363,6 +379,7 @@ void TQVKProblem::WriteToXML(TXmlNode Element)
         if (!written)
             Element.AppendElement(QLatin1String(part));
     }
+    Controller->WriteToXML(Element.AppendElement(QStringLiteral("controller")));
 }
 
 QByteArray TQVKProblem::SaveToBytes()
@@ -636,16 +653,49 @@ QString TQVKProblem::RequestMathText(const QString &Expr, bool Evaluate)
 
 void TQVKProblem::ElementRenamed(const QString &OldName, const QString &NewName)
 {
+    WindowManager->ElementRenamed(OldName, NewName);
+    Controller->ElementRenamed(OldName, NewName);
     ObjectManager->ElementRenamed(OldName, NewName);
 }
 
 void TQVKProblem::ObjectRenamed(const QString &OldName, const QString &NewName)
 {
+    WindowManager->ObjectRenamed(OldName, NewName);
     ObjectManager->ObjectRenamed(OldName, NewName);
 }
 
-void TQVKProblem::ElementDeleted(const QString &AName) { ObjectManager->ElementDeleted(AName); }
+void TQVKProblem::ElementDeleted(const QString &AName)
+{
+    WindowManager->ElementDeleted(AName);
+    Controller->ElementDeleted(AName);
+    ObjectManager->ElementDeleted(AName);
+}
 
-void TQVKProblem::ClearUndo() { ObjectManager->ClearUndo(); }
+void TQVKProblem::ClearUndo()
+{
+    WindowManager->ClearUndo();
+    Controller->ClearUndo();
+    ObjectManager->ClearUndo();
+}
+
+// ---------------------------------------------------------------------------
+// Windows, steps and the script
+
+int TQVKProblem::GetProgressPercent() const { return State == qvkComplete ? 100 : Controller->GetProgress(); }
+
+TQVKStep *TQVKProblem::FindStep(const QString &AName) const { return dynamic_cast<TQVKStep *>(FindElement(AName)); }
+
+void TQVKProblem::ReorderSteps() { WindowManager->ReorderSteps(); }
+
+void TQVKProblem::GetScriptStepNames(QStringList &List) const { Controller->GetStepNames(List); }
+
+bool TQVKProblem::ShowStep(const QString &StepName, const QString &Prefix, bool NewLine)
+{
+    if (StepDisplay)
+        return StepDisplay(StepName, Prefix, NewLine);
+    if (TQVKStep *step = FindStep(StepName))
+        CurrentStep = step;
+    return false;
+}
 
 void TQVKProblem::ImportFromExercise(TQVKProblem *Exercise) { ObjectManager->ImportFromExercise(Exercise); }

@@ -1,10 +1,11 @@
 #pragma once
 // The problem document: one exercise as the student plays it. It owns the
-// parts that hold the content (the object manager with the named content
-// objects, the model manager; the window and layout managers and the
-// controller join as they are built), the state of play, the meta data and
-// the style sheet; it reads and writes the problem XML (root "qvk"), draws
-// the random values, keeps the load messages and the log, and answers the
+// parts that hold the content (the window manager with windows and steps,
+// the controller with the script, the object manager with the named content
+// objects, the model manager; the layout manager joins when it is built),
+// the state of play, the meta data and the style sheet; it reads and writes
+// the problem XML (root "qvk") and the saved answer state, draws the random
+// values, keeps the load messages and the log, and answers the
 // expression engine's questions (IQVKProblem) about objects, numbers, models
 // and the math server.
 //
@@ -25,6 +26,7 @@
 #include "problem/QVKStyleSheet.h"
 
 #include <QHash>
+#include <QIODevice>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -35,8 +37,12 @@
 #include <memory>
 
 class TMathClient;
+class TQVKController;
 class TQVKModelManager;
+class TQVKStep;
 class TQVKValue;
+class TQVKWindowManager;
+class TXMLFormat;
 
 enum TQVKProblemType { qvkExercise, qvkGuidedSolution, qvkSampleProblem, qvkSocraticEx };
 enum TQVKProblemState { qvkNotStarted, qvkWaitingInput, qvkPaused, qvkComplete, qvkWaitingHint };
@@ -140,6 +146,8 @@ public:
     TQVKStyleSheet StyleSheet;
     QHash<QString, TQVKElement *> ElementDictionary; // by lower-case name
     std::unique_ptr<TQVKObjectManager> ObjectManager;
+    std::unique_ptr<TQVKWindowManager> WindowManager;
+    std::unique_ptr<TQVKController> Controller;
     // Made at the first model call after each load (registering the models
     // parses their formulas, a cost most problems never need).
     std::unique_ptr<TQVKModelManager> ModelManager;
@@ -198,8 +206,8 @@ public:
     double GetEarnedPoints() const;
     void AddAnswerPoints(int Points);
     // 100 when complete; otherwise the controller's share of display
-    // actions done (0 until the controller exists).
-    int GetProgressPercent() const { return State == qvkComplete ? 100 : 0; }
+    // actions done.
+    int GetProgressPercent() const;
     bool AnswersEditable() const;
     void AnswerChanged();
     void NotifyChange();
@@ -209,6 +217,40 @@ public:
     void SetUsingInitialValues(TQVKUsingInitialValues Value) { UsingInitialValues = Value; }
     // BookRef + ": " + SourceId, or SourceId alone.
     QString MathClientSource() const;
+
+    // ---- windows, steps and the script ----------------------------------------
+    // The element of that name when it is a step; null otherwise.
+    TQVKStep *FindStep(const QString &AName) const;
+    // Each window's steps in script order, detours nested (after reading
+    // and whenever the script changes).
+    void ReorderSteps();
+    // The controller's step names in script order.
+    void GetScriptStepNames(QStringList &List) const;
+    // Shows a step on the page and answers whether the flow stops there
+    // (it waits for answers or pauses). The page's own display is installed
+    // in StepDisplay by the code that builds the page; without one the step
+    // becomes the current step and the flow goes on.
+    bool ShowStep(const QString &StepName, const QString &Prefix, bool NewLine);
+    std::function<bool(const QString &StepName, const QString &Prefix, bool NewLine)> StepDisplay;
+
+    // ---- saved answer state ----------------------------------------------------
+    // The shell's pretty-printer for saved answer states (not owned), or
+    // null for the DOM's own writer.
+    TXMLFormat *ReviewFormatter = nullptr;
+    int SocMaxPoints = 0;
+    QString SocLastSolStep;
+    // The state of play and every object's answer as a "kvxreviewdata"
+    // document (UTF-8 text).
+    void SaveReviewDataToString(QString &Text);
+    QByteArray SaveReviewData();
+    // Raises Exception when the stream refuses the bytes.
+    void WriteReviewData(QIODevice &Stream);
+    // Reads a saved answer state after loading and before Display. A file
+    // that cannot be opened or text that is not XML raises, and nothing of
+    // it is applied; a document element of another name is ignored.
+    void LoadReviewDataFromFile(const QString &FileName);
+    void LoadReviewDataFromStream(const QByteArray &Bytes);
+    void ReadReviewData(TXmlNode Element);
 
     // ---- XML -----------------------------------------------------------------
     void ReadFromXML(TXmlNode Element) override;
@@ -284,7 +326,7 @@ private:
     bool m_SICommaFormatting = false;
     bool m_SICommaDecimal = false;
     std::unique_ptr<TMathClient> m_MathClient;
-    // Children of "qvk" whose parts are not built yet, kept as read so that
-    // writing the document does not lose them.
+    // Children of "qvk" whose parts are not built yet ("layout"), kept as
+    // read so that writing the document does not lose them.
     QList<QPair<QString, QString>> m_KeptParts; // tag, XML text
 };

@@ -339,6 +339,33 @@ QString TXmlNode::ToXml() const
     return text;
 }
 
+QStringList TXmlNode::AttributesXml() const
+{
+    QStringList list;
+    if (!m_Node || m_Node->type != XML_ELEMENT_NODE)
+        return list;
+    MarkUtf8(m_Node->doc);
+    for (xmlAttrPtr a = m_Node->properties; a; a = a->next) {
+        xmlBufferPtr buffer = xmlBufferCreate();
+        if (!buffer)
+            break;
+        xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL);
+        if (save) {
+            // An attribute node is written with the blank that separates it
+            // from what comes before it.
+            xmlSaveTree(save, reinterpret_cast<xmlNodePtr>(a));
+            xmlSaveClose(save);
+            QString text =
+                QString::fromUtf8(reinterpret_cast<const char *>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+            if (text.startsWith(QLatin1Char(' ')))
+                text.remove(0, 1);
+            list << text;
+        }
+        xmlBufferFree(buffer);
+    }
+    return list;
+}
+
 // ---------------------------------------------------------------------------
 // TXmlDocument
 
@@ -375,6 +402,12 @@ TXmlNode TXmlDocument::Adopt(xmlNodePtr Node)
         m_Created.push_back(Node);
     return TXmlNode(Node);
 }
+
+TXmlNode TXmlDocument::FirstNode() const { return TXmlNode(m_Doc->children); }
+
+QString TXmlDocument::XmlVersion() const { return FromXml(m_Doc->version); }
+
+int TXmlDocument::Standalone() const { return m_Doc->standalone < 0 ? -1 : (m_Doc->standalone ? 1 : 0); }
 
 TXmlNode TXmlDocument::DocumentElement() const { return TXmlNode(xmlDocGetRootElement(m_Doc)); }
 

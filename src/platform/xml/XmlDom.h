@@ -102,6 +102,9 @@ public:
     // Characters outside ASCII stay literal (never numeric references); no
     // XML declaration, no added indentation.
     QString ToXml() const;
+    // Each attribute as the writer of ToXml writes it (name="value",
+    // escaped), in document order.
+    QStringList AttributesXml() const;
 
 private:
     _xmlNode *m_Node = nullptr;
@@ -144,6 +147,16 @@ public:
     QByteArray Save(bool Indent = false) const;
 
     _xmlDoc *Handle() const { return m_Doc; }
+
+    // The first node at the top of the document (a document type, comment,
+    // processing instruction or the document element), for writers that
+    // walk the whole document.
+    TXmlNode FirstNode() const;
+    // The XML declaration's version ("1.0" for a new document; empty when
+    // a parsed document declared none) and its standalone value: -1 when
+    // not declared, 0 for "no", 1 for "yes".
+    QString XmlVersion() const;
+    int Standalone() const;
 
 private:
     friend class TXmlParser;

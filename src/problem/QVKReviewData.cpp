@@ -1,0 +1,131 @@
+// The saved answer state: what the course server keeps of a student's work
+// on one problem between sessions, as a "kvxreviewdata" document. The
+// server and the shell compare and replay it exactly, so attribute order,
+// conditions and texts are fixed.
+
+#include "problem/QVKController.h"
+#include "problem/QVKProblem.h"
+#include "problem/XmlPrettyWriter.h"
+#include "utils/FloatText.h"
+#include "utils/KVStrUtils.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFile>
+
+namespace {
+
+const char *const SubjectNames[] = {"math", "econ", "finance", "accounting"};
+const std::initializer_list<const char *> StateNames = {"notstarted", "waitinginput", "paused", "complete",
+                                                         "waitinghint"};
+const std::initializer_list<const char *> InitialValueNames = {"random", "default", "randomic", "custom"};
+
+const char *NameAt(std::initializer_list<const char *> Names, int Index)
+{
+    return Index >= 0 && std::size_t(Index) < Names.size() ? Names.begin()[Index] : "";
+}
+
+} // namespace
+
+QByteArray TQVKProblem::SaveReviewData()
+{
+    TXmlDocument doc;
+    TXmlNode root = doc.CreateElement(QStringLiteral("kvxreviewdata"));
+    doc.SetDocumentElement(root);
+
+    root.SetAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+    root.SetAttribute(QStringLiteral("time"), FormatUtcTimestamp(QDateTime::currentDateTime()));
+    if (!PlayerVersion.isEmpty())
+        root.SetAttribute(QStringLiteral("player"),
+                          QLatin1String(SubjectNames[Subject]) + QLatin1Char('_') + PlayerVersion);
+    if (m_SICommaFormatting)
+        root.SetAttribute(QStringLiteral("usesi"), QStringLiteral("1"));
+    if (!TestMode) {
+        root.SetAttribute(QStringLiteral("state"), QLatin1String(NameAt(StateNames, State)));
+        if (Attempted)
+            root.SetAttribute(QStringLiteral("attempted"), QStringLiteral("1"));
+        // A complete problem names no step: it is replayed to its end.
+        if (CurrentStep)
+            root.SetAttribute(QStringLiteral("step"),
+                              State == qvkComplete ? QStringLiteral("$$$") : CurrentStep->Name);
+        if (State == qvkWaitingInput)
+            root.SetAttribute(QStringLiteral("tries"), QString::number(Tries));
+    }
+    if (!SourceId.isEmpty())
+        root.SetAttribute(QStringLiteral("srcid"), SourceId);
+    if (Subject == qvkSubjectFinance) {
+        root.SetAttribute(QStringLiteral("ivindex"), QString::number(InitialValueIndex));
+        root.SetAttribute(QStringLiteral("ic"), QLatin1String(NameAt(InitialValueNames, UsingInitialValues)));
+    }
+    if (ProblemType == qvkSocraticEx) {
+        root.SetAttribute(QStringLiteral("socmaxpoints"), QString::number(SocMaxPoints));
+        root.SetAttribute(QStringLiteral("soclastsolstep"), SocLastSolStep);
+        root.SetAttribute(QStringLiteral("socpointmult"), FloatToStr(PointMultiplier));
+    }
+    ObjectManager->SaveResponses(root);
+
+    if (ReviewFormatter)
+        return ReviewFormatter->WriteDocument(doc);
+    return doc.Save();
+}
+
+void TQVKProblem::WriteReviewData(QIODevice &Stream)
+{
+    const QByteArray bytes = SaveReviewData();
+    if (Stream.write(bytes) != bytes.size())
+        throw Exception(QStringLiteral("Error writing review data: %1").arg(Stream.errorString()));
+}
+
+void TQVKProblem::SaveReviewDataToString(QString &Text) { Text = QString::fromUtf8(SaveReviewData()); }
+
+void TQVKProblem::LoadReviewDataFromFile(const QString &FileName)
+{
+    ReviewDataLoaded = false;
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    LoadReviewDataFromStream(bytes);
+}
+
+void TQVKProblem::LoadReviewDataFromStream(const QByteArray &Bytes)
+{
+    ReviewDataLoaded = false;
+    // Parsed whole before anything is applied: a state that does not parse
+    // leaves the problem as it was.
+    TXmlParser parser;
+    std::unique_ptr<TXmlDocument> doc;
+    try {
+        doc = parser.Parse(Bytes);
+    } catch (const EXmlParseError &e) {
+        throw Exception(e.Message);
+    }
+    TXmlNode root = doc->DocumentElement();
+    if (root && root.Name().compare(QLatin1String("kvxreviewdata"), Qt::CaseInsensitive) == 0) {
+        ReadReviewData(root);
+        ReviewDataLoaded = true;
+    }
+    if (ProblemType == qvkSocraticEx && HomeworkMode && !ReviewDataLoaded)
+        UsingInitialValues = RandomInitialValues ? qvkRandomInitialValues : qvkDefaultInitialValues;
+}
+
+void TQVKProblem::ReadReviewData(TXmlNode Element)
+{
+    ObjectManager->LoadResponses(Element);
+    SavedStep = Element.Attribute(QStringLiteral("step"));
+    SavedTries = AttrToInt(Element.Attribute(QStringLiteral("tries")), 0);
+    SavedState = TQVKProblemState(AttrToEnum(Element.Attribute(QStringLiteral("state")), StateNames, qvkNotStarted));
+    Attempted = AttrToBool(Element.Attribute(QStringLiteral("attempted")), false);
+    // An unrolled homework problem resumes at its last step.
+    if (Unroll && HomeworkMode && SavedState != qvkComplete && Controller->GetActionCount() > 0)
+        if (auto *last = dynamic_cast<TQVKDisplayAction *>(Controller->GetAction(Controller->GetActionCount() - 1)))
+            SavedStep = last->StepName;
+    if (ProblemType == qvkSocraticEx)
+        PointMultiplier = AttrToFloat(Element.Attribute(QStringLiteral("socpointmult")), 1.0);
+    if (Subject == qvkSubjectFinance) {
+        InitialValueIndex = AttrToInt(Element.Attribute(QStringLiteral("ivindex")), -1);
+        UsingInitialValues = TQVKUsingInitialValues(
+            AttrToEnum(Element.Attribute(QStringLiteral("ic")), InitialValueNames, qvkRandomValues));
+    }
+}
