@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -228,23 +229,49 @@ bool NumericMagnitude(const TQVKExpr *E, TNumericMagnitude &Out)
     return true;
 }
 
-enum TRoundingVerdict { rvDecided, rvUndecided, rvBothVanish };
+enum TRoundingVerdict { rvDecided, rvUndecided, rvPasses };
 
 // What rounding makes of a failed trial of answer A against solution C (the
 // answer's value times Scale). Undecided: the values differ by no more than
 // the rounding they may carry, so the trial says nothing and is drawn again.
-// Both vanish: each value is zero within its own rounding (an identically
-// zero difference such as (a+b)-a-b against 0); no other draw would do
-// better, so the trial passes. Values that are not finite real numbers are
-// decided as they stand.
+// Passes: each value is zero within its own rounding (an identically zero
+// difference such as (a+b)-a-b against 0); no other draw would do better,
+// and both are zero as far as the arithmetic can tell. Decided: the failure
+// stands. Values that are not finite real numbers are decided as they stand.
 TRoundingVerdict JudgeRounding(const TQVKExpr *C, const TQVKExpr *A, double Scale)
 {
+    // Two ordered pairs item by item: one item that differs decides; one
+    // that rounding hides leaves the trial undecided.
+    const auto *cp = dynamic_cast<const TQVKExprOrderedPair *>(C);
+    const auto *ap = dynamic_cast<const TQVKExprOrderedPair *>(A);
+    if (cp && ap) {
+        TRoundingVerdict verdict = rvPasses;
+        for (const auto &[c, a] : {std::pair(cp->First.get(), ap->First.get()),
+                                   std::pair(cp->Second.get(), ap->Second.get())}) {
+            TQVKValue vc, va;
+            try {
+                c->Evaluate(vc);
+                a->Evaluate(va);
+            } catch (const std::exception &) {
+                return rvDecided;
+            }
+            if (ValuesMatch(va, vc))
+                continue;
+            const TRoundingVerdict item = JudgeRounding(c, a, 1.0);
+            if (item == rvDecided)
+                return rvDecided;
+            if (item == rvUndecided)
+                verdict = rvUndecided;
+        }
+        return verdict;
+    }
+
     TNumericMagnitude c, a;
     if (!NumericMagnitude(C, c) || !NumericMagnitude(A, a))
         return rvDecided;
     if (std::fabs(a.Value) <= RoundingAllowance * a.Magnitude &&
         std::fabs(c.Value) <= RoundingAllowance * c.Magnitude)
-        return rvBothVanish;
+        return rvPasses;
     if (std::fabs(a.Value * Scale - c.Value) <= RoundingAllowance * (a.Magnitude + c.Magnitude))
         return rvUndecided;
     return rvDecided;
@@ -614,7 +641,10 @@ int TQVKEvaluator::Compare(const TQVKExpr *C, const TQVKExpr *A, const QString &
     }
 
     try {
-        if (Rule == arNumeric && !Format.trimmed().isEmpty())
+        // The solution's value as shown is no longer the one its tree
+        // computes, so rounding in the trees cannot be weighed against it.
+        const bool roundedByFormat = Rule == arNumeric && !Format.trimmed().isEmpty();
+        if (roundedByFormat)
             VC = TQVKValue::FromReal(RoundByFormat(Problem, Format, VC.ToReal()));
 
         // A tolerance within 1e-12 of zero is none: the value comparison
@@ -646,8 +676,9 @@ int TQVKEvaluator::Compare(const TQVKExpr *C, const TQVKExpr *A, const QString &
                     }
                     // Judged before an equation's sides are swapped, so that a
                     // trial lost to rounding decides nothing about them.
-                    const TRoundingVerdict verdict = JudgeRounding(C, A, Scale);
-                    if (verdict == rvBothVanish) {
+                    const TRoundingVerdict verdict =
+                        roundedByFormat ? rvDecided : JudgeRounding(C, A, Scale);
+                    if (verdict == rvPasses) {
                         equal = true;
                         break;
                     }
@@ -789,6 +820,9 @@ int TQVKEvaluator::MonteCarlo(const TQVKExpr *C, const TQVKExpr *A)
         try {
             r = Compare(C, A, NumericFormat);
         } catch (const TQVKTryAgainException &) {
+            // Logged also for a trial lost to rounding: it counts toward the
+            // same limit, and the author reading "errors exceeded limit"
+            // must find every repeat that led there.
             Log(QStringLiteral("**Monte Carlo exception occurred.  Trying again."));
             if (++repeats > 20) {
                 Log(QStringLiteral("**Monte Carlo errors exceeded limit"));

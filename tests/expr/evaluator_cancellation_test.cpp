@@ -63,6 +63,7 @@ const Pair Identities[] = {
     {"a*b-b*a", "0"},
     {"(a+b)-a-b", "0"},
     {"y=x^2-1", "(x-1)(x+1)=y"},
+    {"((a+b)^3, a-b)", "(a^3+3a^2b+3ab^2+b^3, a-b)"},
 };
 
 // Wrong by a coefficient, a sign or a small constant: every check fails.
@@ -80,6 +81,8 @@ const Pair NearMisses[] = {
     {"(a+b)-a-b", "0.000000001"},
     {"(a+b)-a-b", "a-b-(a-b)+0.000000001"},
     {"y=x^2-1", "(x-1)(x+1)=y+0.000001"},
+    {"((a+b)^3, a-b)", "(a^3+3a^2b+3ab^2+b^3, b-a)"},
+    {"((a+b)^3, a-b)", "(a^3+3a^2b+3ab^2+b^3+0.000001, a-b)"},
 };
 
 } // namespace
