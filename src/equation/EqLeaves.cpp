@@ -132,8 +132,10 @@ void TKVEqText::DeleteRange(TKVEqCaretEvent &Event)
 {
     const int a = qMin(Event.Position, Event.Anchor);
     const int b = qMax(Event.Position, Event.Anchor);
-    if (a < 0 || b > Text.size() || Text.isEmpty() || a >= Text.size())
+    if (a < 0 || b > Text.size() || Text.isEmpty())
         return;
+    // At the end of the run there is no character after the caret and the
+    // text stays as it is, but the delete still counts as handled here.
     Text.remove(a, qMax(b - a, 1));
     InvalidateUp();
     Event.Changed = true;

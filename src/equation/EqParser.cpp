@@ -577,15 +577,13 @@ void TKVEqParser::ReadCheck(TKVEqComposite *Construct)
         Expect(eqtRBrace);
     }
     Expect(eqtRBrace);
-    // Entries pair by position; a side written shorter gets empty entries,
-    // so that no entry of the longer side falls off when it is written back.
-    if (counts[0] < counts[1]) {
-        for (int k = counts[0]; k < counts[1]; ++k)
-            Construct->InsertAfterIndex(std::make_unique<TKVEqRow>(), k);
-    } else {
-        for (int k = counts[1]; k < counts[0]; ++k)
-            Construct->AddRow();
-    }
+    // The entries of both groups pair by position as one sequence: the first
+    // half is the left column, the second half the right, however the text
+    // grouped them ({1;2;3};{4} is left 1, 2 and right 3, 4). An odd count
+    // gets one empty entry at the end, so that the last entry is placed and
+    // written back instead of belonging to no pair.
+    if ((counts[0] + counts[1]) % 2 != 0)
+        Construct->AddRow();
 }
 
 void TKVEqParser::ReadMatrix(TKVEqComposite *Construct)

@@ -7,6 +7,8 @@
 #include "utils/EqTextParser.h"
 #include "utils/Exceptions.h"
 
+#include <algorithm>
+
 TKVEqMetrics TKVEqRow::CalcMetrics()
 {
     const TKVEqTextMetrics tm = GetTextMetrics();
@@ -147,28 +149,39 @@ static bool IsBlankFiller(TKVEqNode *Node)
 {
     if (auto *c = dynamic_cast<TKVEqChar *>(Node); c && !dynamic_cast<TKVEqParen *>(Node))
         return c->Char == QLatin1Char(' ');
+    // Blanks only: a no-break space or another space character is written
+    // text, not a separator the mixed number may swallow.
     if (auto *t = dynamic_cast<TKVEqText *>(Node))
-        return t->Text.trimmed().isEmpty();
+        return std::all_of(t->Text.cbegin(), t->Text.cend(), [](QChar c) { return c == QLatin1Char(' '); });
     return false;
 }
 
 // "NUM(" where a text run would begin is read as the quoted-number form,
 // whose value would replace what was written. Text that only happens to
 // spell it (a name "num" before a bracket) is written with its first letter
-// in a group of its own, which reads back as the same run.
-static QString BreakAccidentalNumParen(QString Text)
+// in a group of its own, which reads back as the same run. Where a run
+// begins is the reader's own decision (after an escaped character such as
+// \' a run begins although the quote is a text character), so the written
+// text is scanned with the reader's scanner: no written node produces the
+// number form, so every one it finds is accidental.
+static QString BreakAccidentalNumParen(const QString &Text)
 {
-    for (int i = 0; i + 4 <= Text.size(); ++i) {
-        if (Text.mid(i, 4).compare(QLatin1String("NUM("), Qt::CaseInsensitive) != 0)
+    if (!Text.contains(QLatin1String("um("), Qt::CaseInsensitive))
+        return Text;
+    TKVEqParserScanner scanner(Text);
+    QString out;
+    qsizetype copied = 0;
+    for (TKVEqToken tok = scanner.Scan(); tok.Kind != eqtEOF; tok = scanner.Scan()) {
+        if (tok.Kind != eqtNumParen)
             continue;
-        const bool runStart = i == 0 || !IsEqTextCharacter(Text.at(i - 1));
-        if (!runStart)
-            continue;
-        Text.insert(i + 1, QLatin1Char('}'));
-        Text.insert(i, QLatin1Char('{'));
-        i += 3;
+        out += QStringView(Text).mid(copied, tok.Pos - copied);
+        out += QLatin1Char('{') + Text.at(tok.Pos) + QLatin1Char('}');
+        copied = tok.Pos + 1;
     }
-    return Text;
+    if (copied == 0)
+        return Text;
+    out += QStringView(Text).mid(copied);
+    return out;
 }
 
 QString TKVEqRow::GetText()

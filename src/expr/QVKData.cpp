@@ -2,46 +2,15 @@
 
 #include "expr/QVKValue.h"
 #include "utils/Exceptions.h"
-#include "utils/FloatText.h"
+#include "utils/KVStrUtils.h"
 
-#include <cmath>
-
-namespace {
-
-// A typed number without currency: grouping commas and blanks are ignored,
-// "@CNUM{...}" (the equation editor's number box) is unwrapped, "INF" and
-// "-INF" stand for the infinities and "(x)" for -x.
-double ReadNumberText(const QString &Text)
-{
-    QString t = Text;
-    t.remove(QLatin1Char(','));
-    t.remove(QLatin1Char(' '));
-    const QLatin1String box("@CNUM{");
-    if (t.startsWith(box) && t.indexOf(QLatin1Char('}')) == t.size() - 1)
-        t = t.mid(box.size(), t.size() - box.size() - 1);
-    if (t == QLatin1String("INF"))
-        return HUGE_VAL;
-    if (t == QLatin1String("-INF"))
-        return -HUGE_VAL;
-    bool negate = false;
-    if (t.size() >= 3 && t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')'))) {
-        negate = true;
-        t = t.mid(1, t.size() - 2);
-    }
-    // Only the plain decimal form from here on; StrToFloat would also take
-    // "NAN" and the infinities in any letter case.
-    const QString upper = t.toUpper();
-    if (upper.contains(QLatin1String("INF")) || upper.contains(QLatin1String("NAN")))
-        throw EConvertError(QStringLiteral("Could not convert '%1' into a floating point value").arg(t));
-    const double v = StrToFloat(t);
-    return negate ? -v : v;
-}
-
-} // namespace
-
+// The one reader of typed numbers, as literals and NUM('...') read them.
+// Without a currency named it is the dollar's, so "$5" reads as 5 here as in
+// NUM('$5'): texts written by the number templates of a dollar problem, and
+// stored with its values, read back.
 void TQVKData::SetText(const QString &Text)
 {
-    const double n = ReadNumberText(Text);
+    const double n = double(ParseNumberText(Text));
     Formatted = Text;
     Number = n;
 }

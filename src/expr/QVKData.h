@@ -19,10 +19,11 @@ public:
     double Number = 0.0;
     QString Formatted;
 
-    // Formatted := Text and Number := the number it reads as (commas and
-    // blanks ignored, "(12)" is -12, "@CNUM{...}" unwrapped, "INF"/"-INF").
-    // A text that is not a number raises EConvertError and leaves the record
-    // unchanged.
+    // Formatted := Text and Number := the number it reads as by
+    // ParseNumberText (utils/KVStrUtils.h) with the default dollar: commas,
+    // blanks and "$" ignored, "(12)" is -12, "@CNUM{...}" unwrapped,
+    // "INF"/"-INF". A text that is not a number raises EConvertError and
+    // leaves the record unchanged.
     void SetText(const QString &Text);
 };
 

@@ -12,7 +12,9 @@
 #include "utils/KVStrUtils.h"
 #include "utils/QVKStrings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -97,6 +99,182 @@ QString LogText(const TQVKValue &V)
     } catch (const Exception &) {
         return V.KindName();
     }
+}
+
+// Rounding in a random-value trial.
+//
+// A value computed in floating point carries an absolute error of at most a
+// few units of rounding of the magnitudes it was computed from, not of its
+// own size: a^3+3a^2b+3ab^2+b^3 is a sum of terms up to 8 in size, so when
+// a+b is near 0 its value is mostly rounding. The comparison of values is
+// relative to their own size, so such a trial can fail an answer that is
+// right. NumericMagnitude follows each operation and gives, next to the
+// value, the magnitude M whose rounding the value may carry: M is the value
+// itself for a leaf, the sum of the operands' for a sum or difference, and
+// grows by the operands' relative uncertainty for products, quotients,
+// powers and functions. A check gives no verdict from a trial in which the
+// two values differ by no more than RoundingAllowance of their magnitudes.
+//
+// RoundingAllowance is thousands of units of rounding (2^-53 each), room for
+// the roundings of long expressions and of library functions, and still far
+// below the 1e-8 relative tolerance of the value comparison, so that a
+// difference it covers can only occur when the values are tiny against their
+// magnitudes.
+constexpr double RoundingAllowance = 1e-12;
+
+struct TNumericMagnitude
+{
+    double Value = 0.0;
+    double Magnitude = 0.0;
+};
+
+// The relative uncertainty a value of magnitude M carries: a computed zero
+// (M > 0) is all uncertainty, an exact zero none.
+double RelativeUncertainty(const TNumericMagnitude &N)
+{
+    if (N.Value == 0.0)
+        return N.Magnitude > 0.0 ? HUGE_VAL : 0.0;
+    return N.Magnitude / std::fabs(N.Value);
+}
+
+// Value and magnitude of E, or false when E's value is not a finite real
+// number (then the trial is judged as it is, without this analysis).
+// Subtrees are evaluated again one by one; a check runs this only for a
+// failed trial, and the trees of typed answers are small.
+bool NumericMagnitude(const TQVKExpr *E, TNumericMagnitude &Out)
+{
+    TQVKValue v;
+    try {
+        E->Evaluate(v);
+    } catch (const std::exception &) {
+        return false;
+    }
+    if (!v.IsNumber())
+        return false;
+    Out.Value = v.ToReal();
+    if (!std::isfinite(Out.Value))
+        return false;
+    const double size = std::fabs(Out.Value);
+
+    const auto two = [&](const TQVKExpr *L, const TQVKExpr *R, TNumericMagnitude &ML, TNumericMagnitude &MR) {
+        return NumericMagnitude(L, ML) && NumericMagnitude(R, MR);
+    };
+    TNumericMagnitude l, r;
+    if (const auto *p = dynamic_cast<const TQVKExprParen *>(E)) {
+        if (!NumericMagnitude(p->Inner.get(), l))
+            return false;
+        Out.Magnitude = l.Magnitude;
+        return true;
+    }
+    if (const auto *u = dynamic_cast<const TQVKExprUnary *>(E); u && u->Op == uoMinus) {
+        if (!NumericMagnitude(u->Operand.get(), l))
+            return false;
+        Out.Magnitude = l.Magnitude;
+        return true;
+    }
+    if (const auto *q = dynamic_cast<const TQVKExprRelational *>(E); q && q->IsEquation()) {
+        // An equation's value is the difference of its sides.
+        if (!two(q->Left.get(), q->Right.get(), l, r))
+            return false;
+        Out.Magnitude = l.Magnitude + r.Magnitude;
+        return true;
+    }
+    if (const auto *b = dynamic_cast<const TQVKExprBinary *>(E)) {
+        switch (b->Op) {
+        case boAdd:
+        case boSubtract:
+            if (!two(b->Left.get(), b->Right.get(), l, r))
+                return false;
+            Out.Magnitude = l.Magnitude + r.Magnitude;
+            return true;
+        case boMultiply:
+            if (!two(b->Left.get(), b->Right.get(), l, r))
+                return false;
+            Out.Magnitude = l.Magnitude * std::fabs(r.Value) + std::fabs(l.Value) * r.Magnitude;
+            return true;
+        case boDivide:
+            if (!two(b->Left.get(), b->Right.get(), l, r) || r.Value == 0.0)
+                return false;
+            Out.Magnitude = (l.Magnitude + size * r.Magnitude) / std::fabs(r.Value);
+            return true;
+        case boPower: {
+            // x^y = exp(y ln x): x's relative uncertainty times |y|, and y's
+            // absolute uncertainty times |ln x|.
+            if (!two(b->Left.get(), b->Right.get(), l, r))
+                return false;
+            if (size == 0.0) {
+                Out.Magnitude = l.Magnitude > 0.0 ? HUGE_VAL : 0.0;
+                return true;
+            }
+            const double logBase = l.Value == 0.0 ? 0.0 : std::fabs(std::log(std::fabs(l.Value)));
+            Out.Magnitude = size * (1.0 + std::fabs(r.Value) * RelativeUncertainty(l) + logBase * r.Magnitude);
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    // Any other node: its own rounding, and the relative uncertainties of its
+    // numeric operands carried into its value.
+    double relative = 0.0;
+    double absolute = 0.0;
+    for (int i = 0; i < E->GetChildCount(); ++i) {
+        const TQVKExpr *child = E->GetChild(i);
+        if (child && NumericMagnitude(child, l)) {
+            relative += RelativeUncertainty(l);
+            absolute = std::max(absolute, l.Magnitude);
+        }
+    }
+    Out.Magnitude = size == 0.0 ? absolute : size * (1.0 + relative);
+    return true;
+}
+
+enum TRoundingVerdict { rvDecided, rvUndecided, rvPasses };
+
+// What rounding makes of a failed trial of answer A against solution C (the
+// answer's value times Scale). Undecided: the values differ by no more than
+// the rounding they may carry, so the trial says nothing and is drawn again.
+// Passes: each value is zero within its own rounding (an identically zero
+// difference such as (a+b)-a-b against 0); no other draw would do better,
+// and both are zero as far as the arithmetic can tell. Decided: the failure
+// stands. Values that are not finite real numbers are decided as they stand.
+TRoundingVerdict JudgeRounding(const TQVKExpr *C, const TQVKExpr *A, double Scale)
+{
+    // Two ordered pairs item by item: one item that differs decides; one
+    // that rounding hides leaves the trial undecided.
+    const auto *cp = dynamic_cast<const TQVKExprOrderedPair *>(C);
+    const auto *ap = dynamic_cast<const TQVKExprOrderedPair *>(A);
+    if (cp && ap) {
+        TRoundingVerdict verdict = rvPasses;
+        for (const auto &[c, a] : {std::pair(cp->First.get(), ap->First.get()),
+                                   std::pair(cp->Second.get(), ap->Second.get())}) {
+            TQVKValue vc, va;
+            try {
+                c->Evaluate(vc);
+                a->Evaluate(va);
+            } catch (const std::exception &) {
+                return rvDecided;
+            }
+            if (ValuesMatch(va, vc))
+                continue;
+            const TRoundingVerdict item = JudgeRounding(c, a, 1.0);
+            if (item == rvDecided)
+                return rvDecided;
+            if (item == rvUndecided)
+                verdict = rvUndecided;
+        }
+        return verdict;
+    }
+
+    TNumericMagnitude c, a;
+    if (!NumericMagnitude(C, c) || !NumericMagnitude(A, a))
+        return rvDecided;
+    if (std::fabs(a.Value) <= RoundingAllowance * a.Magnitude &&
+        std::fabs(c.Value) <= RoundingAllowance * c.Magnitude)
+        return rvPasses;
+    if (std::fabs(a.Value * Scale - c.Value) <= RoundingAllowance * (a.Magnitude + c.Magnitude))
+        return rvUndecided;
+    return rvDecided;
 }
 
 TCurrencyType ProblemCurrency(IQVKProblem *Problem)
@@ -463,7 +641,10 @@ int TQVKEvaluator::Compare(const TQVKExpr *C, const TQVKExpr *A, const QString &
     }
 
     try {
-        if (Rule == arNumeric && !Format.trimmed().isEmpty())
+        // The solution's value as shown is no longer the one its tree
+        // computes, so rounding in the trees cannot be weighed against it.
+        const bool roundedByFormat = Rule == arNumeric && !Format.trimmed().isEmpty();
+        if (roundedByFormat)
             VC = TQVKValue::FromReal(RoundByFormat(Problem, Format, VC.ToReal()));
 
         // A tolerance within 1e-12 of zero is none: the value comparison
@@ -493,6 +674,16 @@ int TQVKEvaluator::Compare(const TQVKExpr *C, const TQVKExpr *A, const QString &
                         equal = true;
                         break;
                     }
+                    // Judged before an equation's sides are swapped, so that a
+                    // trial lost to rounding decides nothing about them.
+                    const TRoundingVerdict verdict =
+                        roundedByFormat ? rvDecided : JudgeRounding(C, A, Scale);
+                    if (verdict == rvPasses) {
+                        equal = true;
+                        break;
+                    }
+                    if (verdict == rvUndecided)
+                        throw TQVKTryAgainException(QStringLiteral("values too close to rounding to compare"));
                     // An equation may be written with its sides swapped: its
                     // difference then has the opposite sign. Decided once, on
                     // the first trial, and kept for the others.
@@ -536,6 +727,8 @@ int TQVKEvaluator::Compare(const TQVKExpr *C, const TQVKExpr *A, const QString &
         }
         return erCorrect;
     } catch (const TQVKBadFormException &) {
+        throw;
+    } catch (const TQVKTryAgainException &) {
         throw;
     } catch (const std::exception &e) {
         Log(QStringLiteral("Exception Occured while doing monte carlo"));
@@ -627,6 +820,9 @@ int TQVKEvaluator::MonteCarlo(const TQVKExpr *C, const TQVKExpr *A)
         try {
             r = Compare(C, A, NumericFormat);
         } catch (const TQVKTryAgainException &) {
+            // Logged also for a trial lost to rounding: it counts toward the
+            // same limit, and the author reading "errors exceeded limit"
+            // must find every repeat that led there.
             Log(QStringLiteral("**Monte Carlo exception occurred.  Trying again."));
             if (++repeats > 20) {
                 Log(QStringLiteral("**Monte Carlo errors exceeded limit"));

@@ -40,7 +40,8 @@ LEDGERLY_DECLARE_EXCEPTION(TQVKBadFormException, Exception)
 // Incorrect, with a message meant for the student (result 4).
 LEDGERLY_DECLARE_EXCEPTION(TQVKIncorrectException, Exception)
 // A trial of the random-value comparison could not be evaluated with the
-// values drawn; the trial is drawn again.
+// values drawn, or its values differ by no more than the rounding of what
+// they were computed from; the trial is drawn again.
 LEDGERLY_DECLARE_EXCEPTION(TQVKTryAgainException, Exception)
 
 // Comma modes of an input field's "commanumber" attribute; only Required is

@@ -127,6 +127,19 @@ TQVKValue RealValue(long double X)
     return TQVKValue::FromReal(double(X));
 }
 
+// The result R of rounding or truncating X to a power of ten. A power beyond
+// the range of reals overflows, and so does a result beyond that of
+// doubles; the routines answer the first with NaN, so under strict
+// arithmetic a finite X with a result that is not finite raises the
+// overflow instead.
+TQVKValue DigitsValue(long double R, double X)
+{
+    const double r = double(R);
+    if (!std::isfinite(r))
+        CheckFloatResult(HUGE_VAL, X);
+    return TQVKValue::FromReal(r);
+}
+
 // Literal holding a whole number, as the normal forms build them.
 TQVKExprPtr IntLiteral(qint64 X)
 {
@@ -394,9 +407,12 @@ TQVKValue TQVKExprFunction::Compute(const TQVKValue &A, const TQVKValue &B, cons
         return WholeValue(std::ceil(double(x - PrecisionEpsilon(x))));
     }
     case fnLogX: {
+        // Each logarithm is checked as "ln" checks it, so a zero base or
+        // argument raises instead of giving 0 or an infinity.
         const Complex base = A.ToComplex();
         const Complex x = B.ToComplex();
-        return TQVKValue::FromComplex(StrictDivide(std::log(x), std::log(base)));
+        return TQVKValue::FromComplex(
+            StrictDivide(CheckFloatResult(std::log(x), x, x), CheckFloatResult(std::log(base), base, base)));
     }
     case fnRtX:
         return ValuePower(B, ValueBinaryOp(boDivide, TQVKValue::FromInteger(1), A));
@@ -423,12 +439,20 @@ TQVKValue TQVKExprFunction::Compute(const TQVKValue &A, const TQVKValue &B, cons
         const long double k = SquareFactor(x);
         return RealValue(k == 0 ? x : x / (k * k));
     }
-    case fnLcm:
-        return RealValue(FloatLcm(A.ToReal(), B.ToReal()));
+    case fnLcm: {
+        // A zero gcd (a zero or a fractional argument) is a real division by
+        // zero, which FloatLcm answers with IEEE's NaN or infinity.
+        const double a = A.ToReal();
+        const double b = B.ToReal();
+        const long double r = FloatLcm(a, b);
+        if (!std::isfinite(r))
+            StrictDivide(a * b, 0.0);
+        return RealValue(r);
+    }
     case fnTrunc:
-        return RealValue(TruncToDigits(A.ToReal(), B.ToInteger()));
+        return DigitsValue(TruncToDigits(A.ToReal(), B.ToInteger()), A.ToReal());
     case fnRound:
-        return RealValue(RoundToDigits(A.ToReal(), B.ToInteger()));
+        return DigitsValue(RoundToDigits(A.ToReal(), B.ToInteger()), A.ToReal());
     case fnFact:
         return RealValue(Factorial(A.ToReal()));
     case fnDivX:

@@ -150,6 +150,9 @@ QString Unquote(const QString &Token)
     return text;
 }
 
+// A number literal's value. The reader's currency is the dollar when none is
+// named, so NUM('$5') is 5: the number templates of a dollar problem write
+// "$", and such a text pasted into an expression still reads.
 TQVKValue NumberValue(const QString &Text)
 {
     return TQVKValue::FromData(double(ParseNumberText(Text, currDollar)), Text);

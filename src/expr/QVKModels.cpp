@@ -128,13 +128,17 @@ void FindEquilibrium(const TQVKValue &Args, TQVKValue &Result, const QString &No
     if (x1.HighBound() != y1.HighBound() || x2.HighBound() != y2.HighBound())
         Fail(Unequal);
 
-    const std::vector<double> ax = ToNumbers(x1), ay = ToNumbers(y1);
-    const std::vector<double> bx = ToNumbers(x2), by = ToNumbers(y2);
-    for (size_t i = 1; i < ax.size(); ++i) {
-        for (size_t j = 1; j < bx.size(); ++j) {
+    // Items are read as numbers only when the search reaches them: the search
+    // stops at the first crossing, and an item beyond it that is no number
+    // does not keep the model from answering.
+    const auto point = [](const TQVKValue &X, const TQVKValue &Y, int I) {
+        return MakeGraphPt(X.Item(I).ToReal(), Y.Item(I).ToReal());
+    };
+    for (int i = 1; i < x1.Count(); ++i) {
+        const TKVGraphPt a0 = point(x1, y1, i - 1), a1 = point(x1, y1, i);
+        for (int j = 1; j < x2.Count(); ++j) {
             TKVGraphPt p;
-            if (IntersectSegments(MakeGraphPt(ax[i - 1], ay[i - 1]), MakeGraphPt(ax[i], ay[i]),
-                                  MakeGraphPt(bx[j - 1], by[j - 1]), MakeGraphPt(bx[j], by[j]), p, 0.02)) {
+            if (IntersectSegments(a0, a1, point(x2, y2, j - 1), point(x2, y2, j), p, 0.02)) {
                 Result = TQVKValue::FromArray({TQVKValue::FromReal(p.X), TQVKValue::FromReal(p.Y)});
                 return;
             }

@@ -166,7 +166,10 @@ TQVKValue PlainArithmetic(int Op, const TQVKValue &L, const TQVKValue &R)
         if (L.IsEmpty() && R.IsString())
             return R;
     }
-    if (IsIntegralKind(L) && IsIntegralKind(R) && !(L.IsBoolean() && R.IsBoolean())) {
+    // Integer arithmetic is for integers with integers or booleans only; two
+    // booleans, and empty with anything, compute in reals (empty as 0).
+    if (IsIntegralKind(L) && IsIntegralKind(R) && !L.IsEmpty() && !R.IsEmpty() &&
+        !(L.IsBoolean() && R.IsBoolean())) {
         const std::int64_t a = Integral(L), b = Integral(R);
         std::int64_t r = 0;
         bool overflow = false;

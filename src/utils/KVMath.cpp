@@ -234,8 +234,8 @@ int FloatGcd(long double A, long double B)
 
 long double FloatLcm(long double A, long double B)
 {
-    // A zero gcd is a real division by zero: an infinity or NaN here, which
-    // the caller's strict arithmetic checks turn into the division error.
+    // A zero gcd is a real division by zero: an infinity or NaN here; a
+    // caller under strict arithmetic checks for it and raises the error.
     const long double g = FloatGcd(A, B);
     return std::fabs(A * B / g);
 }

@@ -17,9 +17,11 @@
 //     factor above 9973;
 //   - `EIntOverflow` when RelativePrimePick's product leaves 32 bits.
 // FloatLcm with a zero gcd and SquareFreePart above 100000000 divide by zero
-// as reals: the result is an infinity or NaN, which the caller's strict
-// arithmetic checks (expr/FloatControl.h) report as the division error
-// while values are drawn or answers checked.
+// as reals, and RoundToDigits and TruncToDigits overflow computing a power of
+// ten beyond the range of reals: the result is IEEE's infinity or NaN and
+// nothing raises here, because this layer knows no strict arithmetic. A
+// caller that must fail on these (the built-in functions while values are
+// drawn or answers checked) checks the result itself.
 // All routines are reentrant; only RelativePrimePick advances the shared
 // pseudo-random generator below.
 
@@ -56,7 +58,7 @@ long double Factorial(long double X);
 // Greatest common divisor of two whole reals; 0 when either is not whole
 // (more than 1e-9 off) or is 0.
 int FloatGcd(long double A, long double B);
-// |A * B / FloatGcd(A, B)|; a zero gcd gives an infinity or NaN.
+// |A * B / FloatGcd(A, B)|; a zero gcd gives an infinity or NaN (not raised).
 long double FloatLcm(long double A, long double B);
 // N! / (N - K)!
 long double Permutations(long double N, long double K);

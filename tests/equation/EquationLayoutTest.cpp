@@ -308,6 +308,15 @@ TEST(EquationLayout, CaretPositions)
     run->DeleteRange(del);
     EXPECT_EQ(run->Text, QStringLiteral("ab"));
     EXPECT_TRUE(del.Changed);
+    // At the end of the run nothing is left to delete, and the event is
+    // still marked as handled; beyond the end it is not.
+    TKVEqCaretEvent atEnd(TKVEqCaretEvent::ckDelete, 2, 2, doc.get());
+    run->DeleteRange(atEnd);
+    EXPECT_EQ(run->Text, QStringLiteral("ab"));
+    EXPECT_TRUE(atEnd.Changed);
+    TKVEqCaretEvent beyond(TKVEqCaretEvent::ckDelete, 3, 3, doc.get());
+    run->DeleteRange(beyond);
+    EXPECT_FALSE(beyond.Changed);
     EXPECT_EQ(run->GetCaretRect(1), QRect(9, 0, 1, 16));
     EXPECT_EQ(run->CaretPosFromPoint(14, 0), 1);
     EXPECT_EQ(run->CaretPosFromPoint(16, 0), 2);

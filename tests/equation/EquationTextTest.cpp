@@ -47,6 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"@MAT{{1;2};{3}}", "@MAT[[tex'1']|[tex'2']|[tex'3']]"},
         ReadCase{"@CHECK{Cash;{10;20};{5}}", "@CHECK[[tex'Cash']|[tex'10']|[tex'20']|[tex'5']|[]]"},
         ReadCase{"@CHECK{T;{};{}}", "@CHECK[[tex'T']|[]|[]]"},
+        // Entries pair by position across the groups; an odd count gets one
+        // empty entry at the end.
+        ReadCase{"@CHECK{T;{1;2;3};{4}}", "@CHECK[[tex'T']|[tex'1']|[tex'2']|[tex'3']|[tex'4']]"},
+        ReadCase{"@CHECK{T;{1};{2;3}}", "@CHECK[[tex'T']|[tex'1']|[tex'2']|[tex'3']|[]]"},
         ReadCase{"@INPUT{f1}", "input:f1"},
         ReadCase{"@SUPSUB{x;2;i}", "@SupSub[[tex'x']|[tex'2']|[tex'i']]"},
         ReadCase{"@PRIME2{f}", "@PRIME2[[tex'f']]"},
@@ -306,7 +310,8 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"@LDIV{a;b}", "@LDiv{a;b}"}, RoundTrip{"@I{x}@b{y}", "@i{x}@b{y}"},
         RoundTrip{"@MAT{{1;2};{3}}", "@MAT{{1;2};{3;}}"}, RoundTrip{"@CHECK{T;{a;b};{c;d}}", nullptr},
         RoundTrip{"@CHECK{T;{a;b};{c}}", "@CHECK{T;{a;b};{c;}}"},
-        RoundTrip{"@CHECK{T;{a};{b;c}}", "@CHECK{T;{a;};{b;c}}"},
+        RoundTrip{"@CHECK{T;{a};{b;c}}", "@CHECK{T;{a;b};{c;}}"},
+        RoundTrip{"@CHECK{T;{1;2;3};{4}}", "@CHECK{T;{1;2};{3;4}}"},
         RoundTrip{"@INTEGRAL{;}", nullptr}, RoundTrip{"&integral;&contourintegral;&sum;", nullptr},
         RoundTrip{"@INTEGRAL{0;1}x", nullptr}, RoundTrip{"@SIZE{x}", "@SIZE{x;1}"},
         RoundTrip{"@SIZE{x;-3}", nullptr}, RoundTrip{"@INPUT{f1}", nullptr},
@@ -322,7 +327,11 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"1@DIV{x;3}", nullptr}, RoundTrip{"@DIV{2;3}", nullptr},
         RoundTrip{"sin(x)", nullptr},
         // A name "num" before a bracket must not turn into the NUM( form.
-        RoundTrip{"+{n}um(3)", nullptr}, RoundTrip{"&alpha;{N}um(", nullptr}, RoundTrip{"x{num}(", "xnum("}));
+        RoundTrip{"+{n}um(3)", nullptr}, RoundTrip{"&alpha;{N}um(", nullptr}, RoundTrip{"x{num}(", "xnum("},
+        // A run begins after an escaped character too, quote or not.
+        RoundTrip{"\\'{n}um(5)", nullptr}, RoundTrip{"\\\"{n}um(", nullptr}, RoundTrip{"\\;{N}UM('1')", nullptr},
+        // A no-break space is text, not a blank of the mixed number.
+        RoundTrip{"1{\u00a0}@DIV{2;3}", "1\u00a0@DIV{2;3}"}, RoundTrip{"1{ }@DIV{2;3}", "@MNUM{1;2;3}"}));
 
 TEST(EquationWrite, LogBeforeXKeepsItsBlank)
 {

@@ -236,6 +236,39 @@ TEST(FunctionEval, StrictArithmeticRaisesForPoles)
     EXPECT_TRUE(EvalOutcome(QStringLiteral("logx(1, 8)")).startsWith(QLatin1Char('!')));
 }
 
+// Inside strict arithmetic the math utilities' IEEE answers (NaN, infinity,
+// a logarithm of zero divided away to 0) raise like the operators do; outside
+// it they stay what IEEE gives.
+TEST(FunctionEval, StrictArithmeticCoversTheMathUtilities)
+{
+    const struct
+    {
+        const char *Text;
+        const char *Strict;
+        const char *Plain;
+    } cases[] = {
+        {"lcm(0, 5)", "!EInvalidOp Invalid floating point operation", "Double NAN"},
+        {"lcm(2.5, 5)", "!EZeroDivide Floating point division by zero", "Double INF"},
+        {"lcm(4, 6)", "Double 12", "Double 12"},
+        {"round(1, 5000)", "!EOverflow Floating point overflow", "Double NAN"},
+        {"round(1, -5000)", "!EOverflow Floating point overflow", "Double NAN"},
+        {"trunc(1, 5000)", "!EOverflow Floating point overflow", "Double NAN"},
+        {"round(1, 400)", "Double 0", "Double 0"},
+        {"logx(0, 8)", "!EOverflow Floating point overflow", "Double 0"},
+        {"logx(8, 0)", "!EOverflow Floating point overflow", nullptr},
+        {"ln(0)", "!EOverflow Floating point overflow", nullptr},
+        {"logx(2, 8)", "Double 3", "Double 3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text);
+        if (c.Plain) {
+            EXPECT_EQ(EvalOutcome(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Plain));
+        }
+        TStrictArithmetic strict;
+        EXPECT_EQ(EvalOutcome(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Strict));
+    }
+}
+
 TEST(FunctionNode, ChildrenFollowTheListRules)
 {
     TQVKExprFunction f(fnMin);

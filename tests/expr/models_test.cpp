@@ -314,6 +314,13 @@ TEST_F(ModelsTest, EquilibriumOfCrossingCurves)
     EXPECT_EQ(Error(QStringLiteral("FirmEquilibriumPC"), A({demandX, demandY, demandX, Nums({1, 2, 3})})),
               QStringLiteral("FirmEquilbriumPC requires x and y arrays to have same number of values."));
     EXPECT_NE(Error(QStringLiteral("FirmEquilibriumPC"), A({demandX, demandY, demandX})), QStringLiteral("no error"));
+
+    // The search stops at the first crossing: items past it are never read,
+    // so one that is no number does not matter; one read before it does.
+    const TQVKValue lateText = A({A({R(0), R(2), S("a")}), Nums({0, 0, 0}), Nums({1, 1}), Nums({-1, 1})});
+    EXPECT_EQ(Numbers(Eval(QStringLiteral("MarketEquilibriumPC"), lateText)), (std::vector<double>{1, 0}));
+    const TQVKValue earlyText = A({A({R(0), S("a"), R(2)}), Nums({0, 0, 0}), Nums({1, 1}), Nums({-1, 1})});
+    EXPECT_NE(Error(QStringLiteral("MarketEquilibriumPC"), earlyText), QStringLiteral("no error"));
 }
 
 // ---------------------------------------------------------------------------

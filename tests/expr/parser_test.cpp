@@ -201,6 +201,8 @@ TEST(ParserTest, NumberTextsThatAreNoNumbersRaise)
 {
     EXPECT_THROW(ParseText(QStringLiteral("NUM('abc')")), EConvertError);
     EXPECT_THROW(ParseText(QStringLiteral(".")), EConvertError);
+    // The dollar sign is the default currency's and is dropped.
+    EXPECT_EQ(ParseText(QStringLiteral("NUM('$5')")).Root->Eval().ToReal(), 5);
 }
 
 TEST(ParserTest, ReturningHandlerKeepsTheErrorDistance)

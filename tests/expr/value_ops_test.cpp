@@ -65,7 +65,12 @@ TEST(ValueArithmetic, KindsAndPromotion)
         // Empty joins strings and counts as 0 with numbers.
         {"'a'+empty", S("a"), boAdd, Emp(), "String a"},
         {"empty+'a'", Emp(), boAdd, S("a"), "String a"},
-        {"empty+3", Emp(), boAdd, I(3), "Integer 3"},
+        // With any number but a formatted one, empty computes as the real 0.
+        {"empty+3", Emp(), boAdd, I(3), "Double 3"},
+        {"3*empty", I(3), boMultiply, Emp(), "Double 0"},
+        {"empty+empty", Emp(), boAdd, Emp(), "Double 0"},
+        {"empty-true", Emp(), boSubtract, B(true), "Double 1"},
+        {"empty+int64", Emp(), boAdd, I64(5), "Double 5"},
         {"empty-real", Emp(), boSubtract, R(1.5), "Double -1.5"},
         // Strings that are not numbers.
         {"'abc'-1", S("abc"), boSubtract, I(1), "!EConvertError Could not convert variant of type (String) into type (Double)"},

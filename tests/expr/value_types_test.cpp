@@ -125,7 +125,10 @@ TEST(FormattedNumber, SetTextAndConversionIn)
         {"-INF", "-INF"},
         {"", "!Could not convert '' into a floating point value"},
         {"abc", "!Could not convert 'abc' into a floating point value"},
-        {"$5", "!Could not convert '$5' into a floating point value"}, // no currency here
+        // The one number reader: without a currency named, the dollar's.
+        {"$5", "5"},
+        {"-$1,234.5", "-1234.5"},
+        {"\u00a35", "!Could not convert '\u00a35' into a floating point value"},
         {"nan", "!Could not convert 'nan' into a floating point value"},
         {"()", "!Could not convert '()' into a floating point value"},
     };
@@ -142,6 +145,9 @@ TEST(FormattedNumber, SetTextAndConversionIn)
         }
         EXPECT_EQ(got, QString::fromUtf8(c.Expected)) << c.Text;
     }
+
+    // A text in an operation with a formatted number reads the same way.
+    EXPECT_EQ(S("$5").ToData().Number, 5);
 
     // Other values become (x, shortest text of x).
     EXPECT_EQ(R(0.1 + 0.2).ToData().Formatted, "0.3");
