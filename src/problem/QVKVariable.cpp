@@ -527,14 +527,14 @@ int TQVKVariable::InitialValuePosition()
     return p;
 }
 
-std::vector<TQVKValue> TQVKVariable::EvaluateInitialValues()
+QStringList TQVKVariable::EvaluateInitialValues(const std::function<QString(const TQVKValue &)> &Convert)
 {
-    std::vector<TQVKValue> values;
+    QStringList values;
     for (const auto &e : InitialValues.Items) {
         try {
             TQVKValue v;
             e->Evaluate(v);
-            values.push_back(v);
+            values << Convert(v);
         } catch (const Exception &ex) {
             if (ex.Message.contains(QLatin1String("Could not convert")))
                 throw Exception(Name() + QStringLiteral(": Variable type doesn't match initial value: ") + e->Text());
@@ -616,9 +616,8 @@ void TQVKVariable::ChooseNumberValue()
 
     if (UseInitialValues()) {
         const int p = InitialValuePosition();
-        QStringList texts;
-        for (const TQVKValue &v : EvaluateInitialValues())
-            texts << FormatCandidate(v.ToReal());
+        const QStringList texts =
+            EvaluateInitialValues([this](const TQVKValue &V) { return FormatCandidate(V.ToReal()); });
         Value = TQVKValue();
         Value = MakeCandidateValue(texts[p]);
         CheckRange(w, Value.RealOrDataNumber());
@@ -800,8 +799,8 @@ void TQVKVariable::ChooseTextValue()
     MergeConstraints(w);
     if (UseInitialValues()) {
         const int p = InitialValuePosition();
-        const std::vector<TQVKValue> values = EvaluateInitialValues();
-        Value = TQVKValue::FromString(values[size_t(p)].ToText());
+        const QStringList texts = EvaluateInitialValues([](const TQVKValue &V) { return V.ToText(); });
+        Value = TQVKValue::FromString(texts[p]);
         return;
     }
     QStringList excluded;
@@ -873,8 +872,8 @@ void TQVKVariable::ChooseMathValue()
     MergeConstraints(w);
     if (UseInitialValues()) {
         const int p = InitialValuePosition();
-        const std::vector<TQVKValue> values = EvaluateInitialValues();
-        SetMathText(values[size_t(p)].ToText());
+        const QStringList texts = EvaluateInitialValues([](const TQVKValue &V) { return V.ToText(); });
+        SetMathText(texts[p]);
         return;
     }
     QStringList excluded;

@@ -19,6 +19,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -104,9 +105,10 @@ private:
     bool UseInitialValues() const;
     // The position of the initial value to take; one out of range raises.
     int InitialValuePosition();
-    // Every initial value's value, in order; a value the type cannot take
-    // gives the type-mismatch message.
-    std::vector<TQVKValue> EvaluateInitialValues();
+    // Every initial value's value made into what the type needs (Convert:
+    // a number's candidate text, or the text), in order; a value the type
+    // cannot take gives the type-mismatch message.
+    QStringList EvaluateInitialValues(const std::function<QString(const TQVKValue &)> &Convert);
     TQVKValue MakeCandidateValue(const QString &Text);
     // Whether the value shown is the empty value.
     bool IsEmptyValue();

@@ -210,3 +210,32 @@ TEST_F(Variables, SavedAnswerStateRoundTripsThroughTheManager)
     EXPECT_EQ(Text("a"), a);
     EXPECT_EQ(Text("s"), s);
 }
+
+TEST_F(Variables, InitialValuesOfTheWrongTypeAreNamed)
+{
+    Load(QStringLiteral("<var name=\"n\" type=\"int\"><constraint><limits><limit type=\"le\">5</limit></limits></constraint>"
+                        "<initvalues><expr>1</expr><expr>\"lots\"</expr></initvalues></var>"));
+    Problem.UsingInitialValues = qvkDefaultInitialValues;
+    Draw();
+    ASSERT_EQ(LogMessages().size(), 1);
+    EXPECT_EQ(LogMessages().first(), "Error in variable <n>: n: Variable type doesn't match initial value: \"lots\"");
+}
+
+TEST_F(Variables, CommonVariablesTakeTheExercisesValue)
+{
+    TQVKProblem exercise;
+    exercise.LoadFromStream(QByteArray("<qvk><objects><var name=\"rate\" type=\"real\"><constraint><limits>"
+                                       "<limit type=\"ge\">1</limit><limit type=\"le\">9</limit></limits></constraint></var>"
+                                       "</objects></qvk>"));
+    Load(QStringLiteral("<var name=\"rate\" type=\"real\" common=\"1\"><constraint><incl><expr>100</expr></incl></constraint></var>"
+                        "<var name=\"mine\" type=\"real\" common=\"1\"><constraint><incl><expr>100</expr></incl></constraint></var>"));
+    Var("mine")->SourceName = QStringLiteral("RATE");
+    Problem.ImportFromExercise(&exercise);
+    TQVKValue theirs;
+    exercise.GetObjectValue(QStringLiteral("rate"), false, theirs);
+    EXPECT_TRUE(Var("rate")->Held);
+    EXPECT_EQ(Text("rate"), theirs.ToText());
+    EXPECT_EQ(Text("mine"), theirs.ToText());
+    Problem.ObjectManager->EvaluateAll(); // held: not drawn again
+    EXPECT_EQ(Text("rate"), theirs.ToText());
+}
