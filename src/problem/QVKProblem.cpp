@@ -782,7 +782,7 @@ QString TQVKProblem::MathTextToExprText(const QString &Text)
     qsizetype lastPos = -1, lastLen = -1;
     for (;;) {
         const qsizetype pos = t.indexOf(QLatin1String("]^"));
-        if (pos < 0 || (pos == lastPos && t.size() == lastLen))
+        if (pos < 0 || pos == lastPos || t.size() == lastLen)
             break;
         lastPos = pos;
         lastLen = t.size();

@@ -589,6 +589,9 @@ void TQVKVariable::ChooseNumberValue()
 {
     if (!Problem)
         throw TQVKConstraintException(QStringLiteral("Variable <%1> belongs to no problem").arg(Name()));
+    // A variable made by the factory rather than read has no template yet.
+    if (!NumberTemplate.Parsed)
+        NumberTemplate = ParseNumberTemplate(GetFormat());
     TQVKConstraint w(Problem);
     MergeConstraints(w);
     constexpr double inf = std::numeric_limits<double>::infinity();

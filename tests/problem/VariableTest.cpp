@@ -239,3 +239,26 @@ TEST_F(Variables, CommonVariablesTakeTheExercisesValue)
     Problem.ObjectManager->EvaluateAll(); // held: not drawn again
     EXPECT_EQ(Text("rate"), theirs.ToText());
 }
+
+TEST_F(Variables, ANewVariableDrawsWithTheDefaultFormat)
+{
+    Load(QString());
+    auto *v = dynamic_cast<TQVKVariable *>(Problem.ObjectManager->NewObject(QStringLiteral("var")));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->Name(), "V1");
+    v->VarType = vkReal;
+    auto c = std::make_unique<TQVKConstraint>(&Problem);
+    c->AddLimit(ckGreater, QStringLiteral("0"));
+    c->AddLimit(ckLess, QStringLiteral("0.01"));
+    v->Constraints.push_back(std::move(c));
+    for (int i = 0; i < 50; ++i) {
+        v->ResetValue();
+        TQVKValue value;
+        v->GetValue(value);
+        // "-.###": up to three decimals, so 0.001 .. 0.009 (0.0001 steps
+        // rounded to the format).
+        ASSERT_GE(value.ToReal(), 0.001);
+        ASSERT_LE(value.ToReal(), 0.0099);
+        ASSERT_LE(value.ToText().size(), 5) << value.ToText().toStdString();
+    }
+}
