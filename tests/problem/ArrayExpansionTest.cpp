@@ -8,6 +8,31 @@
 
 #include <cmath>
 
+namespace {
+
+// An input field as the expansion sees one: its "output" and "response".
+class TFieldStandIn : public TQVKNamedObject
+{
+public:
+    explicit TFieldStandIn(TQVKObjectHolder *AOwner) : TQVKNamedObject(AOwner) { ElementName = QStringLiteral("field"); }
+    bool HasProperty(const QString &PropName) override
+    {
+        return PropName.compare(QLatin1String("output"), Qt::CaseInsensitive) == 0 ||
+               PropName.compare(QLatin1String("response"), Qt::CaseInsensitive) == 0;
+    }
+    void GetProperty(const QString &PropName, TQVKValue &Value) override
+    {
+        if (PropName.compare(QLatin1String("output"), Qt::CaseInsensitive) == 0)
+            Value = TQVKValue::FromString(QStringLiteral("out"));
+        else if (PropName.compare(QLatin1String("response"), Qt::CaseInsensitive) == 0)
+            Value = TQVKValue::FromString(QStringLiteral("typed"));
+        else
+            TQVKNamedObject::GetProperty(PropName, Value);
+    }
+};
+
+} // namespace
+
 using Arrays = ValueObjects;
 using Expansion = ValueObjects;
 
@@ -174,4 +199,18 @@ TEST_F(Expansion, NumberServices)
     EXPECT_EQ(Problem.FormatNumberByTemplate(ParseNumberTemplate(QStringLiteral("#,###")), 1234567), "1 234 567");
     EXPECT_EQ(double(Problem.ParseNumber(QStringLiteral("$12.50"))), 12.5);
     EXPECT_NE(MessageOf([&] { Problem.ParseNumber(QStringLiteral("twelve")); }), "<no exception>");
+}
+
+TEST_F(Expansion, InputFieldsGiveOutputOrResponse)
+{
+    const TQVKObjectFactory previous =
+        SetObjectFactory(QStringLiteral("field"), [](TQVKObjectHolder *O) { return std::make_unique<TFieldStandIn>(O); });
+    Load(QStringLiteral("<field name=\"x\"/>"));
+    EXPECT_EQ(Problem.ExpandVariablesEx(QStringLiteral("~x"), 0), "out");
+    EXPECT_EQ(Problem.ExpandVariablesEx(QStringLiteral("~x.response"), 0), "typed");
+    EXPECT_EQ(Problem.ExpandVariablesEx(QStringLiteral("~x.responses"), 0), "typeds");
+    EXPECT_EQ(Problem.ExpandVariablesEx(QStringLiteral("~x"), evfResponse), "typed");
+    EXPECT_EQ(Problem.ExpandVariablesEx(QStringLiteral("~[x.output]"), evfResponse), "out");
+    EXPECT_EQ(Problem.ExpandVariablesEx(QStringLiteral("~x"), evfParenthesize), "out"); // only variables
+    SetObjectFactory(QStringLiteral("field"), previous);
 }
