@@ -5,10 +5,16 @@
 // figure is the document's own cost, not a variable's arithmetic. Goal: 50
 // objects in under 2 ms, and cost growing linearly; "per_object" is the time
 // per object. BM_ParseOnly shows how much of a load is the XML parser.
+//
+// BM_DrawConstrainedVariables draws the values of 200 real variables, each
+// with limits, an exclusion and conditions on the variable before it, as a
+// new play does (held values cleared, every value drawn). Goal: the whole
+// draw in under 5 ms.
 
 #include "platform/xml/XmlDom.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
+#include "problem/QVKVariable.h"
 #include "utils/KVMath.h"
 
 #include <benchmark/benchmark.h>
@@ -94,6 +100,56 @@ void BM_ParseOnly(benchmark::State &state)
         benchmark::Counter(double(objects), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ParseOnly)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// Variable i takes 1..499 when variable i-1 is at least 500, else 500..1000,
+// never the value i-1 itself names.
+QByteArray MakeConstrainedProblem(int Variables)
+{
+    QByteArray xml = "<qvk version=\"1.0\"><objects>";
+    for (int i = 0; i < Variables; ++i) {
+        const QByteArray n = QByteArray::number(i), prev = QByteArray::number(i - 1);
+        xml += "<var name=\"V" + n + "\" type=\"int\">";
+        if (i == 0) {
+            xml += "<constraint><limits><limit type=\"ge\">1</limit><limit type=\"le\">1000</limit></limits>"
+                   "<excl><expr>500</expr></excl></constraint>";
+        } else {
+            xml += "<constraint><cond>~V" + prev + " &gt;= 500</cond><limits><limit type=\"ge\">1</limit>"
+                   "<limit type=\"lt\">500</limit></limits><excl><expr>1000 - ~V" + prev + "</expr></excl></constraint>"
+                   "<constraint><cond>~V" + prev + " &lt; 500</cond><limits><limit type=\"ge\">500</limit>"
+                   "<limit type=\"le\">1000</limit></limits><excl><expr>1000 - ~V" + prev + "</expr></excl></constraint>";
+        }
+        xml += "</var>";
+    }
+    xml += "</objects></qvk>";
+    return xml;
+}
+
+void BM_DrawConstrainedVariables(benchmark::State &state)
+{
+    const int variables = int(state.range(0));
+    TQVKObjectFactory previous = SetObjectFactory(QStringLiteral("var"), {});
+    RegisterValueObjectKinds();
+    RandomSeed(1);
+    {
+        TQVKProblem problem;
+        problem.LoadFromStream(MakeConstrainedProblem(variables));
+        if (problem.ObjectManager->GetObjectCount() != variables)
+            state.SkipWithError("variables lost");
+        for (auto _ : state) {
+            problem.Log.clear();
+            problem.ObjectManager->ClearHeldValues();
+            problem.ObjectManager->EvaluateAll();
+            if (!problem.Log.isEmpty())
+                state.SkipWithError("a variable could not be drawn");
+            benchmark::DoNotOptimize(problem.RecalcTries);
+        }
+        state.counters["rounds"] = problem.RecalcTries;
+    }
+    SetObjectFactory(QStringLiteral("var"), previous);
+    state.counters["per_variable"] =
+        benchmark::Counter(double(variables), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DrawConstrainedVariables)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

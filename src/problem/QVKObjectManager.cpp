@@ -3,6 +3,7 @@
 #include "expr/FloatControl.h"
 #include "expr/QVKValue.h"
 #include "problem/QVKProblem.h"
+#include "problem/QVKVariable.h"
 
 namespace {
 
@@ -372,12 +373,17 @@ TQVKNamedObject *TQVKObjectManager::LookupForValue(const QString &AName, QString
     return object;
 }
 
-void TQVKObjectManager::GetObjectValue(const QString &AName, bool, TQVKValue &Value)
+void TQVKObjectManager::GetObjectValue(const QString &AName, bool Raw, TQVKValue &Value)
 {
-    // Math variables turn their raw text into display text here when Raw is
-    // false; they come with the variables.
     QString property;
-    LookupForValue(AName, property)->GetProperty(property, Value);
+    TQVKNamedObject *object = LookupForValue(AName, property);
+    object->GetProperty(property, Value);
+    // A math variable's text is the server's syntax; callers that do not ask
+    // for it raw get the display form.
+    const auto *variable = dynamic_cast<const TQVKVariable *>(object);
+    if (variable && variable->VarType == vkMath && !Raw)
+        if (TQVKProblem *problem = GetProblem())
+            Value = TQVKValue::FromString(problem->MathTextToExprText(Value.ToText()));
 }
 
 void TQVKObjectManager::GetObjectExprValue(const QString &AName, TQVKValue &Value)

@@ -4,7 +4,12 @@
 #include "expr/QVKExpression.h"
 #include "expr/QVKModelManager.h"
 #include "expr/QVKValue.h"
+#include "equation/KVEqUtils.h"
+#include "expr/QVKExprParser.h"
 #include "figures/MathClient.h"
+#include "figures/MathImage.h"
+#include "problem/QVKArray.h"
+#include "problem/QVKVariable.h"
 #include "problem/QVKCommaText.h"
 #include "problem/QVKController.h"
 #include "problem/QVKWindow.h"
@@ -564,12 +569,167 @@ void TQVKProblem::LogUnknownNode(TXmlNode Node)
 // ---------------------------------------------------------------------------
 // IQVKProblem
 
-QString TQVKProblem::ExpandVariablesEx(const QString &Text, int)
+QString TQVKProblem::ExpandVariablesEx(const QString &Text, int Flags)
 {
-    // References are expanded by the document's reference expansion, which
-    // is not built yet: until then texts keep their references as typed,
-    // as unknown names do.
-    return Text;
+    // The names being expanded guard against references that lead back to
+    // themselves: such a reference stays as typed.
+    QStringList expanding;
+    QString result;
+    ExpandInto(Text, Flags, expanding, result);
+    return result;
+}
+
+namespace {
+
+bool IsNameChar(QChar C)
+{
+    const char16_t c = C.unicode();
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+// The object a reference names at Pos (just after its "~"): bracketed, the
+// run up to ".", "\" or "]" when an object has exactly that name; else the
+// longest beginning of the name characters that names an object. End is
+// where the name stops.
+TQVKNamedObject *ReadReferenceName(const TQVKObjectHolder &Holder, const QString &Text, qsizetype Pos,
+                                   bool &Bracketed, qsizetype &End)
+{
+    Bracketed = Pos < Text.size() && Text[Pos] == QLatin1Char('[');
+    if (Bracketed) {
+        qsizetype e = Pos + 1;
+        while (e < Text.size() && Text[e] != QLatin1Char('.') && Text[e] != QLatin1Char('\\') &&
+               Text[e] != QLatin1Char(']'))
+            ++e;
+        End = e;
+        return Holder.FindComponent(Text.mid(Pos + 1, e - Pos - 1));
+    }
+    qsizetype e = Pos;
+    while (e < Text.size() && IsNameChar(Text[e]))
+        ++e;
+    for (qsizetype len = e - Pos; len > 0; --len)
+        if (TQVKNamedObject *object = Holder.FindComponent(Text.mid(Pos, len))) {
+            End = Pos + len;
+            return object;
+        }
+    End = Pos;
+    return nullptr;
+}
+
+bool IsField(const TQVKNamedObject *Object)
+{
+    return Object->ElementName.compare(QLatin1String("field"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void TQVKProblem::ExpandInto(const QString &Text, int Flags, QStringList &Expanding, QString &Result)
+{
+    const TQVKObjectHolder &holder = *ObjectManager->Holder;
+    qsizetype i = 0;
+    const qsizetype n = Text.size();
+    while (i < n) {
+        const QChar c = Text[i];
+        if (c != QLatin1Char('~')) {
+            Result += c;
+            ++i;
+            continue;
+        }
+        bool bracketed = false;
+        qsizetype end = i + 1;
+        TQVKNamedObject *object = ReadReferenceName(holder, Text, i + 1, bracketed, end);
+        if (!object || Expanding.contains(object->Name(), Qt::CaseInsensitive)) {
+            Result += c;
+            ++i;
+            continue;
+        }
+        const QString name = object->Name();
+        Expanding.append(name);
+        const bool isArray = dynamic_cast<TQVKArray *>(object) != nullptr;
+        qsizetype pos = end;
+        if (pos < n && Text[pos] == QLatin1Char('.')) {
+            const qsizetype start = pos + 1;
+            QString property;
+            qsizetype after = start;
+            if (isArray && start < n && Text[start] == QLatin1Char('~')) {
+                bool innerBracketed = false;
+                qsizetype innerEnd = start + 1;
+                if (TQVKNamedObject *inner = ReadReferenceName(holder, Text, start + 1, innerBracketed, innerEnd)) {
+                    property = QLatin1Char('~') + inner->Name();
+                    after = innerEnd;
+                }
+            } else if (bracketed) {
+                qsizetype e = start;
+                while (e < n && Text[e] != QLatin1Char('\\') && Text[e] != QLatin1Char(']'))
+                    ++e;
+                const QString candidate = Text.mid(start, e - start);
+                if (!candidate.isEmpty() && object->HasProperty(candidate)) {
+                    property = candidate;
+                    after = e;
+                }
+            } else {
+                qsizetype e = start;
+                while (e < n && IsNameChar(Text[e]))
+                    ++e;
+                for (qsizetype len = e - start; len > 0; --len)
+                    if (object->HasProperty(Text.mid(start, len))) {
+                        property = Text.mid(start, len);
+                        after = start + len;
+                        break;
+                    }
+            }
+            if (!property.isEmpty()) {
+                ExpandInto(ReferenceText(object, property, Flags), Flags, Expanding, Result);
+                pos = after;
+            } else {
+                if (bracketed)
+                    Result += QStringLiteral("~[") + name + QLatin1Char('.');
+                else
+                    ExpandInto(ReferenceText(object, QString(), Flags), Flags, Expanding, Result), Result += QLatin1Char('.');
+                pos = start;
+            }
+        } else {
+            ExpandInto(ReferenceText(object, QString(), Flags), Flags, Expanding, Result);
+        }
+        Expanding.removeAll(name);
+        if (bracketed && pos < n && (Text[pos] == QLatin1Char(']') || Text[pos] == QLatin1Char('\\')))
+            ++pos;
+        i = pos;
+    }
+}
+
+QString TQVKProblem::ReferenceText(TQVKNamedObject *Object, const QString &Property, int Flags)
+{
+    if (!Object)
+        return QString();
+    QString text;
+    if (dynamic_cast<TQVKArray *>(Object)) {
+        if (Property.isEmpty())
+            return QLatin1Char('~') + Object->Name();
+        Object->GetPropertyText(Property, text);
+        return text;
+    }
+    QString property = Property;
+    auto *variable = dynamic_cast<TQVKVariable *>(Object);
+    if (property.isEmpty() && IsField(Object))
+        property = (Flags & evfResponse) ? QStringLiteral("response") : QStringLiteral("output");
+    if (property.isEmpty() && variable && variable->VarType == vkSymbolic && (Flags & evfSymbolicEq) &&
+        !(Flags & evfParenthesize) && VersionAtLeast4)
+        property = QStringLiteral("eq");
+    Object->GetPropertyText(property, text);
+    if (variable) {
+        if ((Flags & evfPlainNumber) && text.contains(QLatin1String("@CNUM"))) {
+            TQVKValue value;
+            variable->GetValue(value);
+            text = value.ToText();
+        }
+        if (variable->VarType == vkMath) {
+            if (!(Flags & evfRawMath))
+                text = MathTextToExprText(text);
+        } else if (Flags & evfParenthesize) {
+            text = QLatin1Char('(') + text + QLatin1Char(')');
+        }
+    }
+    return text;
 }
 
 void TQVKProblem::GetObjectValue(const QString &AName, bool Raw, TQVKValue &Value)
@@ -584,7 +744,26 @@ void TQVKProblem::GetObjectExprValue(const QString &AName, TQVKValue &Value)
 
 void TQVKProblem::GetObjectMarkupText(const QString &AName, QString &Text)
 {
-    ObjectManager->GetObjectMarkupText(AName, Text);
+    QString property;
+    ObjectManager->GetObjectMarkupText(AName, property);
+    try {
+        QString prepared = property;
+        TQVKExprParser::MarkClosingBars(prepared);
+        TQVKExprParserX parser;
+        parser.Problem = this;
+        parser.OnError = [](TQVKExprParser *, const TQVKParseError &Error) {
+            throw TQVKParseException(QStringLiteral("Error %1 near column %2")
+                                         .arg(TQVKExprParser::ErrorMessage(Error.Number, Error.Data),
+                                              QString::number(Error.Col - 1)));
+        };
+        parser.Load(prepared);
+        parser.Execute();
+        Text.clear();
+        if (parser.Root)
+            parser.Root->ToMarkup(false, Text);
+    } catch (const Exception &e) {
+        throw Exception(QStringLiteral("Error parsing: %1\r\n%2").arg(property, e.Message));
+    }
 }
 
 bool TQVKProblem::FindInputField(const QString &, int &)
@@ -595,14 +774,93 @@ bool TQVKProblem::FindInputField(const QString &, int &)
 
 QString TQVKProblem::FormatNumber(const QString &Template, double Value)
 {
-    TKVNumberTemplate t = ParseNumberTemplate(Template);
+    return FormatNumberByTemplate(ParseNumberTemplate(Template), Value);
+}
+
+QString TQVKProblem::FormatNumberByTemplate(const TKVNumberTemplate &Template, double Value)
+{
+    TKVNumberTemplate t = Template;
     t.SIComma = m_SICommaFormatting;
     t.SICommaChar = SICommaChar;
     t.SICommaDecimal = m_SICommaDecimal;
-    return FormatNumberByTemplate(t, Currency, Value);
+    return ::FormatNumberByTemplate(t, Currency, Value);
 }
 
 long double TQVKProblem::ParseNumber(const QString &Text) { return ParseNumberText(Text, Currency); }
+
+// Math-server text into display text: HoldForm wrappers gone, a power of a
+// bracketed call put in parentheses (f[x]^2 -> (f[x])^2), named characters
+// "\\[Name]" as the entities the equation writer knows, brackets as
+// parentheses; then the markup of that expression.
+QString TQVKProblem::MathTextToExprText(const QString &Text)
+{
+    QString t = StripHoldForm(Text);
+
+    qsizetype lastPos = -1, lastLen = -1;
+    for (;;) {
+        const qsizetype pos = t.indexOf(QLatin1String("]^"));
+        if (pos < 0 || pos == lastPos || t.size() == lastLen)
+            break;
+        lastPos = pos;
+        lastLen = t.size();
+        int depth = 0;
+        qsizetype open = -1;
+        for (qsizetype j = pos; j >= 0; --j) {
+            if (t[j] == QLatin1Char(']'))
+                ++depth;
+            else if (t[j] == QLatin1Char('[') && --depth == 0) {
+                open = j;
+                break;
+            }
+        }
+        qsizetype from = 0;
+        if (open > 0) {
+            from = open;
+            while (from > 0 && ((t[from - 1] >= QLatin1Char('A') && t[from - 1] <= QLatin1Char('Z')) ||
+                                (t[from - 1] >= QLatin1Char('a') && t[from - 1] <= QLatin1Char('z'))))
+                --from;
+            if (from == open)
+                from = 0;
+        }
+        t = t.left(from) + QLatin1Char('(') + t.mid(from, pos + 1 - from) + QLatin1Char(')') + t.mid(pos + 1);
+    }
+
+    QString named;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype start = t.indexOf(QLatin1String("\\["), at);
+        const qsizetype close = start < 0 ? -1 : t.indexOf(QLatin1Char(']'), start + 2);
+        if (close < 0) {
+            named += t.mid(at);
+            break;
+        }
+        named += t.mid(at, start - at);
+        const QString name = t.mid(start + 2, close - start - 2);
+        int code = 0, row = 0;
+        if (KVEqUtils::FindOpByText(name, code)) {
+            // Operator forms that are entities already are not wrapped again.
+            const QString op = EqOp(code).Text;
+            named += op.startsWith(QLatin1Char('&')) ? op : QLatin1Char('&') + op + QLatin1Char(';');
+        } else if (KVEqUtils::FindSymbolByCharName(name, row)) {
+            named += QLatin1Char('&') + QLatin1String(EqSymbol(row).Name) + QLatin1Char(';');
+        }
+        else {
+            named += t.mid(start, close + 1 - start);
+        }
+        at = close + 1;
+    }
+    t = named;
+    t.replace(QLatin1Char('['), QLatin1Char('(')).replace(QLatin1Char(']'), QLatin1Char(')'));
+
+    TQVKExpression expression(this, t);
+    expression.MarkFunctionPowers = true;
+    QString markup;
+    expression.GetMarkup(markup);
+    markup.replace(QLatin1String("<="), QLatin1String("&le;"))
+        .replace(QLatin1String(">="), QLatin1String("&ge;"))
+        .replace(QLatin1String("<>"), QLatin1String("&ne;"));
+    return markup;
+}
 
 QString TQVKProblem::GetThousandsSeparator()
 {

@@ -286,12 +286,20 @@ public:
     void LogUnknownNode(TXmlNode Node);
 
     // ---- IQVKProblem ---------------------------------------------------------
+    // Every "~name", "~name.property" and "~[name]" reference to an object
+    // replaced by the object's text (Flags: evf*); unknown names stay as
+    // typed, a reference that leads back to itself is left as typed, and an
+    // object's own failure reaches the caller.
     QString ExpandVariablesEx(const QString &Text, int Flags) override;
+    QString ExpandVariables(const QString &Text) { return ExpandVariablesEx(Text, 0); }
     void GetObjectValue(const QString &AName, bool Raw, TQVKValue &Value) override;
     void GetObjectExprValue(const QString &AName, TQVKValue &Value) override;
     void GetObjectMarkupText(const QString &AName, QString &Text) override;
     bool FindInputField(const QString &AName, int &AnswerRule) override;
     QString FormatNumber(const QString &Template, double Value) override;
+    QString FormatNumberByTemplate(const TKVNumberTemplate &Template, double Value);
+    // The math server's text in the player's display form (equation markup).
+    QString MathTextToExprText(const QString &Text);
     long double ParseNumber(const QString &Text) override;
     TCurrencyType CurrencyType() override { return Currency; }
     bool SICommaFormatting() override { return m_SICommaFormatting; }
@@ -322,6 +330,8 @@ private:
     void Reset();
     void CreateParts();
     bool ResolveDtd(const QString &SystemId, QByteArray &Dtd);
+    void ExpandInto(const QString &Text, int Flags, QStringList &Expanding, QString &Result);
+    QString ReferenceText(TQVKNamedObject *Object, const QString &Property, int Flags);
 
     bool m_SICommaFormatting = false;
     bool m_SICommaDecimal = false;

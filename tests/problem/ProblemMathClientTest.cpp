@@ -3,6 +3,7 @@
 // the problem with the problem's address and source.
 
 #include "problem/QVKProblem.h"
+#include "problem/QVKVariable.h"
 
 #include "support/HttpTestServer.h"
 #include "expr/QVKExpression.h"
@@ -53,4 +54,36 @@ TEST(ProblemMathClient, AFailedRequestIsAnErrorText)
     problem.MathServer = QStringLiteral("http://127.0.0.1:%1/mathserver/MathServ").arg(THttpTestServer::ClosedPort());
     const QString text = problem.RequestMathText(QStringLiteral("1+1"), false);
     EXPECT_TRUE(text.startsWith("Error: ")) << text.toStdString();
+}
+
+TEST(ProblemMathClient, MathVariablesAskTheServerAndRememberFailures)
+{
+    const TQVKObjectFactory previous = SetObjectFactory(QStringLiteral("var"), {});
+    RegisterValueObjectKinds();
+    THttpTestServer server([&](const httplib::Request &, httplib::Response &Out) { Out.set_content("x^2 + 1", "text/plain"); });
+    {
+        TQVKProblem problem;
+        problem.LoadFromStream(QByteArray("<qvk><objects><var name=\"m\" type=\"math\" usemma=\"1\"><constraint><incl>"
+                                          "<expr>\"Expand[x]\"</expr></incl></constraint></var></objects></qvk>"));
+        problem.MathServer = server.Url(QStringLiteral("/mathserver/MathServ"));
+        problem.ObjectManager->EvaluateAll();
+        auto *m = dynamic_cast<TQVKVariable *>(problem.FindObject(QStringLiteral("m")));
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->Value.ToText(), "x^2 + 1");
+        EXPECT_FALSE(m->MathError);
+        ASSERT_EQ(server.Requests().size(), 1u);
+        EXPECT_EQ(server.Requests().back().Target, "/mathserver/MathServ?expr=Expand%5Bx%5D&form=input");
+
+        // A server that cannot be reached: the error text, and the saved
+        // state says so, so that the value is asked for again later.
+        problem.MathServer = QStringLiteral("http://127.0.0.1:%1/mathserver/MathServ").arg(THttpTestServer::ClosedPort());
+        problem.ObjectManager->EvaluateAll();
+        EXPECT_TRUE(m->MathError);
+        EXPECT_TRUE(m->Value.ToText().startsWith("Error: ")) << m->Value.ToText().toStdString();
+        TXmlDocument doc;
+        doc.SetDocumentElement(doc.CreateElement(QStringLiteral("r")));
+        TXmlNode data = m->SaveResponse(doc.DocumentElement());
+        EXPECT_EQ(data.Attribute(QStringLiteral("mmaerror")), "1");
+    }
+    SetObjectFactory(QStringLiteral("var"), previous);
 }

@@ -1,0 +1,82 @@
+// The example problems of examples/: each loads without a message and draws
+// values that keep every constraint, over many plays. The list is built from
+// the folder, so a new example is tested without an edit here.
+#include "ValueObjectFixture.h"
+
+#include <QDir>
+
+#include <functional>
+#include <map>
+#include <numeric>
+
+namespace {
+
+QDir ExamplesDir() { return QDir(QStringLiteral(LEDGERLY_TEST_DATA "/../examples")); }
+
+} // namespace
+
+using Examples = ValueObjects;
+
+TEST_F(Examples, LoadAndDrawWithinTheirConstraints)
+{
+    // What each example promises beyond its limits, checked on every play.
+    const std::map<QString, std::function<void()>> checks = {
+        {"depreciation.qvk",
+         [&] {
+             const double cost = Number("cost"), salvage = Number("salvage_h") * 100;
+             ASSERT_TRUE(cost >= 24000 && cost <= 90000) << cost;
+             ASSERT_TRUE(salvage >= cost * 0.05 - 100 && salvage <= cost * 0.2) << salvage << " " << cost;
+             const int k = QStringList({"delivery truck", "office furniture", "packaging machine"}).indexOf(Text("asset"));
+             ASSERT_EQ(Number("life"), (QList<int>{5, 7, 10}).value(k, -1));
+             ASSERT_TRUE(Text("cost").startsWith("@CNUM{$")) << Text("cost").toStdString();
+         }},
+        {"interest.qvk",
+         [&] {
+             ASSERT_NE(Number("principal"), 10000);
+             ASSERT_GT(Number("rate_b"), Number("rate"));
+             ASSERT_LE(Number("rate_b"), Number("rate") + 2);
+             if (Number("years") > 4) {
+                 ASSERT_LE(Number("rate"), 5);
+             }
+             const int k = QStringList({"annually", "quarterly", "monthly"}).indexOf(Text("compounding"));
+             ASSERT_EQ(Number("periods"), (QList<int>{1, 4, 12}).value(k, -1));
+         }},
+        {"inventory.qvk",
+         [&] {
+             const int units = int(Number("units"));
+             for (int d = 2; d * d <= units; ++d)
+                 ASSERT_NE(units % d, 0) << units;
+             ASSERT_EQ(std::gcd(int(Number("discount_days")), int(Number("credit_days"))), 1);
+             ASSERT_LT(Number("unit_cost"), 40);
+         }},
+    };
+    const QStringList files = ExamplesDir().entryList({QStringLiteral("*.qvk")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        Problem.LoadFromFile(ExamplesDir().filePath(file));
+        ASSERT_TRUE(!Problem.LoadMessages || Problem.LoadMessages->isEmpty()) << Problem.LoadMessages->join('\n').toStdString();
+        const auto check = checks.find(file);
+        ASSERT_NE(check, checks.end()) << "an example without its checks";
+        for (int play = 0; play < 200; ++play) {
+            Problem.RegenerateValues();
+            ASSERT_TRUE(Problem.Log.isEmpty()) << Problem.Log.join('\n').toStdString();
+            ASSERT_LT(Problem.RecalcTries, 50);
+            check->second();
+        }
+    }
+}
+
+TEST_F(Examples, InitialValuesGiveTheAuthorsVersion)
+{
+    Problem.LoadFromFile(ExamplesDir().filePath(QStringLiteral("inventory.qvk")));
+    Problem.UsingInitialValues = qvkDefaultInitialValues;
+    Problem.RegenerateValues();
+    EXPECT_TRUE(Problem.Log.isEmpty());
+    EXPECT_EQ(Text("supplier"), "Harbor Supply Co.");
+    EXPECT_EQ(Text("units"), "47");
+    EXPECT_EQ(Text("unit_cost"), "12.25");
+    QString entry;
+    Arr("entry")->GetPropertyText(QString(), entry);
+    EXPECT_EQ(entry, "$575.75,$11.52,$564.24");
+}
