@@ -197,9 +197,13 @@ void TQVKProblem::Display(QObject *APanel)
     State = qvkNotStarted;
 
     ObjectManager->EvaluateAll();
-    // Whether any variable can vary is asked of the variables, which are not
-    // built yet; custom initial values never vary.
+    // Custom initial values never vary; otherwise the problem is algorithmic
+    // when any of its variables can take another value at the next play.
     IsAlgorithmic = false;
+    if (UsingInitialValues != qvkCustomInitialValues)
+        for (int i = 0; i < ObjectManager->GetObjectCount() && !IsAlgorithmic; ++i)
+            if (auto *variable = dynamic_cast<TQVKVariable *>(ObjectManager->GetObject(i)))
+                IsAlgorithmic = variable->IsRandomized();
 
     const bool notForTests = AttrToBool(MetaValue(QStringLiteral("notest")), false) || ProblemType == qvkSocraticEx;
     if (TestMode && notForTests) {

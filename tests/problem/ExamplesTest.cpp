@@ -80,3 +80,14 @@ TEST_F(Examples, InitialValuesGiveTheAuthorsVersion)
     Arr("entry")->GetPropertyText(QString(), entry);
     EXPECT_EQ(entry, "$575.75,$11.52,$564.24");
 }
+
+TEST_F(Examples, DisplayTellsWhetherThePlayCanVary)
+{
+    Problem.LoadFromFile(ExamplesDir().filePath(QStringLiteral("depreciation.qvk")));
+    Problem.Display(nullptr);
+    EXPECT_TRUE(Problem.IsAlgorithmic);
+    // Custom initial values give the same values at every play.
+    Problem.SetUsingInitialValues(qvkCustomInitialValues);
+    Problem.Display(nullptr);
+    EXPECT_FALSE(Problem.IsAlgorithmic);
+}
