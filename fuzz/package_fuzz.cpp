@@ -7,11 +7,9 @@
 // first.
 //
 // Every outcome the panel defines is fine (a loaded problem, the load-error
-// page, an Exception or EZipError from opening the package's other
-// documents). A crash, a hang, a leak, a foreign exception, or a temporary
+// page, an Exception from opening the package's other documents). A crash, a hang, a leak, a foreign exception, or a temporary
 // file left behind is a fault.
 
-#include "platform/zip/ZipArchive.h"
 #include "shell/QVKProblemPanelBase.h"
 #include "utils/Exceptions.h"
 
@@ -98,7 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
             panel.OpenGuidedSolution(false);
             panel.OpenExercise();
         } catch (const Exception &) {
-        } catch (const EZipError &) {
         }
     }
     QFile::remove(path);

@@ -29,6 +29,29 @@ private:
     T m_Saved;
 };
 
+// An entry of the package file in a temporary file of its own. Archive
+// failures reach the shell's callers as the player's own exception, which
+// the host methods report.
+std::unique_ptr<QTemporaryFile> ExtractToTemp(TZipArchive &Zip, const QString &EntryName)
+{
+    try {
+        return Zip.ExtractToTemporaryFile(EntryName, TQVKProblemPanelBase::TempPrefix);
+    } catch (const EZipError &e) {
+        throw Exception(e.Message);
+    }
+}
+
+std::unique_ptr<QTemporaryFile> ExtractFromPackage(const QString &PackageFile, const QString &EntryName)
+{
+    TZipArchive zip;
+    try {
+        zip.Open(PackageFile);
+    } catch (const EZipError &e) {
+        throw Exception(e.Message);
+    }
+    return ExtractToTemp(zip, EntryName);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -277,7 +300,7 @@ bool TQVKProblemPanelBase::ReadManifest(TZipArchive &Zip)
 void TQVKProblemPanelBase::LoadPackageEntry(TZipArchive &Zip, const QString &EntryName)
 {
     // The temporary file goes with `file`, also when the load raises.
-    const std::unique_ptr<QTemporaryFile> file = Zip.ExtractToTemporaryFile(EntryName, TempPrefix);
+    const std::unique_ptr<QTemporaryFile> file = ExtractToTemp(Zip, EntryName);
     m_Problem->LoadFromFile(file->fileName());
     m_Problem->SourceId = EntryName;
 }
@@ -372,9 +395,7 @@ void TQVKProblemPanelBase::OpenExercise()
     // unless the document says otherwise.
     m_Problem->ProblemType = qvkExercise;
 
-    TZipArchive zip;
-    zip.Open(FileName);
-    const std::unique_ptr<QTemporaryFile> file = zip.ExtractToTemporaryFile(ExerciseEntry, TempPrefix);
+    const std::unique_ptr<QTemporaryFile> file = ExtractFromPackage(FileName, ExerciseEntry);
     ClearPage();
     m_Problem->LoadFromFile(file->fileName());
     AfterLoad();
@@ -384,9 +405,7 @@ void TQVKProblemPanelBase::OpenGuidedSolution(bool InWindow)
 {
     if (GuidedSolutionEntry.isEmpty() || GuidedSolutionShown)
         return;
-    TZipArchive zip;
-    zip.Open(FileName);
-    const std::unique_ptr<QTemporaryFile> file = zip.ExtractToTemporaryFile(GuidedSolutionEntry, TempPrefix);
+    const std::unique_ptr<QTemporaryFile> file = ExtractFromPackage(FileName, GuidedSolutionEntry);
     if (InWindow)
         ShowHelpWindow(file->fileName());
     else
@@ -397,9 +416,7 @@ void TQVKProblemPanelBase::OpenSampleProblem(const QString &Title)
 {
     if (SampleProblemEntry.isEmpty())
         return;
-    TZipArchive zip;
-    zip.Open(FileName);
-    const std::unique_ptr<QTemporaryFile> file = zip.ExtractToTemporaryFile(SampleProblemEntry, TempPrefix);
+    const std::unique_ptr<QTemporaryFile> file = ExtractFromPackage(FileName, SampleProblemEntry);
     LoadSampleProblem(file->fileName(), Title);
 }
 

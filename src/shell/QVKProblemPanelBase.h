@@ -188,7 +188,8 @@ public:
     // of type "kvx".
     bool ReadManifest(TZipArchive &Zip);
     // Loads one entry of Zip into the current problem through a temporary
-    // file that is removed afterwards, whatever happened.
+    // file that is removed afterwards, whatever happened. Raises Exception
+    // when the entry is missing, damaged, over the caps or not a problem.
     void LoadPackageEntry(TZipArchive &Zip, const QString &EntryName);
     // A problem document held in memory. InitialValueIndex and
     // UsingInitialValues are applied when not -1.
@@ -200,6 +201,8 @@ public:
     void Reload();
 
     // ---- the package's other documents ---------------------------------------------------------
+    // Each takes its entry from FileName again; a package file that is gone
+    // or damaged raises Exception.
     void OpenExercise();
     void OpenGuidedSolution(bool InWindow);
     void OpenSampleProblem(const QString &Title);

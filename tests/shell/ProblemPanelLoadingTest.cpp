@@ -449,6 +449,46 @@ TEST_F(ProblemPanelLoadingTest, HostDownloadedGuidedSolutionAndSample)
     EXPECT_THROW(panel.LoadSampleProblem(m_Dir.filePath("absent.qvk"), "T"), Exception);
 }
 
+// The package's other documents are taken from the package file again; when
+// it is gone the host method gets the player's own exception.
+TEST_F(ProblemPanelLoadingTest, PackageFileGoneAfterTheLoad)
+{
+    TTestPanel panel;
+    const QString file = FullPackage();
+    panel.LoadFile(file, false, false);
+    ASSERT_NE(panel.Problem(), nullptr);
+    TQVKProblem *exercise = panel.Problem();
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_THROW(panel.OpenGuidedSolution(false), Exception);
+    EXPECT_THROW(panel.OpenSampleProblem("T"), Exception);
+    EXPECT_EQ(panel.Problem(), exercise);
+    EXPECT_FALSE(panel.GuidedSolutionShown);
+    EXPECT_TRUE(TempFiles().isEmpty());
+}
+
+// An item's record deletes its package file; media are copied group by
+// group, each copy with entries of its own.
+TEST_F(ProblemPanelLoadingTest, ProblemInfoRecord)
+{
+    const QString file = File("item.zip", "bytes");
+    TQVKMediaGroups source;
+    source.FindOrAdd("video / mp4").Entries << "a@1" << "b@2";
+    source.FindOrAdd("text/html").Entries << "c@3";
+    {
+        TQVKProblemInfo info;
+        info.FileName = file;
+        info.MediaGroups.FindOrAdd("stale").Entries << "x";
+        TQVKProblemInfo::CopyMediaGroups(source, info.MediaGroups);
+        source.Find("VIDEO/MP4")->Entries << "d@4";
+        ASSERT_EQ(info.MediaGroups.Count(), 2);
+        EXPECT_EQ(info.MediaGroups.Find("stale"), nullptr);
+        EXPECT_EQ(info.MediaGroups.Find("video/mp4")->Entries, QStringList({"a@1", "b@2"}));
+        EXPECT_EQ(info.MediaGroups.Find("text/html")->Entries, QStringList({"c@3"}));
+    }
+    EXPECT_FALSE(QFile::exists(file));
+    TQVKProblemInfo noFile; // nothing to delete, nothing happens
+}
+
 TEST_F(ProblemPanelLoadingTest, TryAgainIsPostedToTheHost)
 {
     int reloads = 0;
