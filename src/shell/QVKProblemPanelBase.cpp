@@ -193,6 +193,9 @@ void TQVKProblemPanelBase::LoadFile(const QString &AFileName, bool ATestMode, bo
     SampleProblemEntry.clear();
     MediaGroups.Clear();
     m_Problem->BookRef.clear();
+    // The correlation goes with the package too: a plain document loaded
+    // after one must not show the package's.
+    Correlation.clear();
     m_LoadErrorMessage.clear();
     try {
         if (!LoadPackage(AFileName))

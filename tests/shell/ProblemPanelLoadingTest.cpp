@@ -160,6 +160,8 @@ TEST_F(ProblemPanelLoadingTest, PlainDocumentLoadsWithoutPackageData)
     EXPECT_FALSE(panel.CanOpenSampleProblem());
     EXPECT_EQ(panel.GetMediaCount("video/mp4"), 0);
     EXPECT_TRUE(panel.Problem()->BookRef.isEmpty());
+    EXPECT_TRUE(panel.Correlation.isEmpty());
+    EXPECT_TRUE(panel.Problem()->Correlation.isEmpty());
     // Nothing to open: no exception, nothing changes.
     TQVKProblem *before = panel.Problem();
     panel.OpenGuidedSolution(false);
