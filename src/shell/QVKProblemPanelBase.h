@@ -1,0 +1,304 @@
+#pragma once
+// The logic half of the problem panel: turning a file the host downloaded
+// into the current TQVKProblem. The file is either a problem package (a zip
+// archive whose "_manifest.xml" names the exercise, its guided solution, a
+// sample problem, media links and a book reference) or a plain problem
+// document. The panel remembers the package, so that the guided solution,
+// the sample problem and the exercise can be opened again without another
+// download, and keeps its media list for the host. After every load it asks
+// the host for the item's saved answers and displays the problem.
+//
+// No widgets here: the panel's form (buttons, the display panel, the
+// load-error page as controls) derives from this class and overrides the
+// virtual operations that show things. The windows that host a second panel
+// (sample problem, "Help Me Solve This"), checking and status, assignment
+// items and printing join through the virtual hooks below; in this class
+// they do nothing.
+//
+// Everything runs on the user-interface thread.
+//
+// Failures: a package that does not read (no entries, no manifest, a wrong
+// root or type, a damaged entry, an entry over the archive layer's size and
+// ratio caps, an exercise entry that is missing or does not load) is not an
+// error by itself: the same file is then read as a plain document, and only
+// when that fails too does LoadFile free the problem and show the load-error
+// page. Exceptions other than the player's own pass on.
+
+#include "problem/QVKProblem.h"
+#include "problem/QVKStyleSheet.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TXMLFormat;
+class TZipArchive;
+
+// One content type's media links, as "server_name@url" texts in manifest
+// order.
+class TQVKMediaGroup
+{
+public:
+    QString ContentType; // as filed: blanks removed
+    QStringList Entries;
+};
+
+// Media groups by content type. The key is the content type with every
+// blank removed, compared without regard to case; the dictionary owns its
+// groups.
+class TQVKMediaGroups
+{
+public:
+    // The group for ContentType (blanks removed before the lookup); null
+    // when there is none.
+    TQVKMediaGroup *Find(const QString &ContentType) const;
+    // The group for ContentType, made when missing.
+    TQVKMediaGroup &FindOrAdd(const QString &ContentType);
+    void Clear() { m_Groups.clear(); }
+    int Count() const { return int(m_Groups.size()); }
+    const TQVKMediaGroup &Group(int Index) const { return *m_Groups[std::size_t(Index)]; }
+    // The key a content type is filed under.
+    static QString Key(const QString &ContentType);
+
+private:
+    std::vector<std::unique_ptr<TQVKMediaGroup>> m_Groups;
+};
+
+// What the panel keeps of one homework item's package while another item is
+// shown. The package file is deleted when the record is freed (a failure to
+// delete is ignored).
+class TQVKProblemInfo
+{
+public:
+    ~TQVKProblemInfo();
+    QString FileName;
+    QString ExerciseEntry;
+    QString GuidedSolutionEntry;
+    QString SampleProblemEntry;
+    bool GuidedSolutionShown = false;
+    TQVKMediaGroups MediaGroups;
+
+    // Makes Target a copy of Source: Target is cleared first, and every
+    // group is copied with its own entries.
+    static void CopyMediaGroups(const TQVKMediaGroups &Source, TQVKMediaGroups &Target);
+};
+
+class TQVKProblemPanelBase : public QObject
+{
+public:
+    // The text of the load-error page.
+    static const QString LoadErrorText;
+    // The caption of the load-error page's button.
+    static const QString TryAgainCaption;
+    // The message shown when saved answers do not read; the exception's
+    // message follows it.
+    static const QString ReviewDataErrorText;
+    // The prefix of the temporary files package entries are extracted to.
+    static const QString TempPrefix;
+
+    explicit TQVKProblemPanelBase(QObject *Owner = nullptr);
+    ~TQVKProblemPanelBase() override;
+
+    // ---- state of loading ------------------------------------------------------
+    // The last file passed to LoadFile (the package, when it was one).
+    QString FileName;
+    // Entry names from the manifest; empty when not a package or not listed.
+    QString ExerciseEntry;
+    QString GuidedSolutionEntry;
+    QString SampleProblemEntry;
+    QString Correlation;
+    TQVKMediaGroups MediaGroups;
+    // The package's guided solution is shown in place of the exercise.
+    bool GuidedSolutionShown = false;
+    bool TestMode = false;
+    bool HomeworkMode = false;
+    // A print run is loading problems: LoadFile then leaves the mode flags
+    // and FileName alone, and nothing is displayed after the load.
+    bool Printing = false;
+    // The assignment item shown (-1: a single problem); handed to
+    // OnGetReviewData.
+    int ItemIndex = -1;
+    // A similar-exercise restart is running: saved answers are not applied.
+    bool SimilarRestart = false;
+
+    // ---- settings copied into every problem --------------------------------------
+    bool PreviewTestItem = false;
+    QString MathServer;
+    QPointer<QObject> HostControl;
+    bool RandomInitialValues = true;
+    bool AggressiveRecording = false;
+    bool SICommaFormatting = false;
+    bool SICommaDecimal = false;
+    QString VersionText;
+
+    // ---- display switches (the form shows the tools they name) -------------------
+    bool ShowVideo = true;
+    bool ShowTextBook = true;
+    bool ShowAnimation = true;
+    bool ShowAskInstructor = true;
+    bool ShowPrint = true;
+    bool ShowGrapher = true;
+    bool ShowSpreadSheet = true;
+    bool ShowCalculator = true;
+    bool ShowStepByStep = true;
+    bool ShowKeyConcepts = true;
+    bool ShowDemoDoc = true;
+    bool ShowStatExplore = true;
+    bool ToolPaletteEnabled = true;
+
+    // ---- events (each fired only when set) -----------------------------------------
+    // A problem was displayed (the host's problem-loaded handling).
+    std::function<void()> OnAfterDisplay;
+    // "Try Again" on the load-error page: the host downloads and loads again.
+    std::function<void()> OnReload;
+    // Asks the host for the saved answers of item ItemIndex; FileName comes
+    // back empty when there are none. The panel deletes the file once read.
+    std::function<void(int ItemIndex, QString &FileName)> OnGetReviewData;
+    std::function<void()> OnGraphHelp;
+    std::function<void(const QString &LinkName, const QString &LinkText)> OnLinkClicked;
+
+    // ---- the current problem -----------------------------------------------------------
+    // Null after a failed load until the next load makes a new one.
+    TQVKProblem *Problem() const { return m_Problem.get(); }
+    // A new problem wired to the panel and carrying its settings.
+    virtual std::unique_ptr<TQVKProblem> CreateProblem();
+    // Makes Problem the current one and returns the one it replaces.
+    virtual std::unique_ptr<TQVKProblem> SetProblem(std::unique_ptr<TQVKProblem> AProblem);
+    // The style sheet given to every problem before it loads.
+    virtual const TQVKStyleSheet &GetStyleSheet() const { return m_StyleSheet; }
+    // The writer every problem saves its answer state with (made on first
+    // use, owned by the panel).
+    TXMLFormat *GetReviewFormat();
+
+    // ---- loading ----------------------------------------------------------------------------
+    // Loads a package or a plain document; a failure frees the problem and
+    // shows the load-error page.
+    void LoadFile(const QString &AFileName, bool ATestMode, bool AHomeworkMode);
+    // Reads FileName as a package and loads its exercise; false (never an
+    // exception of the player's own) when it is not a package that loads.
+    bool LoadPackage(const QString &AFileName);
+    // Reads the manifest into the panel's entry names, correlation, media
+    // and the problem's book reference; true when its root is "corvpackage"
+    // of type "kvx".
+    bool ReadManifest(TZipArchive &Zip);
+    // Loads one entry of Zip into the current problem through a temporary
+    // file that is removed afterwards, whatever happened. Raises Exception
+    // when the entry is missing, damaged, over the caps or not a problem.
+    void LoadPackageEntry(TZipArchive &Zip, const QString &EntryName);
+    // A problem document held in memory. InitialValueIndex and
+    // UsingInitialValues are applied when not -1.
+    void LoadStream(const QByteArray &Stream, bool ATestMode, int InitialValueIndex, int UsingInitialValues,
+                    bool AHomeworkMode);
+    // Saved answers, display, refresh.
+    virtual void AfterLoad();
+    // Loads the current document again.
+    void Reload();
+
+    // ---- the package's other documents ---------------------------------------------------------
+    // Each takes its entry from FileName again; a package file that is gone
+    // or damaged raises Exception.
+    void OpenExercise();
+    void OpenGuidedSolution(bool InWindow);
+    void OpenSampleProblem(const QString &Title);
+    // The guided solution in a file the host downloaded, in place of the
+    // exercise. When it does not load, the exception reaches the caller and
+    // the exercise stays current.
+    void LoadGuidedSolution(const QString &AFileName);
+    // The sample problem in a file the host downloaded, shown through the
+    // sample window.
+    void LoadSampleProblem(const QString &AFileName, const QString &Title);
+    bool CanOpenGuidedSolution() const { return !GuidedSolutionEntry.isEmpty(); }
+    bool CanOpenSampleProblem() const { return !SampleProblemEntry.isEmpty(); }
+
+    // ---- media ----------------------------------------------------------------------------------------
+    void AddMedia(const QString &ContentType, const QString &ServerName, const QString &Title, const QString &Url);
+    // 0 when the content type was never named.
+    int GetMediaCount(const QString &ContentType) const;
+    // Empty when the content type was never named; an index outside its
+    // group raises EListError.
+    void GetMedia(const QString &ContentType, int Index, QString &Text) const;
+
+    // ---- settings ---------------------------------------------------------------------------------------
+    void SetPreviewTestItem(bool Value);
+    void SetMathServer(const QString &Value);
+    void SetHostControl(QObject *Value);
+    void SetRandomInitialValues(bool Value);
+    void SetAggressiveRecording(bool Value);
+    void SetSICommaFormatting(bool Value);
+    void SetSICommaDecimal(bool Value);
+
+    // ---- the page -----------------------------------------------------------------------------------------
+    // Removes everything of the previous page (the form destroys the
+    // controls of its display panel).
+    virtual void ClearPage();
+    // The load-error page: the form builds it (the text LoadErrorText and a
+    // "Try Again" button wired to TryAgainClicked); here it is recorded.
+    // Unless Printing, AfterDisplay follows.
+    virtual void ShowLoadError();
+    bool LoadErrorShown() const { return m_LoadErrorShown; }
+    // What made the last load fail (for the host's log; the page shows
+    // LoadErrorText only).
+    QString LoadErrorMessage() const { return m_LoadErrorMessage; }
+    // The "Try Again" button: the reload request is posted, so the page and
+    // its button are gone before the host loads again; it fires OnReload
+    // from the event loop, and not at all when the panel is destroyed first.
+    void TryAgainClicked();
+    bool IsLoading() const { return m_Loading; }
+
+protected:
+    // The object problems are displayed into (the form's display panel).
+    virtual QObject *DisplayPanel() { return this; }
+    virtual void AfterDisplay();
+    virtual void DisplayHook() {}
+    // Hooks of the windows that host a second panel: the sample window is
+    // given the document's bytes, the "Help Me Solve This" window a file
+    // that is removed once it returns.
+    virtual void ShowSampleProblem(const QByteArray &Stream, const QString &Title);
+    virtual void CloseSampleWindow() {}
+    virtual void ShowHelpWindow(const QString &AFileName);
+    // Hooks of checking and status, assignment items and printing.
+    virtual void SetupToolPalette() {}
+    virtual void UpdateAll() {}
+    virtual void ProblemChanged() {}
+    virtual void RequestDetour(const QString &StepName) { (void)StepName; }
+    virtual void SimilarExercise() {}
+    // The current item's saved record of a shown guided solution (homework).
+    virtual void SetItemGuidedSolutionShown(bool Value) { (void)Value; }
+    // The current problem is the handed-in copy of a homework item.
+    virtual bool ProblemIsHandedInCopy() const { return false; }
+    void DoGraphHelp();
+    void DoLinkClicked(const QString &LinkName, const QString &LinkText);
+    void DoTryAgain();
+
+private:
+    void CopySettingsInto(TQVKProblem &AProblem);
+
+    std::unique_ptr<TQVKProblem> m_Problem;
+    std::unique_ptr<TXMLFormat> m_ReviewFormat;
+    TQVKStyleSheet m_StyleSheet;
+    bool m_Loading = false;
+    bool m_Creating = false;
+    bool m_LoadErrorShown = false;
+    QString m_LoadErrorMessage;
+    // Why the last file that opened as an archive did not load as a package.
+    QString m_PackageError;
+};
+
+// What the host program calls to open a file that may be a package or a
+// plain document. Panel owns the loaded problem and the package state
+// (entries, media) for as long as the caller keeps it; Problem is null when
+// the load failed, and Error then holds the load-error page's text followed
+// by what went wrong.
+struct TQVKLoadResult
+{
+    std::unique_ptr<TQVKProblemPanelBase> Panel;
+    TQVKProblem *Problem = nullptr;
+    QString Error;
+};
+TQVKLoadResult LoadProblemOrPackage(const QString &FileName, bool TestMode = false, bool HomeworkMode = false);
