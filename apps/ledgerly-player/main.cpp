@@ -2,7 +2,8 @@
 //
 //   ledgerly-player --log FILE
 //
-// loads the problem FILE without a window, draws its values as a play does,
+// loads the problem FILE (a problem document, or a zip package holding one)
+// without a window, draws its values as a play does,
 // and prints the load messages, the log (time of day, a tab, the message)
 // and every variable and array with its value. The exit status is 0 when the
 // problem loaded, 1 when it could not be read, 2 for a wrong command line.
@@ -10,6 +11,7 @@
 #include "problem/QVKArray.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKVariable.h"
+#include "shell/QVKProblemPanelBase.h"
 #include "utils/KVMath.h"
 
 #include <QCoreApplication>
@@ -21,8 +23,8 @@
 namespace {
 
 const char *const Usage = "usage: ledgerly-player --log FILE\n"
-                          "  Loads the problem FILE, draws its values and prints the load messages,\n"
-                          "  the log and each variable with its value.\n";
+                          "  Loads the problem FILE (a document or a package), draws its values\n"
+                          "  and prints the load messages, the log and each variable with its value.\n";
 
 // A value as a reader would write it; a value that could not be chosen says so.
 QString ValueOf(TQVKNamedObject *Object, QString &Error)
@@ -53,17 +55,14 @@ void PrintSection(QTextStream &Out, const char *Title, const QStringList &Lines)
 
 int Play(const QString &FileName, QTextStream &Out, QTextStream &Err)
 {
-    TQVKProblem problem;
-    problem.OnErrorMessage = [&Err](const QString &Message) { Err << Message << '\n'; };
-    try {
-        problem.LoadFromFile(FileName);
-    } catch (const Exception &e) {
-        if (problem.LoadMessages && !problem.LoadMessages->isEmpty())
-            PrintSection(Err, "Load messages:", *problem.LoadMessages);
-        Err << "ledgerly-player: " << e.Message << '\n';
+    // The panel reads the file as a package first and as a document second,
+    // and displays what it loaded, as the player's panel does.
+    const TQVKLoadResult loaded = LoadProblemOrPackage(FileName);
+    if (!loaded.Problem) {
+        Err << "ledgerly-player: " << loaded.Error << '\n';
         return 1;
     }
-    problem.Display(nullptr);
+    TQVKProblem &problem = *loaded.Problem;
 
     Out << "Problem: " << QFileInfo(FileName).fileName();
     const QString title = problem.MetaValue(QStringLiteral("title"));
