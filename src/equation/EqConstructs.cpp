@@ -515,21 +515,6 @@ TKVEqObject::~TKVEqObject()
     delete m_control.data();
 }
 
-TKVEqMetrics TKVEqObject::CalcMetrics()
-{
-    TKVEqMeasurer *measurer = GetMeasurer();
-    const TKVEqFont &font = GetFont();
-    const TKVEqTextMetrics tm = measurer->GetTextMetrics(font);
-    const int em = KVEqUtils::EmWidth(font, measurer);
-    const int width = measurer->GetTextExtent(font, Name).width() + 2 * EqPercentOf(Margin, em);
-    return TKVEqMetrics(tm.Ascent - tm.InternalLeading, tm.Descent, width, em);
-}
-
-void TKVEqObject::Paint(TKVEqCanvas &Canvas)
-{
-    Canvas.TextOut(PercentOfEm(Margin), -GetTextMetrics().InternalLeading, Name);
-}
-
 std::unique_ptr<TKVEqNode> TKVEqObject::Clone() const
 {
     return std::make_unique<TKVEqObject>(Name);
@@ -537,7 +522,7 @@ std::unique_ptr<TKVEqNode> TKVEqObject::Clone() const
 
 void TKVEqObject::WriteMarkup(QStringList &Lines, int)
 {
-    Lines << QStringLiteral("<mi>@INPUT{%1}</mi>").arg(Name);
+    Lines << QStringLiteral("<input>") + Name + QStringLiteral("</input>");
 }
 
 QString TKVEqObject::GetText()
@@ -550,10 +535,13 @@ QObject *TKVEqObject::GetControl()
     if (!m_control && !LookupFailed) {
         TKVEqDocument *doc = GetDocument();
         QObject *control = doc ? doc->CreateControl(Name) : nullptr;
-        if (control)
+        if (control) {
             m_control = control;
-        else
+            if (auto *hosted = dynamic_cast<IKVEqHostedControl *>(control))
+                hosted->SetEquationFont(GetFont());
+        } else {
             LookupFailed = true;
+        }
     }
     return m_control.data();
 }

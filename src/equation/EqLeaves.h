@@ -37,6 +37,10 @@ public:
     // Splits the run into the lexer's tokens: text tokens in a row join,
     // every other token becomes a run of its own kind after this one.
     void Retokenise(TKVEqTextParser &Lexer);
+    // The same without inserting: the run keeps its first token and the
+    // runs of the others are answered, in order, for the caller to place
+    // after it.
+    TKVEqOwnedNodes SplitTokens(TKVEqTextParser &Lexer);
 
     QString Text;
     TKVEqTokenKind Kind = etkText;

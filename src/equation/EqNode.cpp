@@ -77,6 +77,7 @@ const TKVEqMetrics *TKVEqNode::GetMetrics()
         try {
             auto metrics = std::make_unique<TKVEqMetrics>(CalcMetrics());
             m_metrics = std::move(metrics);
+            NoteLayoutBelow();
         } catch (...) {
             m_measuring = false;
             throw;
@@ -84,6 +85,12 @@ const TKVEqMetrics *TKVEqNode::GetMetrics()
         m_measuring = false;
     }
     return m_metrics.get();
+}
+
+void TKVEqNode::NoteLayoutBelow()
+{
+    for (TKVEqNode *p = m_parent; p && !p->m_layoutBelow; p = p->m_parent)
+        p->m_layoutBelow = true;
 }
 
 void TKVEqNode::EnsureLayout()
@@ -186,6 +193,7 @@ void TKVEqNode::MakeOwnFont()
     const TKVEqFont &inherited = m_parent ? m_parent->GetFont() : EqSharedDefaultFont();
     if (!m_ownFont) {
         m_ownFont = std::make_unique<TKVEqFont>(inherited);
+        NoteLayoutBelow();
     } else if (m_ownFont->PixelsPerInch != inherited.PixelsPerInch) {
         // Keep the point size, take the resolution of the parent's font.
         m_ownFont->PixelsPerInch = inherited.PixelsPerInch;
@@ -287,16 +295,6 @@ QPoint TKVEqNode::GetAbsoluteOrigin()
     return p;
 }
 
-TKVEqDocument *TKVEqNode::GetDocument()
-{
-    // Walked each time rather than cached, so a node moved into another
-    // tree never answers its old document.
-    for (TKVEqNode *n = this; n; n = n->Parent())
-        if (auto *doc = dynamic_cast<TKVEqDocument *>(n))
-            return doc;
-    return nullptr;
-}
-
 TKVEqRow *TKVEqNode::GetEnclosingRow()
 {
     for (TKVEqNode *n = Parent(); n; n = n->Parent())
@@ -320,6 +318,8 @@ void TKVEqNode::SetFont(const TKVEqFont &Font)
         m_ownFont = std::make_unique<TKVEqFont>();
     *m_ownFont = Font;
     Invalidate();
+    if (m_ownFont)
+        NoteLayoutBelow();
 }
 
 TKVEqMeasurer *TKVEqNode::GetMeasurer()
@@ -369,9 +369,14 @@ void TKVEqList::Draw(TKVEqCanvas &Canvas)
         Canvas.Font = *m_ownFont;
         Canvas.Pen.Color = m_ownFont->Color;
     }
-    EnsureLayout();
+    // Only this node is laid out here: each child lays itself out when it
+    // is drawn, so drawing a tree visits every node once.
+    TKVEqNode::EnsureLayout();
     PaintChildren(Canvas);
-    TKVEqNode::Draw(Canvas);
+    // The list's own strokes go over its children, in the font selected
+    // above.
+    if (m_metrics)
+        Paint(Canvas);
     if (own) {
         Canvas.Font = savedFont;
         Canvas.Pen = savedPen;
@@ -381,8 +386,13 @@ void TKVEqList::Draw(TKVEqCanvas &Canvas)
 void TKVEqList::Invalidate()
 {
     TKVEqNode::Invalidate();
+    // A subtree that holds no layout has nothing to drop: invalidating a
+    // fresh construct from its own measuring costs nothing.
+    if (!m_layoutBelow)
+        return;
     for (TKVEqNode *child : std::as_const(m_children))
         child->Invalidate();
+    m_layoutBelow = false;
 }
 
 void TKVEqList::EnsureLayout()
@@ -449,7 +459,65 @@ void TKVEqList::Clear()
 
 int TKVEqList::IndexOf(const TKVEqNode *Node) const
 {
-    return int(m_children.indexOf(const_cast<TKVEqNode *>(Node)));
+    if (!Node || Node->m_parent != this)
+        return -1;
+    // The node's last known place is right unless siblings came or went
+    // before it since.
+    const int hint = Node->m_indexHint;
+    if (hint >= 0 && hint < m_children.size() && m_children.at(hint) == Node)
+        return hint;
+    const int i = int(m_children.indexOf(const_cast<TKVEqNode *>(Node)));
+    Node->m_indexHint = i;
+    return i;
+}
+
+namespace {
+// Tells every node of a subtree which document it now belongs to.
+void SetDocumentIn(TKVEqNode *Node, TKVEqDocument *Doc, TKVEqDocument *TKVEqNode::*Field)
+{
+    Node->*Field = Doc;
+    if (auto *list = dynamic_cast<TKVEqList *>(Node))
+        for (int i = 0; i < list->GetCount(); ++i)
+            SetDocumentIn(list->GetChild(i), Doc, Field);
+}
+} // namespace
+
+void TKVEqList::Adopt(TKVEqNode *Node)
+{
+    Node->m_parent = this;
+    const bool newcomer = Node->m_document != m_document;
+    if (newcomer)
+        SetDocumentIn(Node, m_document, &TKVEqList::m_document);
+    // A node that was in the document already has its placeholders listed;
+    // they move to the end of the list, as any inserted placeholder does.
+    if (m_document && (newcomer || m_document->GetControlCount() > 0))
+        m_document->RegisterPlaceholdersIn(Node);
+    if (Node->m_metrics || Node->m_ownFont || Node->m_layoutBelow)
+        Node->NoteLayoutBelow();
+}
+
+TKVEqNodeList TKVEqList::ReleaseChildren()
+{
+    TKVEqNodeList children;
+    children.swap(m_children);
+    return children;
+}
+
+void TKVEqList::SetChildren(TKVEqNodeList Children)
+{
+    Q_ASSERT(m_children.isEmpty());
+    m_children = std::move(Children);
+    for (int i = 0; i < m_children.size(); ++i)
+        m_children.at(i)->m_indexHint = i;
+}
+
+void TKVEqList::FreeTaken(TKVEqNode *Node)
+{
+    if (m_document)
+        m_document->ForgetPlaceholdersIn(Node);
+    Node->m_parent = nullptr;
+    Node->m_document = nullptr;
+    delete Node;
 }
 
 void TKVEqList::Insert(std::unique_ptr<TKVEqNode> Owned, int Index)
@@ -458,15 +526,16 @@ void TKVEqList::Insert(std::unique_ptr<TKVEqNode> Owned, int Index)
         return;
     Q_ASSERT(!Owned->m_parent);
     TKVEqNode *Node = Owned.release(); // ownership passes to this list
-    if (Index < 0 || Index >= m_children.size())
+    if (Index < 0 || Index >= m_children.size()) {
+        Node->m_indexHint = int(m_children.size());
         m_children.append(Node);
-    else
+    } else {
+        Node->m_indexHint = Index;
         m_children.insert(Index, Node);
-    Node->m_parent = this;
+    }
     // Placeholders anywhere in the inserted subtree are listed once by the
     // document, at the end of its list.
-    if (TKVEqDocument *doc = GetDocument())
-        doc->RegisterPlaceholdersIn(Node);
+    Adopt(Node);
     Node->InvalidateUp();
 }
 
@@ -525,6 +594,8 @@ std::unique_ptr<TKVEqNode> TKVEqList::Extract(int Index)
     if (TKVEqDocument *doc = GetDocument())
         doc->ForgetPlaceholdersIn(node);
     node->m_parent = nullptr;
+    if (node->m_document)
+        SetDocumentIn(node, nullptr, &TKVEqList::m_document);
     m_children.removeAt(Index);
     InvalidateUp();
     return std::unique_ptr<TKVEqNode>(node);
@@ -538,7 +609,10 @@ void TKVEqList::FreeChildren()
     for (TKVEqNode *child : children) {
         if (doc)
             doc->ForgetPlaceholdersIn(child);
+        // The document has let go of the whole subtree: what is freed below
+        // never reaches back to it (it may be going itself).
         child->m_parent = nullptr;
+        child->m_document = nullptr;
         delete child;
     }
 }
@@ -549,6 +623,7 @@ void TKVEqList::DropChild(int Index)
     if (TKVEqDocument *doc = GetDocument())
         doc->ForgetPlaceholdersIn(node);
     node->m_parent = nullptr;
+    node->m_document = nullptr;
     delete node;
 }
 

@@ -196,7 +196,10 @@ public:
     bool IsArranged() const { return m_arranged; }
 
     TKVEqList *Parent() const { return m_parent; }
-    TKVEqDocument *GetDocument();
+    // The document the node belongs to, null outside one. Kept by the lists
+    // as nodes come and go, so that measuring and inserting never walk up
+    // the tree to find it.
+    TKVEqDocument *GetDocument() const { return m_document; }
     TKVEqRow *GetEnclosingRow();
 
     // --- Fonts.
@@ -221,7 +224,21 @@ protected:
     // Selects this node's own font on the canvas and paints; restores after.
     void PaintWithOwnFont(TKVEqCanvas &Canvas);
 
+    // Records that this node or something below it holds cached layout or
+    // an own font, on this node and every ancestor (stopping at the first
+    // that already knows), so that invalidating a subtree that was never
+    // measured costs nothing.
+    void NoteLayoutBelow();
+
     TKVEqList *m_parent = nullptr;
+    // The root document, or null; set by the list that takes the node.
+    TKVEqDocument *m_document = nullptr;
+    // Where the node last stood in its parent's children: the list checks
+    // it first when asked for the node's index.
+    mutable int m_indexHint = 0;
+    // Something below this node may hold metrics, an arrangement or an own
+    // font; cleared when Invalidate has gone through the whole subtree.
+    bool m_layoutBelow = false;
     std::unique_ptr<TKVEqMetrics> m_metrics;
     bool m_measuring = false;
     int m_left = 0;
@@ -292,6 +309,18 @@ protected:
     // Removes and frees a child without invalidating this list; used while
     // the list is being measured and rebuilds itself.
     void DropChild(int Index);
+    // Makes a detached node this list's child without putting it in the
+    // children or invalidating anything: parent, document and placeholder
+    // bookkeeping only. For a list that rebuilds its children in one pass.
+    void Adopt(TKVEqNode *Node);
+    // Frees a node that this list has already taken out of its children.
+    void FreeTaken(TKVEqNode *Node);
+    // Empties the children and hands them over, still this list's (their
+    // parent is unchanged); a list that rebuilds itself puts them back with
+    // SetChildren, frees them with FreeTaken, or another list Adopts them.
+    TKVEqNodeList ReleaseChildren();
+    // Installs children that this list has Adopted, in order.
+    void SetChildren(TKVEqNodeList Children);
 
     // Owned: every node here is freed by this list and by nothing else.
     TKVEqNodeList m_children;
