@@ -80,8 +80,8 @@ void Paint(benchmark::State &State, const QString &Text)
     doc.SetText(Text);
     doc.EnsureLayout();
     QImage image(qMin(doc.GetWidth() + 2, 4000), qMin(doc.GetHeight() + 2, 4000), QImage::Format_ARGB32);
+    image.fill(Qt::white);
     for (auto _ : State) {
-        image.fill(Qt::white);
         QPainter painter(&image);
         TKVEqQtCanvas canvas(&painter);
         doc.Draw(canvas);

@@ -24,6 +24,7 @@ public:
     std::unique_ptr<TKVEqNode> Clone() const override;
     void WriteMarkup(QStringList &Lines, int Level) override;
     QString ClassName() const override { return QStringLiteral("TKVEqSuperScript"); }
+    int ScriptKind() const override { return 1; }
     TKVEqMetrics CalcMetrics() override;
     void Arrange() override;
     void Paint(TKVEqCanvas &Canvas) override;
@@ -43,6 +44,7 @@ public:
     std::unique_ptr<TKVEqNode> Clone() const override;
     void WriteMarkup(QStringList &Lines, int Level) override;
     QString ClassName() const override { return QStringLiteral("TKVEqSubScript"); }
+    int ScriptKind() const override { return 2; }
     TKVEqRow *RowAbove(int Index) override;
     TKVEqRow *RowBelow(int Index) override;
 };

@@ -23,7 +23,7 @@ const QStringList &EqDefaultFunctionNames()
 
 TKVEqDocument::TKVEqDocument()
 {
-    m_ownFont = std::make_unique<TKVEqFont>(EqSharedDefaultFont());
+    m_ownFont.emplace(EqSharedDefaultFont());
     m_document = this;
     FunctionList.Assign(EqDefaultFunctionNames());
 }

@@ -31,6 +31,7 @@ public:
     QString GetText() override;
     bool IsInteger() override { return Kind == etkInteger; }
     QString ClassName() const override { return QStringLiteral("TKVEqText"); }
+    TKVEqText *AsText() override { return this; }
 
     void SetText(const QString &AText);
     void Append(const TKVEqText &Other) { SetText(Text + Other.Text); }
@@ -104,6 +105,7 @@ public:
     QString GetText() override;
     bool IsBalanced() override;
     QString ClassName() const override { return QStringLiteral("TKVEqParen"); }
+    TKVEqParen *AsParen() override { return this; }
 
     void SetStretchAscent(int Value);
     void SetStretchDescent(int Value);

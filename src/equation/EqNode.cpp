@@ -15,8 +15,16 @@ const TKVEqFont &EqSharedDefaultFont()
 
 int EqPercentOf(int P, int Em)
 {
-    // std::lrint rounds halves to the even neighbour in the default mode.
-    return int(std::lrint(double(P) * double(Em) / 100.0));
+    // P * Em / 100 rounded, halves to the even neighbour, in integers.
+    const long long n = (long long)P * Em;
+    long long q = n / 100, r = n % 100;
+    if (r < 0) { // floor division
+        r += 100;
+        --q;
+    }
+    if (r > 50 || (r == 50 && (q & 1)))
+        ++q;
+    return int(q);
 }
 
 // ---------------------------------------------------------------------------
@@ -75,8 +83,8 @@ const TKVEqMetrics *TKVEqNode::GetMetrics()
         m_measuring = true;
         m_arranged = false;
         try {
-            auto metrics = std::make_unique<TKVEqMetrics>(CalcMetrics());
-            m_metrics = std::move(metrics);
+            const TKVEqMetrics metrics = CalcMetrics();
+            m_metrics = metrics;
             NoteLayoutBelow();
         } catch (...) {
             m_measuring = false;
@@ -84,7 +92,7 @@ const TKVEqMetrics *TKVEqNode::GetMetrics()
         }
         m_measuring = false;
     }
-    return m_metrics.get();
+    return m_metrics ? &*m_metrics : nullptr;
 }
 
 void TKVEqNode::NoteLayoutBelow()
@@ -192,7 +200,7 @@ void TKVEqNode::MakeOwnFont()
 {
     const TKVEqFont &inherited = m_parent ? m_parent->GetFont() : EqSharedDefaultFont();
     if (!m_ownFont) {
-        m_ownFont = std::make_unique<TKVEqFont>(inherited);
+        m_ownFont.emplace(inherited);
         NoteLayoutBelow();
     } else if (m_ownFont->PixelsPerInch != inherited.PixelsPerInch) {
         // Keep the point size, take the resolution of the parent's font.
@@ -315,7 +323,7 @@ const TKVEqFont &TKVEqNode::GetFont() const
 void TKVEqNode::SetFont(const TKVEqFont &Font)
 {
     if (!m_ownFont)
-        m_ownFont = std::make_unique<TKVEqFont>();
+        m_ownFont.emplace();
     *m_ownFont = Font;
     Invalidate();
     if (m_ownFont)
@@ -362,7 +370,7 @@ void TKVEqList::Draw(TKVEqCanvas &Canvas)
 {
     TKVEqFont savedFont;
     TKVEqPen savedPen;
-    const bool own = m_ownFont != nullptr;
+    const bool own = m_ownFont.has_value();
     if (own) {
         savedFont = Canvas.Font;
         savedPen = Canvas.Pen;

@@ -26,6 +26,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TKVEqList;
@@ -177,6 +178,15 @@ public:
 
     virtual QString ClassName() const = 0;
 
+    // Class tests for the row's loops over its children, cheaper than a
+    // dynamic_cast that fails.
+    virtual TKVEqRow *AsRow() { return nullptr; }
+    virtual class TKVEqText *AsText() { return nullptr; }
+    virtual class TKVEqParen *AsParen() { return nullptr; }
+    // How the row raises the node: 0 not a script, 1 a superscript, 2 a
+    // subscript.
+    virtual int ScriptKind() const { return 0; }
+
     // --- Metrics and position, computed on demand.
     // Null only while the node itself is being measured.
     const TKVEqMetrics *GetMetrics();
@@ -189,7 +199,7 @@ public:
     int GetLeft();
     int GetTop();
     QPoint GetAbsoluteOrigin();
-    bool HasMetrics() const { return m_metrics != nullptr; }
+    bool HasMetrics() const { return m_metrics.has_value(); }
     // The stored position, without laying anything out.
     int Left() const { return m_left; }
     int Top() const { return m_top; }
@@ -204,7 +214,7 @@ public:
 
     // --- Fonts.
     const TKVEqFont &GetFont() const;
-    TKVEqFont *OwnFont() const { return m_ownFont.get(); }
+    const TKVEqFont *OwnFont() const { return m_ownFont ? &*m_ownFont : nullptr; }
     void SetFont(const TKVEqFont &Font);
 
     int PercentOfEm(int P);
@@ -239,11 +249,12 @@ protected:
     // Something below this node may hold metrics, an arrangement or an own
     // font; cleared when Invalidate has gone through the whole subtree.
     bool m_layoutBelow = false;
-    std::unique_ptr<TKVEqMetrics> m_metrics;
+    // Held in the node: measuring allocates nothing for them.
+    std::optional<TKVEqMetrics> m_metrics;
     bool m_measuring = false;
     int m_left = 0;
     int m_top = 0;
-    std::unique_ptr<TKVEqFont> m_ownFont;
+    std::optional<TKVEqFont> m_ownFont;
     bool m_arranged = false;
 };
 

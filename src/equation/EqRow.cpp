@@ -35,11 +35,12 @@ TKVEqMetrics TKVEqRow::CalcMetrics()
 
 int TKVEqRow::ChildTop(TKVEqNode *Child, int Prev, int &Depth)
 {
-    if (dynamic_cast<TKVEqSubScript *>(Child)) {
+    const int script = Child->ScriptKind();
+    if (script == 2) {
         Depth = Child->GetHeight() - Prev / 3;
         return Prev / 3;
     }
-    if (dynamic_cast<TKVEqSuperScript *>(Child)) {
+    if (script == 1) {
         Depth = 0;
         if (Prev / 3 < Child->GetDescent())
             return Child->GetHeight() + Prev / 3; // bottom Prev/3 above the baseline
@@ -317,7 +318,7 @@ void TKVEqRow::Normalise()
     // as the boxes still to be filled.
     bool nestedRows = false;
     for (TKVEqNode *child : std::as_const(children))
-        if (auto *nested = dynamic_cast<TKVEqRow *>(child); nested && nested->GetCount() > 0) {
+        if (TKVEqRow *nested = child->AsRow(); nested && nested->GetCount() > 0) {
             nestedRows = true;
             break;
         }
@@ -325,7 +326,7 @@ void TKVEqRow::Normalise()
         TKVEqNodeList flat;
         flat.reserve(children.size());
         for (TKVEqNode *child : std::as_const(children)) {
-            auto *nested = dynamic_cast<TKVEqRow *>(child);
+            TKVEqRow *nested = child->AsRow();
             if (!nested || nested->GetCount() == 0) {
                 flat.append(child);
                 continue;
@@ -346,7 +347,7 @@ void TKVEqRow::Normalise()
         joined.reserve(children.size());
         TKVEqText *prev = nullptr;
         for (TKVEqNode *child : std::as_const(children)) {
-            auto *run = dynamic_cast<TKVEqText *>(child);
+            TKVEqText *run = child->AsText();
             if (prev && run) {
                 prev->Append(*run);
                 FreeTaken(run);
@@ -366,7 +367,7 @@ void TKVEqRow::Normalise()
     tokens.reserve(children.size());
     for (TKVEqNode *child : std::as_const(children)) {
         tokens.append(child);
-        auto *run = dynamic_cast<TKVEqText *>(child);
+        TKVEqText *run = child->AsText();
         if (!run)
             continue;
         for (std::unique_ptr<TKVEqNode> &rest : run->SplitTokens(lexer)) {
@@ -405,7 +406,7 @@ void TKVEqRow::MatchBrackets()
         return top.Paren;
     };
     for (TKVEqNode *child : std::as_const(m_children)) {
-        if (auto *paren = dynamic_cast<TKVEqParen *>(child)) {
+        if (TKVEqParen *paren = child->AsParen()) {
             paren->Partner = nullptr;
             paren->SetStretchAscent(0);
             paren->SetStretchDescent(0);

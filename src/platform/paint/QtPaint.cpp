@@ -48,6 +48,7 @@ bool SameMeasure(const TKVEqFont &A, const TKVEqFont &B)
 // Texts kept per font before the widths are forgotten and measured anew;
 // an equation shows far fewer different texts than this.
 constexpr int kMaxWidthsPerFont = 8192;
+constexpr int kCharTable = 0x2400;
 } // namespace
 
 TKVEqQtMeasurer::FontEntry &TKVEqQtMeasurer::Entry(const TKVEqFont &Font)
@@ -59,7 +60,7 @@ TKVEqQtMeasurer::FontEntry &TKVEqQtMeasurer::Entry(const TKVEqFont &Font)
             m_last = e.get();
             return *m_last;
         }
-    auto e = std::make_unique<FontEntry>(FontEntry{Font, QFontMetricsF(EqQtFont(Font)), {}, 0, {}});
+    auto e = std::make_unique<FontEntry>(FontEntry{Font, QFontMetricsF(EqQtFont(Font)), {}, 0, {}, {}});
     const int ascent = qRound(e->Metrics.ascent());
     const int descent = qRound(e->Metrics.descent());
     e->Text.Ascent = ascent;
@@ -79,6 +80,16 @@ TKVEqTextMetrics TKVEqQtMeasurer::GetTextMetrics(const TKVEqFont &Font)
 QSize TKVEqQtMeasurer::GetTextExtent(const TKVEqFont &Font, const QString &Text)
 {
     FontEntry &e = Entry(Font);
+    // Most leaves are one character (letters, operators, symbols up to the
+    // mathematical operators): those are kept in a table.
+    if (Text.size() == 1 && Text.at(0).unicode() < kCharTable) {
+        if (e.CharWidths.empty())
+            e.CharWidths.assign(kCharTable, -1);
+        int &width = e.CharWidths[Text.at(0).unicode()];
+        if (width < 0)
+            width = qRound(e.Metrics.horizontalAdvance(Text));
+        return QSize(width, e.Height);
+    }
     auto it = e.Widths.constFind(Text);
     if (it != e.Widths.constEnd())
         return QSize(it.value(), e.Height);

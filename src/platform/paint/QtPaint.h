@@ -41,6 +41,8 @@ private:
         TKVEqTextMetrics Text;
         int Height = 0;
         QHash<QString, int> Widths;
+        // Single characters below kCharTable, by code (-1: not measured yet).
+        std::vector<int> CharWidths;
     };
     FontEntry &Entry(const TKVEqFont &Font);
     std::vector<std::unique_ptr<FontEntry>> m_fonts;
