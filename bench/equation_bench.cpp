@@ -62,6 +62,13 @@ QString NestText(int Depth)
     return text;
 }
 
+// "@PAREN{@PAREN{...x...}}", Depth brackets deep: constructs that keep
+// their parent's font all the way down.
+QString BracketNestText(int Depth)
+{
+    return QStringLiteral("@PAREN{").repeated(Depth) + QLatin1Char('x') + QString(Depth, QLatin1Char('}'));
+}
+
 void ParseAndLayOut(benchmark::State &State, const QString &Text)
 {
     for (auto _ : State) {
@@ -133,6 +140,10 @@ void BM_NestPaint(benchmark::State &State)
 {
     Paint(State, NestText(int(State.range(0))));
 }
+void BM_BracketNestParseLayout(benchmark::State &State)
+{
+    ParseAndLayOut(State, BracketNestText(int(State.range(0))));
+}
 void BM_NestRelayout(benchmark::State &State)
 {
     Relayout(State, NestText(int(State.range(0))));
@@ -146,6 +157,7 @@ BENCHMARK(BM_MixedParseLayout)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(b
 BENCHMARK(BM_MixedPaint)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NestParseLayout)->Arg(10)->Arg(100)->Arg(255)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NestPaint)->Arg(10)->Arg(100)->Arg(255)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BracketNestParseLayout)->Arg(10)->Arg(100)->Arg(255)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NestRelayout)->Arg(10)->Arg(100)->Arg(255)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)

@@ -30,6 +30,34 @@ int EqPercentOf(int P, int Em)
 // ---------------------------------------------------------------------------
 // TKVEqNode
 
+namespace {
+// Starts at 1 so that a node's cache (epoch 0) is never taken as current
+// before its first lookup.
+quint64 g_fontEpoch = 1;
+} // namespace
+
+void TKVEqNode::FontsMoved()
+{
+    ++g_fontEpoch;
+}
+
+void TKVEqNode::EngageOwnFont(const TKVEqFont &Font)
+{
+    m_ownFont.emplace(Font);
+    if (m_passesFont)
+        FontsMoved();
+    NoteLayoutBelow();
+}
+
+void TKVEqNode::DropOwnFont()
+{
+    if (!m_ownFont)
+        return;
+    m_ownFont.reset();
+    if (m_passesFont)
+        FontsMoved();
+}
+
 TKVEqNode::~TKVEqNode()
 {
     // Only the owning list frees an attached node, and it unlinks it first.
@@ -61,7 +89,7 @@ void TKVEqNode::Invalidate()
     m_metrics.reset();
     m_arranged = false;
     if (m_parent)
-        m_ownFont.reset();
+        DropOwnFont();
 }
 
 void TKVEqNode::InvalidateUp()
@@ -200,8 +228,7 @@ void TKVEqNode::MakeOwnFont()
 {
     const TKVEqFont &inherited = m_parent ? m_parent->GetFont() : EqSharedDefaultFont();
     if (!m_ownFont) {
-        m_ownFont.emplace(inherited);
-        NoteLayoutBelow();
+        EngageOwnFont(inherited);
     } else if (m_ownFont->PixelsPerInch != inherited.PixelsPerInch) {
         // Keep the point size, take the resolution of the parent's font.
         m_ownFont->PixelsPerInch = inherited.PixelsPerInch;
@@ -315,19 +342,23 @@ const TKVEqFont &TKVEqNode::GetFont() const
 {
     if (m_ownFont)
         return *m_ownFont;
-    if (m_parent)
-        return m_parent->GetFont();
-    return EqSharedDefaultFont();
+    if (!m_parent)
+        return EqSharedDefaultFont();
+    // The parent's font lives in the parent (or an ancestor, or is the
+    // shared default), so its address stays good until the epoch moves.
+    if (!m_parentFont || m_fontEpoch != g_fontEpoch) {
+        m_parentFont = &m_parent->GetFont();
+        m_fontEpoch = g_fontEpoch;
+    }
+    return *m_parentFont;
 }
 
 void TKVEqNode::SetFont(const TKVEqFont &Font)
 {
     if (!m_ownFont)
-        m_ownFont.emplace();
+        EngageOwnFont(Font);
     *m_ownFont = Font;
     Invalidate();
-    if (m_ownFont)
-        NoteLayoutBelow();
 }
 
 TKVEqMeasurer *TKVEqNode::GetMeasurer()
@@ -493,6 +524,7 @@ void SetDocumentIn(TKVEqNode *Node, TKVEqDocument *Doc, TKVEqDocument *TKVEqNode
 void TKVEqList::Adopt(TKVEqNode *Node)
 {
     Node->m_parent = this;
+    FontsMoved();
     const bool newcomer = Node->m_document != m_document;
     if (newcomer)
         SetDocumentIn(Node, m_document, &TKVEqList::m_document);
@@ -544,6 +576,9 @@ void TKVEqList::Insert(std::unique_ptr<TKVEqNode> Owned, int Index)
     // Placeholders anywhere in the inserted subtree are listed once by the
     // document, at the end of its list.
     Adopt(Node);
+    // A subtree measured elsewhere was measured in another font: all of it
+    // measures again here (nothing to do for a subtree never measured).
+    Node->Invalidate();
     Node->InvalidateUp();
 }
 
@@ -602,6 +637,7 @@ std::unique_ptr<TKVEqNode> TKVEqList::Extract(int Index)
     if (TKVEqDocument *doc = GetDocument())
         doc->ForgetPlaceholdersIn(node);
     node->m_parent = nullptr;
+    FontsMoved();
     if (node->m_document)
         SetDocumentIn(node, nullptr, &TKVEqList::m_document);
     m_children.removeAt(Index);

@@ -249,6 +249,20 @@ protected:
     // Something below this node may hold metrics, an arrangement or an own
     // font; cleared when Invalidate has gone through the whole subtree.
     bool m_layoutBelow = false;
+    // Set by the lists: only a node that can have children passes its font
+    // on.
+    bool m_passesFont = false;
+    // The effective font of the parent, as last looked up, valid while the
+    // process-wide font epoch is unchanged: the epoch moves whenever a node
+    // that passes its font on gains or drops an own font, and whenever a
+    // node changes parent, so a lookup climbs one level at most.
+    mutable const TKVEqFont *m_parentFont = nullptr;
+    mutable quint64 m_fontEpoch = 0;
+    // Marks every cached parent font stale.
+    static void FontsMoved();
+    // Engages or drops the own font, keeping the font caches right.
+    void EngageOwnFont(const TKVEqFont &Font);
+    void DropOwnFont();
     // Held in the node: measuring allocates nothing for them.
     std::optional<TKVEqMetrics> m_metrics;
     bool m_measuring = false;
@@ -262,6 +276,7 @@ protected:
 class TKVEqList : public TKVEqNode
 {
 public:
+    TKVEqList() { m_passesFont = true; }
     ~TKVEqList() override;
 
     void Draw(TKVEqCanvas &Canvas) override;

@@ -453,3 +453,33 @@ TEST(EquationConstructs, ChangesMeasureOnlyWhatChanged)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EquationConstructs, FontsFollowTheTree)
+{
+    // A new size measures the content again in it.
+    auto doc = LaidOut(QStringLiteral("@SIZE{x;4}"));
+    auto *bigger = dynamic_cast<TKVEqBigger *>(First(*doc));
+    ASSERT_NE(bigger, nullptr);
+    bigger->SetPoints(10);
+    doc->EnsureLayout();
+    EXPECT_EQ(bigger->GetRow(0)->GetChild(0)->GetFont().Size, 30);
+    EXPECT_EQ(doc->GetWidth(), 15);
+
+    // A row taken out of a script and put into the document is measured in
+    // the document's font again.
+    doc = LaidOut(QStringLiteral("x^{@PAREN{y}}"));
+    auto *script = dynamic_cast<TKVEqComposite *>(doc->GetChild(1));
+    ASSERT_NE(script, nullptr);
+    std::unique_ptr<TKVEqNode> row = script->Extract(0);
+    auto *paren = dynamic_cast<TKVEqList *>(dynamic_cast<TKVEqList *>(row.get())->GetChild(0));
+    ASSERT_NE(paren, nullptr);
+    EXPECT_EQ(paren->GetFont().Size, 20); // detached: the shared default
+    doc->Add(std::move(row));
+    doc->EnsureLayout();
+    EXPECT_EQ(paren->GetFont().Size, 20);
+    EXPECT_EQ(paren->GetWidth(), 26);
+}
+
+} // namespace
