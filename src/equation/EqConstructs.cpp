@@ -230,7 +230,7 @@ std::unique_ptr<TKVEqNode> TKVEqItalic::Clone() const
 void TKVEqItalic::WriteMarkup(QStringList &Lines, int Level)
 {
     const QString name = GetCommandName();
-    WriteTagged(*this, Lines, Level, QStringLiteral("<%1>").arg(name), QStringLiteral("</%1>").arg(name));
+    WriteTagged(*this, Lines, Level, QStringLiteral("<%1>").arg(name), QStringLiteral("</%1>").arg(name), false);
 }
 
 TKVEqBigger::TKVEqBigger()
@@ -242,6 +242,12 @@ QString TKVEqBigger::GetText()
 {
     const QString row = GetCount() > 0 ? GetChild(0)->GetText() : QString();
     return QStringLiteral("@SIZE{%1;%2}").arg(row).arg(Points);
+}
+
+void TKVEqBigger::WriteMarkup(QStringList &Lines, int Level)
+{
+    const QString points = Points == 1 ? QString() : QStringLiteral(" points=\"%1\"").arg(Points);
+    WriteTagged(*this, Lines, Level, QStringLiteral("<size") + points + QLatin1Char('>'), QStringLiteral("</size>"));
 }
 
 std::unique_ptr<TKVEqNode> TKVEqBigger::Clone() const

@@ -194,6 +194,7 @@ public:
     QString GetCommandName() const override { return QStringLiteral("SIZE"); }
     QString GetText() override;
     std::unique_ptr<TKVEqNode> Clone() const override;
+    void WriteMarkup(QStringList &Lines, int Level) override;
     QString ClassName() const override { return QStringLiteral("TKVEqBigger"); }
     TKVEqMetrics CalcMetrics() override;
     void Arrange() override;

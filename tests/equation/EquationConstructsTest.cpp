@@ -483,3 +483,27 @@ TEST(EquationConstructs, FontsFollowTheTree)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EquationConstructs, MarkupTags)
+{
+    // Written one level deep: tag lines take one blank, except the opening
+    // line of a style, which is never indented.
+    const char *const cases[][2] = {
+        {"@I{x}", "<i>|  <mrow>|<mi>x</mi>|  </mrow>| </i>"},
+        {"@SIZE{x;4}", " <size points=\"4\">|  <mrow>|<mi>x</mi>|  </mrow>| </size>"},
+        {"@SIZE{x}", " <size>|  <mrow>|<mi>x</mi>|  </mrow>| </size>"},
+        {"@INPUT{a1}", "<input>a1</input>"},
+        {"@NORML{x}", " <mnorml>|  <mrow>|<mi>x</mi>|  </mrow>| </mnorml>"},
+        {"@SYNDIV{a;b}", " <msyndiv>|  <mrow>|<mi>a</mi>|  </mrow>|  <mrow>|<mi>b</mi>|  </mrow>| </msyndiv>"},
+    };
+    for (const auto &c : cases) {
+        auto doc = LaidOut(QString::fromUtf8(c[0]));
+        QStringList lines;
+        First(*doc)->WriteMarkup(lines, 1);
+        EXPECT_EQ(lines.join(QLatin1Char('|')), QString::fromUtf8(c[1])) << c[0];
+    }
+}
+
+} // namespace
