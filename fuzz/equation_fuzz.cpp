@@ -1,6 +1,7 @@
 // Equation text from anywhere must never crash the player: every input is
-// read, laid out with fixed glyph boxes, painted to a recorder, copied and
-// written back, and what was written is read again.
+// read, laid out with fixed glyph boxes, painted to a recorder (shown and
+// being edited), copied and written back, and what was written is read
+// again.
 //
 // The first byte picks document settings; the rest is the text, one
 // code page 1252 character per byte.
@@ -28,6 +29,11 @@ bool ReadAndLayOut(TKVEqDocument &Doc, const QString &Text)
     }
     Doc.EnsureLayout();
     TKVEqRecordingCanvas canvas;
+    Doc.Draw(canvas);
+    // Unfilled fractions and mixed numbers take no room outside editing and
+    // their boxes while editing: both ways must lay out and paint.
+    Doc.Editable = !Doc.Editable;
+    Doc.Invalidate();
     Doc.Draw(canvas);
     return read;
 }

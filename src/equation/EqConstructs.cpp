@@ -230,7 +230,7 @@ std::unique_ptr<TKVEqNode> TKVEqItalic::Clone() const
 void TKVEqItalic::WriteMarkup(QStringList &Lines, int Level)
 {
     const QString name = GetCommandName();
-    WriteTagged(*this, Lines, Level, QStringLiteral("<%1>").arg(name), QStringLiteral("</%1>").arg(name));
+    WriteTagged(*this, Lines, Level, QStringLiteral("<%1>").arg(name), QStringLiteral("</%1>").arg(name), false);
 }
 
 TKVEqBigger::TKVEqBigger()
@@ -242,6 +242,12 @@ QString TKVEqBigger::GetText()
 {
     const QString row = GetCount() > 0 ? GetChild(0)->GetText() : QString();
     return QStringLiteral("@SIZE{%1;%2}").arg(row).arg(Points);
+}
+
+void TKVEqBigger::WriteMarkup(QStringList &Lines, int Level)
+{
+    const QString points = Points == 1 ? QString() : QStringLiteral(" points=\"%1\"").arg(Points);
+    WriteTagged(*this, Lines, Level, QStringLiteral("<size") + points + QLatin1Char('>'), QStringLiteral("</size>"));
 }
 
 std::unique_ptr<TKVEqNode> TKVEqBigger::Clone() const
@@ -515,21 +521,6 @@ TKVEqObject::~TKVEqObject()
     delete m_control.data();
 }
 
-TKVEqMetrics TKVEqObject::CalcMetrics()
-{
-    TKVEqMeasurer *measurer = GetMeasurer();
-    const TKVEqFont &font = GetFont();
-    const TKVEqTextMetrics tm = measurer->GetTextMetrics(font);
-    const int em = KVEqUtils::EmWidth(font, measurer);
-    const int width = measurer->GetTextExtent(font, Name).width() + 2 * EqPercentOf(Margin, em);
-    return TKVEqMetrics(tm.Ascent - tm.InternalLeading, tm.Descent, width, em);
-}
-
-void TKVEqObject::Paint(TKVEqCanvas &Canvas)
-{
-    Canvas.TextOut(PercentOfEm(Margin), -GetTextMetrics().InternalLeading, Name);
-}
-
 std::unique_ptr<TKVEqNode> TKVEqObject::Clone() const
 {
     return std::make_unique<TKVEqObject>(Name);
@@ -537,7 +528,7 @@ std::unique_ptr<TKVEqNode> TKVEqObject::Clone() const
 
 void TKVEqObject::WriteMarkup(QStringList &Lines, int)
 {
-    Lines << QStringLiteral("<mi>@INPUT{%1}</mi>").arg(Name);
+    Lines << QStringLiteral("<input>") + Name + QStringLiteral("</input>");
 }
 
 QString TKVEqObject::GetText()
@@ -550,10 +541,13 @@ QObject *TKVEqObject::GetControl()
     if (!m_control && !LookupFailed) {
         TKVEqDocument *doc = GetDocument();
         QObject *control = doc ? doc->CreateControl(Name) : nullptr;
-        if (control)
+        if (control) {
             m_control = control;
-        else
+            if (auto *hosted = dynamic_cast<IKVEqHostedControl *>(control))
+                hosted->SetEquationFont(GetFont());
+        } else {
             LookupFailed = true;
+        }
     }
     return m_control.data();
 }

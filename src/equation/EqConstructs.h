@@ -24,6 +24,11 @@ public:
     std::unique_ptr<TKVEqNode> Clone() const override;
     void WriteMarkup(QStringList &Lines, int Level) override;
     QString ClassName() const override { return QStringLiteral("TKVEqSuperScript"); }
+    int ScriptKind() const override { return 1; }
+    TKVEqMetrics CalcMetrics() override;
+    void Arrange() override;
+    void Paint(TKVEqCanvas &Canvas) override;
+    TKVEqRow *RowBelow(int Index) override;
 
 protected:
     struct NoRows {};
@@ -39,6 +44,9 @@ public:
     std::unique_ptr<TKVEqNode> Clone() const override;
     void WriteMarkup(QStringList &Lines, int Level) override;
     QString ClassName() const override { return QStringLiteral("TKVEqSubScript"); }
+    int ScriptKind() const override { return 2; }
+    TKVEqRow *RowAbove(int Index) override;
+    TKVEqRow *RowBelow(int Index) override;
 };
 
 // Base; superscript; subscript.
@@ -50,6 +58,9 @@ public:
     std::unique_ptr<TKVEqNode> Clone() const override;
     void WriteMarkup(QStringList &Lines, int Level) override;
     QString ClassName() const override { return QStringLiteral("TKVEqSupSub"); }
+    TKVEqMetrics CalcMetrics() override;
+    void Arrange() override;
+    void Paint(TKVEqCanvas &Canvas) override;
 };
 
 // Numerator; denominator. Kind 0 is the full-size fraction, 1 the small one.
@@ -62,9 +73,17 @@ public:
     std::unique_ptr<TKVEqNode> Clone() const override;
     void WriteMarkup(QStringList &Lines, int Level) override;
     QString ClassName() const override { return QStringLiteral("TKVEqDivide"); }
+    TKVEqMetrics CalcMetrics() override;
+    void Arrange() override;
+    void Paint(TKVEqCanvas &Canvas) override;
+    void Draw(TKVEqCanvas &Canvas) override;
+    // Both parts are integers: an integer before it makes a mixed number.
+    bool IsIntegerFraction();
 
     quint8 Kind = 0;
     int LineOffset = 0;
+    // Not filled outside editing: no room, nothing drawn.
+    bool Collapsed = false;
 };
 
 // Radicand, and the index of an n-th root.
@@ -76,6 +95,14 @@ public:
     std::unique_ptr<TKVEqNode> Clone() const override;
     void WriteMarkup(QStringList &Lines, int Level) override;
     QString ClassName() const override { return QStringLiteral("TKVEqSqrt"); }
+    TKVEqMetrics CalcMetrics() override;
+    void Arrange() override;
+    void Paint(TKVEqCanvas &Canvas) override;
+    TKVEqNode *NodeAtPoint(int X, int Y) override;
+    // The caret enters from the left into the index (when there is one),
+    // from the right into the radicand.
+    TKVEqRow *LastRow() override;
+    TKVEqRow *FirstRow() override;
 };
 
 // One, two or three prime marks after a row (kind 0, 1, 2).
@@ -87,8 +114,12 @@ public:
     std::unique_ptr<TKVEqNode> Clone() const override;
     void WriteMarkup(QStringList &Lines, int Level) override;
     QString ClassName() const override { return QStringLiteral("TKVEqPrime"); }
+    TKVEqMetrics CalcMetrics() override;
+    void Arrange() override;
+    void Paint(TKVEqCanvas &Canvas) override;
 
     quint8 Kind = 0;
+    int SymbolLeading = 0;
 };
 
 // An integral sign: bare (an entity, no rows) or with lower and upper limit
@@ -104,9 +135,18 @@ public:
     std::unique_ptr<TKVEqNode> Clone() const override;
     void WriteMarkup(QStringList &Lines, int Level) override;
     QString ClassName() const override { return QStringLiteral("TKVEqIntegral"); }
+    TKVEqMetrics CalcMetrics() override;
+    void Arrange() override;
+    void Paint(TKVEqCanvas &Canvas) override;
 
     bool Bare = false;
     bool Contour = false;
+    // Measured with the Symbol face: the sign's height, the face's internal
+    // leading and the box of the upper half glyph.
+    int SignHeight = 0;
+    int SymbolLeading = 0;
+    int GlyphWidth = 0;
+    int GlyphHeight = 0;
 };
 
 class TKVEqSum : public TKVEqStack
@@ -119,8 +159,15 @@ public:
     std::unique_ptr<TKVEqNode> Clone() const override;
     void WriteMarkup(QStringList &Lines, int Level) override;
     QString ClassName() const override { return QStringLiteral("TKVEqSum"); }
+    TKVEqMetrics CalcMetrics() override;
+    void Arrange() override;
+    void Paint(TKVEqCanvas &Canvas) override;
 
     bool Bare = false;
+    int SignHeight = 0;
+    int SymbolLeading = 0;
+    int GlyphWidth = 0;
+    int GlyphHeight = 0;
 };
 
 // A row in bold (style 0), italic (1), underline (2) or strike-out (3).
@@ -132,6 +179,9 @@ public:
     std::unique_ptr<TKVEqNode> Clone() const override;
     void WriteMarkup(QStringList &Lines, int Level) override;
     QString ClassName() const override { return QStringLiteral("TKVEqItalic"); }
+    TKVEqMetrics CalcMetrics() override;
+    void Arrange() override;
+    void Paint(TKVEqCanvas &Canvas) override;
 
     quint8 Style = 1;
 };
@@ -144,7 +194,13 @@ public:
     QString GetCommandName() const override { return QStringLiteral("SIZE"); }
     QString GetText() override;
     std::unique_ptr<TKVEqNode> Clone() const override;
+    void WriteMarkup(QStringList &Lines, int Level) override;
     QString ClassName() const override { return QStringLiteral("TKVEqBigger"); }
+    TKVEqMetrics CalcMetrics() override;
+    void Arrange() override;
+    void Paint(TKVEqCanvas &Canvas) override;
+    // A new size difference; the construct measures again.
+    void SetPoints(int Value);
 
     qint32 Points = 1;
 };
@@ -159,8 +215,16 @@ public:
     std::unique_ptr<TKVEqNode> Clone() const override;
     void WriteMarkup(QStringList &Lines, int Level) override;
     QString ClassName() const override { return QStringLiteral("TKVEqCheck"); }
+    TKVEqMetrics CalcMetrics() override;
+    void Arrange() override;
+    void Paint(TKVEqCanvas &Canvas) override;
 
     int EntryCount() const { return (GetCount() - 1) / 2; }
+    // Measured: the widths of the two columns and how far the title is
+    // moved so that its "=" sits on the vertical rule.
+    int LeftWidth = 0;
+    int RightWidth = 0;
+    int TitleShift = 0;
 };
 
 // A mixed number as one construct (authoring only): whole; numerator;
@@ -173,8 +237,14 @@ public:
     std::unique_ptr<TKVEqNode> Clone() const override;
     void WriteMarkup(QStringList &Lines, int Level) override;
     QString ClassName() const override { return QStringLiteral("TKVEqMnum"); }
+    TKVEqMetrics CalcMetrics() override;
+    void Arrange() override;
+    void Paint(TKVEqCanvas &Canvas) override;
+    void Draw(TKVEqCanvas &Canvas) override;
+    void PaintChildren(TKVEqCanvas &Canvas) override;
 
     int LineOffset = 0;
+    bool Collapsed = false;
 };
 
 // Content with a smaller row over and/or under it: kind 1 both, 2 over,
@@ -187,6 +257,9 @@ public:
     std::unique_ptr<TKVEqNode> Clone() const override;
     void WriteMarkup(QStringList &Lines, int Level) override;
     QString ClassName() const override { return QStringLiteral("TKVEqOverUnder"); }
+    TKVEqMetrics CalcMetrics() override;
+    void Arrange() override;
+    void Paint(TKVEqCanvas &Canvas) override;
 
     quint8 Kind = 1;
 };
@@ -201,6 +274,9 @@ public:
     std::unique_ptr<TKVEqNode> Clone() const override;
     void WriteMarkup(QStringList &Lines, int Level) override;
     QString ClassName() const override { return QStringLiteral("TKVEqBAR"); }
+    TKVEqMetrics CalcMetrics() override;
+    void Arrange() override;
+    void Paint(TKVEqCanvas &Canvas) override;
 
     static QString KindName(int Kind);
     quint8 Kind = 0;
@@ -214,8 +290,13 @@ public:
     QString GetCommandName() const override;
     std::unique_ptr<TKVEqNode> Clone() const override;
     QString ClassName() const override { return QStringLiteral("TKVEqCBrace"); }
+    TKVEqMetrics CalcMetrics() override;
+    void Arrange() override;
+    void Paint(TKVEqCanvas &Canvas) override;
 
     quint8 Kind = 1;
+    // The width of one bracket, measured with the content.
+    int BracketWidth = 4;
 };
 
 // Absolute-value and norm bars around one row; Kind 1-6.
@@ -226,6 +307,9 @@ public:
     QString GetCommandName() const override;
     std::unique_ptr<TKVEqNode> Clone() const override;
     QString ClassName() const override { return QStringLiteral("TKVEqABS"); }
+    TKVEqMetrics CalcMetrics() override;
+    void Arrange() override;
+    void Paint(TKVEqCanvas &Canvas) override;
 
     quint8 Kind = 1;
 };
@@ -244,6 +328,11 @@ public:
     std::unique_ptr<TKVEqNode> Clone() const override;
     void WriteMarkup(QStringList &Lines, int Level) override;
     QString ClassName() const override { return QStringLiteral("TKVEqMat"); }
+    TKVEqMetrics CalcMetrics() override;
+    void Arrange() override;
+    void Paint(TKVEqCanvas &Canvas) override;
+    TKVEqRow *RowAbove(int Index) override;
+    TKVEqRow *RowBelow(int Index) override;
 
     TKVEqRow *AddCell(bool StartRow);
     TKVEqRow *GetCell(int Row, int Column) const;
@@ -253,6 +342,10 @@ public:
 
     quint8 Kind = 1;
     QList<int> RowStarts;
+    // Measured: the width of each column and the height of each row band,
+    // gaps included.
+    QList<int> ColWidths;
+    QList<int> RowHeights;
 };
 
 // Long division: dividend, divisor and, with three rows, the quotient.
@@ -264,6 +357,9 @@ public:
     std::unique_ptr<TKVEqNode> Clone() const override;
     void WriteMarkup(QStringList &Lines, int Level) override;
     QString ClassName() const override { return QStringLiteral("TKVEqLDiv"); }
+    TKVEqMetrics CalcMetrics() override;
+    void Arrange() override;
+    void Paint(TKVEqCanvas &Canvas) override;
 };
 
 // Two rows with a corner stroke: kind 1 CIS, 2 SYNDIV.
@@ -274,8 +370,32 @@ public:
     QString GetCommandName() const override { return Kind == 2 ? QStringLiteral("SYNDIV") : QStringLiteral("CIS"); }
     std::unique_ptr<TKVEqNode> Clone() const override;
     QString ClassName() const override { return QStringLiteral("TKVEqCIS"); }
+    TKVEqMetrics CalcMetrics() override;
+    void Arrange() override;
+    void Paint(TKVEqCanvas &Canvas) override;
 
     quint8 Kind = 1;
+};
+
+// What a placeholder needs of the control it hosts. The controls that hosts
+// create through the document's OnCreateControl (answer fields and the like)
+// are QObjects that implement this too; the equation layer knows them only
+// through it. A control without it takes no room and is not placed.
+class IKVEqHostedControl
+{
+public:
+    virtual ~IKVEqHostedControl() = default;
+    // The control's current size in pixels.
+    virtual QSize ControlSize() const = 0;
+    // Puts the control over its placeholder and shows it. Bounds are in
+    // the coordinates of the document's host, Container (the host's origin
+    // being where the document is drawn): a windowed container becomes the
+    // control's parent as it is; otherwise the control goes into the
+    // container's parent, moved by the container's position there.
+    virtual void PlaceControl(QObject *Container, const QRect &Bounds) = 0;
+    // An equation editor hosted in an equation takes the placeholder's
+    // font; other controls ignore it.
+    virtual void SetEquationFont(const TKVEqFont &Font) { Q_UNUSED(Font); }
 };
 
 // The placeholder of an embedded control, written @INPUT{name}. Without a
@@ -293,6 +413,16 @@ public:
     void WriteMarkup(QStringList &Lines, int Level) override;
     QString GetText() override;
     QString ClassName() const override { return QStringLiteral("TKVEqObject"); }
+    void SetPosition(int ALeft, int ATop) override;
+    void DeleteRange(TKVEqCaretEvent &Event) override;
+    bool IsEmpty() override { return Name.isEmpty(); }
+
+    // A new name frees the control of the old one; the next measuring asks
+    // for the control of the new name.
+    void SetName(const QString &AName);
+    // How far the control's bottom lies above the text baseline (its
+    // negative: below); the placeholder measures again.
+    void SetControlOffset(int Offset);
 
     // The hosted control, asked of the document on first use; null when
     // the document gives none. The placeholder owns it.

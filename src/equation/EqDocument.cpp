@@ -23,7 +23,8 @@ const QStringList &EqDefaultFunctionNames()
 
 TKVEqDocument::TKVEqDocument()
 {
-    m_ownFont = std::make_unique<TKVEqFont>(EqSharedDefaultFont());
+    m_ownFont.emplace(EqSharedDefaultFont());
+    m_document = this;
     FunctionList.Assign(EqDefaultFunctionNames());
 }
 
@@ -31,6 +32,7 @@ TKVEqDocument::~TKVEqDocument()
 {
     // The tree goes with the row; the placeholders in it are not ours.
     m_placeholders.clear();
+    m_document = nullptr;
 }
 
 void TKVEqDocument::SetItalicizeVariables(bool Value)
@@ -144,7 +146,7 @@ void TKVEqDocument::SetControlOffset(QObject *Control, int Offset)
 {
     for (TKVEqObject *object : std::as_const(m_placeholders))
         if (Control && object->Control() == Control) {
-            object->BaselineOffset = Offset;
+            object->SetControlOffset(Offset);
             return;
         }
 }
@@ -172,6 +174,8 @@ void TKVEqDocument::RegisterPlaceholdersIn(TKVEqNode *Node)
 
 void TKVEqDocument::ForgetPlaceholdersIn(TKVEqNode *Node)
 {
+    if (m_placeholders.isEmpty())
+        return;
     // Compared by address: the node may already be half destroyed, when its
     // own class can no longer be told.
     m_placeholders.removeIf([Node](TKVEqObject *object) { return static_cast<TKVEqNode *>(object) == Node; });

@@ -257,6 +257,16 @@ void TKVEqText::SetText(const QString &AText)
 
 void TKVEqText::Retokenise(TKVEqTextParser &Lexer)
 {
+    TKVEqOwnedNodes rest = SplitTokens(Lexer);
+    if (!m_parent || rest.empty())
+        return;
+    int at = m_parent->IndexOf(this);
+    for (std::unique_ptr<TKVEqNode> &run : rest)
+        m_parent->InsertAfterIndex(std::move(run), at++);
+}
+
+TKVEqOwnedNodes TKVEqText::SplitTokens(TKVEqTextParser &Lexer)
+{
     struct Run
     {
         QString Text;
@@ -273,18 +283,17 @@ void TKVEqText::Retokenise(TKVEqTextParser &Lexer)
         else
             runs.append({Lexer.Token(), kind});
     }
+    TKVEqOwnedNodes rest;
     if (runs.isEmpty())
-        return;
+        return rest;
     if (runs.first().Text != Text || runs.first().Kind != Kind) {
         Text = runs.first().Text;
         Kind = runs.first().Kind;
         InvalidateUp();
     }
-    if (!m_parent)
-        return;
-    int at = m_parent->IndexOf(this);
     for (int k = 1; k < runs.size(); ++k)
-        m_parent->InsertAfterIndex(std::make_unique<TKVEqText>(runs[k].Text, runs[k].Kind), at++);
+        rest.push_back(std::make_unique<TKVEqText>(runs[k].Text, runs[k].Kind));
+    return rest;
 }
 
 // ---------------------------------------------------------------------------

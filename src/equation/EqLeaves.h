@@ -31,12 +31,17 @@ public:
     QString GetText() override;
     bool IsInteger() override { return Kind == etkInteger; }
     QString ClassName() const override { return QStringLiteral("TKVEqText"); }
+    TKVEqText *AsText() override { return this; }
 
     void SetText(const QString &AText);
     void Append(const TKVEqText &Other) { SetText(Text + Other.Text); }
     // Splits the run into the lexer's tokens: text tokens in a row join,
     // every other token becomes a run of its own kind after this one.
     void Retokenise(TKVEqTextParser &Lexer);
+    // The same without inserting: the run keeps its first token and the
+    // runs of the others are answered, in order, for the caller to place
+    // after it.
+    TKVEqOwnedNodes SplitTokens(TKVEqTextParser &Lexer);
 
     QString Text;
     TKVEqTokenKind Kind = etkText;
@@ -100,6 +105,7 @@ public:
     QString GetText() override;
     bool IsBalanced() override;
     QString ClassName() const override { return QStringLiteral("TKVEqParen"); }
+    TKVEqParen *AsParen() override { return this; }
 
     void SetStretchAscent(int Value);
     void SetStretchDescent(int Value);

@@ -15,12 +15,48 @@ const TKVEqFont &EqSharedDefaultFont()
 
 int EqPercentOf(int P, int Em)
 {
-    // std::lrint rounds halves to the even neighbour in the default mode.
-    return int(std::lrint(double(P) * double(Em) / 100.0));
+    // P * Em / 100 rounded, halves to the even neighbour, in integers.
+    const long long n = (long long)P * Em;
+    long long q = n / 100, r = n % 100;
+    if (r < 0) { // floor division
+        r += 100;
+        --q;
+    }
+    if (r > 50 || (r == 50 && (q & 1)))
+        ++q;
+    return int(q);
 }
 
 // ---------------------------------------------------------------------------
 // TKVEqNode
+
+namespace {
+// Starts at 1 so that a node's cache (epoch 0) is never taken as current
+// before its first lookup.
+quint64 g_fontEpoch = 1;
+} // namespace
+
+void TKVEqNode::FontsMoved()
+{
+    ++g_fontEpoch;
+}
+
+void TKVEqNode::EngageOwnFont(const TKVEqFont &Font)
+{
+    m_ownFont.emplace(Font);
+    if (m_passesFont)
+        FontsMoved();
+    NoteLayoutBelow();
+}
+
+void TKVEqNode::DropOwnFont()
+{
+    if (!m_ownFont)
+        return;
+    m_ownFont.reset();
+    if (m_passesFont)
+        FontsMoved();
+}
 
 TKVEqNode::~TKVEqNode()
 {
@@ -53,7 +89,7 @@ void TKVEqNode::Invalidate()
     m_metrics.reset();
     m_arranged = false;
     if (m_parent)
-        m_ownFont.reset();
+        DropOwnFont();
 }
 
 void TKVEqNode::InvalidateUp()
@@ -75,15 +111,22 @@ const TKVEqMetrics *TKVEqNode::GetMetrics()
         m_measuring = true;
         m_arranged = false;
         try {
-            auto metrics = std::make_unique<TKVEqMetrics>(CalcMetrics());
-            m_metrics = std::move(metrics);
+            const TKVEqMetrics metrics = CalcMetrics();
+            m_metrics = metrics;
+            NoteLayoutBelow();
         } catch (...) {
             m_measuring = false;
             throw;
         }
         m_measuring = false;
     }
-    return m_metrics.get();
+    return m_metrics ? &*m_metrics : nullptr;
+}
+
+void TKVEqNode::NoteLayoutBelow()
+{
+    for (TKVEqNode *p = m_parent; p && !p->m_layoutBelow; p = p->m_parent)
+        p->m_layoutBelow = true;
 }
 
 void TKVEqNode::EnsureLayout()
@@ -185,7 +228,7 @@ void TKVEqNode::MakeOwnFont()
 {
     const TKVEqFont &inherited = m_parent ? m_parent->GetFont() : EqSharedDefaultFont();
     if (!m_ownFont) {
-        m_ownFont = std::make_unique<TKVEqFont>(inherited);
+        EngageOwnFont(inherited);
     } else if (m_ownFont->PixelsPerInch != inherited.PixelsPerInch) {
         // Keep the point size, take the resolution of the parent's font.
         m_ownFont->PixelsPerInch = inherited.PixelsPerInch;
@@ -287,16 +330,6 @@ QPoint TKVEqNode::GetAbsoluteOrigin()
     return p;
 }
 
-TKVEqDocument *TKVEqNode::GetDocument()
-{
-    // Walked each time rather than cached, so a node moved into another
-    // tree never answers its old document.
-    for (TKVEqNode *n = this; n; n = n->Parent())
-        if (auto *doc = dynamic_cast<TKVEqDocument *>(n))
-            return doc;
-    return nullptr;
-}
-
 TKVEqRow *TKVEqNode::GetEnclosingRow()
 {
     for (TKVEqNode *n = Parent(); n; n = n->Parent())
@@ -309,15 +342,21 @@ const TKVEqFont &TKVEqNode::GetFont() const
 {
     if (m_ownFont)
         return *m_ownFont;
-    if (m_parent)
-        return m_parent->GetFont();
-    return EqSharedDefaultFont();
+    if (!m_parent)
+        return EqSharedDefaultFont();
+    // The parent's font lives in the parent (or an ancestor, or is the
+    // shared default), so its address stays good until the epoch moves.
+    if (!m_parentFont || m_fontEpoch != g_fontEpoch) {
+        m_parentFont = &m_parent->GetFont();
+        m_fontEpoch = g_fontEpoch;
+    }
+    return *m_parentFont;
 }
 
 void TKVEqNode::SetFont(const TKVEqFont &Font)
 {
     if (!m_ownFont)
-        m_ownFont = std::make_unique<TKVEqFont>();
+        EngageOwnFont(Font);
     *m_ownFont = Font;
     Invalidate();
 }
@@ -362,16 +401,21 @@ void TKVEqList::Draw(TKVEqCanvas &Canvas)
 {
     TKVEqFont savedFont;
     TKVEqPen savedPen;
-    const bool own = m_ownFont != nullptr;
+    const bool own = m_ownFont.has_value();
     if (own) {
         savedFont = Canvas.Font;
         savedPen = Canvas.Pen;
         Canvas.Font = *m_ownFont;
         Canvas.Pen.Color = m_ownFont->Color;
     }
-    EnsureLayout();
+    // Only this node is laid out here: each child lays itself out when it
+    // is drawn, so drawing a tree visits every node once.
+    TKVEqNode::EnsureLayout();
     PaintChildren(Canvas);
-    TKVEqNode::Draw(Canvas);
+    // The list's own strokes go over its children, in the font selected
+    // above.
+    if (m_metrics)
+        Paint(Canvas);
     if (own) {
         Canvas.Font = savedFont;
         Canvas.Pen = savedPen;
@@ -381,8 +425,13 @@ void TKVEqList::Draw(TKVEqCanvas &Canvas)
 void TKVEqList::Invalidate()
 {
     TKVEqNode::Invalidate();
+    // A subtree that holds no layout has nothing to drop: invalidating a
+    // fresh construct from its own measuring costs nothing.
+    if (!m_layoutBelow)
+        return;
     for (TKVEqNode *child : std::as_const(m_children))
         child->Invalidate();
+    m_layoutBelow = false;
 }
 
 void TKVEqList::EnsureLayout()
@@ -449,7 +498,66 @@ void TKVEqList::Clear()
 
 int TKVEqList::IndexOf(const TKVEqNode *Node) const
 {
-    return int(m_children.indexOf(const_cast<TKVEqNode *>(Node)));
+    if (!Node || Node->m_parent != this)
+        return -1;
+    // The node's last known place is right unless siblings came or went
+    // before it since.
+    const int hint = Node->m_indexHint;
+    if (hint >= 0 && hint < m_children.size() && m_children.at(hint) == Node)
+        return hint;
+    const int i = int(m_children.indexOf(const_cast<TKVEqNode *>(Node)));
+    Node->m_indexHint = i;
+    return i;
+}
+
+namespace {
+// Tells every node of a subtree which document it now belongs to.
+void SetDocumentIn(TKVEqNode *Node, TKVEqDocument *Doc, TKVEqDocument *TKVEqNode::*Field)
+{
+    Node->*Field = Doc;
+    if (auto *list = dynamic_cast<TKVEqList *>(Node))
+        for (int i = 0; i < list->GetCount(); ++i)
+            SetDocumentIn(list->GetChild(i), Doc, Field);
+}
+} // namespace
+
+void TKVEqList::Adopt(TKVEqNode *Node)
+{
+    Node->m_parent = this;
+    FontsMoved();
+    const bool newcomer = Node->m_document != m_document;
+    if (newcomer)
+        SetDocumentIn(Node, m_document, &TKVEqList::m_document);
+    // A node that was in the document already has its placeholders listed;
+    // they move to the end of the list, as any inserted placeholder does.
+    if (m_document && (newcomer || m_document->GetControlCount() > 0))
+        m_document->RegisterPlaceholdersIn(Node);
+    if (Node->m_metrics || Node->m_ownFont || Node->m_layoutBelow)
+        Node->NoteLayoutBelow();
+}
+
+TKVEqNodeList TKVEqList::ReleaseChildren()
+{
+    TKVEqNodeList children;
+    children.swap(m_children);
+    return children;
+}
+
+void TKVEqList::SetChildren(TKVEqNodeList Children)
+{
+    Q_ASSERT(m_children.isEmpty());
+    m_children = std::move(Children);
+    for (int i = 0; i < m_children.size(); ++i)
+        m_children.at(i)->m_indexHint = i;
+}
+
+void TKVEqList::FreeTaken(TKVEqNode *Node)
+{
+    if (m_document)
+        m_document->ForgetPlaceholdersIn(Node);
+    Node->m_parent = nullptr;
+    Node->m_document = nullptr;
+    delete Node;
 }
 
 void TKVEqList::Insert(std::unique_ptr<TKVEqNode> Owned, int Index)
@@ -458,15 +566,19 @@ void TKVEqList::Insert(std::unique_ptr<TKVEqNode> Owned, int Index)
         return;
     Q_ASSERT(!Owned->m_parent);
     TKVEqNode *Node = Owned.release(); // ownership passes to this list
-    if (Index < 0 || Index >= m_children.size())
+    if (Index < 0 || Index >= m_children.size()) {
+        Node->m_indexHint = int(m_children.size());
         m_children.append(Node);
-    else
+    } else {
+        Node->m_indexHint = Index;
         m_children.insert(Index, Node);
-    Node->m_parent = this;
+    }
     // Placeholders anywhere in the inserted subtree are listed once by the
     // document, at the end of its list.
-    if (TKVEqDocument *doc = GetDocument())
-        doc->RegisterPlaceholdersIn(Node);
+    Adopt(Node);
+    // A subtree measured elsewhere was measured in another font: all of it
+    // measures again here (nothing to do for a subtree never measured).
+    Node->Invalidate();
     Node->InvalidateUp();
 }
 
@@ -525,6 +637,9 @@ std::unique_ptr<TKVEqNode> TKVEqList::Extract(int Index)
     if (TKVEqDocument *doc = GetDocument())
         doc->ForgetPlaceholdersIn(node);
     node->m_parent = nullptr;
+    FontsMoved();
+    if (node->m_document)
+        SetDocumentIn(node, nullptr, &TKVEqList::m_document);
     m_children.removeAt(Index);
     InvalidateUp();
     return std::unique_ptr<TKVEqNode>(node);
@@ -538,7 +653,10 @@ void TKVEqList::FreeChildren()
     for (TKVEqNode *child : children) {
         if (doc)
             doc->ForgetPlaceholdersIn(child);
+        // The document has let go of the whole subtree: what is freed below
+        // never reaches back to it (it may be going itself).
         child->m_parent = nullptr;
+        child->m_document = nullptr;
         delete child;
     }
 }
@@ -549,6 +667,7 @@ void TKVEqList::DropChild(int Index)
     if (TKVEqDocument *doc = GetDocument())
         doc->ForgetPlaceholdersIn(node);
     node->m_parent = nullptr;
+    node->m_document = nullptr;
     delete node;
 }
 

@@ -26,6 +26,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TKVEqList;
@@ -177,6 +178,15 @@ public:
 
     virtual QString ClassName() const = 0;
 
+    // Class tests for the row's loops over its children, cheaper than a
+    // dynamic_cast that fails.
+    virtual TKVEqRow *AsRow() { return nullptr; }
+    virtual class TKVEqText *AsText() { return nullptr; }
+    virtual class TKVEqParen *AsParen() { return nullptr; }
+    // How the row raises the node: 0 not a script, 1 a superscript, 2 a
+    // subscript.
+    virtual int ScriptKind() const { return 0; }
+
     // --- Metrics and position, computed on demand.
     // Null only while the node itself is being measured.
     const TKVEqMetrics *GetMetrics();
@@ -189,19 +199,22 @@ public:
     int GetLeft();
     int GetTop();
     QPoint GetAbsoluteOrigin();
-    bool HasMetrics() const { return m_metrics != nullptr; }
+    bool HasMetrics() const { return m_metrics.has_value(); }
     // The stored position, without laying anything out.
     int Left() const { return m_left; }
     int Top() const { return m_top; }
     bool IsArranged() const { return m_arranged; }
 
     TKVEqList *Parent() const { return m_parent; }
-    TKVEqDocument *GetDocument();
+    // The document the node belongs to, null outside one. Kept by the lists
+    // as nodes come and go, so that measuring and inserting never walk up
+    // the tree to find it.
+    TKVEqDocument *GetDocument() const { return m_document; }
     TKVEqRow *GetEnclosingRow();
 
     // --- Fonts.
     const TKVEqFont &GetFont() const;
-    TKVEqFont *OwnFont() const { return m_ownFont.get(); }
+    const TKVEqFont *OwnFont() const { return m_ownFont ? &*m_ownFont : nullptr; }
     void SetFont(const TKVEqFont &Font);
 
     int PercentOfEm(int P);
@@ -221,12 +234,41 @@ protected:
     // Selects this node's own font on the canvas and paints; restores after.
     void PaintWithOwnFont(TKVEqCanvas &Canvas);
 
+    // Records that this node or something below it holds cached layout or
+    // an own font, on this node and every ancestor (stopping at the first
+    // that already knows), so that invalidating a subtree that was never
+    // measured costs nothing.
+    void NoteLayoutBelow();
+
     TKVEqList *m_parent = nullptr;
-    std::unique_ptr<TKVEqMetrics> m_metrics;
+    // The root document, or null; set by the list that takes the node.
+    TKVEqDocument *m_document = nullptr;
+    // Where the node last stood in its parent's children: the list checks
+    // it first when asked for the node's index.
+    mutable int m_indexHint = 0;
+    // Something below this node may hold metrics, an arrangement or an own
+    // font; cleared when Invalidate has gone through the whole subtree.
+    bool m_layoutBelow = false;
+    // Set by the lists: only a node that can have children passes its font
+    // on.
+    bool m_passesFont = false;
+    // The effective font of the parent, as last looked up, valid while the
+    // process-wide font epoch is unchanged: the epoch moves whenever a node
+    // that passes its font on gains or drops an own font, and whenever a
+    // node changes parent, so a lookup climbs one level at most.
+    mutable const TKVEqFont *m_parentFont = nullptr;
+    mutable quint64 m_fontEpoch = 0;
+    // Marks every cached parent font stale.
+    static void FontsMoved();
+    // Engages or drops the own font, keeping the font caches right.
+    void EngageOwnFont(const TKVEqFont &Font);
+    void DropOwnFont();
+    // Held in the node: measuring allocates nothing for them.
+    std::optional<TKVEqMetrics> m_metrics;
     bool m_measuring = false;
     int m_left = 0;
     int m_top = 0;
-    std::unique_ptr<TKVEqFont> m_ownFont;
+    std::optional<TKVEqFont> m_ownFont;
     bool m_arranged = false;
 };
 
@@ -234,6 +276,7 @@ protected:
 class TKVEqList : public TKVEqNode
 {
 public:
+    TKVEqList() { m_passesFont = true; }
     ~TKVEqList() override;
 
     void Draw(TKVEqCanvas &Canvas) override;
@@ -292,6 +335,18 @@ protected:
     // Removes and frees a child without invalidating this list; used while
     // the list is being measured and rebuilds itself.
     void DropChild(int Index);
+    // Makes a detached node this list's child without putting it in the
+    // children or invalidating anything: parent, document and placeholder
+    // bookkeeping only. For a list that rebuilds its children in one pass.
+    void Adopt(TKVEqNode *Node);
+    // Frees a node that this list has already taken out of its children.
+    void FreeTaken(TKVEqNode *Node);
+    // Empties the children and hands them over, still this list's (their
+    // parent is unchanged); a list that rebuilds itself puts them back with
+    // SetChildren, frees them with FreeTaken, or another list Adopts them.
+    TKVEqNodeList ReleaseChildren();
+    // Installs children that this list has Adopted, in order.
+    void SetChildren(TKVEqNodeList Children);
 
     // Owned: every node here is freed by this list and by nothing else.
     TKVEqNodeList m_children;

@@ -37,11 +37,12 @@ TKVEqMetrics TKVEqRow::CalcMetrics()
 
 int TKVEqRow::ChildTop(TKVEqNode *Child, int Prev, int &Depth)
 {
-    if (dynamic_cast<TKVEqSubScript *>(Child)) {
+    const int script = Child->ScriptKind();
+    if (script == 2) {
         Depth = Child->GetHeight() - Prev / 3;
         return Prev / 3;
     }
-    if (dynamic_cast<TKVEqSuperScript *>(Child)) {
+    if (script == 1) {
         Depth = 0;
         if (Prev / 3 < Child->GetDescent())
             return Child->GetHeight() + Prev / 3; // bottom Prev/3 above the baseline
@@ -320,43 +321,75 @@ private:
 
 void TKVEqRow::Normalise()
 {
-    LayoutChangeScope scope(GetDocument());
+    TKVEqDocument *doc = GetDocument();
+    LayoutChangeScope scope(doc);
+    // The children are rebuilt in one pass per step, so that a long row is
+    // tidied in time proportional to its length.
+    TKVEqNodeList children = ReleaseChildren();
+
     // 1. Nested rows with content dissolve into this row; empty ones stay
     // as the boxes still to be filled.
-    const TKVEqNodeList before = m_children;
-    for (TKVEqNode *child : before) {
-        auto *nested = dynamic_cast<TKVEqRow *>(child);
-        if (!nested || nested->GetCount() == 0)
-            continue;
-        int at = IndexOf(nested);
-        const TKVEqNodeList moved = nested->GetChildren();
-        for (TKVEqNode *node : moved)
-            Insert(nested->Remove(node), at++);
-        DropChild(IndexOf(nested));
+    bool nestedRows = false;
+    for (TKVEqNode *child : std::as_const(children))
+        if (TKVEqRow *nested = child->AsRow(); nested && nested->GetCount() > 0) {
+            nestedRows = true;
+            break;
+        }
+    if (nestedRows) {
+        TKVEqNodeList flat;
+        flat.reserve(children.size());
+        for (TKVEqNode *child : std::as_const(children)) {
+            TKVEqRow *nested = child->AsRow();
+            if (!nested || nested->GetCount() == 0) {
+                flat.append(child);
+                continue;
+            }
+            for (TKVEqNode *node : nested->ReleaseChildren()) {
+                Adopt(node);
+                flat.append(node);
+                node->InvalidateUp();
+            }
+            FreeTaken(nested);
+        }
+        children = std::move(flat);
     }
 
     // 2. Adjacent text runs join.
     if (!Editing) {
-        for (int i = 1; i < m_children.size();) {
-            auto *prev = dynamic_cast<TKVEqText *>(m_children.at(i - 1));
-            auto *run = dynamic_cast<TKVEqText *>(m_children.at(i));
+        TKVEqNodeList joined;
+        joined.reserve(children.size());
+        TKVEqText *prev = nullptr;
+        for (TKVEqNode *child : std::as_const(children)) {
+            TKVEqText *run = child->AsText();
             if (prev && run) {
                 prev->Append(*run);
-                DropChild(i);
-            } else {
-                ++i;
+                FreeTaken(run);
+                continue;
             }
+            prev = run;
+            joined.append(child);
         }
+        children = std::move(joined);
     }
 
-    // 3. Every run is split again into its tokens.
-    TKVEqDocument *doc = GetDocument();
+    // 3. Every run is split again into its tokens; the runs split off
+    // follow their first token.
     TKVEqTextParser lexer;
     SetUpLexer(lexer, doc);
-    const TKVEqNodeList runs = m_children;
-    for (TKVEqNode *node : runs)
-        if (auto *run = dynamic_cast<TKVEqText *>(node))
-            run->Retokenise(lexer);
+    TKVEqNodeList tokens;
+    tokens.reserve(children.size());
+    for (TKVEqNode *child : std::as_const(children)) {
+        tokens.append(child);
+        TKVEqText *run = child->AsText();
+        if (!run)
+            continue;
+        for (std::unique_ptr<TKVEqNode> &rest : run->SplitTokens(lexer)) {
+            TKVEqNode *node = rest.release();
+            Adopt(node);
+            tokens.append(node);
+        }
+    }
+    SetChildren(std::move(tokens));
 
     // 4. Brackets pair up.
     MatchBrackets();
@@ -364,17 +397,37 @@ void TKVEqRow::Normalise()
 
 void TKVEqRow::MatchBrackets()
 {
-    QList<TKVEqParen *> open;
+    // Each open bracket collects the largest ascent and descent of what
+    // follows it; when it leaves the stack (matched, passed over, or at the
+    // end) what it collected also counts for the brackets still open below
+    // it. So every child is looked at once however deeply brackets nest.
+    struct Open
+    {
+        TKVEqParen *Paren;
+        int Ascent;
+        int Descent;
+    };
+    QList<Open> open;
+    auto close = [&open]() {
+        const Open top = open.takeLast();
+        top.Paren->SetStretchAscent(top.Ascent);
+        top.Paren->SetStretchDescent(top.Descent);
+        if (!open.isEmpty()) {
+            open.last().Ascent = qMax(open.last().Ascent, top.Ascent);
+            open.last().Descent = qMax(open.last().Descent, top.Descent);
+        }
+        return top.Paren;
+    };
     for (TKVEqNode *child : std::as_const(m_children)) {
-        if (auto *paren = dynamic_cast<TKVEqParen *>(child)) {
+        if (TKVEqParen *paren = child->AsParen()) {
             paren->Partner = nullptr;
             paren->SetStretchAscent(0);
             paren->SetStretchDescent(0);
             if (paren->IsOpening()) {
-                open.append(paren);
+                open.append({paren, 0, 0});
             } else if (paren->IsClosing()) {
                 while (!open.isEmpty()) {
-                    TKVEqParen *candidate = open.takeLast();
+                    TKVEqParen *candidate = close();
                     if (TKVEqParen::Matches(candidate->Char, paren->Char)) {
                         paren->SetStretchAscent(candidate->StretchAscent());
                         paren->SetStretchDescent(candidate->StretchDescent());
@@ -388,10 +441,9 @@ void TKVEqRow::MatchBrackets()
         }
         if (open.isEmpty())
             continue;
-        const int a = child->GetAscent(), d = child->GetDescent();
-        for (TKVEqParen *p : std::as_const(open)) {
-            p->SetStretchAscent(qMax(p->StretchAscent(), a));
-            p->SetStretchDescent(qMax(p->StretchDescent(), d));
-        }
+        open.last().Ascent = qMax(open.last().Ascent, child->GetAscent());
+        open.last().Descent = qMax(open.last().Descent, child->GetDescent());
     }
+    while (!open.isEmpty())
+        close();
 }

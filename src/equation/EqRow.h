@@ -22,6 +22,7 @@ public:
     void Paint(TKVEqCanvas &Canvas) override;
     void Invalidate() override;
     void InvalidateUp() override;
+    TKVEqRow *AsRow() override { return this; }
     TKVEqRow *LastRow() override { return this; }
     TKVEqRow *FirstRow() override { return this; }
     bool ContainsPoint(int X, int Y) override;

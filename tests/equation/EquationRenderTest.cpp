@@ -64,4 +64,70 @@ TEST(EquationRender, RendersEquationsToPng)
     EXPECT_TRUE(blue);
 }
 
+// One picture per family of constructs, drawn with the Qt fonts, for a
+// person to look at (build/equation_<family>.png); each equation must leave
+// ink and fit the box it measured.
+TEST(EquationRender, ConstructFamiliesToPng)
+{
+    App();
+    struct Family
+    {
+        const char *Name;
+        QStringList Texts;
+    };
+    const QList<Family> families = {
+        {"scripts", {"x^{2} + y_{i} + @SUPSUB{a;n;k}", "@DIV{1;x+1} = @DIVSM{1;2}", "@RT{x} + @RT{x+1;3}",
+                     "@DIV{@RT{b^{2}-4ac};2a}"}},
+        {"signs", {"&integral; + @INTEGRAL{0;1}x dx", "&contourintegral; + @SUM{i=1;n}i", "@PRIME{f} + @PRIME2{g} + @PRIME3{h}",
+                   "@B{bold} @I{italic} @SIZE{big;6} @SIZE{small;-6}"}},
+        {"accounts", {"@CHECK{Cash;{100;50};{30;20}}", "@CHECK{A = B;{1};{2}}", "@INPUT{a1} + 1", "@MNUM{2;1;3}"}},
+        {"decorations", {"@OVERBAR{x} @UNDRBAR{x} @OVDBBAR{x} @UNDBBAR{x} @REP{3}",
+                         "@ARROWL{AB} @ARROWR{AB} @ARROWDB{AB} @RAYL{AB} @RAYR{AB} @RAYDB{AB}",
+                         "@OVERBRC{abc} @UNDRBRC{abc} @ARC{AB} @SLASH{x} @HAT{x} @TILDE{x}",
+                         "@ACCENT{e} @UMLAUT{u} @SIDOT{x} @OVER{=;def} @UNDER{lim;x} @OVERUNDER{&sum;;n;i}"}},
+        {"brackets", {"@CBRACE{@DIV{1;2}} @PAREN{@DIV{1;2}} @BRACE{@DIV{1;2}} @VECTOR{@DIV{1;2}} @GRINT{@DIV{1;2}}",
+                      "@CBRACEL{x} @PARENR{x} @BRACEL{x} @VECTORR{x} @DBRACEL{x} @DBRACER{x}",
+                      "@HBRACE{abc} @HBRACET{abc} @HBRACEB{abc}",
+                      "@ABS{x} @NORM{x} @NORML{x} @NORMR{x} @ABSL{x} @ABSR{x}"}},
+        {"matrices", {"@PAREN{@MAT{{1;2};{3;4}}} @MATL{{10;2};{3;40}} @MATR{{10;2};{3;40}}",
+                      "@AUGMENT{{1;2;3};{4;5;6}} @ROW{{a;b};{c;d}}",
+                      "@COLUMN{{a;b;c};{d;e;f}} @TAB{{1;2};{3;4}}", "@TABLE{{x;y};{1;2};{3;4}}"}},
+        {"division", {"@LDIV{1234;12}", "@LDIVQ{1234;12;102}", "@CIS{a;b} @SYNDIV{1 2 3;2}"}},
+    };
+    for (const Family &family : families) {
+        const int band = 140;
+        QImage image(640, band * int(family.Texts.size()), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        TKVEqQtCanvas canvas(&painter);
+        QList<QRect> boxes;
+        for (int i = 0; i < family.Texts.size(); ++i) {
+            TKVEqDocument doc;
+            doc.Measurer = QtEqMeasurer();
+            doc.Editable = true;
+            doc.Authoring = true;
+            doc.SetText(family.Texts[i]);
+            doc.EnsureLayout();
+            const QRect box(10, 10 + band * i, doc.GetWidth(), doc.GetHeight());
+            EXPECT_LE(box.height(), band - 10) << family.Texts[i].toStdString();
+            EXPECT_LE(box.right(), 640) << family.Texts[i].toStdString();
+            canvas.MoveOrigin(box.left(), box.top());
+            doc.Draw(canvas);
+            canvas.MoveOrigin(-box.left(), -box.top());
+            boxes << box;
+        }
+        painter.end();
+        const QString file = QStringLiteral(LEDGERLY_BUILD_DIR "/equation_%1.png").arg(QLatin1String(family.Name));
+        ASSERT_TRUE(image.save(file));
+        for (int i = 0; i < boxes.size(); ++i) {
+            EXPECT_GT(InkPixels(image, boxes[i]), 40) << family.Texts[i].toStdString();
+            // Nothing is drawn outside the box the equation measured (a
+            // pixel of slack for glyph overhangs and anti-aliasing).
+            const QRect band_(0, band * i, 640, band);
+            EXPECT_EQ(InkPixels(image, band_) - InkPixels(image, boxes[i].adjusted(-2, -2, 2, 2)), 0)
+                << family.Texts[i].toStdString();
+        }
+    }
+}
+
 } // namespace

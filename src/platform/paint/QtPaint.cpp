@@ -38,36 +38,66 @@ QFont EqQtFont(const TKVEqFont &Font)
     return f;
 }
 
-const QFontMetricsF &TKVEqQtMeasurer::Metrics(const TKVEqFont &Font)
+namespace {
+// The colour does not change a font's measurements.
+bool SameMeasure(const TKVEqFont &A, const TKVEqFont &B)
 {
-    const QString key = QStringLiteral("%1|%2|%3%4%5%6|%7")
-                            .arg(Font.Name)
-                            .arg(Font.Size)
-                            .arg(int(Font.Bold))
-                            .arg(int(Font.Italic))
-                            .arg(int(Font.Underline))
-                            .arg(int(Font.StrikeOut))
-                            .arg(Font.PixelsPerInch);
-    auto it = m_cache.find(key);
-    if (it == m_cache.end())
-        it = m_cache.insert(key, QFontMetricsF(EqQtFont(Font)));
-    return it.value();
+    return A.Size == B.Size && A.PixelsPerInch == B.PixelsPerInch && A.Bold == B.Bold && A.Italic == B.Italic &&
+           A.Underline == B.Underline && A.StrikeOut == B.StrikeOut && A.Name == B.Name;
+}
+// Texts kept per font before the widths are forgotten and measured anew;
+// an equation shows far fewer different texts than this.
+constexpr int kMaxWidthsPerFont = 8192;
+constexpr int kCharTable = 0x2400;
+} // namespace
+
+TKVEqQtMeasurer::FontEntry &TKVEqQtMeasurer::Entry(const TKVEqFont &Font)
+{
+    if (m_last && SameMeasure(m_last->Font, Font))
+        return *m_last;
+    for (const std::unique_ptr<FontEntry> &e : m_fonts)
+        if (SameMeasure(e->Font, Font)) {
+            m_last = e.get();
+            return *m_last;
+        }
+    auto e = std::make_unique<FontEntry>(FontEntry{Font, QFontMetricsF(EqQtFont(Font)), {}, 0, {}, {}});
+    const int ascent = qRound(e->Metrics.ascent());
+    const int descent = qRound(e->Metrics.descent());
+    e->Text.Ascent = ascent;
+    e->Text.Descent = descent;
+    e->Text.InternalLeading = qMax(0, ascent + descent - qMax(1, Font.PixelSize()));
+    e->Height = ascent + descent;
+    m_last = e.get();
+    m_fonts.push_back(std::move(e));
+    return *m_last;
 }
 
 TKVEqTextMetrics TKVEqQtMeasurer::GetTextMetrics(const TKVEqFont &Font)
 {
-    const QFontMetricsF &fm = Metrics(Font);
-    TKVEqTextMetrics tm;
-    tm.Ascent = qRound(fm.ascent());
-    tm.Descent = qRound(fm.descent());
-    tm.InternalLeading = qMax(0, tm.Ascent + tm.Descent - qMax(1, Font.PixelSize()));
-    return tm;
+    return Entry(Font).Text;
 }
 
 QSize TKVEqQtMeasurer::GetTextExtent(const TKVEqFont &Font, const QString &Text)
 {
-    const QFontMetricsF &fm = Metrics(Font);
-    return QSize(qRound(fm.horizontalAdvance(Text)), qRound(fm.ascent()) + qRound(fm.descent()));
+    FontEntry &e = Entry(Font);
+    // Most leaves are one character (letters, operators, symbols up to the
+    // mathematical operators): those are kept in a table.
+    if (Text.size() == 1 && Text.at(0).unicode() < kCharTable) {
+        if (e.CharWidths.empty())
+            e.CharWidths.assign(kCharTable, -1);
+        int &width = e.CharWidths[Text.at(0).unicode()];
+        if (width < 0)
+            width = qRound(e.Metrics.horizontalAdvance(Text));
+        return QSize(width, e.Height);
+    }
+    auto it = e.Widths.constFind(Text);
+    if (it != e.Widths.constEnd())
+        return QSize(it.value(), e.Height);
+    if (e.Widths.size() >= kMaxWidthsPerFont)
+        e.Widths.clear();
+    const int width = qRound(e.Metrics.horizontalAdvance(Text));
+    e.Widths.insert(Text, width);
+    return QSize(width, e.Height);
 }
 
 namespace {
@@ -111,11 +141,15 @@ void TKVEqQtCanvas::ApplyPen(bool WithBrush)
 
 void TKVEqQtCanvas::TextOut(int X, int Y, const QString &Text)
 {
-    const QFont f = EqQtFont(Font);
-    m_painter->setFont(f);
+    if (!m_haveFont || !(m_textFont == Font)) {
+        m_textFont = Font;
+        m_qtFont = EqQtFont(Font);
+        m_textAscent = qRound(QFontMetricsF(m_qtFont).ascent());
+        m_haveFont = true;
+    }
+    m_painter->setFont(m_qtFont);
     m_painter->setPen(Font.Color);
-    const QFontMetricsF fm(f);
-    m_painter->drawText(QPointF(X + m_origin.x(), Y + m_origin.y() + qRound(fm.ascent())), Text);
+    m_painter->drawText(QPointF(X + m_origin.x(), Y + m_origin.y() + m_textAscent), Text);
 }
 
 void TKVEqQtCanvas::Line(QPoint From, QPoint To)

@@ -12,6 +12,9 @@
 #include <QFontMetricsF>
 #include <QHash>
 
+#include <memory>
+#include <vector>
+
 class QPainter;
 
 // The QFont that stands for Font: resolved face, pixel size, style.
@@ -26,10 +29,24 @@ public:
     QSize GetTextExtent(const TKVEqFont &Font, const QString &Text) override;
 
 private:
-    // Every leaf measures with one of a handful of fonts; their metrics
-    // objects are kept rather than resolved again for each text.
-    const QFontMetricsF &Metrics(const TKVEqFont &Font);
-    QHash<QString, QFontMetricsF> m_cache;
+    // Every leaf measures with one of a handful of fonts: for each, the
+    // resolved metrics, its text metrics and the widths of the texts
+    // measured in it are kept, so measuring a text a second time is a hash
+    // lookup. Consecutive measurements mostly use the same font, which is
+    // tried first.
+    struct FontEntry
+    {
+        TKVEqFont Font;
+        QFontMetricsF Metrics;
+        TKVEqTextMetrics Text;
+        int Height = 0;
+        QHash<QString, int> Widths;
+        // Single characters below kCharTable, by code (-1: not measured yet).
+        std::vector<int> CharWidths;
+    };
+    FontEntry &Entry(const TKVEqFont &Font);
+    std::vector<std::unique_ptr<FontEntry>> m_fonts;
+    FontEntry *m_last = nullptr;
 };
 
 // One Qt measurer for the whole process, for hosts to hand to documents or
@@ -60,4 +77,10 @@ private:
     void Line(QPoint From, QPoint To);
     void ApplyPen(bool WithBrush);
     QPainter *m_painter;
+    // The Qt font of the last text drawn and its ascent: runs of text in
+    // one font resolve it once.
+    bool m_haveFont = false;
+    TKVEqFont m_textFont;
+    QFont m_qtFont;
+    int m_textAscent = 0;
 };
