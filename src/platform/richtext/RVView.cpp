@@ -49,9 +49,18 @@ TRVStyle *TRVView::Style() const { return FDocument->Style; }
 
 const TRVStyle &TRVView::ActiveStyle() const { return FDocument->Style ? *FDocument->Style : *FOwnStyle; }
 
+int TRVView::ViewportWidth() const
+{
+    // A view not shown yet has not placed its viewport: its size follows
+    // from the view's own (without a scroll bar).
+    if (!isVisible() || testAttribute(Qt::WA_PendingResizeEvent))
+        return maximumViewportSize().width();
+    return viewport()->width();
+}
+
 int TRVView::TextWidth() const
 {
-    int w = viewport()->width() - FDocument->LeftMargin - FDocument->RightMargin;
+    int w = ViewportWidth() - FDocument->LeftMargin - FDocument->RightMargin;
     if (FDocument->MaxTextWidth > 0)
         w = qMin(w, FDocument->MaxTextWidth);
     if (FDocument->MinTextWidth > 0)
@@ -218,7 +227,7 @@ void TRVView::PaintDocument(QPainter &Painter, QPoint Offset, const QRect &Clip,
 
 QImage TRVView::RenderToImage() const
 {
-    QImage image(qMax(1, viewport()->width()), qMax(1, DocumentHeight()), QImage::Format_ARGB32);
+    QImage image(qMax(1, ViewportWidth()), qMax(1, DocumentHeight()), QImage::Format_ARGB32);
     image.fill(RVToQColor(FDocument->Color, Qt::white));
     QPainter painter(&image);
     PaintDocument(painter, QPoint(FDocument->LeftMargin, FDocument->TopMargin), QRect(), true);

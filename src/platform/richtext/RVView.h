@@ -96,6 +96,7 @@ private:
     class TViewDocument;
     const TRVStyle &ActiveStyle() const;
     QPoint ContentOrigin() const;
+    int ViewportWidth() const;
     void PlaceControls();
     void UpdateScrollRange();
     const TRVItem *HotItemAt(const QPoint &ViewportPos) const;
