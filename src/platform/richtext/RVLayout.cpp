@@ -194,7 +194,10 @@ struct TRVLayout::TContext
     }
     int FontIndex(int No) const { return No >= 0 && No < int(Fonts.size()) ? No : 0; }
 
-    size_t ItemKey(TRVItem &Item);
+    // What of an item the layout depends on, hashed; the text only when
+    // WithText (a paragraph keeps a shared copy of its items' texts instead,
+    // which a change of the text detaches).
+    size_t ItemKey(TRVItem &Item, bool WithText = true);
     size_t ContainerKey(TRVItemContainer &Items);
     void LayOut(TRVItemContainer &Items, int Width, TRVContainerLayout &Old, TRVContainerLayout &New,
                 int *Reformatted);
@@ -202,11 +205,12 @@ struct TRVLayout::TContext
     std::unique_ptr<TRVTableLayout> LayOutTable(TRVTableItemInfo &Table, int Width);
 };
 
-size_t TRVLayout::TContext::ItemKey(TRVItem &Item)
+size_t TRVLayout::TContext::ItemKey(TRVItem &Item, bool WithText)
 {
     size_t k = reinterpret_cast<size_t>(&Item);
     HashCombine(k, qHashMulti(0, Item.StyleNo, Item.ParaNo, Item.SameAsPrev, Item.BR));
-    HashCombine(k, qHash(Item.ItemText));
+    if (WithText)
+        HashCombine(k, qHash(Item.ItemText));
     switch (Item.StyleNo) {
     case rvsPicture:
     case rvsHotPicture: {
@@ -274,11 +278,9 @@ void TRVLayout::TContext::LayOut(TRVItemContainer &Items, int Width, TRVContaine
 {
     New.Paras.clear();
     New.Width = Width;
-    // Old paragraphs by their first item, for reuse.
-    QHash<int, size_t> oldByFirst;
-    if (Old.Width == Width)
-        for (size_t i = 0; i < Old.Paras.size(); ++i)
-            oldByFirst.insert(Old.Paras[i]->FirstItem, i);
+    // Old paragraphs are in item order: one index walks them along.
+    const bool reuse = Old.Width == Width;
+    size_t oldNo = 0;
     int y = 0;
     int contentWidth = 0;
     int i = 0;
@@ -295,22 +297,34 @@ void TRVLayout::TContext::LayOut(TRVItemContainer &Items, int Width, TRVContaine
             }
         size_t key = size_t(j - i);
         for (int n = i; n < j; ++n)
-            HashCombine(key, ItemKey(Items.Item(n)));
+            HashCombine(key, ItemKey(Items.Item(n), false));
         std::unique_ptr<TRVParaLayout> para;
-        auto found = oldByFirst.constFind(i);
-        if (found != oldByFirst.cend() && Old.Paras[*found] && Old.Paras[*found]->Key == key
-            && Old.Paras[*found]->ItemCount == j - i)
-            para = std::move(Old.Paras[*found]);
-        else {
+        while (reuse && oldNo < Old.Paras.size() && (!Old.Paras[oldNo] || Old.Paras[oldNo]->FirstItem < i))
+            ++oldNo;
+        if (reuse && oldNo < Old.Paras.size() && Old.Paras[oldNo]->FirstItem == i) {
+            std::unique_ptr<TRVParaLayout> &old = Old.Paras[oldNo];
+            bool same = old && old->Key == key && old->ItemCount == j - i;
+            // The texts still shared with the copies taken at layout are
+            // unchanged: any change would have detached them.
+            for (int n = i; same && n < j; ++n) {
+                const QString &now = Items.Item(n).ItemText, &then = old->Texts[size_t(n - i)];
+                same = now.size() == then.size() && now.constData() == then.constData();
+            }
+            if (same)
+                para = std::move(old);
+        }
+        if (!para) {
             para = LayOutPara(Items, i, j - i, Width);
             para->Key = key;
+            para->Texts.reserve(size_t(j - i));
+            for (int n = i; n < j; ++n)
+                para->Texts.push_back(Items.Item(n).ItemText);
             if (Reformatted)
                 ++*Reformatted;
         }
         para->Top = y;
         y += para->Height;
-        for (const TRVPiece &p : para->Pieces)
-            contentWidth = qMax(contentWidth, p.X + p.Width);
+        contentWidth = qMax(contentWidth, para->ContentRight);
         New.Paras.push_back(std::move(para));
         i = j;
     }
@@ -651,6 +665,11 @@ std::unique_ptr<TRVParaLayout> TRVLayout::TContext::LayOutPara(TRVItemContainer 
     if (!line.empty() || para->Lines.empty())
         finishLine();
     para->Height = lineTop + para->SpaceAfter;
+    for (const TRVPiece &p : para->Pieces) {
+        para->ContentRight = qMax(para->ContentRight, p.X + p.Width);
+        if (p.Kind == TRVPiece::pkTable || Items.Item(p.ItemNo).StyleNo == rvsQVKControl)
+            para->HasControls = true;
+    }
     return para;
 }
 
@@ -798,7 +817,7 @@ void TRVLayout::Clear()
 void TRVLayout::BuildMarkers(TRVItemContainer &Items)
 {
     FMarkerTexts.clear();
-    if (!FStyle)
+    if (!FStyle || FStyle->ListStyles.isEmpty())
         return;
     // Counters per list and level, in document order; a marker that resets
     // starts again from its own start value, and a level resets the levels
@@ -896,9 +915,12 @@ int TRVLayout::Format(TRVItemContainer &Items, const TRVStyle &Style, int Width,
 namespace {
 
 bool WalkContainer(const TRVContainerLayout &C, TRVItemContainer &Items, QPoint Origin, int TopItem, bool InCell,
-                   const QRect &Clip, const std::function<bool(const TRVPlacedPiece &)> &Visit)
+                   const QRect &Clip, const std::function<bool(const TRVPlacedPiece &)> &Visit,
+                   bool ControlsOnly = false)
 {
     for (const auto &para : C.Paras) {
+        if (ControlsOnly && !para->HasControls)
+            continue;
         const int top = Origin.y() + para->Top;
         if (!Clip.isEmpty() && (top + para->Height <= Clip.top() || top > Clip.bottom()))
             continue;
@@ -926,7 +948,7 @@ bool WalkContainer(const TRVContainerLayout &C, TRVItemContainer &Items, QPoint 
                     const TRVTableLayout &t = *para->Tables[size_t(piece.Table)];
                     for (const TRVCellLayout &cell : t.Cells)
                         if (!WalkContainer(cell.Content, cell.Cell->Items, placed.Rect.topLeft() + cell.ContentOffset,
-                                           placed.TopItemNo, true, Clip, Visit))
+                                           placed.TopItemNo, true, Clip, Visit, ControlsOnly))
                             return false;
                 }
             }
@@ -941,6 +963,12 @@ void TRVLayout::ForEachPiece(const std::function<bool(const TRVPlacedPiece &)> &
 {
     if (FItems)
         WalkContainer(FRoot, *FItems, QPoint(0, 0), -1, false, Clip, Visit);
+}
+
+void TRVLayout::ForEachControlPiece(const std::function<bool(const TRVPlacedPiece &)> &Visit) const
+{
+    if (FItems)
+        WalkContainer(FRoot, *FItems, QPoint(0, 0), -1, false, QRect(), Visit, true);
 }
 
 TRVLayout::THit TRVLayout::ItemAt(const QPoint &Point) const

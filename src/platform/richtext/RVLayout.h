@@ -72,7 +72,11 @@ struct TRVParaLayout
     int SpaceBefore = 0;
     int SpaceAfter = 0;
     int Left = 0, Right = 0; // the text area of the paragraph (indents applied)
+    int ContentRight = 0;    // the right edge of its widest line
+    bool HasControls = false; // hosted controls or a table among its pieces
     size_t Key = 0;
+    // The texts of its items when it was laid out (shared copies).
+    std::vector<QString> Texts;
     std::vector<TRVLine> Lines;
     std::vector<TRVPiece> Pieces;
     std::vector<TRVRun> Runs;
@@ -146,6 +150,10 @@ public:
     // their table's piece; paragraphs outside Clip (when not empty) are
     // skipped. Visit returns false to stop.
     void ForEachPiece(const std::function<bool(const TRVPlacedPiece &)> &Visit, const QRect &Clip = {}) const;
+
+    // The pieces of the paragraphs that hold hosted controls or tables
+    // (and so perhaps controls in cells): placing controls visits only these.
+    void ForEachControlPiece(const std::function<bool(const TRVPlacedPiece &)> &Visit) const;
 
     struct THit
     {

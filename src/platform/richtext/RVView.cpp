@@ -190,7 +190,7 @@ void TRVView::PlaceControls()
     };
     std::vector<TPlace> places;
     const QPoint origin = ContentOrigin();
-    FLayout.ForEachPiece([&](const TRVPlacedPiece &p) {
+    FLayout.ForEachControlPiece([&](const TRVPlacedPiece &p) {
         if (p.Item->StyleNo != rvsQVKControl)
             return true;
         auto &item = static_cast<TQVKRVControlItemInfo &>(*p.Item);
