@@ -928,7 +928,10 @@ bool WalkContainer(const TRVContainerLayout &C, TRVItemContainer &Items, QPoint 
             for (int k = line.FirstPiece; k < line.FirstPiece + line.PieceCount; ++k) {
                 const TRVPiece &piece = para->Pieces[size_t(k)];
                 TRVItem *item = Items.ItemOrNull(piece.ItemNo);
-                if (!item)
+                // Items changed without a new layout: what no longer fits
+                // the piece is skipped rather than drawn as something else.
+                if (!item || (piece.Kind == TRVPiece::pkTable && item->StyleNo != rvsTable)
+                    || (piece.Kind == TRVPiece::pkBreak && item->StyleNo != rvsBreak))
                     continue;
                 TRVPlacedPiece placed;
                 placed.Piece = &piece;

@@ -7,6 +7,7 @@
 #include "support/ImageProbe.h"
 #include "support/WidgetApp.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -423,6 +424,66 @@ TEST_F(RVViewTest, ListMarkersCountPerLevel)
         return true;
     });
     EXPECT_EQ(markers, (QStringList{"1.", "2.", "3."}));
+}
+
+} // namespace
+
+namespace {
+
+// Whatever Format kept from before, the page looks as a fresh layout of the
+// same items draws it.
+TEST_F(RVViewTest, AppendedContentPaintsAsAFreshLayoutDoes)
+{
+    TFontInfo bold;
+    bold.Style = fsBold;
+    sheet.AddTextStyle(bold);
+    const auto fill = [&](TRVView &v, int Paragraphs) {
+        for (int i = 0; i < Paragraphs; ++i) {
+            auto a = std::make_unique<TRVItem>(0);
+            a->ItemText = QStringLiteral("Step %1: the adjusting entry for accrued wages is ").arg(i);
+            v.Document().Items.Add(std::move(a));
+            auto b = std::make_unique<TRVItem>(1);
+            b->ItemText = QStringLiteral("debit wages expense");
+            b->SameAsPrev = true;
+            v.Document().Items.Add(std::move(b));
+        }
+    };
+    fill(*view, 6);
+    view->Format();
+    view->DeleteItems(8);
+    fill(*view, 2);
+    view->Format();
+    EXPECT_LE(view->LastFormatted(), 2);
+
+    TRVView fresh;
+    fresh.setFrameStyle(0);
+    fresh.SetStyle(&sheet);
+    fresh.resize(400, 300);
+    fill(fresh, 4);
+    fill(fresh, 2);
+    fresh.Format();
+    EXPECT_TRUE(SameImage(view->RenderToImage(), fresh.RenderToImage(), 0, 0,
+                          QStringLiteral(LEDGERLY_BUILD_DIR "/rvview_append_diff.png")));
+}
+
+TEST(ImageProbeTest, DifferencesBeyondTheToleranceFailAndAreSaved)
+{
+    QImage a(20, 10, QImage::Format_ARGB32), b(20, 10, QImage::Format_ARGB32);
+    a.fill(Qt::white);
+    b.fill(QColor(250, 250, 250));
+    const QString file = QStringLiteral(LEDGERLY_BUILD_DIR "/imageprobe_diff.png");
+    QFile::remove(file);
+    EXPECT_TRUE(SameImage(a, b, 5, 0, file));
+    b.setPixelColor(3, 4, Qt::black);
+    b.setPixelColor(4, 4, Qt::black);
+    EXPECT_TRUE(SameImage(a, b, 5, 2, file));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_FALSE(SameImage(a, b, 5, 1, file));
+    const QImage diff(file);
+    ASSERT_FALSE(diff.isNull());
+    EXPECT_EQ(diff.pixelColor(3, 4), QColor(255, 0, 0));
+    EXPECT_NE(diff.pixelColor(5, 4), QColor(255, 0, 0));
+    EXPECT_FALSE(SameImage(a, a.scaled(10, 10), 5, 0, file));
 }
 
 } // namespace
