@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace imageprobe;
 
 namespace {
@@ -247,6 +249,23 @@ TEST_F(RVViewTest, TextWrapsWithinTheWidthAndFollowsAlignment)
     });
     EXPECT_GE(lines, 2);
     const QRect total = view->GetItemRect(1);
+    // Many runs of a few words: a run whose first word does not fit after
+    // the pieces before it starts the next line.
+    const int first = view->ItemCount();
+    for (int i = 0; i < 40; ++i)
+        AddText(QStringLiteral("debit%1 credit ").arg(i), 0, i == 0);
+    view->Format();
+    std::set<int> tops;
+    view->Layout().ForEachPiece([&](const TRVPlacedPiece &p) {
+        if (p.Piece->ItemNo < first)
+            return true;
+        tops.insert(p.LineRect.top());
+        const auto &run = p.Para->Runs[size_t(p.Piece->Run)];
+        const QTextLine line = run.Layout->lineAt(p.Piece->Line);
+        EXPECT_LE(p.Rect.x() + line.naturalTextWidth(), width + 0.5) << p.Piece->ItemNo;
+        return true;
+    });
+    EXPECT_GE(tops.size(), 3u);
     EXPECT_NEAR(total.right() + 1, view->Document().LeftMargin + width - 10, 1);
     EXPECT_GT(total.top(), view->GetItemRect(0).bottom());
 }
