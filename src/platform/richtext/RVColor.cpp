@@ -153,3 +153,30 @@ bool IdentToCharset(const QString &Ident, int &Charset)
         }
     return false;
 }
+
+QColor RVToQColor(TColor C, const QColor &Fallback)
+{
+    if (C == rvcolors::clNone || C == rvcolors::clDefault)
+        return Fallback;
+    if ((uint32_t(C) & 0xFF000000u) == uint32_t(rvcolors::clSystemColor)) {
+        // Index: scroll bar, background, active caption, inactive caption,
+        // menu, window, window frame, menu text, window text, caption text,
+        // active border, inactive border, app work space, highlight,
+        // highlight text, button face, button shadow, grey text, button text,
+        // inactive caption text, button highlight, dark shadow, light,
+        // info text, info background, (none), hot light, two gradients,
+        // menu highlight, menu bar.
+        static const uint32_t palette[] = {
+            0xC8C8C8, 0x000000, 0x0054E3, 0x7A96DF, 0xFFFFFF, 0xFFFFFF, 0x000000, 0x000000,
+            0x000000, 0xFFFFFF, 0xD4D0C8, 0xD4D0C8, 0x808080, 0x316AC5, 0xFFFFFF, 0xECE9D8,
+            0xACA899, 0xACA899, 0x000000, 0xD8E4F8, 0xFFFFFF, 0x716F64, 0xF1EFE2, 0x000000,
+            0xFFFFE1, 0xB5B5B5, 0x000080, 0x3D95FF, 0x9DB9EB, 0x316AC5, 0xECE9D8,
+        };
+        const uint32_t index = uint32_t(C) & 0xFFu;
+        if (index >= sizeof palette / sizeof palette[0])
+            return Fallback;
+        return QColor::fromRgb(palette[index]);
+    }
+    const uint32_t v = uint32_t(C);
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}

@@ -85,3 +85,10 @@ QString CharsetToIdent(int Charset);
 bool IdentToCharset(const QString &Ident, int &Charset);
 constexpr int ANSI_CHARSET = 0;
 constexpr int DEFAULT_CHARSET = 1;
+
+#include <QColor>
+// The colour a view paints for C: RGB values as they are, the system colours
+// from one fixed palette (the classic desktop colours, so that a page looks
+// the same on every machine and in every test), clNone and clDefault as
+// Fallback.
+QColor RVToQColor(TColor C, const QColor &Fallback = QColor(0, 0, 0));

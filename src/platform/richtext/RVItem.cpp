@@ -5,6 +5,7 @@
 #include "platform/richtext/RVTable.h"
 
 #include <QFont>
+#include <QPalette>
 #include <QVariant>
 
 // ---- control item ----
@@ -59,8 +60,14 @@ void TQVKRVControlItemInfo::ApplyTextStyle()
     font.setUnderline(info.Style & fsUnderline);
     font.setStrikeOut(info.Style & fsStrikeOut);
     FControl->setProperty("font", font);
-    // The colour as the model stores it; the view resolves system colours.
+    // The colour as the model stores it, and as a widget's palette shows it.
     FControl->setProperty("rvTextColor", int(info.Color));
+    const QVariant current = FControl->property("palette");
+    QPalette palette = current.canConvert<QPalette>() ? current.value<QPalette>() : QPalette();
+    const QColor color = RVToQColor(info.Color);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, color);
+    FControl->setProperty("palette", palette);
 }
 
 void TQVKRVControlItemInfo::AfterLoading(const TRVStyle *Style)
@@ -71,9 +78,92 @@ void TQVKRVControlItemInfo::AfterLoading(const TRVStyle *Style)
 
 // ---- symbol item ----
 
+namespace {
+TRVSymbolEquationFactory &SymbolFactory()
+{
+    static TRVSymbolEquationFactory factory;
+    return factory;
+}
+} // namespace
+
+void SetRVSymbolEquationFactory(TRVSymbolEquationFactory Factory) { SymbolFactory() = std::move(Factory); }
+const TRVSymbolEquationFactory &RVSymbolEquationFactory() { return SymbolFactory(); }
+
 TQVKRVSymbolItemInfo::TQVKRVSymbolItemInfo(const QString &Text, int TextStyleNo, const TRVStyle *Style)
     : TRVRectItemInfo(rvsQVKSymbol), FText(Text), FTextStyleNo(TextStyleNo), FStyle(Style)
 {
+    ApplyTextStyle();
+}
+
+void TQVKRVSymbolItemInfo::SetText(const QString &Value)
+{
+    if (Value == FText)
+        return;
+    FText = Value;
+    FEquation.reset();
+    ApplyTextStyle();
+}
+
+void TQVKRVSymbolItemInfo::SetTextStyleNo(int Value)
+{
+    if (Value == FTextStyleNo)
+        return;
+    FTextStyleNo = Value;
+    ApplyTextStyle();
+}
+
+void TQVKRVSymbolItemInfo::EnsureEquation()
+{
+    const TRVSymbolEquationFactory &factory = RVSymbolEquationFactory();
+    if (FEquation || !factory)
+        return;
+    try {
+        FEquation = factory(FText);
+    } catch (...) {
+        // Any refusal of the text, whatever its kind, shows the marker.
+        FEquation.reset();
+    }
+    if (!FEquation) {
+        try {
+            FEquation = factory(QStringLiteral("!!ERROR"));
+        } catch (...) {
+            FEquation.reset();
+        }
+    }
+}
+
+void TQVKRVSymbolItemInfo::ApplyTextStyle(int PixelsPerInch)
+{
+    EnsureEquation();
+    if (!FEquation)
+        return;
+    TKVEqFont font = FEquation->Font();
+    if (FStyle && FTextStyleNo >= 0 && FTextStyleNo < FStyle->TextStyles.size()) {
+        const TFontInfo &info = FStyle->TextStyles[FTextStyleNo];
+        font.Name = info.FontName;
+        font.Size = qMax(1, info.Size);
+        font.Bold = info.Style & fsBold;
+        font.Italic = info.Style & fsItalic;
+        font.Underline = info.Style & fsUnderline;
+        font.StrikeOut = info.Style & fsStrikeOut;
+        font.Color = RVToQColor(info.Color);
+    }
+    font.PixelsPerInch = PixelsPerInch;
+    FEquation->SetFont(font);
+    CopySize();
+}
+
+void TQVKRVSymbolItemInfo::CopySize()
+{
+    FWidth = FEquation ? FEquation->Width() : 0;
+    FHeight = FEquation ? FEquation->Height() : 0;
+    FDescent = FEquation ? FEquation->Descent() : 0;
+}
+
+void TQVKRVSymbolItemInfo::AfterLoading(const TRVStyle *Style)
+{
+    FStyle = Style;
+    ApplyTextStyle();
 }
 
 // ---- containers ----
@@ -82,6 +172,13 @@ void TRVItemContainer::Insert(int Index, std::unique_ptr<TRVItem> Item)
 {
     Index = qBound(0, Index, Count());
     FItems.insert(FItems.begin() + Index, std::move(Item));
+}
+
+void TRVItemContainer::Delete(int From, int Count)
+{
+    From = qBound(0, From, this->Count());
+    Count = qBound(0, Count, this->Count() - From);
+    FItems.erase(FItems.begin() + From, FItems.begin() + From + Count);
 }
 
 void TRVItemContainer::AddEmptyText(int StyleNo, int ParaNo)

@@ -6,9 +6,11 @@
 // run's style number is its text style (0 or more); every other kind of item
 // has a negative style number that names its kind.
 
+#include "platform/richtext/RVHost.h"
 #include "platform/richtext/RVPicture.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -150,7 +152,8 @@ public:
     TQVKRVControlItemInfo(QObject *Control, TRVVAlign VAlign, int TextStyleNo, const TRVStyle *Style);
     ~TQVKRVControlItemInfo() override;
 
-    QObject *Control() const { return FControl; }
+    // The hosted control; null also once something else deleted it.
+    QObject *Control() const { return FControl.data(); }
     // Hosts Control (owned from now on); a control hosted before is freed.
     void SetControl(QObject *Control);
     void FreeControl();
@@ -168,33 +171,54 @@ public:
     void AfterLoading(const TRVStyle *Style) override;
 
 private:
-    QObject *FControl = nullptr;
+    QPointer<QObject> FControl;
     int FTextStyleNo = 0;
     const TRVStyle *FStyle = nullptr;
 };
 
-// An inline equation in the font of one text style. The drawing of the
-// equation belongs to the view; the model keeps its text and style.
+// An inline equation in the font of one text style. The equation comes from
+// the factory the host installed (RVHost.h), is built on demand from the text
+// and freed when the text changes; its size is copied into the item at every
+// layout of the equation, so that a view measures the item without it.
 class TQVKRVSymbolItemInfo : public TRVRectItemInfo
 {
 public:
     TQVKRVSymbolItemInfo(const QString &Text = {}, int TextStyleNo = 0, const TRVStyle *Style = nullptr);
 
     const QString &Text() const { return FText; }
-    void SetText(const QString &Value) { FText = Value; }
+    // A different text frees the equation and builds it again.
+    void SetText(const QString &Value);
     int TextStyleNo() const { return FTextStyleNo; }
-    void SetTextStyleNo(int Value) { FTextStyleNo = Value; }
+    // A different number is stored and applied at once; the same does nothing.
+    void SetTextStyleNo(int Value);
     void SetStyle(const TRVStyle *Style) { FStyle = Style; }
     const TRVStyle *Style() const { return FStyle; }
 
+    // Builds the equation when there is none and a factory is installed. A
+    // text the factory refuses gives the equation of "!!ERROR" instead, so
+    // the item shows that marker and keeps working.
+    void EnsureEquation();
+    // Lays the equation out in text style TextStyleNo (a number outside the
+    // style sheet keeps the font it had) at PixelsPerInch, and copies its size.
+    void ApplyTextStyle(int PixelsPerInch = 96);
+    TRVSymbolEquation *Equation() const { return FEquation.get(); }
+
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    int Descent() const { return FDescent; }
+
     int ItemTextStyleNo() const override { return FTextStyleNo; }
-    void SetItemTextStyleNo(int No) override { FTextStyleNo = No; }
-    void AfterLoading(const TRVStyle *Style) override { FStyle = Style; }
+    void SetItemTextStyleNo(int No) override { SetTextStyleNo(No); }
+    void AfterLoading(const TRVStyle *Style) override;
 
 private:
+    void CopySize();
+
     QString FText;
     int FTextStyleNo = 0;
     const TRVStyle *FStyle = nullptr;
+    std::unique_ptr<TRVSymbolEquation> FEquation;
+    int FWidth = 0, FHeight = 0, FDescent = 0;
 };
 
 // A flat list of items: the document, or the content of one table cell.
@@ -212,6 +236,9 @@ public:
     // An empty text run in text style 0 and paragraph style 0.
     void AddEmptyText(int StyleNo = 0, int ParaNo = 0);
     void Clear() { FItems.clear(); }
+    // Removes Count items from From on; the items before From keep their
+    // indices.
+    void Delete(int From, int Count);
 
 private:
     std::vector<std::unique_ptr<TRVItem>> FItems;

@@ -1,0 +1,1008 @@
+#include "platform/richtext/RVLayout.h"
+
+#include "platform/paint/QtPaint.h"
+
+#include <QFontMetrics>
+#include <QTextLayout>
+#include <QVariant>
+
+#include <algorithm>
+#include <cmath>
+
+TRVParaLayout::TRVParaLayout() = default;
+TRVParaLayout::~TRVParaLayout() = default;
+
+namespace {
+
+// Tab stops every this many pixels where a paragraph sets none.
+constexpr int DefaultTabWidth = 48;
+// Room above and below a break line.
+constexpr int BreakMargin = 5;
+// Laying a cell out at this width gives its unwrapped width.
+constexpr int UnwrappedWidth = 100000;
+
+void HashCombine(size_t &Seed, size_t Value) { Seed ^= Value + 0x9e3779b97f4a7c15ull + (Seed << 6) + (Seed >> 2); }
+
+size_t StyleKeyOf(const TRVStyle &S)
+{
+    size_t k = 0;
+    for (const TFontInfo &f : S.TextStyles) {
+        HashCombine(k, qHash(f.FontName));
+        HashCombine(k, qHashMulti(0, f.Size, f.Style, f.StyleEx, f.CharScale, f.CharSpacing, f.VShift, f.Color,
+                                  f.BackColor, f.Jump));
+    }
+    for (const TParaInfo &p : S.ParaStyles) {
+        HashCombine(k, qHashMulti(0, int(p.Alignment), p.FirstIndent, p.LeftIndent, p.RightIndent, p.SpaceBefore,
+                                  p.SpaceAfter, p.LineSpacing, int(p.LineSpacingType), p.Options));
+        HashCombine(k, qHashMulti(0, p.Background.Color, int(p.Border.Style), p.Border.Width,
+                                  p.Border.InternalWidth, p.Border.Color));
+        for (const TRVTabInfo &t : p.Tabs)
+            HashCombine(k, qHashMulti(0, t.Position, int(t.Align), t.Leader));
+    }
+    for (const TRVListInfo &l : S.ListStyles)
+        for (const TRVListLevel &v : l.Levels)
+            HashCombine(k, qHashMulti(0, int(v.ListType), v.FormatString, v.FormatStringW, v.LeftIndent,
+                                      v.MarkerIndent, v.FirstIndent, v.Font.Name, v.Font.Size, v.Font.Style,
+                                      v.Font.Color));
+    HashCombine(k, qHashMulti(0, S.SelColor, S.SelTextColor));
+    return k;
+}
+
+const TFontInfo &TextStyleOf(const TRVStyle &S, int No)
+{
+    static const TFontInfo fallback;
+    if (No >= 0 && No < S.TextStyles.size())
+        return S.TextStyles[No];
+    return S.TextStyles.isEmpty() ? fallback : S.TextStyles[0];
+}
+
+const TParaInfo &ParaStyleOf(const TRVStyle &S, int No)
+{
+    static const TParaInfo fallback;
+    if (No >= 0 && No < S.ParaStyles.size())
+        return S.ParaStyles[No];
+    return S.ParaStyles.isEmpty() ? fallback : S.ParaStyles[0];
+}
+
+const TRVListLevel *ListLevelOf(const TRVStyle &S, const TRVMarkerItemInfo &M)
+{
+    if (M.ListNo < 0 || M.ListNo >= S.ListStyles.size())
+        return nullptr;
+    const auto &levels = S.ListStyles[M.ListNo].Levels;
+    if (levels.isEmpty())
+        return nullptr;
+    return &levels[qBound(0, M.Level, int(levels.size()) - 1)];
+}
+
+QSize ControlSize(const TQVKRVControlItemInfo &C)
+{
+    if (!C.Control())
+        return {};
+    return C.Control()->property("size").toSize().expandedTo(QSize(0, 0));
+}
+
+int ControlBaselineDescent(const TQVKRVControlItemInfo &C)
+{
+    int d = 0;
+    if (auto *host = dynamic_cast<IRVHostedControl *>(C.Control()))
+        if (!host->GetBaselineDescent(d))
+            d = 0;
+    return d;
+}
+
+QString RomanOf(int N)
+{
+    if (N <= 0 || N >= 4000)
+        return QString::number(N);
+    static const int values[] = {1000, 900, 500, 400, 100, 90, 50, 40, 10, 9, 5, 4, 1};
+    static const char *const names[] = {"m", "cm", "d", "cd", "c", "xc", "l", "xl", "x", "ix", "v", "iv", "i"};
+    QString s;
+    for (int i = 0; i < 13; ++i)
+        while (N >= values[i]) {
+            s += QLatin1String(names[i]);
+            N -= values[i];
+        }
+    return s;
+}
+
+QString AlphaOf(int N)
+{
+    QString s;
+    while (N > 0) {
+        --N;
+        s.prepend(QChar(u'a' + N % 26));
+        N /= 26;
+    }
+    return s;
+}
+
+QString CounterText(TRVListType Type, int N)
+{
+    switch (Type) {
+    case TRVListType::LowerAlpha: return AlphaOf(N);
+    case TRVListType::UpperAlpha: return AlphaOf(N).toUpper();
+    case TRVListType::LowerRoman: return RomanOf(N);
+    case TRVListType::UpperRoman: return RomanOf(N).toUpper();
+    default: return QString::number(N);
+    }
+}
+
+bool IsCounted(TRVListType T)
+{
+    return T == TRVListType::Decimal || T == TRVListType::LowerAlpha || T == TRVListType::UpperAlpha
+           || T == TRVListType::LowerRoman || T == TRVListType::UpperRoman || T == TRVListType::ImageListCounter;
+}
+
+} // namespace
+
+// ---- fonts ----
+
+QFont TRVLayout::FontOf(const TFontInfo &Info, int PixelsPerInch)
+{
+    TKVEqFont f;
+    f.Name = Info.FontName;
+    f.Size = qMax(1, Info.Size);
+    f.Bold = Info.Style & fsBold;
+    f.Italic = Info.Style & fsItalic;
+    f.Underline = Info.Style & fsUnderline;
+    f.StrikeOut = Info.Style & fsStrikeOut;
+    f.PixelsPerInch = PixelsPerInch;
+    QFont q = EqQtFont(f);
+    if (Info.CharScale > 0 && Info.CharScale != 100)
+        q.setStretch(qBound(1, Info.CharScale, 4000));
+    if (Info.CharSpacing != 0)
+        q.setLetterSpacing(QFont::AbsoluteSpacing, Info.CharSpacing);
+    if (Info.StyleEx & rvfsOverline)
+        q.setOverline(true);
+    if (Info.StyleEx & rvfsAllCaps)
+        q.setCapitalization(QFont::AllUppercase);
+    return q;
+}
+
+bool TRVLayout::IsHot(const TRVItem &Item, const TRVStyle &Style)
+{
+    if (Item.StyleNo == rvsHotPicture || Item.StyleNo == rvsHotspot)
+        return true;
+    int no = -1;
+    if (Item.IsText())
+        no = Item.StyleNo;
+    else if (Item.StyleNo == rvsQVKControl || Item.StyleNo == rvsQVKSymbol)
+        no = Item.ItemTextStyleNo();
+    return no >= 0 && no < Style.TextStyles.size() && Style.TextStyles[no].Jump;
+}
+
+// ---- the layout of one container ----
+
+struct TRVLayout::TContext
+{
+    TRVLayout &Owner;
+    const TRVStyle &Style;
+    int PixelsPerInch;
+    std::vector<QFont> Fonts;
+    std::vector<QFontMetrics> Metrics;
+
+    TContext(TRVLayout &O, const TRVStyle &S, int Ppi) : Owner(O), Style(S), PixelsPerInch(Ppi)
+    {
+        for (const TFontInfo &f : S.TextStyles) {
+            Fonts.push_back(FontOf(f, Ppi));
+            Metrics.emplace_back(Fonts.back());
+        }
+        if (Fonts.empty()) {
+            Fonts.push_back(FontOf(TFontInfo(), Ppi));
+            Metrics.emplace_back(Fonts.back());
+        }
+    }
+    int FontIndex(int No) const { return No >= 0 && No < int(Fonts.size()) ? No : 0; }
+
+    // What of an item the layout depends on, hashed; the text only when
+    // WithText (a paragraph keeps a shared copy of its items' texts instead,
+    // which a change of the text detaches).
+    size_t ItemKey(TRVItem &Item, bool WithText = true);
+    size_t ContainerKey(TRVItemContainer &Items);
+    void LayOut(TRVItemContainer &Items, int Width, TRVContainerLayout &Old, TRVContainerLayout &New,
+                int *Reformatted);
+    std::unique_ptr<TRVParaLayout> LayOutPara(TRVItemContainer &Items, int First, int Count, int Width);
+    std::unique_ptr<TRVTableLayout> LayOutTable(TRVTableItemInfo &Table, int Width);
+};
+
+size_t TRVLayout::TContext::ItemKey(TRVItem &Item, bool WithText)
+{
+    size_t k = reinterpret_cast<size_t>(&Item);
+    HashCombine(k, qHashMulti(0, Item.StyleNo, Item.ParaNo, Item.SameAsPrev, Item.BR));
+    if (WithText)
+        HashCombine(k, qHash(Item.ItemText));
+    switch (Item.StyleNo) {
+    case rvsPicture:
+    case rvsHotPicture: {
+        auto &g = static_cast<TRVGraphicItemInfo &>(Item);
+        HashCombine(k, qHashMulti(0, g.Picture.Image.cacheKey(), g.ImageWidth, g.ImageHeight, g.Spacing,
+                                  int(g.VAlign), g.VShift));
+        break;
+    }
+    case rvsBullet:
+    case rvsHotspot: {
+        auto &b = static_cast<TRVBulletItemInfo &>(Item);
+        HashCombine(k, qHashMulti(0, quintptr(b.ImageList.get()), b.ImageIndex, b.Spacing, int(b.VAlign)));
+        break;
+    }
+    case rvsQVKControl: {
+        auto &c = static_cast<TQVKRVControlItemInfo &>(Item);
+        const QSize s = ControlSize(c);
+        HashCombine(k, qHashMulti(0, quintptr(c.Control()), s.width(), s.height(), ControlBaselineDescent(c),
+                                  c.Spacing, int(c.VAlign), c.TextStyleNo()));
+        break;
+    }
+    case rvsQVKSymbol: {
+        auto &s = static_cast<TQVKRVSymbolItemInfo &>(Item);
+        HashCombine(k, qHashMulti(0, s.Width(), s.Height(), s.Descent(), s.TextStyleNo()));
+        break;
+    }
+    case rvsListMarker: HashCombine(k, qHash(Owner.FMarkerTexts.value(&Item))); break;
+    case rvsTab: HashCombine(k, size_t(static_cast<TRVTabItemInfo &>(Item).TextStyleNo)); break;
+    case rvsBreak: {
+        auto &b = static_cast<TRVBreakItemInfo &>(Item);
+        HashCombine(k, qHashMulti(0, b.LineWidth, b.Color));
+        break;
+    }
+    case rvsTable: {
+        auto &t = static_cast<TRVTableItemInfo &>(Item);
+        HashCombine(k, qHashMulti(0, t.BestWidth, t.BorderWidth, t.CellBorderWidth, t.CellPadding, t.CellHSpacing,
+                                  t.CellVSpacing, t.Color, t.Options));
+        for (auto &row : t.Rows)
+            for (auto &cell : row.Cells) {
+                if (!cell) {
+                    HashCombine(k, 1);
+                    continue;
+                }
+                HashCombine(k, qHashMulti(0, cell->RowSpan, cell->ColSpan, cell->BestWidth, cell->BestHeight,
+                                          cell->Color, int(cell->VAlign)));
+                HashCombine(k, ContainerKey(cell->Items));
+            }
+        break;
+    }
+    default: break;
+    }
+    return k;
+}
+
+size_t TRVLayout::TContext::ContainerKey(TRVItemContainer &Items)
+{
+    size_t k = size_t(Items.Count());
+    for (int i = 0; i < Items.Count(); ++i)
+        HashCombine(k, ItemKey(Items.Item(i)));
+    return k;
+}
+
+void TRVLayout::TContext::LayOut(TRVItemContainer &Items, int Width, TRVContainerLayout &Old,
+                                 TRVContainerLayout &New, int *Reformatted)
+{
+    New.Paras.clear();
+    New.Width = Width;
+    // Old paragraphs are in item order: one index walks them along.
+    const bool reuse = Old.Width == Width;
+    size_t oldNo = 0;
+    int y = 0;
+    int contentWidth = 0;
+    int i = 0;
+    while (i < Items.Count()) {
+        // A paragraph runs up to the next item that starts a new paragraph;
+        // break lines and tables stand alone.
+        int j = i + 1;
+        if (!Items.Item(i).OccupiesFullLine())
+            while (j < Items.Count()) {
+                const TRVItem &it = Items.Item(j);
+                if (it.OccupiesFullLine() || (!it.SameAsPrev && !it.BR))
+                    break;
+                ++j;
+            }
+        size_t key = size_t(j - i);
+        for (int n = i; n < j; ++n)
+            HashCombine(key, ItemKey(Items.Item(n), false));
+        std::unique_ptr<TRVParaLayout> para;
+        while (reuse && oldNo < Old.Paras.size() && (!Old.Paras[oldNo] || Old.Paras[oldNo]->FirstItem < i))
+            ++oldNo;
+        if (reuse && oldNo < Old.Paras.size() && Old.Paras[oldNo]->FirstItem == i) {
+            std::unique_ptr<TRVParaLayout> &old = Old.Paras[oldNo];
+            bool same = old && old->Key == key && old->ItemCount == j - i;
+            // The texts still shared with the copies taken at layout are
+            // unchanged: any change would have detached them.
+            for (int n = i; same && n < j; ++n) {
+                const QString &now = Items.Item(n).ItemText, &then = old->Texts[size_t(n - i)];
+                same = now.size() == then.size() && now.constData() == then.constData();
+            }
+            if (same)
+                para = std::move(old);
+        }
+        if (!para) {
+            para = LayOutPara(Items, i, j - i, Width);
+            para->Key = key;
+            para->Texts.reserve(size_t(j - i));
+            for (int n = i; n < j; ++n)
+                para->Texts.push_back(Items.Item(n).ItemText);
+            if (Reformatted)
+                ++*Reformatted;
+        }
+        para->Top = y;
+        y += para->Height;
+        contentWidth = qMax(contentWidth, para->ContentRight);
+        New.Paras.push_back(std::move(para));
+        i = j;
+    }
+    New.Height = y;
+    New.ContentWidth = contentWidth;
+}
+
+std::unique_ptr<TRVParaLayout> TRVLayout::TContext::LayOutPara(TRVItemContainer &Items, int First, int Count,
+                                                               int Width)
+{
+    auto para = std::make_unique<TRVParaLayout>();
+    para->FirstItem = First;
+    para->ItemCount = Count;
+    const TRVItem &firstItem = Items.Item(First);
+    // Break lines and tables take paragraph style 0 unless they say otherwise.
+    para->ParaNo = firstItem.ParaNo;
+    const TParaInfo &ps = ParaStyleOf(Style, para->ParaNo);
+    const bool noWrap = ps.Options & rvpaoNoWrap;
+    para->SpaceBefore = qMax(0, ps.SpaceBefore);
+    para->SpaceAfter = qMax(0, ps.SpaceAfter);
+    int leftIndent = ps.LeftIndent;
+    int firstLeft = ps.LeftIndent + ps.FirstIndent;
+    // A list paragraph takes its indents from its list level: the marker at
+    // the marker indent, the text after it at least the first indent further,
+    // later lines at the level's left indent.
+    int markerTextLeft = -1;
+    if (firstItem.StyleNo == rvsListMarker)
+        if (const TRVListLevel *lv = ListLevelOf(Style, static_cast<const TRVMarkerItemInfo &>(firstItem))) {
+            leftIndent = lv->LeftIndent;
+            firstLeft = lv->MarkerIndent;
+            markerTextLeft = lv->MarkerIndent + lv->FirstIndent;
+        }
+    const int right = qMax(leftIndent + 1, Width - ps.RightIndent);
+    para->Left = qMin(leftIndent, firstLeft);
+    para->Right = right;
+
+    std::vector<TRVPiece> line;
+    int x = firstLeft;
+    int lineTop = para->SpaceBefore;
+    const TFontInfo &defaultStyle = TextStyleOf(Style, firstItem.IsText() ? firstItem.StyleNo : 0);
+    const QFontMetrics &defaultMetrics = Metrics[size_t(FontIndex(firstItem.IsText() ? firstItem.StyleNo : 0))];
+    Q_UNUSED(defaultStyle);
+
+    const auto finishLine = [&]() {
+        int asc = 0, desc = 0;
+        if (line.empty()) {
+            asc = defaultMetrics.ascent();
+            desc = defaultMetrics.descent();
+        }
+        int lineRight = 0;
+        for (const TRVPiece &p : line) {
+            asc = qMax(asc, p.Ascent);
+            desc = qMax(desc, p.Descent);
+            lineRight = qMax(lineRight, p.X + p.Width);
+        }
+        int shift = 0;
+        if (!line.empty() && line.front().Kind != TRVPiece::pkBreak) {
+            if (ps.Alignment == TRVAlignment::Right)
+                shift = qMax(0, right - lineRight);
+            else if (ps.Alignment == TRVAlignment::Center)
+                shift = qMax(0, (right - lineRight) / 2);
+        }
+        TRVLine l;
+        l.Top = lineTop;
+        l.Baseline = asc;
+        l.Height = asc + desc;
+        if (ps.LineSpacingType == TRVLineSpacingType::Percent) {
+            if (ps.LineSpacing > 100)
+                l.Height = l.Height * ps.LineSpacing / 100;
+        } else
+            l.Height += qMax(0, ps.LineSpacing);
+        l.FirstPiece = int(para->Pieces.size());
+        l.PieceCount = int(line.size());
+        for (TRVPiece &p : line) {
+            p.X += shift;
+            para->Pieces.push_back(p);
+        }
+        para->Lines.push_back(l);
+        lineTop += l.Height;
+        line.clear();
+        x = leftIndent;
+    };
+
+    for (int n = First; n < First + Count; ++n) {
+        TRVItem &item = Items.Item(n);
+        if (n > First && !item.SameAsPrev)
+            finishLine();
+        if (item.IsText()) {
+            const int fi = FontIndex(item.StyleNo);
+            const TFontInfo &fs = TextStyleOf(Style, item.StyleNo);
+            const QFontMetrics &fm = Metrics[size_t(fi)];
+            const int vshift = fs.VShift * fm.height() / 100;
+            if (item.ItemText.isEmpty()) {
+                TRVPiece p;
+                p.Kind = TRVPiece::pkRect;
+                p.ItemNo = n;
+                p.X = x;
+                p.Ascent = fm.ascent() + vshift;
+                p.Descent = fm.descent() - vshift;
+                line.push_back(p);
+                continue;
+            }
+            TRVRun run;
+            run.Layout = std::make_unique<QTextLayout>(item.ItemText, Fonts[size_t(fi)]);
+            run.Color = RVToQColor(fs.Color);
+            if (fs.BackColor != rvcolors::clNone)
+                run.BackColor = RVToQColor(fs.BackColor);
+            QTextOption option;
+            option.setWrapMode(noWrap ? QTextOption::NoWrap : QTextOption::WordWrap);
+            run.Layout->setTextOption(option);
+            run.Layout->setCacheEnabled(true);
+            const int runNo = int(para->Runs.size());
+            QTextLayout &tl = *run.Layout;
+            para->Runs.push_back(std::move(run));
+            tl.beginLayout();
+            int lineNo = 0;
+            while (true) {
+                QTextLine tline = tl.createLine();
+                if (!tline.isValid())
+                    break;
+                int room = right - x;
+                tline.setLineWidth(qMax(1, room));
+                // A first word that does not fit after other pieces starts
+                // the next line instead.
+                if (!line.empty() && !noWrap && tline.naturalTextWidth() > room) {
+                    finishLine();
+                    room = right - x;
+                    tline.setLineWidth(qMax(1, room));
+                }
+                tline.setPosition(QPointF(0, 0));
+                TRVPiece p;
+                p.Kind = TRVPiece::pkText;
+                p.ItemNo = n;
+                p.X = x;
+                p.Width = int(std::ceil(tline.horizontalAdvance()));
+                p.Ascent = qRound(tline.ascent()) + vshift;
+                p.Descent = qRound(tline.descent()) - vshift;
+                p.Run = runNo;
+                p.Line = lineNo++;
+                line.push_back(p);
+                x += p.Width;
+                if (tline.textStart() + tline.textLength() < item.ItemText.size())
+                    finishLine();
+            }
+            tl.endLayout();
+            continue;
+        }
+        TRVPiece p;
+        p.Kind = TRVPiece::pkRect;
+        p.ItemNo = n;
+        int w = 0, h = 0, descent = 0;
+        bool middle = false;
+        int spacing = 0;
+        switch (item.StyleNo) {
+        case rvsBreak: {
+            auto &b = static_cast<TRVBreakItemInfo &>(item);
+            if (!line.empty())
+                finishLine();
+            p.Kind = TRVPiece::pkBreak;
+            p.X = leftIndent;
+            p.Width = right - leftIndent;
+            p.Ascent = BreakMargin + qMax(1, b.LineWidth);
+            p.Descent = BreakMargin;
+            line.push_back(p);
+            finishLine();
+            continue;
+        }
+        case rvsTable: {
+            auto &t = static_cast<TRVTableItemInfo &>(item);
+            if (!line.empty())
+                finishLine();
+            auto table = LayOutTable(t, right - leftIndent);
+            p.Kind = TRVPiece::pkTable;
+            p.X = leftIndent;
+            p.Width = table->Width;
+            p.Ascent = table->Height;
+            p.Descent = 0;
+            p.Table = int(para->Tables.size());
+            para->Tables.push_back(std::move(table));
+            line.push_back(p);
+            finishLine();
+            continue;
+        }
+        case rvsPicture:
+        case rvsHotPicture: {
+            auto &g = static_cast<TRVGraphicItemInfo &>(item);
+            w = g.ImageWidth > 0 ? g.ImageWidth : g.Picture.Image.width();
+            h = g.ImageHeight > 0 ? g.ImageHeight : g.Picture.Image.height();
+            spacing = qMax(0, g.Spacing);
+            middle = g.VAlign == TRVVAlign::Middle;
+            if (!g.Picture.Image.isNull()) {
+                p.Run = int(para->Images.size());
+                para->Images.push_back(g.Picture.Image);
+            }
+            break;
+        }
+        case rvsBullet:
+        case rvsHotspot: {
+            auto &b = static_cast<TRVBulletItemInfo &>(item);
+            if (b.ImageList) {
+                w = b.ImageList->Width;
+                h = b.ImageList->Height;
+                if (b.ImageIndex >= 0 && b.ImageIndex < b.ImageList->Count()) {
+                    p.Run = int(para->Images.size());
+                    para->Images.push_back(b.ImageList->Images[b.ImageIndex]);
+                }
+            }
+            spacing = qMax(0, b.Spacing);
+            middle = b.VAlign == TRVVAlign::Middle;
+            break;
+        }
+        case rvsQVKControl: {
+            auto &c = static_cast<TQVKRVControlItemInfo &>(item);
+            if (c.Style() != &Style) {
+                c.SetStyle(&Style);
+                c.ApplyTextStyle();
+            }
+            const QSize s = ControlSize(c);
+            w = s.width();
+            h = s.height();
+            spacing = qMax(0, c.Spacing);
+            middle = c.VAlign == TRVVAlign::Middle;
+            // A control that says where its text baseline is sits lower by
+            // that much, so that its text lines up with the text around it.
+            descent = ControlBaselineDescent(c);
+            break;
+        }
+        case rvsQVKSymbol: {
+            auto &s = static_cast<TQVKRVSymbolItemInfo &>(item);
+            if (s.Style() != &Style || (s.Equation() && s.Equation()->Font().PixelsPerInch != PixelsPerInch)) {
+                s.SetStyle(&Style);
+                s.ApplyTextStyle(PixelsPerInch);
+            }
+            w = s.Width();
+            h = s.Height();
+            descent = s.Descent();
+            break;
+        }
+        case rvsListMarker: {
+            auto &m = static_cast<TRVMarkerItemInfo &>(item);
+            const TRVListLevel *lv = ListLevelOf(Style, m);
+            const QString text = Owner.FMarkerTexts.value(&item);
+            if (lv && (lv->ListType == TRVListType::Picture) && !lv->Picture.Image.isNull()) {
+                p.Run = int(para->Images.size());
+                para->Images.push_back(lv->Picture.Image);
+                w = lv->Picture.Image.width();
+                h = lv->Picture.Image.height();
+            } else if (lv
+                       && (lv->ListType == TRVListType::ImageList || lv->ListType == TRVListType::ImageListCounter)
+                       && lv->ImageList && lv->ImageIndex >= 0 && lv->ImageIndex < lv->ImageList->Count()) {
+                p.Run = int(para->Images.size());
+                para->Images.push_back(lv->ImageList->Images[lv->ImageIndex]);
+                w = lv->ImageList->Width;
+                h = lv->ImageList->Height;
+            } else if (!text.isEmpty()) {
+                TFontInfo fi;
+                if (lv) {
+                    fi.FontName = lv->Font.Name;
+                    fi.Size = lv->Font.Size;
+                    fi.Style = lv->Font.Style;
+                    fi.Color = lv->Font.Color;
+                }
+                TRVRun run;
+                run.Layout = std::make_unique<QTextLayout>(text, FontOf(fi, PixelsPerInch));
+                run.Color = RVToQColor(fi.Color);
+                run.Layout->beginLayout();
+                QTextLine tline = run.Layout->createLine();
+                tline.setLineWidth(UnwrappedWidth);
+                tline.setPosition(QPointF(0, 0));
+                run.Layout->endLayout();
+                p.Kind = TRVPiece::pkText;
+                p.Run = int(para->Runs.size());
+                p.Line = 0;
+                p.X = x;
+                p.Width = int(std::ceil(tline.horizontalAdvance()));
+                p.Ascent = qRound(tline.ascent());
+                p.Descent = qRound(tline.descent());
+                para->Runs.push_back(std::move(run));
+                line.push_back(p);
+                x += p.Width;
+                if (markerTextLeft >= 0 && n == First)
+                    x = qMax(x, markerTextLeft);
+                continue;
+            }
+            break;
+        }
+        case rvsTab: {
+            auto &t = static_cast<TRVTabItemInfo &>(item);
+            const QFontMetrics &fm = Metrics[size_t(FontIndex(t.TextStyleNo))];
+            int stop = -1;
+            for (const TRVTabInfo &tab : ps.Tabs)
+                if (tab.Position > x) {
+                    stop = tab.Position;
+                    break;
+                }
+            if (stop < 0)
+                stop = (x / DefaultTabWidth + 1) * DefaultTabWidth;
+            if (stop > right && !line.empty() && !noWrap) {
+                finishLine();
+                stop = x;
+            }
+            p.X = x;
+            p.Width = qMax(0, stop - x);
+            p.Ascent = fm.ascent();
+            p.Descent = fm.descent();
+            line.push_back(p);
+            x += p.Width;
+            continue;
+        }
+        default: break;
+        }
+        // A picture-like item: its box is its size plus spacing on all sides.
+        auto &rect = static_cast<TRVRectItemInfo &>(item);
+        const int boxW = w + 2 * spacing, boxH = h + 2 * spacing;
+        if (x + boxW > right && !line.empty() && !noWrap)
+            finishLine();
+        p.X = x;
+        p.Width = boxW;
+        if (middle) {
+            // Centred on the middle of the lower-case letters of text style 0.
+            const int mid = Metrics[0].xHeight() / 2;
+            p.Ascent = boxH / 2 + mid;
+            p.Descent = boxH - p.Ascent;
+        } else {
+            p.Descent = spacing + descent;
+            p.Ascent = boxH - p.Descent;
+        }
+        if (rect.VShift != 0) {
+            const int shift = rect.VShiftAbs ? rect.VShift : rect.VShift * boxH / 100;
+            p.Ascent += shift;
+            p.Descent -= shift;
+        }
+        line.push_back(p);
+        x += boxW;
+        if (markerTextLeft >= 0 && n == First)
+            x = qMax(x, markerTextLeft);
+    }
+    if (!line.empty() || para->Lines.empty())
+        finishLine();
+    para->Height = lineTop + para->SpaceAfter;
+    for (const TRVPiece &p : para->Pieces) {
+        para->ContentRight = qMax(para->ContentRight, p.X + p.Width);
+        if (p.Kind == TRVPiece::pkTable || Items.Item(p.ItemNo).StyleNo == rvsQVKControl)
+            para->HasControls = true;
+    }
+    return para;
+}
+
+std::unique_ptr<TRVTableLayout> TRVLayout::TContext::LayOutTable(TRVTableItemInfo &T, int Width)
+{
+    auto table = std::make_unique<TRVTableLayout>();
+    const int rows = T.RowCount(), cols = T.ColCount();
+    const int border = qMax(0, T.BorderWidth), cellBorder = qMax(0, T.CellBorderWidth);
+    const int hs = qMax(0, T.CellHSpacing), vs = qMax(0, T.CellVSpacing);
+    const int pad = qMax(0, T.CellPadding);
+    const int frame = 2 * (pad + cellBorder);
+    if (rows == 0 || cols == 0) {
+        table->Width = 2 * border;
+        table->Height = 2 * border;
+        return table;
+    }
+    // Column widths: a fixed width where a single-column cell asks for one,
+    // else the widest unwrapped content; shrunk in proportion when the table
+    // is wider than the room it has, widened to a width the table asks for.
+    std::vector<int> want(size_t(cols), 0);
+    std::vector<bool> fixed(size_t(cols), false);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            TRVTableCellData *cell = T.Cell(r, c);
+            if (!cell || cell->ColSpan != 1)
+                continue;
+            if (cell->BestWidth > 0) {
+                want[size_t(c)] = qMax(want[size_t(c)], cell->BestWidth);
+                fixed[size_t(c)] = true;
+                continue;
+            }
+            TRVContainerLayout old, probe;
+            LayOut(cell->Items, UnwrappedWidth, old, probe, nullptr);
+            want[size_t(c)] = qMax(want[size_t(c)], probe.ContentWidth + frame);
+        }
+    for (int &w : want)
+        w = qMax(w, frame + 4);
+    const int chrome = 2 * border + (cols + 1) * hs;
+    int total = chrome;
+    for (int w : want)
+        total += w;
+    int target = total;
+    if (T.BestWidth > 0)
+        target = T.BestWidth;
+    else if (T.BestWidth < 0)
+        target = Width * qMin(100, -T.BestWidth) / 100;
+    target = qMin(target, qMax(chrome + cols, Width));
+    if (target != total) {
+        // Free columns take the difference; fixed ones only when all are fixed.
+        int freeSum = 0;
+        for (int c = 0; c < cols; ++c)
+            if (!fixed[size_t(c)])
+                freeSum += want[size_t(c)];
+        const bool allFixed = freeSum == 0;
+        if (allFixed)
+            for (int w : want)
+                freeSum += w;
+        const int diff = target - total;
+        int given = 0, last = -1;
+        for (int c = 0; c < cols; ++c) {
+            if (!allFixed && fixed[size_t(c)])
+                continue;
+            const int d = int(qint64(diff) * want[size_t(c)] / qMax(1, freeSum));
+            want[size_t(c)] = qMax(1, want[size_t(c)] + d);
+            given += d;
+            last = c;
+        }
+        if (last >= 0)
+            want[size_t(last)] = qMax(1, want[size_t(last)] + diff - given);
+    }
+    std::vector<int> colX(size_t(cols) + 1);
+    colX[0] = border + hs;
+    for (int c = 0; c < cols; ++c)
+        colX[size_t(c) + 1] = colX[size_t(c)] + want[size_t(c)] + hs;
+    table->Width = colX[size_t(cols)] + border;
+
+    // Cell contents at their widths, then row heights: single-row cells
+    // first, then spanning cells grow the last row they cover.
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            TRVTableCellData *cell = T.Cell(r, c);
+            if (!cell)
+                continue;
+            TRVCellLayout cl;
+            cl.Row = r;
+            cl.Col = c;
+            cl.Cell = cell;
+            const int lastCol = qMin(cols, c + qMax(1, cell->ColSpan));
+            const int w = colX[size_t(lastCol)] - hs - colX[size_t(c)];
+            TRVContainerLayout old;
+            LayOut(cell->Items, qMax(1, w - frame), old, cl.Content, nullptr);
+            cl.Rect = QRect(colX[size_t(c)], 0, w, qMax(cl.Content.Height + frame, cell->BestHeight));
+            table->Cells.push_back(std::move(cl));
+        }
+    std::vector<int> rowH(size_t(rows), 0);
+    for (const TRVCellLayout &cl : table->Cells)
+        if (qMax(1, cl.Cell->RowSpan) == 1)
+            rowH[size_t(cl.Row)] = qMax(rowH[size_t(cl.Row)], cl.Rect.height());
+    for (const TRVCellLayout &cl : table->Cells) {
+        const int span = qMin(rows - cl.Row, qMax(1, cl.Cell->RowSpan));
+        if (span == 1)
+            continue;
+        int have = (span - 1) * vs;
+        for (int r = cl.Row; r < cl.Row + span; ++r)
+            have += rowH[size_t(r)];
+        if (have < cl.Rect.height())
+            rowH[size_t(cl.Row + span - 1)] += cl.Rect.height() - have;
+    }
+    std::vector<int> rowY(size_t(rows) + 1);
+    rowY[0] = border + vs;
+    for (int r = 0; r < rows; ++r)
+        rowY[size_t(r) + 1] = rowY[size_t(r)] + rowH[size_t(r)] + vs;
+    table->Height = rowY[size_t(rows)] + border;
+    for (TRVCellLayout &cl : table->Cells) {
+        const int span = qMin(rows - cl.Row, qMax(1, cl.Cell->RowSpan));
+        const int h = rowY[size_t(cl.Row + span)] - vs - rowY[size_t(cl.Row)];
+        cl.Rect = QRect(cl.Rect.x(), rowY[size_t(cl.Row)], cl.Rect.width(), h);
+        TRVCellVAlign va = cl.Cell->VAlign;
+        if (va == TRVCellVAlign::Default)
+            va = T.Rows[size_t(cl.Row)].VAlign;
+        int dy = 0;
+        const int room = h - frame - cl.Content.Height;
+        if (va == TRVCellVAlign::Middle)
+            dy = room / 2;
+        else if (va == TRVCellVAlign::Bottom)
+            dy = room;
+        cl.ContentOffset = QPoint(cl.Rect.x() + pad + cellBorder, cl.Rect.y() + pad + cellBorder + qMax(0, dy));
+    }
+    return table;
+}
+
+// ---- the document ----
+
+TRVLayout::TRVLayout() = default;
+TRVLayout::~TRVLayout() = default;
+
+void TRVLayout::Clear()
+{
+    FRoot = TRVContainerLayout();
+    FJumps.clear();
+    FJumpIndex.clear();
+    FItems = nullptr;
+}
+
+void TRVLayout::BuildMarkers(TRVItemContainer &Items)
+{
+    FMarkerTexts.clear();
+    if (!FStyle || FStyle->ListStyles.isEmpty())
+        return;
+    // Counters per list and level, in document order; a marker that resets
+    // starts again from its own start value, and a level resets the levels
+    // below it when it counts.
+    QHash<int, std::vector<int>> counters;
+    RVForEachItem(Items, [&](TRVItem &item, TRVItemContainer &, int) {
+        if (item.StyleNo != rvsListMarker)
+            return;
+        auto &m = static_cast<TRVMarkerItemInfo &>(item);
+        const TRVListLevel *lv = ListLevelOf(*FStyle, m);
+        if (!lv)
+            return;
+        const auto &levels = FStyle->ListStyles[m.ListNo].Levels;
+        std::vector<int> &c = counters[m.ListNo];
+        c.resize(size_t(levels.size()), 0);
+        const int level = qBound(0, m.Level, int(levels.size()) - 1);
+        if (m.Reset || c[size_t(level)] == 0)
+            c[size_t(level)] = (m.Reset ? m.StartFrom : 1);
+        else
+            ++c[size_t(level)];
+        for (size_t below = size_t(level) + 1; below < c.size(); ++below)
+            if (levels[qsizetype(below)].Options & rvloLevelReset)
+                c[below] = 0;
+        QString text;
+        switch (lv->ListType) {
+        case TRVListType::Bullet: {
+            text = lv->FormatString;
+            // The bullet of the Symbol face is the middle dot's byte.
+            if (text == QStringLiteral("\u00B7") && lv->Font.Name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0)
+                text = QStringLiteral("\u2022");
+            break;
+        }
+        case TRVListType::UnicodeBullet: text = lv->FormatStringW.isEmpty() ? lv->FormatString : lv->FormatStringW; break;
+        case TRVListType::Picture:
+        case TRVListType::ImageList: break;
+        default: {
+            text = lv->FormatStringW.isEmpty() ? lv->FormatString : lv->FormatStringW;
+            if (text.isEmpty())
+                text = QStringLiteral("%%1:s.").arg(level);
+            // "%N:s" stands for the counter of level N.
+            for (int n = 0; n < int(levels.size()) && n < int(c.size()); ++n)
+                text.replace(QStringLiteral("%%1:s").arg(n),
+                             n <= level ? CounterText(levels[n].ListType, qMax(1, c[size_t(n)])) : QString());
+            break;
+        }
+        }
+        if (IsCounted(lv->ListType) || !text.isEmpty())
+            FMarkerTexts.insert(&item, text);
+    });
+}
+
+void TRVLayout::CollectJumps(TRVItemContainer &Items)
+{
+    FJumps.clear();
+    FJumpIndex.clear();
+    for (int i = 0; i < Items.Count(); ++i) {
+        TRVItem &top = Items.Item(i);
+        const auto add = [&](TRVItem &item, TRVItemContainer &owner, int index) {
+            if (!IsHot(item, *FStyle))
+                return;
+            FJumpIndex.insert(&item, int(FJumps.size()));
+            FJumps.push_back(THit{&item, &owner, index, i});
+        };
+        add(top, Items, i);
+        if (top.StyleNo == rvsTable)
+            for (auto &row : static_cast<TRVTableItemInfo &>(top).Rows)
+                for (auto &cell : row.Cells)
+                    if (cell)
+                        RVForEachItem(cell->Items, add);
+    }
+}
+
+int TRVLayout::Format(TRVItemContainer &Items, const TRVStyle &Style, int Width, int PixelsPerInch)
+{
+    Width = qMax(1, Width);
+    const size_t styleKey = StyleKeyOf(Style);
+    if (FItems != &Items || FStyle != &Style || FStyleKey != styleKey || FPixelsPerInch != PixelsPerInch)
+        FRoot = TRVContainerLayout();
+    FItems = &Items;
+    FStyle = &Style;
+    FStyleKey = styleKey;
+    FPixelsPerInch = PixelsPerInch;
+    BuildMarkers(Items);
+    TContext ctx(*this, Style, PixelsPerInch);
+    TRVContainerLayout fresh;
+    int reformatted = 0;
+    ctx.LayOut(Items, Width, FRoot, fresh, &reformatted);
+    FRoot = std::move(fresh);
+    CollectJumps(Items);
+    return reformatted;
+}
+
+// ---- walking ----
+
+namespace {
+
+bool WalkContainer(const TRVContainerLayout &C, TRVItemContainer &Items, QPoint Origin, int TopItem, bool InCell,
+                   const QRect &Clip, const std::function<bool(const TRVPlacedPiece &)> &Visit,
+                   bool ControlsOnly = false)
+{
+    for (const auto &para : C.Paras) {
+        if (ControlsOnly && !para->HasControls)
+            continue;
+        const int top = Origin.y() + para->Top;
+        if (!Clip.isEmpty() && (top + para->Height <= Clip.top() || top > Clip.bottom()))
+            continue;
+        for (const TRVLine &line : para->Lines) {
+            for (int k = line.FirstPiece; k < line.FirstPiece + line.PieceCount; ++k) {
+                const TRVPiece &piece = para->Pieces[size_t(k)];
+                TRVItem *item = Items.ItemOrNull(piece.ItemNo);
+                // Items changed without a new layout: what no longer fits
+                // the piece is skipped rather than drawn as something else.
+                if (!item || (piece.Kind == TRVPiece::pkTable && item->StyleNo != rvsTable)
+                    || (piece.Kind == TRVPiece::pkBreak && item->StyleNo != rvsBreak))
+                    continue;
+                TRVPlacedPiece placed;
+                placed.Piece = &piece;
+                placed.Para = para.get();
+                placed.Item = item;
+                placed.Container = &Items;
+                placed.TopItemNo = InCell ? TopItem : piece.ItemNo;
+                placed.Origin = Origin;
+                placed.InCell = InCell;
+                placed.Baseline = top + line.Top + line.Baseline;
+                placed.Rect = QRect(Origin.x() + piece.X, placed.Baseline - piece.Ascent, piece.Width,
+                                    piece.Ascent + piece.Descent);
+                placed.LineRect = QRect(Origin.x() + piece.X, top + line.Top, piece.Width, line.Height);
+                if (!Visit(placed))
+                    return false;
+                if (piece.Kind == TRVPiece::pkTable && piece.Table >= 0) {
+                    const TRVTableLayout &t = *para->Tables[size_t(piece.Table)];
+                    for (const TRVCellLayout &cell : t.Cells)
+                        if (!WalkContainer(cell.Content, cell.Cell->Items, placed.Rect.topLeft() + cell.ContentOffset,
+                                           placed.TopItemNo, true, Clip, Visit, ControlsOnly))
+                            return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void TRVLayout::ForEachPiece(const std::function<bool(const TRVPlacedPiece &)> &Visit, const QRect &Clip) const
+{
+    if (FItems)
+        WalkContainer(FRoot, *FItems, QPoint(0, 0), -1, false, Clip, Visit);
+}
+
+void TRVLayout::ForEachControlPiece(const std::function<bool(const TRVPlacedPiece &)> &Visit) const
+{
+    if (FItems)
+        WalkContainer(FRoot, *FItems, QPoint(0, 0), -1, false, QRect(), Visit, true);
+}
+
+TRVLayout::THit TRVLayout::ItemAt(const QPoint &Point) const
+{
+    THit hit;
+    ForEachPiece(
+        [&](const TRVPlacedPiece &p) {
+            if (p.Piece->Kind == TRVPiece::pkTable || !p.LineRect.contains(Point))
+                return true;
+            hit = THit{p.Item, p.Container, p.Piece->ItemNo, p.TopItemNo};
+            return false;
+        },
+        QRect(Point, QSize(1, 1)));
+    return hit;
+}
+
+QRect TRVLayout::ItemRect(int ItemNo) const
+{
+    QRect r;
+    for (const auto &para : FRoot.Paras) {
+        if (ItemNo < para->FirstItem || ItemNo >= para->FirstItem + para->ItemCount)
+            continue;
+        for (const TRVLine &line : para->Lines)
+            for (int k = line.FirstPiece; k < line.FirstPiece + line.PieceCount; ++k) {
+                const TRVPiece &piece = para->Pieces[size_t(k)];
+                if (piece.ItemNo != ItemNo)
+                    continue;
+                const int baseline = para->Top + line.Top + line.Baseline;
+                r = r.united(QRect(piece.X, baseline - piece.Ascent, qMax(1, piece.Width),
+                                   qMax(1, piece.Ascent + piece.Descent)));
+            }
+    }
+    return r;
+}

@@ -1,0 +1,196 @@
+#pragma once
+// The layout of a rich-text document: paragraphs broken into lines of
+// pieces (a piece is a text run's part on one line, shaped with QTextLayout,
+// or one picture, bullet, marker, tab, symbol, hosted control, break line or
+// table), each placed on its line's baseline. Tables hold the layouts of
+// their cells. Coordinates are pixels of the text area, (0, 0) at the top
+// left of the first paragraph; the view adds its margins and scroll offset.
+//
+// The layout keeps what it built: a paragraph whose items, styles and width
+// are those of the previous layout is kept as it was and only moved, so that
+// appending a paragraph lays out only the new paragraph. The layout points
+// into the document's items; it must be formatted again after items change
+// and before it is painted or asked about items.
+
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVTable.h"
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QRect>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTextLayout;
+
+struct TRVPiece
+{
+    enum TKind : quint8 { pkText, pkRect, pkBreak, pkTable };
+    TKind Kind = pkText;
+    int ItemNo = -1;      // the item in its container
+    int X = 0;            // left edge in container coordinates
+    int Width = 0;
+    int Ascent = 0;       // above the line's baseline (VShift applied)
+    int Descent = 0;      // below it
+    int Run = -1;         // pkText: the run of the paragraph; pkRect: an image of the paragraph or -1
+    int Line = -1;        // pkText: the line of the run's text layout
+    int Table = -1;       // pkTable: the table layout of the paragraph
+};
+
+struct TRVLine
+{
+    int Top = 0;          // relative to the paragraph's top
+    int Height = 0;
+    int Baseline = 0;     // relative to the line's top
+    int FirstPiece = 0;
+    int PieceCount = 0;
+};
+
+// A text run shaped once: its layout and the colours it draws with.
+struct TRVRun
+{
+    std::unique_ptr<QTextLayout> Layout;
+    QColor Color;
+    QColor BackColor;     // invalid: no background
+};
+
+struct TRVTableLayout;
+
+struct TRVParaLayout
+{
+    TRVParaLayout();
+    ~TRVParaLayout();
+    int FirstItem = 0;
+    int ItemCount = 0;
+    int ParaNo = 0;
+    int Top = 0;          // container coordinates; the space before is inside
+    int Height = 0;       // space before and after included
+    int SpaceBefore = 0;
+    int SpaceAfter = 0;
+    int Left = 0, Right = 0; // the text area of the paragraph (indents applied)
+    int ContentRight = 0;    // the right edge of its widest line
+    bool HasControls = false; // hosted controls or a table among its pieces
+    size_t Key = 0;
+    // The texts of its items when it was laid out (shared copies).
+    std::vector<QString> Texts;
+    std::vector<TRVLine> Lines;
+    std::vector<TRVPiece> Pieces;
+    std::vector<TRVRun> Runs;
+    std::vector<QImage> Images;
+    std::vector<std::unique_ptr<TRVTableLayout>> Tables;
+};
+
+struct TRVContainerLayout
+{
+    std::vector<std::unique_ptr<TRVParaLayout>> Paras;
+    int Width = 0;
+    int Height = 0;
+    // The widest line's right edge (the width the text would take unwrapped
+    // when laid out at a very large width).
+    int ContentWidth = 0;
+};
+
+struct TRVCellLayout
+{
+    int Row = 0, Col = 0;
+    QRect Rect;           // the cell, relative to the table
+    QPoint ContentOffset; // top left of its content, relative to the table
+    TRVTableCellData *Cell = nullptr;
+    TRVContainerLayout Content;
+};
+
+struct TRVTableLayout
+{
+    int Width = 0, Height = 0;
+    std::vector<TRVCellLayout> Cells;
+};
+
+// One piece as the walker hands it out, in layout coordinates.
+struct TRVPlacedPiece
+{
+    const TRVPiece *Piece = nullptr;
+    const TRVParaLayout *Para = nullptr;
+    TRVItem *Item = nullptr;
+    TRVItemContainer *Container = nullptr;
+    int TopItemNo = -1;   // the item of the document that holds it (a table for cell content)
+    QPoint Origin;        // where the piece's container has its (0, 0)
+    QRect Rect;           // the piece: from its ascent to its descent
+    QRect LineRect;       // the line the piece stands in (the piece's width)
+    int Baseline = 0;
+    bool InCell = false;
+};
+
+class TRVLayout
+{
+public:
+    TRVLayout();
+    ~TRVLayout();
+    TRVLayout(const TRVLayout &) = delete;
+    TRVLayout &operator=(const TRVLayout &) = delete;
+
+    // Lays Items out for a text area Width pixels wide, fonts at
+    // PixelsPerInch. Returns how many paragraphs were laid out anew (kept
+    // paragraphs are not counted).
+    int Format(TRVItemContainer &Items, const TRVStyle &Style, int Width, int PixelsPerInch = 96);
+    // Forgets everything, so that the next Format lays out every paragraph.
+    void Clear();
+
+    const TRVContainerLayout &Root() const { return FRoot; }
+    int Height() const { return FRoot.Height; }
+    int ContentWidth() const { return FRoot.ContentWidth; }
+    int PixelsPerInch() const { return FPixelsPerInch; }
+    const TRVStyle *Style() const { return FStyle; }
+    TRVItemContainer *Items() const { return FItems; }
+
+    // Every piece, paragraph by paragraph, with cell contents right after
+    // their table's piece; paragraphs outside Clip (when not empty) are
+    // skipped. Visit returns false to stop.
+    void ForEachPiece(const std::function<bool(const TRVPlacedPiece &)> &Visit, const QRect &Clip = {}) const;
+
+    // The pieces of the paragraphs that hold hosted controls or tables
+    // (and so perhaps controls in cells): placing controls visits only these.
+    void ForEachControlPiece(const std::function<bool(const TRVPlacedPiece &)> &Visit) const;
+
+    struct THit
+    {
+        TRVItem *Item = nullptr;
+        TRVItemContainer *Container = nullptr;
+        int ItemNo = -1;
+        int TopItemNo = -1;
+    };
+    // The item whose piece holds Point; no item when none does.
+    THit ItemAt(const QPoint &Point) const;
+    // The union of the pieces of the document's item ItemNo (a table's whole
+    // box); empty when it has none.
+    QRect ItemRect(int ItemNo) const;
+
+    // The hot items (links) in document order, cells included; an item's
+    // jump index is its place in this list.
+    const std::vector<THit> &Jumps() const { return FJumps; }
+    int JumpIndexOf(const TRVItem *Item) const { return FJumpIndex.value(Item, -1); }
+    // A link: a text run or symbol or control in a jump text style, a hot
+    // picture, a hot spot.
+    static bool IsHot(const TRVItem &Item, const TRVStyle &Style);
+
+    // The font a text style is drawn in at PixelsPerInch (face names such as
+    // "Arial" resolved to the installed metric-compatible faces).
+    static QFont FontOf(const TFontInfo &Info, int PixelsPerInch);
+
+private:
+    struct TContext;
+    void BuildMarkers(TRVItemContainer &Items);
+    void CollectJumps(TRVItemContainer &Items);
+
+    TRVContainerLayout FRoot;
+    TRVItemContainer *FItems = nullptr;
+    const TRVStyle *FStyle = nullptr;
+    int FPixelsPerInch = 96;
+    size_t FStyleKey = 0;
+    std::vector<THit> FJumps;
+    QHash<const TRVItem *, int> FJumpIndex;
+    QHash<const TRVItem *, QString> FMarkerTexts;
+};

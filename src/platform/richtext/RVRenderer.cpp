@@ -1,0 +1,268 @@
+#include "platform/richtext/RVRenderer.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QTextLayout>
+#include <QWidget>
+
+namespace {
+
+QColor Resolve(TColor C, const QColor &Fallback = QColor(0, 0, 0)) { return RVToQColor(C, Fallback); }
+
+// A frame Width pixels wide inside R: light on the top and left, dark on
+// the bottom and right (raised), the other way round (lowered), or all in
+// one colour.
+void Frame(QPainter &P, const QRect &R, int Width, TRVTableBorderStyle Style, const QColor &Color,
+           const QColor &Light, const TRVBooleanRect &Visible = {})
+{
+    if (Width <= 0 || R.isEmpty())
+        return;
+    QColor topLeft = Color, bottomRight = Color;
+    if (Style == TRVTableBorderStyle::Raised || Style == TRVTableBorderStyle::RaisedColor)
+        topLeft = Light;
+    else if (Style == TRVTableBorderStyle::Lowered || Style == TRVTableBorderStyle::LoweredColor)
+        bottomRight = Light;
+    if (Visible.Top)
+        P.fillRect(QRect(R.left(), R.top(), R.width(), Width), topLeft);
+    if (Visible.Left)
+        P.fillRect(QRect(R.left(), R.top(), Width, R.height()), topLeft);
+    if (Visible.Bottom)
+        P.fillRect(QRect(R.left(), R.bottom() - Width + 1, R.width(), Width), bottomRight);
+    if (Visible.Right)
+        P.fillRect(QRect(R.right() - Width + 1, R.top(), Width, R.height()), bottomRight);
+}
+
+void PaintParagraph(QPainter &P, const TRVParaLayout &Para, QPoint Origin, const TRVStyle &Style)
+{
+    if (Para.ParaNo < 0 || Para.ParaNo >= Style.ParaStyles.size())
+        return;
+    const TParaInfo &ps = Style.ParaStyles[Para.ParaNo];
+    const QRect area(Origin.x() + Para.Left, Origin.y() + Para.Top + Para.SpaceBefore, Para.Right - Para.Left,
+                     Para.Height - Para.SpaceBefore - Para.SpaceAfter);
+    if (ps.Background.Color != rvcolors::clNone) {
+        const TRVRect &o = ps.Background.BorderOffsets;
+        P.fillRect(area.adjusted(-o.Left, -o.Top, o.Right, o.Bottom), Resolve(ps.Background.Color));
+    }
+    if (ps.Border.Style == TRVBorderStyle::None)
+        return;
+    const TRVRect &o = ps.Border.BorderOffsets;
+    QRect r = area.adjusted(-o.Left, -o.Top, o.Right, o.Bottom);
+    const QColor c = Resolve(ps.Border.Color);
+    const int w = qMax(1, ps.Border.Width);
+    const TRVBooleanRect &v = ps.Border.VisibleBorders;
+    int count = 1, inner = w;
+    switch (ps.Border.Style) {
+    case TRVBorderStyle::Double: count = 2; break;
+    case TRVBorderStyle::Triple: count = 3; break;
+    case TRVBorderStyle::ThickInside: count = 2; inner = 2 * w; break;
+    case TRVBorderStyle::ThickOutside: count = 2; break;
+    default: break;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int width = (ps.Border.Style == TRVBorderStyle::ThickInside && i == 1)
+                                  || (ps.Border.Style == TRVBorderStyle::ThickOutside && i == 0)
+                              ? 2 * w
+                              : w;
+        Frame(P, r, width, TRVTableBorderStyle::Color, c, c, v);
+        const int step = width + qMax(1, ps.Border.InternalWidth);
+        r.adjust(step, step, -step, -step);
+        Q_UNUSED(inner);
+    }
+}
+
+void PaintImage(QPainter &P, const QRect &Target, const QImage &Image, TColor Transparent = rvcolors::clNone)
+{
+    if (Image.isNull() || Target.isEmpty())
+        return;
+    if (Transparent != rvcolors::clNone) {
+        QImage masked = Image.convertToFormat(QImage::Format_ARGB32);
+        const QRgb key = Resolve(Transparent).rgb() | 0xFF000000u;
+        for (int y = 0; y < masked.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(masked.scanLine(y));
+            for (int x = 0; x < masked.width(); ++x)
+                if ((line[x] | 0xFF000000u) == key)
+                    line[x] = 0;
+        }
+        P.drawImage(Target, masked);
+        return;
+    }
+    P.drawImage(Target, Image);
+}
+
+void PaintTable(QPainter &P, const TRVTableItemInfo &T, const TRVTableLayout &L, const QRect &Box, bool Selected,
+                const TRVStyle &Style)
+{
+    if (T.Color != rvcolors::clNone)
+        P.fillRect(Box, Resolve(T.Color, Qt::white));
+    for (const TRVCellLayout &cell : L.Cells) {
+        const QRect r = cell.Rect.translated(Box.topLeft());
+        if (cell.Cell->Color != rvcolors::clNone)
+            P.fillRect(r, Resolve(cell.Cell->Color, Qt::white));
+        if (Selected)
+            P.fillRect(r, Resolve(Style.SelColor));
+        const int w = T.CellBorderWidth;
+        if (w > 0) {
+            const QColor c = Resolve(
+                cell.Cell->BorderColor != rvcolors::clNone ? cell.Cell->BorderColor : T.CellBorderColor);
+            const QColor light = Resolve(cell.Cell->BorderLightColor != rvcolors::clNone
+                                             ? cell.Cell->BorderLightColor
+                                             : T.CellBorderLightColor);
+            Frame(P, r, w, T.CellBorderStyle, c, light, cell.Cell->VisibleBorders);
+        } else if (!(T.Options & rvtoHideGridLines) && T.BorderWidth == 0) {
+            // A table without borders shows its grid as faint lines, as an
+            // editor shows it; a view shows nothing.
+        }
+    }
+    Frame(P, Box, T.BorderWidth, T.BorderStyle, Resolve(T.BorderColor), Resolve(T.BorderLightColor));
+}
+
+} // namespace
+
+void TRVRenderer::PaintSymbol(TQVKRVSymbolItemInfo &Item, QPainter &Painter, int X, int Y, bool Selected,
+                              const TRVStyle &Style, int PixelsPerInch)
+{
+    TRVSymbolEquation *eq = Item.Equation();
+    if (!eq)
+        return;
+    if (eq->Font().PixelsPerInch != PixelsPerInch) {
+        Item.ApplyTextStyle(PixelsPerInch);
+        eq = Item.Equation();
+        if (!eq)
+            return;
+    }
+    const QColor own = eq->Font().Color;
+    if (Selected) {
+        Painter.fillRect(QRect(X, Y, Item.Width(), Item.Height()), Resolve(Style.SelColor));
+        eq->SetColor(Resolve(Style.SelTextColor));
+    }
+    Painter.save();
+    eq->Draw(Painter, X, Y);
+    Painter.restore();
+    if (Selected)
+        eq->SetColor(own);
+}
+
+void TRVRenderer::Paint(const TRVLayout &Layout, QPainter &Painter, const TRVPaintOptions &Options)
+{
+    const TRVStyle *style = Layout.Style();
+    if (!style)
+        return;
+    Painter.save();
+    Painter.translate(Options.Offset);
+    if (Options.Background.isValid()) {
+        const QRect all = Options.Clip.isEmpty() ? QRect(0, 0, Layout.Root().Width, Layout.Height()) : Options.Clip;
+        Painter.fillRect(all, Options.Background);
+    }
+    const QColor selColor = Resolve(style->SelColor);
+    const QColor selText = Resolve(style->SelTextColor);
+    const auto selected = [&](int top) {
+        return Options.FirstSelected >= 0 && top >= Options.FirstSelected && top <= Options.LastSelected;
+    };
+    struct TControl
+    {
+        TQVKRVControlItemInfo *Item;
+        QRect Rect;
+    };
+    std::vector<TControl> controls;
+    Layout.ForEachPiece(
+        [&](const TRVPlacedPiece &p) {
+            const TRVPiece &piece = *p.Piece;
+            if (&piece == &p.Para->Pieces.front())
+                PaintParagraph(Painter, *p.Para, p.Origin, *style);
+            const bool sel = selected(p.TopItemNo);
+            TRVItem &item = *p.Item;
+            switch (piece.Kind) {
+            case TRVPiece::pkText: {
+                const TRVRun &run = p.Para->Runs[size_t(piece.Run)];
+                QTextLine line = run.Layout->lineAt(piece.Line);
+                QColor color = run.Color;
+                if (sel) {
+                    Painter.fillRect(p.LineRect, selColor);
+                    color = selText;
+                } else {
+                    QColor back = run.BackColor;
+                    if (Options.HoverItem == &item && item.IsText() && item.StyleNo < style->TextStyles.size()) {
+                        const TFontInfo &f = style->TextStyles[item.StyleNo];
+                        if (f.HoverColor != rvcolors::clNone)
+                            color = Resolve(f.HoverColor);
+                        if (f.HoverBackColor != rvcolors::clNone)
+                            back = Resolve(f.HoverBackColor);
+                    }
+                    if (back.isValid())
+                        Painter.fillRect(p.Rect, back);
+                }
+                Painter.setPen(color);
+                line.draw(&Painter, QPointF(p.Rect.x(), p.Baseline - line.ascent()));
+                break;
+            }
+            case TRVPiece::pkBreak: {
+                auto &b = static_cast<TRVBreakItemInfo &>(item);
+                const int w = qMax(1, b.LineWidth);
+                Painter.fillRect(QRect(p.Rect.x(), p.Baseline - w, p.Rect.width(), w),
+                                 sel ? selColor : Resolve(b.Color, Resolve(rvcolors::clWindowText)));
+                break;
+            }
+            case TRVPiece::pkTable: {
+                const TRVTableLayout &t = *p.Para->Tables[size_t(piece.Table)];
+                PaintTable(Painter, static_cast<TRVTableItemInfo &>(item), t, p.Rect, sel, *style);
+                break;
+            }
+            case TRVPiece::pkRect: {
+                if (sel && !item.IsText() && item.StyleNo != rvsQVKSymbol)
+                    Painter.fillRect(p.Rect, selColor);
+                switch (item.StyleNo) {
+                case rvsPicture:
+                case rvsHotPicture:
+                case rvsBullet:
+                case rvsHotspot:
+                case rvsListMarker: {
+                    if (piece.Run < 0)
+                        break;
+                    const int s = item.StyleNo == rvsListMarker ? 0
+                                                                : qMax(0, static_cast<TRVRectItemInfo &>(item).Spacing);
+                    TColor transparent = rvcolors::clNone;
+                    if (item.StyleNo == rvsBullet || item.StyleNo == rvsHotspot) {
+                        auto &b = static_cast<TRVBulletItemInfo &>(item);
+                        if (b.ImageList)
+                            transparent = b.ImageList->TransparentColor;
+                    }
+                    PaintImage(Painter, p.Rect.adjusted(s, s, -s, -s), p.Para->Images[size_t(piece.Run)],
+                               transparent);
+                    break;
+                }
+                case rvsQVKSymbol:
+                    PaintSymbol(static_cast<TQVKRVSymbolItemInfo &>(item), Painter, p.Rect.x(), p.Rect.y(), sel,
+                                *style, Layout.PixelsPerInch());
+                    break;
+                case rvsQVKControl: {
+                    // Drawn after the walk: grabbing a widget sends events
+                    // that may lead to a new layout.
+                    if (Options.PaintControls) {
+                        const int s = qMax(0, static_cast<TRVRectItemInfo &>(item).Spacing);
+                        controls.push_back({static_cast<TQVKRVControlItemInfo *>(&item), p.Rect.adjusted(s, s, -s, -s)});
+                    }
+                    break;
+                }
+                default: break;
+                }
+                break;
+            }
+            }
+            return true;
+        },
+        Options.Clip);
+    for (const TControl &c : controls) {
+        QPointer<QObject> control = c.Item->Control();
+        auto *host = dynamic_cast<IRVHostedControl *>(control.data());
+        if (host && host->CanPrint()) {
+            Painter.save();
+            host->PrintTo(Painter, c.Rect);
+            Painter.restore();
+        } else if (auto *w = qobject_cast<QWidget *>(control.data())) {
+            // A picture of the control, as it shows.
+            const QPixmap pixmap = w->grab();
+            Painter.drawPixmap(c.Rect.topLeft(), pixmap);
+        }
+    }
+    Painter.restore();
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Paints a laid-out rich-text document on any QPainter: a view's viewport,
+// an image written to PNG, a printed page. The renderer draws what the
+// layout placed; it lays nothing out itself.
+
+#include "platform/richtext/RVLayout.h"
+
+class QPainter;
+
+struct TRVPaintOptions
+{
+    // Where the layout's (0, 0) lands on the painter.
+    QPoint Offset;
+    // The part of the layout to paint (layout coordinates); empty: all.
+    QRect Clip;
+    // Document items FirstSelected to LastSelected (cells with their table)
+    // are painted selected; -1: nothing is selected.
+    int FirstSelected = -1;
+    int LastSelected = -1;
+    // Hosted controls are drawn too (into images and pages). A view leaves
+    // this off: its controls are child widgets that paint themselves.
+    bool PaintControls = false;
+    // The link under the mouse, drawn in its style's hover colours.
+    const TRVItem *HoverItem = nullptr;
+    // The document's background; invalid: none is filled.
+    QColor Background;
+};
+
+class TRVRenderer
+{
+public:
+    static void Paint(const TRVLayout &Layout, QPainter &Painter, const TRVPaintOptions &Options);
+
+    // A symbol item at (X, Y) (its top left). Selected: its box filled in
+    // the style sheet's selection colour and the equation in the selected
+    // text colour, which is taken back afterwards. A painter whose device
+    // has another resolution than the item was laid out at makes the item
+    // lay itself out again at that resolution, point size kept.
+    static void PaintSymbol(TQVKRVSymbolItemInfo &Item, QPainter &Painter, int X, int Y, bool Selected,
+                            const TRVStyle &Style, int PixelsPerInch);
+};

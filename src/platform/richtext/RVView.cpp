@@ -1,0 +1,294 @@
+#include "platform/richtext/RVView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <functional>
+
+class TRVView::TViewDocument : public TRVDocument
+{
+public:
+    TViewDocument(TRVView &View, TRVStyle *Style) : TRVDocument(Style), FView(View) {}
+    void Format() override
+    {
+        TRVDocument::Format();
+        FView.Format();
+    }
+
+private:
+    TRVView &FView;
+};
+
+TRVView::TRVView(QWidget *Parent) : QAbstractScrollArea(Parent)
+{
+    FOwnStyle = std::make_unique<TRVStyle>();
+    FDocument = std::make_unique<TViewDocument>(*this, FOwnStyle.get());
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    verticalScrollBar()->setSingleStep(FDocument->VSmallStep);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setAccessibleName(QStringLiteral("Rich text"));
+}
+
+TRVView::~TRVView()
+{
+    // The items own their controls; they go with the document, while the
+    // viewport they are children of still exists.
+    FLayout.Clear();
+    FDocument.reset();
+}
+
+void TRVView::SetStyle(TRVStyle *Style)
+{
+    FDocument->Style = Style ? Style : FOwnStyle.get();
+}
+
+TRVStyle *TRVView::Style() const { return FDocument->Style; }
+
+const TRVStyle &TRVView::ActiveStyle() const { return FDocument->Style ? *FDocument->Style : *FOwnStyle; }
+
+int TRVView::ViewportWidth() const
+{
+    // A view not shown yet has not placed its viewport: its size follows
+    // from the view's own (without a scroll bar).
+    if (!isVisible() || testAttribute(Qt::WA_PendingResizeEvent))
+        return maximumViewportSize().width();
+    return viewport()->width();
+}
+
+int TRVView::TextWidth() const
+{
+    int w = ViewportWidth() - FDocument->LeftMargin - FDocument->RightMargin;
+    if (FDocument->MaxTextWidth > 0)
+        w = qMin(w, FDocument->MaxTextWidth);
+    if (FDocument->MinTextWidth > 0)
+        w = qMax(w, FDocument->MinTextWidth);
+    return qMax(1, w);
+}
+
+void TRVView::Format()
+{
+    // Placing controls and setting the scroll range may show or hide the
+    // scroll bar, which changes the width and asks for another layout: that
+    // one runs when this one is done.
+    if (FFormatting) {
+        FFormatAgain = true;
+        return;
+    }
+    FFormatting = true;
+    int rounds = 0;
+    do {
+        FFormatAgain = false;
+        // The hover and pressed links may have been among removed items.
+        FPressed = nullptr;
+        FHover = nullptr;
+        FLastFormatted = FLayout.Format(FDocument->Items, ActiveStyle(), TextWidth());
+        FLaidOutWidth = TextWidth();
+        UpdateScrollRange();
+        PlaceControls();
+    } while (FFormatAgain && ++rounds < 3);
+    FFormatting = false;
+    viewport()->update();
+}
+
+void TRVView::Reformat()
+{
+    FLayout.Clear();
+    Format();
+}
+
+void TRVView::Clear()
+{
+    FDocument->Items.Clear();
+    FFirstSelected = FLastSelected = -1;
+    Format();
+}
+
+void TRVView::DeleteItems(int From, int Count)
+{
+    TRVItemContainer &items = FDocument->Items;
+    From = qBound(0, From, items.Count());
+    const int end = Count < 0 ? items.Count() : qMin(items.Count(), From + Count);
+    items.Delete(From, end - From);
+    if (FFirstSelected >= items.Count())
+        FFirstSelected = FLastSelected = -1;
+    Format();
+}
+
+int TRVView::DocumentHeight() const
+{
+    return FDocument->TopMargin + FLayout.Height() + FDocument->BottomMargin;
+}
+
+QRect TRVView::GetItemRect(int ItemNo) const
+{
+    const QRect r = FLayout.ItemRect(ItemNo);
+    return r.isNull() ? r : r.translated(FDocument->LeftMargin, FDocument->TopMargin);
+}
+
+int TRVView::VScrollPos() const { return verticalScrollBar()->value(); }
+
+void TRVView::SetVScrollPos(int Pos) { verticalScrollBar()->setValue(Pos); }
+
+void TRVView::ScrollToItem(int ItemNo)
+{
+    const QRect r = GetItemRect(ItemNo);
+    if (!r.isNull())
+        SetVScrollPos(r.top());
+}
+
+void TRVView::SetVSmallStep(int Step)
+{
+    FDocument->VSmallStep = qMax(1, Step);
+    verticalScrollBar()->setSingleStep(FDocument->VSmallStep);
+}
+
+void TRVView::SetSelection(int First, int Last)
+{
+    FFirstSelected = First;
+    FLastSelected = Last < First ? First : Last;
+    viewport()->update();
+}
+
+TRVItem *TRVView::GetJumpItem(int JumpNo, TRVItemContainer **Container, int *ItemNo) const
+{
+    const int index = JumpNo - FirstJumpNo;
+    const auto &jumps = FLayout.Jumps();
+    if (index < 0 || index >= int(jumps.size()))
+        return nullptr;
+    if (Container)
+        *Container = jumps[size_t(index)].Container;
+    if (ItemNo)
+        *ItemNo = jumps[size_t(index)].ItemNo;
+    return jumps[size_t(index)].Item;
+}
+
+QPoint TRVView::ContentOrigin() const
+{
+    return QPoint(FDocument->LeftMargin, FDocument->TopMargin - VScrollPos());
+}
+
+void TRVView::UpdateScrollRange()
+{
+    QScrollBar *bar = verticalScrollBar();
+    setVerticalScrollBarPolicy(FDocument->VScrollVisible ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    bar->setSingleStep(qMax(1, FDocument->VSmallStep));
+    bar->setPageStep(qMax(1, viewport()->height()));
+    bar->setRange(0, qMax(0, DocumentHeight() - viewport()->height()));
+}
+
+void TRVView::PlaceControls()
+{
+    // Collected first: moving and showing widgets sends events that may
+    // reach this view, and the layout must not be walked meanwhile.
+    struct TPlace
+    {
+        TQVKRVControlItemInfo *Item;
+        QPoint At;
+    };
+    std::vector<TPlace> places;
+    const QPoint origin = ContentOrigin();
+    FLayout.ForEachControlPiece([&](const TRVPlacedPiece &p) {
+        if (p.Item->StyleNo != rvsQVKControl)
+            return true;
+        auto &item = static_cast<TQVKRVControlItemInfo &>(*p.Item);
+        const int s = qMax(0, item.Spacing);
+        places.push_back(TPlace{&item, origin + p.Rect.topLeft() + QPoint(s, s)});
+        return true;
+    });
+    for (const TPlace &place : places) {
+        auto *widget = qobject_cast<QWidget *>(place.Item->Control());
+        if (!widget)
+            continue;
+        if (widget->parentWidget() != viewport()) {
+            widget->setParent(viewport());
+            // The font and colours of its text style stay with it.
+            place.Item->ApplyTextStyle();
+        }
+        widget->move(place.At);
+        if (!widget->isVisibleTo(viewport()))
+            widget->show();
+    }
+}
+
+void TRVView::PaintDocument(QPainter &Painter, QPoint Offset, const QRect &Clip, bool PaintControls) const
+{
+    TRVPaintOptions options;
+    options.Offset = Offset;
+    options.Clip = Clip;
+    options.FirstSelected = FFirstSelected;
+    options.LastSelected = FLastSelected;
+    options.PaintControls = PaintControls;
+    options.HoverItem = FHover;
+    TRVRenderer::Paint(FLayout, Painter, options);
+}
+
+QImage TRVView::RenderToImage() const
+{
+    QImage image(qMax(1, ViewportWidth()), qMax(1, DocumentHeight()), QImage::Format_ARGB32);
+    image.fill(RVToQColor(FDocument->Color, Qt::white));
+    QPainter painter(&image);
+    PaintDocument(painter, QPoint(FDocument->LeftMargin, FDocument->TopMargin), QRect(), true);
+    return image;
+}
+
+void TRVView::paintEvent(QPaintEvent *Event)
+{
+    QPainter painter(viewport());
+    const QRect dirty = Event ? Event->rect() : viewport()->rect();
+    painter.fillRect(dirty, RVToQColor(FDocument->Color, Qt::white));
+    const QPoint origin = ContentOrigin();
+    PaintDocument(painter, origin, dirty.translated(-origin), false);
+}
+
+void TRVView::resizeEvent(QResizeEvent *Event)
+{
+    QAbstractScrollArea::resizeEvent(Event);
+    if (TextWidth() != FLaidOutWidth)
+        Format();
+    else
+        UpdateScrollRange();
+}
+
+void TRVView::scrollContentsBy(int, int)
+{
+    if (!FFormatting)
+        PlaceControls();
+    viewport()->update();
+}
+
+const TRVItem *TRVView::HotItemAt(const QPoint &ViewportPos) const
+{
+    const TRVLayout::THit hit = FLayout.ItemAt(ViewportPos - ContentOrigin());
+    if (!hit.Item || FLayout.JumpIndexOf(hit.Item) < 0)
+        return nullptr;
+    return hit.Item;
+}
+
+void TRVView::mousePressEvent(QMouseEvent *Event)
+{
+    FPressed = Event->button() == Qt::LeftButton ? HotItemAt(Event->position().toPoint()) : nullptr;
+    QAbstractScrollArea::mousePressEvent(Event);
+}
+
+void TRVView::mouseReleaseEvent(QMouseEvent *Event)
+{
+    const TRVItem *pressed = FPressed;
+    FPressed = nullptr;
+    if (Event->button() == Qt::LeftButton && pressed && HotItemAt(Event->position().toPoint()) == pressed)
+        emit Jump(FirstJumpNo + FLayout.JumpIndexOf(pressed));
+    QAbstractScrollArea::mouseReleaseEvent(Event);
+}
+
+void TRVView::mouseMoveEvent(QMouseEvent *Event)
+{
+    const TRVItem *hot = HotItemAt(Event->position().toPoint());
+    if (hot != FHover) {
+        FHover = hot;
+        viewport()->setCursor(hot ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        viewport()->update();
+    }
+    QAbstractScrollArea::mouseMoveEvent(Event);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Inline symbols of rich text drawn by the equation model: the factory that
+// the rich-text view's symbol items use to build, measure and draw their
+// equations. The player installs it once its application object exists.
+
+#include "platform/richtext/RVHost.h"
+
+class TKVEqMeasurer;
+
+// The equation of Text, with function names interpreted. A text the
+// equation model refuses is shown as "!!ERROR" in the same font, so the
+// result is never null and nothing is raised. Measurer: the one layout uses
+// (not owned; null: the default measurer at each layout).
+std::unique_ptr<TRVSymbolEquation> CreateRVSymbolEquation(const QString &Text, TKVEqMeasurer *Measurer = nullptr);
+
+// Makes CreateRVSymbolEquation the factory of every symbol item, measuring
+// with Measurer (not owned; it must outlive the symbol items built with it).
+void InstallRVSymbolRenderer(TKVEqMeasurer *Measurer = nullptr);

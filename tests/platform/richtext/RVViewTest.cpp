@@ -1,0 +1,508 @@
+// The view of the rich-text model: line breaking and placing, hosted
+// controls on the baseline, symbols through an installed equation factory,
+// tables with spans, links, incremental layout and painting.
+
+#include "platform/richtext/RVView.h"
+
+#include "support/ImageProbe.h"
+#include "support/WidgetApp.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace imageprobe;
+
+namespace {
+
+// A control that says how far it reaches below its own text baseline.
+class BaselineEdit : public QLineEdit, public IRVHostedControl
+{
+public:
+    explicit BaselineEdit(int Descent) : FDescent(Descent) {}
+    bool GetBaselineDescent(int &Descent) const override
+    {
+        if (FDescent < 0)
+            return false;
+        Descent = FDescent;
+        return true;
+    }
+    int FDescent;
+};
+
+// An equation stand-in: a box Width x (Ascent + Descent) filled in the font
+// colour, 2 pixels in from its edges.
+class BoxEquation : public TRVSymbolEquation
+{
+public:
+    explicit BoxEquation(const QString &Text) : FText(Text) {}
+    void SetFont(const TKVEqFont &Font) override { FFont = Font; }
+    const TKVEqFont &Font() const override { return FFont; }
+    void SetColor(const QColor &Color) override { FFont.Color = Color; }
+    // Bad text is the one this fake refuses; "!!ERROR" is 7 letters wide.
+    int Width() const override { return FText.size() * FFont.Size; }
+    int Height() const override { return 2 * FFont.Size; }
+    int Descent() const override { return FFont.Size / 2; }
+    void Draw(QPainter &Painter, int X, int Y) override
+    {
+        Painter.fillRect(QRect(X + 2, Y + 2, Width() - 4, Height() - 4), FFont.Color);
+    }
+    QString FText;
+    TKVEqFont FFont;
+};
+
+class RVViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(TestWidgetApp());
+        SetRVSymbolEquationFactory([](const QString &Text) -> std::unique_ptr<TRVSymbolEquation> {
+            if (Text == QLatin1String("bad"))
+                throw std::runtime_error("not equation text");
+            return std::make_unique<BoxEquation>(Text);
+        });
+        view = std::make_unique<TRVView>();
+        view->setFrameStyle(0);
+        view->SetStyle(&sheet);
+        view->resize(400, 300);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        SetRVSymbolEquationFactory(nullptr);
+    }
+
+    TRVItem &AddText(const QString &Text, int StyleNo = 0, bool NewPara = true)
+    {
+        auto item = std::make_unique<TRVItem>(StyleNo);
+        item->ItemText = Text;
+        item->SameAsPrev = !NewPara;
+        TRVItem &ref = *item;
+        view->Document().Items.Add(std::move(item));
+        return ref;
+    }
+    template <class T> T &Add(std::unique_ptr<T> Item, bool NewPara = false)
+    {
+        Item->SameAsPrev = !NewPara;
+        T &ref = *Item;
+        view->Document().Items.Add(std::move(Item));
+        return ref;
+    }
+    // The baseline of the line holding item ItemNo, in document coordinates.
+    int BaselineOf(int ItemNo)
+    {
+        int baseline = -1;
+        view->Layout().ForEachPiece([&](const TRVPlacedPiece &p) {
+            if (p.InCell || p.Piece->ItemNo != ItemNo)
+                return true;
+            baseline = p.Baseline + view->Document().TopMargin;
+            return false;
+        });
+        return baseline;
+    }
+
+    TRVStyle sheet;
+    std::unique_ptr<TRVView> view;
+};
+
+TEST_F(RVViewTest, HostedControlTakesItsTextStyleFontAndColour)
+{
+    TFontInfo f;
+    f.FontName = QStringLiteral("Arial");
+    f.Size = 10;
+    f.Style = fsBold;
+    f.Color = rvcolors::clRed;
+    sheet.TextStyles[0] = f;
+    auto *edit = new QLineEdit;
+    auto &item = Add(std::make_unique<TQVKRVControlItemInfo>(edit, TRVVAlign::Baseline, 0, &sheet), true);
+    EXPECT_EQ(edit->font().family(), QStringLiteral("Arial"));
+    EXPECT_EQ(edit->font().pointSize(), 10);
+    EXPECT_TRUE(edit->font().bold());
+    EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(255, 0, 0));
+
+    // The same number again leaves a font set since alone.
+    QFont changed = edit->font();
+    changed.setPointSize(30);
+    edit->setFont(changed);
+    item.SetTextStyleNo(0);
+    EXPECT_EQ(edit->font().pointSize(), 30);
+
+    // Renumbering after unused styles go keeps the same font: style 5
+    // becomes 3 when 2 of the styles before it are unused.
+    for (int i = 1; i <= 5; ++i) {
+        TFontInfo s;
+        s.Standard = i <= 2; // 1 and 2 stay, 3 and 4 go
+        s.Size = 10 + i;
+        sheet.AddTextStyle(s);
+    }
+    item.SetTextStyleNo(5);
+    auto &symbol = Add(std::make_unique<TQVKRVSymbolItemInfo>(QStringLiteral("x"), 5, &sheet));
+    EXPECT_EQ(edit->font().pointSize(), 15);
+    EXPECT_EQ(symbol.Equation()->Font().Size, 15);
+    view->Document().DeleteUnusedStyles();
+    EXPECT_EQ(item.TextStyleNo(), 3);
+    EXPECT_EQ(symbol.TextStyleNo(), 3);
+    EXPECT_EQ(edit->font().pointSize(), 15);
+    EXPECT_EQ(symbol.Equation()->Font().Size, 15);
+    EXPECT_EQ(symbol.Width(), 15);
+}
+
+TEST_F(RVViewTest, ControlsStandOnTheTextBaselineLowerByTheDescentTheyReport)
+{
+    AddText(QStringLiteral("Amount:"));
+    auto *plain = new QLineEdit;
+    plain->resize(60, 24);
+    auto *reporting = new BaselineEdit(4);
+    reporting->resize(60, 24);
+    auto *silent = new BaselineEdit(-1);
+    silent->resize(60, 24);
+    Add(std::make_unique<TQVKRVControlItemInfo>(plain, TRVVAlign::Baseline, 0, &sheet));
+    Add(std::make_unique<TQVKRVControlItemInfo>(reporting, TRVVAlign::Baseline, 0, &sheet));
+    Add(std::make_unique<TQVKRVControlItemInfo>(silent, TRVVAlign::Baseline, 0, &sheet));
+    view->Format();
+
+    const int baseline = BaselineOf(0);
+    ASSERT_GT(baseline, 0);
+    EXPECT_EQ(plain->parentWidget(), view->viewport());
+    EXPECT_TRUE(plain->isVisibleTo(view->viewport()));
+    // Spacing 1: the control's bottom edge is the baseline.
+    EXPECT_NEAR(plain->geometry().bottom() + 1, baseline, 1);
+    EXPECT_EQ(silent->y(), plain->y());
+    EXPECT_EQ(reporting->y(), plain->y() + 4);
+    // The reporting control's own text baseline is the line's.
+    EXPECT_NEAR(reporting->geometry().bottom() + 1 - 4, baseline, 1);
+    // Left to right in item order.
+    EXPECT_LT(plain->x(), reporting->x());
+    EXPECT_LT(reporting->x(), silent->x());
+
+    // The text drawn has its baseline where the layout says.
+    const QImage image = view->RenderToImage();
+    const QRect text = view->GetItemRect(0);
+    EXPECT_NEAR(BaselineRow(image, text, 2) + 1, baseline, 1);
+}
+
+TEST_F(RVViewTest, SymbolsMeasureDrawAndShowErrorsAtTheirTextSize)
+{
+    sheet.TextStyles[0].Size = 12;
+    sheet.TextStyles[0].Color = rvcolors::clBlue;
+    AddText(QStringLiteral("Sum "));
+    auto &good = Add(std::make_unique<TQVKRVSymbolItemInfo>(QStringLiteral("abc"), 0, &sheet));
+    auto &bad = Add(std::make_unique<TQVKRVSymbolItemInfo>(QStringLiteral("bad"), 0, &sheet));
+    view->Format();
+    EXPECT_EQ(good.Width(), 36);
+    EXPECT_EQ(good.Height(), 24);
+    EXPECT_EQ(static_cast<BoxEquation *>(bad.Equation())->FText, QStringLiteral("!!ERROR"));
+    EXPECT_EQ(bad.Width(), 7 * 12);
+    // A symbol sits on the baseline with its descent below it.
+    const QRect r = view->GetItemRect(1);
+    EXPECT_EQ(r.bottom() + 1, BaselineOf(0) + 6);
+
+    // A new text builds the equation again, with its new size.
+    good.SetText(QStringLiteral("ab"));
+    EXPECT_EQ(good.Width(), 24);
+    view->Format();
+    EXPECT_EQ(view->GetItemRect(1).width(), 24);
+
+    // Selected: the box in the selection colour, the symbol in the selected
+    // text colour; unselected again: the style's own colour.
+    const QColor selColor = RVToQColor(sheet.SelColor), selText = RVToQColor(sheet.SelTextColor);
+    const QRect box = view->GetItemRect(1);
+    const QPoint corner = box.topLeft() + QPoint(0, 0), inside = box.center();
+    view->SetSelection(1, 1);
+    QImage image = view->RenderToImage();
+    EXPECT_TRUE(Near(image.pixelColor(corner), selColor, 2));
+    EXPECT_TRUE(Near(image.pixelColor(inside), selText, 2));
+    view->Deselect();
+    image = view->RenderToImage();
+    EXPECT_TRUE(Near(image.pixelColor(corner), Qt::white, 2));
+    EXPECT_TRUE(Near(image.pixelColor(inside), QColor(0, 0, 255), 2));
+}
+
+TEST_F(RVViewTest, TextWrapsWithinTheWidthAndFollowsAlignment)
+{
+    TParaInfo right;
+    right.Alignment = TRVAlignment::Right;
+    right.RightIndent = 10;
+    sheet.AddParaStyle(right);
+    AddText(QStringLiteral("Revenue is recognised when the performance obligation is satisfied, "
+                           "which may be at a point in time or over time, as the contract says."));
+    TRVItem &r = AddText(QStringLiteral("Total"));
+    r.ParaNo = 1;
+    view->Format();
+    const int width = view->TextWidth();
+    int lines = 0;
+    view->Layout().ForEachPiece([&](const TRVPlacedPiece &p) {
+        if (p.Piece->ItemNo == 0) {
+            ++lines;
+            EXPECT_LE(p.Rect.left(), width);
+            EXPECT_LE(p.Rect.x() + p.Piece->Width, width + 4); // trailing space may stick out
+        }
+        return true;
+    });
+    EXPECT_GE(lines, 2);
+    const QRect total = view->GetItemRect(1);
+    // Many runs of a few words: a run whose first word does not fit after
+    // the pieces before it starts the next line.
+    const int first = view->ItemCount();
+    for (int i = 0; i < 40; ++i)
+        AddText(QStringLiteral("debit%1 credit ").arg(i), 0, i == 0);
+    view->Format();
+    std::set<int> tops;
+    view->Layout().ForEachPiece([&](const TRVPlacedPiece &p) {
+        if (p.Piece->ItemNo < first)
+            return true;
+        tops.insert(p.LineRect.top());
+        const auto &run = p.Para->Runs[size_t(p.Piece->Run)];
+        const QTextLine line = run.Layout->lineAt(p.Piece->Line);
+        EXPECT_LE(p.Rect.x() + line.naturalTextWidth(), width + 0.5) << p.Piece->ItemNo;
+        return true;
+    });
+    EXPECT_GE(tops.size(), 3u);
+    EXPECT_NEAR(total.right() + 1, view->Document().LeftMargin + width - 10, 1);
+    EXPECT_GT(total.top(), view->GetItemRect(0).bottom());
+}
+
+TEST_F(RVViewTest, TablesPlaceSpanningCells)
+{
+    AddText(QStringLiteral("Ledger"));
+    auto table = std::make_unique<TRVTableItemInfo>(3, 3);
+    table->BestWidth = 300;
+    table->CellBorderWidth = 1;
+    table->BorderWidth = 1;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            table->Cell(r, c)->Items.Item(0).ItemText = QStringLiteral("%1%2").arg(r).arg(c);
+    table->MergeCells(0, 0, 2, 1);
+    table->MergeCells(1, 2, 1, 2);
+    TRVTableItemInfo &t = Add(std::move(table), true);
+    view->Format();
+
+    const TRVTableLayout *layout = nullptr;
+    view->Layout().ForEachPiece([&](const TRVPlacedPiece &p) {
+        if (p.Piece->Kind == TRVPiece::pkTable)
+            layout = p.Para->Tables[size_t(p.Piece->Table)].get();
+        return !layout;
+    });
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->Width, 300);
+    QRect cell[3][3];
+    for (const TRVCellLayout &c : layout->Cells)
+        cell[c.Row][c.Col] = c.Rect;
+    EXPECT_EQ(layout->Cells.size(), size_t(9 - 2));
+    // The spanning cell covers two columns and the spacing between them.
+    EXPECT_EQ(cell[0][0].left(), cell[1][0].left());
+    EXPECT_EQ(cell[0][0].right(), cell[1][1].right());
+    EXPECT_EQ(cell[0][2].left(), cell[1][2].left());
+    // The tall cell covers rows 1 and 2.
+    EXPECT_EQ(cell[1][2].top(), cell[1][0].top());
+    EXPECT_EQ(cell[1][2].bottom(), cell[2][0].bottom());
+    EXPECT_GT(cell[2][0].top(), cell[1][0].bottom());
+    // Cell text is laid out inside its cell, below the text before the table.
+    const QRect tableBox = view->GetItemRect(1);
+    EXPECT_GT(tableBox.top(), view->GetItemRect(0).bottom());
+    int found = 0;
+    view->Layout().ForEachPiece([&](const TRVPlacedPiece &p) {
+        if (!p.InCell)
+            return true;
+        ++found;
+        EXPECT_EQ(p.TopItemNo, 1);
+        EXPECT_TRUE(tableBox.adjusted(-view->Document().LeftMargin, -view->Document().TopMargin, 0, 0)
+                        .translated(0, 0)
+                        .contains(p.Rect.topLeft()));
+        return true;
+    });
+    EXPECT_EQ(found, 7);
+    Q_UNUSED(t);
+}
+
+TEST_F(RVViewTest, LinksReportJumpsNumberedFromTheFirstJumpNumber)
+{
+    TFontInfo link;
+    link.Jump = true;
+    link.Color = rvcolors::clBlue;
+    sheet.AddTextStyle(link);
+    AddText(QStringLiteral("See "));
+    AddText(QStringLiteral("the first note"), 1, false);
+    AddText(QStringLiteral(" and "), 0, false);
+    AddText(QStringLiteral("the second"), 1, false);
+    view->FirstJumpNo = 100;
+    view->Format();
+    std::vector<int> jumps;
+    QObject::connect(view.get(), &TRVView::Jump, [&](int No) { jumps.push_back(No); });
+    const auto click = [&](int ItemNo) {
+        const QRect r = view->GetItemRect(ItemNo);
+        const QPointF at = QPointF(r.center()) - QPointF(0, view->VScrollPos());
+        QMouseEvent press(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &release);
+    };
+    click(3);
+    click(0); // not a link
+    click(1);
+    EXPECT_EQ(jumps, (std::vector<int>{101, 100}));
+    int itemNo = -1;
+    EXPECT_EQ(view->GetJumpItem(101, nullptr, &itemNo)->ItemText, QStringLiteral("the second"));
+    EXPECT_EQ(itemNo, 3);
+    EXPECT_EQ(view->GetJumpItem(102), nullptr);
+}
+
+TEST_F(RVViewTest, AppendingLaysOutOnlyTheNewParagraphAndKeepsEarlierPlaces)
+{
+    for (int i = 0; i < 30; ++i)
+        AddText(QStringLiteral("Paragraph %1 of the step, long enough to wrap onto a second line here.").arg(i));
+    auto *edit = new QLineEdit;
+    edit->resize(50, 20);
+    Add(std::make_unique<TQVKRVControlItemInfo>(edit, TRVVAlign::Baseline, 0, &sheet));
+    view->Format();
+    EXPECT_EQ(view->LastFormatted(), 30);
+    std::vector<QRect> before;
+    for (int i = 0; i < view->ItemCount(); ++i)
+        before.push_back(view->GetItemRect(i));
+    const QPoint editAt = edit->pos();
+    const int height = view->DocumentHeight();
+
+    const int start = view->ItemCount();
+    AddText(QStringLiteral("The new step."));
+    view->Format();
+    EXPECT_EQ(view->LastFormatted(), 1);
+    for (int i = 0; i < start; ++i)
+        EXPECT_EQ(view->GetItemRect(i), before[size_t(i)]) << i;
+    EXPECT_EQ(edit->pos(), editAt);
+    EXPECT_GT(view->DocumentHeight(), height);
+
+    // Taking the new content away again: the earlier items stay as they were.
+    view->DeleteItems(start);
+    EXPECT_EQ(view->ItemCount(), start);
+    EXPECT_EQ(view->LastFormatted(), 0);
+    EXPECT_EQ(view->DocumentHeight(), height);
+
+    // A changed style lays everything out again.
+    sheet.TextStyles[0].Size = 14;
+    view->Format();
+    EXPECT_EQ(view->LastFormatted(), 30);
+}
+
+TEST_F(RVViewTest, ScrollingMovesTextAndControlsTogether)
+{
+    view->Document().VScrollVisible = true;
+    for (int i = 0; i < 40; ++i)
+        AddText(QStringLiteral("Line %1").arg(i));
+    auto *edit = new QLineEdit;
+    edit->resize(50, 20);
+    Add(std::make_unique<TQVKRVControlItemInfo>(edit, TRVVAlign::Baseline, 0, &sheet));
+    view->SetVSmallStep(1);
+    view->Format();
+    ASSERT_GT(view->DocumentHeight(), view->viewport()->height());
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), view->DocumentHeight() - view->viewport()->height());
+    const int y = edit->y();
+    view->SetVScrollPos(37);
+    EXPECT_EQ(view->VScrollPos(), 37);
+    EXPECT_EQ(edit->y(), y - 37);
+    view->ScrollToItem(40);
+    EXPECT_EQ(edit->y(), view->GetItemRect(40).top() - view->VScrollPos() + 1);
+}
+
+TEST_F(RVViewTest, ListMarkersCountPerLevel)
+{
+    TRVListInfo list;
+    TRVListLevel level;
+    level.ListType = TRVListType::Decimal;
+    level.FormatString = QStringLiteral("%0:s.");
+    level.MarkerIndent = 0;
+    level.FirstIndent = 30;
+    level.LeftIndent = 30;
+    list.Levels.append(level);
+    sheet.AddListStyle(list);
+    for (int i = 0; i < 3; ++i) {
+        auto marker = std::make_unique<TRVMarkerItemInfo>();
+        marker->ListNo = 0;
+        Add(std::move(marker), true);
+        AddText(QStringLiteral("Entry"), 0, false);
+    }
+    view->Format();
+    QStringList markers;
+    view->Layout().ForEachPiece([&](const TRVPlacedPiece &p) {
+        if (p.Item->StyleNo == rvsListMarker && p.Piece->Kind == TRVPiece::pkText) {
+            const TRVRun &run = p.Para->Runs[size_t(p.Piece->Run)];
+            markers << run.Layout->text();
+        }
+        if (p.Item->IsText()) {
+            EXPECT_EQ(p.Rect.x(), 30);
+        }
+        return true;
+    });
+    EXPECT_EQ(markers, (QStringList{"1.", "2.", "3."}));
+}
+
+} // namespace
+
+namespace {
+
+// Whatever Format kept from before, the page looks as a fresh layout of the
+// same items draws it.
+TEST_F(RVViewTest, AppendedContentPaintsAsAFreshLayoutDoes)
+{
+    TFontInfo bold;
+    bold.Style = fsBold;
+    sheet.AddTextStyle(bold);
+    const auto fill = [&](TRVView &v, int Paragraphs) {
+        for (int i = 0; i < Paragraphs; ++i) {
+            auto a = std::make_unique<TRVItem>(0);
+            a->ItemText = QStringLiteral("Step %1: the adjusting entry for accrued wages is ").arg(i);
+            v.Document().Items.Add(std::move(a));
+            auto b = std::make_unique<TRVItem>(1);
+            b->ItemText = QStringLiteral("debit wages expense");
+            b->SameAsPrev = true;
+            v.Document().Items.Add(std::move(b));
+        }
+    };
+    fill(*view, 6);
+    view->Format();
+    view->DeleteItems(8);
+    fill(*view, 2);
+    view->Format();
+    EXPECT_LE(view->LastFormatted(), 2);
+
+    TRVView fresh;
+    fresh.setFrameStyle(0);
+    fresh.SetStyle(&sheet);
+    fresh.resize(400, 300);
+    fill(fresh, 4);
+    fill(fresh, 2);
+    fresh.Format();
+    EXPECT_TRUE(SameImage(view->RenderToImage(), fresh.RenderToImage(), 0, 0,
+                          QStringLiteral(LEDGERLY_BUILD_DIR "/rvview_append_diff.png")));
+}
+
+TEST(ImageProbeTest, DifferencesBeyondTheToleranceFailAndAreSaved)
+{
+    QImage a(20, 10, QImage::Format_ARGB32), b(20, 10, QImage::Format_ARGB32);
+    a.fill(Qt::white);
+    b.fill(QColor(250, 250, 250));
+    const QString file = QStringLiteral(LEDGERLY_BUILD_DIR "/imageprobe_diff.png");
+    QFile::remove(file);
+    EXPECT_TRUE(SameImage(a, b, 5, 0, file));
+    b.setPixelColor(3, 4, Qt::black);
+    b.setPixelColor(4, 4, Qt::black);
+    EXPECT_TRUE(SameImage(a, b, 5, 2, file));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_FALSE(SameImage(a, b, 5, 1, file));
+    const QImage diff(file);
+    ASSERT_FALSE(diff.isNull());
+    EXPECT_EQ(diff.pixelColor(3, 4), QColor(255, 0, 0));
+    EXPECT_NE(diff.pixelColor(5, 4), QColor(255, 0, 0));
+    EXPECT_FALSE(SameImage(a, a.scaled(10, 10), 5, 0, file));
+}
+
+} // namespace
