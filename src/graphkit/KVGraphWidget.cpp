@@ -42,6 +42,8 @@ void TKVGraphWidget::ClearChildControls(int KeepTag)
 
 void TKVGraphWidget::paintEvent(QPaintEvent *)
 {
+    // A window resized before it was shown has had no resize event yet.
+    m_graph->Resize(width(), height());
     const Bitmap32 picture = m_graph->ComposedImage();
     QPainter painter(this);
     painter.drawImage(0, 0, picture.toImage());

@@ -4,6 +4,7 @@
 // fake equation measurer, so margins and label positions can be worked out
 // by hand, plus a plot that draws a circle for the region tests.
 
+#include "DrawTestSupport.h"
 #include "graphkit/KVCustomGraph.h"
 #include "graphkit/KVGraphParts.h"
 #include "graphkit/VectorHelpers.h"
@@ -67,3 +68,33 @@ inline QString graphPngPath(const char *Name)
     QDir().mkpath(dir);
     return QDir(dir).filePath(QString::fromLatin1(Name) + QStringLiteral(".png"));
 }
+
+// A plot that runs a function to paint.
+class LambdaPlot : public TKVGraphCustomPlot
+{
+public:
+    using Fn = std::function<void(TKVGraphCustomPlot &Self, Bitmap32 &, bool AsMask, Color32 MaskColor)>;
+    LambdaPlot(QObject *Owner, Fn F)
+        : TKVGraphCustomPlot(Owner), m_fn(std::move(F))
+    {
+    }
+    void Paint(Bitmap32 &B, bool AsMask, Color32 MaskColor) override { m_fn(*this, B, AsMask, MaskColor); }
+
+private:
+    Fn m_fn;
+};
+
+// A blob that paints a filled square of its colour at a pixel.
+class SquareBlob : public TKVGraphBlob
+{
+public:
+    SquareBlob(QObject *Owner, QPoint At, Color32 C)
+        : TKVGraphBlob(Owner), m_at(At), m_c(C)
+    {
+    }
+    void Paint(Bitmap32 &B, bool, Color32) override { B.fillRect(m_at.x() - 2, m_at.y() - 2, m_at.x() + 3, m_at.y() + 3, m_c); }
+
+private:
+    QPoint m_at;
+    Color32 m_c;
+};
