@@ -404,7 +404,7 @@ void TKVGraphLabel::Paint(Bitmap32 &Bitmap, bool, Color32)
         }
         if (m_labelXAxis) {
             const RasterFont &font = g->RasterFontFor(ax->LabelFont());
-            const int x0 = int(std::lround(fixedToReal(fx)));
+            const int x0 = int(std::nearbyint(fixedToReal(fx)));
             const QString t = m_labelX.isEmpty() ? ax->FormatValue(vx) : m_labelX;
             QPoint s;
             MeasureAntialiasedText(font, t, 2, s);
@@ -416,7 +416,7 @@ void TKVGraphLabel::Paint(Bitmap32 &Bitmap, bool, Color32)
         }
         if (m_labelYAxis) {
             const RasterFont &font = g->RasterFontFor(ay->LabelFont());
-            const int y0 = int(std::lround(fixedToReal(fy)));
+            const int y0 = int(std::nearbyint(fixedToReal(fy)));
             const QString t = m_labelY.isEmpty() ? ay->FormatValue(vy) : m_labelY;
             QPoint s;
             MeasureAntialiasedText(font, t, 2, s);
