@@ -49,7 +49,7 @@ void buildDemo(TKVCustomGraph &G)
     point->SetLabelYAxis(true);
     auto *formula = new TKVGraphLabel(&G);
     formula->SetFormula(true);
-    formula->SetText(QStringLiteral("y=x^{2}-y=@DIV{1;2}x^{2}alpha;"));
+    formula->SetText(QStringLiteral("y=x^{2}-&alpha;"));
     formula->SetSymbol(grNone);
     formula->SetLocationX(-9);
     formula->SetLocationY(9);
