@@ -567,24 +567,33 @@ TKVGraphPart *TKVCustomGraph::GetPart(int Index) const
     return take(m_blobs);
 }
 
+namespace {
+// A percentage far off the control (or not a number, which gives 0) is
+// limited like axis pixels, so it stays a usable integer.
+double limitPixel(double P)
+{
+    return std::isnan(P) ? 0 : std::clamp(P, -10000.0, 10000.0);
+}
+} // namespace
+
 int TKVCustomGraph::PercentToPixelX(double X) const
 {
-    return int(std::nearbyint(X * 0.01 * m_width));
+    return int(std::nearbyint(limitPixel(X * 0.01 * m_width)));
 }
 
 int TKVCustomGraph::PercentToPixelY(double Y) const
 {
-    return m_height - int(std::nearbyint(Y * 0.01 * m_height));
+    return m_height - int(std::nearbyint(limitPixel(Y * 0.01 * m_height)));
 }
 
 Fixed TKVCustomGraph::PercentToFixedX(double X) const
 {
-    return realToFixed(X * 0.01 * m_width);
+    return realToFixed(limitPixel(X * 0.01 * m_width));
 }
 
 Fixed TKVCustomGraph::PercentToFixedY(double Y) const
 {
-    return realToFixed(m_height - Y * 0.01 * m_height);
+    return realToFixed(limitPixel(m_height - Y * 0.01 * m_height));
 }
 
 template <class T>

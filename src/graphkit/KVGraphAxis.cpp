@@ -268,12 +268,15 @@ void TKVGraphAxis::BuildTickList()
         const double last =
             std::floor((m_maximum + double(PrecisionEpsilon(m_maximum)) - origin) / m_tickSpacing);
         if (std::isfinite(first) && std::isfinite(last) && std::fabs(first - last) < double(plot.Right - plot.Left)) {
-            const long long k0 = (long long)first, k1 = (long long)last;
-            for (long long k = k0; k <= k1; ++k) {
-                const double v = double(k) * m_tickSpacing + origin;
+            // Counted from the first tick, so that a tick number too large
+            // for any integer (a range far from the origin) still works.
+            const int n = int(last - first);
+            for (int i = 0; i <= n; ++i) {
+                const double k = first + i;
+                const double v = k * m_tickSpacing + origin;
                 if (skip && ValueToPixel(v) == crossPix)
                     continue;
-                if (m_labelSpacing > 0 && k % m_labelSpacing == 0)
+                if (m_labelSpacing > 0 && std::fmod(k, double(m_labelSpacing)) == 0)
                     list->AddMajorTick(FormatValue(v), taCenter, v);
                 else
                     list->AddMinorTick(v);

@@ -106,6 +106,22 @@ TEST(GraphAxis, TooManyTicksFallBackToTheEnds)
     EXPECT_EQ(g->AxisX()->TickList()->Items(0).Value, -1e300);
 }
 
+TEST(GraphAxis, TickNumbersBeyondEveryIntegerStillWork)
+{
+    // Counted from an origin 1e30 away, the ticks of -1..1 are numbered
+    // about 1e30, beyond every integer type; the one that rounding leaves
+    // is still listed.
+    auto g = axisGraph();
+    g->AxisY()->SetVisible(false);
+    g->AxisX()->SetRange(-1, 1);
+    g->AxisX()->SetOrigin(aoCustom);
+    g->AxisX()->SetOriginValue(-1e30);
+    g->AxisX()->SetTickSpacing(1);
+    g->AxisX()->SetLabelSpacing(1);
+    g->AxisX()->BuildTickList();
+    EXPECT_EQ(describe(*g->AxisX()->TickList()), QStringLiteral("0M[0]"));
+}
+
 TEST(GraphAxis, MinimumJustAboveATickStillGetsIt)
 {
     auto g = axisGraph();

@@ -220,6 +220,16 @@ TEST(GraphLabel, NaNLocationsCompareEqual)
     EXPECT_FALSE(f.g->Stale);
     f.label->SetLocationX(1);
     EXPECT_TRUE(f.g->Stale);
+    // A label at no number paints without harm, in every unit.
+    f.label->SetLocationY(nan);
+    for (auto u : {TKVGraphLocationUnits::PlotCoords, TKVGraphLocationUnits::GraphPercent,
+                   TKVGraphLocationUnits::XAxis, TKVGraphLocationUnits::YAxis}) {
+        f.label->SetLocationX(nan);
+        f.label->SetLocationUnits(u);
+        f.label->SetLabelXAxis(true);
+        EXPECT_NO_THROW(f.g->PaintBuffer());
+        EXPECT_FALSE(f.label->HitTest(-50, -50));
+    }
 }
 
 TEST(GraphLabel, OnTopLabelsPaintLast)
