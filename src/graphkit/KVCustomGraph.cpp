@@ -160,8 +160,23 @@ void TKVCustomGraph::Clear()
 
 void TKVCustomGraph::PaintChart(Bitmap32 &) {}
 void TKVCustomGraph::AdjustPlotRect(Bitmap32 &, TKVRect &) {}
-void TKVCustomGraph::DoPlotClick(double, double) {}
-void TKVCustomGraph::DoPlotRightClick(int, int, double, double) {}
+void TKVCustomGraph::DoPlotClick(double X, double Y)
+{
+    if (OnPlotClick)
+        OnPlotClick(this, X, Y);
+}
+
+void TKVCustomGraph::DoPlotRightClick(int PixelX, int PixelY, double X, double Y)
+{
+    if (OnPlotRightClick)
+        OnPlotRightClick(this, PixelX, PixelY, X, Y);
+}
+
+void TKVCustomGraph::MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+void TKVCustomGraph::MouseMove(Qt::KeyboardModifiers, int, int) {}
+void TKVCustomGraph::MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+void TKVCustomGraph::MouseLeave() {}
+void TKVCustomGraph::KeyDown(int, Qt::KeyboardModifiers) {}
 
 void TKVCustomGraph::PositionAxes()
 {

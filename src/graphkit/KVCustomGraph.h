@@ -66,6 +66,17 @@ struct TKVRect
 // Formats every tick label and axis value label: (graph, value, pattern).
 using TKVFormatNumberEvent = std::function<QString(TKVCustomGraph *Sender, double V, const QString &Format)>;
 
+// Interaction events of the frame: a click on the plot in axis values; a
+// right click in pixels and axis values; a move over the plot that moved
+// nothing.
+using TKVPlotClickEvent = std::function<void(TKVCustomGraph *Sender, double X, double Y)>;
+using TKVPlotRightClickEvent =
+    std::function<void(TKVCustomGraph *Sender, int PixelX, int PixelY, double X, double Y)>;
+using TKVPlotMouseMoveEvent =
+    std::function<void(TKVCustomGraph *Sender, Qt::KeyboardModifiers Shift, double X, double Y)>;
+using TKVGraphLabelHoverEvent =
+    std::function<void(TKVCustomGraph *Sender, TKVGraphLabel *ALabel, bool &UpdateGraph)>;
+
 // Makes the raster font that draws a font description.
 using TKVRasterFontFactory = std::function<std::unique_ptr<RasterFont>(const TKVEqFont &Font)>;
 
@@ -174,6 +185,11 @@ public:
     bool SIComma = false;
     QChar SICommaChar = QLatin1Char(' ');
     bool SICommaDecimal = false;
+    TKVPlotClickEvent OnPlotClick;
+    TKVPlotRightClickEvent OnPlotRightClick;
+    TKVPlotMouseMoveEvent OnPlotMouseMove;
+    TKVGraphLabelHoverEvent OnLabelEnter;
+    TKVGraphLabelHoverEvent OnLabelLeave;
 
     // --- Text services. The factory and measurer are the choice of whoever
     // makes the graph; by default real Qt fonts and the Qt measurer (both
@@ -194,11 +210,20 @@ public:
     virtual void PaintPlotBackground(Bitmap32 &Bitmap);
     // Called by CalcPlotArea before the margins are applied.
     virtual void AdjustPlotRect(Bitmap32 &Bitmap, TKVRect &R);
-    // Hooks of the mouse handling (built with the frame's interaction).
+    // Fire OnPlotClick and OnPlotRightClick when assigned.
     virtual void DoPlotClick(double X, double Y);
     virtual void DoPlotRightClick(int PixelX, int PixelY, double X, double Y);
     virtual void GraphChanged();
     virtual void Clear();
+
+    // --- Input from the window, in pixels of the control. The frame's
+    // pointer and keyboard handling (blob dragging, hover hints, plot clicks)
+    // is built on these; here they do nothing.
+    virtual void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    virtual void MouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+    virtual void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    virtual void MouseLeave();
+    virtual void KeyDown(int Key, Qt::KeyboardModifiers Shift);
 
     // --- Painting.
     // Rebuilds the buffer when stale; never lets an exception out.

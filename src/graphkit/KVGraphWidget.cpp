@@ -1,5 +1,7 @@
 #include "graphkit/KVGraphWidget.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -12,6 +14,7 @@ TKVGraphWidget::TKVGraphWidget(TKVCustomGraph *Graph, QWidget *Parent)
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Graph"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
     m_graph->Resize(width(), height());
 }
 
@@ -53,4 +56,35 @@ void TKVGraphWidget::resizeEvent(QResizeEvent *Event)
 {
     QWidget::resizeEvent(Event);
     m_graph->Resize(Event->size().width(), Event->size().height());
+}
+
+void TKVGraphWidget::mousePressEvent(QMouseEvent *Event)
+{
+    const QPoint p = Event->position().toPoint();
+    m_graph->MouseDown(Event->button(), Event->modifiers(), p.x(), p.y());
+}
+
+void TKVGraphWidget::mouseMoveEvent(QMouseEvent *Event)
+{
+    const QPoint p = Event->position().toPoint();
+    m_graph->MouseMove(Event->modifiers(), p.x(), p.y());
+}
+
+void TKVGraphWidget::mouseReleaseEvent(QMouseEvent *Event)
+{
+    const QPoint p = Event->position().toPoint();
+    m_graph->MouseUp(Event->button(), Event->modifiers(), p.x(), p.y());
+}
+
+void TKVGraphWidget::leaveEvent(QEvent *Event)
+{
+    QWidget::leaveEvent(Event);
+    m_graph->MouseLeave();
+}
+
+void TKVGraphWidget::keyPressEvent(QKeyEvent *Event)
+{
+    m_graph->KeyDown(Event->key(), Event->modifiers());
+    // The key is not consumed: the window's parent sees it too.
+    QWidget::keyPressEvent(Event);
 }

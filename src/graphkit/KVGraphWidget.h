@@ -28,6 +28,12 @@ public:
 protected:
     void paintEvent(QPaintEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
+    // Pointer and keys go to the frame.
+    void mousePressEvent(QMouseEvent *Event) override;
+    void mouseMoveEvent(QMouseEvent *Event) override;
+    void mouseReleaseEvent(QMouseEvent *Event) override;
+    void leaveEvent(QEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
 
 private:
     TKVCustomGraph *m_graph;

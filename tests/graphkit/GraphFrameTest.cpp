@@ -6,7 +6,10 @@
 
 #include "graphkit/KVGraphWidget.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStringList>
 
 #include <cmath>
@@ -547,4 +550,37 @@ TEST(GraphFrame, WidgetShowsTheComposedPicture)
     new QWidget(&w);
     w.Graph()->ClearParts(4);
     EXPECT_EQ(w.findChildren<QWidget *>(Qt::FindDirectChildrenOnly), QList<QWidget *>{kept});
+}
+
+namespace {
+
+class InputGraph : public TKVXYGraph
+{
+public:
+    QStringList seen;
+    void MouseDown(Qt::MouseButton B, Qt::KeyboardModifiers, int X, int Y) override
+    {
+        seen << QStringLiteral("down %1 %2,%3").arg(int(B)).arg(X).arg(Y);
+    }
+    void KeyDown(int Key, Qt::KeyboardModifiers) override { seen << QStringLiteral("key %1").arg(Key); }
+};
+
+} // namespace
+
+TEST(GraphFrame, WindowHandsInputToTheFrame)
+{
+    auto *graph = new InputGraph;
+    TKVGraphWidget w(graph);
+    w.resize(100, 100);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(12, 34), QPointF(12, 34), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &press);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &key);
+    EXPECT_EQ(graph->seen.join(u'|'), QStringLiteral("down 1 12,34|key %1").arg(int(Qt::Key_Left)));
+
+    QList<double> clicks;
+    graph->OnPlotClick = [&](TKVCustomGraph *, double X, double Y) { clicks << X << Y; };
+    graph->DoPlotClick(1.5, -2);
+    EXPECT_EQ(clicks, (QList<double>{1.5, -2}));
 }
