@@ -584,3 +584,44 @@ TEST(GraphFrame, WindowHandsInputToTheFrame)
     graph->DoPlotClick(1.5, -2);
     EXPECT_EQ(clicks, (QList<double>{1.5, -2}));
 }
+
+TEST(GraphFrame, TickStylesAndAxisLocations)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TKVXYGraph &)> setup;
+        QList<QPoint> ink;   // black pixels
+        QList<QPoint> clear; // not black
+    };
+    const Case cases[] = {
+        // The major tick at x = 4 (column 252) and its label "4" (glyph box
+        // columns 248..254).
+        {"normal: tick down, label below", [](TKVXYGraph &) {},
+         {QPoint(252, 155), QPoint(249, 160)}, {QPoint(252, 145), QPoint(249, 140)}},
+        {"inverted: tick up into the plot, label still below",
+         [](TKVXYGraph &G) { G.AxisX()->SetTickStyle(tkInverted); },
+         {QPoint(252, 145), QPoint(249, 160)}, {QPoint(252, 154), QPoint(249, 140)}},
+        {"full: both sides", [](TKVXYGraph &G) { G.AxisX()->SetTickStyle(tkFull); },
+         {QPoint(252, 145), QPoint(252, 155)}, {QPoint(252, 144)}},
+        // At the plot's top (row 20): tick up to row 15, label above it
+        // (rows 2..11).
+        {"at the maximum: tick and label above", [](TKVXYGraph &G) { G.AxisX()->SetLocation(aoMaximum); },
+         {QPoint(252, 15), QPoint(249, 5)}, {QPoint(252, 25), QPoint(252, 14)}},
+        {"hidden ticks and labels",
+         [](TKVXYGraph &G) {
+             G.AxisX()->HideTicks = true;
+             G.AxisX()->HideLabels = true;
+         },
+         {QPoint(251, 150)}, {QPoint(252, 155), QPoint(249, 160)}},
+    };
+    for (const Case &c : cases) {
+        auto g = fakeGraph();
+        c.setup(*g);
+        g->PaintBuffer();
+        for (QPoint p : c.ink)
+            EXPECT_EQ(g->Buffer().pixel(p.x(), p.y()), 0xFF000000u) << c.name << " " << p.x() << "," << p.y();
+        for (QPoint p : c.clear)
+            EXPECT_NE(g->Buffer().pixel(p.x(), p.y()), 0xFF000000u) << c.name << " " << p.x() << "," << p.y();
+    }
+}
