@@ -1,0 +1,739 @@
+#include "graphkit/KVCustomGraph.h"
+
+#include "graphkit/DuplicateComponent.h"
+#include "graphkit/GraphUtils.h"
+#include "graphkit/KVGraphParts.h"
+#include "platform/paint/QtPaint.h"
+
+#include <QDebug>
+#include <QFont>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+// Real fonts: the face the description names, resolved by Qt.
+std::unique_ptr<RasterFont> qtRasterFont(const TKVEqFont &Font)
+{
+    return std::make_unique<QtRasterFont>(EqQtFont(Font));
+}
+
+QString fontKey(const TKVEqFont &F)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5|%6")
+        .arg(F.Name)
+        .arg(F.Size)
+        .arg(int(F.Bold))
+        .arg(int(F.Italic))
+        .arg(int(F.Underline))
+        .arg(F.PixelsPerInch);
+}
+
+} // namespace
+
+TKVCustomGraph::TKVCustomGraph(QObject *Parent)
+    : QObject(Parent)
+    , m_fontFactory(qtRasterFont)
+{
+    // The control font: Arial at the toolkit's usual 8 points.
+    m_font.Name = QStringLiteral("Arial");
+    m_font.Size = 8;
+    m_titleFont = m_font;
+    m_axisX = new TKVGraphAxis(this, 0);
+    m_axisY = new TKVGraphAxis(this, 1);
+    m_altAxisY = new TKVGraphAxis(this, 1);
+    m_altAxisY->SetVisible(false);
+    m_altAxisY->SetLocation(aoMaximum);
+    m_altAxisY->SetShowGrid(false);
+    Stale = true;
+}
+
+TKVCustomGraph::~TKVCustomGraph()
+{
+    m_destroying = true;
+    // The parts go first, while the lists they take themselves out of and
+    // the axes they may read still exist.
+    const QObjectList kids = children();
+    for (QObject *c : kids)
+        if (qobject_cast<TKVGraphPart *>(c))
+            delete c;
+    delete m_axisX;
+    delete m_axisY;
+    delete m_altAxisY;
+}
+
+void TKVCustomGraph::Resize(int Width, int Height)
+{
+    if (Width == m_width && Height == m_height)
+        return;
+    m_width = Width;
+    m_height = Height;
+    Stale = true;
+}
+
+#define GRAPH_SETTER(Name, Type, field)                                                                        \
+    void TKVCustomGraph::Set##Name(Type V)                                                                     \
+    {                                                                                                          \
+        if (field == V)                                                                                        \
+            return;                                                                                            \
+        field = V;                                                                                             \
+        GraphChanged();                                                                                        \
+    }
+
+GRAPH_SETTER(MarginLeft, int, m_marginLeft)
+GRAPH_SETTER(MarginTop, int, m_marginTop)
+GRAPH_SETTER(MarginRight, int, m_marginRight)
+GRAPH_SETTER(MarginBottom, int, m_marginBottom)
+GRAPH_SETTER(ExtraMarginLeft, int, m_extraMarginLeft)
+GRAPH_SETTER(ExtraMarginTop, int, m_extraMarginTop)
+GRAPH_SETTER(ExtraMarginRight, int, m_extraMarginRight)
+GRAPH_SETTER(ExtraMarginBottom, int, m_extraMarginBottom)
+GRAPH_SETTER(PlotColor, TColor, m_plotColor)
+GRAPH_SETTER(ShowGrid, bool, m_showGrid)
+GRAPH_SETTER(Isotropic, bool, m_isotropic)
+GRAPH_SETTER(SquareGraph, bool, m_squareGraph)
+GRAPH_SETTER(AutoAdjustMargins, bool, m_autoAdjustMargins)
+GRAPH_SETTER(Title, const QString &, m_title)
+GRAPH_SETTER(TitleFont, const TKVEqFont &, m_titleFont)
+GRAPH_SETTER(TitlePosition, TKVGraphTitlePosition, m_titlePosition)
+GRAPH_SETTER(Color, TColor, m_color)
+GRAPH_SETTER(GridColor, TColor, m_gridColor)
+GRAPH_SETTER(ShowOutline, bool, m_showOutline)
+GRAPH_SETTER(OutlineColor, TColor, m_outlineColor)
+GRAPH_SETTER(ClipFunctions, bool, m_clipFunctions)
+GRAPH_SETTER(MajorTickLength, int, m_majorTickLength)
+GRAPH_SETTER(MinorTickLength, int, m_minorTickLength)
+
+#undef GRAPH_SETTER
+
+void TKVCustomGraph::SetMargins(int Left, int Top, int Right, int Bottom)
+{
+    m_marginLeft = Left;
+    m_marginTop = Top;
+    m_marginRight = Right;
+    m_marginBottom = Bottom;
+    GraphChanged();
+}
+
+// ------------------------------------------------------------ text services
+
+void TKVCustomGraph::SetRasterFontFactory(TKVRasterFontFactory Factory)
+{
+    m_fontFactory = Factory ? std::move(Factory) : TKVRasterFontFactory(qtRasterFont);
+    m_rasterFonts.clear();
+    GraphChanged();
+}
+
+const RasterFont &TKVCustomGraph::RasterFontFor(const TKVEqFont &Font)
+{
+    const QString key = fontKey(Font);
+    auto it = m_rasterFonts.find(key);
+    if (it == m_rasterFonts.end())
+        it = m_rasterFonts.insert(key, std::shared_ptr<RasterFont>(m_fontFactory(Font)));
+    return **it;
+}
+
+TKVEqMeasurer *TKVCustomGraph::EqMeasurer() const
+{
+    if (m_eqMeasurer)
+        return m_eqMeasurer;
+    if (TKVEqMeasurer *qt = QtEqMeasurer())
+        return qt;
+    return DefaultEqMeasurer();
+}
+
+// ------------------------------------------------------------ virtual hooks
+
+void TKVCustomGraph::GraphChanged()
+{
+    if (m_host && !m_destroying)
+        m_host->GraphInvalidate();
+    Stale = true;
+}
+
+void TKVCustomGraph::Clear()
+{
+    ClearParts(0);
+}
+
+void TKVCustomGraph::PaintChart(Bitmap32 &) {}
+void TKVCustomGraph::AdjustPlotRect(Bitmap32 &, TKVRect &) {}
+void TKVCustomGraph::DoPlotClick(double X, double Y)
+{
+    if (OnPlotClick)
+        OnPlotClick(this, X, Y);
+}
+
+void TKVCustomGraph::DoPlotRightClick(int PixelX, int PixelY, double X, double Y)
+{
+    if (OnPlotRightClick)
+        OnPlotRightClick(this, PixelX, PixelY, X, Y);
+}
+
+void TKVCustomGraph::MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+void TKVCustomGraph::MouseMove(Qt::KeyboardModifiers, int, int) {}
+void TKVCustomGraph::MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+void TKVCustomGraph::MouseLeave() {}
+void TKVCustomGraph::KeyDown(int, Qt::KeyboardModifiers) {}
+
+void TKVCustomGraph::PositionAxes()
+{
+    const TKVRect &r = PlotRect;
+    m_axisY->Position = std::clamp(m_axisY->GetCrossingPixel(), r.Left, std::max(r.Left, r.Right));
+    m_altAxisY->Position = std::clamp(m_altAxisY->GetCrossingPixel(), r.Left, std::max(r.Left, r.Right));
+    m_axisX->Position = std::clamp(m_axisX->GetCrossingPixel(), r.Top, std::max(r.Top, r.Bottom));
+}
+
+void TKVCustomGraph::AdjustTitleBaseline(int Y)
+{
+    if (m_titlePosition == tpTop)
+        TitleBaseline = std::min(TitleBaseline, Y);
+    else
+        TitleBaseline = std::max(TitleBaseline, Y);
+}
+
+QSize TKVCustomGraph::MeasureTitle(Bitmap32 &)
+{
+    if (m_title.isEmpty())
+        return QSize(0, 0);
+    QPoint s;
+    MeasureWrappedText(RasterFontFor(m_titleFont), m_title, 2, m_width - TitleMarginLeft - TitleMarginRight, s);
+    return QSize(s.x(), s.y());
+}
+
+void TKVCustomGraph::DrawTitle(Bitmap32 &Bitmap)
+{
+    if (m_title.isEmpty())
+        return;
+    const RasterFont &font = RasterFontFor(m_titleFont);
+    QRect r(TitleMarginLeft, 0, m_width - TitleMarginRight - TitleMarginLeft, 1);
+    DrawAntialiasedText(Bitmap, font, m_title, 2, 0, r, DT_CALCRECT | DT_CENTER | DT_WORDBREAK);
+    const int h = r.height();
+    const int top = m_titlePosition == tpTop ? TitleBaseline - h : TitleBaseline;
+    r = QRect(TitleMarginLeft, top, m_width - TitleMarginRight - TitleMarginLeft, h);
+    const QColor c = m_titleFont.Color;
+    DrawAntialiasedText(Bitmap, font, m_title, 2, color32(c.red(), c.green(), c.blue()), r,
+                        DT_CENTER | DT_WORDBREAK);
+}
+
+void TKVCustomGraph::PaintPlotBackground(Bitmap32 &Bitmap)
+{
+    Bitmap.fillRect(PlotRect.ToQRect(), Color32Of(m_plotColor), Bitmap32::Combine::Replace);
+}
+
+// ------------------------------------------------------------------ layout
+
+void TKVCustomGraph::CalcPlotArea(Bitmap32 &Bitmap, TKVRect &R)
+{
+    const TKVRect O = R;
+    const int W = O.Right - O.Left, H = O.Bottom - O.Top;
+    R = O;
+    if (m_autoAdjustMargins) {
+        PlotRect = R;
+        m_axisX->SetPixelRange(R.Left, R.Right);
+        m_axisY->SetPixelRange(R.Bottom, R.Top);
+        m_altAxisY->SetPixelRange(R.Bottom, R.Top);
+        PositionAxes();
+        const TKVMarginNeeds X = m_axisX->GetMarginNeeds(Bitmap);
+        TKVMarginNeeds Y = m_axisY->GetMarginNeeds(Bitmap);
+        if (m_altAxisY->Visible()) {
+            const TKVMarginNeeds A = m_altAxisY->GetMarginNeeds(Bitmap);
+            Y.Left = std::max(Y.Left, A.Left);
+            Y.Top = std::max(Y.Top, A.Top);
+            Y.Right = std::max(Y.Right, A.Right);
+            Y.Bottom = std::max(Y.Bottom, A.Bottom);
+        }
+        R.Bottom -= std::max(X.Bottom, Y.Bottom);
+        R.Top += std::max(X.Top, Y.Top);
+        if (!m_axisX->Title().isEmpty() && m_axisX->AltTitlePos()) {
+            QPoint s;
+            MeasureAntialiasedText(RasterFontFor(m_axisX->TitleFont()), m_axisX->Title(), m_axisX->TextAlias(), s);
+            R.Bottom -= s.y();
+        }
+        if (!m_axisY->Title().isEmpty() && m_axisY->AltTitlePos()) {
+            QPoint s;
+            MeasureAntialiasedText(RasterFontFor(m_axisY->TitleFont()), m_axisY->Title(), m_axisY->TextAlias(), s);
+            R.Left += m_axisY->LabelGap + s.y();
+        }
+        if (!m_title.isEmpty()) {
+            const int h = MeasureTitle(Bitmap).height();
+            if (m_titlePosition == tpTop)
+                R.Top += h;
+            else
+                R.Bottom -= h;
+        }
+        R.Left += std::max(X.Left, Y.Left);
+        R.Right -= std::max(X.Right, Y.Right);
+    }
+    AdjustPlotRect(Bitmap, R);
+    R.Left = std::max(R.Left, m_marginLeft);
+    R.Top = std::max(R.Top, m_marginTop);
+    R.Bottom = std::min(R.Bottom, H - m_marginBottom);
+    R.Right = std::min(R.Right, W - m_marginRight);
+    R.Left += m_extraMarginLeft;
+    R.Top += m_extraMarginTop;
+    R.Right -= m_extraMarginRight;
+    R.Bottom -= m_extraMarginBottom;
+    if (R.Right <= R.Left) {
+        R.Left = (O.Left + O.Right) / 2;
+        R.Right = R.Left + 1;
+    }
+    if (R.Top >= R.Bottom) {
+        R.Top = (O.Top + O.Bottom) / 2;
+        R.Bottom = R.Top + 1;
+    }
+    PlotRect = R;
+    m_axisX->SetPixelRange(R.Left, R.Right);
+    m_axisY->SetPixelRange(R.Bottom, R.Top);
+}
+
+void TKVCustomGraph::ApplyAspect()
+{
+    int L = PlotRect.Left, T = PlotRect.Top, Rt = PlotRect.Right, B = PlotRect.Bottom;
+    if (m_isotropic) {
+        double k = std::fabs((m_axisY->Maximum() - m_axisY->Minimum()) / (m_axisX->Maximum() - m_axisX->Minimum()));
+        if (!std::isfinite(k))
+            k = 0; // a failed division (an empty X range)
+        const double p = Rt != L ? std::fabs(double(B - T) / double(Rt - L)) : 0;
+        if (k < p) {
+            const int newH = int(std::nearbyint((Rt - L) * k));
+            const int extra = (B - T) - newH;
+            if (IsotropicAlignTop) {
+                B -= extra;
+            } else {
+                T += extra / 2;
+                B -= extra - extra / 2;
+            }
+        } else if (p != 0) {
+            const double nw = (B - T) / k;
+            const int newW = std::isfinite(nw) ? int(std::nearbyint(nw)) : (Rt - L);
+            const int extra = (Rt - L) - newW;
+            L += extra / 2;
+            Rt -= extra - extra / 2;
+        }
+    } else if (m_squareGraph) {
+        const int w = Rt - L, h = B - T;
+        if (h < w) {
+            L += (w - h) / 2;
+            Rt = L + h;
+        } else {
+            T += (h - w) / 2;
+            B = T + w;
+        }
+    } else {
+        return;
+    }
+    PlotRect = TKVRect{L, T, Rt, B};
+    m_axisX->SetPixelRange(L, Rt);
+    m_axisY->SetPixelRange(B, T);
+    m_altAxisY->SetPixelRange(B, T);
+}
+
+// ---------------------------------------------------------------- painting
+
+void TKVCustomGraph::PaintBuffer()
+{
+    if (!Stale)
+        return;
+    Stale = false;
+    m_buffer.setSize(std::max(0, m_width), std::max(0, m_height));
+    m_buffer.clear(Color32Of(m_color));
+    try {
+        PaintGraph(m_buffer);
+    } catch (const std::exception &e) {
+        // A paint event must never end in an exception; the picture stays
+        // as far as it got.
+        qWarning("Graph painting failed: %s", e.what());
+    } catch (...) {
+        qWarning("Graph painting failed");
+    }
+}
+
+Bitmap32 TKVCustomGraph::ComposedImage()
+{
+    PaintBuffer();
+    Bitmap32 out = m_buffer;
+    m_layers.composeOver(out);
+    return out;
+}
+
+bool TKVCustomGraph::SaveToPng(const QString &FileName)
+{
+    return ComposedImage().toImage().save(FileName, "PNG");
+}
+
+void TKVCustomGraph::PaintPartSafely(TKVGraphPart *Part, Bitmap32 &Bitmap, bool AsMask, Color32 MaskColor)
+{
+    try {
+        Part->Paint(Bitmap, AsMask, MaskColor);
+    } catch (const std::exception &e) {
+        qWarning("Graph part %s not painted: %s", Part->metaObject()->className(), e.what());
+    } catch (...) {
+        qWarning("Graph part %s not painted", Part->metaObject()->className());
+    }
+}
+
+void TKVCustomGraph::PaintGraph(Bitmap32 &Bitmap)
+{
+    TKVRect R{0, 0, m_width, m_height};
+    CalcPlotArea(Bitmap, R);
+    ApplyAspect();
+    if (PlotRect.Right <= PlotRect.Left || PlotRect.Bottom <= PlotRect.Top)
+        return;
+    PositionAxes();
+    TitleBaseline = m_titlePosition == tpTop ? PlotRect.Top - 1 : PlotRect.Bottom;
+    PaintPlotBackground(Bitmap);
+    PaintRegions(Bitmap);
+    PaintShapes(Bitmap);
+    PaintGrid(Bitmap);
+    PaintOutline(Bitmap);
+    ExtentBottom = PlotRect.Bottom;
+    ExtentLeft = PlotRect.Left;
+    m_axisX->Draw(Bitmap);
+    m_axisY->Draw(Bitmap);
+    m_altAxisY->Draw(Bitmap);
+    if (m_axisY->ShowMinArrow())
+        ExtentBottom = std::max(ExtentBottom, PlotRect.Bottom + 15);
+    m_axisX->DrawTitle(Bitmap);
+    m_axisY->DrawTitle(Bitmap);
+    m_altAxisY->DrawTitle(Bitmap);
+    DrawTitle(Bitmap);
+    PaintPlots(Bitmap);
+    PaintRegionMarkers(Bitmap);
+    PaintLabels(Bitmap);
+    RebuildBlobLayers();
+}
+
+void TKVCustomGraph::PaintRegions(Bitmap32 &Bitmap)
+{
+    if (std::none_of(m_regions.begin(), m_regions.end(), [](TKVGraphRegion *R) { return R->Visible(); }))
+        return;
+    constexpr Color32 background = 0x00010101u;
+    constexpr Color32 boundary = 0xFFFEFEFEu;
+    Bitmap32 mask(m_width, m_height);
+    mask.clear(background);
+    mask.setPenColor(boundary);
+    const TKVRect &p = PlotRect;
+    mask.moveTo(p.Left - 1, p.Top - 1);
+    mask.lineTo(p.Right + 1, p.Top - 1);
+    mask.lineTo(p.Right + 1, p.Bottom + 1);
+    mask.lineTo(p.Left - 1, p.Bottom + 1);
+    mask.lineTo(p.Left - 1, p.Top - 1);
+    // Every curve bounds the fills, shown or not; a plot that fails here is
+    // only left out of the boundary.
+    for (TKVGraphCustomPlot *plot : QList<TKVGraphCustomPlot *>(m_plots))
+        if (!plot->NoRegion())
+            PaintPartSafely(plot, mask, true, boundary);
+    for (TKVGraphRegion *region : QList<TKVGraphRegion *>(m_regions))
+        PaintPartSafely(region, mask, false, background);
+
+    // Fills carry alpha 0: make them opaque and drop everything else (the
+    // boundary, curves, and near-black pixels a blended curve left).
+    const int W = mask.width(), H = mask.height();
+    for (int y = 0; y < H; ++y) {
+        Color32 *row = mask.scanLine(y);
+        for (int x = 0; x < W; ++x) {
+            const Color32 c = row[x];
+            if (c == background)
+                continue;
+            const bool nearBlack = redOf(c) < 16 && greenOf(c) < 16 && blueOf(c) < 16 && c != 0;
+            if (alphaOf(c) != 0 || nearBlack)
+                row[x] = background;
+            else
+                row[x] = c | 0xFF000000u;
+        }
+    }
+    // A fill reaches over the curve pixels next to it at half strength, so
+    // it meets its boundary without a gap; these do not spread further.
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const Color32 c = mask.pixel(x, y);
+            if (alphaOf(c) != 0xFF)
+                continue;
+            const Color32 half = (c & 0x00FFFFFFu) | 0x7F000000u;
+            if (x > 0 && mask.pixel(x - 1, y) == background)
+                mask.setPixel(x - 1, y, half);
+            if (x < W - 1 && mask.pixel(x + 1, y) == background)
+                mask.setPixel(x + 1, y, half);
+            if (y > 0 && mask.pixel(x, y - 1) == background)
+                mask.setPixel(x, y - 1, half);
+            if (y < H - 1 && mask.pixel(x, y + 1) == background)
+                mask.setPixel(x, y + 1, half);
+        }
+    }
+    mask.setDrawMode(Bitmap32::DrawMode::Blend);
+    mask.drawTo(Bitmap, PlotRect.ToQRect(), PlotRect.ToQRect());
+}
+
+void TKVCustomGraph::PaintShapes(Bitmap32 &Bitmap)
+{
+    for (TKVGraphShape *s : QList<TKVGraphShape *>(m_shapes))
+        PaintPartSafely(s, Bitmap, false, 0xFFFFFFFFu);
+}
+
+void TKVCustomGraph::PaintGrid(Bitmap32 &Bitmap)
+{
+    if (!m_showGrid)
+        return;
+    m_axisX->DrawGrid(Bitmap, m_gridColor);
+    m_axisY->DrawGrid(Bitmap, m_gridColor);
+    m_altAxisY->DrawGrid(Bitmap, m_gridColor);
+}
+
+void TKVCustomGraph::PaintOutline(Bitmap32 &Bitmap)
+{
+    if (!m_showOutline)
+        return;
+    const Color32 c = Color32Of(m_outlineColor);
+    const TKVRect &p = PlotRect;
+    Bitmap.line(p.Left, p.Top, p.Right, p.Top, c, true);
+    Bitmap.line(p.Left, p.Bottom, p.Right, p.Bottom, c, true);
+    Bitmap.line(p.Left, p.Top, p.Left, p.Bottom, c, true);
+    Bitmap.line(p.Right, p.Top, p.Right, p.Bottom, c, true);
+}
+
+void TKVCustomGraph::PaintPlots(Bitmap32 &Bitmap)
+{
+    const QList<TKVGraphCustomPlot *> plots = m_plots;
+    if (m_clipFunctions) {
+        Bitmap32 scratch = Bitmap;
+        for (TKVGraphCustomPlot *p : plots)
+            if (p->Visible() && !p->NoClip())
+                PaintPartSafely(p, scratch, false, 0xFFFFFFFFu);
+        PaintChart(scratch);
+        const QRect r(PlotRect.Left, PlotRect.Top, PlotRect.Width() + 1, PlotRect.Height() + 1);
+        scratch.setDrawMode(Bitmap32::DrawMode::Opaque);
+        scratch.drawTo(Bitmap, r, r);
+    } else {
+        for (TKVGraphCustomPlot *p : plots)
+            if (p->Visible() && !p->NoClip())
+                PaintPartSafely(p, Bitmap, false, 0xFFFFFFFFu);
+        PaintChart(Bitmap);
+    }
+    for (TKVGraphCustomPlot *p : plots)
+        if (p->Visible() && p->NoClip())
+            PaintPartSafely(p, Bitmap, false, 0xFFFFFFFFu);
+}
+
+void TKVCustomGraph::PaintRegionMarkers(Bitmap32 &Bitmap)
+{
+    for (TKVGraphRegion *r : QList<TKVGraphRegion *>(m_regions)) {
+        try {
+            r->PaintMarker(Bitmap);
+        } catch (const std::exception &e) {
+            qWarning("Region marker not painted: %s", e.what());
+        }
+    }
+}
+
+void TKVCustomGraph::PaintLabels(Bitmap32 &Bitmap)
+{
+    const QList<TKVGraphLabel *> labels = m_labels;
+    for (TKVGraphLabel *l : labels)
+        if (!l->OnTop())
+            PaintPartSafely(l, Bitmap, false, 0xFFFFFFFFu);
+    for (TKVGraphLabel *l : labels)
+        if (l->OnTop())
+            PaintPartSafely(l, Bitmap, false, 0xFFFFFFFFu);
+}
+
+void TKVCustomGraph::RebuildBlobLayers()
+{
+    m_layers.clear();
+    for (TKVGraphBlob *b : QList<TKVGraphBlob *>(m_blobs)) {
+        b->Layer = nullptr;
+        if (!b->Visible())
+            continue;
+        BitmapLayer &layer = m_layers.add(QRect(0, 0, m_width, m_height));
+        layer.visible = false;
+        b->Layer = &layer;
+        PaintPartSafely(b, layer.bitmap, false, 0xFFFFFFFFu);
+        layer.visible = true;
+    }
+}
+
+// ------------------------------------------------------------------- parts
+
+int TKVCustomGraph::GetPartCount() const
+{
+    return int(m_regions.size() + m_shapes.size() + m_plots.size() + m_labels.size() + m_blobs.size());
+}
+
+TKVGraphPart *TKVCustomGraph::GetPart(int Index) const
+{
+    if (Index < 0)
+        return nullptr;
+    auto take = [&Index](const auto &List) -> TKVGraphPart * {
+        if (Index < List.size())
+            return List[Index];
+        Index -= int(List.size());
+        return nullptr;
+    };
+    if (TKVGraphPart *p = take(m_regions))
+        return p;
+    if (TKVGraphPart *p = take(m_shapes))
+        return p;
+    if (TKVGraphPart *p = take(m_plots))
+        return p;
+    if (TKVGraphPart *p = take(m_labels))
+        return p;
+    return take(m_blobs);
+}
+
+namespace {
+// A percentage far off the control (or not a number, which gives 0) is
+// limited like axis pixels, so it stays a usable integer.
+double limitPixel(double P)
+{
+    return std::isnan(P) ? 0 : std::clamp(P, -10000.0, 10000.0);
+}
+} // namespace
+
+int TKVCustomGraph::PercentToPixelX(double X) const
+{
+    return int(std::nearbyint(limitPixel(X * 0.01 * m_width)));
+}
+
+int TKVCustomGraph::PercentToPixelY(double Y) const
+{
+    return m_height - int(std::nearbyint(limitPixel(Y * 0.01 * m_height)));
+}
+
+Fixed TKVCustomGraph::PercentToFixedX(double X) const
+{
+    return realToFixed(limitPixel(X * 0.01 * m_width));
+}
+
+Fixed TKVCustomGraph::PercentToFixedY(double Y) const
+{
+    return realToFixed(limitPixel(m_height - Y * 0.01 * m_height));
+}
+
+template <class T>
+void TKVCustomGraph::FreeTagged(QList<T *> &List, int KeepTag)
+{
+    // Each part takes itself out of the list as it goes.
+    const QList<T *> items = List;
+    for (T *item : items)
+        if (KeepTag == 0 || item->Tag() != KeepTag)
+            delete item;
+}
+
+void TKVCustomGraph::ClearParts(int KeepTag)
+{
+    ClearRegions(KeepTag);
+    ClearPlots(KeepTag);
+    ClearLabels(KeepTag);
+    ClearControls(KeepTag);
+    ClearShapes(KeepTag);
+}
+
+void TKVCustomGraph::ClearRegions(int KeepTag)
+{
+    FreeTagged(m_regions, KeepTag);
+    GraphChanged();
+}
+
+void TKVCustomGraph::ClearPlots(int KeepTag)
+{
+    FreeTagged(m_plots, KeepTag);
+}
+
+void TKVCustomGraph::ClearLabels(int KeepTag)
+{
+    FreeTagged(m_labels, KeepTag);
+}
+
+void TKVCustomGraph::ClearControls(int KeepTag)
+{
+    if (m_host)
+        m_host->ClearChildControls(KeepTag);
+    GraphChanged();
+}
+
+void TKVCustomGraph::ClearShapes(int KeepTag)
+{
+    FreeTagged(m_shapes, KeepTag);
+}
+
+void TKVCustomGraph::SwapAxes()
+{
+    std::swap(m_axisX, m_axisY);
+    m_axisX->Orientation = 0;
+    m_axisY->Orientation = 1;
+}
+
+void TKVCustomGraph::CopyPartsByTag(QObject *Source, std::initializer_list<int> Tags)
+{
+    if (!Source)
+        return;
+    const QObjectList kids = Source->children();
+    for (QObject *c : kids) {
+        auto *part = qobject_cast<TKVGraphPart *>(c);
+        if (!part || std::find(Tags.begin(), Tags.end(), part->Tag()) == Tags.end())
+            continue;
+        try {
+            std::unique_ptr<QObject> copy = DuplicateComponent(*part);
+            MoveComponentOwner(copy.release(), this);
+        } catch (const std::exception &e) {
+            qWarning("Graph part not copied: %s", e.what());
+        }
+    }
+}
+
+void TKVCustomGraph::MoveComponentOwner(QObject *Component, QObject *NewOwner)
+{
+    if (!Component)
+        return;
+    auto *part = qobject_cast<TKVGraphPart *>(Component);
+    if (part && part->FiledWith())
+        part->FiledWith()->RemovePart(part);
+    Component->setParent(NewOwner);
+    if (part)
+        if (auto *graph = qobject_cast<TKVCustomGraph *>(NewOwner))
+            graph->InsertPart(part);
+}
+
+void TKVCustomGraph::InsertPart(TKVGraphPart *Part)
+{
+    if (!Part || Part->FiledWith() == this)
+        return;
+    switch (Part->PartKind()) {
+    case TKVGraphPartKind::Plot: m_plots.append(static_cast<TKVGraphCustomPlot *>(Part)); break;
+    case TKVGraphPartKind::Region: m_regions.append(static_cast<TKVGraphRegion *>(Part)); break;
+    case TKVGraphPartKind::Label: m_labels.append(static_cast<TKVGraphLabel *>(Part)); break;
+    case TKVGraphPartKind::Shape: m_shapes.append(static_cast<TKVGraphShape *>(Part)); break;
+    case TKVGraphPartKind::Blob: m_blobs.append(static_cast<TKVGraphBlob *>(Part)); break;
+    }
+    Part->SetFiledWith(this);
+    GraphChanged();
+}
+
+void TKVCustomGraph::RemovePart(TKVGraphPart *Part)
+{
+    if (!Part || Part->FiledWith() != this)
+        return;
+    // Forget every pointer the interaction keeps to the part, so that no
+    // later event reaches a freed part.
+    if (static_cast<TKVGraphPart *>(DraggedBlob) == Part)
+        DraggedBlob = nullptr;
+    if (static_cast<TKVGraphPart *>(FocusedBlob) == Part)
+        FocusedBlob = nullptr;
+    if (static_cast<TKVGraphPart *>(FollowBlob) == Part)
+        FollowBlob = nullptr;
+    if (static_cast<TKVGraphPart *>(HoverLabel) == Part)
+        HoverLabel = nullptr;
+    if (static_cast<TKVGraphPart *>(ClickedPlot) == Part)
+        ClickedPlot = nullptr;
+    // Compared as parts: the part may be half destroyed already.
+    auto drop = [Part](auto &List) { List.removeIf([Part](TKVGraphPart *P) { return P == Part; }); };
+    drop(m_plots);
+    drop(m_regions);
+    drop(m_labels);
+    drop(m_shapes);
+    drop(m_blobs);
+    Part->SetFiledWith(nullptr);
+    GraphChanged();
+}
