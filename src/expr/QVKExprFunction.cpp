@@ -426,9 +426,14 @@ TQVKValue TQVKExprFunction::Compute(const TQVKValue &A, const TQVKValue &B, cons
     case fnLcm:
         return RealValue(FloatLcm(A.ToReal(), B.ToReal()));
     case fnTrunc:
-        return RealValue(TruncToDigits(A.ToReal(), B.ToInteger()));
-    case fnRound:
-        return RealValue(RoundToDigits(A.ToReal(), B.ToInteger()));
+    case fnRound: {
+        // A power of ten beyond the extended range (round(1, 2147483647))
+        // turns the result into NaN, which strict arithmetic refuses.
+        const long double a = A.ToReal();
+        const int digits = B.ToInteger();
+        const long double r = Code == fnRound ? RoundToDigits(a, digits) : TruncToDigits(a, digits);
+        return RealValue(CheckFloatResult(double(r), double(a)));
+    }
     case fnFact:
         return RealValue(Factorial(A.ToReal()));
     case fnDivX:
