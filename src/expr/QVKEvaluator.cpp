@@ -478,6 +478,7 @@ int TQVKEvaluator::Compare(const TQVKExpr *C, const TQVKExpr *A, const QString &
 {
     TQVKValue VA, VC;
     try {
+        const TQVKArrayBudget budget; // both texts of one trial together
         A->Evaluate(VA);
         C->Evaluate(VC);
     } catch (const std::exception &e) {

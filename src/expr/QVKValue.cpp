@@ -435,8 +435,33 @@ TQVKValue TQVKValue::FromOrderedPair(const TQVKOrderedPairData &Pair)
     return TQVKValueAccess::Make(TQVKValueKind::OrderedPair, Pair);
 }
 
+namespace {
+
+struct TArrayBudgetState
+{
+    int Depth = 0;
+    std::int64_t Used = 0;
+};
+
+thread_local TArrayBudgetState g_ArrayBudget;
+
+} // namespace
+
+TQVKArrayBudget::TQVKArrayBudget() noexcept
+{
+    if (g_ArrayBudget.Depth++ == 0)
+        g_ArrayBudget.Used = 0;
+}
+
+TQVKArrayBudget::~TQVKArrayBudget() { --g_ArrayBudget.Depth; }
+
 TQVKValue TQVKValue::FromArray(TQVKValueArray Items)
 {
+    if (g_ArrayBudget.Depth > 0) {
+        g_ArrayBudget.Used += std::int64_t(Items.size());
+        if (g_ArrayBudget.Used > TQVKArrayBudget::MaxElements)
+            throw Exception(QStringLiteral("Array size too large"));
+    }
     return TQVKValueAccess::Make(TQVKValueKind::Array, std::move(Items));
 }
 
