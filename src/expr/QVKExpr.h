@@ -341,6 +341,12 @@ public:
     // ordering, 1 as texts ignoring case, 2 by the answer evaluator through
     // Problem (a failure there is logged and gives false).
     bool ValuesEqual(const TQVKValue &L, const TQVKValue &R, int Mode) const;
+    // CONTAINS (Only false) and ONLY of two values in comparison mode Mode:
+    // each right item, in order, takes the first left item still free whose
+    // text equals it by ValuesEqual; CONTAINS holds when every right item
+    // found one, ONLY when besides no left item is left over. Works in about
+    // n log n for the comparisons that can be indexed (see QVKExpr.cpp).
+    bool ListMatch(const TQVKValue &L, const TQVKValue &R, bool Only, int Mode) const;
 };
 
 // A unary operator (codes: TQVKUnaryOpCode).
