@@ -77,6 +77,29 @@ TQVKFastValue TQVKExpr::EvaluateFast(TQVKValue &Scratch) const
     return FastAnswer(Scratch);
 }
 
+std::vector<const TQVKExprBinary *> LeftSpineOf(const TQVKExprBinary &Top)
+{
+    std::vector<const TQVKExprBinary *> spine;
+    for (const TQVKExprBinary *node = &Top; node;) {
+        spine.push_back(node);
+        node = node->Left && node->Left->IsBinaryNode() ? static_cast<const TQVKExprBinary *>(node->Left.get())
+                                                        : nullptr;
+    }
+    return spine;
+}
+
+TQVKExprBinary::~TQVKExprBinary()
+{
+    // Destroying Left as a member would recurse once per link of a long
+    // spine: take the links off one by one instead, each destroyed with
+    // its left operand already detached.
+    TQVKExprPtr link = std::move(Left);
+    while (link && link->IsBinaryNode()) {
+        TQVKExprPtr below = std::move(static_cast<TQVKExprBinary *>(link.get())->Left);
+        link = std::move(below);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Base behaviour of the protocol
 
@@ -345,8 +368,56 @@ TQVKFastValue EvaluateOperator(int Op, const TQVKExpr &Left, const TQVKExpr &Rig
 
 } // namespace
 
+namespace {
+
+// One node of a spine worked on the answer L of its left operand: the
+// binary node's evaluation after its left operand.
+inline TQVKFastValue SpineStep(const TQVKExprBinary &Node, TQVKFastValue L, TQVKValue &Scratch)
+{
+    if (L.Value == &Scratch) [[unlikely]]
+        return RightApart(Node.Op, L, *Node.Right, Scratch);
+    const TQVKFastValue r = Node.Right->EvaluateFast(Scratch);
+    if (Node.Op <= boDivide && ClassOf(L) == ocReal && ClassOf(r) == ocReal)
+        return {nullptr, ValueRealArithmetic(Node.Op, L.Number, r.Number)};
+    return BinaryOperands(Node.Op, L, r, Scratch);
+}
+
+// A binary node whose left operand is a binary node too: the spine is
+// gathered (on the frame while it is short) and worked from its bottom up,
+// the same steps in the same order as the recursion would take them.
+[[gnu::noinline]] TQVKFastValue EvaluateSpine(const TQVKExprBinary &Top, TQVKValue &Scratch)
+{
+    constexpr int kOnFrame = 24;
+    const TQVKExprBinary *onFrame[kOnFrame];
+    std::vector<const TQVKExprBinary *> long_;
+    const TQVKExprBinary *node = &Top;
+    int count = 0;
+    for (;;) {
+        if (count < kOnFrame) {
+            onFrame[count] = node;
+        } else {
+            if (count == kOnFrame)
+                long_.assign(onFrame, onFrame + kOnFrame);
+            long_.push_back(node);
+        }
+        ++count;
+        if (!node->Left->IsBinaryNode())
+            break;
+        node = static_cast<const TQVKExprBinary *>(node->Left.get());
+    }
+    const TQVKExprBinary *const *spine = count <= kOnFrame ? onFrame : long_.data();
+    TQVKFastValue answer = spine[count - 1]->Left->EvaluateFast(Scratch);
+    for (int i = count - 1; i >= 0; --i)
+        answer = SpineStep(*spine[i], answer, Scratch);
+    return answer;
+}
+
+} // namespace
+
 TQVKFastValue TQVKExprBinary::EvaluateFast(TQVKValue &Scratch) const
 {
+    if (Left->IsBinaryNode())
+        return EvaluateSpine(*this, Scratch);
     // EvaluateOperator written out: reading Op only after the operands are
     // evaluated keeps one register fewer to save on every node.
     const TQVKFastValue l = Left->EvaluateFast(Scratch);
@@ -360,8 +431,14 @@ TQVKFastValue TQVKExprBinary::EvaluateFast(TQVKValue &Scratch) const
 
 TQVKExprPtr TQVKExprBinary::Clone() const
 {
-    auto copy = std::make_unique<TQVKExprBinary>(Op, Left->Clone(), Right->Clone());
-    copy->OperatorText = OperatorText;
+    const std::vector<const TQVKExprBinary *> spine = LeftSpineOf(*this);
+    TQVKExprPtr copy = spine.back()->Left ? spine.back()->Left->Clone() : nullptr;
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        const TQVKExprBinary &node = **it;
+        auto link = std::make_unique<TQVKExprBinary>(node.Op, std::move(copy), node.Right->Clone());
+        link->OperatorText = node.OperatorText;
+        copy = std::move(link);
+    }
     return copy;
 }
 
