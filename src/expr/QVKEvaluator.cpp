@@ -165,7 +165,11 @@ void TQVKEvaluator::Log(const QString &Line) const
 // ---------------------------------------------------------------------------
 // Symbols
 
-void TQVKEvaluator::ClearSymbols() { Symbols.clear(); }
+void TQVKEvaluator::ClearSymbols()
+{
+    Symbols.clear();
+    SymbolsChanged();
+}
 
 // A check knows a handful of letters, and every trial looks each one up
 // again: a scan without allocation beats hashing an upper-cased copy.
@@ -200,6 +204,14 @@ double TQVKEvaluator::GetSymbolValue(const QString &Name) const
     return symbol->Value;
 }
 
+const double *TQVKEvaluator::SymbolValuePlace(const QString &Name)
+{
+    const TQVKEvalSymVar *symbol = FindSymbol(Name);
+    if (!symbol)
+        throw Exception(QStringLiteral("Symblic variable <%1> does not exist.").arg(Name));
+    return &symbol->Value;
+}
+
 void TQVKEvaluator::RandomizeSymbols()
 {
     for (auto &symbol : Symbols) {
@@ -224,6 +236,7 @@ std::unique_ptr<TQVKExpr> TQVKEvaluator::ParseText(const QString &Text, bool IsR
         parser.OnSymbolicValue = [this](const TQVKExprSymbolicVar *, const QString &Name, TQVKValue &Result) {
             Result = TQVKValue::FromReal(GetSymbolValue(Name));
         };
+        parser.SymbolTable = this;
         parser.OnError = [](TQVKExprParser *, const TQVKParseError &Error) {
             throw Exception(QStringLiteral("%1 near column %2")
                                 .arg(TQVKExprParser::ErrorMessage(Error.Number, Error.Data))

@@ -750,6 +750,7 @@ TQVKExprPtr TQVKExprParser::NewSymbolicVar(const QString &Name)
 {
     auto node = std::make_unique<TQVKExprSymbolicVar>(Problem, Name);
     node->OnSymbolicValue = OnSymbolicValue;
+    node->SymbolTable = SymbolTable;
     if (OnSymbolicVariable)
         OnSymbolicVariable(node.get(), Name);
     return node;

@@ -37,6 +37,7 @@
 #include <vector>
 
 class IQVKProblem;
+class IQVKSymbolTable;
 class TQVKExprParser;
 
 struct TQVKParseError
@@ -73,6 +74,7 @@ public:
     bool EquationMode = false;            // copied into every relation node
     TQVKSymbolicVariableEvent OnSymbolicVariable;
     TQVKSymbolicValueEvent OnSymbolicValue;
+    IQVKSymbolTable *SymbolTable = nullptr; // not owned; copied into every symbolic variable
     TQVKObjectEvalEvent ObjectEvalHandler;
     TQVKObjectCheckEvent ObjectCheckHandler;
     TQVKParseErrorEvent OnError;
