@@ -116,10 +116,20 @@ void BM_MuParser_Eval(benchmark::State &State)
         benchmark::DoNotOptimize(parser.Eval());
 }
 
-BENCHMARK(BM_Ledgerly_Parse)->DenseRange(0, kCount - 1);
-BENCHMARK(BM_MuParser_Parse)->DenseRange(0, kCount - 1);
-BENCHMARK(BM_Ledgerly_Eval)->DenseRange(0, kCount - 1);
-BENCHMARK(BM_MuParser_Eval)->DenseRange(0, kCount - 1);
+// The pairs are registered side by side (in main), so that the two runs of
+// one expression are timed close together and a load that comes and goes
+// on a shared machine weighs on both alike.
+void RegisterPairs()
+{
+    for (int i = 0; i < kCount; ++i) {
+        benchmark::RegisterBenchmark("BM_Ledgerly_Parse", BM_Ledgerly_Parse)->Arg(i);
+        benchmark::RegisterBenchmark("BM_MuParser_Parse", BM_MuParser_Parse)->Arg(i);
+    }
+    for (int i = 0; i < kCount; ++i) {
+        benchmark::RegisterBenchmark("BM_Ledgerly_Eval", BM_Ledgerly_Eval)->Arg(i);
+        benchmark::RegisterBenchmark("BM_MuParser_Eval", BM_MuParser_Eval)->Arg(i);
+    }
+}
 
 // «1.25+a+2.5-b+...»: N terms, numbers and letters.
 QString LongSum(int Terms)
@@ -259,6 +269,7 @@ bool ResultsAgree()
 
 int main(int argc, char **argv)
 {
+    RegisterPairs();
     benchmark::Initialize(&argc, argv);
     if (!ResultsAgree())
         return 1;

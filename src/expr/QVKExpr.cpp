@@ -329,7 +329,7 @@ namespace {
             const double base = OperandNumber(L);
             if (base > kPowerZero) {
                 const double exponent = OperandNumber(R);
-                return {nullptr, CheckFloatResult(std::pow(base, exponent), base, exponent)};
+                return {nullptr, CheckFloatResult(RealPower(base, exponent), base, exponent)};
             }
         }
     }

@@ -542,7 +542,7 @@ TQVKExprPtr SimplifyOver(const TQVKExprBinary &Node, TQVKExprPtr L, IQVKProblem 
         // Zero to a negative power is a pole, a division by zero.
         if (a == 0 && b < 0)
             return SignedLiteral(Problem, Format, StrictDivide(1.0, 0.0));
-        const double p = std::pow(a, b);
+        const double p = RealPower(a, b);
         // The real power has no value for a negative base and a fractional
         // exponent, strict or not.
         if (std::isnan(p) && !std::isnan(a) && !std::isnan(b))

@@ -861,7 +861,7 @@ TQVKValue ValuePower(const TQVKValue &Base, const TQVKValue &Exponent)
     // Real operands whose power is real are computed in reals, which is the
     // principal value without the rounding noise of exp(E ln B).
     if (b.imag() == 0.0 && e.imag() == 0.0 && (b.real() > 0.0 || e.real() == std::round(e.real())))
-        return TQVKValue::FromReal(CheckFloatResult(std::pow(b.real(), e.real()), b.real(), e.real()));
+        return TQVKValue::FromReal(CheckFloatResult(RealPower(b.real(), e.real()), b.real(), e.real()));
 
     return TQVKValue::FromComplex(CheckFloatResult(std::exp(e * std::log(b)), b, e));
 }

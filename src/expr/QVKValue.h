@@ -223,6 +223,11 @@ enum TQVKBinaryOpCode : int {
     return std::isfinite(r) ? r : CheckNonFiniteResult(r, A, B);
 }
 
+// The real power B^E of two reals whose power is real, unchecked. A square
+// is the base times itself: the correctly rounded square, for the cost of
+// one multiplication (squares are most of the powers in formulas).
+inline double RealPower(double B, double E) { return E == 2.0 ? B * B : std::pow(B, E); }
+
 // The binary operator Op (a TQVKBinaryOpCode) on two values. An array
 // operand is worked element by element (a single value applies to every
 // element, the shorter array is padded with the integer 0); every result, and
