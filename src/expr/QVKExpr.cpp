@@ -382,9 +382,9 @@ inline TQVKFastValue SpineStep(const TQVKExprBinary &Node, TQVKFastValue L, TQVK
     return BinaryOperands(Node.Op, L, r, Scratch);
 }
 
-// A binary node whose left operand is a binary node too: the spine is
-// gathered (on the frame while it is short) and worked from its bottom up,
-// the same steps in the same order as the recursion would take them.
+// The rest of a long spine: gathered (on the frame while it is short) and
+// worked from its bottom up, the same steps in the same order as the
+// recursion would take them.
 [[gnu::noinline]] TQVKFastValue EvaluateSpine(const TQVKExprBinary &Top, TQVKValue &Scratch)
 {
     constexpr int kOnFrame = 24;
@@ -414,10 +414,33 @@ inline TQVKFastValue SpineStep(const TQVKExprBinary &Node, TQVKFastValue L, TQVK
 
 } // namespace
 
+namespace {
+
+// A binary node whose left operand is a binary node too. The first links
+// of the spine are worked by plain recursion, which costs less than
+// gathering them when the spine is short, as in most formulas; from this
+// many links down the rest is gathered by EvaluateSpine, so a long chain
+// costs a bounded depth.
+constexpr int kSpineRecursion = 16;
+
+TQVKFastValue EvaluateLink(const TQVKExprBinary &Node, TQVKValue &Scratch, int Depth)
+{
+    TQVKFastValue l;
+    if (!Node.Left->IsBinaryNode())
+        l = Node.Left->EvaluateFast(Scratch);
+    else if (Depth < kSpineRecursion)
+        l = EvaluateLink(static_cast<const TQVKExprBinary &>(*Node.Left), Scratch, Depth + 1);
+    else
+        l = EvaluateSpine(static_cast<const TQVKExprBinary &>(*Node.Left), Scratch);
+    return SpineStep(Node, l, Scratch);
+}
+
+} // namespace
+
 TQVKFastValue TQVKExprBinary::EvaluateFast(TQVKValue &Scratch) const
 {
     if (Left->IsBinaryNode())
-        return EvaluateSpine(*this, Scratch);
+        return SpineStep(*this, EvaluateLink(static_cast<const TQVKExprBinary &>(*Left), Scratch, 1), Scratch);
     // EvaluateOperator written out: reading Op only after the operands are
     // evaluated keeps one register fewer to save on every node.
     const TQVKFastValue l = Left->EvaluateFast(Scratch);
