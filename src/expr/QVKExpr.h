@@ -9,7 +9,11 @@
 // exactly one holder (TQVKExpression) or by the operation that created it.
 // Clone, Normalize and Simplify hand a new tree to the caller.
 //
-// Evaluation keeps no state in the nodes and changes nothing in the tree.
+// Evaluation changes nothing in the tree and keeps no state in the nodes,
+// but for one thing: a symbolic variable bound to a symbol table keeps the
+// place where it found its value (expr/QVKExprVariable.h), checked against
+// the table's generation on every evaluation. Nothing is compiled from a
+// tree, so SetChild may change it at any time.
 // Value rules (arithmetic, conversions, ordering) are the value model's
 // (expr/QVKValue.h); the nodes add evaluation order, equation mode, the
 // comparison modes of "=", CONTAINS/ONLY and the array walk of relations.

@@ -15,6 +15,7 @@
 #include "expr/QVKExprFunction.h"
 #include "utils/KVMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -137,8 +138,11 @@ void MergeSigns(std::vector<const TQVKExpr *> &Factors, std::vector<TQVKExprPtr>
 {
     double product = 1;
     bool any = false;
-    for (auto it = Factors.begin(); it != Factors.end();) {
-        const auto *l = AsLiteral(*it);
+    // The factors that stay are moved up in one pass (a long product loses
+    // many).
+    auto kept = Factors.begin();
+    for (const TQVKExpr *factor : Factors) {
+        const auto *l = AsLiteral(factor);
         double v = 0;
         bool unit = false;
         if (l) {
@@ -151,11 +155,11 @@ void MergeSigns(std::vector<const TQVKExpr *> &Factors, std::vector<TQVKExprPtr>
         if (unit) {
             product *= v;
             any = true;
-            it = Factors.erase(it);
         } else {
-            ++it;
+            *kept++ = factor;
         }
     }
+    Factors.erase(kept, Factors.end());
     if (any && product < 0) {
         Keep.push_back(std::make_unique<TQVKExprLiteral>(TQVKValue::FromInteger(-1)));
         Factors.push_back(Keep.back().get());
@@ -167,17 +171,20 @@ void MergeSigns(std::vector<const TQVKExpr *> &Factors, std::vector<TQVKExprPtr>
 double TakeConstants(std::vector<const TQVKExpr *> &Factors)
 {
     double product = 1;
-    for (auto it = Factors.begin(); it != Factors.end();) {
+    auto kept = Factors.begin();
+    for (const TQVKExpr *factor : Factors) {
         bool taken = false;
-        if ((*it)->IsConstant()) {
+        if (factor->IsConstant()) {
             try {
-                product *= (*it)->Eval().ToReal();
+                product *= factor->Eval().ToReal();
                 taken = true;
             } catch (const Exception &) {
             }
         }
-        it = taken ? Factors.erase(it) : it + 1;
+        if (!taken)
+            *kept++ = factor;
     }
+    Factors.erase(kept, Factors.end());
     return product;
 }
 
@@ -464,6 +471,9 @@ const TQVKExpr *TQVKExprBinary::FindOrderedPair() const
 
 namespace {
 
+// The most divisions a chain may have for its normal form to be made.
+constexpr long kMaxNormalDivisions = 1000;
+
 // The normal form of Node whose left operand's normal form is L.
 TQVKExprPtr NormalizeOver(const TQVKExprBinary &Node, TQVKExprPtr L)
 {
@@ -577,6 +587,14 @@ TQVKExprPtr SimplifyOver(const TQVKExprBinary &Node, TQVKExprPtr L, IQVKProblem 
 TQVKExprPtr TQVKExprBinary::Normalize() const
 {
     const std::vector<const TQVKExprBinary *> spine = LeftSpineOf(*this);
+    // Every division normalises the normal form of its left operand once
+    // more, so the work grows with the square of the divisions in a chain.
+    // Up to the length chains had before they were walked in a loop that
+    // stays well under a second; beyond it the form is refused (an answer
+    // check then finds the answer wrong) instead of working for minutes.
+    if (std::count_if(spine.begin(), spine.end(), [](const TQVKExprBinary *Node) { return Node->Op == boDivide; }) >
+        kMaxNormalDivisions)
+        throw EQVKExprError(QStringLiteral("Expression is nested too deeply"));
     TQVKExprPtr form = spine.back()->Left->Normalize();
     for (auto it = spine.rbegin(); it != spine.rend(); ++it)
         form = NormalizeOver(**it, std::move(form));

@@ -4,8 +4,9 @@
 // symbolic variable (a letter standing for an unknown quantity), and a
 // string constant whose text may itself contain references. They keep no
 // state between evaluations: each evaluation asks the problem again, so a
-// reference always gives the object's current value. Problem is not owned
-// and may be null (an expression parsed without a problem).
+// reference always gives the object's current value (a symbol bound to a
+// symbol table keeps only where its value lives). Problem is not owned and
+// may be null (an expression parsed without a problem).
 
 #include "expr/QVKExpr.h"
 
