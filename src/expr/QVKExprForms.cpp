@@ -97,10 +97,19 @@ void Collect(const TQVKExpr *Node, int Op, std::vector<const TQVKExpr *> &Out)
     }
 }
 
+// The most comparisons one matching of terms or factors may make: terms in
+// the same order need one each, however many, while two long lists in
+// different orders need up to the square of their length. This many cover
+// two lists of 1,400 in reverse order (chains were once limited to 1,000),
+// in well under a second.
+constexpr long kMaxSimilarComparisons = 1000000;
+
 // Each item of A finds a distinct partner in B to which it is similar, the
 // first one in B's order that is still free. Taken partners are skipped by
 // a chain to the next free one, so terms in the same order match in one
-// pass however long the sum.
+// pass however long the sum. Beyond kMaxSimilarComparisons the matching
+// gives up with "Expression is too long to compare" (an answer check then
+// finds the answer wrong) instead of working for minutes.
 bool MatchOneToOne(const std::vector<const TQVKExpr *> &A, const std::vector<const TQVKExpr *> &B, bool Option)
 {
     if (A.size() != B.size())
@@ -120,10 +129,16 @@ bool MatchOneToOne(const std::vector<const TQVKExpr *> &A, const std::vector<con
         }
         return root;
     };
+    long comparisons = 0;
     for (const TQVKExpr *a : A) {
         int i = freeFrom(0);
-        while (i < n && !Similar(a, B[size_t(i)], Option))
+        while (i < n) {
+            if (++comparisons > kMaxSimilarComparisons)
+                throw EQVKExprError(QStringLiteral("Expression is too long to compare"));
+            if (Similar(a, B[size_t(i)], Option))
+                break;
             i = freeFrom(i + 1);
+        }
         if (i == n)
             return false;
         next[size_t(i)] = i + 1;

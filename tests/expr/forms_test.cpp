@@ -327,3 +327,18 @@ TEST(FormNormal, LongDivisionChainsAreRefusedNotWorkedForMinutes)
     ASSERT_TRUE(r.Root);
     EXPECT_NO_THROW(r.Root->Normalize());
 }
+
+// Terms and factors in the same order are matched in one pass, however long
+// the sum.
+TEST(FormSimilar, LongSumsInTheSameOrderMatchInOnePass)
+{
+    QString terms;
+    for (int i = 1; i <= 20000; ++i)
+        terms += QStringLiteral("+%1x").arg(i);
+    ParseResult a = ParseText(terms.mid(1));
+    ParseResult b = ParseText(terms.mid(1) + QStringLiteral("+0"));
+    ASSERT_TRUE(a.Root && b.Root);
+    const TQVKExprPtr na = a.Root->Normalize(), nb = b.Root->Normalize();
+    EXPECT_TRUE(na->IsSimilar(nb.get(), true));
+    EXPECT_FALSE(na->IsSimilar(ParseText(terms.mid(1) + QStringLiteral("+y")).Root->Normalize().get(), true));
+}
