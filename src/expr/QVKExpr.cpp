@@ -435,12 +435,18 @@ TQVKFastValue EvaluateLink(const TQVKExprBinary &Node, TQVKValue &Scratch, int D
     return SpineStep(Node, l, Scratch);
 }
 
+// Apart, so that a node without a spine below keeps a small frame.
+[[gnu::noinline]] TQVKFastValue EvaluateSpineTop(const TQVKExprBinary &Node, TQVKValue &Scratch)
+{
+    return SpineStep(Node, EvaluateLink(static_cast<const TQVKExprBinary &>(*Node.Left), Scratch, 1), Scratch);
+}
+
 } // namespace
 
 TQVKFastValue TQVKExprBinary::EvaluateFast(TQVKValue &Scratch) const
 {
     if (Left->IsBinaryNode())
-        return SpineStep(*this, EvaluateLink(static_cast<const TQVKExprBinary &>(*Left), Scratch, 1), Scratch);
+        return EvaluateSpineTop(*this, Scratch);
     // EvaluateOperator written out: reading Op only after the operands are
     // evaluated keeps one register fewer to save on every node.
     const TQVKFastValue l = Left->EvaluateFast(Scratch);
