@@ -1,14 +1,20 @@
 // Parsing and evaluating a fixed set of numeric expressions with LedgerlyX
 // and with muparser in the same run. After the runs the program prints the
 // time ratio LedgerlyX/muparser for parsing (text to a first value) and for
-// evaluating an already parsed expression.
+// evaluating an already parsed expression, for each expression and for the
+// times of all summed (each time the mean of the repetitions).
 //
-// The letters a..f are variables in both: muparser binds them to doubles,
-// LedgerlyX reads them through the symbolic-value handler the expression
-// holder passes into every symbol (how plots and the answer evaluator supply
-// values). "e" is Euler's number in the LedgerlyX language, so muparser gets
-// e bound to the same number, and pi as a constant.
+// The letters a..f are variables in both: muparser binds them to doubles;
+// LedgerlyX parses with the answer checker and reads them through its
+// symbols, as a check does at every random point. "e" is Euler's number in
+// the LedgerlyX language, so muparser gets e bound to the same number, and
+// pi as a constant.
+//
+// Besides: a sum of N terms parsed and evaluated, and evaluated alone
+// (authors paste long sums; the time should grow linearly with N), and
+// CONTAINS and ONLY on lists of N numbers.
 
+#include "expr/QVKEvaluator.h"
 #include "expr/QVKExprParser.h"
 #include "expr/QVKExpression.h"
 
@@ -21,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -41,10 +48,18 @@ constexpr int kCount = int(sizeof(kExpressions) / sizeof(kExpressions[0]));
 
 double g_vars[6] = {1.5, 2.25, 3.0, 4.75, std::numbers::e, 6.5};
 
-void SymbolValue(const TQVKExprSymbolicVar *, const QString &Name, TQVKValue &Result)
+// The answer checker with the letters a..f (but e) and their values.
+std::unique_ptr<TQVKEvaluator> MakeChecker()
 {
-    const int index = (Name.at(0).unicode() | 0x20) - u'a'; // ASCII lower case
-    Result = TQVKValue::FromReal(index >= 0 && index < 6 ? g_vars[index] : 0.0);
+    auto checker = std::make_unique<TQVKEvaluator>(nullptr);
+    for (int i = 0; i < 6; ++i) {
+        if (i == 4)
+            continue; // e is Euler's number
+        const QString name(QChar(u'a' + i));
+        checker->RegisterSymbol(name);
+        checker->FindSymbol(name)->Value = g_vars[i];
+    }
+    return checker;
 }
 
 void SetUpMuParser(mu::Parser &P)
@@ -58,11 +73,11 @@ void SetUpMuParser(mu::Parser &P)
 void BM_Ledgerly_Parse(benchmark::State &State)
 {
     const QString text = QString::fromLatin1(kExpressions[State.range(0)]);
+    const std::unique_ptr<TQVKEvaluator> checker = MakeChecker();
     for (auto _ : State) {
-        TQVKExpression expression(nullptr, text);
-        expression.OnSymbolicValue = SymbolValue;
+        const std::unique_ptr<TQVKExpr> tree = checker->ParseText(text, false);
         TQVKValue value;
-        expression.Evaluate(value);
+        tree->Evaluate(value);
         benchmark::DoNotOptimize(value);
     }
 }
@@ -82,10 +97,8 @@ void BM_MuParser_Parse(benchmark::State &State)
 
 void BM_Ledgerly_Eval(benchmark::State &State)
 {
-    TQVKExpression expression(nullptr, QString::fromLatin1(kExpressions[State.range(0)]));
-    expression.OnSymbolicValue = SymbolValue;
-    expression.Parse();
-    const TQVKExpr *tree = expression.Tree();
+    const std::unique_ptr<TQVKEvaluator> checker = MakeChecker();
+    const std::unique_ptr<TQVKExpr> tree = checker->ParseText(QString::fromLatin1(kExpressions[State.range(0)]), false);
     TQVKValue value;
     for (auto _ : State) {
         tree->Evaluate(value);
@@ -103,41 +116,131 @@ void BM_MuParser_Eval(benchmark::State &State)
         benchmark::DoNotOptimize(parser.Eval());
 }
 
-BENCHMARK(BM_Ledgerly_Parse)->DenseRange(0, kCount - 1);
-BENCHMARK(BM_MuParser_Parse)->DenseRange(0, kCount - 1);
-BENCHMARK(BM_Ledgerly_Eval)->DenseRange(0, kCount - 1);
-BENCHMARK(BM_MuParser_Eval)->DenseRange(0, kCount - 1);
+// The pairs are registered side by side (in main), so that the two runs of
+// one expression are timed close together and a load that comes and goes
+// on a shared machine weighs on both alike.
+void RegisterPairs()
+{
+    for (int i = 0; i < kCount; ++i) {
+        benchmark::RegisterBenchmark("BM_Ledgerly_Parse", BM_Ledgerly_Parse)->Arg(i);
+        benchmark::RegisterBenchmark("BM_MuParser_Parse", BM_MuParser_Parse)->Arg(i);
+    }
+    for (int i = 0; i < kCount; ++i) {
+        benchmark::RegisterBenchmark("BM_Ledgerly_Eval", BM_Ledgerly_Eval)->Arg(i);
+        benchmark::RegisterBenchmark("BM_MuParser_Eval", BM_MuParser_Eval)->Arg(i);
+    }
+}
 
-// Keeps each run's time per iteration so that the ratios can be printed.
+// «1.25+a+2.5-b+...»: N terms, numbers and letters.
+QString LongSum(int Terms)
+{
+    QString text;
+    text.reserve(Terms * 6);
+    for (int i = 0; i < Terms; ++i) {
+        if (i)
+            text += i % 3 == 0 ? QLatin1Char('-') : QLatin1Char('+');
+        if (i % 2)
+            text += QChar(u'a' + (i / 2) % 4);
+        else
+            text += QString::number(1.25 * (i % 8));
+    }
+    return text;
+}
+
+void BM_Ledgerly_LongSumParseEval(benchmark::State &State)
+{
+    const QString text = LongSum(int(State.range(0)));
+    const std::unique_ptr<TQVKEvaluator> checker = MakeChecker();
+    for (auto _ : State) {
+        const std::unique_ptr<TQVKExpr> tree = checker->ParseText(text, false);
+        TQVKValue value;
+        tree->Evaluate(value);
+        benchmark::DoNotOptimize(value);
+    }
+    State.SetComplexityN(State.range(0));
+}
+
+void BM_Ledgerly_LongSumEval(benchmark::State &State)
+{
+    const std::unique_ptr<TQVKEvaluator> checker = MakeChecker();
+    const std::unique_ptr<TQVKExpr> tree = checker->ParseText(LongSum(int(State.range(0))), false);
+    TQVKValue value;
+    for (auto _ : State) {
+        tree->Evaluate(value);
+        benchmark::DoNotOptimize(value);
+    }
+    State.SetComplexityN(State.range(0));
+}
+
+BENCHMARK(BM_Ledgerly_LongSumParseEval)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
+BENCHMARK(BM_Ledgerly_LongSumEval)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
+
+// A list of N numbers against its reversal (ONLY) and against itself less
+// one item (CONTAINS), as an answer can ask in a few characters.
+void BM_Ledgerly_ListMatch(benchmark::State &State)
+{
+    const QString n = QString::number(State.range(0));
+    const QString text = QStringLiteral("((%1+1)-FillArray(%1,1,1)) ONLY FillArray(%1,1,1) AND "
+                                        "(%1-FillArray(%1,1,1)) CONTAINS FillArray(%1,1,1)")
+                             .arg(n);
+    for (auto _ : State) {
+        TQVKExpression expression(nullptr, text);
+        TQVKValue value;
+        expression.Evaluate(value);
+        benchmark::DoNotOptimize(value);
+    }
+    State.SetComplexityN(State.range(0));
+}
+
+BENCHMARK(BM_Ledgerly_ListMatch)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oNLogN);
+
+// Keeps the times per iteration of each benchmark's repetitions, so that
+// the ratios can be printed from their means.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
-    std::map<std::string, double> Times;
+    std::map<std::string, std::vector<double>> Times;
 
     void ReportRuns(const std::vector<Run> &Runs) override
     {
         for (const Run &run : Runs)
             if (run.run_type == Run::RT_Iteration)
-                Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                Times[run.benchmark_name()].push_back(run.GetAdjustedRealTime());
         ConsoleReporter::ReportRuns(Runs);
+    }
+
+    double Mean(const std::string &Name) const
+    {
+        const auto it = Times.find(Name);
+        if (it == Times.end() || it->second.empty())
+            return -1;
+        double sum = 0;
+        for (double t : it->second)
+            sum += t;
+        return sum / double(it->second.size());
     }
 };
 
 void PrintRatios(const RatioReporter &R, const char *Kind)
 {
-    double ours = 0, theirs = 0;
+    double ours = 0, theirs = 0, worst = 0;
     for (int i = 0; i < kCount; ++i) {
         const std::string suffix = std::string(Kind) + "/" + std::to_string(i);
-        const auto a = R.Times.find("BM_Ledgerly_" + suffix);
-        const auto b = R.Times.find("BM_MuParser_" + suffix);
-        if (a == R.Times.end() || b == R.Times.end())
+        const double a = R.Mean("BM_Ledgerly_" + suffix);
+        const double b = R.Mean("BM_MuParser_" + suffix);
+        if (a < 0 || b <= 0)
             continue;
-        std::printf("%-6s %-52s LedgerlyX/muparser = %6.2f\n", Kind, kExpressions[i], a->second / b->second);
-        ours += a->second;
-        theirs += b->second;
+        std::printf("%-6s %-52s %8.1f ns %8.1f ns  LedgerlyX/muparser = %5.2f\n", Kind, kExpressions[i], a, b,
+                    a / b);
+        ours += a;
+        theirs += b;
+        worst = std::max(worst, a / b);
     }
-    if (theirs > 0)
-        std::printf("%-6s %-52s LedgerlyX/muparser = %6.2f\n", Kind, "(all, summed times)", ours / theirs);
+    if (theirs > 0) {
+        std::printf("%-6s %-52s %8.1f ns %8.1f ns  LedgerlyX/muparser = %5.2f\n", Kind, "(all, summed times)", ours,
+                    theirs, ours / theirs);
+        std::printf("%-6s %-52s %32s = %5.2f\n", Kind, "(the highest single ratio)", "", worst);
+    }
 }
 
 // A ratio means nothing if the two sides compute different things: every
@@ -146,10 +249,10 @@ bool ResultsAgree()
 {
     bool agree = true;
     for (int i = 0; i < kCount; ++i) {
-        TQVKExpression expression(nullptr, QString::fromLatin1(kExpressions[i]));
-        expression.OnSymbolicValue = SymbolValue;
+        const std::unique_ptr<TQVKEvaluator> checker = MakeChecker();
+        const std::unique_ptr<TQVKExpr> tree = checker->ParseText(QString::fromLatin1(kExpressions[i]), false);
         TQVKValue value;
-        expression.Evaluate(value);
+        tree->Evaluate(value);
         mu::Parser parser;
         SetUpMuParser(parser);
         parser.SetExpr(kExpressions[i]);
@@ -166,6 +269,7 @@ bool ResultsAgree()
 
 int main(int argc, char **argv)
 {
+    RegisterPairs();
     benchmark::Initialize(&argc, argv);
     if (!ResultsAgree())
         return 1;

@@ -320,7 +320,11 @@ void TQVKEvaluator::Log(const QString &Line) const
 // ---------------------------------------------------------------------------
 // Symbols
 
-void TQVKEvaluator::ClearSymbols() { Symbols.clear(); }
+void TQVKEvaluator::ClearSymbols()
+{
+    Symbols.clear();
+    SymbolsChanged();
+}
 
 // A check knows a handful of letters, and every trial looks each one up
 // again: a scan without allocation beats hashing an upper-cased copy.
@@ -355,6 +359,14 @@ double TQVKEvaluator::GetSymbolValue(const QString &Name) const
     return symbol->Value;
 }
 
+const double *TQVKEvaluator::SymbolValuePlace(const QString &Name)
+{
+    const TQVKEvalSymVar *symbol = FindSymbol(Name);
+    if (!symbol)
+        throw Exception(QStringLiteral("Symblic variable <%1> does not exist.").arg(Name));
+    return &symbol->Value;
+}
+
 void TQVKEvaluator::RandomizeSymbols()
 {
     for (auto &symbol : Symbols) {
@@ -379,6 +391,7 @@ std::unique_ptr<TQVKExpr> TQVKEvaluator::ParseText(const QString &Text, bool IsR
         parser.OnSymbolicValue = [this](const TQVKExprSymbolicVar *, const QString &Name, TQVKValue &Result) {
             Result = TQVKValue::FromReal(GetSymbolValue(Name));
         };
+        parser.SymbolTable = this;
         parser.OnError = [](TQVKExprParser *, const TQVKParseError &Error) {
             throw Exception(QStringLiteral("%1 near column %2")
                                 .arg(TQVKExprParser::ErrorMessage(Error.Number, Error.Data))
@@ -633,6 +646,7 @@ int TQVKEvaluator::Compare(const TQVKExpr *C, const TQVKExpr *A, const QString &
 {
     TQVKValue VA, VC;
     try {
+        const TQVKArrayBudget budget; // both texts of one trial together
         A->Evaluate(VA);
         C->Evaluate(VC);
     } catch (const std::exception &e) {

@@ -22,6 +22,7 @@
 // that tell an author why an answer was refused.
 
 #include "expr/QVKAnswerRules.h"
+#include "expr/QVKExprVariable.h"
 #include "utils/Exceptions.h"
 
 #include <QString>
@@ -65,7 +66,7 @@ struct TQVKEvalSymVar
     double Value = 0.0;
 };
 
-class TQVKEvaluator
+class TQVKEvaluator : public IQVKSymbolTable
 {
 public:
     explicit TQVKEvaluator(IQVKProblem *AProblem);
@@ -121,6 +122,11 @@ public:
     void ClearSymbols();
     // The symbol named Name, or null.
     TQVKEvalSymVar *FindSymbol(const QString &Name) const;
+    // The parsed texts' symbols are bound to the evaluator: each finds its
+    // symbol once (GetSymbolValue's lookup and failure) and then reads the
+    // value drawn for the trial in place. Symbols are forgotten through
+    // ClearSymbols, which makes them look again.
+    const double *SymbolValuePlace(const QString &Name) override;
 
 private:
     void CheckPartForm(const TQVKExpr *C, const TQVKExpr *A);

@@ -6,9 +6,12 @@
 #include "expr/QVKOrderedPairData.h"
 #include "utils/KVStrUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <limits>
+#include <unordered_map>
 #include <typeinfo>
 
 void QVKExprIndexError()
@@ -72,6 +75,29 @@ TQVKFastValue TQVKExpr::EvaluateFast(TQVKValue &Scratch) const
 {
     Evaluate(Scratch);
     return FastAnswer(Scratch);
+}
+
+std::vector<const TQVKExprBinary *> LeftSpineOf(const TQVKExprBinary &Top)
+{
+    std::vector<const TQVKExprBinary *> spine;
+    for (const TQVKExprBinary *node = &Top; node;) {
+        spine.push_back(node);
+        node = node->Left && node->Left->IsBinaryNode() ? static_cast<const TQVKExprBinary *>(node->Left.get())
+                                                        : nullptr;
+    }
+    return spine;
+}
+
+TQVKExprBinary::~TQVKExprBinary()
+{
+    // Destroying Left as a member would recurse once per link of a long
+    // spine: take the links off one by one instead, each destroyed with
+    // its left operand already detached.
+    TQVKExprPtr link = std::move(Left);
+    while (link && link->IsBinaryNode()) {
+        TQVKExprPtr below = std::move(static_cast<TQVKExprBinary *>(link.get())->Left);
+        link = std::move(below);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -303,7 +329,7 @@ namespace {
             const double base = OperandNumber(L);
             if (base > kPowerZero) {
                 const double exponent = OperandNumber(R);
-                return {nullptr, CheckFloatResult(std::pow(base, exponent), base, exponent)};
+                return {nullptr, CheckFloatResult(RealPower(base, exponent), base, exponent)};
             }
         }
     }
@@ -342,8 +368,85 @@ TQVKFastValue EvaluateOperator(int Op, const TQVKExpr &Left, const TQVKExpr &Rig
 
 } // namespace
 
+namespace {
+
+// One node of a spine worked on the answer L of its left operand: the
+// binary node's evaluation after its left operand.
+inline TQVKFastValue SpineStep(const TQVKExprBinary &Node, TQVKFastValue L, TQVKValue &Scratch)
+{
+    if (L.Value == &Scratch) [[unlikely]]
+        return RightApart(Node.Op, L, *Node.Right, Scratch);
+    const TQVKFastValue r = Node.Right->EvaluateFast(Scratch);
+    if (Node.Op <= boDivide && ClassOf(L) == ocReal && ClassOf(r) == ocReal)
+        return {nullptr, ValueRealArithmetic(Node.Op, L.Number, r.Number)};
+    return BinaryOperands(Node.Op, L, r, Scratch);
+}
+
+// The rest of a long spine: gathered (on the frame while it is short) and
+// worked from its bottom up, the same steps in the same order as the
+// recursion would take them.
+[[gnu::noinline]] TQVKFastValue EvaluateSpine(const TQVKExprBinary &Top, TQVKValue &Scratch)
+{
+    constexpr int kOnFrame = 24;
+    const TQVKExprBinary *onFrame[kOnFrame];
+    std::vector<const TQVKExprBinary *> long_;
+    const TQVKExprBinary *node = &Top;
+    int count = 0;
+    for (;;) {
+        if (count < kOnFrame) {
+            onFrame[count] = node;
+        } else {
+            if (count == kOnFrame)
+                long_.assign(onFrame, onFrame + kOnFrame);
+            long_.push_back(node);
+        }
+        ++count;
+        if (!node->Left->IsBinaryNode())
+            break;
+        node = static_cast<const TQVKExprBinary *>(node->Left.get());
+    }
+    const TQVKExprBinary *const *spine = count <= kOnFrame ? onFrame : long_.data();
+    TQVKFastValue answer = spine[count - 1]->Left->EvaluateFast(Scratch);
+    for (int i = count - 1; i >= 0; --i)
+        answer = SpineStep(*spine[i], answer, Scratch);
+    return answer;
+}
+
+} // namespace
+
+namespace {
+
+// A binary node whose left operand is a binary node too. The first links
+// of the spine are worked by plain recursion, which costs less than
+// gathering them when the spine is short, as in most formulas; from this
+// many links down the rest is gathered by EvaluateSpine, so a long chain
+// costs a bounded depth.
+constexpr int kSpineRecursion = 16;
+
+TQVKFastValue EvaluateLink(const TQVKExprBinary &Node, TQVKValue &Scratch, int Depth)
+{
+    TQVKFastValue l;
+    if (!Node.Left->IsBinaryNode())
+        l = Node.Left->EvaluateFast(Scratch);
+    else if (Depth < kSpineRecursion)
+        l = EvaluateLink(static_cast<const TQVKExprBinary &>(*Node.Left), Scratch, Depth + 1);
+    else
+        l = EvaluateSpine(static_cast<const TQVKExprBinary &>(*Node.Left), Scratch);
+    return SpineStep(Node, l, Scratch);
+}
+
+// Apart, so that a node without a spine below keeps a small frame.
+[[gnu::noinline]] TQVKFastValue EvaluateSpineTop(const TQVKExprBinary &Node, TQVKValue &Scratch)
+{
+    return SpineStep(Node, EvaluateLink(static_cast<const TQVKExprBinary &>(*Node.Left), Scratch, 1), Scratch);
+}
+
+} // namespace
+
 TQVKFastValue TQVKExprBinary::EvaluateFast(TQVKValue &Scratch) const
 {
+    if (Left->IsBinaryNode())
+        return EvaluateSpineTop(*this, Scratch);
     // EvaluateOperator written out: reading Op only after the operands are
     // evaluated keeps one register fewer to save on every node.
     const TQVKFastValue l = Left->EvaluateFast(Scratch);
@@ -357,8 +460,14 @@ TQVKFastValue TQVKExprBinary::EvaluateFast(TQVKValue &Scratch) const
 
 TQVKExprPtr TQVKExprBinary::Clone() const
 {
-    auto copy = std::make_unique<TQVKExprBinary>(Op, Left->Clone(), Right->Clone());
-    copy->OperatorText = OperatorText;
+    const std::vector<const TQVKExprBinary *> spine = LeftSpineOf(*this);
+    TQVKExprPtr copy = spine.back()->Left ? spine.back()->Left->Clone() : nullptr;
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        const TQVKExprBinary &node = **it;
+        auto link = std::make_unique<TQVKExprBinary>(node.Op, std::move(copy), node.Right->Clone());
+        link->OperatorText = node.OperatorText;
+        copy = std::move(link);
+    }
     return copy;
 }
 
@@ -503,6 +612,287 @@ void UnwrapSingleItem(TQVKValue &V)
 
 } // namespace
 
+namespace {
+
+// The pool of CONTAINS and ONLY: the texts of the left list's items, from
+// which every right item takes the first entry, in list order, that equals
+// it. Searching the pool from its start for every item would take time
+// proportional to the product of the two lengths (seconds for lists of ten
+// thousand numbers, which an answer can ask for in a few characters), so
+// the entries are indexed by what decides the comparison for each kind of
+// right item:
+//  - a string, an empty value or a formatted number equals exactly the
+//    entries with the same text (with the text upper-cased in mode 1, for
+//    every kind of item): a hash of the texts;
+//  - a plain number (real, integer, boolean) compares with an entry's text
+//    read as a number, within the relative tolerance, and an entry that is
+//    no number fails the comparison: the entries' numbers sorted, where the
+//    entries within the tolerance of a finite number form one run, and a
+//    tree of the first live entry over every stretch of that order (an
+//    infinity equals every infinity, of either sign, and nothing else);
+//  - a null item equals nothing.
+// Every other item (pairs, complex values, arrays, and everything in mode
+// 2, where the answer evaluator decides) is compared entry by entry, live
+// entries only. Either way the entry taken, and any failure raised, are
+// those of the search from the start: the index answers the first entry
+// that equals the item or whose comparison would fail, whichever comes
+// first, and the failure is then raised by that very comparison.
+class TListPool
+{
+public:
+    TListPool(const TQVKExprRelational &Relation, const TQVKValueArray &Left, int Mode)
+        : m_Relation(Relation), m_Mode(Mode)
+    {
+        m_Values.reserve(Left.size());
+        for (const TQVKValue &item : Left)
+            m_Values.push_back(TQVKValue::FromString(item.ToText()));
+        m_Alive.assign(m_Values.size(), 1);
+        m_Live = int(m_Values.size());
+        m_Next.resize(m_Values.size() + 1);
+        for (size_t i = 0; i <= m_Values.size(); ++i)
+            m_Next[i] = int(i);
+    }
+
+    int Live() const { return m_Live; }
+
+    // The entry Item takes, or -1.
+    int Find(const TQVKValue &Item)
+    {
+        if (m_Live == 0)
+            return -1; // nothing is compared
+        if (m_Mode == 1)
+            return FindText(AsciiUpper(Item.ToText()));
+        if (m_Mode != 0)
+            return Scan(Item);
+        switch (Item.Kind()) {
+        case TQVKValueKind::String:
+            return FindText(Item.AsString());
+        case TQVKValueKind::Empty:
+            return FindText(QString());
+        case TQVKValueKind::Data:
+            return FindText(Item.AsData().Formatted);
+        case TQVKValueKind::Null:
+            return -1;
+        case TQVKValueKind::Boolean:
+        case TQVKValueKind::Integer:
+        case TQVKValueKind::Int64:
+        case TQVKValueKind::Real:
+            return FindNumber(Item);
+        default:
+            return Scan(Item);
+        }
+    }
+
+    void Remove(int Index)
+    {
+        m_Alive[size_t(Index)] = 0;
+        --m_Live;
+        m_Next[size_t(Index)] = Index + 1;
+        if (!m_GroupOf.empty() && m_GroupOf[size_t(Index)] >= 0)
+            UpdateGroup(m_GroupOf[size_t(Index)]);
+    }
+
+private:
+    struct TRun
+    {
+        std::vector<int> Entries; // ascending
+        size_t Cursor = 0;        // entries before it are taken
+    };
+
+    // The first live entry at or after Index (the pool's size if none).
+    int NextLive(int Index)
+    {
+        int root = Index;
+        while (m_Next[size_t(root)] != root)
+            root = m_Next[size_t(root)];
+        while (m_Next[size_t(Index)] != root) {
+            const int next = m_Next[size_t(Index)];
+            m_Next[size_t(Index)] = root;
+            Index = next;
+        }
+        return root;
+    }
+
+    int FrontOf(TRun &Run) const
+    {
+        while (Run.Cursor < Run.Entries.size() && !m_Alive[size_t(Run.Entries[Run.Cursor])])
+            ++Run.Cursor;
+        return Run.Cursor < Run.Entries.size() ? Run.Entries[Run.Cursor] : -1;
+    }
+
+    int Scan(const TQVKValue &Item)
+    {
+        const int n = int(m_Values.size());
+        for (int i = NextLive(0); i < n; i = NextLive(i + 1))
+            if (m_Relation.ValuesEqual(m_Values[size_t(i)], Item, m_Mode))
+                return i;
+        return -1;
+    }
+
+    int FindText(const QString &Key)
+    {
+        if (!m_TextsBuilt) {
+            m_TextsBuilt = true;
+            for (size_t i = 0; i < m_Values.size(); ++i) {
+                const QString &text = m_Values[i].AsString();
+                m_Texts[m_Mode == 1 ? AsciiUpper(text) : text].Entries.push_back(int(i));
+            }
+        }
+        const auto it = m_Texts.find(Key);
+        return it == m_Texts.end() ? -1 : FrontOf(it->second);
+    }
+
+    void BuildNumbers()
+    {
+        m_NumbersBuilt = true;
+        std::vector<std::pair<double, int>> numbers;
+        m_GroupOf.assign(m_Values.size(), -1);
+        for (size_t i = 0; i < m_Values.size(); ++i) {
+            double v = 0.0;
+            try {
+                v = m_Values[i].ToReal();
+            } catch (const Exception &) {
+                m_Failing.Entries.push_back(int(i));
+                continue;
+            }
+            if (std::isinf(v))
+                m_Infinite.Entries.push_back(int(i));
+            else if (!std::isnan(v)) // NaN equals nothing, and fails nothing
+                numbers.emplace_back(v, int(i));
+        }
+        std::sort(numbers.begin(), numbers.end());
+        for (const auto &[value, index] : numbers) {
+            if (m_Numbers.empty() || !(m_Numbers.back() == value)) {
+                m_Numbers.push_back(value);
+                m_Groups.emplace_back();
+            }
+            m_Groups.back().Entries.push_back(index);
+            m_GroupOf[size_t(index)] = int(m_Groups.size()) - 1;
+        }
+        m_Width = 1;
+        while (m_Width < m_Groups.size())
+            m_Width *= 2;
+        m_Tree.assign(2 * m_Width, kNone);
+        for (size_t g = 0; g < m_Groups.size(); ++g)
+            m_Tree[m_Width + g] = FrontOrNone(m_Groups[g]);
+        for (size_t k = m_Width - 1; k >= 1; --k)
+            m_Tree[k] = std::min(m_Tree[2 * k], m_Tree[2 * k + 1]);
+    }
+
+    int FrontOrNone(TRun &Run) const
+    {
+        const int front = FrontOf(Run);
+        return front < 0 ? kNone : front;
+    }
+
+    void UpdateGroup(int Group)
+    {
+        size_t k = m_Width + size_t(Group);
+        m_Tree[k] = FrontOrNone(m_Groups[size_t(Group)]);
+        for (k /= 2; k >= 1; k /= 2)
+            m_Tree[k] = std::min(m_Tree[2 * k], m_Tree[2 * k + 1]);
+    }
+
+    // The first live entry among the groups [From, To).
+    int FirstIn(size_t From, size_t To) const
+    {
+        int best = kNone;
+        for (size_t lo = From + m_Width, hi = To + m_Width; lo < hi; lo /= 2, hi /= 2) {
+            if (lo & 1)
+                best = std::min(best, m_Tree[lo++]);
+            if (hi & 1)
+                best = std::min(best, m_Tree[--hi]);
+        }
+        return best;
+    }
+
+    int FindNumber(const TQVKValue &Item)
+    {
+        if (!m_NumbersBuilt)
+            BuildNumbers();
+        const double x = Item.ToReal();
+        int match = kNone;
+        if (std::isinf(x)) {
+            // An infinity is within any tolerance of an infinity of either
+            // sign, and of no finite number.
+            match = FrontOrNone(m_Infinite);
+        } else if (!std::isnan(x) && !m_Numbers.empty()) {
+            // How the comparison of two finite reals goes: below x, equal
+            // only from some number up to x; from x up, equal only up to
+            // some number. So the equal numbers are one run around x.
+            auto equal = [x](double A) { return ValueCompareReals(A, x, kQVKRealTolerance) == 0; };
+            const size_t split = size_t(std::lower_bound(m_Numbers.begin(), m_Numbers.end(), x) - m_Numbers.begin());
+            size_t lo = 0, hi = split;
+            while (lo < hi) {
+                const size_t mid = (lo + hi) / 2;
+                if (equal(m_Numbers[mid]))
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            const size_t from = lo;
+            lo = split;
+            hi = m_Numbers.size();
+            while (lo < hi) {
+                const size_t mid = (lo + hi) / 2;
+                if (equal(m_Numbers[mid]))
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            match = FirstIn(from, lo);
+        }
+        const int failing = FrontOf(m_Failing);
+        if (failing >= 0 && failing < match) {
+            // This comparison fails as the search from the start fails.
+            if (m_Relation.ValuesEqual(m_Values[size_t(failing)], Item, m_Mode))
+                return failing;
+            return Scan(Item);
+        }
+        return match == kNone ? -1 : match;
+    }
+
+    static constexpr int kNone = std::numeric_limits<int>::max();
+
+    const TQVKExprRelational &m_Relation;
+    const int m_Mode;
+    TQVKValueArray m_Values; // the entries, as strings
+    std::vector<char> m_Alive;
+    int m_Live = 0;
+    std::vector<int> m_Next; // a chain towards the next live entry
+
+    bool m_TextsBuilt = false;
+    std::unordered_map<QString, TRun> m_Texts;
+
+    bool m_NumbersBuilt = false;
+    std::vector<double> m_Numbers; // distinct finite numbers, ascending
+    std::vector<TRun> m_Groups;    // the entries of each number
+    std::vector<int> m_GroupOf;    // entry to group, -1 for none
+    TRun m_Failing;                // entries that are no number
+    TRun m_Infinite;               // entries that are an infinity
+    size_t m_Width = 1;
+    std::vector<int> m_Tree;       // first live entry over stretches of groups
+};
+
+} // namespace
+
+bool TQVKExprRelational::ListMatch(const TQVKValue &L, const TQVKValue &R, bool Only, int Mode) const
+{
+    if (!L.IsArray() || !R.IsArray())
+        throw EQVKExprError(Only ? QStringLiteral("Need a list on each side of an ONLY operator.")
+                                 : QStringLiteral("Need a list on each side of a CONTAINS operator."));
+    // Each right element takes a distinct left element, compared as the
+    // left element's text, so duplicates count.
+    TListPool pool(*this, L.AsArray(), Mode);
+    for (const TQVKValue &item : R.AsArray()) {
+        const int entry = pool.Find(item);
+        if (entry < 0)
+            return false;
+        pool.Remove(entry);
+    }
+    return !Only || pool.Live() == 0;
+}
+
 bool TQVKExprRelational::ValuesEqual(const TQVKValue &L, const TQVKValue &R, int Mode) const
 {
     switch (Mode) {
@@ -576,36 +966,9 @@ void TQVKExprRelational::Evaluate(TQVKValue &Result) const
     case roNE:
         answer = !ValuesEqual(l, r, mode);
         break;
-    default: {
-        const bool only = Op == roOnly;
-        if (!l.IsArray() || !r.IsArray())
-            throw EQVKExprError(only ? QStringLiteral("Need a list on each side of an ONLY operator.")
-                                     : QStringLiteral("Need a list on each side of a CONTAINS operator."));
-        // Each right element takes a distinct left element, compared as the
-        // left element's text, so duplicates count.
-        std::vector<QString> pool;
-        pool.reserve(size_t(l.Count()));
-        for (const TQVKValue &item : l.AsArray())
-            pool.push_back(item.ToText());
-        answer = true;
-        for (const TQVKValue &item : r.AsArray()) {
-            bool found = false;
-            for (size_t i = 0; i < pool.size(); ++i) {
-                if (ValuesEqual(TQVKValue::FromString(pool[i]), item, mode)) {
-                    pool.erase(pool.begin() + std::ptrdiff_t(i));
-                    found = true;
-                    break;
-                }
-            }
-            if (!found) {
-                answer = false;
-                break;
-            }
-        }
-        if (answer && only)
-            answer = pool.empty();
+    default:
+        answer = ListMatch(l, r, Op == roOnly, mode);
         break;
-    }
     }
     Result = TQVKValue::FromBoolean(answer);
 }

@@ -9,15 +9,25 @@
 // exactly one holder (TQVKExpression) or by the operation that created it.
 // Clone, Normalize and Simplify hand a new tree to the caller.
 //
-// Evaluation keeps no state in the nodes and changes nothing in the tree.
+// Evaluation changes nothing in the tree and keeps no state in the nodes,
+// but for one thing: a symbolic variable bound to a symbol table keeps the
+// place where it found its value (expr/QVKExprVariable.h), checked against
+// the table's generation on every evaluation. Nothing is compiled from a
+// tree, so SetChild may change it at any time.
 // Value rules (arithmetic, conversions, ordering) are the value model's
 // (expr/QVKValue.h); the nodes add evaluation order, equation mode, the
 // comparison modes of "=", CONTAINS/ONLY and the array walk of relations.
 //
-// Depth: the walks recurse. The parser refuses input nested more than 256
-// levels and trees higher than TQVKExprParser::MaxTreeHeight, so trees that
-// come from text can be walked without exhausting the stack; code that
-// builds trees itself keeps them as low.
+// Depth: the walks recurse, except along a left spine: a binary node whose
+// left operand is a binary node too, and so on down, as every flat sum,
+// product or chain of "or" and "and" is built (1+2+3 is Add[Add[1,2],3]).
+// Evaluation, cloning, equality, similarity, normal and folded forms, text,
+// markup and destruction go along a spine in a loop, so a chain of any
+// length costs one level. The parser refuses input nested more than 256
+// levels and trees whose walks would recurse deeper than
+// TQVKExprParser::MaxTreeHeight, so trees that come from text can be walked
+// without exhausting the stack; code that builds trees itself keeps them as
+// low (a long chain leaning right, say, is as deep as it is long).
 //
 // Where the bodies live: evaluation, children and cloning in QVKExpr.cpp;
 // the answer-form predicates, equality and normalisation of the node kinds
@@ -166,6 +176,13 @@ public:
             return {nullptr, V.RealOrDataNumber()};
         return {&V, V.RealOrDataNumber()};
     }
+
+    // Whether this node is a TQVKExprBinary: what the walks along a spine
+    // ask of every left operand, answered without a call.
+    bool IsBinaryNode() const { return m_IsBinary; }
+
+protected:
+    bool m_IsBinary = false; // set once by the binary node's constructor
 };
 
 // Raises "Expression index out of bounds".
@@ -258,7 +275,10 @@ public:
     TQVKExprBinary(int AOp, TQVKExprPtr ALeft, TQVKExprPtr ARight)
         : Left(std::move(ALeft)), Right(std::move(ARight)), Op(std::uint8_t(AOp))
     {
+        m_IsBinary = true;
     }
+    // Frees a long left spine link by link.
+    ~TQVKExprBinary() override;
 
     TQVKExprPtr Left;
     TQVKExprPtr Right;
@@ -341,6 +361,12 @@ public:
     // ordering, 1 as texts ignoring case, 2 by the answer evaluator through
     // Problem (a failure there is logged and gives false).
     bool ValuesEqual(const TQVKValue &L, const TQVKValue &R, int Mode) const;
+    // CONTAINS (Only false) and ONLY of two values in comparison mode Mode:
+    // each right item, in order, takes the first left item still free whose
+    // text equals it by ValuesEqual; CONTAINS holds when every right item
+    // found one, ONLY when besides no left item is left over. Works in about
+    // n log n for the comparisons that can be indexed (see QVKExpr.cpp).
+    bool ListMatch(const TQVKValue &L, const TQVKValue &R, bool Only, int Mode) const;
 };
 
 // A unary operator (codes: TQVKUnaryOpCode).
@@ -492,6 +518,11 @@ public:
     TQVKExprPtr Simplify(IQVKProblem *Problem, const QString &Format) const override;
     void ToMarkup(bool KeepVariables, QString &Text) const override;
 };
+
+// The left spine from Top: Top, its left operand while that is a binary
+// node, that one's left operand while it is one, and so on; top first. The
+// last node's left operand is no binary node (or is null).
+std::vector<const TQVKExprBinary *> LeftSpineOf(const TQVKExprBinary &Top);
 
 // Operator and relation names as the function-notation text writes them
 // ("Add" .. "And", "GT" .. "ONLY"); empty for an unknown code.

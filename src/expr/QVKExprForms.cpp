@@ -15,6 +15,7 @@
 #include "expr/QVKExprFunction.h"
 #include "utils/KVMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -77,31 +78,70 @@ bool NotBelowZero(const TQVKValue &V)
 
 // The terms of a sum (Op boAdd, dropping literals equal to 0) or the factors
 // of a product (Op boMultiply, dropping literals equal to 1), left to right.
+// A stack of its own, since a long sum is a long chain of Op nodes.
 void Collect(const TQVKExpr *Node, int Op, std::vector<const TQVKExpr *> &Out)
 {
-    if (const auto *b = dynamic_cast<const TQVKExprBinary *>(Node); b && b->Op == Op) {
-        Collect(b->Left.get(), Op, Out);
-        Collect(b->Right.get(), Op, Out);
-        return;
+    std::vector<const TQVKExpr *> pending{Node};
+    while (!pending.empty()) {
+        const TQVKExpr *node = pending.back();
+        pending.pop_back();
+        if (node && node->IsBinaryNode() && static_cast<const TQVKExprBinary *>(node)->Op == Op) {
+            const auto *b = static_cast<const TQVKExprBinary *>(node);
+            pending.push_back(b->Right.get());
+            pending.push_back(b->Left.get());
+            continue;
+        }
+        if (LiteralEquals(node, Op == boAdd ? 0 : 1))
+            continue;
+        Out.push_back(node);
     }
-    if (LiteralEquals(Node, Op == boAdd ? 0 : 1))
-        return;
-    Out.push_back(Node);
 }
 
+// The most comparisons one matching of terms or factors may make: terms in
+// the same order need one each, however many, while two long lists in
+// different orders need up to the square of their length. This many cover
+// two lists of 1,400 in reverse order (chains were once limited to 1,000),
+// in well under a second.
+constexpr long kMaxSimilarComparisons = 1000000;
+
 // Each item of A finds a distinct partner in B to which it is similar, the
-// first one in B's order that is still free.
-bool MatchOneToOne(const std::vector<const TQVKExpr *> &A, std::vector<const TQVKExpr *> B, bool Option)
+// first one in B's order that is still free. Taken partners are skipped by
+// a chain to the next free one, so terms in the same order match in one
+// pass however long the sum. Beyond kMaxSimilarComparisons the matching
+// gives up with "Expression is too long to compare" (an answer check then
+// finds the answer wrong) instead of working for minutes.
+bool MatchOneToOne(const std::vector<const TQVKExpr *> &A, const std::vector<const TQVKExpr *> &B, bool Option)
 {
     if (A.size() != B.size())
         return false;
+    const int n = int(B.size());
+    std::vector<int> next(size_t(n) + 1);
+    for (int i = 0; i <= n; ++i)
+        next[size_t(i)] = i;
+    auto freeFrom = [&next](int I) {
+        int root = I;
+        while (next[size_t(root)] != root)
+            root = next[size_t(root)];
+        while (next[size_t(I)] != root) {
+            const int up = next[size_t(I)];
+            next[size_t(I)] = root;
+            I = up;
+        }
+        return root;
+    };
+    long comparisons = 0;
     for (const TQVKExpr *a : A) {
-        auto it = B.begin();
-        while (it != B.end() && !Similar(a, *it, Option))
-            ++it;
-        if (it == B.end())
+        int i = freeFrom(0);
+        while (i < n) {
+            if (++comparisons > kMaxSimilarComparisons)
+                throw EQVKExprError(QStringLiteral("Expression is too long to compare"));
+            if (Similar(a, B[size_t(i)], Option))
+                break;
+            i = freeFrom(i + 1);
+        }
+        if (i == n)
             return false;
-        B.erase(it);
+        next[size_t(i)] = i + 1;
     }
     return true;
 }
@@ -113,8 +153,11 @@ void MergeSigns(std::vector<const TQVKExpr *> &Factors, std::vector<TQVKExprPtr>
 {
     double product = 1;
     bool any = false;
-    for (auto it = Factors.begin(); it != Factors.end();) {
-        const auto *l = AsLiteral(*it);
+    // The factors that stay are moved up in one pass (a long product loses
+    // many).
+    auto kept = Factors.begin();
+    for (const TQVKExpr *factor : Factors) {
+        const auto *l = AsLiteral(factor);
         double v = 0;
         bool unit = false;
         if (l) {
@@ -127,11 +170,11 @@ void MergeSigns(std::vector<const TQVKExpr *> &Factors, std::vector<TQVKExprPtr>
         if (unit) {
             product *= v;
             any = true;
-            it = Factors.erase(it);
         } else {
-            ++it;
+            *kept++ = factor;
         }
     }
+    Factors.erase(kept, Factors.end());
     if (any && product < 0) {
         Keep.push_back(std::make_unique<TQVKExprLiteral>(TQVKValue::FromInteger(-1)));
         Factors.push_back(Keep.back().get());
@@ -143,17 +186,20 @@ void MergeSigns(std::vector<const TQVKExpr *> &Factors, std::vector<TQVKExprPtr>
 double TakeConstants(std::vector<const TQVKExpr *> &Factors)
 {
     double product = 1;
-    for (auto it = Factors.begin(); it != Factors.end();) {
+    auto kept = Factors.begin();
+    for (const TQVKExpr *factor : Factors) {
         bool taken = false;
-        if ((*it)->IsConstant()) {
+        if (factor->IsConstant()) {
             try {
-                product *= (*it)->Eval().ToReal();
+                product *= factor->Eval().ToReal();
                 taken = true;
             } catch (const Exception &) {
             }
         }
-        it = taken ? Factors.erase(it) : it + 1;
+        if (!taken)
+            *kept++ = factor;
     }
+    Factors.erase(kept, Factors.end());
     return product;
 }
 
@@ -320,7 +366,17 @@ TQVKExprPtr TQVKExprList::Simplify(IQVKProblem *, const QString &) const { retur
 // TQVKExprBinary
 
 bool TQVKExprBinary::IsNumber() const { return false; }
-bool TQVKExprBinary::IsConstant() const { return Left->IsConstant() && Right->IsConstant(); }
+
+bool TQVKExprBinary::IsConstant() const
+{
+    const std::vector<const TQVKExprBinary *> spine = LeftSpineOf(*this);
+    if (!spine.back()->Left->IsConstant())
+        return false;
+    for (const TQVKExprBinary *node : spine)
+        if (!node->Right->IsConstant())
+            return false;
+    return true;
+}
 
 bool TQVKExprBinary::IsSimpleQuotient() const
 {
@@ -336,68 +392,122 @@ bool TQVKExprBinary::IsReducedFraction() const
 
 bool TQVKExprBinary::IsNumericProduct() const { return Op == boMultiply && Left->IsNumber() && Right->IsNumber(); }
 bool TQVKExprBinary::IsInteger() const { return false; }
-bool TQVKExprBinary::HasRequiredCommas() const { return Left->HasRequiredCommas() && Right->HasRequiredCommas(); }
+
+bool TQVKExprBinary::HasRequiredCommas() const
+{
+    const std::vector<const TQVKExprBinary *> spine = LeftSpineOf(*this);
+    if (!spine.back()->Left->HasRequiredCommas())
+        return false;
+    for (const TQVKExprBinary *node : spine)
+        if (!node->Right->HasRequiredCommas())
+            return false;
+    return true;
+}
 
 bool TQVKExprBinary::Equals(const TQVKExpr *Other) const
 {
-    // A division also equals divx(a, b); the function node knows that rule.
-    if (Op == boDivide)
-        if (const auto *f = dynamic_cast<const TQVKExprFunction *>(Other))
-            return f->Equals(this);
-    const auto *other = dynamic_cast<const TQVKExprBinary *>(Other);
-    return other && other->Op == Op && Same(Left.get(), other->Left.get()) && Same(Right.get(), other->Right.get());
+    // The two spines side by side: the operators and the right operands
+    // level by level, then the two bottom left operands.
+    const TQVKExprBinary *mine = this;
+    for (;;) {
+        // A division also equals divx(a, b); the function node knows that rule.
+        if (mine->Op == boDivide)
+            if (const auto *f = dynamic_cast<const TQVKExprFunction *>(Other))
+                return f->Equals(mine);
+        const auto *other = dynamic_cast<const TQVKExprBinary *>(Other);
+        if (!other || other->Op != mine->Op || !Same(mine->Right.get(), other->Right.get()))
+            return false;
+        if (!mine->Left || !mine->Left->IsBinaryNode())
+            return Same(mine->Left.get(), other->Left.get());
+        mine = static_cast<const TQVKExprBinary *>(mine->Left.get());
+        Other = other->Left.get();
+    }
 }
 
 bool TQVKExprBinary::IsSimilar(const TQVKExpr *Other, bool Option) const
 {
-    const auto *other = dynamic_cast<const TQVKExprBinary *>(Other);
-    if (!other)
-        return false;
-    if (Op == boAdd)
-        return SumsSimilar(*this, Other, Option);
-    if (Op == boMultiply)
-        return ProductsSimilar(*this, Other, Option);
-    return other->Op == Op && Similar(Left.get(), other->Left.get(), Option) &&
-           Similar(Right.get(), other->Right.get(), Option);
+    const TQVKExprBinary *mine = this;
+    for (;;) {
+        const auto *other = dynamic_cast<const TQVKExprBinary *>(Other);
+        if (!other)
+            return false;
+        if (mine->Op == boAdd)
+            return SumsSimilar(*mine, Other, Option);
+        if (mine->Op == boMultiply)
+            return ProductsSimilar(*mine, Other, Option);
+        if (other->Op != mine->Op || !Similar(mine->Right.get(), other->Right.get(), Option))
+            return false;
+        if (!mine->Left || !mine->Left->IsBinaryNode())
+            return Similar(mine->Left.get(), other->Left.get(), Option);
+        mine = static_cast<const TQVKExprBinary *>(mine->Left.get());
+        Other = other->Left.get();
+    }
 }
 
 bool TQVKExprBinary::IsSimpleTerm() const { return Op == boPower || Op == boDivide; }
 bool TQVKExprBinary::IsMixedNumber() const { return false; }
-bool TQVKExprBinary::IsEquation() const { return Left->IsEquation() || Right->IsEquation(); }
+
+bool TQVKExprBinary::IsEquation() const
+{
+    const std::vector<const TQVKExprBinary *> spine = LeftSpineOf(*this);
+    if (spine.back()->Left->IsEquation())
+        return true;
+    for (const TQVKExprBinary *node : spine)
+        if (node->Right->IsEquation())
+            return true;
+    return false;
+}
 
 const TQVKExpr *TQVKExprBinary::FindDivision() const
 {
-    if (Op == boDivide)
-        return this;
-    if (const TQVKExpr *d = Left->FindDivision())
+    // Depth first, the node before its left operand before its right one.
+    const std::vector<const TQVKExprBinary *> spine = LeftSpineOf(*this);
+    for (const TQVKExprBinary *node : spine)
+        if (node->Op == boDivide)
+            return node;
+    if (const TQVKExpr *d = spine.back()->Left->FindDivision())
         return d;
-    return Right->FindDivision();
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it)
+        if (const TQVKExpr *d = (*it)->Right->FindDivision())
+            return d;
+    return nullptr;
 }
 
 const TQVKExpr *TQVKExprBinary::FindOrderedPair() const
 {
-    if (const TQVKExpr *p = Left->FindOrderedPair())
+    const std::vector<const TQVKExprBinary *> spine = LeftSpineOf(*this);
+    if (const TQVKExpr *p = spine.back()->Left->FindOrderedPair())
         return p;
-    return Right->FindOrderedPair();
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it)
+        if (const TQVKExpr *p = (*it)->Right->FindOrderedPair())
+            return p;
+    return nullptr;
 }
 
-TQVKExprPtr TQVKExprBinary::Normalize() const
+namespace {
+
+// The most divisions a chain may have for its normal form to be made.
+constexpr long kMaxNormalDivisions = 1000;
+
+// The normal form of Node whose left operand's normal form is L.
+TQVKExprPtr NormalizeOver(const TQVKExprBinary &Node, TQVKExprPtr L)
 {
-    switch (Op) {
+    const TQVKExpr *Right = Node.Right.get();
+    switch (Node.Op) {
     case boSubtract: {
         // a - b becomes a + (-1)b; a literal subtrahend has its own sign
         // flipped instead (5 - 3 becomes 5 + 3(-1)).
         TQVKExprPtr r = Right->Normalize();
         if (auto *lit = dynamic_cast<TQVKExprLiteral *>(r.get())) {
             lit->Value = ValueNegate(lit->Value);
-            return Binary(boAdd, Left->Normalize(), r->Normalize());
+            return Binary(boAdd, std::move(L), r->Normalize());
         }
-        return Binary(boAdd, Left->Normalize(), Binary(boMultiply, Lit(-1), r->Normalize()));
+        return Binary(boAdd, std::move(L), Binary(boMultiply, Lit(-1), r->Normalize()));
     }
     case boMultiply: {
         // Factors 1 are dropped. Normalising is deterministic, so the forms
         // made here serve wherever the same operand is asked for again.
-        TQVKExprPtr l = Left->Normalize();
+        TQVKExprPtr l = std::move(L);
         TQVKExprPtr r = Right->Normalize();
         if (LiteralEquals(l.get(), 1))
             return r;
@@ -408,7 +518,7 @@ TQVKExprPtr TQVKExprBinary::Normalize() const
     case boDivide: {
         // a / b becomes a * b^((-1)1); a denominator that is already a
         // power with a literal exponent has that exponent negated.
-        TQVKExprPtr l = Left->Normalize();
+        TQVKExprPtr l = std::move(L);
         TQVKExprPtr r = Right->Normalize();
         const bool numeratorOne = LiteralEquals(l.get(), 1);
         if (auto *power = dynamic_cast<TQVKExprBinary *>(r.get()); power && power->Op == boPower) {
@@ -420,7 +530,7 @@ TQVKExprPtr TQVKExprBinary::Normalize() const
             }
         }
         TQVKExprPtr p;
-        if (const auto *u = dynamic_cast<const TQVKExprUnary *>(Right.get()))
+        if (const auto *u = dynamic_cast<const TQVKExprUnary *>(Right))
             p = Binary(boMultiply, Lit(-1), Binary(boPower, u->Operand->Normalize(), MinusOneTimesOne()));
         else
             p = Binary(boPower, r->Normalize(), MinusOneTimesOne());
@@ -429,22 +539,24 @@ TQVKExprPtr TQVKExprBinary::Normalize() const
         return Binary(boMultiply, l->Normalize(), std::move(p));
     }
     default:
-        return Binary(Op, Left->Normalize(), Right->Normalize());
+        return Binary(Node.Op, std::move(L), Right->Normalize());
     }
 }
 
-TQVKExprPtr TQVKExprBinary::Simplify(IQVKProblem *Problem, const QString &Format) const
+// The folded form of Node whose left operand's folded form is L.
+TQVKExprPtr SimplifyOver(const TQVKExprBinary &Node, TQVKExprPtr L, IQVKProblem *Problem, const QString &Format)
 {
-    TQVKExprPtr l = Left->Simplify(Problem, Format);
-    TQVKExprPtr r = Right->Simplify(Problem, Format);
+    const int Op = Node.Op;
+    TQVKExprPtr l = std::move(L);
+    TQVKExprPtr r = Node.Right->Simplify(Problem, Format);
     const bool arithmetic = Op == boAdd || Op == boSubtract || Op == boMultiply || Op == boDivide || Op == boPower;
     if (!arithmetic || !l->IsNumber() || !r->IsNumber())
         return Binary(Op, std::move(l), std::move(r));
 
     // The values are those of the node's own operands; the folded forms
     // only decide whether both sides are numbers.
-    double a = Left->Eval().ToReal();
-    double b = Right->Eval().ToReal();
+    double a = Node.Left->Eval().ToReal();
+    double b = Node.Right->Eval().ToReal();
     // While arithmetic is strict a fold overflows or divides by zero as the
     // evaluation of the same operands would.
     switch (Op) {
@@ -455,7 +567,7 @@ TQVKExprPtr TQVKExprBinary::Simplify(IQVKProblem *Problem, const QString &Format
         // Zero to a negative power is a pole, a division by zero.
         if (a == 0 && b < 0)
             return SignedLiteral(Problem, Format, StrictDivide(1.0, 0.0));
-        const double p = std::pow(a, b);
+        const double p = RealPower(a, b);
         // The real power has no value for a negative base and a fractional
         // exponent, strict or not.
         if (std::isnan(p) && !std::isnan(a) && !std::isnan(b))
@@ -480,6 +592,37 @@ TQVKExprPtr TQVKExprBinary::Simplify(IQVKProblem *Problem, const QString &Format
     if (negative)
         return std::make_unique<TQVKExprUnary>(uoMinus, std::move(result));
     return result;
+}
+
+} // namespace
+
+// Both forms are built along the spine from its bottom up, each node over
+// the form already made of its left operand.
+
+TQVKExprPtr TQVKExprBinary::Normalize() const
+{
+    const std::vector<const TQVKExprBinary *> spine = LeftSpineOf(*this);
+    // Every division normalises the normal form of its left operand once
+    // more, so the work grows with the square of the divisions in a chain.
+    // Up to the length chains had before they were walked in a loop that
+    // stays well under a second; beyond it the form is refused (an answer
+    // check then finds the answer wrong) instead of working for minutes.
+    if (std::count_if(spine.begin(), spine.end(), [](const TQVKExprBinary *Node) { return Node->Op == boDivide; }) >
+        kMaxNormalDivisions)
+        throw EQVKExprError(QStringLiteral("Expression is nested too deeply"));
+    TQVKExprPtr form = spine.back()->Left->Normalize();
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it)
+        form = NormalizeOver(**it, std::move(form));
+    return form;
+}
+
+TQVKExprPtr TQVKExprBinary::Simplify(IQVKProblem *Problem, const QString &Format) const
+{
+    const std::vector<const TQVKExprBinary *> spine = LeftSpineOf(*this);
+    TQVKExprPtr form = spine.back()->Left->Simplify(Problem, Format);
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it)
+        form = SimplifyOver(**it, std::move(form), Problem, Format);
+    return form;
 }
 
 // ---------------------------------------------------------------------------

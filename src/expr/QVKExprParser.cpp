@@ -357,8 +357,19 @@ TQVKExprPtr TQVKExprParser::Built(TQVKExprPtr Node)
             below = std::max(below, TakeHeight(Child));
     };
     const int count = Node->GetChildCount();
-    for (int i = 0; i < count; ++i)
-        take(Node->GetChild(i));
+    if (Node->IsBinaryNode()) {
+        // A left operand that is a binary node continues a spine, which the
+        // walks go along in a loop: it adds no level of its own.
+        const auto *b = static_cast<const TQVKExprBinary *>(Node.get());
+        take(b->Right.get());
+        if (b->Left && b->Left->IsBinaryNode())
+            below = std::max(below + 1, TakeHeight(b->Left.get())) - 1;
+        else
+            take(b->Left.get());
+    } else {
+        for (int i = 0; i < count; ++i)
+            take(Node->GetChild(i));
+    }
     // Object, model and MATH nodes keep their operands outside the child
     // protocol, but the walks still descend into them.
     if (count == 0) {
@@ -742,6 +753,7 @@ TQVKExprPtr TQVKExprParser::NewSymbolicVar(const QString &Name)
 {
     auto node = std::make_unique<TQVKExprSymbolicVar>(Problem, Name);
     node->OnSymbolicValue = OnSymbolicValue;
+    node->SymbolTable = SymbolTable;
     if (OnSymbolicVariable)
         OnSymbolicVariable(node.get(), Name);
     return node;

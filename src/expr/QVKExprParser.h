@@ -16,13 +16,15 @@
 // Two limits keep hostile input from exhausting the stack, both reported as
 // error 201 at the look-ahead token. Input nested more than MaxNestingDepth
 // levels (brackets, exponents, lists, "@" commands, NOT chains) would
-// exhaust the parser's own recursion. A tree higher than MaxTreeHeight
-// would exhaust the recursive walks over it (evaluation, markup, clone,
-// destruction) even when the parser built it iteratively, as it does for a
-// flat chain such as «1+1+...+1» or a long word read as one-letter symbols;
-// such chains are accepted up to that height. The markup writer, the
-// deepest walk, overflows an 8 MB stack near 1,400 levels under
-// AddressSanitizer, so the height stays well below that.
+// exhaust the parser's own recursion. A tree whose walks (evaluation,
+// markup, clone, destruction) would recurse more than MaxTreeHeight levels
+// would exhaust theirs. A flat chain such as «1+1+...+1», or a long word
+// read as one-letter symbols, is built iteratively as a left spine, which
+// the walks go along in a loop (expr/QVKExpr.h): it counts as one level
+// whatever its length, so such chains are limited by nothing but the size
+// of the text. The markup writer, the deepest walk, overflows an 8 MB stack
+// near 1,400 levels under AddressSanitizer, so the height stays well below
+// that.
 
 #include "expr/QVKExpr.h"
 #include "expr/QVKExprParserScanner.h"
@@ -35,6 +37,7 @@
 #include <vector>
 
 class IQVKProblem;
+class IQVKSymbolTable;
 class TQVKExprParser;
 
 struct TQVKParseError
@@ -71,6 +74,7 @@ public:
     bool EquationMode = false;            // copied into every relation node
     TQVKSymbolicVariableEvent OnSymbolicVariable;
     TQVKSymbolicValueEvent OnSymbolicValue;
+    IQVKSymbolTable *SymbolTable = nullptr; // not owned; copied into every symbolic variable
     TQVKObjectEvalEvent ObjectEvalHandler;
     TQVKObjectCheckEvent ObjectCheckHandler;
     TQVKParseErrorEvent OnError;
@@ -168,7 +172,8 @@ private:
     TQVKExprPtr FunctionArg();
 
     // Node building. Every node with operands passes through Built, which
-    // records its height and stops the run when it passes MaxTreeHeight.
+    // records its height (the levels its walks recurse) and stops the run
+    // when it passes MaxTreeHeight.
     TQVKExprPtr Built(TQVKExprPtr Node);
     int TakeHeight(const TQVKExpr *Node);
     TQVKExprPtr Function(int Code, std::vector<TQVKExprPtr> Args);

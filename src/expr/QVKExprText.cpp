@@ -109,8 +109,11 @@ constexpr bool SignTable[8][8] = {
     {1, 1, 1, 1, 1, 1, 1, 1},
 };
 
-// A product LT RT with the sign only where the reading needs one.
-QString ProductMarkup(const TQVKExprBinary &Node, const TQVKExpr *L, const TQVKExpr *R, QString LT, QString RT)
+// A product of L and R with the sign only where the reading needs one: RT
+// becomes what follows the left operand's markup (bracketed where needed,
+// after the sign, if any), and WrapLeft says whether that markup goes in
+// brackets.
+void ProductMarkup(const TQVKExprBinary &Node, const TQVKExpr *L, const TQVKExpr *R, QString &RT, bool &WrapLeft)
 {
     bool lp = IsSum(L);
     bool rp = IsSum(R);
@@ -148,17 +151,137 @@ QString ProductMarkup(const TQVKExprBinary &Node, const TQVKExpr *L, const TQVKE
     else
         sign = SignTable[kL][kR];
 
-    if (lp)
-        LT = Wrap(LT);
+    WrapLeft = lp;
     if (rp)
         RT = Wrap(RT);
     // A sign typed in its entity spelling is kept even where none is needed.
-    QString op;
     if (!Node.OperatorText.isEmpty())
-        op = Node.OperatorText;
+        RT = Node.OperatorText + RT;
     else if (sign)
-        op = QStringLiteral("*");
-    return LT + op + RT;
+        RT = QLatin1Char('*') + RT;
+}
+
+// The markup of a spine is built from its bottom up. Most operators append
+// to the markup of their left operand; those that bracket it or open a
+// command in front of it leave that text in Prefixes (outermost last), so
+// that no step copies the text made so far.
+struct TMarkupBuilder
+{
+    QString Body;
+    std::vector<QString> Prefixes;
+
+    void WrapBody()
+    {
+        Prefixes.push_back(QStringLiteral("("));
+        Body += QLatin1Char(')');
+    }
+
+    QString Take()
+    {
+        QString text;
+        for (auto it = Prefixes.rbegin(); it != Prefixes.rend(); ++it)
+            text += *it;
+        return text + Body;
+    }
+};
+
+// The operands whose markup a binary node writes: a division writes its
+// operands without a sign (it goes in front) and without brackets, a root
+// without brackets.
+const TQVKExpr *LeftMarkupNode(const TQVKExprBinary &Node, const TQVKExpr *L)
+{
+    if (Node.Op == boDivide) {
+        const auto *lu = dynamic_cast<const TQVKExprUnary *>(L);
+        return SkipParen(lu ? lu->Operand.get() : L);
+    }
+    return Node.Op == boNroot ? SkipParen(L) : L;
+}
+
+const TQVKExpr *RightMarkupNode(const TQVKExprBinary &Node, const TQVKExpr *R)
+{
+    if (Node.Op == boDivide) {
+        const auto *ru = dynamic_cast<const TQVKExprUnary *>(R);
+        return SkipParen(ru ? ru->Operand.get() : R);
+    }
+    return Node.Op == boNroot ? SkipParen(R) : R;
+}
+
+// Node's markup after the markup of its left operand L, which is in Out;
+// RT is the markup of RightMarkupNode. L and R are the operands as the
+// decisions see them (a reduction folded).
+void MarkupStep(const TQVKExprBinary &Node, const TQVKExpr *L, const TQVKExpr *R, QString RT, TMarkupBuilder &Out)
+{
+    switch (Node.Op) {
+    case boAdd:
+        if (RT.startsWith(QLatin1Char('-')))
+            RT = Wrap(RT);
+        Out.Body += QLatin1Char('+');
+        Out.Body += RT;
+        return;
+    case boSubtract:
+        if (IsSum(R) || RT.startsWith(QLatin1Char('-')))
+            RT = Wrap(RT);
+        Out.Body += QLatin1Char('-');
+        Out.Body += RT;
+        return;
+    case boMultiply: {
+        bool wrapLeft = false;
+        ProductMarkup(Node, L, R, RT, wrapLeft);
+        if (wrapLeft)
+            Out.WrapBody();
+        Out.Body += RT;
+        return;
+    }
+    case boDivide: {
+        // A sign on the numerator or the denominator goes in front of the
+        // fraction; two signs cancel. Any unary node counts here.
+        const bool lu = dynamic_cast<const TQVKExprUnary *>(L) != nullptr;
+        const bool ru = dynamic_cast<const TQVKExprUnary *>(R) != nullptr;
+        Out.Prefixes.push_back(lu != ru ? QStringLiteral("-@DIV{") : QStringLiteral("@DIV{"));
+        Out.Body += QLatin1Char(';');
+        Out.Body += RT;
+        Out.Body += QLatin1Char('}');
+        return;
+    }
+    case boPower:
+        if (!L || !L->IsSimpleTerm() || dynamic_cast<const TQVKExprFunction *>(L))
+            Out.WrapBody();
+        Out.Body += QStringLiteral("@SUP{");
+        Out.Body += RT;
+        Out.Body += QLatin1Char('}');
+        return;
+    case boMod:
+        if (IsSum(L))
+            Out.WrapBody();
+        if (IsSum(R))
+            RT = Wrap(RT);
+        Out.Body += QStringLiteral(" mod ");
+        Out.Body += RT;
+        return;
+    case boNroot:
+        // Radicand, then the index.
+        Out.Prefixes.push_back(QStringLiteral("@RT{"));
+        Out.Body += QLatin1Char(';');
+        Out.Body += RT;
+        Out.Body += QLatin1Char('}');
+        return;
+    case boOr:
+        Out.Body += QStringLiteral(" or ");
+        Out.Body += RT;
+        return;
+    case boAnd:
+        if (IsBinaryOp(L, boOr))
+            Out.WrapBody();
+        if (IsBinaryOp(R, boOr))
+            RT = Wrap(RT);
+        Out.Body += QStringLiteral(" and ");
+        Out.Body += RT;
+        return;
+    default:
+        Out.Body += QLatin1Char('?');
+        Out.Body += RT;
+        return;
+    }
 }
 
 } // namespace
@@ -208,105 +331,70 @@ void TQVKExprList::ToMarkup(bool KeepVariables, QString &Text) const
 // ---------------------------------------------------------------------------
 // Binary operator
 
-void TQVKExprBinary::ToText(QString &Text) const { Text = Bracketed(BinaryOpName(Op), {Left.get(), Right.get()}); }
+void TQVKExprBinary::ToText(QString &Text) const
+{
+    // Op[Op[Op[a,b],c],d] for a spine: every name down it, the bottom left
+    // operand, then the right operands back up.
+    const std::vector<const TQVKExprBinary *> spine = LeftSpineOf(*this);
+    Text.clear();
+    for (const TQVKExprBinary *node : spine) {
+        Text += BinaryOpName(node->Op);
+        Text += QLatin1Char('[');
+    }
+    Text += spine.back()->Left->AsText();
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        Text += QLatin1Char(',');
+        Text += (*it)->Right->AsText();
+        Text += QLatin1Char(']');
+    }
+}
 
 void TQVKExprBinary::ToMarkup(bool KeepVariables, QString &Text) const
 {
     // A reduction operand is written as its folded tree, and every decision
-    // below looks at that tree; the folded copies live for this call only,
-    // so the node itself is never changed.
-    TQVKExprPtr leftFolded;
-    TQVKExprPtr rightFolded;
-    const TQVKExpr *L = Left.get();
-    const TQVKExpr *R = Right.get();
-    if (const auto *r = dynamic_cast<const TQVKExprReduce *>(L)) {
-        leftFolded = r->GetSimplified();
-        if (leftFolded)
-            L = leftFolded.get();
-    }
-    if (const auto *r = dynamic_cast<const TQVKExprReduce *>(R)) {
-        rightFolded = r->GetSimplified();
-        if (rightFolded)
-            R = rightFolded.get();
-    }
-
+    // looks at that tree; the folded copies live for this call only, so the
+    // node itself is never changed.
+    auto folded = [](const TQVKExpr *Node, TQVKExprPtr &Keep) {
+        if (const auto *r = dynamic_cast<const TQVKExprReduce *>(Node)) {
+            Keep = r->GetSimplified();
+            if (Keep)
+                return static_cast<const TQVKExpr *>(Keep.get());
+        }
+        return Node;
+    };
     auto markup = [KeepVariables](const TQVKExpr *Node) { return Node ? Node->AsMarkup(KeepVariables) : QString(); };
 
-    switch (Op) {
-    case boAdd: {
-        QString rt = markup(R);
-        if (rt.startsWith(QLatin1Char('-')))
-            rt = Wrap(rt);
-        Text = markup(L) + QLatin1Char('+') + rt;
-        return;
+    const std::vector<const TQVKExprBinary *> spine = LeftSpineOf(*this);
+    const TQVKExprBinary &bottom = *spine.back();
+    TQVKExprPtr leftFolded;
+    const TQVKExpr *bottomLeft = folded(bottom.Left.get(), leftFolded);
+
+    // The right operands first, from the top down, then the bottom left
+    // operand: the order in which a sum's operands have always been written.
+    std::vector<TQVKExprPtr> rightsFolded(spine.size());
+    std::vector<const TQVKExpr *> rights(spine.size());
+    std::vector<QString> rightTexts(spine.size());
+    for (size_t i = 0; i < spine.size(); ++i) {
+        rights[i] = folded(spine[i]->Right.get(), rightsFolded[i]);
+        rightTexts[i] = markup(RightMarkupNode(*spine[i], rights[i]));
     }
-    case boSubtract: {
-        QString rt = markup(R);
-        if (IsSum(R) || rt.startsWith(QLatin1Char('-')))
-            rt = Wrap(rt);
-        Text = markup(L) + QLatin1Char('-') + rt;
-        return;
+    TMarkupBuilder out;
+    const size_t last = spine.size() - 1;
+    const auto *f = dynamic_cast<const TQVKExprFunction *>(bottomLeft);
+    if (bottom.Op == boPower && bottom.FunctionPower && f) {
+        // Function-power notation puts the exponent inside the function's
+        // markup: sin@SUP{2} x.
+        out.Body = f->Name() + QStringLiteral("@SUP{") + rightTexts[last] + QLatin1Char('}') +
+                   f->ArgumentMarkup(KeepVariables);
+    } else {
+        out.Body = markup(LeftMarkupNode(bottom, bottomLeft));
+        MarkupStep(bottom, bottomLeft, rights[last], std::move(rightTexts[last]), out);
     }
-    case boMultiply:
-        Text = ProductMarkup(*this, L, R, markup(L), markup(R));
-        return;
-    case boDivide: {
-        // A sign on the numerator or the denominator goes in front of the
-        // fraction; two signs cancel. Any unary node counts here.
-        const auto *lu = dynamic_cast<const TQVKExprUnary *>(L);
-        const auto *ru = dynamic_cast<const TQVKExprUnary *>(R);
-        const TQVKExpr *num = lu ? lu->Operand.get() : L;
-        const TQVKExpr *den = ru ? ru->Operand.get() : R;
-        const QString body = QStringLiteral("@DIV{") + markup(SkipParen(num)) + QLatin1Char(';') +
-                             markup(SkipParen(den)) + QLatin1Char('}');
-        Text = (bool(lu) != bool(ru)) ? QLatin1Char('-') + body : body;
-        return;
+    for (size_t i = last; i-- > 0;) {
+        MarkupStep(*spine[i], spine[i + 1], rights[i], std::move(rightTexts[i]), out);
+        rightsFolded[i + 1].reset();
     }
-    case boPower: {
-        const QString rt = markup(R);
-        const auto *f = dynamic_cast<const TQVKExprFunction *>(L);
-        if (FunctionPower && f) {
-            Text = f->Name() + QStringLiteral("@SUP{") + rt + QLatin1Char('}') + f->ArgumentMarkup(KeepVariables);
-            return;
-        }
-        QString lt = markup(L);
-        if (f || !L || !L->IsSimpleTerm())
-            lt = Wrap(lt);
-        Text = lt + QStringLiteral("@SUP{") + rt + QLatin1Char('}');
-        return;
-    }
-    case boMod: {
-        QString lt = markup(L);
-        QString rt = markup(R);
-        if (IsSum(L))
-            lt = Wrap(lt);
-        if (IsSum(R))
-            rt = Wrap(rt);
-        Text = lt + QStringLiteral(" mod ") + rt;
-        return;
-    }
-    case boNroot:
-        // Radicand, then the index.
-        Text = QStringLiteral("@RT{") + markup(SkipParen(L)) + QLatin1Char(';') + markup(SkipParen(R)) +
-               QLatin1Char('}');
-        return;
-    case boOr:
-        Text = markup(L) + QStringLiteral(" or ") + markup(R);
-        return;
-    case boAnd: {
-        QString lt = markup(L);
-        QString rt = markup(R);
-        if (IsBinaryOp(L, boOr))
-            lt = Wrap(lt);
-        if (IsBinaryOp(R, boOr))
-            rt = Wrap(rt);
-        Text = lt + QStringLiteral(" and ") + rt;
-        return;
-    }
-    default:
-        Text = markup(L) + QLatin1Char('?') + markup(R);
-        return;
-    }
+    Text = out.Take();
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include "expr/IQVKProblem.h"
 
+#include <atomic>
+
 TQVKExprVariable::TQVKExprVariable(IQVKProblem *AProblem, const QString &AName) : Name(AName), Problem(AProblem)
 {
     Name.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
@@ -56,9 +58,36 @@ void TQVKExprVariable::ToMarkup(bool KeepVariables, QString &Text) const
     Problem->GetObjectMarkupText(Name, Text);
 }
 
+namespace {
+
+// Generations are drawn from one counter, so that no two tables, nor two
+// states of one table, ever share one.
+std::uint64_t NextSymbolGeneration()
+{
+    static std::atomic<std::uint64_t> counter{0};
+    return ++counter;
+}
+
+} // namespace
+
+IQVKSymbolTable::IQVKSymbolTable() : m_SymbolGeneration(NextSymbolGeneration()) {}
+
+void IQVKSymbolTable::SymbolsChanged() { m_SymbolGeneration = NextSymbolGeneration(); }
+
+void TQVKExprSymbolicVar::FindPlace() const
+{
+    // The generation is read first: a lookup that raises leaves nothing
+    // behind, and the next evaluation looks again.
+    const std::uint64_t generation = SymbolTable->SymbolGeneration();
+    m_Place = SymbolTable->SymbolValuePlace(Name);
+    m_PlaceGeneration = generation;
+}
+
 void TQVKExprSymbolicVar::Evaluate(TQVKValue &Result) const
 {
-    if (OnSymbolicValue)
+    if (SymbolTable)
+        Result = TQVKValue::FromReal(*Place());
+    else if (OnSymbolicValue)
         OnSymbolicValue(this, Name, Result);
     else
         Result = TQVKValue::FromString(Name);
@@ -68,6 +97,8 @@ TQVKFastValue TQVKExprSymbolicVar::EvaluateFast(TQVKValue &Scratch) const
 {
     // Symbols are most of the leaves of a plotted or checked formula, so
     // this spares them the detour through Evaluate.
+    if (SymbolTable)
+        return {nullptr, *Place()};
     if (!OnSymbolicValue) {
         Scratch = TQVKValue::FromString(Name);
         return {&Scratch, 0.0};

@@ -4,10 +4,13 @@
 // symbolic variable (a letter standing for an unknown quantity), and a
 // string constant whose text may itself contain references. They keep no
 // state between evaluations: each evaluation asks the problem again, so a
-// reference always gives the object's current value. Problem is not owned
-// and may be null (an expression parsed without a problem).
+// reference always gives the object's current value (a symbol bound to a
+// symbol table keeps only where its value lives). Problem is not owned and
+// may be null (an expression parsed without a problem).
 
 #include "expr/QVKExpr.h"
+
+#include <cstdint>
 
 class TQVKExprVariable : public TQVKExpr
 {
@@ -34,6 +37,32 @@ public:
     void ToMarkup(bool KeepVariables, QString &Text) const override;
 };
 
+// A table of symbols whose values are reals kept in places of their own,
+// such as the letters of an answer check. A symbolic variable bound to a
+// table looks its name up once and from then on reads the value in its
+// place, instead of calling a handler that searches by name on every
+// evaluation (a check evaluates both texts at many random points).
+class IQVKSymbolTable
+{
+public:
+    // Where the current value of the symbol Name is kept, valid as long as
+    // SymbolGeneration stays the same; raises when there is no such symbol.
+    virtual const double *SymbolValuePlace(const QString &Name) = 0;
+    // Unique to this table and its present symbols: it changes, to a
+    // number no table has had, whenever places handed out before may have
+    // gone (the symbols were forgotten). Never 0.
+    std::uint64_t SymbolGeneration() const { return m_SymbolGeneration; }
+
+protected:
+    IQVKSymbolTable();
+    ~IQVKSymbolTable() = default;
+    // Tells the bound symbols to look their names up again.
+    void SymbolsChanged();
+
+private:
+    std::uint64_t m_SymbolGeneration;
+};
+
 class TQVKExprSymbolicVar : public TQVKExpr
 {
 public:
@@ -44,6 +73,11 @@ public:
     // Supplies the symbol's value; without it the symbol evaluates to its
     // own name as a string. A clone does not keep it.
     TQVKSymbolicValueEvent OnSymbolicValue;
+    // Not owned. When set, the symbol's value is the real in the table's
+    // place for Name, and OnSymbolicValue is not asked. The place found is
+    // kept in the node until the table's generation changes, or another
+    // table is set. A clone does not keep it.
+    IQVKSymbolTable *SymbolTable = nullptr;
 
     void Evaluate(TQVKValue &Result) const override;
     TQVKFastValue EvaluateFast(TQVKValue &Scratch) const override;
@@ -52,6 +86,20 @@ public:
     bool IsSimpleTerm() const override;
     TQVKExprPtr Clone() const override;
     void ToMarkup(bool KeepVariables, QString &Text) const override;
+
+private:
+    const double *Place() const
+    {
+        if (m_PlaceGeneration != SymbolTable->SymbolGeneration()) [[unlikely]]
+            FindPlace();
+        return m_Place;
+    }
+    void FindPlace() const;
+
+    // The only state a node keeps between evaluations: where its value was
+    // found, and in which generation of which table.
+    mutable const double *m_Place = nullptr;
+    mutable std::uint64_t m_PlaceGeneration = 0;
 };
 
 class TQVKExprStringLiteral : public TQVKExpr

@@ -131,6 +131,7 @@ void TQVKExpression::Evaluate(TQVKValue &Value)
         return;
     }
     try {
+        const TQVKArrayBudget budget;
         m_Tree->Evaluate(Value);
     } catch (const Exception &e) {
         RaiseEvalError(e);
@@ -145,6 +146,7 @@ void TQVKExpression::GetMarkup(QString &AText)
         return;
     }
     try {
+        const TQVKArrayBudget budget;
         m_Tree->ToMarkup(false, AText);
     } catch (const Exception &e) {
         RaiseEvalError(e);
@@ -159,6 +161,7 @@ void TQVKExpression::GetDisplayValue(TQVKValue &Value)
         return;
     }
     try {
+        const TQVKArrayBudget budget;
         m_Tree->GetDisplayValue(Value);
     } catch (const Exception &e) {
         RaiseEvalError(e);

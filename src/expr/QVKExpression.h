@@ -12,6 +12,9 @@
 // failure's message>". Other failures during a parse (a number text that
 // cannot be read, a handler rejecting a name) pass through unchanged. The
 // holder itself never shows a message; owners catch and report.
+//
+// Evaluate, GetMarkup and GetDisplayValue each run under one array budget
+// (TQVKArrayBudget, expr/QVKValue.h).
 
 #include "expr/QVKExpr.h"
 

@@ -438,8 +438,33 @@ TQVKValue TQVKValue::FromOrderedPair(const TQVKOrderedPairData &Pair)
     return TQVKValueAccess::Make(TQVKValueKind::OrderedPair, Pair);
 }
 
+namespace {
+
+struct TArrayBudgetState
+{
+    int Depth = 0;
+    std::int64_t Used = 0;
+};
+
+thread_local TArrayBudgetState g_ArrayBudget;
+
+} // namespace
+
+TQVKArrayBudget::TQVKArrayBudget() noexcept
+{
+    if (g_ArrayBudget.Depth++ == 0)
+        g_ArrayBudget.Used = 0;
+}
+
+TQVKArrayBudget::~TQVKArrayBudget() { --g_ArrayBudget.Depth; }
+
 TQVKValue TQVKValue::FromArray(TQVKValueArray Items)
 {
+    if (g_ArrayBudget.Depth > 0) {
+        g_ArrayBudget.Used += std::int64_t(Items.size());
+        if (g_ArrayBudget.Used > TQVKArrayBudget::MaxElements)
+            throw Exception(QStringLiteral("Array size too large"));
+    }
     return TQVKValueAccess::Make(TQVKValueKind::Array, std::move(Items));
 }
 
@@ -839,7 +864,7 @@ TQVKValue ValuePower(const TQVKValue &Base, const TQVKValue &Exponent)
     // Real operands whose power is real are computed in reals, which is the
     // principal value without the rounding noise of exp(E ln B).
     if (b.imag() == 0.0 && e.imag() == 0.0 && (b.real() > 0.0 || e.real() == std::round(e.real())))
-        return TQVKValue::FromReal(CheckFloatResult(std::pow(b.real(), e.real()), b.real(), e.real()));
+        return TQVKValue::FromReal(CheckFloatResult(RealPower(b.real(), e.real()), b.real(), e.real()));
 
     return TQVKValue::FromComplex(CheckFloatResult(std::exp(e * std::log(b)), b, e));
 }

@@ -94,6 +94,7 @@ public:
     static TQVKValue FromData(double Number, const QString &Formatted);
     static TQVKValue FromOrderedPair(const TQVKValue &Item1, const TQVKValue &Item2);
     static TQVKValue FromOrderedPair(const TQVKOrderedPairData &Pair);
+    // Counts the items against the active TQVKArrayBudget, if any.
     static TQVKValue FromArray(TQVKValueArray Items);
 
     TQVKValueKind Kind() const noexcept { return m_Kind; }
@@ -222,6 +223,11 @@ enum TQVKBinaryOpCode : int {
     return std::isfinite(r) ? r : CheckNonFiniteResult(r, A, B);
 }
 
+// The real power B^E of two reals whose power is real, unchecked. A square
+// is the base times itself: the correctly rounded square, for the cost of
+// one multiplication (squares are most of the powers in formulas).
+inline double RealPower(double B, double E) { return E == 2.0 ? B * B : std::pow(B, E); }
+
 // The binary operator Op (a TQVKBinaryOpCode) on two values. An array
 // operand is worked element by element (a single value applies to every
 // element, the shorter array is padded with the integer 0); every result, and
@@ -277,6 +283,27 @@ inline int ValueCompareReals(double Left, double Right, double Tolerance = kQVKR
         return 0;
     return Left < Right ? -1 : 1;
 }
+
+// The work bound of one evaluation. While a budget is active on a thread,
+// the items of every array built (TQVKValue::FromArray: lists, FillArray,
+// element-wise arithmetic, copies made by comparisons) count together, and
+// the array that passes MaxElements raises "Array size too large" instead.
+// So a short text (a student's answer, an author's formula) cannot make one
+// evaluation build arrays without end: a nested FillArray or a product of
+// big arrays repeated many times stops after about a million items. The
+// holder and the answer evaluator open a budget around each evaluation;
+// budgets nest, and an inner one counts into the outermost. Outside any
+// budget nothing is counted.
+class TQVKArrayBudget
+{
+public:
+    static constexpr std::int64_t MaxElements = 1000000;
+
+    TQVKArrayBudget() noexcept;
+    ~TQVKArrayBudget();
+    TQVKArrayBudget(const TQVKArrayBudget &) = delete;
+    TQVKArrayBudget &operator=(const TQVKArrayBudget &) = delete;
+};
 
 // "=" in comparison mode 0. Unlike ValueCompare it accepts ordered pairs
 // (item by item) and complex values (parts equal within max(1e-9, 1e-9 *

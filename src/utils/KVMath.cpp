@@ -175,6 +175,8 @@ long double PrecisionEpsilon(long double X)
 
 long double RoundToDigits(long double X, int Digits)
 {
+    if (Digits == INT_MIN)
+        RaiseRange(); // its negative below has no int
     // c = X / 10^Digits; for negative Digits the exact 10^-Digits multiplies,
     // which is the same number without the error of an inexact 10^Digits.
     long double c;
@@ -194,6 +196,8 @@ long double RoundToDigits(long double X, int Digits)
 
 long double TruncToDigits(long double X, int Digits)
 {
+    if (Digits == INT_MIN)
+        RaiseRange();
     if (Digits < 0) {
         const long double q = PowerOfTen(-Digits);
         return std::trunc(X * q) / q;

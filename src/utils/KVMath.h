@@ -13,7 +13,8 @@
 //   - "Could not find a relative prime given the constraints." (`Exception`)
 //     from RelativePrimePick;
 //   - `ERangeError` for values outside the 32-bit integer range (FloatGcd,
-//     Factorial, NearestInt) and for PrimeFactors of a number with a prime
+//     Factorial, NearestInt, the digit counts of RoundToDigits and
+//     TruncToDigits) and for PrimeFactors of a number with a prime
 //     factor above 9973;
 //   - `EIntOverflow` when RelativePrimePick's product leaves 32 bits.
 // FloatLcm with a zero gcd and SquareFreePart above 100000000 divide by zero
@@ -47,9 +48,11 @@ long double PrecisionEpsilon(long double X);
 int CeilLog10(long double X);
 
 // X rounded to a multiple of 10^Digits, halves away from zero (after the
-// nudge). Digits -2 keeps hundredths, 2 rounds to hundreds.
+// nudge). Digits -2 keeps hundredths, 2 rounds to hundreds. A Digits whose
+// negative has no 32-bit value (INT_MIN) is a range error.
 long double RoundToDigits(long double X, int Digits);
-// X truncated toward zero to a multiple of 10^Digits (no nudge).
+// X truncated toward zero to a multiple of 10^Digits (no nudge); INT_MIN
+// digits as for RoundToDigits.
 long double TruncToDigits(long double X, int Digits);
 
 // n! with n = X rounded half to even; n outside 0..65 raises

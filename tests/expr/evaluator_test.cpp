@@ -10,6 +10,7 @@
 #include "utils/KVStrUtils.h"
 #include "support/FakeProblem.h"
 #include "utils/QVKStrings.h"
+#include "value_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -453,6 +454,53 @@ TEST_F(EvaluatorTest, SymbolValuesStayAwayFromZero)
     }
     EXPECT_THROW(e.GetSymbolValue(QStringLiteral("z")), Exception);
     EXPECT_NO_THROW(e.RequireSymbol(QStringLiteral("Y")));
+}
+
+// The parsed texts' letters find their symbol once and then read the value
+// of each trial in place; forgetting the symbols makes them look again, and
+// the tree stays changeable.
+TEST_F(EvaluatorTest, SymbolsAreFoundOnceAndReadInPlace)
+{
+    TQVKEvaluator e(nullptr);
+    std::unique_ptr<TQVKExpr> tree = e.ParseText(QStringLiteral("2x + y"), false);
+    e.FindSymbol(QStringLiteral("x"))->Value = 1.5;
+    e.FindSymbol(QStringLiteral("Y"))->Value = 10;
+    EXPECT_EQ(valuetest::Describe(tree->Eval()), QStringLiteral("Double 13"));
+    e.FindSymbol(QStringLiteral("x"))->Value = -2;
+    EXPECT_EQ(tree->Eval().ToReal(), 6);
+
+    // Forgotten: every letter fails as GetSymbolValue fails, each time.
+    e.ClearSymbols();
+    for (int i = 0; i < 2; ++i) {
+        try {
+            tree->Eval();
+            ADD_FAILURE() << "a forgotten symbol has no value";
+        } catch (const Exception &err) {
+            EXPECT_EQ(err.Message, QStringLiteral("Symblic variable <x> does not exist."));
+        }
+    }
+    // Known again, in new places.
+    e.RegisterSymbol(QStringLiteral("y"));
+    e.RegisterSymbol(QStringLiteral("x"));
+    e.FindSymbol(QStringLiteral("x"))->Value = 4;
+    e.FindSymbol(QStringLiteral("y"))->Value = 1;
+    EXPECT_EQ(tree->Eval().ToReal(), 9);
+
+    // A subtree put in by SetChild reads its own letters.
+    tree->SetChild(1, e.ParseText(QStringLiteral("x*x"), false));
+    EXPECT_EQ(tree->Eval().ToReal(), 24);
+    // A copy keeps neither the table nor the handler: it is its names.
+    EXPECT_TRUE(tree->Clone()->GetChild(1)->GetChild(0)->Eval().IsString());
+
+    // A symbol bound to another table reads that one.
+    TQVKEvaluator other(nullptr);
+    other.RegisterSymbol(QStringLiteral("x"));
+    other.FindSymbol(QStringLiteral("x"))->Value = 0.5;
+    auto *x = dynamic_cast<TQVKExprSymbolicVar *>(tree->GetChild(1)->GetChild(0));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->Eval().ToReal(), 4);
+    x->SymbolTable = &other;
+    EXPECT_EQ(x->Eval().ToReal(), 0.5);
 }
 
 TEST_F(EvaluatorTest, HooksOfRelationsAndSymEq)

@@ -311,3 +311,34 @@ TEST(FormFolding, FailuresOfTheRealArithmetic)
     EXPECT_THROW(Parse("10^200 * 10^200")->Simplify(&problem, QString()), EOverflow);
     EXPECT_THROW(Parse("10^400")->Simplify(&problem, QString()), EOverflow);
 }
+
+// Every division of a chain normalises the normal form of its left operand
+// again, so the work grows with the square of the divisions: a chain of
+// more divisions than chains once could have is refused.
+TEST(FormNormal, LongDivisionChainsAreRefusedNotWorkedForMinutes)
+{
+    const QString over = QStringLiteral("x") + QStringLiteral("/2").repeated(1001);
+    ParseResult r = ParseText(over);
+    ASSERT_TRUE(r.Root);
+    EXPECT_THROW(r.Root->Normalize(), EQVKExprError);
+    // Sums and products of any length, and divisions below the limit, have
+    // their normal forms.
+    r = ParseText(QStringLiteral("x") + QStringLiteral("/2").repeated(50) + QStringLiteral("*3-y").repeated(5000));
+    ASSERT_TRUE(r.Root);
+    EXPECT_NO_THROW(r.Root->Normalize());
+}
+
+// Terms and factors in the same order are matched in one pass, however long
+// the sum.
+TEST(FormSimilar, LongSumsInTheSameOrderMatchInOnePass)
+{
+    QString terms;
+    for (int i = 1; i <= 20000; ++i)
+        terms += QStringLiteral("+%1x").arg(i);
+    ParseResult a = ParseText(terms.mid(1));
+    ParseResult b = ParseText(terms.mid(1) + QStringLiteral("+0"));
+    ASSERT_TRUE(a.Root && b.Root);
+    const TQVKExprPtr na = a.Root->Normalize(), nb = b.Root->Normalize();
+    EXPECT_TRUE(na->IsSimilar(nb.get(), true));
+    EXPECT_FALSE(na->IsSimilar(ParseText(terms.mid(1) + QStringLiteral("+y")).Root->Normalize().get(), true));
+}

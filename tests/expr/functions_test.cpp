@@ -100,6 +100,9 @@ TEST(FunctionEval, RoundingAndIntegerParts)
         {"round(2.675, -2)", "Double 2.68"},
         {"trunc(1234.5678, -2)", "Double 1234.56"},
         {"trunc(-2.7, 0)", "Double -2"},
+        // The smallest digit count has no negative to scale by.
+        {"round(1, -2147483648)", "!ERangeError Range check error"},
+        {"trunc(1, -2147483648)", "!ERangeError Range check error"},
         {"floor(-2.5)", "Integer -3"},
         {"ceil(-2.5)", "Integer -2"},
         {"floor(2.9999999999999996)", "Integer 3"},
@@ -232,8 +235,16 @@ TEST(FunctionEval, StrictArithmeticRaisesForPoles)
 {
     // Outside answer checking a pole gives an IEEE result; inside it fails.
     EXPECT_EQ(EvalOutcome(QStringLiteral("logx(1, 8)")).left(1), QStringLiteral("C"));
+    EXPECT_FALSE(EvalOutcome(QStringLiteral("round(1, 2147483647)")).startsWith(QLatin1Char('!')));
     TStrictArithmetic strict;
     EXPECT_TRUE(EvalOutcome(QStringLiteral("logx(1, 8)")).startsWith(QLatin1Char('!')));
+    // A power of ten beyond the extended range overflows before the result
+    // turns into NaN, as round(1, 5000) does.
+    EXPECT_EQ(EvalOutcome(QStringLiteral("round(1, 2147483647)")),
+              QStringLiteral("!EOverflow Floating point overflow"));
+    EXPECT_EQ(EvalOutcome(QStringLiteral("trunc(1, 2147483647)")),
+              QStringLiteral("!EOverflow Floating point overflow"));
+    EXPECT_EQ(EvalOutcome(QStringLiteral("round(1234.5678, -2)")), QStringLiteral("Double 1234.57"));
 }
 
 // Inside strict arithmetic the math utilities' IEEE answers (NaN, infinity,

@@ -177,3 +177,27 @@ TEST(HolderTest, HandlersReachTheTree)
 }
 
 } // namespace
+
+TEST(HolderTest, ArraysOfOneEvaluationShareOneBudget)
+{
+    // Each "*2" builds a new array of 100,000 items: ten arrays in all are
+    // the whole budget, an eleventh is one too many.
+    const QString fill = QStringLiteral("FillArray(100000,1,1)");
+    TQVKExpression within(nullptr, fill + QStringLiteral("*2").repeated(9));
+    TQVKValue v;
+    within.Evaluate(v);
+    ASSERT_TRUE(v.IsArray());
+    EXPECT_EQ(v.Count(), 100000);
+    EXPECT_EQ(TQVKArrayBudget::MaxElements, 1000000);
+
+    const QString beyondText = fill + QStringLiteral("*2").repeated(10);
+    TQVKExpression beyond(nullptr, beyondText);
+    EXPECT_EQ(ErrorOf(beyond), QStringLiteral("Error evaluating expression: ") + beyondText +
+                                   QStringLiteral("\r\nArray size too large"));
+    // The budget is per evaluation: the next one starts afresh.
+    within.Evaluate(v);
+    EXPECT_EQ(v.Count(), 100000);
+    // Outside an evaluation nothing is counted.
+    TQVKValueArray items(size_t(TQVKArrayBudget::MaxElements + 1));
+    EXPECT_EQ(TQVKValue::FromArray(std::move(items)).Count(), TQVKArrayBudget::MaxElements + 1);
+}

@@ -250,13 +250,13 @@ TEST(ParserTest, DeepNestingIsAParseErrorNotACrash)
         {QStringLiteral("- ").repeated(5000) + QLatin1Char('1'), true},
         {QStringLiteral("-(").repeated(5000) + QLatin1Char('1'), false},
         {QStringLiteral("2^").repeated(5000) + QLatin1Char('2'), false},
-        {QStringLiteral("1+").repeated(5000) + QLatin1Char('1'), false},
+        {QStringLiteral("1+").repeated(5000) + QLatin1Char('1'), true},
         {QStringLiteral("NOT ").repeated(5000) + QLatin1Char('1'), false},
         {QString(5000, QLatin1Char('[')) + QLatin1Char('1'), false},
         {QStringLiteral("@MNUM{").repeated(5000), false},
         {QStringLiteral("sin(").repeated(5000) + QLatin1Char('x'), false},
         {QStringLiteral("|").repeated(5000), false},
-        {QStringLiteral("a").repeated(10000), false},
+        {QStringLiteral("a").repeated(10000), true},
         {QStringLiteral("1+").repeated(200) + QLatin1Char('1'), true},
         // Flat chains are not nesting: a long sum, product or word parses.
         {QStringLiteral("1+").repeated(299) + QLatin1Char('1'), true},
@@ -284,50 +284,98 @@ TEST(ParserTest, DeepNestingIsAParseErrorNotACrash)
     EXPECT_EQ(r.Column, 257);
 }
 
-// Chains build trees as high as they are long, and every walk over a tree
-// recurses; bracketed chains stack their heights though each bracket is one
-// level of nesting. Trees are accepted up to a height all walks survive.
-TEST(ParserTest, TreeHeightIsCappedWhereTheWalksStillFit)
+// Flat chains build left spines, which every walk goes along in a loop: a
+// sum, product or word of 100,000 terms parses, evaluates, writes, copies,
+// compares, normalises and is freed. Bracketed chains stack only one level
+// per bracket.
+TEST(ParserTest, FlatChainsOfAnyLengthAreWalkedWithoutDepth)
 {
-    const int cap = TQVKExprParser::MaxTreeHeight;
-    // n terms make a left-deep sum of height n.
-    auto sum = [](int Terms) { return QStringLiteral("1+").repeated(Terms - 1) + QLatin1Char('1'); };
-    ParseResult over = ParseText(sum(cap + 1));
-    EXPECT_EQ(over.Number, QVKErrNestedTooDeeply);
-    EXPECT_EQ(over.Column, sum(cap + 1).size() + 1); // at the end, where the last sum is built
+    // Twenty thousand links would already overflow the stack of a walk
+    // that recursed along them.
+    constexpr int n = 20000;
+    auto chain = [](const char *Link, const char *Last, int N = 20000) {
+        return QString::fromLatin1(Link).repeated(N - 1) + QLatin1String(Last);
+    };
+    struct Chain
+    {
+        QString Text;
+        double Value; // NaN: evaluation fails (unknown letters)
+    };
+    const Chain chains[] = {
+        {chain("1+", "1", 100000), 100000},
+        {chain("3-", "1"), 3.0 - 3.0 * (n - 2) - 1},
+        {chain("1*", "1"), 1},
+        {chain("1/", "1"), 1},
+        {chain("x", "x", 100000), std::nan("")}, // a word read as one-letter symbols
+        {chain("1=1 OR ", "1=0"), -1},
+        {QStringLiteral("(1+1)*") + chain("1*", "1"), 2},
+    };
+    for (const Chain &c : chains) {
+        SCOPED_TRACE(c.Text.left(12).toStdString());
+        ParseResult r = ParseText(c.Text);
+        ASSERT_FALSE(r.Failed) << r.Number;
+        try {
+            const double v = r.Root->Eval().ToReal();
+            EXPECT_EQ(v, c.Value);
+        } catch (const Exception &) {
+            EXPECT_TRUE(std::isnan(c.Value));
+        }
+        QString text, markup;
+        r.Root->ToText(text);
+        r.Root->ToMarkup(true, markup);
+        EXPECT_GT(text.size(), 2 * n);
+        EXPECT_GE(markup.size(), n);
+        TQVKExprPtr copy = r.Root->Clone();
+        EXPECT_TRUE(copy->Equals(r.Root.get()));
+        EXPECT_TRUE(copy->IsSimilar(r.Root.get(), true));
+        EXPECT_EQ(copy->AsMarkup(true), markup);
+        EXPECT_FALSE(r.Root->IsEquation());
+        EXPECT_TRUE(r.Root->HasRequiredCommas());
+        EXPECT_EQ(r.Root->FindOrderedPair(), nullptr);
+        if (!c.Text.contains(QLatin1Char('/'))) {
+            // Each division of a chain normalises its left operand once
+            // more, so a long one takes long; sums and products do not.
+            TQVKExprPtr normal = r.Root->Normalize();
+            TQVKExprPtr normal2 = copy->Normalize();
+            EXPECT_TRUE(normal->IsSimilar(normal2.get(), false));
+        } else {
+            EXPECT_NE(r.Root->FindDivision(), nullptr);
+        }
+    }
 
-    // Sixty brackets of 150-term sums: little nesting, a tree 9,000 high;
-    // also where the brackets are the argument lists of object, model and
-    // MATH calls, which hold their operands apart from the other nodes.
+    // Sixty brackets of 150-term sums: little nesting, and one level of
+    // depth per bracket; also where the brackets are the argument lists of
+    // object, model and MATH calls, which hold their operands apart.
     for (const char *open : {"(", "@f(", "$m(", "MATH("}) {
         QString stacked = QStringLiteral("1");
         for (int i = 0; i < 60; ++i)
             stacked = QLatin1String(open) + stacked + QLatin1Char(')') + QStringLiteral("+1").repeated(150);
-        EXPECT_EQ(ParseText(stacked).Number, QVKErrNestedTooDeeply) << open;
+        EXPECT_FALSE(ParseText(stacked).Failed) << open;
     }
+    EXPECT_EQ(ParseText(QStringLiteral("(((1+1)+1)+1)+1")).Root->Eval().ToReal(), 5);
+}
 
-    const QString tallest[] = {
-        sum(cap),
-        QStringLiteral("x").repeated(cap), // a word read as one-letter symbols
-        QStringLiteral("abs(").repeated(200) + QStringLiteral("x").repeated(cap - 200) + QString(200, QLatin1Char(')')),
+// A chain that leans right is nesting: every level of brackets below the
+// nesting limit can still stack several node levels (an "or", an "and", a
+// relation, a sum, a product and a sign here), and a tree whose walks would
+// recurse deeper than the cap is refused.
+TEST(ParserTest, TreeHeightIsCappedWhereTheWalksStillFit)
+{
+    static_assert(TQVKExprParser::MaxTreeHeight == 1000);
+    auto stacked = [](int Levels) {
+        return QStringLiteral("(a OR b AND c < d + e * -").repeated(Levels) + QLatin1Char('x') +
+               QString(Levels, QLatin1Char(')'));
     };
-    for (const QString &text : tallest) {
-        ParseResult r = ParseText(text);
-        ASSERT_FALSE(r.Failed) << text.left(20).toStdString() << " error " << r.Number;
-        QString out;
-        r.Root->ToMarkup(true, out);
-        r.Root->ToText(out);
-        try { // a product of unknown letters fails to evaluate, but must not crash
-            TQVKValue value;
-            r.Root->Evaluate(value);
-        } catch (const Exception &) {
-        }
-        TQVKExprPtr copy = r.Root->Clone();
-        EXPECT_TRUE(copy->Equals(r.Root.get()));
-        TQVKExprPtr normal = r.Root->Normalize();
-        TQVKExprPtr simple = r.Root->Simplify(nullptr, QString());
-    }
-    EXPECT_EQ(ParseText(sum(cap)).Root->Eval().ToReal(), cap);
+    ParseResult over = ParseText(stacked(200));
+    EXPECT_EQ(over.Number, QVKErrNestedTooDeeply);
+    ParseResult under = ParseText(stacked(150));
+    ASSERT_FALSE(under.Failed) << under.Number;
+    QString out;
+    under.Root->ToMarkup(true, out);
+    under.Root->ToText(out);
+    TQVKExprPtr copy = under.Root->Clone();
+    EXPECT_TRUE(copy->Equals(under.Root.get()));
+    TQVKExprPtr normal = under.Root->Normalize();
 }
 
 TEST(ParserTest, HandlersAndOptionsReachTheNodes)

@@ -65,6 +65,8 @@ QString Outcome(F &&f)
         return QStringLiteral("!EDivByZero ") + e.Message;
     } catch (const EIntOverflow &e) {
         return QStringLiteral("!EIntOverflow ") + e.Message;
+    } catch (const ERangeError &e) {
+        return QStringLiteral("!ERangeError ") + e.Message;
     } catch (const EZeroDivide &e) {
         return QStringLiteral("!EZeroDivide ") + e.Message;
     } catch (const EOverflow &e) {

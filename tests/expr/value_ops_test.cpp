@@ -3,6 +3,7 @@
 // results, and the strict arithmetic scope.
 
 #include "expr/FloatControl.h"
+#include "expr/QVKExpr.h"
 #include "value_helpers.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,15 @@ TEST(ValuePower, RootsZeroAndComplex)
         ASSERT_TRUE(v.IsComplex()) << Describe(v).toStdString();
         EXPECT_NEAR(v.AsComplex().real(), c.Re, 1e-12);
         EXPECT_NEAR(v.AsComplex().imag(), c.Im, 1e-12);
+    }
+    // A square is the correctly rounded product of the base with itself, in
+    // the value model and on the tree's numeric path alike.
+    for (double x : {1.1, 0.1, 3.0000000001, -7.25, 1e200}) {
+        const double square = x * x;
+        EXPECT_EQ(ValueBinaryOp(boPower, R(x), I(2)).AsReal(), square) << x;
+        const TQVKExprBinary node(boPower, std::make_unique<TQVKExprLiteral>(R(x)),
+                                  std::make_unique<TQVKExprLiteral>(R(2)));
+        EXPECT_EQ(node.Eval().AsReal(), square) << x;
     }
 }
 
