@@ -226,9 +226,14 @@ public:
     virtual void GraphChanged();
     virtual void Clear();
 
-    // --- Input from the window, in pixels of the control. The frame's
-    // pointer and keyboard handling (blob dragging, hover hints, plot clicks)
-    // is built on these; here they do nothing.
+    // --- Input from the window, in pixels of the control. A left press on
+    // a blob starts a drag (a movable blob takes the focus and keeps the
+    // offset between the press and its centre), a press elsewhere picks the
+    // nearest plot and fires the plot click, a right press the right click;
+    // moves drag the blob, move the follow-mouse blob, fire label enter and
+    // leave and, with no button or modifier held, update the hover hint;
+    // any release ends a drag; the arrow keys move the focused blob. The
+    // window swallows double clicks, which do nothing.
     virtual void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     // Buttons: the buttons held during the move.
     virtual void MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y);
