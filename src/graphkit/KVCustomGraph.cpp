@@ -172,11 +172,240 @@ void TKVCustomGraph::DoPlotRightClick(int PixelX, int PixelY, double X, double Y
         OnPlotRightClick(this, PixelX, PixelY, X, Y);
 }
 
-void TKVCustomGraph::MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
-void TKVCustomGraph::MouseMove(Qt::KeyboardModifiers, int, int) {}
-void TKVCustomGraph::MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
-void TKVCustomGraph::MouseLeave() {}
-void TKVCustomGraph::KeyDown(int, Qt::KeyboardModifiers) {}
+void TKVCustomGraph::Invalidate()
+{
+    if (m_host && !m_destroying)
+        m_host->GraphInvalidate();
+}
+
+// ------------------------------------------------------------- interaction
+
+TKVGraphBlob *TKVCustomGraph::BlobAt(QPoint P)
+{
+    const double x = m_axisX->PixelToValue(P.x()), y = m_axisY->PixelToValue(P.y());
+    for (TKVGraphBlob *b : QList<TKVGraphBlob *>(m_blobs)) {
+        if (!b->Visible() || b == FollowBlob)
+            continue;
+        if (TKVGraphBlob *r = b->HitTest(x, y))
+            return r;
+    }
+    if (FollowBlob && FollowBlob->Visible())
+        return FollowBlob;
+    return nullptr;
+}
+
+void TKVCustomGraph::SetFocusedBlob(TKVGraphBlob *Blob)
+{
+    if (TKVGraphBlob *old = FocusedBlob) {
+        FocusedBlob = nullptr;
+        old->DoFocusLost();
+    }
+    if (Blob && Blob->GetGraph() == this) {
+        FocusedBlob = Blob;
+        Blob->DoFocusGained();
+        Blob->MoveTo(Blob->LocationX(), Blob->LocationY(), bsFocusGained);
+    }
+}
+
+void TKVCustomGraph::SetFollowBlob(TKVGraphBlob *Blob)
+{
+    FollowBlob = nullptr;
+    if (Blob && m_blobs.contains(Blob))
+        FollowBlob = Blob;
+}
+
+std::optional<Qt::CursorShape> TKVCustomGraph::CursorAt(QPoint P)
+{
+    const TKVRect &r = PlotRect;
+    const bool inner = P.x() >= r.Left + 1 && P.x() < r.Right - 1 && P.y() >= r.Top + 1 && P.y() < r.Bottom - 1;
+    if (FollowBlob && FollowBlob->Visible() && inner && !FollowBlob->ShowCursor)
+        return Qt::BlankCursor;
+    if (DraggedBlob && DraggedBlob->Visible() && DraggedBlob->CanMove && !DraggedBlob->ShowCursor)
+        return Qt::BlankCursor;
+    if (!FollowBlob && BlobAt(P))
+        return Qt::PointingHandCursor;
+    return std::nullopt;
+}
+
+void TKVCustomGraph::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
+{
+    if (Button == Qt::LeftButton) {
+        DraggedBlob = BlobAt(QPoint(X, Y));
+        if (TKVGraphBlob *blob = DraggedBlob) {
+            if (blob->CanMove) {
+                SetFocusedBlob(blob);
+                DragOffset = QPoint(X - blob->ViewX(), Y - blob->ViewY());
+            }
+            // Reports the press without moving; the handlers above may have
+            // freed the blob.
+            if (DraggedBlob == blob)
+                blob->MoveTo(blob->LocationX(), blob->LocationY(), bsMouseDown);
+        } else {
+            if (!FocusedBlob || !FocusedBlob->StickyFocus)
+                SetFocusedBlob(nullptr);
+            PickPlot(X, Y);
+            DoPlotClick(m_axisX->PixelToValue(X), m_axisY->PixelToValue(Y));
+        }
+    }
+    if (Button == Qt::RightButton)
+        DoPlotRightClick(X, Y, m_axisX->PixelToValue(X), m_axisY->PixelToValue(Y));
+}
+
+void TKVCustomGraph::MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y)
+{
+    bool moved = false;
+    if (FollowBlob && FollowBlob->Visible()) {
+        FollowBlob->MoveTo(m_axisX->PixelToValue(X), m_axisY->PixelToValue(Y), bsMoved);
+        moved = true;
+    }
+    if (DraggedBlob && DraggedBlob->Visible() && (Buttons & Qt::LeftButton)) {
+        if (DraggedBlob->CanMove) {
+            DraggedBlob->MoveTo(m_axisX->PixelToValue(X - DragOffset.x()), m_axisY->PixelToValue(Y - DragOffset.y()),
+                                bsMouseDrag);
+            moved = true;
+        }
+    } else {
+        moved = UpdateLabelHover(X, Y) || moved;
+    }
+    if (moved) {
+        if (m_host && !m_destroying)
+            m_host->GraphUpdate();
+    } else if (OnPlotMouseMove) {
+        OnPlotMouseMove(this, Shift, m_axisX->PixelToValue(X), m_axisY->PixelToValue(Y));
+    }
+    if (Buttons == Qt::NoButton && Shift == Qt::NoModifier)
+        UpdateHint(X, Y);
+}
+
+void TKVCustomGraph::MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+{
+    // Any button's release ends a drag.
+    if (TKVGraphBlob *blob = DraggedBlob)
+        blob->MoveTo(blob->LocationX(), blob->LocationY(), bsMouseUp);
+    DraggedBlob = nullptr;
+}
+
+void TKVCustomGraph::MouseLeave()
+{
+    if (m_host && !m_destroying)
+        m_host->HideHint();
+}
+
+void TKVCustomGraph::KeyDown(int Key, Qt::KeyboardModifiers)
+{
+    TKVGraphBlob *blob = FocusedBlob;
+    if (!blob || !blob->Visible() || !blob->CanMove)
+        return;
+    switch (Key) {
+    case Qt::Key_Left: blob->MoveByKey(-1, 0); break;
+    case Qt::Key_Up: blob->MoveByKey(0, 1); break;
+    case Qt::Key_Right: blob->MoveByKey(1, 0); break;
+    case Qt::Key_Down: blob->MoveByKey(0, -1); break;
+    default: break;
+    }
+}
+
+void TKVCustomGraph::PickPlot(int X, int Y)
+{
+    ClickedPlot = nullptr;
+    double best = 0;
+    for (TKVGraphCustomPlot *p : QList<TKVGraphCustomPlot *>(m_plots)) {
+        const double d = p->DistanceTo(X, Y);
+        if (d >= 0 && d < 3.5 && (!ClickedPlot || d < best)) {
+            ClickedPlot = p;
+            best = d;
+        }
+    }
+}
+
+bool TKVCustomGraph::UpdateLabelHover(double X, double Y)
+{
+    bool result = false;
+    auto leave = [this, &result] {
+        TKVGraphLabel *l = HoverLabel;
+        bool upd = false;
+        if (OnLabelLeave)
+            OnLabelLeave(this, l, upd);
+        // The graph's handler may have freed the label.
+        if (m_labels.contains(l) && l->OnLeave)
+            l->OnLeave(this, l, upd);
+        result = result || upd;
+    };
+    for (int i = int(m_labels.size()) - 1; i >= 0; --i) {
+        TKVGraphLabel *label = m_labels[i];
+        if (!label->HitTest(X, Y))
+            continue;
+        if (label == HoverLabel)
+            return result;
+        if (HoverLabel)
+            leave();
+        HoverLabel = label;
+        bool upd = false;
+        if (OnLabelEnter)
+            OnLabelEnter(this, label, upd);
+        if (m_labels.contains(label) && label->OnEnter)
+            label->OnEnter(this, label, upd);
+        return result || upd;
+    }
+    if (HoverLabel) {
+        leave();
+        HoverLabel = nullptr;
+    }
+    return result;
+}
+
+void TKVCustomGraph::UpdateHint(int X, int Y)
+{
+    // Regions, labels and blobs never show a hint.
+    TKVGraphPart *best = nullptr;
+    double bestDist = -1;
+    for (int i = int(m_shapes.size()) - 1; i >= 0; --i) {
+        TKVGraphShape *s = m_shapes[i];
+        if (s->Hint().isEmpty())
+            continue;
+        const double d = s->DistanceTo(X, Y);
+        if (d >= 0 && d < 3.5) {
+            best = s;
+            bestDist = 1.75;
+            break;
+        }
+    }
+    // A plot nearer than 1.75 pixels wins over a shape under the pointer.
+    for (int i = int(m_plots.size()) - 1; i >= 0; --i) {
+        TKVGraphCustomPlot *p = m_plots[i];
+        if (p->Hint().isEmpty())
+            continue;
+        const double d = p->DistanceTo(X, Y);
+        if (d >= 0 && d < 3.5 && (bestDist < 0 || d < bestDist)) {
+            best = p;
+            bestDist = d;
+        }
+    }
+    if (!m_host || m_destroying)
+        return;
+    if (!best)
+        m_host->HideHint();
+    else
+        m_host->ShowHint(best->Hint(), QPoint(X, Y));
+}
+
+void TKVCustomGraph::DrawVerticalGuide(Bitmap32 &Bitmap, TKVGRLineStyle Style, double X, Color32 Color)
+{
+    SetLineStylePattern(Bitmap, Style, Color);
+    const double x = m_axisX->ValueToPixel(X);
+    Bitmap.lineAAStippled(x, fixedToReal(m_axisY->ValueToFixed(m_axisY->Maximum())), x,
+                          fixedToReal(m_axisY->ValueToFixed(m_axisY->Minimum())), false);
+    Bitmap.setStipple({Color});
+}
+
+void TKVCustomGraph::DrawHorizontalGuide(Bitmap32 &Bitmap, TKVGRLineStyle Style, double Y, Color32 Color)
+{
+    SetLineStylePattern(Bitmap, Style, Color);
+    const double y = m_axisY->ValueToPixel(Y);
+    Bitmap.lineAAStippled(fixedToReal(m_axisX->ValueToFixed(m_axisX->Maximum())), y,
+                          fixedToReal(m_axisX->ValueToFixed(m_axisX->Minimum())), y, false);
+    Bitmap.setStipple({Color});
+}
 
 void TKVCustomGraph::PositionAxes()
 {

@@ -36,6 +36,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 class TKVGraphPart;
 class TKVGraphCustomPlot;
@@ -91,6 +92,15 @@ public:
     // Free the child windows of the control whose "Tag" property differs
     // from KeepTag (all of them when KeepTag is 0).
     virtual void ClearChildControls(int KeepTag) = 0;
+    // Repaint the window now (a dragged blob follows the pointer without
+    // waiting for the event loop).
+    virtual void GraphUpdate() { GraphInvalidate(); }
+    // Put the mouse pointer on a pixel of the control.
+    virtual void MovePointerTo(QPoint) {}
+    // Show the hover hint Text above the pointer at a pixel of the control,
+    // or hide it. The hint never takes the focus or the pointer.
+    virtual void ShowHint(const QString &, QPoint) {}
+    virtual void HideHint() {}
 };
 
 class TKVCustomGraph : public QObject
@@ -216,14 +226,45 @@ public:
     virtual void GraphChanged();
     virtual void Clear();
 
-    // --- Input from the window, in pixels of the control. The frame's
-    // pointer and keyboard handling (blob dragging, hover hints, plot clicks)
-    // is built on these; here they do nothing.
+    // --- Input from the window, in pixels of the control. A left press on
+    // a blob starts a drag (a movable blob takes the focus and keeps the
+    // offset between the press and its centre), a press elsewhere picks the
+    // nearest plot and fires the plot click, a right press the right click;
+    // moves drag the blob, move the follow-mouse blob, fire label enter and
+    // leave and, with no button or modifier held, update the hover hint;
+    // any release ends a drag; the arrow keys move the focused blob. The
+    // window swallows double clicks, which do nothing.
     virtual void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-    virtual void MouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+    // Buttons: the buttons held during the move.
+    virtual void MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y);
     virtual void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     virtual void MouseLeave();
     virtual void KeyDown(int Key, Qt::KeyboardModifiers Shift);
+
+    // --- Interaction.
+    // The blob under a pixel: the first visible blob hit in list order (the
+    // follow-mouse blob left out), else the visible follow-mouse blob.
+    TKVGraphBlob *BlobAt(QPoint P);
+    // Gives the keyboard focus to a blob of this graph, or to nobody.
+    void SetFocusedBlob(TKVGraphBlob *Blob);
+    // Makes a blob of this graph follow the pointer, or none.
+    void SetFollowBlob(TKVGraphBlob *Blob);
+    // ClickedPlot := the nearest plot closer than 3.5 pixels.
+    void PickPlot(int X, int Y);
+    // Fires label enter and leave; true when a handler asked for a repaint.
+    bool UpdateLabelHover(double X, double Y);
+    // Shows, moves or hides the hover hint of the shape or plot at a pixel.
+    void UpdateHint(int X, int Y);
+    // The pointer the control shows at a pixel: BlankCursor over the plot
+    // while a blob follows the pointer or is dragged (unless it keeps the
+    // pointer visible), the hand over a blob; nullopt for the control's own.
+    std::optional<Qt::CursorShape> CursorAt(QPoint P);
+    // Dotted guide lines through a value, across the whole plot.
+    void DrawVerticalGuide(Bitmap32 &Bitmap, TKVGRLineStyle Style, double X, Color32 Color);
+    void DrawHorizontalGuide(Bitmap32 &Bitmap, TKVGRLineStyle Style, double Y, Color32 Color);
+    // Asks the host to recompose the layers over the kept picture (no
+    // rebuild).
+    void Invalidate();
 
     // --- Painting.
     // Rebuilds the buffer when stale; never lets an exception out.

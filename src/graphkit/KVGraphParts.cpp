@@ -2,6 +2,7 @@
 
 #include "equation/EqDocument.h"
 #include "graphkit/Misc.h"
+#include "utils/KVMath.h"
 #include "platform/paint/QtPaint.h"
 
 #include <QPainter>
@@ -472,4 +473,232 @@ TKVGraphBlob::TKVGraphBlob(QObject *AOwner)
     : TKVGraphPart(AOwner, TKVGraphPartKind::Blob)
 {
     FileWithOwner();
+}
+
+void TKVGraphBlob::SetLocationX(double X)
+{
+    if (X == m_locationX)
+        return;
+    ConstrainLocation(X, m_locationY);
+    m_locationX = X;
+    Changed();
+}
+
+void TKVGraphBlob::SetLocationY(double Y)
+{
+    if (Y == m_locationY)
+        return;
+    ConstrainLocation(m_locationX, Y);
+    m_locationY = Y;
+    Changed();
+}
+
+namespace {
+
+int viewPixel(const TKVGraphAxis *Axis, double V, int Offset)
+{
+    if (std::isfinite(V) || std::isnan(V))
+        return Axis->ValueToPixel(V);
+    return V < 0 ? Axis->StartPixel() - Offset : Axis->EndPixel() + Offset;
+}
+
+} // namespace
+
+int TKVGraphBlob::ViewX() const
+{
+    if (!GetGraph())
+        return 0;
+    return viewPixel(GetXAxis(), m_locationX, InfinityOffset);
+}
+
+int TKVGraphBlob::ViewY() const
+{
+    if (!GetGraph())
+        return 0;
+    return viewPixel(GetYAxis(), m_locationY, InfinityOffset);
+}
+
+#define BLOB_SNAP_SETTER(Name, field)                                                                          \
+    void TKVGraphBlob::Set##Name(double V)                                                                     \
+    {                                                                                                          \
+        if (field == V)                                                                                        \
+            return;                                                                                            \
+        field = V;                                                                                             \
+        ConstrainLocation(m_locationX, m_locationY);                                                           \
+        InvalidateGraph();                                                                                     \
+    }
+BLOB_SNAP_SETTER(SnapIntervalX, m_snapIntervalX)
+BLOB_SNAP_SETTER(SnapIntervalY, m_snapIntervalY)
+BLOB_SNAP_SETTER(SnapOriginX, m_snapOriginX)
+BLOB_SNAP_SETTER(SnapOriginY, m_snapOriginY)
+#undef BLOB_SNAP_SETTER
+
+void TKVGraphBlob::GetMoveLimits(double &XMin, double &XMax, double &YMin, double &YMax)
+{
+    TKVCustomGraph *g = GetGraph();
+    if (!g)
+        return;
+    // The outermost grid points inside the axis range.
+    auto limits = [](const TKVGraphAxis *Axis, double I, double O, double &Min, double &Max) {
+        if (std::fabs(I) <= 1e-8)
+            return;
+        Max = std::floor((Axis->Maximum() - O) / I + 1e-8) * I + O;
+        Min = std::ceil((Axis->Minimum() - O) / I - 1e-8) * I + O;
+    };
+    limits(g->AxisX(), m_snapIntervalX, m_snapOriginX, XMin, XMax);
+    limits(g->AxisY(), m_snapIntervalY, m_snapOriginY, YMin, YMax);
+}
+
+void TKVGraphBlob::ConstrainLocation(double &X, double &Y)
+{
+    TKVCustomGraph *g = GetGraph();
+    if (!g)
+        return;
+    double xMin = g->AxisX()->Minimum(), xMax = g->AxisX()->Maximum();
+    double yMin = g->AxisY()->Minimum(), yMax = g->AxisY()->Maximum();
+    GetMoveLimits(xMin, xMax, yMin, yMax);
+    auto constrain = [this](const TKVGraphAxis *Axis, double &V, double Min, double Max, double I, double O) {
+        if (!(V >= Min))
+            V = Min; // NaN and -infinity too
+        if (V > Max)
+            V = Max;
+        if (std::fabs(I) > 1e-8) {
+            V = O + I * std::nearbyint((V - O) / I); // half to even
+        } else if (SnapToTicks && Axis->TickList()) {
+            const TKVGraphTickList *ticks = Axis->TickList();
+            const double pixel = std::nearbyint(fixedToReal(Axis->ValueToFixed(V)));
+            for (int k = 0; k < ticks->Count(); ++k) {
+                const double tick = ticks->Items(k).Value;
+                if (std::nearbyint(fixedToReal(Axis->ValueToFixed(tick))) == pixel) {
+                    V = tick;
+                    break;
+                }
+            }
+        }
+    };
+    constrain(g->AxisX(), X, xMin, xMax, m_snapIntervalX, m_snapOriginX);
+    constrain(g->AxisY(), Y, yMin, yMax, m_snapIntervalY, m_snapOriginY);
+}
+
+void TKVGraphBlob::DoFocusGained()
+{
+    if (OnFocusGained)
+        OnFocusGained(this);
+}
+
+void TKVGraphBlob::DoFocusLost()
+{
+    if (OnFocusLost)
+        OnFocusLost(this);
+}
+
+TKVGraphBlob *TKVGraphBlob::HitTest(double, double)
+{
+    return nullptr;
+}
+
+void TKVGraphBlob::MoveTo(double X, double Y, TKVGraphBlobState State)
+{
+    ConstrainLocation(X, Y);
+    if (OnMoved)
+        OnMoved(this, X, Y, State);
+    // Presses and releases that move nothing are reported all the same.
+    if (FloatsEqual(m_locationX, X, 0) && FloatsEqual(m_locationY, Y, 0))
+        return;
+    m_locationX = X;
+    m_locationY = Y;
+    TKVCustomGraph *g = GetGraph();
+    if (State == bsKeyMove && g && g->FollowBlob == this) {
+        // The pointer goes with the blob, so the next mouse move does not
+        // pull it back.
+        if (IKVGraphHost *host = g->Host())
+            host->MovePointerTo(QPoint(ViewX(), ViewY()));
+    }
+    Redraw();
+}
+
+void TKVGraphBlob::SetVisible(bool Value)
+{
+    TKVGraphPart::SetVisible(Value);
+    if (!Visible() && Focused())
+        SetFocused(false);
+}
+
+void TKVGraphBlob::Paint(Bitmap32 &, bool, Color32) {}
+
+void TKVGraphBlob::InvalidateGraph()
+{
+    if (TKVCustomGraph *g = GetGraph())
+        g->Invalidate();
+}
+
+void TKVGraphBlob::Redraw()
+{
+    if (DisableRedraw)
+        return;
+    if (auto *owner = qobject_cast<TKVGraphBlob *>(parent())) {
+        owner->Redraw();
+        return;
+    }
+    if (!Layer)
+        return;
+    Layer->bitmap.clear(0x00FFFFFFu);
+    Paint(Layer->bitmap, false, 0xFFFFFFFFu);
+    InvalidateGraph();
+}
+
+void TKVGraphBlob::MoveByKey(int DX, int DY)
+{
+    TKVCustomGraph *g = GetGraph();
+    if (!g)
+        return;
+    const double stepX = m_snapIntervalX > 0 ? m_snapIntervalX * DX : PixelsToXUnits(DX);
+    // Screen rows grow downward, values upward.
+    const double stepY = m_snapIntervalY > 0 ? m_snapIntervalY * DY : PixelsToYUnits(-DY);
+    auto step = [](double V, double Step, const TKVGraphAxis *Axis) {
+        if (std::isfinite(V))
+            return V + Step;
+        if (V < 0 && Step > 0)
+            return Axis->Minimum();
+        if (V > 0 && Step < 0)
+            return Axis->Maximum();
+        return V;
+    };
+    MoveTo(step(m_locationX, stepX, g->AxisX()), step(m_locationY, stepY, g->AxisY()), bsKeyMove);
+}
+
+bool TKVGraphBlob::FollowMouse() const
+{
+    TKVCustomGraph *g = GetGraph();
+    return g && g->FollowBlob == this;
+}
+
+void TKVGraphBlob::SetFollowMouse(bool Value)
+{
+    TKVCustomGraph *g = GetGraph();
+    if (!g || Value == FollowMouse())
+        return;
+    if (Value)
+        g->SetFollowBlob(this);
+    else
+        g->SetFollowBlob(nullptr);
+    Changed();
+}
+
+bool TKVGraphBlob::Focused() const
+{
+    TKVCustomGraph *g = GetGraph();
+    return g && g->FocusedBlob == this;
+}
+
+void TKVGraphBlob::SetFocused(bool Value)
+{
+    TKVCustomGraph *g = GetGraph();
+    if (!g || Value == Focused())
+        return;
+    if (Value)
+        g->SetFocusedBlob(this);
+    else
+        g->SetFocusedBlob(nullptr);
+    Changed();
 }

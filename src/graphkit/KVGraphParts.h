@@ -340,16 +340,100 @@ private:
     bool m_onTop = false;
 };
 
-// The base of the draggable points of a graph: each visible blob paints
-// into a transparent layer of its own over the picture, so that moving it
-// repaints only that layer. The blob kinds and their dragging are built on
-// this.
+// The reason of a blob move.
+enum TKVGraphBlobState { bsMouseDown, bsMouseDrag, bsMouseUp, bsMoved, bsKeyMove, bsFocusGained };
+
+class TKVGraphBlob;
+// Reports every move; the handler may change x and y (they are not limited
+// again).
+using TKVGraphBlobMovedEvent = std::function<void(TKVGraphBlob *Sender, double &X, double &Y, TKVGraphBlobState State)>;
+using TKVNotifyEvent = std::function<void(QObject *Sender)>;
+
+// The base of the draggable points of a graph: a location in axis values,
+// limited to the axis ranges and snapped to a grid or to the axis ticks,
+// with every move reported through OnMoved. Each visible blob paints into a
+// transparent layer of its own over the picture, so that moving it repaints
+// only that layer. Focus and follow-mouse state live in the graph; a blob
+// only asks for them. A blob not on a graph ignores limits, hit tests and
+// painting.
 class TKVGraphBlob : public TKVGraphPart
 {
     Q_OBJECT
+    Q_PROPERTY(double LocationX READ LocationX WRITE SetLocationX)
+    Q_PROPERTY(double LocationY READ LocationY WRITE SetLocationY)
+    Q_PROPERTY(double SnapIntervalX READ SnapIntervalX WRITE SetSnapIntervalX)
+    Q_PROPERTY(double SnapIntervalY READ SnapIntervalY WRITE SetSnapIntervalY)
+    Q_PROPERTY(double SnapOriginX READ SnapOriginX WRITE SetSnapOriginX)
+    Q_PROPERTY(double SnapOriginY READ SnapOriginY WRITE SetSnapOriginY)
 public:
     explicit TKVGraphBlob(QObject *AOwner = nullptr);
+
+    double LocationX() const { return m_locationX; }
+    void SetLocationX(double X);
+    double LocationY() const { return m_locationY; }
+    void SetLocationY(double Y);
+    // The pixel of the location; an infinite coordinate shows InfinityOffset
+    // pixels off the axis' start or end.
+    int ViewX() const;
+    int ViewY() const;
+    // |step| <= 1e-8 means no grid.
+    double SnapIntervalX() const { return m_snapIntervalX; }
+    void SetSnapIntervalX(double V);
+    double SnapIntervalY() const { return m_snapIntervalY; }
+    void SetSnapIntervalY(double V);
+    double SnapOriginX() const { return m_snapOriginX; }
+    void SetSnapOriginX(double V);
+    double SnapOriginY() const { return m_snapOriginY; }
+    void SetSnapOriginY(double V);
+    TKVGraphBlobMovedEvent OnMoved;
+    // Keeps the focus when the plot is clicked elsewhere.
+    bool StickyFocus = false;
+    TKVNotifyEvent OnFocusGained;
+    TKVNotifyEvent OnFocusLost;
+    int InfinityOffset = 10;
+    // Keep the pointer visible while following or dragging.
+    bool ShowCursor = false;
+    bool DisableRedraw = false;
+    bool CanMove = true;
+    // Without a grid, snap to the axis ticks.
+    bool SnapToTicks = false;
+
     // The layer the blob paints into; the graph sets it when it rebuilds
     // its layers and it is valid until the next rebuild.
     BitmapLayer *Layer = nullptr;
+
+    // Narrows the allowed ranges: to the outermost grid points inside the
+    // axis ranges where there is a grid.
+    virtual void GetMoveLimits(double &XMin, double &XMax, double &YMin, double &YMax);
+    virtual void DoFocusGained();
+    virtual void DoFocusLost();
+    // The blob hit at a point in axis values, or null.
+    virtual TKVGraphBlob *HitTest(double X, double Y);
+    // Limits and snaps the point, reports it through OnMoved and, when the
+    // location changes, repaints the blob's layer only.
+    virtual void MoveTo(double X, double Y, TKVGraphBlobState State);
+    // Limits (a NaN becomes the lower limit) and snaps a position.
+    virtual void ConstrainLocation(double &X, double &Y);
+
+    void SetVisible(bool Value) override;
+    void Paint(Bitmap32 &Bitmap, bool AsMask, Color32 MaskColor) override;
+
+    // Recomposes the graph's layers without rebuilding its picture.
+    void InvalidateGraph();
+    // Repaints the blob's layer (a blob owned by a blob repaints its owner).
+    void Redraw();
+    // One arrow-key step: DX right, DY up.
+    void MoveByKey(int DX, int DY);
+    bool FollowMouse() const;
+    void SetFollowMouse(bool Value);
+    bool Focused() const;
+    void SetFocused(bool Value);
+
+private:
+    double m_locationX = 0;
+    double m_locationY = 0;
+    double m_snapIntervalX = 0;
+    double m_snapIntervalY = 0;
+    double m_snapOriginX = 0;
+    double m_snapOriginY = 0;
 };

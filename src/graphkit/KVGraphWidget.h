@@ -6,7 +6,33 @@
 
 #include "graphkit/KVCustomGraph.h"
 
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+
+// The hover hint: a small borderless tool window in the hint colour that
+// shows a text centred, broken at line ends. It never takes the focus or
+// the pointer, and hides itself after a while.
+class TKVGraphHintWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TKVGraphHintWindow(QWidget *Parent);
+    // The widest line of Text (lines end at CR, LF or CR LF); 0 for none.
+    int GetMaxLineWidth(const QString &Text) const;
+    // The window rectangle for Text broken to MaxWidth, at (0, 0).
+    QRect CalcHintRect(int MaxWidth, const QString &Text) const;
+    // Shows Text in R (screen coordinates).
+    void ActivateHint(const QRect &R, const QString &Text);
+    QString Text() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent *Event) override;
+
+private:
+    QString m_text;
+    QTimer m_hideTimer;
+};
 
 class TKVGraphWidget : public QWidget, public IKVGraphHost
 {
@@ -24,6 +50,13 @@ public:
     // IKVGraphHost
     void GraphInvalidate() override;
     void ClearChildControls(int KeepTag) override;
+    void GraphUpdate() override;
+    void MovePointerTo(QPoint P) override;
+    void ShowHint(const QString &Text, QPoint P) override;
+    void HideHint() override;
+
+    // The hint window, null before the first hint.
+    TKVGraphHintWindow *HintWindow() const { return m_hintWindow; }
 
 protected:
     void paintEvent(QPaintEvent *Event) override;
@@ -32,9 +65,14 @@ protected:
     void mousePressEvent(QMouseEvent *Event) override;
     void mouseMoveEvent(QMouseEvent *Event) override;
     void mouseReleaseEvent(QMouseEvent *Event) override;
+    // A double click does nothing (not even a press).
+    void mouseDoubleClickEvent(QMouseEvent *Event) override;
     void leaveEvent(QEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
 
 private:
+    // The pointer the frame asks for at P, else the control's own.
+    void UpdatePointer(QPoint P);
     TKVCustomGraph *m_graph;
+    QPointer<TKVGraphHintWindow> m_hintWindow;
 };

@@ -1,0 +1,247 @@
+// Speed of the graph frame on a 320 x 320 graph with grid, both axes, three
+// function plots (one with an asymptote), a region and five labels, drawn
+// with real fonts:
+// - FullRebuild: the whole picture rebuilt (as after any property change);
+// - BlobMove: a blob moved (its layer repainted) and the layers composed
+//   over the kept picture, as a window shows a drag;
+// - FunctionSampling/N: one function plot painted alone over a pixel span
+//   of N columns; the cost should grow linearly with N;
+// - FullRebuildExpr: the rebuild with the three functions evaluated by the
+//   expression language instead of compiled code;
+// - the parts of a rebuild measured alone (plots only, region pass only,
+//   labels only) to show where the time goes.
+
+#include "expr/QVKExpression.h"
+#include "expr/QVKValue.h"
+#include "graphkit/KVCustomGraph.h"
+#include "graphkit/KVGraphBlob.h"
+#include "graphkit/KVGraphFunction.h"
+#include "graphkit/KVGraphParts.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using Fn = std::function<bool(double, double &)>;
+
+const Fn Functions[3] = {
+    [](double X, double &Y) {
+        Y = 4 / X; // the asymptote at 0
+        return X != 0;
+    },
+    [](double X, double &Y) {
+        Y = 3 * std::sin(X);
+        return true;
+    },
+    [](double X, double &Y) {
+        Y = 2 * std::sqrt(X);
+        return X >= 0;
+    },
+};
+
+const char *const FunctionTexts[3] = {"4/x", "3*sin(x)", "2*sqrt(x)"};
+
+struct Options
+{
+    bool Expressions = false;
+    bool Plots = true;
+    bool Region = true;
+    bool Labels = true;
+};
+
+TKVGraphFunction *addFunction(TKVCustomGraph &G, TColor C, Fn F)
+{
+    auto *f = new TKVGraphFunction(&G);
+    f->SetColor(C);
+    f->OnGetFuncValue = [F](TKVGraphFunction *, double T, TKVGraphPt &Pt) { return F(T, Pt.Y); };
+    return f;
+}
+
+// A function whose value comes from an expression of x.
+TKVGraphFunction *addExpression(TKVCustomGraph &G, TColor C, const char *Text)
+{
+    auto expr = std::make_shared<TQVKExpression>(nullptr, QString::fromLatin1(Text));
+    auto x = std::make_shared<double>(0);
+    expr->OnSymbolicValue = [x](const TQVKExprSymbolicVar *, const QString &, TQVKValue &Result) {
+        Result = TQVKValue::FromReal(*x);
+    };
+    auto *f = new TKVGraphFunction(&G);
+    f->SetColor(C);
+    f->OnGetFuncValue = [expr, x](TKVGraphFunction *, double T, TKVGraphPt &Pt) {
+        *x = T;
+        TQVKValue v;
+        expr->Evaluate(v);
+        Pt.Y = v.ToReal();
+        return std::isfinite(Pt.Y);
+    };
+    return f;
+}
+
+std::unique_ptr<TKVXYGraph> makeGraph(const Options &O)
+{
+    auto g = std::make_unique<TKVXYGraph>();
+    g->Resize(320, 320);
+    g->SetShowGrid(true);
+    g->SetPlotColor(clWhite);
+    g->AxisX()->SetRange(-10, 10);
+    g->AxisY()->SetRange(-10, 10);
+    const TColor colours[3] = {0xFF0000, 0x008000, 0x0000C0};
+    if (O.Plots || O.Region) {
+        for (int i = 0; i < 3; ++i) {
+            TKVGraphFunction *f = O.Expressions ? addExpression(*g, colours[i], FunctionTexts[i])
+                                                : addFunction(*g, colours[i], Functions[i]);
+            f->SetVisible(O.Plots);
+        }
+    }
+    if (O.Region) {
+        auto *r = new TKVGraphRegion(g.get());
+        r->SetColor(0xC0FFC0);
+        r->SetLocationX(5);
+        r->SetLocationY(-5);
+    }
+    if (O.Labels) {
+        const char *texts[5] = {"A", "B(2, 4)", "asymptote", "y = 3 sin x", "origin"};
+        for (int i = 0; i < 5; ++i) {
+            auto *l = new TKVGraphLabel(g.get());
+            l->SetText(QString::fromLatin1(texts[i]));
+            l->SetLocationX(-8 + 4 * i);
+            l->SetLocationY(8 - 3 * i);
+        }
+    }
+    return g;
+}
+
+void rebuild(benchmark::State &State, const Options &O)
+{
+    auto g = makeGraph(O);
+    g->PaintBuffer();
+    for (auto _ : State) {
+        g->Stale = true;
+        g->PaintBuffer();
+        benchmark::DoNotOptimize(g->Buffer().bits());
+    }
+}
+
+void BM_FullRebuild(benchmark::State &State)
+{
+    rebuild(State, {});
+}
+BENCHMARK(BM_FullRebuild)->Unit(benchmark::kMillisecond);
+
+void BM_FullRebuildExpr(benchmark::State &State)
+{
+    rebuild(State, {.Expressions = true});
+}
+BENCHMARK(BM_FullRebuildExpr)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildFramePlotsOnly(benchmark::State &State)
+{
+    rebuild(State, {.Region = false, .Labels = false});
+}
+BENCHMARK(BM_RebuildFramePlotsOnly)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildFrameRegionOnly(benchmark::State &State)
+{
+    rebuild(State, {.Plots = false, .Labels = false});
+}
+BENCHMARK(BM_RebuildFrameRegionOnly)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildFrameLabelsOnly(benchmark::State &State)
+{
+    rebuild(State, {.Plots = false, .Region = false});
+}
+BENCHMARK(BM_RebuildFrameLabelsOnly)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildFrameOnly(benchmark::State &State)
+{
+    rebuild(State, {.Plots = false, .Region = false, .Labels = false});
+}
+BENCHMARK(BM_RebuildFrameOnly)->Unit(benchmark::kMillisecond);
+
+void BM_BlobMove(benchmark::State &State)
+{
+    auto g = makeGraph({});
+    auto *b = new TKVGraphShapeBlob(g.get());
+    b->SetSize(5);
+    g->PaintBuffer();
+    int k = 0;
+    for (auto _ : State) {
+        b->MoveTo(-8 + (k++ % 160) * 0.1, 2, bsMouseDrag);
+        const Bitmap32 shown = g->ComposedImage();
+        benchmark::DoNotOptimize(shown.bits());
+    }
+    if (g->Stale)
+        State.SkipWithError("a blob move rebuilt the picture");
+}
+BENCHMARK(BM_BlobMove)->Unit(benchmark::kMicrosecond);
+
+// The two halves of a blob move: the layer repaint alone, and the
+// composition alone.
+void BM_BlobLayerRepaint(benchmark::State &State)
+{
+    auto g = makeGraph({});
+    auto *b = new TKVGraphShapeBlob(g.get());
+    b->SetSize(5);
+    g->PaintBuffer();
+    int k = 0;
+    for (auto _ : State) {
+        b->MoveTo(-8 + (k++ % 160) * 0.1, 2, bsMouseDrag);
+        benchmark::DoNotOptimize(b->Layer->bitmap.bits());
+    }
+}
+BENCHMARK(BM_BlobLayerRepaint)->Unit(benchmark::kMicrosecond);
+
+void BM_ComposeLayers(benchmark::State &State)
+{
+    auto g = makeGraph({});
+    auto *b = new TKVGraphShapeBlob(g.get());
+    b->SetSize(5);
+    g->PaintBuffer();
+    for (auto _ : State) {
+        const Bitmap32 shown = g->ComposedImage();
+        benchmark::DoNotOptimize(shown.bits());
+    }
+}
+BENCHMARK(BM_ComposeLayers)->Unit(benchmark::kMicrosecond);
+
+void BM_FunctionSampling(benchmark::State &State)
+{
+    const int span = int(State.range(0));
+    auto g = std::make_unique<TKVXYGraph>();
+    g->Resize(span + 40, span + 40);
+    g->AxisX()->SetRange(-10, 10);
+    g->AxisY()->SetRange(-10, 10);
+    TKVGraphFunction *f = addFunction(*g, 0xFF0000, Functions[1]);
+    g->PaintBuffer();
+    Bitmap32 b(g->Width(), g->Height());
+    long calls = 0;
+    f->OnGetFuncValue = [&calls](TKVGraphFunction *, double T, TKVGraphPt &Pt) {
+        ++calls;
+        return Functions[1](T, Pt.Y);
+    };
+    for (auto _ : State) {
+        f->Paint(b, false, 0xFFFFFFFFu);
+        benchmark::DoNotOptimize(b.bits());
+    }
+    State.counters["samples"] = double(calls) / double(State.iterations());
+    State.SetComplexityN(span);
+}
+BENCHMARK(BM_FunctionSampling)->RangeMultiplier(2)->Range(80, 1280)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
