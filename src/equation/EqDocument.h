@@ -81,6 +81,9 @@ public:
     void SetText(const QString &Text);
     QString RememberedText() const { return m_rememberedText; }
 
+    // The node a typed character becomes, or null when it is refused.
+    std::unique_ptr<TKVEqNode> NodeForChar(QChar C) const;
+
     // --- Node overrides.
     void Clear() override;
     std::unique_ptr<TKVEqNode> Clone() const override;
