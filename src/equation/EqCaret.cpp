@@ -264,7 +264,7 @@ void TKVEqRow::CaretRight(TKVEqCaretEvent &Event)
 void TKVEqRow::CaretUpDown(TKVEqCaretEvent &Event, bool Up)
 {
     const int p = Event.Position;
-    EnsureLayout();
+    GetMetrics();
     const QRect abs = GetCaretRect(p);
     const QPoint origin = GetAbsoluteOrigin();
     const QRect r = abs.translated(-origin);
@@ -273,7 +273,7 @@ void TKVEqRow::CaretUpDown(TKVEqCaretEvent &Event, bool Up)
     for (TKVEqNode *c : std::as_const(m_children)) {
         if (c->ScriptKind() != (Up ? 1 : 2))
             continue;
-        const int cl = c->Left(), cr = c->Left() + c->GetWidth();
+        const int cl = c->GetLeft(), cr = c->GetLeft() + c->GetWidth();
         const int rRight = r.left() + r.width();
         int distance;
         if (cl < r.left())
@@ -417,7 +417,7 @@ void TKVEqRow::CaretPrevBox(TKVEqCaretEvent &Event)
 
 QRect TKVEqRow::GetCaretRect(int Position)
 {
-    EnsureLayout();
+    GetMetrics();
     const QPoint origin = GetAbsoluteOrigin();
     if (m_children.isEmpty())
         return QRect(origin.x() + PercentOfEm(Margin) + 1, origin.y() + 1, 1, std::max(0, GetHeight() - 2));
@@ -443,21 +443,21 @@ QRect TKVEqRow::GetCaretRect(int Position)
 
 int TKVEqRow::CaretPosFromPoint(int X, int Y)
 {
-    EnsureLayout();
+    GetMetrics();
     if (m_children.isEmpty())
         return 0;
     const int rx = X - GetAbsoluteOrigin().x();
     int index = -1;
     TKVEqNode *first = m_children.first();
     TKVEqNode *last = m_children.last();
-    if (rx < first->Left())
+    if (rx < first->GetLeft())
         index = 0;
-    else if (rx > last->Left() + last->GetWidth())
+    else if (rx > last->GetLeft() + last->GetWidth())
         index = GetCount() - 1;
     else
         for (int i = 0; i < GetCount(); ++i) {
             TKVEqNode *c = m_children.at(i);
-            if (rx >= c->Left() && rx <= c->Left() + c->GetWidth())
+            if (rx >= c->GetLeft() && rx <= c->GetLeft() + c->GetWidth())
                 index = i;
         }
     if (index < 0)
@@ -467,7 +467,7 @@ int TKVEqRow::CaretPosFromPoint(int X, int Y)
 
 QRect TKVEqRow::GetSelectionRect(int From, int To)
 {
-    EnsureLayout();
+    GetMetrics();
     if (From > To)
         std::swap(From, To);
     if (m_children.isEmpty())

@@ -111,6 +111,9 @@ public:
     // The tree is being tidied for measuring; changes then are not edits.
     void BeginLayoutChange() { ++m_layoutDepth; }
     void EndLayoutChange() { --m_layoutDepth; }
+    // Counts the edits of the content (not its tidying for layout): a view
+    // that holds a node of the tree checks it again when this moved.
+    quint64 ChangeCount() const { return m_changeCount; }
     void NoteChange()
     {
         if (m_layoutDepth == 0)

@@ -101,12 +101,19 @@ void TKVEqEditorCore::UndoChanged()
 void TKVEqEditorCore::Settle()
 {
     m_document->SetPosition(DocumentOffset, DocumentOffset);
-    m_document->EnsureLayout();
+    // Laying out an unchanged tree still visits every node; a measured and
+    // arranged root means nothing below it waits.
+    if (!m_document->HasMetrics() || !m_document->IsArranged() || m_document->ChangeCount() != m_verifiedAt)
+        m_document->EnsureLayout();
     // Nested rows that were filled dissolve into their row when it is laid
-    // out; a caret left in one goes back to the root.
-    if (!m_caretRow || !Contains(m_document.get(), m_caretRow)) {
-        m_caretRow = m_document.get();
-        m_position = m_anchor = m_caretRow->EndPosition();
+    // out, and a host may replace the content; a caret left in a row that
+    // has gone goes back to the root. Only an edit can take a row away.
+    if (!m_caretRow || m_document->ChangeCount() != m_verifiedAt) {
+        if (!m_caretRow || !Contains(m_document.get(), m_caretRow)) {
+            m_caretRow = m_document.get();
+            m_position = m_anchor = m_caretRow->EndPosition();
+        }
+        m_verifiedAt = m_document->ChangeCount();
     }
     const int end = m_caretRow->GetCount() == 0 ? 0 : m_caretRow->CaretLength();
     m_position = std::clamp(m_position, 0, end);

@@ -149,5 +149,7 @@ private:
     int m_position = 0;
     TKVEqRow *m_caretRow = nullptr;
     int m_anchor = 0;
+    // The document's change count when the caret row was last found in it.
+    quint64 m_verifiedAt = ~quint64(0);
     std::vector<std::unique_ptr<TKVEqUndo>> m_undo;
 };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -437,4 +438,60 @@ TEST(EquationCommands, ReadOnlyTakesNoKeys)
     e.core.MouseDown(1, 1);
     EXPECT_EQ(e.core.GetText(), "x");
     EXPECT_FALSE(e.core.CanUndo());
+}
+
+// Random keys, characters, commands and clicks on every kind of construct:
+// nothing breaks, the caret stays in its row, what is written reads back,
+// and undoing every step gives the text back.
+TEST(EquationEditing, RandomEditsKeepTheEquationSound)
+{
+    const char *texts[] = {"", "x+1", "@DIV{12;x}+@RT{y;3}-@CHECK{A;{1};{2}}", "@MNUM{1;2;3}@TAB{{1;2};{3;4}}",
+                           "x@SUP{2}@SUB{3}@SupSub{a;b;c}", "@INTEGRAL{0;1}@SUM{i;n}@OVERBAR{x}@HAT{y}",
+                           "(1,2)[3]{4}", "@ABS{x}@MAT{{1;2};{3;4}}", "1.5 abc sin(x) &alpha;&le;3"};
+    static const int keys[] = {Qt::Key_Right, Qt::Key_Down, Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Up,
+                               Qt::Key_End,   Qt::Key_Tab,  Qt::Key_Left, Qt::Key_Home, Qt::Key_Backtab};
+    std::mt19937 rng(12345);
+    for (int round = 0; round < 100; ++round) {
+        TKVEqEditorCore e;
+        e.EqDocument()->Measurer = &FakeMeasurer();
+        e.EqDocument()->AllowNegParens = round & 1;
+        e.EqDocument()->Authoring = round & 2;
+        const QString text = QString::fromLatin1(texts[round % 9]);
+        try { e.SetText(text); } catch (...) {}
+        const QString before = e.GetText();
+        for (int k = 0; k < 40; ++k) {
+            const int r = rng() % 100;
+            if (r < 50)
+                e.KeyDown(keys[rng() % 10], (rng() % 4 == 0) ? Qt::ShiftModifier : Qt::NoModifier);
+            else if (r < 75)
+                e.KeyPress(QChar(char(32 + rng() % 95)));
+            else if (r < 95) {
+                switch (rng() % 17) {
+                case 0: e.InsertSqrt(); break; case 1: e.InsertNthRoot(); break; case 2: e.InsertFraction(); break;
+                case 3: e.InsertAbs(); break; case 4: e.InsertSuperscript(); break; case 5: e.InsertSubscript(); break;
+                case 6: e.InsertSubSub(); break; case 7: e.InsertSupSub(); break; case 8: e.InsertOverbar(); break;
+                case 9: e.InsertDoubleOverbar(); break; case 10: e.InsertHat(); break; case 11: e.InsertIntegral(); break;
+                case 12: e.InsertSum(); break; case 13: e.InsertMixedNumber(); break; case 14: e.InsertPair(); break;
+                case 15: e.InsertSymbol(rng() % 90); break; default: { static const int ops[] = {3, 8, 9, 10, 11, 12, 13, 14}; e.InsertOp(ops[rng() % 8]); break; }
+                }
+            } else {
+                e.GetCaretBounds();
+                e.GetSelectionBounds();
+                e.MouseDown(rng() % 200, rng() % 60);
+                e.MouseMove(rng() % 200, rng() % 60);
+            }
+            e.GetCaretBounds();
+            ASSERT_GE(e.Position(), 0);
+            ASSERT_LE(e.Position(), e.CaretRow()->CaretLength());
+        }
+        const QString after = e.GetText();
+        TKVEqDocument again;
+        again.Measurer = &FakeMeasurer();
+        again.Authoring = round & 2;
+        again.AllowNegParens = round & 1;
+        EXPECT_NO_THROW(again.SetText(after)) << after.toStdString();
+        while (e.CanUndo())
+            e.Undo();
+        ASSERT_EQ(e.GetText(), before) << round;
+    }
 }
