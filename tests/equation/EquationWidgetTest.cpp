@@ -64,12 +64,13 @@ int InkPixels(const QImage &Image)
 // A window with two editors, the first focused.
 struct Form
 {
+    // First, so that the window is made after the application object.
+    QApplication *app = TestWidgetApp();
     QWidget window;
     TKVEqEditor *first;
     TKVEqEditor *second;
     Form()
     {
-        TestWidgetApp();
         auto *layout = new QVBoxLayout(&window);
         first = new TKVEqEditor;
         second = new TKVEqEditor;
