@@ -103,6 +103,10 @@ public:
     // from the right into the radicand.
     TKVEqRow *LastRow() override;
     TKVEqRow *FirstRow() override;
+    // The index reads before the radicand: from the radicand left into the
+    // index, from the index right into the radicand.
+    void CaretLeftFrom(TKVEqNode *Child, TKVEqCaretEvent &Event) override;
+    void CaretRightFrom(TKVEqNode *Child, TKVEqCaretEvent &Event) override;
 };
 
 // One, two or three prime marks after a row (kind 0, 1, 2).

@@ -81,6 +81,9 @@ public:
     void SetText(const QString &Text);
     QString RememberedText() const { return m_rememberedText; }
 
+    // The node a typed character becomes, or null when it is refused.
+    std::unique_ptr<TKVEqNode> NodeForChar(QChar C) const;
+
     // --- Node overrides.
     void Clear() override;
     std::unique_ptr<TKVEqNode> Clone() const override;
@@ -108,6 +111,9 @@ public:
     // The tree is being tidied for measuring; changes then are not edits.
     void BeginLayoutChange() { ++m_layoutDepth; }
     void EndLayoutChange() { --m_layoutDepth; }
+    // Counts the edits of the content (not its tidying for layout): a view
+    // that holds a node of the tree checks it again when this moved.
+    quint64 ChangeCount() const { return m_changeCount; }
     void NoteChange()
     {
         if (m_layoutDepth == 0)

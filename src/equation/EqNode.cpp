@@ -485,10 +485,8 @@ void TKVEqList::PaintChildren(TKVEqCanvas &Canvas)
 
 void TKVEqList::SetContent(TKVEqOwnedNodes) {}
 
-// The caret moves through rows and constructs by these; the list itself
-// leaves the caret where it is.
-void TKVEqList::CaretLeftFrom(TKVEqNode *, TKVEqCaretEvent &) {}
-void TKVEqList::CaretRightFrom(TKVEqNode *, TKVEqCaretEvent &) {}
+// CaretLeftFrom and CaretRightFrom of the lists are with the caret, in
+// EqCaret.cpp.
 
 void TKVEqList::Clear()
 {

@@ -370,6 +370,10 @@ public:
     void DeleteRange(TKVEqCaretEvent &Event) override;
     TKVEqNode *NodeAtPoint(int X, int Y) override;
     void SetContent(TKVEqOwnedNodes Nodes) override;
+    // With the select flag the construct is selected whole in the row that
+    // holds it; otherwise the caret walks its rows in child order.
+    void CaretLeftFrom(TKVEqNode *Child, TKVEqCaretEvent &Event) override;
+    void CaretRightFrom(TKVEqNode *Child, TKVEqCaretEvent &Event) override;
     QString GetText() override;
     void WriteMarkup(QStringList &Lines, int Level) override;
 

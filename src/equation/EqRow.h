@@ -36,6 +36,34 @@ public:
     QString GetText() override;
     QString ClassName() const override { return QStringLiteral("TKVEqRow"); }
 
+    // --- The caret and editing. The caret row receives caret and character
+    // events and rewrites them in place (the row, position and anchor where
+    // the caret ends up); see EqCaret.cpp.
+    void MoveCaret(TKVEqCaretEvent &Event);
+    void DeleteRange(TKVEqCaretEvent &Event) override;
+    void DeleteAt(TKVEqCaretEvent &Event);
+    void TypeChar(TKVEqCharEvent &Event);
+    TKVEqNode *InsertNodes(TKVEqOwnedNodes Nodes, int Position) override;
+    // Cuts the children between two positions out of the row (text runs are
+    // split at the ends) and hands them to the caller, in order.
+    TKVEqOwnedNodes ExtractRange(int A, int B);
+    // Puts Nodes where the selection (Position, Anchor) was; the selection
+    // goes into Nodes[Focus] (a construct's first row, or in place of a box
+    // row). Answers the node the caret is placed after (CaretAfterInsert).
+    TKVEqNode *ReplaceRange(TKVEqOwnedNodes Nodes, int Focus, int Position, int Anchor);
+    QRect GetCaretRect(int Position) override;
+    int CaretPosFromPoint(int X, int Y) override;
+    QRect GetSelectionRect(int From, int To) override;
+    void CaretAfterInsert(TKVEqRow *&Row, int &Position) override;
+    void CaretLeftFrom(TKVEqNode *Child, TKVEqCaretEvent &Event) override;
+    void CaretRightFrom(TKVEqNode *Child, TKVEqCaretEvent &Event) override;
+    // The nearest box row among List's children after (direction
+    // ckNextBox) or before (ckPrevBox) child Index, clamped to 0..count.
+    static bool FindBoxRow(TKVEqList *List, int Index, int Direction, int &Found);
+    // Where "at the end" of the row puts the caret: its CaretLength, or 0 in
+    // an empty row (whose one position is its box).
+    int EndPosition();
+
     // Caret positions; each measures the row first. OffsetOf(Index) raises
     // ERangeError for an index beyond the table.
     int OffsetOf(int Index);
@@ -52,6 +80,16 @@ public:
     static void SetUpLexer(TKVEqTextParser &Lexer, TKVEqDocument *Doc);
 
 protected:
+    void CaretLeft(TKVEqCaretEvent &Event);
+    void CaretRight(TKVEqCaretEvent &Event);
+    void CaretUpDown(TKVEqCaretEvent &Event, bool Up);
+    void CaretHome(TKVEqCaretEvent &Event);
+    void CaretEnd(TKVEqCaretEvent &Event);
+    void CaretNextBox(TKVEqCaretEvent &Event);
+    void CaretPrevBox(TKVEqCaretEvent &Event);
+    // The construct around this row is selected in the nearest row above it.
+    void SelectEnclosingConstruct(TKVEqCaretEvent &Event);
+
     void Normalise();
     void MatchBrackets();
     void BuildCaretTable();

@@ -5,7 +5,7 @@
 
 #include "platform/paint/QtPaint.h"
 
-#include "support/GuiApp.h"
+#include "support/WidgetApp.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -15,7 +15,9 @@
 
 namespace {
 
-QGuiApplication &App() { return TestGuiApp(); }
+// The program's widget tests need the one application object to be a
+// QApplication, whichever test makes it first.
+QGuiApplication &App() { return *TestWidgetApp(); }
 
 int InkPixels(const QImage &Image, QRect Area)
 {
