@@ -133,6 +133,9 @@ QObject *TQVKObjectManager::CreateObjectControl(QObject *View, QString &Name, co
         error = e.Message;
     } catch (const std::exception &e) {
         error = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        // Nothing a control does while it is made may end the load.
+        error = QStringLiteral("Unknown error");
     }
     if (!error.isEmpty()) {
         TQVKErrorLabelSpec spec;

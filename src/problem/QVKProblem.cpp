@@ -988,4 +988,8 @@ bool TQVKProblem::ShowStep(const QString &StepName, const QString &Prefix, bool 
     return ShowStepOnPage(StepName, Prefix, NewLine);
 }
 
-void TQVKProblem::ImportFromExercise(TQVKProblem *Exercise) { ObjectManager->ImportFromExercise(Exercise); }
+void TQVKProblem::ImportFromExercise(TQVKProblem *Exercise)
+{
+    ObjectManager->ImportFromExercise(Exercise);
+    WindowManager->ImportFromExercise(Exercise);
+}

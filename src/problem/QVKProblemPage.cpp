@@ -93,6 +93,50 @@ template <class T> void UniqueNames(QList<T> &Styles)
     }
 }
 
+TQVKTextStyle FromFontInfo(const TFontInfo &F)
+{
+    TQVKTextStyle s;
+    s.Name = F.StyleName;
+    s.Standard = F.Standard;
+    s.FontName = F.FontName;
+    s.Size = F.Size;
+    s.Color = TQVKColor(F.Color);
+    s.BackColor = TQVKColor(F.BackColor);
+    s.Charset = F.Charset;
+    s.CharScale = F.CharScale;
+    s.CharSpacing = F.CharSpacing;
+    s.VShift = F.VShift;
+    s.Bold = F.Style & fsBold;
+    s.Italic = F.Style & fsItalic;
+    s.Underline = F.Style & fsUnderline;
+    s.StrikeOut = F.Style & fsStrikeOut;
+    s.Overline = F.StyleEx & rvfsOverline;
+    s.AllCaps = F.StyleEx & rvfsAllCaps;
+    s.NextStyleNo = F.NextStyleNo;
+    s.Unicode = F.Unicode;
+    return s;
+}
+
+TQVKParaStyle FromParaInfo(const TParaInfo &P)
+{
+    TQVKParaStyle s;
+    s.Name = P.StyleName;
+    s.Standard = P.Standard;
+    s.Alignment = int(P.Alignment);
+    s.FirstIndent = P.FirstIndent;
+    s.LeftIndent = P.LeftIndent;
+    s.RightIndent = P.RightIndent;
+    s.SpaceBefore = P.SpaceBefore;
+    s.SpaceAfter = P.SpaceAfter;
+    s.LineSpacing = P.LineSpacing;
+    s.LineSpacingType = P.LineSpacingType == TRVLineSpacingType::SpaceBetween ? 1 : 0;
+    s.NextParaNo = P.NextParaNo;
+    s.BackColor = TQVKColor(P.Background.Color);
+    for (const TRVTabInfo &t : P.Tabs)
+        s.Tabs.append({t.Position, int(t.Align), t.Leader});
+    return s;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -289,6 +333,59 @@ void TQVKProblem::RefreshFrames()
     for (int i = 0; i < LayoutManager->GetFrameCount(); ++i)
         if (IQVKFramePanel *panel = LayoutManager->GetFrame(i)->Panel())
             PlaceControls(panel->RichDocument(), panel->ViewObject(), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Steps imported from the exercise into its guided solution
+
+void TQVKWindowManager::ImportFromExercise(TQVKProblem *Exercise)
+{
+    TQVKProblem *problem = GetProblem();
+    if (!problem || !Exercise)
+        return;
+    // The exercise is the source of missing objects only while this runs,
+    // also when it fails.
+    struct TSource
+    {
+        TQVKObjectManager &Manager;
+        ~TSource() { Manager.ExerciseSource = nullptr; }
+    } source{*problem->ObjectManager};
+    problem->ObjectManager->ExerciseSource = Exercise;
+    for (const auto &window : Windows)
+        for (int i = 0; i < window->GetStepCount(); ++i) {
+            TQVKStep *step = window->GetStep(i);
+            if (!step->Import)
+                continue;
+            auto *original = dynamic_cast<TQVKStep *>(Exercise->FindElement(step->Name));
+            if (!original) {
+                problem->LogMessage(QStringLiteral("Could not find step <") + step->Name
+                                    + QStringLiteral("> in exercise to import into GS"));
+                continue;
+            }
+            step->RichText = original->RichText;
+            // A view of its own, with a private copy of the style sheet.
+            TRVStyle style = problem->ViewStyle();
+            TRVDocument view(&style);
+            problem->LoadRichText(view, nullptr, step->RichText);
+            for (TFontInfo &f : style.TextStyles)
+                if (!f.Standard) {
+                    f.StyleName = QStringLiteral("EX_") + f.StyleName;
+                    f.Standard = true;
+                    problem->StyleSheet.TextStyles.append(FromFontInfo(f));
+                }
+            for (TParaInfo &p : style.ParaStyles)
+                if (!p.Standard) {
+                    p.StyleName = QStringLiteral("EX_") + p.StyleName;
+                    p.Standard = true;
+                    problem->StyleSheet.ParaStyles.append(FromParaInfo(p));
+                }
+            problem->SaveRichText(view, step->RichText);
+            // The controls were needed only to resolve the references and
+            // give their sizes back: forget their placements (they go with
+            // the view).
+            std::erase_if(problem->ObjectManager->ControlInfos, [](const auto &Info) { return !Info->View; });
+        }
+    problem->UpdateViewStyle();
 }
 
 // ---------------------------------------------------------------------------

@@ -302,3 +302,56 @@ TEST(Resources, PopupTypesAndPicturesOfTheGivenSizes)
     const QImage face = r.QVKImages.Picture(qvkimgCheckAnswer, 0);
     EXPECT_GT(qAlpha(face.pixel(56, 12)), 0);
 }
+
+TEST_F(Placement, ImportedStepsTakeTheExercisesTextAndObjects)
+{
+    TQVKProblem exercise;
+    LoadText(exercise, Document(QStringLiteral("<testctl name=\"price\"/>"),
+                                QStringLiteral("<window name=\"w\"><step name=\"s\">")
+                                    + Rvxml("<text>Price: </text><control br=\"0\" data=\"width=44\">price</control>")
+                                    + QStringLiteral("</step></window>"),
+                                QString(), QString()));
+    LoadText(Problem, QStringLiteral("<qvk version=\"1.0\"><meta name=\"problemtype\" value=\"guided\"/><windows>"
+                                     "<window name=\"w\"><step name=\"s\" import=\"1\">")
+                          + Rvxml("<text>own</text>")
+                          + QStringLiteral("</step><step name=\"t\" import=\"1\">") + Rvxml("<text>kept</text>")
+                          + QStringLiteral("</step></window></windows></qvk>"));
+    Problem.ImportFromExercise(&exercise);
+
+    TQVKNamedObject *copy = nullptr;
+    for (int i = 0; i < Problem.ObjectManager->GetObjectCount(); ++i)
+        if (Problem.ObjectManager->GetObject(i)->SourceName == QLatin1String("price"))
+            copy = Problem.ObjectManager->GetObject(i);
+    ASSERT_TRUE(copy);
+    const QString text = Problem.FindStep(QStringLiteral("s"))->RichText;
+    EXPECT_TRUE(text.contains(QStringLiteral("Price: "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(">") + copy->Name() + QStringLiteral("</control>"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("width=44"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("own")));
+    EXPECT_EQ(Problem.ObjectManager->ExerciseSource, nullptr);
+    EXPECT_EQ(Problem.ObjectManager->GetControlInfoCount(), 0);
+
+    EXPECT_TRUE(Problem.FindStep(QStringLiteral("t"))->RichText.contains(QStringLiteral("kept")));
+    ASSERT_FALSE(Problem.Log.isEmpty());
+    EXPECT_TRUE(Problem.Log.last().endsWith(QStringLiteral("\tCould not find step <t> in exercise to import into GS")));
+}
+
+TEST_F(Placement, OverlongReferencesNeverEndTheLoad)
+{
+    Load(QString());
+    const QString name = QString(300, QLatin1Char('n')) + QStringLiteral(":\\dir\\") + QString(300, QLatin1Char('x'))
+                         + QLatin1Char('.') + QString(400, QLatin1Char('p'));
+    const QString item = QStringLiteral("<control>") + name + QStringLiteral("</control>");
+    EXPECT_NO_THROW(Append(item, qvkAddBlank));
+    EXPECT_EQ(View.ItemCount(), 0);
+    EXPECT_EQ(Problem.ObjectManager->GetControlInfoCount(), 0);
+
+    Problem.ObjectManager->PreviewTestItem = true;
+    EXPECT_NO_THROW(Append(item, qvkAddBlank));
+    ASSERT_EQ(View.ItemCount(), 1);
+    auto *label = qobject_cast<TErrLabel *>(ControlAt(0));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), name + QStringLiteral(" not found"));
+    EXPECT_EQ(label->ObjectName, QString(300, QLatin1Char('x')));
+    EXPECT_EQ(Problem.ObjectManager->GetControlInfo(0)->PropertyName.size(), 260);
+}
