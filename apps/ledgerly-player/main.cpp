@@ -142,6 +142,7 @@ struct TOptions
 
 bool ParseArguments(const QStringList &Args, TOptions &Options)
 {
+    bool sized = false;
     for (int i = 0; i < Args.size(); ++i) {
         const QString &a = Args[i];
         if (a == QLatin1String("--log") && Options.Mode == TOptions::Window) {
@@ -155,14 +156,15 @@ bool ParseArguments(const QStringList &Args, TOptions &Options)
             if (!m.hasMatch() || m.captured(1).toInt() < 1 || m.captured(2).toInt() < 1)
                 return false;
             Options.Size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+            sized = true;
         } else if (a.startsWith(QLatin1String("--")) || !Options.File.isEmpty()) {
             return false;
         } else {
             Options.File = a;
         }
     }
-    return !Options.File.isEmpty() && (Options.Mode == TOptions::Render || Options.Size == QSize(812, 600)
-                                       || Options.Mode == TOptions::Window);
+    // A size means nothing to --log.
+    return !Options.File.isEmpty() && !(sized && Options.Mode == TOptions::Log);
 }
 
 // Loads the problem onto Page; prints the error and answers null on failure.

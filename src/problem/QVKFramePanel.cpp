@@ -213,9 +213,9 @@ void MeasureLine(TQVKLayoutManager &Manager)
     QFont font(f.FontName);
     font.setPointSize(std::max(1, f.Size));
     const QFontMetrics metrics(font);
-    const QRect box = metrics.boundingRect(QStringLiteral("x"));
+    // The extent of a text is its advance by the font's whole height.
     Manager.CharWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('x')));
-    Manager.LineHeight = std::max(box.height(), metrics.height());
+    Manager.LineHeight = std::max(1, metrics.height());
 }
 
 } // namespace

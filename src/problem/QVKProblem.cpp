@@ -228,6 +228,7 @@ void TQVKProblem::Display(QObject *APanel)
     UpdateViewStyle();
     LayoutManager->BuildFrames(Panel);
     NextStep();
+    LayoutManager->UpdateScrollBars();
     RefreshFrames();
 }
 
