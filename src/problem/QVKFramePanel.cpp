@@ -344,25 +344,25 @@ void UpdateActiveBorder(TQVKLayoutManager &Manager, QObject *Control)
     }
 }
 
-QObject *MakeErrLabel(const TQVKErrorLabelSpec &Spec)
+QObject *MakeErrLabel(const TQVKErrorLabelData &Data)
 {
-    auto *label = new TErrLabel(qobject_cast<QWidget *>(Spec.View));
-    label->ObjectName = Spec.ObjectName;
-    label->setProperty("ObjectName", Spec.ObjectName);
-    label->setText(Spec.Caption);
-    label->setAccessibleName(Spec.Caption);
+    auto *label = new TErrLabel(qobject_cast<QWidget *>(Data.View));
+    label->ObjectName = Data.ObjectName;
+    label->setProperty("ObjectName", Data.ObjectName);
+    label->setText(Data.Caption);
+    label->setAccessibleName(Data.Caption);
     label->setAutoFillBackground(true);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, Spec.HasObject ? QColor(Qt::white) : QColor(Qt::red));
-    if (!Spec.FontName.isEmpty())
-        palette.setColor(QPalette::WindowText, ModelColor(Spec.FontColor));
+    palette.setColor(QPalette::Window, Data.HasObject ? QColor(Qt::white) : QColor(Qt::red));
+    if (!Data.FontName.isEmpty())
+        palette.setColor(QPalette::WindowText, ModelColor(Data.FontColor));
     label->setPalette(palette);
-    if (!Spec.FontName.isEmpty()) {
-        QFont font(Spec.FontName);
-        font.setPointSize(std::max(1, Spec.FontSize));
+    if (!Data.FontName.isEmpty()) {
+        QFont font(Data.FontName);
+        font.setPointSize(std::max(1, Data.FontSize));
         label->setFont(font);
     }
-    if (Spec.HandCursor)
+    if (Data.HandCursor)
         label->setCursor(Qt::PointingHandCursor);
     label->adjustSize();
     return label;

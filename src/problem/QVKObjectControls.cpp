@@ -69,15 +69,15 @@ int SizeParam(TQVKProblem *Problem, const QString &Params, const QString &Name)
     return 0;
 }
 
-QObject *MakeErrorLabel(const TQVKErrorLabelSpec &Spec)
+QObject *MakeErrorLabel(const TQVKErrorLabelData &Data)
 {
     if (LabelFactory())
-        if (QObject *label = LabelFactory()(Spec))
+        if (QObject *label = LabelFactory()(Data))
             return label;
     auto *label = new QObject;
-    label->setProperty("text", Spec.Caption);
-    label->setProperty("ObjectName", Spec.ObjectName);
-    label->setProperty("HasObject", Spec.HasObject);
+    label->setProperty("text", Data.Caption);
+    label->setProperty("ObjectName", Data.ObjectName);
+    label->setProperty("HasObject", Data.HasObject);
     return label;
 }
 
@@ -138,19 +138,19 @@ QObject *TQVKObjectManager::CreateObjectControl(QObject *View, QString &Name, co
         error = QStringLiteral("Unknown error");
     }
     if (!error.isEmpty()) {
-        TQVKErrorLabelSpec spec;
-        spec.HasObject = object != nullptr;
-        spec.Caption = spec.HasObject ? QStringLiteral("!ERROR: ") + reference : reference + QStringLiteral(" not found");
-        spec.ObjectName = objectName;
-        spec.HandCursor = !PreviewTestItem;
-        spec.View = View;
+        TQVKErrorLabelData data;
+        data.HasObject = object != nullptr;
+        data.Caption = data.HasObject ? QStringLiteral("!ERROR: ") + reference : reference + QStringLiteral(" not found");
+        data.ObjectName = objectName;
+        data.HandCursor = !PreviewTestItem;
+        data.View = View;
         if (problem && !problem->ViewStyle().TextStyles.isEmpty()) {
             const TFontInfo &font = problem->ViewStyle().TextStyles.first();
-            spec.FontName = font.FontName;
-            spec.FontSize = font.Size;
-            spec.FontColor = font.Color;
+            data.FontName = font.FontName;
+            data.FontSize = font.Size;
+            data.FontColor = font.Color;
         }
-        control = MakeErrorLabel(spec);
+        control = MakeErrorLabel(data);
     }
 
     const int width = SizeParam(problem, Params, QStringLiteral("width"));

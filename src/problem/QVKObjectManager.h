@@ -33,7 +33,7 @@ class TRVDocument;
 // What an error label put in place of a control shows. HasObject: the
 // object exists but failed (white, "!ERROR: " + reference); otherwise the
 // object is missing (red, reference + " not found").
-struct TQVKErrorLabelSpec
+struct TQVKErrorLabelData
 {
     QString Caption;
     bool HasObject = false;
@@ -47,7 +47,7 @@ struct TQVKErrorLabelSpec
 // Makes the label (a widget the page code provides). The label carries its
 // object's name in the property "ObjectName". Without a factory the manager
 // makes a plain object carrying the same properties.
-using TQVKErrorLabelFactory = std::function<QObject *(const TQVKErrorLabelSpec &Spec)>;
+using TQVKErrorLabelFactory = std::function<QObject *(const TQVKErrorLabelData &Data)>;
 void SetErrorLabelFactory(TQVKErrorLabelFactory Factory);
 
 using TQVKObjectFactory = std::function<std::unique_ptr<TQVKNamedObject>(TQVKObjectHolder *Owner)>;
