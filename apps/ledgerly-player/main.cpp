@@ -1,30 +1,49 @@
 // ledgerly-player: the host program of the player.
 //
+//   ledgerly-player FILE
+//   ledgerly-player --render OUT.png [--size WxH] FILE
 //   ledgerly-player --log FILE
 //
-// loads the problem FILE (a problem document, or a zip package holding one)
-// without a window, draws its values as a play does,
+// FILE is a problem document or a zip package holding one. The first form
+// opens a window showing the problem: its values drawn, its windows laid
+// out in frames and its first step shown; View > Preview Log (Ctrl+L) opens
+// the log window. --render does the same without a window and writes the
+// page as a PNG picture (812 x 600 pixels unless --size says otherwise).
+// --log loads the problem without a window, draws its values as a play does,
 // and prints the load messages, the log (time of day, a tab, the message)
 // and every variable and array with its value. The exit status is 0 when the
-// problem loaded, 1 when it could not be read, 2 for a wrong command line.
+// problem loaded, 1 when it could not be read (or the picture not written),
+// 2 for a wrong command line.
 
 #include "problem/QVKArray.h"
+#include "problem/QVKPageSetup.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKVariable.h"
+#include "problem/RVSymbolRenderer.h"
 #include "shell/QVKProblemPanelBase.h"
 #include "utils/KVMath.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QImage>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
-const char *const Usage = "usage: ledgerly-player --log FILE\n"
-                          "  Loads the problem FILE (a document or a package), draws its values\n"
-                          "  and prints the load messages, the log and each variable with its value.\n";
+const char *const Usage = "usage: ledgerly-player FILE\n"
+                          "       ledgerly-player --render OUT.png [--size WxH] FILE\n"
+                          "       ledgerly-player --log FILE\n"
+                          "  FILE is a problem document or a package. Without an option the problem\n"
+                          "  opens in a window; --render writes its page as a PNG picture; --log draws\n"
+                          "  its values and prints the load messages, the log and each variable.\n";
 
 // A value as a reader would write it; a value that could not be chosen says so.
 QString ValueOf(TQVKNamedObject *Object, QString &Error)
@@ -90,23 +109,170 @@ int Play(const QString &FileName, QTextStream &Out, QTextStream &Err)
     return 0;
 }
 
+// The page the problem is displayed on: its frames follow its size.
+class TPlayerPage : public QWidget
+{
+public:
+    explicit TPlayerPage(QWidget *Parent = nullptr) : QWidget(Parent)
+    {
+        setAccessibleName(QStringLiteral("Problem page"));
+        setAutoFillBackground(true);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        setPalette(palette);
+    }
+    TQVKProblem *Problem = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *Event) override
+    {
+        QWidget::resizeEvent(Event);
+        if (Problem)
+            Problem->Relayout();
+    }
+};
+
+struct TOptions
+{
+    enum { Window, Render, Log } Mode = Window;
+    QString File;
+    QString Output;
+    QSize Size{812, 600};
+};
+
+bool ParseArguments(const QStringList &Args, TOptions &Options)
+{
+    bool sized = false;
+    for (int i = 0; i < Args.size(); ++i) {
+        const QString &a = Args[i];
+        if (a == QLatin1String("--log") && Options.Mode == TOptions::Window) {
+            Options.Mode = TOptions::Log;
+        } else if (a == QLatin1String("--render") && i + 1 < Args.size() && Options.Mode == TOptions::Window) {
+            Options.Mode = TOptions::Render;
+            Options.Output = Args[++i];
+        } else if (a == QLatin1String("--size") && i + 1 < Args.size()) {
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$")).match(Args[++i]);
+            if (!m.hasMatch() || m.captured(1).toInt() < 1 || m.captured(2).toInt() < 1)
+                return false;
+            Options.Size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+            sized = true;
+        } else if (a.startsWith(QLatin1String("--")) || !Options.File.isEmpty()) {
+            return false;
+        } else {
+            Options.File = a;
+        }
+    }
+    // A size means nothing to --log.
+    return !Options.File.isEmpty() && !(sized && Options.Mode == TOptions::Log);
+}
+
+// Loads the problem onto Page; prints the error and answers null on failure.
+TQVKLoadResult LoadOnPage(const QString &FileName, TPlayerPage &Page, QTextStream &Err)
+{
+    TQVKLoadResult loaded;
+    try {
+        loaded = LoadProblemOrPackage(FileName, false, false, &Page);
+    } catch (const Exception &e) {
+        loaded.Problem = nullptr;
+        loaded.Error = e.Message;
+    }
+    if (!loaded.Problem)
+        Err << "ledgerly-player: " << loaded.Error << '\n';
+    Page.Problem = loaded.Problem;
+    return loaded;
+}
+
+int Render(const TOptions &Options, QTextStream &Err)
+{
+    auto page = std::make_unique<TPlayerPage>();
+    page->resize(Options.Size);
+    page->show();
+    TQVKLoadResult loaded = LoadOnPage(Options.File, *page, Err);
+    if (!loaded.Problem)
+        return 1;
+    QCoreApplication::processEvents();
+    loaded.Problem->Relayout();
+    const QImage image = page->grab().toImage();
+    page.reset();
+    if (!image.save(Options.Output, "PNG")) {
+        Err << "ledgerly-player: cannot write " << Options.Output << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+int ShowWindow(const TOptions &Options, QTextStream &Err)
+{
+    auto window = std::make_unique<QMainWindow>();
+    auto *page = new TPlayerPage;
+    window->setCentralWidget(page);
+    window->resize(Options.Size.width(), Options.Size.height() + window->menuBar()->sizeHint().height());
+    window->setWindowTitle(QStringLiteral("Ledgerly Player - ") + QFileInfo(Options.File).fileName());
+    TQVKProblem *problem = nullptr;
+
+    QMenu *fileMenu = window->menuBar()->addMenu(QStringLiteral("&File"));
+    QAction *quit = fileMenu->addAction(QStringLiteral("&Quit"));
+    quit->setShortcut(QKeySequence::Quit);
+    QObject::connect(quit, &QAction::triggered, window.get(), &QWidget::close);
+    QMenu *viewMenu = window->menuBar()->addMenu(QStringLiteral("&View"));
+    QAction *log = viewMenu->addAction(QStringLiteral("Preview &Log"));
+    log->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    QObject::connect(log, &QAction::triggered, window.get(), [&problem] {
+        if (problem)
+            problem->ShowLogWindow();
+    });
+
+    window->show();
+    TQVKLoadResult loaded = LoadOnPage(Options.File, *page, Err);
+    if (!loaded.Problem)
+        return 1;
+    problem = loaded.Problem;
+    const QString title = problem->MetaValue(QStringLiteral("title"));
+    if (!title.isEmpty())
+        window->setWindowTitle(title + QStringLiteral(" - Ledgerly Player"));
+    // The first frame takes the focus; Tab goes on through the frames and
+    // their controls.
+    if (QWidget *first = page->nextInFocusChain(); first && page->isAncestorOf(first))
+        first->setFocus();
+    const int status = QApplication::exec();
+    // The page and the log window go before the problem they show.
+    delete problem->LogWindow.data();
+    window.reset();
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.size() != 2 || args[0] != QLatin1String("--log")) {
-        err << Usage;
+    TOptions options;
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (!ParseArguments(args, options)) {
+        std::fputs(Usage, stderr);
         return 2;
     }
     RandomizeFromClock();
     RegisterValueObjectKinds();
-    const int status = Play(args[1], out, err);
-    out.flush();
+    if (options.Mode == TOptions::Log) {
+        QCoreApplication app(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        const int status = Play(options.File, out, err);
+        out.flush();
+        err.flush();
+        return status;
+    }
+    // A picture needs no screen.
+    if (options.Mode == TOptions::Render && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    InstallRVSymbolRenderer();
+    InstallQVKFramePanels();
+    QTextStream err(stderr);
+    const int status = options.Mode == TOptions::Render ? Render(options, err) : ShowWindow(options, err);
     err.flush();
     return status;
 }

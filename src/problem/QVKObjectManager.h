@@ -28,6 +28,27 @@
 #include <vector>
 
 class TQVKValue;
+class TRVDocument;
+
+// What an error label put in place of a control shows. HasObject: the
+// object exists but failed (white, "!ERROR: " + reference); otherwise the
+// object is missing (red, reference + " not found").
+struct TQVKErrorLabelData
+{
+    QString Caption;
+    bool HasObject = false;
+    QString ObjectName;
+    QString FontName;
+    int FontSize = 10;
+    TColor FontColor = 0;
+    bool HandCursor = true;
+    QObject *View = nullptr;
+};
+// Makes the label (a widget the page code provides). The label carries its
+// object's name in the property "ObjectName". Without a factory the manager
+// makes a plain object carrying the same properties.
+using TQVKErrorLabelFactory = std::function<QObject *(const TQVKErrorLabelData &Data)>;
+void SetErrorLabelFactory(TQVKErrorLabelFactory Factory);
 
 using TQVKObjectFactory = std::function<std::unique_ptr<TQVKNamedObject>(TQVKObjectHolder *Owner)>;
 
@@ -128,6 +149,26 @@ public:
     void SaveResponses(TXmlNode Parent);
     // ResetAll, then LoadResponse of each named child's object.
     void LoadResponses(TXmlNode Parent);
+
+    // ---- controls placed in rich text ---------------------------------------
+    // The control of the reference Name (object, optionally "." and a
+    // property; when empty, the "name" parameter without its quotes) for
+    // View, recorded in ControlInfos; an error label when the object fails,
+    // or, while a test item is previewed, when it is missing; null (nothing
+    // shown, nothing recorded) for a missing object otherwise. Params are
+    // the item's parameter lines ("width=", "height=", "name=").
+    QObject *CreateObjectControl(QObject *View, QString &Name, const QString &Params);
+    // CR LF "width=" w and CR LF "height=" h, each only when not 0.
+    void GetControlParams(QString &Params, QObject *Control) const;
+    // Every control item of Doc (tables included) updated from its object,
+    // error labels of missing objects tried again; with a Control, only
+    // that one.
+    void RefreshControls(TRVDocument &Doc, QObject *View, QObject *Control);
+    int GetControlInfoCount() const { return int(ControlInfos.size()); }
+    TQVKControlInfo *GetControlInfo(int Index) const;
+    TQVKControlInfo *FindControlInfo(QObject *Control) const;
+    // Set from the host's PreviewTestItem: missing objects show red labels.
+    bool PreviewTestItem = false;
 
 private:
     TQVKNamedObject *LookupForValue(const QString &AName, QString &Property) const;

@@ -1,5 +1,9 @@
 #include "problem/QVKProblem.h"
 
+#include "problem/QVKLayoutManager.h"
+
+#include <array>
+
 #include "expr/QVKEvaluator.h"
 #include "expr/QVKExpression.h"
 #include "expr/QVKModelManager.h"
@@ -43,8 +47,8 @@ const QStringList ProblemTypeNames = {QStringLiteral("exercise"), QStringLiteral
                                       QStringLiteral("sample"), QStringLiteral("socratic")};
 const QStringList CurrencyNames = {QStringLiteral("dollar"), QStringLiteral("pound"), QStringLiteral("euro"),
                                    QStringLiteral("yen")};
-// The children of "qvk" whose readers are parts not built yet.
-const char *const KeptParts[] = {"layout"};
+// The children of "qvk" whose readers are parts not built yet (none now).
+constexpr std::array<const char *, 0> KeptParts{};
 
 bool SameText(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
 
@@ -63,6 +67,7 @@ TQVKProblem::~TQVKProblem()
     // Objects may ask the document while they go: free them first.
     ObjectManager.reset();
     ModelManager.reset();
+    LayoutManager.reset();
     Controller.reset();
     WindowManager.reset();
 }
@@ -73,6 +78,8 @@ void TQVKProblem::CreateParts()
     WindowManager.reset();
     WindowManager = std::make_unique<TQVKWindowManager>(this);
     Controller = std::make_unique<TQVKController>(this);
+    LayoutManager.reset();
+    LayoutManager = std::make_unique<TQVKLayoutManager>(this);
     ObjectManager.reset();
     ObjectManager = std::make_unique<TQVKObjectManager>(this);
     // The step shown last went with the windows.
@@ -214,7 +221,15 @@ void TQVKProblem::Display(QObject *APanel)
         return;
     }
     // The frames of the page and the first step come from the layout manager
-    // and the controller.
+    // and the controller. Without a page (drawing values only) the script
+    // is not played.
+    if (!Panel)
+        return;
+    UpdateViewStyle();
+    LayoutManager->BuildFrames(Panel);
+    NextStep();
+    LayoutManager->UpdateScrollBars();
+    RefreshFrames();
 }
 
 void TQVKProblem::RegenerateValues()
@@ -230,6 +245,7 @@ void TQVKProblem::Clear()
     WindowManager->Clear();
     Controller->Clear();
     ObjectManager->Clear();
+    LayoutManager->Clear();
     UsedGroupPoints.clear();
     CurrentStep = nullptr;
     Tries = 0;
@@ -340,6 +356,8 @@ void TQVKProblem::ReadFromXML(TXmlNode Element)
                 WindowManager->ReadFromXML(child);
             else if (SameText(name, "controller"))
                 Controller->ReadFromXML(child);
+            else if (SameText(name, "layout"))
+                LayoutManager->ReadFromXML(child);
             else if (SameText(name, "meta"))
                 ReadMeta(child);
             else if (SameText(name, "toolbuttons"))
@@ -375,6 +393,7 @@ void TQVKProblem::WriteToXML(TXmlNode Element)
     ObjectManager->WriteToXML(Element.AppendElement(QStringLiteral("objects")));
     WindowManager->WriteToXML(Element.AppendElement(QStringLiteral("windows")));
     TXmlDocument *doc = Element.OwnerDocument();
+    LayoutManager->WriteToXML(Element.AppendElement(QStringLiteral("layout")));
     for (const char *part : KeptParts) {
         bool written = false;
         for (const auto &[tag, xml] : m_KeptParts)
@@ -534,6 +553,11 @@ void TQVKProblem::LogMessage(const QString &Message, bool BlankLineFirst)
     if (BlankLineFirst)
         Log.append(QString());
     Log.append(Message.isEmpty() ? QString() : LongTimeText(QTime::currentTime()) + QLatin1Char('\t') + Message);
+    if (LogWindow && LogWindowHooks.AddLine) {
+        if (BlankLineFirst)
+            LogWindowHooks.AddLine(LogWindow, QString());
+        LogWindowHooks.AddLine(LogWindow, Log.last());
+    }
 }
 
 void TQVKProblem::LogWarning(const QString &Message)
@@ -955,9 +979,18 @@ bool TQVKProblem::ShowStep(const QString &StepName, const QString &Prefix, bool 
 {
     if (StepDisplay)
         return StepDisplay(StepName, Prefix, NewLine);
-    if (TQVKStep *step = FindStep(StepName))
-        CurrentStep = step;
-    return false;
+    TQVKStep *step = FindStep(StepName);
+    if (!LayoutManager->HasPanels()) {
+        // No page: the step becomes the current step and the flow goes on.
+        if (step)
+            CurrentStep = step;
+        return false;
+    }
+    return ShowStepOnPage(StepName, Prefix, NewLine);
 }
 
-void TQVKProblem::ImportFromExercise(TQVKProblem *Exercise) { ObjectManager->ImportFromExercise(Exercise); }
+void TQVKProblem::ImportFromExercise(TQVKProblem *Exercise)
+{
+    ObjectManager->ImportFromExercise(Exercise);
+    WindowManager->ImportFromExercise(Exercise);
+}

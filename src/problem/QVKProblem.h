@@ -23,6 +23,7 @@
 #include "expr/IQVKProblem.h"
 #include "problem/QVKElement.h"
 #include "problem/QVKObjectManager.h"
+#include "problem/QVKStep.h"
 #include "problem/QVKStyleSheet.h"
 
 #include <QHash>
@@ -38,6 +39,13 @@
 
 class TMathClient;
 class TQVKController;
+class TQVKLayoutManager;
+class TRichViewXML;
+class TRVDocument;
+class TRVItem;
+class TRVItemContainer;
+class TRVStyle;
+class TXMLTag;
 class TQVKModelManager;
 class TQVKStep;
 class TQVKValue;
@@ -148,6 +156,7 @@ public:
     std::unique_ptr<TQVKObjectManager> ObjectManager;
     std::unique_ptr<TQVKWindowManager> WindowManager;
     std::unique_ptr<TQVKController> Controller;
+    std::unique_ptr<TQVKLayoutManager> LayoutManager;
     // Made at the first model call after each load (registering the models
     // parses their formulas, a cost most problems never need).
     std::unique_ptr<TQVKModelManager> ModelManager;
@@ -185,6 +194,55 @@ public:
 
     // Settings the shell copies from its own style component.
     void AssignStyleSheet(const TQVKStyleSheet &Sheet);
+    // The style sheet as the rich-text views of the page use it (rebuilt
+    // from StyleSheet by UpdateViewStyle, which each display calls). The
+    // views refer to it: it lives as long as the document.
+    TRVStyle &ViewStyle();
+    void UpdateViewStyle();
+
+    // ---- rich text ------------------------------------------------------------
+    // Loads the rich-text XML after Target's items (an editor is emptied
+    // first) joined by Mode, places the controls, formats when asked, and
+    // answers the index of the first new item. View is the widget showing
+    // Target (controls are made for it); it may be null. Reader errors
+    // propagate; the items loaded before the error stay.
+    int AppendRichText(TRVDocument &Target, QObject *View, const QString &Xml, bool FormatAfterwards,
+                       TQVKNewlineMode Mode);
+    // Loads Xml (nothing when empty) after the items, places and formats.
+    void LoadRichText(TRVDocument &Target, QObject *View, const QString &Xml);
+    // The view's content as rich-text XML: styles by name, no style
+    // definitions, no background; symbols as "qvksym".
+    void SaveRichText(TRVDocument &Source, QString &Xml);
+    QObject *CreateObjectControl(QObject *View, QString &Name, const QString &Params);
+    // The component's callbacks.
+    QObject *DoLoadControl(TRichViewXML *Sender, QString &Name, const QString &Params);
+    QString DoSaveControl(TRichViewXML *Sender, const QString &Name, QObject *Control);
+    void DoUnknownTag(TRichViewXML *Sender, const TXMLTag &Node, TRVItemContainer &RVData, int ItemNo,
+                      QString &Text, std::unique_ptr<TRVItem> &Item);
+    void DoSaveItem(TRichViewXML *Sender, const TRVItemContainer &RVData, int ItemNo, const TRVItem &Item,
+                    TXMLTag &Node);
+    void PlaceControls(TRVDocument &Doc, QObject *View, QObject *Control);
+    // PlaceControls for the view of every frame that has a panel.
+    void RefreshFrames();
+
+    // ---- the page ---------------------------------------------------------------
+    // The Continue action and the first step of a display: the controller
+    // advances until it stops.
+    void NextStep();
+    // Places the frames again for the page's size.
+    void Relayout();
+    void UpdateActiveFrame();
+    // The "Preview Log" window (made by the page code through LogWindowHook):
+    // one window, kept while it is open, growing with every logged line.
+    void ShowLogWindow(const QString &Caption = QString());
+    QPointer<QObject> LogWindow;
+    struct TLogWindowHooks
+    {
+        // Opens (Window null) or raises the window; answers it.
+        std::function<QObject *(QObject *Window, const QStringList &Lines, const QString &Caption)> Show;
+        std::function<void(QObject *Window, const QString &Line)> AddLine;
+    };
+    static TLogWindowHooks LogWindowHooks;
 
     // ---- elements and objects ------------------------------------------------
     // Raises "Element with name %s already exists." when another element has
@@ -329,6 +387,8 @@ protected:
 private:
     void Reset();
     void CreateParts();
+    // The display side of ShowStep once the page has frames.
+    bool ShowStepOnPage(const QString &StepName, const QString &Prefix, bool NewLine);
     bool ResolveDtd(const QString &SystemId, QByteArray &Dtd);
     void ExpandInto(const QString &Text, int Flags, QStringList &Expanding, QString &Result);
     QString ReferenceText(TQVKNamedObject *Object, const QString &Property, int Flags);
@@ -339,4 +399,6 @@ private:
     // Children of "qvk" whose parts are not built yet ("layout"), kept as
     // read so that writing the document does not lose them.
     QList<QPair<QString, QString>> m_KeptParts; // tag, XML text
+    std::shared_ptr<TRVStyle> m_ViewStyle; // shared: freed where the type is complete
+    QObject *m_LoadingView = nullptr; // the view controls are made for while loading
 };

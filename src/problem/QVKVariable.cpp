@@ -9,6 +9,9 @@
 #include "utils/FloatText.h"
 #include "utils/KVMath.h"
 
+#include <QSize>
+#include <QVariant>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -258,6 +261,44 @@ void TQVKVariable::GetPropertyText(const QString &PropName, QString &Text)
         GetEqText(Text);
     else
         TQVKNamedObject::GetPropertyText(PropName, Text);
+}
+
+namespace {
+TQVKValueLabelFactory &ValueLabelFactory()
+{
+    static TQVKValueLabelFactory factory;
+    return factory;
+}
+} // namespace
+
+void SetValueLabelFactory(TQVKValueLabelFactory Factory) { ValueLabelFactory() = std::move(Factory); }
+
+QObject *TQVKVariable::CreateControl(QObject *View, const QString &, const QString &)
+{
+    return ValueLabelFactory() ? ValueLabelFactory()(View) : nullptr;
+}
+
+void TQVKVariable::UpdateControl(QObject *, QObject *Control, int &)
+{
+    if (!Control || !Control->property("QVKValueLabel").toBool())
+        return;
+    QString text;
+    QString hint;
+    try {
+        // Plain text until values are drawn as equations.
+        EnsureValue();
+        text = Value.ToText();
+    } catch (const Exception &e) {
+        text = QStringLiteral("!ERROR");
+        hint = e.Message;
+    }
+    Control->setProperty("text", text);
+    Control->setProperty("toolTip", hint);
+    if (text.isEmpty() && VarType != vkMath)
+        // An empty value takes no room in the line.
+        Control->setProperty("size", QSize(0, 0));
+    else
+        Control->setProperty("size", Control->property("sizeHint"));
 }
 
 void TQVKVariable::ImportFromExercise(TQVKProblem *Exercise)

@@ -64,6 +64,11 @@ public:
     void GetProperty(const QString &PropName, TQVKValue &AValue) override;
     void GetPropertyText(const QString &PropName, QString &Text) override;
     bool IsOutputObject() override { return true; }
+    // A label showing the value (made by the page code's factory; none
+    // without one), disabled and transparent; UpdateControl sets its text,
+    // "!ERROR" when the value fails, and makes an empty value take no room.
+    QObject *CreateControl(QObject *View, const QString &Params, const QString &PropertyName) override;
+    void UpdateControl(QObject *View, QObject *Control, int &Baseline) override;
 
     // ---- its own -------------------------------------------------------------
     // Chooses the value when it is neither held nor chosen yet; re-entering
@@ -113,6 +118,11 @@ private:
     // Whether the value shown is the empty value.
     bool IsEmptyValue();
 };
+
+// The label a variable shows its value in: a widget the page code makes
+// for View, with the dynamic property "QVKValueLabel" set.
+using TQVKValueLabelFactory = std::function<QObject *(QObject *View)>;
+void SetValueLabelFactory(TQVKValueLabelFactory Factory);
 
 // Installs the constructors of "var" and "array" in the object factory; the
 // host program and tests call it once at start.

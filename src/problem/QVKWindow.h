@@ -73,6 +73,11 @@ public:
     void ObjectRenamed(const QString &OldName, const QString &NewName) override;
     void ElementDeleted(const QString &AName) override;
     void ClearUndo() override;
+    // Every step marked "import" takes the text of the exercise's step of
+    // the same name; its object references are resolved against the
+    // exercise (objects the guided solution lacks are copied in), and the
+    // text's own styles join the problem's style sheet as "EX_" styles.
+    void ImportFromExercise(TQVKProblem *Exercise) override;
 
 private:
     void PlaceStep(TQVKWindow *Window, TQVKStep *Step, int &Position, int Depth, std::vector<TQVKStep *> &Placed,

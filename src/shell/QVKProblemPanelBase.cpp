@@ -582,10 +582,11 @@ void TQVKProblemPanelBase::DoLinkClicked(const QString &LinkName, const QString 
 
 // ---------------------------------------------------------------------------
 
-TQVKLoadResult LoadProblemOrPackage(const QString &FileName, bool TestMode, bool HomeworkMode)
+TQVKLoadResult LoadProblemOrPackage(const QString &FileName, bool TestMode, bool HomeworkMode, QObject *Page)
 {
     TQVKLoadResult result;
     result.Panel = std::make_unique<TQVKProblemPanelBase>();
+    result.Panel->Page = Page;
     result.Panel->LoadFile(FileName, TestMode, HomeworkMode);
     result.Problem = result.Panel->Problem();
     if (!result.Problem)

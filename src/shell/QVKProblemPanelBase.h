@@ -92,6 +92,8 @@ public:
 class TQVKProblemPanelBase : public QObject
 {
 public:
+    // The widget the problem is displayed on; the panel itself when none.
+    QPointer<QObject> Page;
     // The text of the load-error page.
     static const QString LoadErrorText;
     // The caption of the load-error page's button.
@@ -253,7 +255,7 @@ public:
 
 protected:
     // The object problems are displayed into (the form's display panel).
-    virtual QObject *DisplayPanel() { return this; }
+    virtual QObject *DisplayPanel() { return Page ? Page.data() : this; }
     virtual void AfterDisplay();
     virtual void DisplayHook() {}
     // Hooks of the windows that host a second panel: the sample window is
@@ -295,10 +297,14 @@ private:
 // (entries, media) for as long as the caller keeps it; Problem is null when
 // the load failed, and Error then holds the load-error page's text followed
 // by what went wrong.
+// (Page: see LoadProblemOrPackage.)
 struct TQVKLoadResult
 {
     std::unique_ptr<TQVKProblemPanelBase> Panel;
     TQVKProblem *Problem = nullptr;
     QString Error;
 };
-TQVKLoadResult LoadProblemOrPackage(const QString &FileName, bool TestMode = false, bool HomeworkMode = false);
+// Page: the widget the problem is displayed on (its frames are built there
+// and its first step shown); none displays without a page.
+TQVKLoadResult LoadProblemOrPackage(const QString &FileName, bool TestMode = false, bool HomeworkMode = false,
+                                    QObject *Page = nullptr);

@@ -1,0 +1,395 @@
+#include "problem/QVKFramePanel.h"
+
+#define TColor TQVKColor // the model's colour alias; see QVKProblemPage.cpp
+#include "problem/QVKLogWindow.h"
+#include "problem/QVKPageSetup.h"
+#include "problem/QVKObjectManager.h"
+#include "problem/QVKProblem.h"
+#include "problem/QVKVariable.h"
+#undef TColor
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+
+namespace {
+
+QColor ModelColor(quint32 Color, const QColor &Fallback = QColor(0, 0, 0))
+{
+    return RVToQColor(TColor(Color), Fallback);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TQVKRichViewEdit
+
+TQVKRichViewEdit::TQVKRichViewEdit(QWidget *Parent) : TRVView(Parent)
+{
+    Document().IsEditor = true;
+    SetVSmallStep(1);
+    setAccessibleName(QStringLiteral("Rich text editor"));
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+// ---------------------------------------------------------------------------
+// TQVKValueLabel
+
+TQVKValueLabel::TQVKValueLabel(QWidget *Parent) : QLabel(Parent)
+{
+    setProperty("QVKValueLabel", true);
+    setEnabled(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(false);
+    setContentsMargins(0, 0, 0, 0);
+    setMargin(0);
+    // Disabled only so that it takes no input: it keeps the text colour.
+    QPalette p = palette();
+    p.setColor(QPalette::Disabled, QPalette::WindowText, p.color(QPalette::Active, QPalette::WindowText));
+    setPalette(p);
+    resize(1, 1);
+}
+
+QSize TQVKValueLabel::sizeHint() const
+{
+    const QFontMetrics m(font());
+    return QSize(m.horizontalAdvance(text()), m.height());
+}
+
+bool TQVKValueLabel::GetBaselineDescent(int &Descent) const
+{
+    if (height() <= 1)
+        return false;
+    // The text is centred vertically in the label.
+    const QFontMetrics m(font());
+    const int top = (height() - m.height()) / 2;
+    Descent = height() - (top + m.ascent());
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// TQVKFramePanel
+
+TQVKFramePanel::TQVKFramePanel(QWidget *Owner) : QFrame(Owner), FView(new TRVView(this)), FOwnerPage(Owner)
+{
+    setFrameShape(QFrame::NoFrame);
+    setAccessibleName(QStringLiteral("Problem frame"));
+    FView->setFrameShape(QFrame::NoFrame);
+    TRVDocument &doc = FView->Document();
+    doc.TopMargin = 4;
+    doc.LeftMargin = 8;
+    doc.BottomMargin = 0;
+    doc.Options |= rvoClientTextWidth;
+    doc.VScrollVisible = false;
+    FView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FView->setFocusPolicy(Qt::StrongFocus);
+    connect(FView, &TRVView::Jump, this, [this](int JumpNo) {
+        if (!FProblem || !FProblem->OnLinkClicked)
+            return;
+        if (TRVItem *item = FView->GetJumpItem(JumpNo))
+            FProblem->OnLinkClicked(FProblem, item->Tag, item->ItemText);
+    });
+    PlaceView();
+}
+
+void TQVKFramePanel::SetProblem(TQVKProblem *AProblem)
+{
+    FProblem = AProblem;
+    FView->SetStyle(AProblem ? &AProblem->ViewStyle() : nullptr);
+}
+
+void TQVKFramePanel::SetBorder(const QColor &Color, int Width)
+{
+    FBorderColor = Color;
+    FBorderWidth = std::max(0, Width);
+    setContentsMargins(FBorderWidth, FBorderWidth, FBorderWidth, FBorderWidth);
+    PlaceView();
+    update();
+}
+
+void TQVKFramePanel::PlaceView()
+{
+    // The view fills the panel inside the border, following its size.
+    FView->setGeometry(contentsRect());
+}
+
+int TQVKFramePanel::ClientHeight() const { return height(); }
+
+void TQVKFramePanel::resizeEvent(QResizeEvent *Event)
+{
+    QFrame::resizeEvent(Event);
+    PlaceView();
+}
+
+int TQVKFramePanel::AppendRichText(const QString &Xml, TQVKNewlineMode Mode)
+{
+    if (!FProblem)
+        return FView->ItemCount();
+    const int start = FProblem->AppendRichText(FView->Document(), FView, Xml, true, Mode);
+    if (!FProblem->Initting && !FProblem->TestMode) {
+        const QRect r = FView->GetItemRect(start);
+        if (!r.isNull())
+            FView->SetVScrollPos(r.top());
+    }
+    return start;
+}
+
+void TQVKFramePanel::ClearContent() { FView->Clear(); }
+
+void TQVKFramePanel::RemoveLastContent() { FView->DeleteItems(StartOfLastContent); }
+
+int TQVKFramePanel::ContentHeight()
+{
+    int h = FView->DocumentHeight() + 4;
+    if (FView->horizontalScrollBar()->maximum() > 0)
+        h += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return h;
+}
+
+bool TQVKFramePanel::ScrollBarVisible() const { return FView->Document().VScrollVisible; }
+
+void TQVKFramePanel::UpdateScrollBar(bool Reformat)
+{
+    if (ClientHeight() < ContentHeight()) {
+        FView->SetVSmallStep(10);
+        if (ScrollBarVisible())
+            return;
+        FView->Document().VScrollVisible = true;
+        FView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        if (Reformat) {
+            const int pos = FView->VScrollPos();
+            FView->Reformat();
+            FView->SetVScrollPos(pos);
+        }
+    } else {
+        FView->SetVSmallStep(1);
+        if (!ScrollBarVisible())
+            return;
+        HideScrollBar();
+        if (Reformat)
+            FView->Reformat();
+    }
+}
+
+void TQVKFramePanel::HideScrollBar()
+{
+    FView->Document().VScrollVisible = false;
+    FView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void TQVKFramePanel::paintEvent(QPaintEvent *Event)
+{
+    QFrame::paintEvent(Event);
+    if (FBorderWidth <= 0)
+        return;
+    QPainter painter(this);
+    const int b = FBorderWidth;
+    painter.fillRect(QRect(0, 0, width(), b), FBorderColor);
+    painter.fillRect(QRect(0, height() - b, width(), b), FBorderColor);
+    painter.fillRect(QRect(0, 0, b, height()), FBorderColor);
+    painter.fillRect(QRect(width() - b, 0, b, height()), FBorderColor);
+}
+
+// ---------------------------------------------------------------------------
+// The page
+
+namespace {
+
+TQVKProblem *ProblemOf(TQVKLayoutManager &Manager) { return Manager.GetProblem(); }
+
+TQVKFramePanel *PanelOf(const TQVKFrame &Frame) { return qobject_cast<TQVKFramePanel *>(Frame.PanelObject.data()); }
+
+// The extent of "x" in text style 0 of the problem's style sheet; 10 by 10
+// when it cannot be measured.
+void MeasureLine(TQVKLayoutManager &Manager)
+{
+    Manager.CharWidth = 10;
+    Manager.LineHeight = 10;
+    TQVKProblem *problem = ProblemOf(Manager);
+    if (!problem || problem->ViewStyle().TextStyles.isEmpty())
+        return;
+    const TFontInfo &f = problem->ViewStyle().TextStyles.first();
+    QFont font(f.FontName);
+    font.setPointSize(std::max(1, f.Size));
+    const QFontMetrics metrics(font);
+    // The extent of a text is its advance by the font's whole height.
+    Manager.CharWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('x')));
+    Manager.LineHeight = std::max(1, metrics.height());
+}
+
+} // namespace
+
+QList<QWidget *> PageSeparators(QWidget *Page)
+{
+    QList<QWidget *> bars;
+    for (QObject *child : Page->children())
+        if (auto *w = qobject_cast<QWidget *>(child); w && w->property("Tag").toInt() == QVKSeparatorTag)
+            bars.append(w);
+    return bars;
+}
+
+void CreateFramePanels(TQVKLayoutManager &Manager, QWidget *Page)
+{
+    TQVKProblem *problem = ProblemOf(Manager);
+    if (!problem || !Page)
+        return;
+    const QColor inactive = ModelColor(problem->InActiveBorderColor);
+    QWidget *previous = nullptr;
+    for (const auto &frame : Manager.Frames) {
+        // The page owns the panels; a new display builds new ones.
+        delete frame->PanelObject.data();
+        auto *panel = new TQVKFramePanel(Page);
+        panel->SetProblem(problem);
+        frame->PanelObject = panel;
+        panel->setAutoFillBackground(false);
+        panel->SetBorder(inactive, problem->FrameSeparators ? 0 : 1);
+        panel->setAccessibleName(QStringLiteral("Frame ") + frame->WindowName);
+        if (previous)
+            QWidget::setTabOrder(previous, panel->View());
+        previous = panel->View();
+        panel->show();
+    }
+    if (problem->FrameSeparators) {
+        qDeleteAll(PageSeparators(Page));
+        const int count = Manager.SeparatorCount(TQVKProblem::Subject == qvkSubjectAccounting);
+        for (int i = 0; i < count; ++i) {
+            auto *bar = new QFrame(Page);
+            bar->setProperty("Tag", QVKSeparatorTag);
+            bar->setFrameShape(QFrame::NoFrame);
+            bar->setAutoFillBackground(true);
+            QPalette palette = bar->palette();
+            palette.setColor(QPalette::Window, inactive);
+            bar->setPalette(palette);
+            bar->setFocusPolicy(Qt::NoFocus);
+            bar->hide();
+        }
+    }
+}
+
+void LayoutFramePanels(TQVKLayoutManager &Manager, QWidget *Page)
+{
+    TQVKProblem *problem = ProblemOf(Manager);
+    if (!problem || !Page)
+        return;
+    MeasureLine(Manager);
+    if (Page->width() != Manager.LastPageWidth || Page->height() != Manager.LastPageHeight) {
+        for (const auto &frame : Manager.Frames)
+            if (TQVKFramePanel *panel = PanelOf(*frame))
+                panel->HideScrollBar();
+        Manager.LastPageWidth = Page->width();
+        Manager.LastPageHeight = Page->height();
+    }
+    TQVKPageGeometry page;
+    page.Width = Page->width();
+    page.ClientWidth = Page->contentsRect().width();
+    page.ClientHeight = Page->contentsRect().height();
+    page.LineHeight = Manager.LineHeight;
+    page.SeparatorWidth = problem->SeparatorWidth;
+    page.Accounting = TQVKProblem::Subject == qvkSubjectAccounting;
+    if (Manager.Frames.empty() || !PanelOf(*Manager.Frames.front()))
+        return;
+    const std::vector<QRect> rects = Manager.Arrange(page, [&](int Frame, int Width, int Height) {
+        TQVKFramePanel *panel = PanelOf(*Manager.Frames[std::size_t(Frame)]);
+        if (!panel)
+            return 0;
+        panel->setGeometry(panel->x(), panel->y(), Width, Height);
+        panel->View()->Format();
+        return panel->ContentHeight();
+    });
+    for (std::size_t i = 0; i < Manager.Frames.size(); ++i) {
+        TQVKFramePanel *panel = PanelOf(*Manager.Frames[i]);
+        if (!panel)
+            continue;
+        if (i < rects.size()) {
+            panel->setGeometry(rects[i]);
+            panel->show();
+            panel->UpdateScrollBar(true);
+        } else {
+            panel->hide();
+        }
+    }
+    if (problem->FrameSeparators) {
+        const QList<QWidget *> shapes = PageSeparators(Page);
+        const std::vector<QRect> bars = Manager.PlaceSeparators(rects, int(shapes.size()), page);
+        for (int i = 0; i < shapes.size(); ++i) {
+            const QRect r = i < int(bars.size()) ? bars[std::size_t(i)] : QRect();
+            shapes[i]->setVisible(!r.isEmpty());
+            if (!r.isEmpty())
+                shapes[i]->setGeometry(r);
+        }
+    }
+}
+
+namespace {
+
+void UpdateActiveBorder(TQVKLayoutManager &Manager, QObject *Control)
+{
+    TQVKProblem *problem = ProblemOf(Manager);
+    if (!problem || problem->FrameSeparators)
+        return;
+    auto *control = qobject_cast<QWidget *>(Control);
+    for (const auto &frame : Manager.Frames) {
+        TQVKFramePanel *panel = PanelOf(*frame);
+        if (!panel)
+            continue;
+        QColor color;
+        if (control && panel->isAncestorOf(control))
+            color = ModelColor(problem->ActiveBorderColor);
+        else if (problem->ShowInactiveBorder)
+            color = ModelColor(problem->InActiveBorderColor);
+        else
+            color = panel->palette().color(QPalette::Window);
+        panel->SetBorder(color, panel->BorderWidth());
+    }
+}
+
+QObject *MakeErrLabel(const TQVKErrorLabelData &Data)
+{
+    auto *label = new TErrLabel(qobject_cast<QWidget *>(Data.View));
+    label->ObjectName = Data.ObjectName;
+    label->setProperty("ObjectName", Data.ObjectName);
+    label->setText(Data.Caption);
+    label->setAccessibleName(Data.Caption);
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, Data.HasObject ? QColor(Qt::white) : QColor(Qt::red));
+    if (!Data.FontName.isEmpty())
+        palette.setColor(QPalette::WindowText, ModelColor(Data.FontColor));
+    label->setPalette(palette);
+    if (!Data.FontName.isEmpty()) {
+        QFont font(Data.FontName);
+        font.setPointSize(std::max(1, Data.FontSize));
+        label->setFont(font);
+    }
+    if (Data.HandCursor)
+        label->setCursor(Qt::PointingHandCursor);
+    label->adjustSize();
+    return label;
+}
+
+} // namespace
+
+void InstallQVKFramePanels()
+{
+    TQVKLayoutManager::PageHooks.CreateFramePanels = [](TQVKLayoutManager &M, QObject *Page) {
+        CreateFramePanels(M, qobject_cast<QWidget *>(Page));
+    };
+    TQVKLayoutManager::PageHooks.Layout = [](TQVKLayoutManager &M, QObject *Page) {
+        LayoutFramePanels(M, qobject_cast<QWidget *>(Page));
+    };
+    TQVKLayoutManager::PageHooks.UpdateActiveBorder = UpdateActiveBorder;
+    SetErrorLabelFactory(MakeErrLabel);
+    SetValueLabelFactory([](QObject *View) -> QObject * {
+        auto *label = new TQVKValueLabel(qobject_cast<QWidget *>(View));
+        label->setAccessibleName(QStringLiteral("Value"));
+        return label;
+    });
+    TQVKProblem::LogWindowHooks.Show = [](QObject *Window, const QStringList &Lines, const QString &Caption) {
+        return ShowLogWindow(nullptr, qobject_cast<TfrmLog *>(Window), Lines, Caption);
+    };
+    TQVKProblem::LogWindowHooks.AddLine = [](QObject *Window, const QString &Line) {
+        if (auto *log = qobject_cast<TfrmLog *>(Window))
+            log->AddLine(Line);
+    };
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The widgets of a problem's page: the frame panel (a bordered panel holding
+// one read-only rich-text view with the problem's style sheet and handlers),
+// the system's rich-text editor class, the label that stands in for a
+// control that could not be made, and the page code that creates the frame
+// panels and separator bars on a page widget and places them by the layout
+// manager's rectangles. InstallQVKFramePanels (QVKPageSetup.h) connects all
+// of it to the problem model.
+
+#include "platform/richtext/RVHost.h"
+#include "platform/richtext/RVView.h"
+#define TColor TQVKColor // the model's colour alias; see QVKProblemPage.cpp
+#include "problem/QVKLayoutManager.h"
+#undef TColor
+
+#include <QColor>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+
+class TQVKProblem;
+
+// The system's rich-text editor class: a view whose vertical scroll unit is
+// one pixel, so that scroll positions are exact pixel offsets.
+class TQVKRichViewEdit : public TRVView
+{
+    Q_OBJECT
+public:
+    explicit TQVKRichViewEdit(QWidget *Parent = nullptr);
+};
+
+class TQVKFramePanel : public QFrame, public IQVKFramePanel
+{
+    Q_OBJECT
+public:
+    explicit TQVKFramePanel(QWidget *Owner = nullptr);
+
+    TRVView *View() const { return FView; }
+    TQVKProblem *Problem() const { return FProblem; }
+    // The view takes the problem's style sheet; its links go to the problem.
+    void SetProblem(TQVKProblem *AProblem);
+
+    // The bevel: a border of BorderWidth pixels in BorderColor.
+    void SetBorder(const QColor &Color, int Width);
+    QColor BorderColor() const { return FBorderColor; }
+    int BorderWidth() const { return FBorderWidth; }
+    // The panel's height: the border lies inside it, as the content height
+    // allows for.
+    int ClientHeight() const;
+
+    // IQVKFramePanel
+    TRVDocument &RichDocument() override { return FView->Document(); }
+    QObject *ViewObject() override { return FView; }
+    // Scrolls the first new item to the top unless the problem is still
+    // initialising or in test mode.
+    int AppendRichText(const QString &Xml, TQVKNewlineMode Mode) override;
+    void ClearContent() override;
+    void RemoveLastContent() override;
+    int ContentHeight() override;
+    // Content taller than the panel: scroll unit 10 and the bar shown
+    // (formatted again at the same position when Reformat); otherwise unit
+    // 1 and the bar hidden.
+    void UpdateScrollBar(bool Reformat) override;
+    void HideScrollBar() override;
+    bool ScrollBarVisible() const;
+
+protected:
+    void paintEvent(QPaintEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
+
+private:
+    void PlaceView();
+
+    TRVView *FView;
+    QPointer<QWidget> FOwnerPage;
+    TQVKProblem *FProblem = nullptr;
+    QColor FBorderColor = QColor(192, 192, 192);
+    int FBorderWidth = 1;
+};
+
+// Stands in for a control that could not be made: white with "!ERROR: "
+// and the reference when the object failed, red with the reference and
+// " not found" when the object is missing. ObjectName is the object it
+// stands for, so that a later refresh can try again.
+class TErrLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit TErrLabel(QWidget *Parent = nullptr) : QLabel(Parent) {}
+    QString ObjectName;
+};
+
+// The label a variable shows its value in, sitting on the text baseline.
+class TQVKValueLabel : public QLabel, public IRVHostedControl
+{
+    Q_OBJECT
+public:
+    explicit TQVKValueLabel(QWidget *Parent = nullptr);
+    bool GetBaselineDescent(int &Descent) const override;
+    // Exactly the text's extent: the line's own spacing surrounds it.
+    QSize sizeHint() const override;
+};
+
+// The tag that marks a page's separator bars.
+constexpr int QVKSeparatorTag = 4321;
+
+// The page code, also callable directly.
+void CreateFramePanels(TQVKLayoutManager &Manager, QWidget *Page);
+void LayoutFramePanels(TQVKLayoutManager &Manager, QWidget *Page);
+// The separator bars of the page, in creation order.
+QList<QWidget *> PageSeparators(QWidget *Page);

@@ -1,0 +1,251 @@
+// The controls of named objects placed in rich text: creating them for a
+// reference, the error labels that stand in for controls that cannot be
+// made, the parameters saved with them and their refresh after a load.
+
+// The problem model and the rich-text layer both name their colour type
+// TColor (unsigned and signed 32 bits); this unit uses both, so the
+// model's alias is seen here under another name. Aliases are transparent,
+// so the declarations stay the same.
+#define TColor TQVKColor
+#include "problem/QVKObjectManager.h"
+
+#include "problem/QVKProblem.h"
+#include "problem/QVKStep.h"
+#undef TColor
+
+#include "platform/richtext/RVDocument.h"
+
+#include <QSize>
+#include <QVariant>
+
+namespace {
+
+TQVKErrorLabelFactory &LabelFactory()
+{
+    static TQVKErrorLabelFactory factory;
+    return factory;
+}
+
+// The value of "Name=" among the parameter lines; empty when absent.
+QString ParamValue(const QString &Params, const QString &Name, bool *Found = nullptr)
+{
+    const QString prefix = Name + QLatin1Char('=');
+    for (QString line : Params.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.startsWith(prefix, Qt::CaseInsensitive)) {
+            if (Found)
+                *Found = true;
+            return line.mid(prefix.size());
+        }
+    }
+    if (Found)
+        *Found = false;
+    return {};
+}
+
+QString Unquote(QString Text)
+{
+    if (Text.size() >= 2 && Text.startsWith(QLatin1Char('\'')) && Text.endsWith(QLatin1Char('\'')))
+        Text = Text.mid(1, Text.size() - 2);
+    return Text;
+}
+
+// A size parameter read as an integer; text that is not one is reported
+// once and counts as 0.
+int SizeParam(TQVKProblem *Problem, const QString &Params, const QString &Name)
+{
+    bool found = false;
+    const QString text = ParamValue(Params, Name, &found).trimmed();
+    if (!found || text.isEmpty())
+        return 0;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (ok)
+        return value;
+    const QString message = QStringLiteral("Error reading attribute %1: value is not an integer.").arg(Name);
+    if (Problem && Problem->OnErrorMessage)
+        Problem->OnErrorMessage(message);
+    return 0;
+}
+
+QObject *MakeErrorLabel(const TQVKErrorLabelData &Data)
+{
+    if (LabelFactory())
+        if (QObject *label = LabelFactory()(Data))
+            return label;
+    auto *label = new QObject;
+    label->setProperty("text", Data.Caption);
+    label->setProperty("ObjectName", Data.ObjectName);
+    label->setProperty("HasObject", Data.HasObject);
+    return label;
+}
+
+bool IsErrorLabel(QObject *Control) { return Control && Control->property("ObjectName").isValid(); }
+
+} // namespace
+
+void SetErrorLabelFactory(TQVKErrorLabelFactory Factory) { LabelFactory() = std::move(Factory); }
+
+QObject *TQVKObjectManager::CreateObjectControl(QObject *View, QString &Name, const QString &Params)
+{
+    TQVKProblem *problem = GetProblem();
+    if (Name.isEmpty())
+        Name = Unquote(ParamValue(Params, QStringLiteral("name")));
+    const QString reference = Name;
+
+    // The property is what follows the last full stop unless it holds a
+    // backslash; the object name drops any path up to a colon or backslash.
+    QString objectName = reference;
+    QString property;
+    const qsizetype stop = reference.lastIndexOf(QLatin1Char('.'));
+    if (stop >= 0 && !reference.mid(stop + 1).contains(QLatin1Char('\\'))) {
+        property = reference.mid(stop + 1).left(260);
+        objectName = reference.left(stop);
+    }
+    const qsizetype cut = std::max(objectName.lastIndexOf(QLatin1Char(':')), objectName.lastIndexOf(QLatin1Char('\\')));
+    if (cut >= 0)
+        objectName = objectName.mid(cut + 1);
+    if (!RenameOld.isEmpty() && objectName.compare(RenameOld, Qt::CaseInsensitive) == 0)
+        objectName = RenameNew;
+
+    TQVKNamedObject *object = FindObject(objectName);
+    QObject *control = nullptr;
+    QString error;
+    try {
+        if (ExerciseSource && (!object || !object->Common)) {
+            TQVKNamedObject *source = ExerciseSource->FindObject(objectName);
+            TQVKNamedObject *copy = source ? ImportExerciseObject(source) : nullptr;
+            if (copy) {
+                object = copy;
+                Name = copy->Name() + (property.isEmpty() ? QString() : QLatin1Char('.') + property);
+            } else if (!source) {
+                throw Exception(QStringLiteral("Object ") + objectName + QStringLiteral(" does not exist in this problem"));
+            }
+        }
+        if (!object) {
+            if (!PreviewTestItem)
+                return nullptr;
+            throw Exception(QStringLiteral("Object ") + objectName + QStringLiteral(" does not exist in this problem"));
+        }
+        control = object->MakeControl(View, Params, property);
+    } catch (const Exception &e) {
+        error = e.Message;
+    } catch (const std::exception &e) {
+        error = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        // Nothing a control does while it is made may end the load.
+        error = QStringLiteral("Unknown error");
+    }
+    if (!error.isEmpty()) {
+        TQVKErrorLabelData data;
+        data.HasObject = object != nullptr;
+        data.Caption = data.HasObject ? QStringLiteral("!ERROR: ") + reference : reference + QStringLiteral(" not found");
+        data.ObjectName = objectName;
+        data.HandCursor = !PreviewTestItem;
+        data.View = View;
+        if (problem && !problem->ViewStyle().TextStyles.isEmpty()) {
+            const TFontInfo &font = problem->ViewStyle().TextStyles.first();
+            data.FontName = font.FontName;
+            data.FontSize = font.Size;
+            data.FontColor = font.Color;
+        }
+        control = MakeErrorLabel(data);
+    }
+
+    const int width = SizeParam(problem, Params, QStringLiteral("width"));
+    const int height = SizeParam(problem, Params, QStringLiteral("height"));
+    if (control && (width != 0 || height != 0)) {
+        QSize size = control->property("size").toSize();
+        if (width != 0)
+            size.setWidth(width);
+        if (height != 0)
+            size.setHeight(height);
+        control->setProperty("size", size);
+    }
+
+    TQVKElement *step = problem ? problem->CurrentStep : nullptr;
+    auto info = std::make_unique<TQVKControlInfo>(control, object, step, property, width, height);
+    info->View = View;
+    info->ErrorText = error;
+    TQVKControlInfo *placed = info.get();
+    ControlInfos.push_back(std::move(info));
+    if (problem && object && error.isEmpty())
+        if (auto *current = dynamic_cast<TQVKStep *>(problem->CurrentStep))
+            current->HasAnswerControls = current->HasAnswerControls || object->IsAnswerControl(placed);
+    return control;
+}
+
+void TQVKObjectManager::GetControlParams(QString &Params, QObject *Control) const
+{
+    Params.clear();
+    if (TQVKControlInfo *info = FindControlInfo(Control)) {
+        if (info->Width != 0)
+            Params += QStringLiteral("\r\nwidth=") + QString::number(info->Width);
+        if (info->Height != 0)
+            Params += QStringLiteral("\r\nheight=") + QString::number(info->Height);
+    }
+}
+
+TQVKControlInfo *TQVKObjectManager::GetControlInfo(int Index) const
+{
+    return Index >= 0 && Index < GetControlInfoCount() ? ControlInfos[std::size_t(Index)].get() : nullptr;
+}
+
+TQVKControlInfo *TQVKObjectManager::FindControlInfo(QObject *Control) const
+{
+    if (!Control)
+        return nullptr;
+    for (const auto &info : ControlInfos)
+        if (info->Control == Control)
+            return info.get();
+    return nullptr;
+}
+
+void TQVKObjectManager::RefreshControls(TRVDocument &Doc, QObject *View, QObject *Control)
+{
+    bool found = false;
+    RVForEachItem(Doc.Items, [&](TRVItem &Item, TRVItemContainer &, int) {
+        if (found)
+            return;
+        auto *item = dynamic_cast<TQVKRVControlItemInfo *>(&Item);
+        if (!item || (Control && item->Control() != Control))
+            return;
+        QObject *control = item->Control();
+        TQVKControlInfo *info = FindControlInfo(control);
+        // A label standing in for a missing object: the object may exist now.
+        if (IsErrorLabel(control) && (!info || !info->Object)) {
+            const QString name = control->property("ObjectName").toString();
+            if (FindObject(name)) {
+                QString reference = name;
+                QObject *made = nullptr;
+                try {
+                    made = CreateObjectControl(View, reference, QString());
+                } catch (const Exception &) {
+                }
+                if (made && !IsErrorLabel(made)) {
+                    made->setParent(control->parent());
+                    std::erase_if(ControlInfos, [control](const auto &i) { return i->Control == control; });
+                    item->SetControl(made); // frees the label
+                    control = made;
+                    info = FindControlInfo(made);
+                }
+            }
+        }
+        if (info && info->Object) {
+            try {
+                int baseline = 0;
+                info->Object->UpdateControl(View, control, baseline);
+            } catch (...) {
+                // A control that cannot be refreshed keeps what it shows.
+            }
+        }
+        if (Control)
+            found = true;
+    });
+    if (Control && !found)
+        if (TQVKControlInfo *info = FindControlInfo(Control); info && info->Object) {
+            int baseline = 0;
+            info->Object->UpdateControl(View, Control, baseline);
+        }
+}

@@ -1,0 +1,462 @@
+// The problem's rich text and its page: loading step text into views with
+// the named objects placed as controls and symbols read and written, the
+// style sheet the views share, the display side of showing a step, and the
+// log window. The widgets of the page are reached through the layout
+// manager's frame panels and the hooks the page code installs.
+
+// The problem model and the rich-text layer both name their colour type
+// TColor (unsigned and signed 32 bits); this unit uses both, so the
+// model's alias is seen here under another name. Aliases are transparent,
+// so the declarations stay the same.
+#define TColor TQVKColor
+#include "problem/QVKProblem.h"
+
+#include "equation/KVEqUtils.h"
+#include "problem/QVKController.h"
+#include "problem/QVKLayoutManager.h"
+#include "problem/QVKStep.h"
+#include "problem/QVKWindow.h"
+#undef TColor
+
+#include "platform/richtext/RVDocument.h"
+#include "problem/RichViewXML.h"
+
+#include <QBuffer>
+#include <QSet>
+
+#include <algorithm>
+
+TQVKProblem::TLogWindowHooks TQVKProblem::LogWindowHooks;
+
+namespace {
+
+TFontInfo ToFontInfo(const TQVKTextStyle &S)
+{
+    TFontInfo f;
+    f.StyleName = S.Name;
+    f.FontName = S.FontName;
+    f.Size = S.Size;
+    f.Color = S.Color;
+    f.BackColor = S.BackColor;
+    f.Charset = S.Charset;
+    f.CharScale = S.CharScale;
+    f.CharSpacing = S.CharSpacing;
+    f.VShift = S.VShift;
+    f.Style = (S.Bold ? fsBold : 0u) | (S.Italic ? fsItalic : 0u) | (S.Underline ? fsUnderline : 0u)
+              | (S.StrikeOut ? fsStrikeOut : 0u);
+    f.StyleEx = (S.Overline ? rvfsOverline : 0u) | (S.AllCaps ? rvfsAllCaps : 0u);
+    f.NextStyleNo = S.NextStyleNo;
+    f.Standard = S.Standard;
+    f.Unicode = S.Unicode;
+    return f;
+}
+
+TParaInfo ToParaInfo(const TQVKParaStyle &S)
+{
+    TParaInfo p;
+    p.StyleName = S.Name;
+    p.Alignment = TRVAlignment(std::clamp(S.Alignment, 0, 3));
+    p.FirstIndent = S.FirstIndent;
+    p.LeftIndent = S.LeftIndent;
+    p.RightIndent = S.RightIndent;
+    p.SpaceBefore = S.SpaceBefore;
+    p.SpaceAfter = S.SpaceAfter;
+    p.LineSpacing = S.LineSpacing;
+    p.LineSpacingType = S.LineSpacingType == 1 ? TRVLineSpacingType::SpaceBetween : TRVLineSpacingType::Percent;
+    p.NextParaNo = S.NextParaNo;
+    p.Standard = S.Standard;
+    p.Background.Color = S.BackColor;
+    for (const TQVKTabStop &t : S.Tabs)
+        p.Tabs.append({t.Position, TRVTabAlign(std::clamp(t.Align, 0, 2)), t.Leader});
+    return p;
+}
+
+// Makes the names of a style list unique (base name, a full stop, a number).
+template <class T> void UniqueNames(QList<T> &Styles)
+{
+    QSet<QString> taken;
+    for (T &style : Styles) {
+        if (!taken.contains(style.StyleName.toLower())) {
+            taken.insert(style.StyleName.toLower());
+            continue;
+        }
+        const qsizetype stop = style.StyleName.lastIndexOf(QLatin1Char('.'));
+        const QString stem = stop > 0 ? style.StyleName.left(stop) : style.StyleName;
+        for (int n = 1;; ++n) {
+            const QString name = stem + QLatin1Char('.') + QString::number(n);
+            if (!taken.contains(name.toLower())) {
+                style.StyleName = name;
+                taken.insert(name.toLower());
+                break;
+            }
+        }
+    }
+}
+
+TQVKTextStyle FromFontInfo(const TFontInfo &F)
+{
+    TQVKTextStyle s;
+    s.Name = F.StyleName;
+    s.Standard = F.Standard;
+    s.FontName = F.FontName;
+    s.Size = F.Size;
+    s.Color = TQVKColor(F.Color);
+    s.BackColor = TQVKColor(F.BackColor);
+    s.Charset = F.Charset;
+    s.CharScale = F.CharScale;
+    s.CharSpacing = F.CharSpacing;
+    s.VShift = F.VShift;
+    s.Bold = F.Style & fsBold;
+    s.Italic = F.Style & fsItalic;
+    s.Underline = F.Style & fsUnderline;
+    s.StrikeOut = F.Style & fsStrikeOut;
+    s.Overline = F.StyleEx & rvfsOverline;
+    s.AllCaps = F.StyleEx & rvfsAllCaps;
+    s.NextStyleNo = F.NextStyleNo;
+    s.Unicode = F.Unicode;
+    return s;
+}
+
+TQVKParaStyle FromParaInfo(const TParaInfo &P)
+{
+    TQVKParaStyle s;
+    s.Name = P.StyleName;
+    s.Standard = P.Standard;
+    s.Alignment = int(P.Alignment);
+    s.FirstIndent = P.FirstIndent;
+    s.LeftIndent = P.LeftIndent;
+    s.RightIndent = P.RightIndent;
+    s.SpaceBefore = P.SpaceBefore;
+    s.SpaceAfter = P.SpaceAfter;
+    s.LineSpacing = P.LineSpacing;
+    s.LineSpacingType = P.LineSpacingType == TRVLineSpacingType::SpaceBetween ? 1 : 0;
+    s.NextParaNo = P.NextParaNo;
+    s.BackColor = TQVKColor(P.Background.Color);
+    for (const TRVTabInfo &t : P.Tabs)
+        s.Tabs.append({t.Position, int(t.Align), t.Leader});
+    return s;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The views' style sheet
+
+TRVStyle &TQVKProblem::ViewStyle()
+{
+    if (!m_ViewStyle)
+        UpdateViewStyle();
+    return *m_ViewStyle;
+}
+
+void TQVKProblem::UpdateViewStyle()
+{
+    // Views keep pointing at the same object: fill it in place. The shell's
+    // sheet brings the standard styles; without them the styles of the
+    // problem follow a default text and paragraph style, so that style 0
+    // stays the plain text style.
+    if (!m_ViewStyle)
+        m_ViewStyle = std::make_shared<TRVStyle>();
+    TRVStyle &style = *m_ViewStyle;
+    const TRVStyle fresh;
+    style.TextStyles.clear();
+    style.ParaStyles.clear();
+    if (StyleSheet.TextStyles.isEmpty() || !StyleSheet.TextStyles.first().Standard)
+        style.TextStyles = fresh.TextStyles;
+    for (const TQVKTextStyle &s : StyleSheet.TextStyles)
+        style.TextStyles.append(ToFontInfo(s));
+    if (StyleSheet.ParaStyles.isEmpty() || !StyleSheet.ParaStyles.first().Standard)
+        style.ParaStyles = fresh.ParaStyles;
+    for (const TQVKParaStyle &s : StyleSheet.ParaStyles)
+        style.ParaStyles.append(ToParaInfo(s));
+}
+
+// ---------------------------------------------------------------------------
+// Loading and saving rich text
+
+int TQVKProblem::AppendRichText(TRVDocument &Target, QObject *View, const QString &Xml, bool FormatAfterwards,
+                                TQVKNewlineMode Mode)
+{
+    TRichViewXML xml;
+    xml.RichView = &Target;
+    xml.OnLoadControl = [this](TRichViewXML *Sender, QString &Name, const QString &S) {
+        return DoLoadControl(Sender, Name, S);
+    };
+    xml.OnUnknownTag = [this](TRichViewXML *Sender, const TXMLTag &Node, TRVItemContainer &RVData, int ItemNo,
+                              QString &Text, std::unique_ptr<TRVItem> &Item) {
+        DoUnknownTag(Sender, Node, RVData, ItemNo, Text, Item);
+    };
+    int start;
+    if (Target.IsEditor) {
+        Target.Items.Clear();
+        start = 0;
+    } else {
+        start = Target.Items.Count();
+    }
+    if (start > 0 && Mode == qvkAddBlank) {
+        Target.Items.AddEmptyText(0, 0);
+        ++start;
+    }
+    {
+        QObject *previous = m_LoadingView;
+        m_LoadingView = View;
+        struct TRestoreView
+        {
+            QObject *&Slot;
+            QObject *Value;
+            ~TRestoreView() { Slot = Value; }
+        } restore{m_LoadingView, previous};
+        QByteArray bytes = Xml.toUtf8();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        xml.LoadFromStream(buffer);
+    }
+    if (start > 0 && Mode == qvkSameLine && start < Target.Items.Count())
+        Target.Items.Item(start).SameAsPrev = true;
+    PlaceControls(Target, View, nullptr);
+    if (FormatAfterwards)
+        Target.Format();
+    return start;
+}
+
+void TQVKProblem::LoadRichText(TRVDocument &Target, QObject *View, const QString &Xml)
+{
+    if (!Xml.isEmpty()) {
+        TRichViewXML xml;
+        xml.RichView = &Target;
+        xml.OnLoadControl = [this](TRichViewXML *Sender, QString &Name, const QString &S) {
+            return DoLoadControl(Sender, Name, S);
+        };
+        xml.OnUnknownTag = [this](TRichViewXML *Sender, const TXMLTag &Node, TRVItemContainer &RVData, int ItemNo,
+                                  QString &Text, std::unique_ptr<TRVItem> &Item) {
+            DoUnknownTag(Sender, Node, RVData, ItemNo, Text, Item);
+        };
+        QObject *previous = m_LoadingView;
+        m_LoadingView = View;
+        QByteArray bytes = Xml.toUtf8();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        try {
+            xml.LoadFromStream(buffer);
+        } catch (...) {
+            m_LoadingView = previous;
+            throw;
+        }
+        m_LoadingView = previous;
+    }
+    PlaceControls(Target, View, nullptr);
+    Target.Format();
+}
+
+void TQVKProblem::SaveRichText(TRVDocument &Source, QString &Xml)
+{
+    if (Source.Style) {
+        UniqueNames(Source.Style->TextStyles);
+        UniqueNames(Source.Style->ParaStyles);
+    }
+    TRichViewXML xml;
+    xml.RichView = &Source;
+    xml.UseStyleNames = true;
+    xml.SaveStyles = false;
+    xml.SaveBackground = false;
+    xml.OnSaveControl = [this](TRichViewXML *Sender, const QString &Name, QObject *Control) {
+        return DoSaveControl(Sender, Name, Control);
+    };
+    xml.OnUnknownItem = [this](TRichViewXML *Sender, const TRVItemContainer &RVData, int ItemNo, const TRVItem &Item,
+                               TXMLTag &Node) { DoSaveItem(Sender, RVData, ItemNo, Item, Node); };
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    xml.SaveToStream(buffer);
+    Xml = QString::fromUtf8(bytes);
+}
+
+QObject *TQVKProblem::CreateObjectControl(QObject *View, QString &Name, const QString &Params)
+{
+    return ObjectManager->CreateObjectControl(View, Name, Params);
+}
+
+QObject *TQVKProblem::DoLoadControl(TRichViewXML *, QString &Name, const QString &Params)
+{
+    return ObjectManager->CreateObjectControl(m_LoadingView, Name, Params);
+}
+
+QString TQVKProblem::DoSaveControl(TRichViewXML *, const QString &, QObject *Control)
+{
+    QString params;
+    ObjectManager->GetControlParams(params, Control);
+    return params;
+}
+
+void TQVKProblem::DoUnknownTag(TRichViewXML *Sender, const TXMLTag &Node, TRVItemContainer &, int, QString &Text,
+                               std::unique_ptr<TRVItem> &Item)
+{
+    QString symbol;
+    if (Node.Name.compare(QLatin1String("symbol"), Qt::CaseInsensitive) == 0) {
+        int row = 0;
+        if (!Node.Text.isEmpty() && KVEqUtils::FindSymbolBySymbolChar(Node.Text.at(0).unicode(), row))
+            symbol = QLatin1Char('&') + QString::fromLatin1(EqSymbol(row).Name).left(16) + QLatin1Char(';');
+    } else if (Node.Name.compare(QLatin1String("qvksym"), Qt::CaseInsensitive) == 0) {
+        symbol = Node.Text;
+    }
+    if (symbol.isEmpty())
+        return;
+    // A style name the sheet does not have gives style 0.
+    int styleNo = 0;
+    const TRVStyle *sheet = Sender && Sender->RichView ? Sender->RichView->Style : nullptr;
+    if (const QString *styleName = Node.FindAttribute(QStringLiteral("textstyle")); styleName && sheet)
+        styleNo = std::max(sheet->FindTextStyleByName(*styleName), 0);
+    Item = std::make_unique<TQVKRVSymbolItemInfo>(symbol, styleNo, sheet);
+    Text = symbol;
+}
+
+void TQVKProblem::DoSaveItem(TRichViewXML *Sender, const TRVItemContainer &, int, const TRVItem &Item,
+                             TXMLTag &Node)
+{
+    const auto *symbol = dynamic_cast<const TQVKRVSymbolItemInfo *>(&Item);
+    if (!symbol)
+        return;
+    Node.Name = QStringLiteral("qvksym");
+    Node.Text = symbol->Text();
+    const TRVStyle *sheet = Sender && Sender->RichView ? Sender->RichView->Style : nullptr;
+    if (symbol->TextStyleNo() != 0 && sheet && symbol->TextStyleNo() < sheet->TextStyles.size())
+        Node.AddAttribute(QStringLiteral("textstyle"), sheet->TextStyles[symbol->TextStyleNo()].StyleName);
+}
+
+void TQVKProblem::PlaceControls(TRVDocument &Doc, QObject *View, QObject *Control)
+{
+    ObjectManager->RefreshControls(Doc, View, Control);
+}
+
+void TQVKProblem::RefreshFrames()
+{
+    for (int i = 0; i < LayoutManager->GetFrameCount(); ++i)
+        if (IQVKFramePanel *panel = LayoutManager->GetFrame(i)->Panel())
+            PlaceControls(panel->RichDocument(), panel->ViewObject(), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Steps imported from the exercise into its guided solution
+
+void TQVKWindowManager::ImportFromExercise(TQVKProblem *Exercise)
+{
+    TQVKProblem *problem = GetProblem();
+    if (!problem || !Exercise)
+        return;
+    // The exercise is the source of missing objects only while this runs,
+    // also when it fails.
+    struct TSource
+    {
+        TQVKObjectManager &Manager;
+        ~TSource() { Manager.ExerciseSource = nullptr; }
+    } source{*problem->ObjectManager};
+    problem->ObjectManager->ExerciseSource = Exercise;
+    for (const auto &window : Windows)
+        for (int i = 0; i < window->GetStepCount(); ++i) {
+            TQVKStep *step = window->GetStep(i);
+            if (!step->Import)
+                continue;
+            auto *original = dynamic_cast<TQVKStep *>(Exercise->FindElement(step->Name));
+            if (!original) {
+                problem->LogMessage(QStringLiteral("Could not find step <") + step->Name
+                                    + QStringLiteral("> in exercise to import into GS"));
+                continue;
+            }
+            step->RichText = original->RichText;
+            // A view of its own, with a private copy of the style sheet.
+            TRVStyle style = problem->ViewStyle();
+            TRVDocument view(&style);
+            problem->LoadRichText(view, nullptr, step->RichText);
+            for (TFontInfo &f : style.TextStyles)
+                if (!f.Standard) {
+                    f.StyleName = QStringLiteral("EX_") + f.StyleName;
+                    f.Standard = true;
+                    problem->StyleSheet.TextStyles.append(FromFontInfo(f));
+                }
+            for (TParaInfo &p : style.ParaStyles)
+                if (!p.Standard) {
+                    p.StyleName = QStringLiteral("EX_") + p.StyleName;
+                    p.Standard = true;
+                    problem->StyleSheet.ParaStyles.append(FromParaInfo(p));
+                }
+            problem->SaveRichText(view, step->RichText);
+            // The controls were needed only to resolve the references and
+            // give their sizes back: forget their placements (they go with
+            // the view).
+            std::erase_if(problem->ObjectManager->ControlInfos, [](const auto &Info) { return !Info->View; });
+        }
+    problem->UpdateViewStyle();
+}
+
+// ---------------------------------------------------------------------------
+// The flow on the page
+
+void TQVKProblem::NextStep()
+{
+    Tries = 0;
+    ObjectManager->ClearControlInfos();
+    auto *current = dynamic_cast<TQVKStep *>(CurrentStep);
+    if (State == qvkWaitingInput && current && current->Pause) {
+        State = qvkPaused;
+    } else {
+        // The controller reports the end of the script as a stop.
+        while (!Controller->Advance()) {
+        }
+    }
+    UpdateActiveFrame();
+    Relayout();
+    NotifyChange();
+}
+
+bool TQVKProblem::ShowStepOnPage(const QString &StepName, const QString &Prefix, bool NewLine)
+{
+    TQVKStep *step = FindStep(StepName);
+    if (!step) {
+        if (!StepName.isEmpty()) {
+            if (OnErrorMessage)
+                OnErrorMessage(QStringLiteral("Step with name \"%1\" does not exist").arg(StepName));
+        } else if (auto *current = dynamic_cast<TQVKStep *>(CurrentStep)) {
+            current->HasAnswerControls = false;
+            if (!Prefix.isEmpty())
+                if (IQVKFramePanel *panel = LayoutManager->FindWindowPanel(current->GetWindow()))
+                    panel->StartOfLastContent = panel->AppendRichText(Prefix, qvkNextLine);
+        }
+        return true;
+    }
+    CurrentStep = step;
+    step->HasAnswerControls = false;
+    const TQVKNewlineMode mode = NewLine ? qvkNextLine : step->NewlineMode;
+    IQVKFramePanel *panel = LayoutManager->FindWindowPanel(step->GetWindow());
+    if (!panel)
+        throw Exception(QStringLiteral("Could not find window for step <%1>.").arg(StepName));
+    if (step->ClearFrame)
+        panel->ClearContent();
+    step->SetRichView(panel->ViewObject());
+    if (!Prefix.isEmpty()) {
+        const int start = panel->AppendRichText(Prefix, mode);
+        panel->AppendRichText(step->RichText, qvkNextLine);
+        panel->StartOfLastContent = start;
+    } else {
+        panel->StartOfLastContent = panel->AppendRichText(step->RichText, mode);
+    }
+    const bool stops = step->Pause || step->HasAnswerControls;
+    if (step->HasAnswerControls)
+        State = qvkWaitingInput;
+    else if (step->Pause)
+        State = qvkPaused;
+    return stops;
+}
+
+void TQVKProblem::Relayout() { LayoutManager->Layout(Panel); }
+
+void TQVKProblem::UpdateActiveFrame()
+{
+    // The frame of the focused answer control while waiting for input.
+    LayoutManager->UpdateActiveBorder(nullptr);
+}
+
+void TQVKProblem::ShowLogWindow(const QString &Caption)
+{
+    if (LogWindowHooks.Show)
+        LogWindow = LogWindowHooks.Show(LogWindow, Log, Caption);
+}

@@ -1,0 +1,357 @@
+// Loading rich text into a problem's views: where appended content goes,
+// symbols read and written, the controls of named objects placed with their
+// sizes, the error labels, the log window and the resource module.
+
+#include "PageTestSupport.h"
+
+#include "platform/richtext/RVItem.h"
+
+#include <QPlainTextEdit>
+#include <QCoreApplication>
+#include <QShortcut>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+using namespace pagetest;
+
+namespace {
+
+// An object kind whose control is a plain widget 30 x 12, or that fails
+// to make one when its "fail" attribute is set.
+class TTestControlObject : public TQVKNamedObject
+{
+public:
+    explicit TTestControlObject(TQVKObjectHolder *AOwner) : TQVKNamedObject(AOwner)
+    {
+        ElementName = QStringLiteral("testctl");
+    }
+    bool Fail = false;
+    QString LastProperty;
+    int Updates = 0;
+    void ReadFromXML(TXmlNode Element) override
+    {
+        TQVKNamedObject::ReadFromXML(Element);
+        Fail = Element.Attribute(QStringLiteral("fail")) == QLatin1String("1");
+    }
+    QObject *CreateControl(QObject *, const QString &, const QString &PropertyName) override
+    {
+        LastProperty = PropertyName;
+        if (Fail)
+            throw Exception(QStringLiteral("cannot make it"));
+        auto *w = new QWidget;
+        w->resize(30, 12);
+        return w;
+    }
+    void UpdateControl(QObject *, QObject *, int &) override { ++Updates; }
+    bool IsAnswerControl(TQVKControlInfo *) override { return true; }
+};
+
+class Placement : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InstallQVKFramePanels();
+        m_Old = SetObjectFactory(QStringLiteral("testctl"),
+                                 [](TQVKObjectHolder *O) { return std::make_unique<TTestControlObject>(O); },
+                                 QStringLiteral("tc"));
+        Problem.OnErrorMessage = [this](const QString &M) { Messages << M; };
+        View.SetStyle(&Problem.ViewStyle());
+        View.resize(400, 200);
+    }
+    void TearDown() override { SetObjectFactory(QStringLiteral("testctl"), m_Old); }
+
+    void Load(const QString &Objects)
+    {
+        LoadText(Problem, Document(Objects, QString(), QString(), QString()));
+        Problem.OnErrorMessage = [this](const QString &M) { Messages << M; };
+        View.SetStyle(&Problem.ViewStyle());
+    }
+    int Append(const QString &Items, TQVKNewlineMode Mode)
+    {
+        return Problem.AppendRichText(View.Document(), &View, Rvxml(Items), true, Mode);
+    }
+    TRVItem &Item(int Index) { return View.Document().Items.Item(Index); }
+    QObject *ControlAt(int Index)
+    {
+        auto *item = dynamic_cast<TQVKRVControlItemInfo *>(&Item(Index));
+        return item ? item->Control() : nullptr;
+    }
+
+    TTestKinds Kinds;
+    TQVKProblem Problem;
+    TRVView View;
+    QStringList Messages;
+
+private:
+    TQVKObjectFactory m_Old;
+};
+
+} // namespace
+
+TEST_F(Placement, AppendModesJoinNewContentToWhatIsShown)
+{
+    EXPECT_EQ(Append("<text>a</text>", qvkAddBlank), 0); // no blank paragraph before the first content
+    EXPECT_EQ(View.ItemCount(), 1);
+    Append("<text>b</text><text>c</text><text>d</text><text>e</text>", qvkNextLine);
+    ASSERT_EQ(View.ItemCount(), 5);
+
+    EXPECT_EQ(Append("<text>f</text>", qvkAddBlank), 6);
+    EXPECT_EQ(View.ItemCount(), 7);
+    EXPECT_TRUE(Item(5).ItemText.isEmpty()); // the blank paragraph
+    EXPECT_FALSE(Item(5).SameAsPrev);
+    EXPECT_FALSE(Item(6).SameAsPrev);
+
+    EXPECT_EQ(Append("<text>g</text>", qvkSameLine), 7);
+    EXPECT_TRUE(Item(7).SameAsPrev); // continues the last paragraph
+    EXPECT_EQ(Append("<text>h</text>", qvkNextLine), 8);
+    EXPECT_FALSE(Item(8).SameAsPrev); // a paragraph of its own
+    EXPECT_GT(View.DocumentHeight(), 0);
+
+    // An editor is emptied and filled from item 0.
+    TQVKRichViewEdit editor;
+    Problem.AppendRichText(editor.Document(), &editor, Rvxml("<text>x</text>"), true, qvkAddBlank);
+    EXPECT_EQ(Problem.AppendRichText(editor.Document(), &editor, Rvxml("<text>y</text>"), true, qvkAddBlank), 0);
+    EXPECT_EQ(editor.ItemCount(), 1);
+
+    // Empty XML only places and formats.
+    const int count = View.ItemCount();
+    Problem.LoadRichText(View.Document(), &View, QString());
+    EXPECT_EQ(View.ItemCount(), count);
+}
+
+TEST_F(Placement, SymbolElementsLoadAsSymbolItemsAndSaveAsQvksym)
+{
+    Problem.StyleSheet.TextStyles = {TQVKTextStyle{}, TQVKTextStyle{}};
+    Problem.StyleSheet.TextStyles[0].Standard = true;
+    Problem.StyleSheet.TextStyles[0].Name = QStringLiteral("Normal");
+    Problem.StyleSheet.TextStyles[1].Name = QStringLiteral("Big");
+    Problem.StyleSheet.TextStyles[1].Size = 14;
+    Problem.UpdateViewStyle();
+    Append("<symbol>a</symbol><qvksym textstyle=\"BIG\">&amp;beta;</qvksym>"
+           "<qvksym textstyle=\"nosuch\">&amp;gamma;</qvksym><symbol></symbol><symbol>\xc3\xbf</symbol><other>x</other>",
+           qvkAddBlank);
+    ASSERT_EQ(View.ItemCount(), 3);
+    const auto *alpha = dynamic_cast<TQVKRVSymbolItemInfo *>(&Item(0));
+    const auto *beta = dynamic_cast<TQVKRVSymbolItemInfo *>(&Item(1));
+    const auto *gamma = dynamic_cast<TQVKRVSymbolItemInfo *>(&Item(2));
+    ASSERT_TRUE(alpha && beta && gamma);
+    EXPECT_EQ(alpha->Text(), QStringLiteral("&alpha;"));
+    EXPECT_EQ(alpha->TextStyleNo(), 0);
+    EXPECT_EQ(beta->TextStyleNo(), 1);
+    EXPECT_EQ(gamma->TextStyleNo(), 0); // a style name the sheet lacks
+
+    QString xml;
+    Problem.SaveRichText(View.Document(), xml);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<qvksym>&amp;alpha;</qvksym>"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<qvksym textstyle=\"Big\">&amp;beta;</qvksym>"))) << xml.toStdString();
+    EXPECT_FALSE(xml.contains(QStringLiteral("<symbol")));
+}
+
+TEST_F(Placement, ControlsTakeTheirSizeParametersAndSaveThem)
+{
+    Load(QStringLiteral("<testctl name=\"box\"/><testctl name=\"wide\"/>"));
+    Append("<control data=\"width=40&#13;&#10;height=20\">box.output</control>"
+           "<control data=\"name='wide'&#13;&#10;width=0\"></control>",
+           qvkAddBlank);
+    ASSERT_EQ(View.ItemCount(), 2);
+    auto *box = qobject_cast<QWidget *>(ControlAt(0));
+    auto *wide = qobject_cast<QWidget *>(ControlAt(1));
+    ASSERT_TRUE(box && wide);
+    EXPECT_EQ(box->size(), QSize(40, 20));
+    EXPECT_EQ(wide->size(), QSize(30, 12)); // width 0 keeps the control's own
+    ASSERT_EQ(Problem.ObjectManager->GetControlInfoCount(), 2);
+    const TQVKControlInfo *info = Problem.ObjectManager->GetControlInfo(0);
+    EXPECT_EQ(info->PropertyName, QStringLiteral("output"));
+    EXPECT_EQ(info->Object, Problem.FindObject(QStringLiteral("box")));
+    EXPECT_EQ(static_cast<TTestControlObject *>(info->Object)->LastProperty, QStringLiteral("output"));
+    EXPECT_GT(static_cast<TTestControlObject *>(info->Object)->Updates, 0);
+    EXPECT_EQ(info->View, &View);
+    EXPECT_EQ(Problem.ObjectManager->GetControlInfo(1)->Object, Problem.FindObject(QStringLiteral("wide")));
+
+    QString params;
+    Problem.ObjectManager->GetControlParams(params, box);
+    EXPECT_EQ(params, QStringLiteral("\r\nwidth=40\r\nheight=20"));
+    Problem.ObjectManager->GetControlParams(params, wide);
+    EXPECT_EQ(params, QString());
+    EXPECT_TRUE(Messages.isEmpty());
+
+    // A size that is no integer is reported once and leaves the size alone.
+    Append("<control data=\"width=big\">box</control>", qvkAddBlank);
+    EXPECT_EQ(Messages, QStringList{QStringLiteral("Error reading attribute width: value is not an integer.")});
+    EXPECT_EQ(qobject_cast<QWidget *>(ControlAt(View.ItemCount() - 1))->size(), QSize(30, 12));
+}
+
+TEST_F(Placement, MissingAndFailingObjectsGiveErrorLabels)
+{
+    Load(QStringLiteral("<testctl name=\"broken\" fail=\"1\"/>"));
+    // Outside a test-item preview a missing object shows nothing.
+    Append("<text>a</text><control>ghost</control><control>broken.response</control>", qvkAddBlank);
+    ASSERT_EQ(View.ItemCount(), 2);
+    auto *failed = qobject_cast<TErrLabel *>(ControlAt(1));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->text(), QStringLiteral("!ERROR: broken.response"));
+    EXPECT_EQ(failed->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(failed->ObjectName, QStringLiteral("broken"));
+    EXPECT_EQ(failed->cursor().shape(), Qt::PointingHandCursor);
+    const TQVKControlInfo *info = Problem.ObjectManager->FindControlInfo(failed);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->ErrorText, QStringLiteral("cannot make it"));
+    EXPECT_EQ(info->Object, Problem.FindObject(QStringLiteral("broken")));
+
+    Problem.ObjectManager->PreviewTestItem = true;
+    Append("<control data=\"width=50\">ghost</control>", qvkAddBlank);
+    QPointer<TErrLabel> missing = qobject_cast<TErrLabel *>(ControlAt(View.ItemCount() - 1));
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->text(), QStringLiteral("ghost not found"));
+    EXPECT_EQ(missing->palette().color(QPalette::Window), QColor(Qt::red));
+    EXPECT_EQ(missing->width(), 50);
+    EXPECT_NE(missing->cursor().shape(), Qt::PointingHandCursor);
+    info = Problem.ObjectManager->FindControlInfo(missing);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->Object, nullptr);
+    EXPECT_EQ(info->ErrorText, QStringLiteral("Object ghost does not exist in this problem"));
+
+    // Once the object exists the next refresh puts its control in place.
+    Problem.ObjectManager->NewObject(QStringLiteral("testctl"), QStringLiteral("ghost"));
+    Problem.PlaceControls(View.Document(), &View, nullptr);
+    QObject *control = ControlAt(View.ItemCount() - 1);
+    EXPECT_FALSE(qobject_cast<TErrLabel *>(control));
+    ASSERT_TRUE(qobject_cast<QWidget *>(control));
+    EXPECT_EQ(Problem.ObjectManager->FindControlInfo(control)->Object, Problem.FindObject(QStringLiteral("ghost")));
+    EXPECT_FALSE(missing); // the label went with its item's control
+}
+
+TEST_F(Placement, AnAnswerControlMarksItsStep)
+{
+    LoadText(Problem, Document(QStringLiteral("<testctl name=\"ans\"/>"),
+                               QStringLiteral("<window name=\"w\"><step name=\"s\">")
+                                   + Rvxml("<text>Answer: </text><control br=\"0\">ans</control>")
+                                   + QStringLiteral("</step></window>"),
+                               QStringLiteral("<layout type=\"full\"><frame window=\"w\"/></layout>"),
+                               QStringLiteral("<display step=\"s\"/>")));
+    QWidget page;
+    page.resize(600, 400);
+    Problem.Display(&page);
+    EXPECT_TRUE(Problem.FindStep(QStringLiteral("s"))->HasAnswerControls);
+    EXPECT_EQ(Problem.State, qvkWaitingInput);
+    ASSERT_EQ(Problem.ObjectManager->GetControlInfoCount(), 1);
+    EXPECT_EQ(Problem.ObjectManager->GetControlInfo(0)->Step, Problem.FindStep(QStringLiteral("s")));
+}
+
+TEST(LogWindow, ShowsTheLinesAndGrowsWhileOpen)
+{
+    InstallQVKFramePanels();
+    TQVKProblem problem;
+    problem.LogMessage(QStringLiteral("one"));
+    problem.LogMessage(QStringLiteral("two"));
+    problem.ShowLogWindow();
+    QPointer<TfrmLog> window = qobject_cast<TfrmLog *>(problem.LogWindow.data());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Preview Log"));
+    EXPECT_EQ(window->size(), QSize(512, 403));
+    problem.LogMessage(QStringLiteral("three"));
+    problem.ShowLogWindow();
+    EXPECT_EQ(problem.LogWindow, window.data()); // the same window
+    const QStringList lines = window->Memo1->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\tone")));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("\tthree")));
+
+    // The caret at the start of the third line.
+    QTextCursor cursor(window->Memo1->document()->findBlockByNumber(2));
+    window->Memo1->setTextCursor(cursor);
+    EXPECT_EQ(window->pnlStatus->text(), QStringLiteral("[0,2]"));
+
+    // Escape closes it; closing frees it and the problem forgets it.
+    bool escape = false;
+    for (const QShortcut *shortcut : window->findChildren<QShortcut *>())
+        escape = escape || shortcut->key() == QKeySequence(Qt::Key_Escape);
+    EXPECT_TRUE(escape);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(problem.LogWindow);
+    problem.LogMessage(QStringLiteral("four")); // nothing to add it to
+}
+
+TEST(Resources, PopupTypesAndPicturesOfTheGivenSizes)
+{
+    const TQVKResources &r = QVKResources();
+    QString s;
+    EXPECT_EQ(r.GetPopupTypeCount(), 6);
+    r.GetPopupTypeName(0, s);
+    EXPECT_EQ(s, QStringLiteral("More Info"));
+    r.GetPopupTypeName(5, s);
+    EXPECT_EQ(s, QStringLiteral("Definition"));
+    r.GetPopupTypeName(6, s);
+    EXPECT_EQ(s, QString());
+    r.GetPopupTypeName(-1, s);
+    EXPECT_EQ(s, QString());
+    EXPECT_EQ(r.QVKImages.Picture(qvkimgCheckAnswer, 0).size(), QSize(112, 25));
+    EXPECT_EQ(r.QVKImages.Picture(qvkimgContinue, 3).size(), QSize(92, 25));
+    EXPECT_EQ(r.QVKImages.Picture(qvkimgBackToExercise, 0).size(), QSize(122, 25));
+    EXPECT_EQ(r.QVKImages.Picture(qvkimgChoiceMarks, 1).size(), QSize(15, 15));
+    EXPECT_EQ(r.QVKImages.Picture(qvkimgGraphButtons, 0).width(), 18);
+    EXPECT_EQ(r.QVKImages.Picture(qvkimgGrapherButton, 0).size(), QSize(114, 46));
+    EXPECT_EQ(r.QVKPopupImages.Picture(0, 5).size(), QSize(25, 25));
+    EXPECT_EQ(r.QVKPopupImages.Picture(1, 0).size(), QSize(69, 25));
+    EXPECT_TRUE(r.QVKPopupImages.Picture(0, 6).isNull());
+    // Faces are drawn: the button's middle is not transparent.
+    const QImage face = r.QVKImages.Picture(qvkimgCheckAnswer, 0);
+    EXPECT_GT(qAlpha(face.pixel(56, 12)), 0);
+}
+
+TEST_F(Placement, ImportedStepsTakeTheExercisesTextAndObjects)
+{
+    TQVKProblem exercise;
+    LoadText(exercise, Document(QStringLiteral("<testctl name=\"price\"/>"),
+                                QStringLiteral("<window name=\"w\"><step name=\"s\">")
+                                    + Rvxml("<text>Price: </text><control br=\"0\" data=\"width=44\">price</control>")
+                                    + QStringLiteral("</step></window>"),
+                                QString(), QString()));
+    LoadText(Problem, QStringLiteral("<qvk version=\"1.0\"><meta name=\"problemtype\" value=\"guided\"/><windows>"
+                                     "<window name=\"w\"><step name=\"s\" import=\"1\">")
+                          + Rvxml("<text>own</text>")
+                          + QStringLiteral("</step><step name=\"t\" import=\"1\">") + Rvxml("<text>kept</text>")
+                          + QStringLiteral("</step></window></windows></qvk>"));
+    Problem.ImportFromExercise(&exercise);
+
+    TQVKNamedObject *copy = nullptr;
+    for (int i = 0; i < Problem.ObjectManager->GetObjectCount(); ++i)
+        if (Problem.ObjectManager->GetObject(i)->SourceName == QLatin1String("price"))
+            copy = Problem.ObjectManager->GetObject(i);
+    ASSERT_TRUE(copy);
+    const QString text = Problem.FindStep(QStringLiteral("s"))->RichText;
+    EXPECT_TRUE(text.contains(QStringLiteral("Price: "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(">") + copy->Name() + QStringLiteral("</control>"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("width=44"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("own")));
+    EXPECT_EQ(Problem.ObjectManager->ExerciseSource, nullptr);
+    EXPECT_EQ(Problem.ObjectManager->GetControlInfoCount(), 0);
+
+    EXPECT_TRUE(Problem.FindStep(QStringLiteral("t"))->RichText.contains(QStringLiteral("kept")));
+    ASSERT_FALSE(Problem.Log.isEmpty());
+    EXPECT_TRUE(Problem.Log.last().endsWith(QStringLiteral("\tCould not find step <t> in exercise to import into GS")));
+}
+
+TEST_F(Placement, OverlongReferencesNeverEndTheLoad)
+{
+    Load(QString());
+    const QString name = QString(300, QLatin1Char('n')) + QStringLiteral(":\\dir\\") + QString(300, QLatin1Char('x'))
+                         + QLatin1Char('.') + QString(400, QLatin1Char('p'));
+    const QString item = QStringLiteral("<control>") + name + QStringLiteral("</control>");
+    EXPECT_NO_THROW(Append(item, qvkAddBlank));
+    EXPECT_EQ(View.ItemCount(), 0);
+    EXPECT_EQ(Problem.ObjectManager->GetControlInfoCount(), 0);
+
+    Problem.ObjectManager->PreviewTestItem = true;
+    EXPECT_NO_THROW(Append(item, qvkAddBlank));
+    ASSERT_EQ(View.ItemCount(), 1);
+    auto *label = qobject_cast<TErrLabel *>(ControlAt(0));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), name + QStringLiteral(" not found"));
+    EXPECT_EQ(label->ObjectName, QString(300, QLatin1Char('x')));
+    EXPECT_EQ(Problem.ObjectManager->GetControlInfo(0)->PropertyName.size(), 260);
+}
