@@ -36,7 +36,9 @@ constexpr TColor clBtnText = SystemColor(18);
 // A system colour resolved to plain 0x00BBGGRR; other colours unchanged.
 constexpr TColor ColorToRGB(TColor C)
 {
-    if ((std::uint32_t(C) & 0xFF000000u) != 0xFF000000u)
+    // A system colour has its top bit set and its index in the low byte
+    // (0xFF000000 here, 0x80000000 in problem documents).
+    if (C >= 0)
         return C & 0xFFFFFF;
     switch (C & 0xFF) {
     case 5: // window

@@ -161,7 +161,7 @@ struct TColorName
     TColor Value;
 };
 
-constexpr TColor SystemColor(int Index) { return 0x80000000u | TColor(Index); }
+constexpr TColor SystemColor(int Index) { return TColor(0x80000000u | std::uint32_t(Index)); }
 
 // The 52 colour names documents use, in the order the writer looks them up.
 const TColorName ColorNames[] = {
@@ -238,5 +238,5 @@ QString ColorToAttr(TColor Color)
     for (const TColorName &c : ColorNames)
         if (c.Value == Color)
             return QLatin1String(c.Name);
-    return QStringLiteral("$%1").arg(Color, 8, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("$%1").arg(std::uint32_t(Color), 8, 16, QLatin1Char('0')).toUpper();
 }

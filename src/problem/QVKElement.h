@@ -84,7 +84,7 @@ private:
 
 // Colours are 0x00BBGGRR (red in the low byte); the named special and
 // system colours use the high bits.
-using TColor = std::uint32_t;
+using TColor = std::int32_t;
 constexpr TColor RGBColor(int R, int G, int B)
 {
     return TColor(R & 0xFF) | (TColor(G & 0xFF) << 8) | (TColor(B & 0xFF) << 16);

@@ -1,12 +1,10 @@
 #include "problem/QVKFramePanel.h"
 
-#define TColor TQVKColor // the model's colour alias; see QVKProblemPage.cpp
 #include "problem/QVKLogWindow.h"
 #include "problem/QVKPageSetup.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKVariable.h"
-#undef TColor
 
 #include <QFontMetrics>
 #include <QPainter>

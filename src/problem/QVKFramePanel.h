@@ -9,9 +9,7 @@
 
 #include "platform/richtext/RVHost.h"
 #include "platform/richtext/RVView.h"
-#define TColor TQVKColor // the model's colour alias; see QVKProblemPage.cpp
 #include "problem/QVKLayoutManager.h"
-#undef TColor
 
 #include <QColor>
 #include <QFrame>

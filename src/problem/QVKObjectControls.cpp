@@ -2,16 +2,10 @@
 // reference, the error labels that stand in for controls that cannot be
 // made, the parameters saved with them and their refresh after a load.
 
-// The problem model and the rich-text layer both name their colour type
-// TColor (unsigned and signed 32 bits); this unit uses both, so the
-// model's alias is seen here under another name. Aliases are transparent,
-// so the declarations stay the same.
-#define TColor TQVKColor
 #include "problem/QVKObjectManager.h"
 
 #include "problem/QVKProblem.h"
 #include "problem/QVKStep.h"
-#undef TColor
 
 #include "platform/richtext/RVDocument.h"
 

@@ -4,11 +4,6 @@
 // log window. The widgets of the page are reached through the layout
 // manager's frame panels and the hooks the page code installs.
 
-// The problem model and the rich-text layer both name their colour type
-// TColor (unsigned and signed 32 bits); this unit uses both, so the
-// model's alias is seen here under another name. Aliases are transparent,
-// so the declarations stay the same.
-#define TColor TQVKColor
 #include "problem/QVKProblem.h"
 
 #include "equation/KVEqUtils.h"
@@ -16,7 +11,6 @@
 #include "problem/QVKLayoutManager.h"
 #include "problem/QVKStep.h"
 #include "problem/QVKWindow.h"
-#undef TColor
 
 #include "platform/richtext/RVDocument.h"
 #include "problem/RichViewXML.h"
@@ -100,8 +94,8 @@ TQVKTextStyle FromFontInfo(const TFontInfo &F)
     s.Standard = F.Standard;
     s.FontName = F.FontName;
     s.Size = F.Size;
-    s.Color = TQVKColor(F.Color);
-    s.BackColor = TQVKColor(F.BackColor);
+    s.Color = TColor(F.Color);
+    s.BackColor = TColor(F.BackColor);
     s.Charset = F.Charset;
     s.CharScale = F.CharScale;
     s.CharSpacing = F.CharSpacing;
@@ -131,7 +125,7 @@ TQVKParaStyle FromParaInfo(const TParaInfo &P)
     s.LineSpacing = P.LineSpacing;
     s.LineSpacingType = P.LineSpacingType == TRVLineSpacingType::SpaceBetween ? 1 : 0;
     s.NextParaNo = P.NextParaNo;
-    s.BackColor = TQVKColor(P.Background.Color);
+    s.BackColor = TColor(P.Background.Color);
     for (const TRVTabInfo &t : P.Tabs)
         s.Tabs.append({t.Position, int(t.Align), t.Leader});
     return s;

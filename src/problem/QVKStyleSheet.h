@@ -30,7 +30,7 @@ struct TQVKTextStyle
     int CharScale = 100;
     int CharSpacing = 0;
     int Charset = 1; // DEFAULT_CHARSET
-    TColor Color = 0x80000008; // clWindowText
+    TColor Color = TColor(0x80000008u); // clWindowText
     int NextStyleNo = -1;
     int Size = 10;
     bool Bold = false;
@@ -59,7 +59,7 @@ struct TQVKParaStyle
     int BorderRightOffset = 0;
     int BorderTopOffset = 0;
     int BorderBottomOffset = 0;
-    TColor BorderColor = 0x80000008; // clWindowText
+    TColor BorderColor = TColor(0x80000008u); // clWindowText
     int BorderIntWidth = 1;
     int BorderStyle = 0; // none, single, double, triple, thickinside, thickoutside
     bool BorderLeftVisible = true;

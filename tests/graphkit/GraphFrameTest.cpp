@@ -625,3 +625,13 @@ TEST(GraphFrame, TickStylesAndAxisLocations)
             EXPECT_NE(g->Buffer().pixel(p.x(), p.y()), 0xFF000000u) << c.name << " " << p.x() << "," << p.y();
     }
 }
+
+// Problem documents write system colours as 0x80000000 plus the index, the
+// graph's own constants use a top byte of FF: both resolve alike.
+TEST(GraphColor, SystemColoursInEitherFormResolveAlike)
+{
+    for (int index : {5, 8, 15, 17})
+        EXPECT_EQ(ColorToRGB(TColor(0x80000000u | unsigned(index))), ColorToRGB(SystemColor(index))) << index;
+    EXPECT_EQ(ColorToRGB(TColor(0x80000005u)), 0xFFFFFF);
+    EXPECT_EQ(ColorToRGB(0x123456), 0x123456);
+}

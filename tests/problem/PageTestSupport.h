@@ -1,11 +1,8 @@
 #pragma once
-// The problem model and the widgets of its page in one test. The model and
-// the rich-text layer both name a colour type TColor; the model's is seen
-// here under another name, as in the units that join the two.
+// The problem model and the widgets of its page in one test.
 
 #include "platform/richtext/RVView.h"
 #include "problem/QVKFramePanel.h"
-#define TColor TQVKColor
 #include "problem/QVKLayoutManager.h"
 #include "problem/QVKLogWindow.h"
 #include "problem/QVKObjectManager.h"
@@ -15,7 +12,6 @@
 #include "problem/QVKStep.h"
 #include "problem/QVKWindow.h"
 #include "ProblemTestKinds.h"
-#undef TColor
 
 #include <QWidget>
 

@@ -158,7 +158,10 @@ QColor RVToQColor(TColor C, const QColor &Fallback)
 {
     if (C == rvcolors::clNone || C == rvcolors::clDefault)
         return Fallback;
-    if ((uint32_t(C) & 0xFF000000u) == uint32_t(rvcolors::clSystemColor)) {
+    // A system colour has its top bit set and its index in the low byte:
+    // the rich text's own form (top byte FF) and the problem document's
+    // (0x80000000 plus the index) mean the same colour.
+    if (C < 0) {
         // Index: scroll bar, background, active caption, inactive caption,
         // menu, window, window frame, menu text, window text, caption text,
         // active border, inactive border, app work space, highlight,

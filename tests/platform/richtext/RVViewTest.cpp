@@ -506,3 +506,15 @@ TEST(ImageProbeTest, DifferencesBeyondTheToleranceFailAndAreSaved)
 }
 
 } // namespace
+
+// Problem documents write system colours as 0x80000000 plus the index, the
+// rich text's own constants use a top byte of FF: both resolve alike, and
+// the special values still give the fallback.
+TEST(RVColor, SystemColoursInEitherFormResolveAlike)
+{
+    for (unsigned index : {5u, 8u, 13u, 15u})
+        EXPECT_EQ(RVToQColor(TColor(0x80000000u | index)), RVToQColor(TColor(0xFF000000u | index))) << index;
+    EXPECT_EQ(RVToQColor(TColor(0x80000005u)), QColor(Qt::white));
+    EXPECT_EQ(RVToQColor(rvcolors::clNone, Qt::red), QColor(Qt::red));
+    EXPECT_EQ(RVToQColor(0x0000FF), QColor(Qt::red));
+}
