@@ -120,6 +120,35 @@ bool ReadOnly(TKVEqNode &Node)
     return !(doc && doc->Editable);
 }
 
+// The stack of a fraction, shared by the plain and the mixed kind: the
+// numerator above the bar and the denominator below it, each a tenth of the
+// em away from it; the bar's offset above the baseline; the width of the
+// wider row with its margins.
+struct FractionStack
+{
+    int Above = 0;
+    int Below = 0;
+    int Width = 0;
+    int LineOffset = 0;
+    int Em = 0;
+};
+
+FractionStack StackRows(const RowBox &Num, const RowBox &Den, const TKVEqTextMetrics &Tm)
+{
+    FractionStack f;
+    f.Em = Tm.Ascent + Tm.Descent;
+    const int gap = EqPercentOf(10, f.Em);
+    f.Below = f.Em;
+    if (Den.Row)
+        f.Below = qMax(f.Em, Den.Ascent + gap) + Den.Descent;
+    f.Above = EqPercentOf(35, f.Em);
+    if (Num.Row)
+        f.Above = qMax(f.Above, Num.Descent + gap) + Num.Ascent;
+    f.Width = qMax(Num.Width, Den.Width) + 2 * EqPercentOf(8, f.Em) + 2 * EqPercentOf(12, f.Em);
+    f.LineOffset = RoundEven(0.5 * Tm.Ascent);
+    return f;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -197,19 +226,9 @@ TKVEqMetrics TKVEqDivide::CalcMetrics()
         LineOffset = 0;
         return TKVEqMetrics(0, 0, 0, 0);
     }
-    const TKVEqTextMetrics tm = GetTextMetrics();
-    const int em = tm.Ascent + tm.Descent;
-    const int gap = PercentOfEm(10, em);
-    int below = em;
-    if (den.Row)
-        below = qMax(em, den.Ascent + gap) + den.Descent;
-    int above = PercentOfEm(35, em);
-    if (num.Row)
-        above = qMax(above, num.Descent + gap) + num.Ascent;
-    const int width =
-        qMax(num.Width, den.Width) + 2 * PercentOfEm(8, em) + 2 * PercentOfEm(12, em);
-    LineOffset = RoundEven(0.5 * tm.Ascent);
-    return Clamped(above + LineOffset, below - LineOffset, width, em);
+    const FractionStack f = StackRows(num, den, GetTextMetrics());
+    LineOffset = f.LineOffset;
+    return Clamped(f.Above + LineOffset, f.Below - LineOffset, f.Width, f.Em);
 }
 
 void TKVEqDivide::Arrange()
@@ -593,19 +612,11 @@ TKVEqMetrics TKVEqMnum::CalcMetrics()
         LineOffset = 0;
         return TKVEqMetrics(0, 0, 0, 0);
     }
-    const TKVEqTextMetrics tm = GetTextMetrics();
-    const int em = tm.Ascent + tm.Descent;
-    const int gap = PercentOfEm(10, em);
-    int below = em;
-    if (den.Row)
-        below = qMax(em, den.Ascent + gap) + den.Descent;
-    int above = PercentOfEm(35, em);
-    if (num.Row)
-        above = qMax(above, num.Descent + gap) + num.Ascent;
-    const int width =
-        qMax(num.Width, den.Width) + 2 * PercentOfEm(8, em) + 2 * PercentOfEm(12, em) + whole.Width;
-    LineOffset = RoundEven(0.5 * tm.Ascent);
-    return Clamped(qMax(above + LineOffset, whole.Ascent), qMax(below - LineOffset, whole.Descent), width, em);
+    // The whole number stands before the stack, on the same baseline.
+    const FractionStack f = StackRows(num, den, GetTextMetrics());
+    LineOffset = f.LineOffset;
+    return Clamped(qMax(f.Above + LineOffset, whole.Ascent), qMax(f.Below - LineOffset, whole.Descent),
+                   f.Width + whole.Width, f.Em);
 }
 
 void TKVEqMnum::Arrange()
