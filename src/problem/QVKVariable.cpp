@@ -71,6 +71,28 @@ int ClampToInt(double X)
     return int(X);
 }
 
+// The texts of the exclusions, and those of the inclusions that no
+// exclusion names, each with its position in the inclusion list; texts and
+// math values compare their exclusions without and with letter case.
+struct TInclusionChoice
+{
+    QStringList Excluded;
+    QList<QPair<QString, int>> Entries;
+};
+
+TInclusionChoice IncludedTexts(const TQVKConstraint &W, Qt::CaseSensitivity Cs)
+{
+    TInclusionChoice c;
+    for (const auto &e : W.Exclusions)
+        c.Excluded << ValueText(*e);
+    for (size_t k = 0; k < W.Inclusions.size(); ++k) {
+        const QString t = ValueText(*W.Inclusions[k]);
+        if (!ContainsText(c.Excluded, t, Cs))
+            c.Entries.append({t, int(k)});
+    }
+    return c;
+}
+
 } // namespace
 
 QString VarTypeKey(TQVKVarType Type) { return QLatin1String(TypeKeys[Type]); }
@@ -847,15 +869,9 @@ void TQVKVariable::ChooseTextValue()
         Value = TQVKValue::FromString(texts[p]);
         return;
     }
-    QStringList excluded;
-    for (const auto &e : w.Exclusions)
-        excluded << ValueText(*e);
-    QList<QPair<QString, int>> entries;
-    for (size_t k = 0; k < w.Inclusions.size(); ++k) {
-        const QString t = ValueText(*w.Inclusions[k]);
-        if (!ContainsText(excluded, t, Qt::CaseInsensitive))
-            entries.append({t, int(k)});
-    }
+    const TInclusionChoice choice = IncludedTexts(w, Qt::CaseInsensitive);
+    const QStringList &excluded = choice.Excluded;
+    const auto &entries = choice.Entries;
     if (entries.isEmpty())
         throw TQVKConstraintException(QStringLiteral("Inclusion set for <%1> is empty.").arg(Name()));
     const auto &entry = entries[RandomInt(int(entries.size()))];
@@ -920,15 +936,9 @@ void TQVKVariable::ChooseMathValue()
         SetMathText(texts[p]);
         return;
     }
-    QStringList excluded;
-    for (const auto &e : w.Exclusions)
-        excluded << ValueText(*e);
-    QList<QPair<QString, int>> entries;
-    for (size_t k = 0; k < w.Inclusions.size(); ++k) {
-        const QString t = ValueText(*w.Inclusions[k]);
-        if (!ContainsText(excluded, t, Qt::CaseSensitive))
-            entries.append({t, int(k)});
-    }
+    const TInclusionChoice choice = IncludedTexts(w, Qt::CaseSensitive);
+    const QStringList &excluded = choice.Excluded;
+    const auto &entries = choice.Entries;
     // Nothing left to choose is an ordinary failure of this variable.
     if (entries.isEmpty())
         throw TQVKConstraintException(QStringLiteral("Inclusion set for <%1> is empty.").arg(Name()));
