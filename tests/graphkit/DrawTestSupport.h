@@ -4,6 +4,7 @@
 // look at.
 
 #include "graphkit/VectorHelpers.h"
+#include "support/BitmapProbe.h"
 
 #include <QDir>
 #include <QString>
@@ -35,29 +36,7 @@ inline TFixedRect frect(double L, double T, double R, double B)
     return {realToFixed(L), realToFixed(T), realToFixed(R), realToFixed(B)};
 }
 
-// Written four times enlarged (nearest pixel), so single pixels show.
-inline void writePng(const Bitmap32 &Bitmap, const char *Family)
-{
-    const QString dir = QDir(QString::fromStdString(::testing::TempDir())).filePath(QStringLiteral("ledgerly_graphkit"));
-    QDir().mkpath(dir);
-    const QString path = QDir(dir).filePath(QString::fromLatin1(Family) + QStringLiteral(".png"));
-    Bitmap32 big(Bitmap.width() * 4, Bitmap.height() * 4);
-    Bitmap.drawTo(big, big.rect(), Bitmap.rect(), Bitmap32::Resample::Nearest);
-    EXPECT_TRUE(big.toImage().save(path, "PNG")) << path.toStdString();
-}
-
-// Channel-wise distance between two colours.
-inline int colorDistance(Color32 A, Color32 B)
-{
-    int d = 0;
-    for (int shift : {0, 8, 16, 24})
-        d = std::max(d, std::abs(int((A >> shift) & 0xFF) - int((B >> shift) & 0xFF)));
-    return d;
-}
-
-#define EXPECT_COLOR_NEAR(actual, expected, tol)                                                                       \
-    EXPECT_LE(colorDistance((actual), (expected)), (tol))                                                               \
-        << std::hex << "actual 0x" << (actual) << " expected 0x" << (expected)
+inline void writePng(const Bitmap32 &Bitmap, const char *Family) { writeEnlargedPng(Bitmap, "ledgerly_graphkit", Family); }
 
 inline bool samePixels(const Bitmap32 &A, const Bitmap32 &B)
 {
