@@ -376,14 +376,20 @@ void TQVKInputField::UpdateControl(QObject *, QObject *Control, int &)
     label->EqDocument()->SetInterpretFunctions(!NoFunc);
     const QString suffix = label->PropertyName.toLower();
     QString text;
+    // The label's own notices are shown as written, not read as equations
+    // (an underscore would become a subscript).
+    label->SetTextMode(false);
     try {
         if (suffix == QLatin1String("output")) {
-            if (GetSolutionCount() == 0)
+            if (GetSolutionCount() == 0) {
                 text = QStringLiteral("No Solution Defined");
-            else
+                label->SetTextMode(true);
+            } else {
                 GetCorrectAnswerText(-1, text);
+            }
         } else if (suffix != QLatin1String("response")) {
             text = QStringLiteral("INVALID_INPUT_PROPERTY");
+            label->SetTextMode(true);
         } else if (!Response.isEmpty()) {
             text = Response;
         } else {
