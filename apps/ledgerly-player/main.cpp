@@ -8,6 +8,8 @@
 // and every variable and array with its value. The exit status is 0 when the
 // problem loaded, 1 when it could not be read, 2 for a wrong command line.
 
+#include "answers/QVKInputField.h"
+#include "figures/MathImage.h"
 #include "problem/QVKArray.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKVariable.h"
@@ -105,6 +107,8 @@ int main(int argc, char **argv)
     }
     RandomizeFromClock();
     RegisterValueObjectKinds();
+    RegisterAnswerObjectKinds();
+    RegisterFigureObjectKinds();
     const int status = Play(args[1], out, err);
     out.flush();
     err.flush();
