@@ -141,13 +141,6 @@ void TQVKEqEditorField::leaveEvent(QEvent *Event)
             hint->hide();
 }
 
-void TQVKEqEditorField::focusInEvent(QFocusEvent *Event)
-{
-    TQVKEqEditor::focusInEvent(Event);
-    if (FInputField && FInputField->Problem)
-        FInputField->Problem->InputMarker = this;
-}
-
 void TQVKEqEditorField::resizeEvent(QResizeEvent *Event)
 {
     TQVKEqEditor::resizeEvent(Event);
@@ -347,8 +340,6 @@ QObject *TQVKInputField::CreateControl(QObject *, const QString &, const QString
 
 void TQVKInputField::UpdateControl(QObject *, QObject *Control, int &)
 {
-    if (auto *w = qobject_cast<QWidget *>(Control))
-        w->setToolTipDuration(-1);
     if (auto *editor = dynamic_cast<TKVEqEditor *>(Control)) {
         editor->EqDocument()->SetInterpretFunctions(!NoFunc);
         editor->SetAutoSize(true);

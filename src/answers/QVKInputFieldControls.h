@@ -34,7 +34,6 @@ protected:
     void paintEvent(QPaintEvent *Event) override;
     void enterEvent(QEnterEvent *Event) override;
     void leaveEvent(QEvent *Event) override;
-    void focusInEvent(QFocusEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
 
 private:
