@@ -15,6 +15,8 @@
 // problem loaded, 1 when it could not be read (or the picture not written),
 // 2 for a wrong command line.
 
+#include "answers/QVKInputField.h"
+#include "figures/MathImage.h"
 #include "problem/QVKArray.h"
 #include "problem/QVKPageSetup.h"
 #include "problem/QVKProblem.h"
@@ -256,6 +258,8 @@ int main(int argc, char **argv)
     }
     RandomizeFromClock();
     RegisterValueObjectKinds();
+    RegisterAnswerObjectKinds();
+    RegisterFigureObjectKinds();
     if (options.Mode == TOptions::Log) {
         QCoreApplication app(argc, argv);
         QTextStream out(stdout);

@@ -1,81 +1,200 @@
 #include "figures/MathImage.h"
 
-#include <vector>
+#include "expr/IQVKProblem.h"
+#include "expr/QVKValue.h"
+#include "figures/MathClient.h"
+#include "problem/QVKElement.h"
+#include "problem/QVKMathText.h"
+#include "problem/QVKObjectManager.h"
+#include "problem/QVKProblem.h"
 
-namespace {
+#include <QAccessible>
+#include <QPainter>
 
-const QString Wrapper = QStringLiteral("HoldForm[");
+#include <climits>
 
-// Strips a region whose brackets all close inside it (the content of a
-// matched wrapper): every bracket is paired on a stack, and a wrapper's
-// closing bracket becomes ")". Done without recursion so that deeply nested
-// server text cannot exhaust the stack.
-void StripBalanced(const QString &Text, qsizetype From, qsizetype To, QString &Out)
+// ---------------------------------------------------------------------------
+// TMathImageControl
+
+TMathImageControl::TMathImageControl(QWidget *Parent) : TQVKEqLabel(Parent)
 {
-    std::vector<bool> IsWrapper;
-    qsizetype I = From;
-    while (I < To) {
-        if (Text.at(I) == u'H' && QStringView(Text).sliced(I, To - I).startsWith(Wrapper)) {
-            IsWrapper.push_back(true);
-            Out += u'(';
-            I += Wrapper.size();
-            continue;
+    SetTransparent(true);
+    setAccessibleName(QStringLiteral("Math image"));
+}
+
+TMathImageControl::~TMathImageControl() = default;
+
+void TMathImageControl::SetImage(const QImage *Image)
+{
+    if (!Image) {
+        m_Image.reset();
+        AdjustSize();
+        update();
+        return;
+    }
+    if (!m_Image)
+        m_Image = std::make_unique<QImage>();
+    *m_Image = *Image;
+    resize(m_Image->size());
+    update();
+}
+
+bool TMathImageControl::GetBaselineDescent(int &Descent) const
+{
+    if (!m_Image)
+        return TQVKEqLabel::GetBaselineDescent(Descent);
+    if (Offset == INT_MIN)
+        return false;
+    Descent = -Offset;
+    return true;
+}
+
+void TMathImageControl::paintEvent(QPaintEvent *Event)
+{
+    if (!m_Image) {
+        TQVKEqLabel::paintEvent(Event);
+        return;
+    }
+    QPainter painter(this);
+    if (!Transparent())
+        painter.fillRect(rect(), Color);
+    painter.drawImage(0, 0, *m_Image);
+}
+
+// ---------------------------------------------------------------------------
+// TQVKMathImage
+
+TQVKMathImage::TQVKMathImage(TQVKObjectHolder *AOwner) : TQVKNamedObject(AOwner)
+{
+    ElementName = QStringLiteral("mathimage");
+}
+
+void TQVKMathImage::ReadFromXML(TXmlNode Element)
+{
+    TQVKNamedObject::ReadFromXML(Element);
+    Plot = AttrToBool(Element.Attribute(QStringLiteral("plot")), false);
+    Eval = AttrToBool(Element.Attribute(QStringLiteral("eval")), false);
+    Expr = Element.Attribute(QStringLiteral("expr"));
+    Offset = AttrToInt(Element.Attribute(QStringLiteral("offset")), 0);
+    PlotWidth = AttrToInt(Element.Attribute(QStringLiteral("plotwidth")), 0);
+    PlotHeight = AttrToInt(Element.Attribute(QStringLiteral("plotheight")), 0);
+    ForceImage = AttrToBool(Element.Attribute(QStringLiteral("forceimage")), false);
+}
+
+void TQVKMathImage::WriteToXML(TXmlNode Element)
+{
+    TQVKNamedObject::WriteToXML(Element);
+    const QString one = QStringLiteral("1");
+    if (Eval)
+        Element.SetAttribute(QStringLiteral("eval"), one);
+    if (Plot)
+        Element.SetAttribute(QStringLiteral("plot"), one);
+    if (Offset != 0)
+        Element.SetAttribute(QStringLiteral("offset"), QString::number(Offset));
+    if (PlotWidth != 0)
+        Element.SetAttribute(QStringLiteral("plotwidth"), QString::number(PlotWidth));
+    if (PlotHeight != 0)
+        Element.SetAttribute(QStringLiteral("plotheight"), QString::number(PlotHeight));
+    if (ForceImage)
+        Element.SetAttribute(QStringLiteral("forceimage"), one);
+    Element.SetAttribute(QStringLiteral("expr"), Expr);
+}
+
+QObject *TQVKMathImage::CreateControl(QObject *, const QString &, const QString &)
+{
+    auto *control = new TMathImageControl();
+    control->Offset = Offset;
+    control->setEnabled(false);
+    control->SetTransparent(true);
+    return control;
+}
+
+void TQVKMathImage::UpdateControl(QObject *, QObject *Control, int &)
+{
+    auto *control = dynamic_cast<TMathImageControl *>(Control);
+    if (!control)
+        return;
+    TMathClient client;
+    QString e = Expr;
+    if (Problem) {
+        if (!Problem->MathServer.isEmpty())
+            client.SetServerUrl(Problem->MathServer);
+        client.HostControl = Problem->AXControl;
+        client.SourceId = Problem->MathClientSource();
+        e = Problem->ExpandVariablesEx(Expr, evfParenthesize | evfRawMath);
+    }
+    client.SetEvaluate(Eval);
+    client.SetIsPlot(Plot);
+    client.SetPlotWidth(PlotWidth);
+    client.SetPlotHeight(PlotHeight);
+
+    control->SetImage(nullptr);
+    if (!Plot && !ForceImage) {
+        try {
+            QString t = client.RequestText(Eval ? e : QStringLiteral("HoldForm[") + e + QLatin1Char(']'));
+            if (!Eval)
+                t = StripHoldForm(t);
+            control->EqDocument()->SetInterpretFunctions(true);
+            control->SetText(Problem ? Problem->MathTextToExprText(t) : t);
+            return;
+        } catch (const std::exception &) {
+            // Text the equation cannot show: the picture is asked for instead.
         }
-        const QChar C = Text.at(I);
-        if (C == u'[') {
-            IsWrapper.push_back(false);
-        } else if (C == u']' && !IsWrapper.empty()) {
-            const bool Closing = IsWrapper.back();
-            IsWrapper.pop_back();
-            if (Closing) {
-                Out += u')';
-                ++I;
-                continue;
-            }
-        }
-        Out += C;
-        ++I;
+    }
+    if (const QImage *gif = client.RequestImage(e)) {
+        control->SetImage(gif);
+        control->Offset = Offset;
+        return;
+    }
+    control->EqDocument()->SetInterpretFunctions(false);
+    try {
+        control->SetText(QStringLiteral("!!Error getting image from MathServer"));
+    } catch (const std::exception &) {
+    }
+    if (Problem) {
+        Problem->LogMessage(QStringLiteral("MathImage %1 received an error sending the following syntax:").arg(Name()), false);
+        Problem->LogMessage(e, false);
     }
 }
 
+void TQVKMathImage::GetProperty(const QString &PropName, TQVKValue &Value)
+{
+    if (PropName.isEmpty()) {
+        Value = TQVKValue::FromString(Expr);
+        return;
+    }
+    TQVKNamedObject::GetProperty(PropName, Value);
+}
+
+// ---------------------------------------------------------------------------
+// Registration
+
+namespace {
+
+// The problem's route to the math server.
+class TMathTextClient : public IQVKMathTextClient
+{
+public:
+    void Configure(const QString &ServerUrl, QObject *HostControl, const QString &SourceId, bool Evaluate) override
+    {
+        if (!ServerUrl.isEmpty())
+            m_Client.SetServerUrl(ServerUrl);
+        m_Client.HostControl = HostControl;
+        m_Client.SourceId = SourceId;
+        m_Client.SetEvaluate(Evaluate);
+    }
+    QString RequestText(const QString &Expr) override { return m_Client.RequestText(Expr); }
+    bool LastRequestFailed() const override { return m_Client.LastRequestFailed; }
+
+private:
+    TMathClient m_Client;
+};
+
 } // namespace
 
-QString StripHoldForm(const QString &Text)
+void RegisterFigureObjectKinds()
 {
-    QString Out;
-    Out.reserve(Text.size());
-    qsizetype I = 0;
-    for (;;) {
-        const qsizetype At = Text.indexOf(Wrapper, I);
-        if (At < 0) {
-            Out += QStringView(Text).sliced(I);
-            return Out;
-        }
-        Out += QStringView(Text).sliced(I, At - I);
-        const qsizetype Start = At + Wrapper.size();
-        // The matching bracket: depth starts at 1, "[" opens, and the first
-        // "]" met at depth 1 closes the wrapper.
-        qsizetype Depth = 1;
-        qsizetype Close = -1;
-        for (qsizetype K = Start; K < Text.size(); ++K) {
-            const QChar C = Text.at(K);
-            if (C == u'[') {
-                ++Depth;
-            } else if (C == u']') {
-                if (Depth == 1) {
-                    Close = K;
-                    break;
-                }
-                --Depth;
-            }
-        }
-        if (Close < 0) {
-            Out += QStringView(Text).sliced(Start);
-            return Out;
-        }
-        Out += u'(';
-        StripBalanced(Text, Start, Close, Out);
-        Out += u')';
-        I = Close + 1;
-    }
+    SetMathTextClientFactory([] { return std::make_unique<TMathTextClient>(); });
+    SetObjectFactory(QStringLiteral("mathimage"),
+                     [](TQVKObjectHolder *Owner) { return std::make_unique<TQVKMathImage>(Owner); });
 }

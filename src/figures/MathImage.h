@@ -1,12 +1,71 @@
 #pragma once
-// Math images: for now only the clean-up of the math server's display text.
+// The math image: the content object of the element "mathimage", a piece
+// of mathematics the math server either evaluates into text (shown as a
+// typeset equation) or renders as a GIF picture (an expression or a plot).
+// It is output only and never takes an answer. Its control is an equation
+// label that shows the GIF in place of the equation when there is one and
+// then reports the GIF's own baseline offset.
+//
+// RegisterFigureObjectKinds installs this layer's object kinds in the
+// object manager's table and the math-server client the problem document
+// and its math variables use; the host and the tests call it at start.
 
-#include <QString>
+#include "figures/QVKEqControls.h"
+#include "problem/QVKNamedObject.h"
+#include "utils/HoldFormText.h"
 
-// Replaces every "HoldForm[" ... "]" wrapper of math-server text by "(", its
-// content (itself stripped) and ")"; the closing bracket is the one that
-// brings the bracket depth back to zero. Text without a wrapper comes back
-// unchanged. A wrapper whose bracket is never closed is dropped and the text
-// after it kept as it is, so nothing the server sent is lost.
-// a+HoldForm[b]+c -> a+(b)+c; HoldForm[f[x]] -> (f[x]); HoldForm[x -> x.
-QString StripHoldForm(const QString &Text);
+#include <QImage>
+
+#include <memory>
+
+class TMathImageControl : public TQVKEqLabel
+{
+public:
+    explicit TMathImageControl(QWidget *Parent = nullptr);
+    ~TMathImageControl() override;
+
+    // Null drops the shown GIF (the equation shows again); otherwise the
+    // control keeps its own copy and takes the GIF's size.
+    void SetImage(const QImage *Image);
+    const QImage *Image() const { return m_Image.get(); }
+    // Pixels the GIF's baseline lies above its bottom edge.
+    int Offset = 0;
+
+    // With a GIF: -Offset (false when that does not fit an int); without:
+    // the label's descent.
+    bool GetBaselineDescent(int &Descent) const override;
+
+protected:
+    void paintEvent(QPaintEvent *Event) override;
+
+private:
+    std::unique_ptr<QImage> m_Image;
+};
+
+class TQVKMathImage : public TQVKNamedObject
+{
+public:
+    explicit TQVKMathImage(TQVKObjectHolder *AOwner);
+
+    QString Expr;
+    bool Eval = false;
+    bool Plot = false;
+    std::int32_t PlotWidth = 0;
+    std::int32_t PlotHeight = 0;
+    std::int32_t Offset = 0;
+    bool ForceImage = false;
+
+    void ReadFromXML(TXmlNode Element) override;
+    void WriteToXML(TXmlNode Element) override;
+    QObject *CreateControl(QObject *View, const QString &Params, const QString &PropertyName) override;
+    // Asks the server afresh (one client per update): text shown as an
+    // equation unless Plot or ForceImage, else, or when the text does not
+    // parse, the GIF; without a GIF the control says so and the log gets the
+    // expression.
+    void UpdateControl(QObject *View, QObject *Control, int &Baseline) override;
+    // The empty name gives Expr; others raise as for every object.
+    void GetProperty(const QString &PropName, TQVKValue &Value) override;
+    bool IsOutputObject() override { return true; }
+};
+
+void RegisterFigureObjectKinds();

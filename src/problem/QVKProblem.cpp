@@ -10,13 +10,13 @@
 #include "expr/QVKValue.h"
 #include "equation/KVEqUtils.h"
 #include "expr/QVKExprParser.h"
-#include "figures/MathClient.h"
-#include "figures/MathImage.h"
 #include "problem/QVKArray.h"
 #include "problem/QVKVariable.h"
 #include "problem/QVKCommaText.h"
 #include "problem/QVKController.h"
+#include "problem/QVKMathText.h"
 #include "problem/QVKWindow.h"
+#include "utils/HoldFormText.h"
 #include "utils/IntText.h"
 #include "utils/KVMath.h"
 #include "utils/KVStrUtils.h"
@@ -925,12 +925,10 @@ void TQVKProblem::EvaluateModel(const QString &AName, const TQVKValue &Args, TQV
 QString TQVKProblem::RequestMathText(const QString &Expr, bool Evaluate)
 {
     if (!m_MathClient)
-        m_MathClient = std::make_unique<TMathClient>();
-    if (!MathServer.isEmpty())
-        m_MathClient->SetServerUrl(MathServer);
-    m_MathClient->HostControl = AXControl;
-    m_MathClient->SourceId = MathClientSource();
-    m_MathClient->SetEvaluate(Evaluate);
+        m_MathClient = NewMathTextClient();
+    if (!m_MathClient)
+        return NoMathClientError;
+    m_MathClient->Configure(MathServer, AXControl, MathClientSource(), Evaluate);
     return m_MathClient->RequestText(Expr);
 }
 

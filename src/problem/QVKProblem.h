@@ -37,7 +37,7 @@
 #include <map>
 #include <memory>
 
-class TMathClient;
+class IQVKMathTextClient;
 class TQVKController;
 class TQVKLayoutManager;
 class TRichViewXML;
@@ -395,7 +395,7 @@ private:
 
     bool m_SICommaFormatting = false;
     bool m_SICommaDecimal = false;
-    std::unique_ptr<TMathClient> m_MathClient;
+    std::unique_ptr<IQVKMathTextClient> m_MathClient;
     // Children of "qvk" whose parts are not built yet ("layout"), kept as
     // read so that writing the document does not lose them.
     QList<QPair<QString, QString>> m_KeptParts; // tag, XML text

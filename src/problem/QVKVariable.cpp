@@ -2,8 +2,8 @@
 
 #include "expr/QVKData.h"
 #include "expr/QVKExpression.h"
-#include "figures/MathClient.h"
 #include "problem/QVKArray.h"
+#include "problem/QVKMathText.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "utils/FloatText.h"
@@ -445,15 +445,16 @@ void TQVKVariable::SetMathText(const QString &Text)
     QString t = Text;
     if (UseMathServer) {
         try {
-            TMathClient client;
-            if (Problem) {
-                if (!Problem->MathServer.isEmpty())
-                    client.SetServerUrl(Problem->MathServer);
-                client.HostControl = Problem->AXControl;
-                client.SourceId = Problem->MathClientSource();
+            const std::unique_ptr<IQVKMathTextClient> client = NewMathTextClient();
+            if (!client) {
+                t = NoMathClientError;
+                MathError = true;
+            } else {
+                if (Problem)
+                    client->Configure(Problem->MathServer, Problem->AXControl, Problem->MathClientSource(), false);
+                t = client->RequestText(Text);
+                MathError = client->LastRequestFailed();
             }
-            t = client.RequestText(Text);
-            MathError = client.LastRequestFailed;
         } catch (const std::exception &) {
             t = QStringLiteral("!!Error");
             MathError = true;

@@ -1,7 +1,8 @@
 #pragma once
 // The global hooks the host program installs at start. The libraries run
 // without any of them (tests and tools install only what they exercise), but
-// a program with windows installs all five, once its QGuiApplication exists.
+// a program with windows installs all of them, once its QGuiApplication
+// exists.
 // Each hook lives in the layer that uses it; this header is the one list of
 // them, and declares the one that has no other home yet.
 //
@@ -26,6 +27,18 @@
 // 5. Message presenter: SetMessagePresenter below. Every message box and
 //    dialog goes through it; the program shows Qt dialogs, tests install a
 //    scripted fake. None: messages are not shown.
+//
+// 6. Math-server text client: SetMathTextClientFactory in
+//    problem/QVKMathText.h, how the problem document and its math variables
+//    reach the math server, whose client lives in the figures layer above.
+//    Installed by RegisterFigureObjectKinds() (figures/MathImage.h), which
+//    also installs the "mathimage" kind. None: every math request answers
+//    "Error: no math server client is installed." as a failed request.
+//
+// 7. Answer message shower: SetAnswerMessageShower in
+//    answers/QVKInputObject.h, which shows an answer object's right and wrong
+//    messages in the popup message window. None: nothing is shown and the
+//    modal result is 0.
 
 #include <QString>
 

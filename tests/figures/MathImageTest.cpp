@@ -1,4 +1,4 @@
-#include "figures/MathImage.h"
+#include "utils/HoldFormText.h"
 
 #include <gtest/gtest.h>
 

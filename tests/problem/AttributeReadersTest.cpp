@@ -1,4 +1,4 @@
-#include "figures/FigureAttributes.h"
+#include "utils/FigureAttributes.h"
 #include "problem/QVKElement.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // loopback: the expression engine's MATH and MEVAL reach the server through
 // the problem with the problem's address and source.
 
+#include "figures/MathImage.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKVariable.h"
 
@@ -13,6 +14,7 @@
 
 TEST(ProblemMathClient, RequestsCarryTheProblemsServerAndSource)
 {
+    RegisterFigureObjectKinds();
     std::mutex mutex;
     std::string reply = "1.5*^6";
     THttpTestServer server([&](const httplib::Request &, httplib::Response &Out) {
@@ -50,6 +52,7 @@ TEST(ProblemMathClient, RequestsCarryTheProblemsServerAndSource)
 
 TEST(ProblemMathClient, AFailedRequestIsAnErrorText)
 {
+    RegisterFigureObjectKinds();
     TQVKProblem problem;
     problem.MathServer = QStringLiteral("http://127.0.0.1:%1/mathserver/MathServ").arg(THttpTestServer::ClosedPort());
     const QString text = problem.RequestMathText(QStringLiteral("1+1"), false);
@@ -60,6 +63,7 @@ TEST(ProblemMathClient, MathVariablesAskTheServerAndRememberFailures)
 {
     const TQVKObjectFactory previous = SetObjectFactory(QStringLiteral("var"), {});
     RegisterValueObjectKinds();
+    RegisterFigureObjectKinds();
     THttpTestServer server([&](const httplib::Request &, httplib::Response &Out) { Out.set_content("x^2 + 1", "text/plain"); });
     {
         TQVKProblem problem;

@@ -2,6 +2,7 @@
 // A problem with the real variable and array kinds installed, a seeded
 // generator, and helpers to load objects and read values.
 
+#include "figures/MathImage.h"
 #include "problem/QVKArray.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
@@ -20,6 +21,7 @@ protected:
         m_Var = SetObjectFactory(QStringLiteral("var"), {});
         m_Array = SetObjectFactory(QStringLiteral("array"), {});
         RegisterValueObjectKinds();
+        RegisterFigureObjectKinds();
         RandomSeed(12345);
     }
     ~ValueObjects() override

@@ -1,0 +1,435 @@
+#include "answers/QVKInputFieldControls.h"
+
+#include "answers/QVKInputField.h"
+#include "expr/QVKAnswerRules.h"
+#include "utils/KVStrUtils.h"
+#include "problem/QVKObjectManager.h"
+#include "problem/QVKProblem.h"
+#include "utils/HostHooks.h"
+
+#include <QEnterEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+
+namespace {
+
+QColor ToQColor(TColor C)
+{
+    return QColor(int(C & 0xFF), int((C >> 8) & 0xFF), int((C >> 16) & 0xFF));
+}
+
+// The answer controls of the page, in placement order.
+QList<TQVKControlInfo *> AnswerControls(TQVKProblem *Problem)
+{
+    QList<TQVKControlInfo *> list;
+    if (!Problem || !Problem->ObjectManager)
+        return list;
+    for (const auto &info : Problem->ObjectManager->ControlInfos)
+        if (info->Object && info->Control && info->Object->IsAnswerControl(info.get()))
+            list.append(info.get());
+    return list;
+}
+
+void ReportParseError(const QString &Text, const QString &Message)
+{
+    if (IMessagePresenter *p = MessagePresenter())
+        p->ShowMessage(QStringLiteral("Error parsing expression:%1\r\n%2").arg(Text, Message));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TQVKEqEditorField
+
+const QColor TQVKEqEditorField::WrongMarkColor = QColor(191, 35, 36);
+
+TQVKEqEditorField::TQVKEqEditorField(TQVKInputField *Field, QWidget *Parent) : TQVKEqEditor(Parent), FInputField(Field)
+{
+    setAccessibleName(QStringLiteral("Answer %1").arg(Field ? Field->Name() : QString()));
+    OnChanged = [this](TKVEqEditor *) {
+        if (FInputField && FInputField->Problem && FInputField->Problem->ObjectManager)
+            FInputField->Problem->AnswerChanged();
+    };
+    OnUndoChanged = [this](TKVEqEditor *) {
+        if (FInputField && FInputField->Problem && FInputField->Problem->OnUndoChanged)
+            FInputField->Problem->OnUndoChanged(FInputField->Problem, this);
+    };
+}
+
+bool TQVKEqEditorField::ShowsWrongMark() const
+{
+    return FInputField && FInputField->IsFinished() && !FInputField->IsCorrect();
+}
+
+void TQVKEqEditorField::FocusNextAnswer()
+{
+    TQVKProblem *problem = FInputField ? FInputField->Problem : nullptr;
+    const QList<TQVKControlInfo *> list = AnswerControls(problem);
+    if (list.isEmpty())
+        return;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list[i]->Control == this)
+            at = i;
+    auto *next = qobject_cast<QWidget *>(list[(at + 1) % list.size()]->Control.data());
+    if (next)
+        next->setFocus(Qt::TabFocusReason);
+}
+
+void TQVKEqEditorField::keyPressEvent(QKeyEvent *Event)
+{
+    const bool enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+    if (enter) {
+        Event->accept();
+        TQVKProblem *problem = FInputField ? FInputField->Problem : nullptr;
+        bool allAnswered = true;
+        for (TQVKControlInfo *info : AnswerControls(problem))
+            if (info->Object->IsEmpty(info))
+                allAnswered = false;
+        if (allAnswered && problem && problem->OnCheckAnswerRequest)
+            problem->OnCheckAnswerRequest(this);
+        else
+            FocusNextAnswer();
+        return;
+    }
+    if (Event->key() == Qt::Key_Tab && (Event->modifiers() & Qt::ControlModifier)) {
+        Event->accept();
+        FocusNextAnswer();
+        return;
+    }
+    TQVKEqEditor::keyPressEvent(Event);
+}
+
+void TQVKEqEditorField::paintEvent(QPaintEvent *Event)
+{
+    TQVKEqEditor::paintEvent(Event);
+    QPainter painter(this);
+    // The border in the field's colours over the plain bevel: the outer
+    // line, then the border width inside it.
+    painter.setPen(ShadowColor.isValid() ? ShadowColor : BorderColor);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.setPen(BorderColor);
+    painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    if (ShowsWrongMark()) {
+        const int w = width();
+        const QPoint corners[3] = {QPoint(w - 2, 1), QPoint(w - 6, 1), QPoint(w - 2, 5)};
+        painter.setPen(WrongMarkColor);
+        painter.setBrush(WrongMarkColor);
+        painter.drawPolygon(corners, 3);
+    }
+}
+
+void TQVKEqEditorField::enterEvent(QEnterEvent *Event)
+{
+    TQVKEqEditor::enterEvent(Event);
+    if (!ShowsWrongMark() || !FInputField->Problem || FInputField->Problem->ProblemType == qvkSocraticEx)
+        return;
+    TfrmResponseHint *hint = FInputField->ResponseHint();
+    hint->move(mapToGlobal(QPoint(5, height() + 5)));
+    hint->show();
+}
+
+void TQVKEqEditorField::leaveEvent(QEvent *Event)
+{
+    TQVKEqEditor::leaveEvent(Event);
+    if (FInputField)
+        if (TfrmResponseHint *hint = FInputField->ExistingResponseHint())
+            hint->hide();
+}
+
+void TQVKEqEditorField::resizeEvent(QResizeEvent *Event)
+{
+    TQVKEqEditor::resizeEvent(Event);
+    if (QWidget *view = parentWidget())
+        view->update();
+}
+
+// ---------------------------------------------------------------------------
+// TQVKEqLabelField
+
+TQVKEqLabelField::TQVKEqLabelField(const QString &APropertyName, QWidget *Parent)
+    : TQVKEqLabel(Parent), PropertyName(APropertyName)
+{
+}
+
+// ---------------------------------------------------------------------------
+// TfrmResponseHint
+
+void TResponseHintShape::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(0, 0, 0));
+    painter.setBrush(BrushColor);
+    const int r = std::min(width(), height()) / 4;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+}
+
+TfrmResponseHint::TfrmResponseHint(QWidget *Parent)
+    : QWidget(Parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QStringLiteral("Your answer"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(255, 255, 255));
+    setPalette(pal);
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPixelSize(13);
+    setFont(font);
+    resize(126, 42);
+
+    shpBack = new TResponseHintShape(this);
+    shpBack->setAccessibleName(QStringLiteral("Hint background"));
+    lblStatic = new QLabel(QStringLiteral("You answered  "), this);
+    lblStatic->setAttribute(Qt::WA_TranslucentBackground);
+    lblStatic->setAccessibleName(QStringLiteral("You answered"));
+    eqlResponse = new TKVEqLabel(this);
+    eqlResponse->setAccessibleName(QStringLiteral("Answer"));
+    eqlResponse->SetAutoSize(true);
+    eqlResponse->SetTransparent(true);
+    eqlResponse->ErrorText = QStringLiteral("!ERROR");
+    TKVEqDocument *doc = eqlResponse->EqDocument();
+    doc->SetItalicizeVariables(false);
+    doc->SetUseSymbolFont(false);
+    doc->NumberCOlor = QColor(0, 0, 255);
+    doc->VarCOlor = QColor(255, 0, 255);
+    doc->UnMatchedParenColor = QColor(255, 0, 0);
+    doc->AllowCommaNumbers = true;
+    doc->SetInterpretFunctions(false);
+    doc->Authoring = false;
+    doc->SetFunctionList({QStringLiteral("abs"), QStringLiteral("arccos"), QStringLiteral("arccosh"),
+                          QStringLiteral("arcsin"), QStringLiteral("arcsinh"), QStringLiteral("arctan"),
+                          QStringLiteral("arctanh"), QStringLiteral("cos"), QStringLiteral("cosh"), QStringLiteral("e"),
+                          QStringLiteral("exp"), QStringLiteral("i"), QStringLiteral("ln"), QStringLiteral("log"),
+                          QStringLiteral("sin"), QStringLiteral("sinh"), QStringLiteral("tan"), QStringLiteral("tanh")});
+    // Editable once made, as the label's document is after creation.
+    doc->Editable = true;
+    try {
+        eqlResponse->SetText(QStringLiteral("nothing"));
+    } catch (const std::exception &) {
+    }
+    LayoutHint();
+}
+
+void TfrmResponseHint::SetInterpretFunctions(bool Value) { eqlResponse->EqDocument()->SetInterpretFunctions(Value); }
+
+void TfrmResponseHint::SetResponse(const QString &Text)
+{
+    if (Text == m_Response)
+        return;
+    m_Response = Text;
+    try {
+        eqlResponse->SetText(Text);
+    } catch (const Exception &e) {
+        ReportParseError(Text, e.Message);
+    }
+    LayoutHint();
+}
+
+void TfrmResponseHint::LayoutHint()
+{
+    lblStatic->adjustSize();
+    eqlResponse->AdjustSize();
+    const QSize eq = eqlResponse->GetContentSize();
+    if (eqlResponse->size() != eq)
+        eqlResponse->resize(eq);
+    shpBack->setGeometry(1, 1, lblStatic->width() + eqlResponse->width() + 10, eqlResponse->height() + 10);
+    const QFontMetrics fm(lblStatic->font());
+    lblStatic->move(6, eqlResponse->Ascent() - fm.ascent() + 6);
+    eqlResponse->move(lblStatic->x() + lblStatic->width() + 1, 6);
+    const int w = shpBack->width() + 2, h = shpBack->height() + 2;
+    resize(w, h);
+    const int r = std::min(w, h) / 4;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, w + 1, h + 1), r / 2.0, r / 2.0);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    shpBack->lower();
+}
+
+// ---------------------------------------------------------------------------
+// The field's side of its controls
+
+TfrmResponseHint *TQVKInputField::ResponseHint()
+{
+    if (!m_Hint) {
+        m_Hint = std::make_unique<TfrmResponseHint>();
+        m_Hint->SetInterpretFunctions(!Response.isEmpty() && !NoFunc);
+        m_Hint->SetResponse(Response);
+    }
+    return m_Hint.get();
+}
+
+void TQVKInputField::ApplyDocumentSettings(TKVEqDocument *Document)
+{
+    if (!Problem)
+        return;
+    Document->SIComma = Problem->SICommaFormatting();
+    Document->SICommaChar = Problem->SICommaChar;
+    Document->SICommaDecimal = Problem->SICommaDecimal();
+    Document->CurrencyType = TKVEqCurrency(int(Problem->CurrencyType()));
+}
+
+namespace {
+
+TKVEqFont StyleFont(TQVKProblem *Problem)
+{
+    TKVEqFont font;
+    if (Problem && !Problem->StyleSheet.TextStyles.isEmpty()) {
+        const TQVKTextStyle &style = Problem->StyleSheet.TextStyles.first();
+        font.Name = style.FontName;
+        font.Size = style.Size;
+        font.Bold = style.Bold;
+        font.Italic = style.Italic;
+        font.Underline = style.Underline;
+        font.StrikeOut = style.StrikeOut;
+    }
+    return font;
+}
+
+} // namespace
+
+QObject *TQVKInputField::CreateControl(QObject *, const QString &, const QString &PropertyName)
+{
+    if (!PropertyName.isEmpty()) {
+        auto *label = new TQVKEqLabelField(PropertyName);
+        label->setAccessibleName(Name() + QLatin1Char('.') + PropertyName);
+        ApplyDocumentSettings(label->EqDocument());
+        label->setEnabled(false);
+        label->SetTransparent(true);
+        label->SetEqFont(StyleFont(Problem));
+        label->SetAutoSize(false);
+        label->resize(1, 1);
+        return label;
+    }
+    if (Problem)
+        Problem->AddAnswerPoints(GetPoints());
+    auto *editor = new TQVKEqEditorField(this);
+    TKVEqDocument *doc = editor->EqDocument();
+    if (Problem) {
+        doc->EmptyBoxPen.Color = ToQColor(Problem->ActiveBorderColor);
+        doc->SetItalicizeVariables(Problem->ItalicVariables);
+        TQVKProblem *problem = Problem;
+        doc->OnGetVarText = [problem](TKVEqDocument *, const QString &VarName, QString &VarValue) {
+            try {
+                problem->GetObjectMarkupText(VarName, VarValue);
+            } catch (const Exception &) {
+                VarValue = VarName;
+            }
+        };
+    }
+    doc->AllowCommaNumbers = AllowCommaNumbers();
+    QString format;
+    GetSolutionFormat(0, format);
+    const TKVNumberTemplate t = ParseNumberTemplate(format);
+    doc->AllowDollarNumbers = Rule == arNumeric && t.HasCurrency;
+    doc->AllowNegParens = Rule == arNumeric && t.NegParens;
+    ApplyDocumentSettings(doc);
+    editor->SetEqFont(StyleFont(Problem));
+    editor->SetAutoSize(false);
+    editor->resize(1, 1);
+    UpdateEditorLook(editor);
+    return editor;
+}
+
+void TQVKInputField::UpdateControl(QObject *, QObject *Control, int &)
+{
+    if (auto *editor = dynamic_cast<TKVEqEditor *>(Control)) {
+        editor->EqDocument()->SetInterpretFunctions(!NoFunc);
+        editor->SetAutoSize(true);
+        try {
+            if (Finished && Problem && Problem->ProblemType != qvkSocraticEx) {
+                QString text = Response;
+                if (!IsCorrect())
+                    GetCorrectAnswerText(-1, text);
+                editor->SetText(text);
+            } else if (!Response.isEmpty()) {
+                editor->SetText(Response);
+            }
+        } catch (const Exception &e) {
+            // A stored answer or a correct answer the editor cannot show:
+            // reported, and the editor keeps what it showed.
+            if (Problem)
+                Problem->LogMessage(e.Message, false);
+        }
+        UpdateEditorLook(editor);
+        return;
+    }
+    auto *label = dynamic_cast<TQVKEqLabelField *>(Control);
+    if (!label)
+        return;
+    label->EqDocument()->SetInterpretFunctions(!NoFunc);
+    const QString suffix = label->PropertyName.toLower();
+    QString text;
+    // The label's own notices are shown as written, not read as equations
+    // (an underscore would become a subscript).
+    label->SetTextMode(false);
+    try {
+        if (suffix == QLatin1String("output")) {
+            if (GetSolutionCount() == 0) {
+                text = QStringLiteral("No Solution Defined");
+                label->SetTextMode(true);
+            } else {
+                GetCorrectAnswerText(-1, text);
+            }
+        } else if (suffix != QLatin1String("response")) {
+            text = QStringLiteral("INVALID_INPUT_PROPERTY");
+            label->SetTextMode(true);
+        } else if (!Response.isEmpty()) {
+            text = Response;
+        } else {
+            label->EqDocument()->SetInterpretFunctions(false);
+            text = IsFinished() ? QStringLiteral("nothing") : Name() + QLatin1Char('.') + label->PropertyName;
+        }
+        label->SetText(text);
+    } catch (const Exception &e) {
+        ReportParseError(text, e.Message);
+        label->ErrorText = QStringLiteral("!ERROR");
+        label->SetTextMode(true);
+        try {
+            label->SetText(QStringLiteral("!ERROR"));
+        } catch (const Exception &) {
+        }
+    }
+    label->SetAutoSize(true);
+    label->AdjustSize();
+    if (!label->parentWidget())
+        label->resize(label->GetContentSize());
+}
+
+void TQVKInputField::UpdateEditorLook(TKVEqEditor *Editor)
+{
+    auto *field = dynamic_cast<TQVKEqEditorField *>(Editor);
+    const QColor active = Problem ? ToQColor(Problem->ActiveBorderColor) : QColor(51, 102, 204);
+    QColor color;
+    if (Finished) {
+        Editor->SetReadOnly(true);
+        if (Editor->hasFocus() && Problem)
+            if (auto *panel = qobject_cast<QWidget *>(Problem->Panel.data()))
+                panel->setFocus();
+        color = Problem ? ToQColor(Problem->AnsweredColor) : QColor(217, 226, 241);
+        if (field)
+            field->ShadowColor = color;
+    } else {
+        Editor->SetReadOnly(false);
+        color = QColor(255, 255, 255);
+        if (field)
+            field->ShadowColor = active;
+    }
+    QPalette pal = Editor->palette();
+    pal.setColor(QPalette::Base, color);
+    pal.setColor(QPalette::Window, color);
+    Editor->setPalette(pal);
+    Editor->BorderWidth = 2;
+    if (field) {
+        field->Color = color;
+        field->BorderColor = color;
+    }
+    Editor->update();
+}

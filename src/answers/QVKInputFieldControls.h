@@ -1,0 +1,83 @@
+#pragma once
+// The controls of an input field: the equation editor the student types
+// into, the read-only label of an "output" or "response" reference, and the
+// "You answered" hint that hovers under a finished wrong answer.
+
+#include "figures/QVKEqControls.h"
+
+#include <QWidget>
+
+class QLabel;
+class TQVKInputField;
+
+// The editor of an input field. Enter asks for the check when every answer
+// control of the page holds an answer and otherwise moves on to the next
+// one, as Ctrl+Tab does; a finished wrong answer carries a red corner
+// triangle and shows the student's answer in the hover hint.
+class TQVKEqEditorField : public TQVKEqEditor
+{
+public:
+    explicit TQVKEqEditorField(TQVKInputField *Field, QWidget *Parent = nullptr);
+
+    TQVKInputField *FInputField; // not owned
+    // The look UpdateEditorLook gives the editor: its background and the
+    // colour of its border.
+    QColor Color = QColor(255, 255, 255);
+    QColor BorderColor = QColor(255, 255, 255);
+    QColor ShadowColor;
+    // The corner triangle of a wrong finished answer.
+    static const QColor WrongMarkColor;
+    bool ShowsWrongMark() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *Event) override;
+    void paintEvent(QPaintEvent *Event) override;
+    void enterEvent(QEnterEvent *Event) override;
+    void leaveEvent(QEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
+
+private:
+    void FocusNextAnswer();
+};
+
+// The label of an "output" or "response" reference.
+class TQVKEqLabelField : public TQVKEqLabel
+{
+public:
+    explicit TQVKEqLabelField(const QString &APropertyName, QWidget *Parent = nullptr);
+    QString PropertyName;
+};
+
+// The rounded yellow background of the hint.
+class TResponseHintShape : public QWidget
+{
+public:
+    explicit TResponseHintShape(QWidget *Parent) : QWidget(Parent) {}
+    QColor BrushColor = QColor(255, 255, 187);
+
+protected:
+    void paintEvent(QPaintEvent *Event) override;
+};
+
+// A borderless, stay-on-top window that never takes the activation or the
+// mouse: "You answered  " followed by the student's answer as an equation.
+class TfrmResponseHint : public QWidget
+{
+public:
+    explicit TfrmResponseHint(QWidget *Parent = nullptr);
+
+    TResponseHintShape *shpBack;
+    QLabel *lblStatic;
+    TKVEqLabel *eqlResponse;
+
+    void SetInterpretFunctions(bool Value);
+    // Shows Text as the answer; the same text again does nothing. Text that
+    // does not parse shows "!ERROR" and is reported.
+    void SetResponse(const QString &Text);
+    const QString &Response() const { return m_Response; }
+    // Places the parts and fits the window around them.
+    void LayoutHint();
+
+private:
+    QString m_Response;
+};

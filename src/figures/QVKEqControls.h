@@ -1,0 +1,26 @@
+#pragma once
+// The equation editor and label as content objects place them in a
+// problem's rich text: each tells the view where its text baseline lies, so
+// that the equation sits on the line like the words around it. Input
+// fields, formulas and cursor entry boxes use the editor; input fields, the
+// math image and other displays use the label.
+
+#include "equation/EqEditorWidget.h"
+#include "equation/EqLabelWidget.h"
+#include "platform/richtext/RVHost.h"
+
+class TQVKEqEditor : public TKVEqEditor, public IRVHostedControl
+{
+public:
+    explicit TQVKEqEditor(QWidget *Parent = nullptr) : TKVEqEditor(Parent) {}
+    // The editor's descent; false when measuring fails.
+    bool GetBaselineDescent(int &Descent) const override;
+};
+
+class TQVKEqLabel : public TKVEqLabel, public IRVHostedControl
+{
+public:
+    explicit TQVKEqLabel(QWidget *Parent = nullptr) : TKVEqLabel(Parent) {}
+    // The label's descent; false when measuring fails.
+    bool GetBaselineDescent(int &Descent) const override;
+};

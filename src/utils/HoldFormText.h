@@ -1,0 +1,13 @@
+#pragma once
+// The clean-up of the math server's display text, which the problem
+// document and the math image object both apply to server replies.
+
+#include <QString>
+
+// Replaces every "HoldForm[" ... "]" wrapper of math-server text by "(", its
+// content (itself stripped) and ")"; the closing bracket is the one that
+// brings the bracket depth back to zero. Text without a wrapper comes back
+// unchanged. A wrapper whose bracket is never closed is dropped and the text
+// after it kept as it is, so nothing the server sent is lost.
+// a+HoldForm[b]+c -> a+(b)+c; HoldForm[f[x]] -> (f[x]); HoldForm[x -> x.
+QString StripHoldForm(const QString &Text);

@@ -1,0 +1,199 @@
+// The field's controls: the editor's look and keys, the "output" and
+// "response" labels, the wrong-answer marker and the response hint.
+
+#include "AnswerFixture.h"
+
+#include "utils/HostHooks.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QKeyEvent>
+#include <QLabel>
+
+namespace {
+
+class TRecordingPresenter : public IMessagePresenter
+{
+public:
+    void ShowMessage(const QString &Text) override { Messages.append(Text); }
+    QStringList Messages;
+};
+
+void Press(QWidget *W, int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, Key, Modifiers);
+    QApplication::sendEvent(W, &press);
+}
+
+} // namespace
+
+class InputFieldControls : public AnswerObjects
+{
+};
+
+TEST_F(InputFieldControls, LabelsShowTheCorrectAnswerTheResponseOrTheirOwnTexts)
+{
+    Load(QStringLiteral("<field name=\"f\" rule=\"reducednum\"><solution><expr>6/4</expr></solution></field>"
+                        "<field name=\"e\"/>"));
+    TQVKInputField *f = Field(QStringLiteral("f"));
+    EXPECT_EQ(Label(Place(f, QStringLiteral("output")))->GetText(), "@DIV{3;2}");
+    EXPECT_EQ(Label(Place(f, QStringLiteral("Response")))->GetText(), "f.Response");
+    EXPECT_EQ(Label(Place(f, QStringLiteral("input")))->GetText(), "INVALID_INPUT_PROPERTY");
+    EXPECT_EQ(Label(Place(Field(QStringLiteral("e")), QStringLiteral("output")))->GetText(), "No Solution Defined");
+    TQVKControlInfo *response = Place(f, QStringLiteral("response"));
+    EXPECT_FALSE(f->IsAnswerControl(response));
+    EXPECT_FALSE(Label(response)->isEnabled());
+    EXPECT_FALSE(Label(response)->accessibleName().isEmpty());
+
+    // Finished without an answer: "nothing"; with one: the answer.
+    f->Finished = true;
+    int baseline = 0;
+    f->UpdateControl(nullptr, response->Control, baseline);
+    EXPECT_EQ(Label(response)->GetText(), "nothing");
+    f->Response = QStringLiteral("x+1");
+    f->UpdateControl(nullptr, response->Control, baseline);
+    EXPECT_EQ(Label(response)->GetText(), "x+1");
+}
+
+TEST_F(InputFieldControls, EditorLookFollowsTheStateAndTheWrongMarkShows)
+{
+    Load(QStringLiteral("<field name=\"f\" commanumber=\"notallowed\"><solution><expr>5</expr></solution></field>"
+                        "<field name=\"p\" orderedpairs=\"1\"/><field name=\"r\" rule=\"numeric\" format=\"$(#)\"/>"));
+    TQVKInputField *f = Field(QStringLiteral("f"));
+    TQVKControlInfo *info = Place(f);
+    TQVKEqEditorField *editor = Editor(info);
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(editor->accessibleName().isEmpty());
+    EXPECT_TRUE(f->IsAnswerControl(info));
+    EXPECT_FALSE(editor->EqDocument()->AllowCommaNumbers);
+    EXPECT_FALSE(Editor(Place(Field(QStringLiteral("p"))))->EqDocument()->AllowCommaNumbers);
+    TQVKEqEditorField *money = Editor(Place(Field(QStringLiteral("r"))));
+    EXPECT_TRUE(money->EqDocument()->AllowDollarNumbers);
+    EXPECT_TRUE(money->EqDocument()->AllowNegParens);
+    // Each editor adds its field's points to the problem's total.
+    EXPECT_EQ(Problem.TotalAnswerPoints, 3);
+
+    EXPECT_FALSE(editor->ReadOnly());
+    EXPECT_EQ(editor->Color, QColor(255, 255, 255));
+    editor->SetText(QStringLiteral("4"));
+    EXPECT_EQ(f->CheckAnswer(info), qvkAnswerIncorrect);
+    f->ShowCorrectAnswer(info);
+    f->LockAnswer(info);
+    // A finished field stays an answer control; its editor shows the
+    // correct answer, locked, in the answered colour, with the red mark.
+    EXPECT_TRUE(f->IsAnswerControl(info));
+    EXPECT_TRUE(editor->ReadOnly());
+    EXPECT_EQ(editor->GetText(), "5");
+    EXPECT_EQ(editor->Color, QColor(217, 226, 241));
+    EXPECT_TRUE(editor->ShowsWrongMark());
+    editor->resize(40, 20);
+    QImage image(editor->size(), QImage::Format_ARGB32);
+    editor->render(&image);
+    EXPECT_EQ(QColor(image.pixel(37, 2)), QColor(191, 35, 36));
+
+    f->PrepareRetry(info);
+    EXPECT_FALSE(editor->ReadOnly());
+    EXPECT_FALSE(editor->ShowsWrongMark());
+    EXPECT_EQ(editor->GetText(), "5");
+    f->ClearAnswer(info);
+    EXPECT_TRUE(editor->IsEmpty());
+    EXPECT_TRUE(f->Response.isEmpty());
+}
+
+TEST_F(InputFieldControls, EnterChecksOnlyWhenEveryAnswerControlHoldsAnAnswer)
+{
+    Load(QStringLiteral("<field name=\"a\"/><field name=\"b\"/>"));
+    TQVKControlInfo *a = Place(Field(QStringLiteral("a")));
+    TQVKControlInfo *b = Place(Field(QStringLiteral("b")));
+    QWidget window;
+    Editor(a)->setParent(&window);
+    Editor(b)->setParent(&window);
+    window.show();
+    int requests = 0;
+    Problem.OnCheckAnswerRequest = [&](QObject *) { ++requests; };
+
+    Editor(a)->SetText(QStringLiteral("1"));
+    Editor(a)->setFocus();
+    Press(Editor(a), Qt::Key_Return);
+    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(window.focusWidget(), Editor(b));
+    // Ctrl+Tab moves on too, after the last back to the first.
+    Press(Editor(b), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(window.focusWidget(), Editor(a));
+
+    Editor(b)->SetText(QStringLiteral("2"));
+    Press(Editor(a), Qt::Key_Return);
+    EXPECT_EQ(requests, 1);
+    Editor(a)->setParent(nullptr);
+    Editor(b)->setParent(nullptr);
+}
+
+TEST_F(InputFieldControls, ResponseHint)
+{
+    TfrmResponseHint hint;
+    EXPECT_TRUE(hint.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(hint.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(hint.testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(hint.testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(hint.lblStatic->text(), "You answered  ");
+    EXPECT_EQ(hint.shpBack->BrushColor, QColor(255, 255, 187));
+    EXPECT_EQ(hint.font().family(), "Times New Roman");
+    EXPECT_EQ(hint.font().pixelSize(), 13);
+    EXPECT_EQ(hint.palette().color(QPalette::Window), QColor(255, 255, 255));
+    // An empty response leaves the initial text.
+    hint.SetResponse(QString());
+    EXPECT_EQ(hint.eqlResponse->GetText(), "nothing");
+    // The parts fit: the shape around label and equation, the window
+    // around the shape.
+    hint.SetResponse(QStringLiteral("x+1"));
+    EXPECT_EQ(hint.eqlResponse->GetText(), "x+1");
+    EXPECT_EQ(hint.shpBack->geometry(),
+              QRect(1, 1, hint.lblStatic->width() + hint.eqlResponse->width() + 10, hint.eqlResponse->height() + 10));
+    EXPECT_EQ(hint.size(), hint.shpBack->size() + QSize(2, 2));
+    EXPECT_EQ(hint.lblStatic->x(), 6);
+    EXPECT_EQ(hint.eqlResponse->pos(), QPoint(hint.lblStatic->x() + hint.lblStatic->width() + 1, 6));
+
+    // Text that does not parse is reported and shows "!ERROR".
+    TRecordingPresenter presenter;
+    IMessagePresenter *previous = SetMessagePresenter(&presenter);
+    hint.SetResponse(QStringLiteral("@DIV{"));
+    SetMessagePresenter(previous);
+    ASSERT_EQ(presenter.Messages.size(), 1);
+    EXPECT_TRUE(presenter.Messages[0].startsWith("Error parsing expression:@DIV{\r\n")) << presenter.Messages[0].toStdString();
+    EXPECT_TRUE(hint.eqlResponse->EqError());
+    EXPECT_EQ(hint.eqlResponse->ErrorText, "!ERROR");
+}
+
+TEST_F(InputFieldControls, HoverHintOfAFinishedWrongAnswerOutsideSocraticProblems)
+{
+    Load(QStringLiteral("<field name=\"f\"><solution><expr>5</expr></solution></field>"));
+    TQVKInputField *f = Field(QStringLiteral("f"));
+    TQVKControlInfo *info = Place(f);
+    TQVKEqEditorField *editor = Editor(info);
+    editor->SetText(QStringLiteral("4"));
+    f->CheckAnswer(info);
+    f->LockAnswer(info);
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(editor, &enter);
+    ASSERT_TRUE(f->ExistingResponseHint());
+    EXPECT_TRUE(f->ExistingResponseHint()->isVisible());
+    EXPECT_EQ(f->ExistingResponseHint()->eqlResponse->GetText(), "4");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(editor, &leave);
+    EXPECT_FALSE(f->ExistingResponseHint()->isVisible());
+
+    // Socratic: the student's text stays, with the mark and no hint.
+    Load(QStringLiteral("<field name=\"g\"><solution><expr>5</expr></solution></field>"));
+    Problem.ProblemType = qvkSocraticEx;
+    TQVKInputField *g = Field(QStringLiteral("g"));
+    TQVKControlInfo *gi = Place(g);
+    Editor(gi)->SetText(QStringLiteral("4"));
+    g->CheckAnswer(gi);
+    g->LockAnswer(gi);
+    int baseline = 0;
+    g->UpdateControl(nullptr, gi->Control, baseline);
+    EXPECT_EQ(Editor(gi)->GetText(), "4");
+    EXPECT_TRUE(Editor(gi)->ShowsWrongMark());
+    QApplication::sendEvent(Editor(gi), &enter);
+    EXPECT_FALSE(g->ExistingResponseHint());
+}
