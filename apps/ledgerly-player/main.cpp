@@ -23,6 +23,7 @@
 #include "problem/QVKVariable.h"
 #include "problem/RVSymbolRenderer.h"
 #include "shell/QVKProblemPanelBase.h"
+#include "utils/HostHooks.h"
 #include "utils/KVMath.h"
 
 #include <QAction>
@@ -32,6 +33,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTextStream>
 
@@ -39,6 +41,42 @@
 #include <memory>
 
 namespace {
+
+// Messages and dialogs for a person at the screen: message boxes, and the
+// dialogs run by their own loops (the presenter's defaults).
+class TQtPresenter : public IMessagePresenter
+{
+public:
+    void ShowMessage(const QString &Text) override
+    {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Ledgerly Player"), Text, QMessageBox::Ok);
+        box.setAccessibleName(QStringLiteral("Message"));
+        box.exec();
+    }
+};
+
+// Without a window nobody can answer: messages go to the error stream and
+// a dialog ends at once as its Done or Cancel button would end it.
+class TStreamPresenter : public IMessagePresenter
+{
+public:
+    explicit TStreamPresenter(QTextStream &Err) : m_Err(Err) {}
+    void ShowMessage(const QString &Text) override { m_Err << Text << Qt::endl; }
+    int RunModal(QObject *Dialog, const QString &Kind, const QString &Text) override
+    {
+        m_Err << Kind << ": " << Text << Qt::endl;
+        if (Dialog)
+            QMetaObject::invokeMethod(Dialog, "done", Qt::DirectConnection, Q_ARG(int, 2));
+        return 2;
+    }
+    void ShowModeless(QObject *, const QString &Kind, const QString &Text) override
+    {
+        m_Err << Kind << ": " << Text << Qt::endl;
+    }
+
+private:
+    QTextStream &m_Err;
+};
 
 const char *const Usage = "usage: ledgerly-player FILE\n"
                           "       ledgerly-player --render OUT.png [--size WxH] FILE\n"
@@ -276,7 +314,11 @@ int main(int argc, char **argv)
     InstallRVSymbolRenderer();
     InstallQVKFramePanels();
     QTextStream err(stderr);
+    TQtPresenter screen;
+    TStreamPresenter stream(err);
+    SetMessagePresenter(options.Mode == TOptions::Render ? static_cast<IMessagePresenter *>(&stream) : &screen);
     const int status = options.Mode == TOptions::Render ? Render(options, err) : ShowWindow(options, err);
+    SetMessagePresenter(nullptr);
     err.flush();
     return status;
 }

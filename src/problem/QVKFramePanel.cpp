@@ -2,6 +2,7 @@
 
 #include "problem/QVKLogWindow.h"
 #include "problem/QVKPageSetup.h"
+#include "problem/QVKPopupMsg.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKVariable.h"
@@ -198,25 +199,27 @@ TQVKProblem *ProblemOf(TQVKLayoutManager &Manager) { return Manager.GetProblem()
 
 TQVKFramePanel *PanelOf(const TQVKFrame &Frame) { return qobject_cast<TQVKFramePanel *>(Frame.PanelObject.data()); }
 
-// The extent of "x" in text style 0 of the problem's style sheet; 10 by 10
-// when it cannot be measured.
 void MeasureLine(TQVKLayoutManager &Manager)
 {
-    Manager.CharWidth = 10;
-    Manager.LineHeight = 10;
-    TQVKProblem *problem = ProblemOf(Manager);
-    if (!problem || problem->ViewStyle().TextStyles.isEmpty())
+    MeasureProblemLine(ProblemOf(Manager), Manager.CharWidth, Manager.LineHeight);
+}
+
+} // namespace
+
+void MeasureProblemLine(TQVKProblem *Problem, int &CharWidth, int &LineHeight)
+{
+    CharWidth = 10;
+    LineHeight = 10;
+    if (!Problem || Problem->ViewStyle().TextStyles.isEmpty())
         return;
-    const TFontInfo &f = problem->ViewStyle().TextStyles.first();
+    const TFontInfo &f = Problem->ViewStyle().TextStyles.first();
     QFont font(f.FontName);
     font.setPointSize(std::max(1, f.Size));
     const QFontMetrics metrics(font);
     // The extent of a text is its advance by the font's whole height.
-    Manager.CharWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('x')));
-    Manager.LineHeight = std::max(1, metrics.height());
+    CharWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('x')));
+    LineHeight = std::max(1, metrics.height());
 }
-
-} // namespace
 
 QList<QWidget *> PageSeparators(QWidget *Page)
 {
@@ -386,6 +389,7 @@ void InstallQVKFramePanels()
     TQVKProblem::LogWindowHooks.Show = [](QObject *Window, const QStringList &Lines, const QString &Caption) {
         return ShowLogWindow(nullptr, qobject_cast<TfrmLog *>(Window), Lines, Caption);
     };
+    InstallQVKPopupWindows();
     TQVKProblem::LogWindowHooks.AddLine = [](QObject *Window, const QString &Line) {
         if (auto *log = qobject_cast<TfrmLog *>(Window))
             log->AddLine(Line);

@@ -105,5 +105,8 @@ constexpr int QVKSeparatorTag = 4321;
 // The page code, also callable directly.
 void CreateFramePanels(TQVKLayoutManager &Manager, QWidget *Page);
 void LayoutFramePanels(TQVKLayoutManager &Manager, QWidget *Page);
+// The extent of "x" in text style 0 of the problem's style sheet; 10 by 10
+// when it cannot be measured.
+void MeasureProblemLine(TQVKProblem *Problem, int &CharWidth, int &LineHeight);
 // The separator bars of the page, in creation order.
 QList<QWidget *> PageSeparators(QWidget *Page);

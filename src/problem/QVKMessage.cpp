@@ -3,6 +3,10 @@
 #include "problem/QVKCommaText.h"
 #include "problem/QVKElement.h"
 #include "problem/QVKProblem.h"
+#include "problem/QVKStep.h"
+
+#include "expr/QVKValue.h"
+#include "platform/richtext/RVDocument.h"
 
 TQVKMessage::TQVKMessage(TQVKProblem *AProblem) : Problem(AProblem), Condition(AProblem)
 {
@@ -64,4 +68,54 @@ void TQVKMessage::RenameStep(const QString &OldName, const QString &NewName)
     for (QString &step : Steps)
         if (step.compare(OldName, Qt::CaseInsensitive) == 0)
             step = NewName;
+}
+
+bool TQVKMessage::ConditionHolds()
+{
+    if (Condition.Text().isEmpty())
+        return true;
+    try {
+        TQVKValue value;
+        Condition.Evaluate(value);
+        return value.ToBoolean();
+    } catch (...) {
+        // An author's condition that fails is a message that does not apply.
+        return false;
+    }
+}
+
+int TQVKMessage::Show(bool Modal)
+{
+    if (!Problem)
+        return 0;
+    Problem->ClosePopupMessage();
+    if (!TQVKProblem::PopupHooks.ShowPopupMessage)
+        return 0;
+    return TQVKProblem::PopupHooks.ShowPopupMessage(*Problem, this, QString(), IsCorrectMessage, WidthChars, Modal);
+}
+
+void TQVKMessage::LoadIntoRichView(TRVDocument &Target, QObject *View)
+{
+    if (!Problem)
+        return;
+    if (Target.IsEditor)
+        Target.Items.Clear();
+    for (const QString &name : Steps) {
+        auto *step = dynamic_cast<TQVKStep *>(Problem->FindElement(name));
+        if (!step)
+            continue;
+        // The newline mode joins each step to what is there already; the
+        // problem's loader does exactly that when told the step's mode.
+        const bool editor = Target.IsEditor;
+        Target.IsEditor = false;
+        try {
+            Problem->AppendRichText(Target, View, step->RichText, false, step->NewlineMode);
+        } catch (...) {
+            Target.IsEditor = editor;
+            throw;
+        }
+        Target.IsEditor = editor;
+    }
+    Problem->PlaceControls(Target, View, nullptr);
+    Target.Format();
 }

@@ -13,6 +13,8 @@
 #include <QStringList>
 
 class TQVKProblem;
+class QObject;
+class TRVDocument;
 
 class TQVKMessage
 {
@@ -46,4 +48,17 @@ public:
     void GetStepsCommaText(QString &Text) const;
     // Every occurrence, in any letter case.
     void RenameStep(const QString &OldName, const QString &NewName);
+
+    // True without a condition; otherwise the condition's value as a
+    // Boolean (a number is true when not 0). A condition that cannot be
+    // parsed or evaluated does not hold; nothing is reported.
+    bool ConditionHolds();
+    // Closes the problem's open popup message and plays this message in a
+    // new one over the problem's panel. Modal: the window's result (2 Done,
+    // 123 Need Help started a detour); otherwise 0.
+    int Show(bool Modal);
+    // The rich text of every step of the message appended to Target (View
+    // is the widget showing it, for the controls; may be null), each joined
+    // by its step's newline mode; names of no step are skipped.
+    void LoadIntoRichView(TRVDocument &Target, QObject *View);
 };

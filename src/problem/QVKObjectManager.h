@@ -23,6 +23,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -170,6 +172,43 @@ public:
     // Set from the host's PreviewTestItem: missing objects show red labels.
     bool PreviewTestItem = false;
 
+    // ---- checking the answers of the page -----------------------------------
+    // Answer controls: placed controls with an object that says it is one.
+    // Grades every answer control placed since the last advance, shows the
+    // feedback of the first wrong one (or the praise), and once no try is
+    // left shows the correct answers and locks them. True: advance.
+    bool CheckStep();
+    // The first wrong message of the current step whose condition holds.
+    bool ShowStepWrongMessage(bool Modal, int &ModalResult);
+    // The step's final message, or the built "Sorry, your answer is not
+    // correct." with the correct and the given answers; the modal result.
+    int ShowFinalWrongMessage();
+    // 0 all right (or none), 1 all empty, 8 some not gradable, else 5.
+    std::uint8_t AnswerStatus();
+    void FinishAll();
+    void FinishStepForReview();
+    void ShowCorrectAnswers();
+    void ClearAnswers();
+    void PrepareRetryAll();
+    void StoreAnswers();
+    bool AllAnswered();
+    bool AnyAnswered();
+    void LeaveStepAll();
+    void RestoreSavedControlInfos();
+    void RecordAnswerStat(TQVKNamedObject *Object, std::uint8_t HintFlag);
+    // The line telling the student what to do with the placed answers.
+    void GetInstructionText(QString &Text);
+    // The focused control among the placed ones, or null.
+    QObject *GetFocusedControl();
+    // The next placed answer control after Control takes the focus.
+    void FocusNextAnswer(QObject *Control);
+    bool IsAnswerInfo(TQVKControlInfo *Info) const;
+
 private:
+    // After a final message (R its modal result): correct answers shown and
+    // answers locked unless R is 123 (a detour started); AllCorrect off.
+    void FinishAfterMessage(int R);
+    // The wrapped player text shown in the popup message window.
+    int ShowText(int StringId, bool Modal);
     TQVKNamedObject *LookupForValue(const QString &AName, QString &Property) const;
 };

@@ -30,12 +30,15 @@
 #include <QIODevice>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class IQVKMathTextClient;
 class TQVKController;
@@ -51,6 +54,18 @@ class TQVKStep;
 class TQVKValue;
 class TQVKWindowManager;
 class TXMLFormat;
+
+class TQVKMessage;
+
+// One answer's record in the answer statistics.
+struct TQVKAnswerStatInfo
+{
+    QString Name;
+    std::uint8_t HintFlag = 0;
+    QString OutputText;
+    QString ResponseText;
+    bool Correct = false;
+};
 
 enum TQVKProblemType { qvkExercise, qvkGuidedSolution, qvkSampleProblem, qvkSocraticEx };
 enum TQVKProblemState { qvkNotStarted, qvkWaitingInput, qvkPaused, qvkComplete, qvkWaitingHint };
@@ -151,6 +166,14 @@ public:
     unsigned QuestionTypes = 0; // bit i: QVKQuestionTypes[i]
     bool VersionAtLeast4 = true;
     bool Refreshing = false;
+    bool AnswerChecked = false;
+    bool Replaying = false;
+    // The open popup message window (at most one), and the graph tool
+    // window ("Graph Interactions" or "Data Grapher", its object name).
+    QPointer<QObject> PopupMessage;
+    QPointer<QObject> GraphToolWindow;
+    std::vector<TQVKAnswerStatInfo> AnswerStats;
+    void AddAnswerStat(const TQVKAnswerStatInfo &Info) { AnswerStats.push_back(Info); }
     TQVKStyleSheet StyleSheet;
     QHash<QString, TQVKElement *> ElementDictionary; // by lower-case name
     std::unique_ptr<TQVKObjectManager> ObjectManager;
@@ -227,11 +250,103 @@ public:
 
     // ---- the page ---------------------------------------------------------------
     // The Continue action and the first step of a display: the controller
-    // advances until it stops.
+    // advances until it stops (a step that waits for input and pauses only
+    // turns to paused), then focus, layout, recording and notification.
     void NextStep();
+    // Adds Xml (a hint's header) to the current step without leaving it.
+    void AppendToCurrentStep(const QString &Xml);
+    // Shows the detour of the named step (guided solutions only); true.
+    bool StartDetour(const QString &StepName);
+    // Asks the shell to start the detour (it defers StartDetour).
+    void RequestDetour(const QString &StepName);
     // Places the frames again for the page's size.
     void Relayout();
     void UpdateActiveFrame();
+    // Hides the input marker unless an answer waits for input.
+    void UpdateInputMarker();
+    void FocusFirstAnswer();
+    void FocusNextAnswer(QObject *Control);
+
+    // ---- checking and recording ---------------------------------------------
+    // The Check Answer action: counts the try, checks the step and shows the
+    // feedback; true when the shell should advance.
+    bool CheckAnswers();
+    bool AllAnswersCorrect();
+    void StoreAnswers();
+    // Grades every placed answer; with a report, OnRecord gets 1 (all right),
+    // -1 (all empty) or 0 and its answer is returned.
+    bool GradeAndReport(bool NoReport);
+    bool ReportHomeworkResult();
+    // Exercises record 1 or 0, or 2 for homework not yet complete.
+    bool RecordResult(bool AllAnswersRight);
+    void ReportIfDue();
+    void ShowCorrectAnswers();
+    void ClearAnswers();
+    void PrepareRetry();
+    bool AllAnswered();
+    bool AnyAnswered();
+    void MarkReviewAnswers();
+    void RequestCheckAnswer(QObject *Sender);
+    void GetInstructionText(QString &Text);
+    // The socratic navigation of a later part; fires OnNavigateSocratic.
+    void NavigateSocratic(const QString &Target, int Points, bool Header);
+    std::function<void(TQVKProblem *Sender, const QString &Target, int Points, bool Header)> OnNavigateSocratic;
+
+    // ---- popup windows ----------------------------------------------------------
+    // Closes the open popup message, opens one for Xml (Width characters, 70
+    // when not positive) and records it. Modal: its modal result (123 when
+    // Need Help started a detour); otherwise 0.
+    int ShowPopupMessage(const QString &Xml, bool Modal, int Width);
+    void ClosePopupMessage();
+    // "Please try again." bold and centred, 40 characters wide.
+    int ShowTryAgain(bool Modal);
+    // The hint confirmation dialog: 1 OK, 2 Cancel.
+    int ConfirmHint(const QString &Xml, int Width);
+    // The correct-answer popup, modal.
+    void ShowCorrectPopup();
+    // At most one graph tool window; one of the other kind is freed first.
+    void ShowGraphInteractions(TQVKNamedObject *Graph, QObject *GraphControl);
+    void ShowDataGrapher(TQVKNamedObject *Graph, QObject *GraphControl);
+    void CloseGraphToolWindow();
+    QObject *FindEditingGraphControl();
+
+    // ---- event relays --------------------------------------------------------
+    void DoGraphHelp();
+    void DoEditObject(const QString &AName, QObject *Control);
+    void DoLinkClicked(const QString &LinkName, const QString &LinkText);
+    void DoUndoChanged(QObject *Sender, QObject *Editor);
+
+    // The windows and widgets the model reaches without knowing them,
+    // installed by the page code (InstallQVKFramePanels). Each may be empty:
+    // then nothing is shown (a modal popup answers 0) and nothing focused.
+    struct TPopupHooks
+    {
+        // Makes a popup message window over the panel for Message, or for
+        // Xml when Message is null, records it in PopupMessage and runs it
+        // (modal: its result) or shows it (0).
+        std::function<int(TQVKProblem &, TQVKMessage *Message, const QString &Xml, bool IsRight, int Width, bool Modal)>
+            ShowPopupMessage;
+        std::function<void(TQVKProblem &)> ShowCorrectPopup;
+        std::function<int(TQVKProblem &, const QString &Xml, int Width)> ConfirmHint;
+        // A new graph tool window of Kind ("Graph Interactions", "Data
+        // Grapher"), given the graph and shown.
+        std::function<QObject *(const QString &Kind)> CreateGraphTool;
+        std::function<void(QObject *Window, TQVKNamedObject *Graph, QObject *GraphControl)> SetGraph;
+    };
+    static TPopupHooks PopupHooks;
+    struct TFocusHooks
+    {
+        std::function<bool(QObject *Control)> CanFocus;
+        // The control's rectangle in screen coordinates.
+        std::function<QRect(QObject *Control)> ScreenRect;
+        std::function<void(QObject *Control)> SetFocus;
+        std::function<bool(QObject *Control)> HasFocus;
+        // The panel's form is visible (and the panel can take the focus).
+        std::function<bool(QObject *Panel)> PanelShown;
+        std::function<void(QObject *Widget)> FocusWidget;
+        std::function<void(QObject *Marker, bool Visible)> ShowMarker;
+    };
+    static TFocusHooks FocusHooks;
     // The "Preview Log" window (made by the page code through LogWindowHook):
     // one window, kept while it is open, growing with every logged line.
     void ShowLogWindow(const QString &Caption = QString());
@@ -389,6 +504,8 @@ private:
     void CreateParts();
     // The display side of ShowStep once the page has frames.
     bool ShowStepOnPage(const QString &StepName, const QString &Prefix, bool NewLine);
+    void ShowGraphTool(const QString &Kind, TQVKNamedObject *Graph, QObject *GraphControl);
+    void AfterAdvance();
     bool ResolveDtd(const QString &SystemId, QByteArray &Dtd);
     void ExpandInto(const QString &Text, int Flags, QStringList &Expanding, QString &Result);
     QString ReferenceText(TQVKNamedObject *Object, const QString &Property, int Flags);

@@ -7,6 +7,7 @@
 #include "problem/QVKProblem.h"
 
 #include "equation/KVEqUtils.h"
+#include "problem/QVKAnswerKind.h"
 #include "problem/QVKController.h"
 #include "problem/QVKLayoutManager.h"
 #include "problem/QVKStep.h"
@@ -14,6 +15,7 @@
 
 #include "platform/richtext/RVDocument.h"
 #include "problem/RichViewXML.h"
+#include "utils/QVKStrings.h"
 
 #include <QBuffer>
 #include <QSet>
@@ -387,23 +389,86 @@ void TQVKWindowManager::ImportFromExercise(TQVKProblem *Exercise)
 
 void TQVKProblem::NextStep()
 {
+    CloseGraphToolWindow();
     Tries = 0;
     ObjectManager->ClearControlInfos();
     auto *current = dynamic_cast<TQVKStep *>(CurrentStep);
     if (State == qvkWaitingInput && current && current->Pause) {
+        // The student answered a step that also pauses: this Continue only
+        // pauses; the next one goes on.
         State = qvkPaused;
     } else {
         // The controller reports the end of the script as a stop.
         while (!Controller->Advance()) {
         }
     }
+    MarkReviewAnswers();
+    if (Replaying)
+        return;
+    AfterAdvance();
+    ReportIfDue();
+    NotifyChange();
+}
+
+void TQVKProblem::AfterAdvance()
+{
+    if (Panel && !ReviewMode && (!FocusHooks.PanelShown || FocusHooks.PanelShown(Panel)))
+        FocusFirstAnswer();
     UpdateActiveFrame();
     Relayout();
+}
+
+void TQVKProblem::AppendToCurrentStep(const QString &Xml)
+{
+    auto *current = dynamic_cast<TQVKStep *>(CurrentStep);
+    const bool had = current && current->HasAnswerControls;
+    Tries = 0;
+    ShowStep(QString(), Xml, false);
+    if (current)
+        current->HasAnswerControls = had;
+    if (Replaying)
+        return;
+    AfterAdvance();
     NotifyChange();
+}
+
+bool TQVKProblem::StartDetour(const QString &StepName)
+{
+    TQVKStep *step = FindStep(StepName);
+    if (ProblemType != qvkGuidedSolution || !step || !step->HasDetour())
+        return true;
+    step->DetourTaken = true;
+    if (IQVKFramePanel *panel = LayoutManager->FindWindowPanel(step->GetWindow())) {
+        if (FocusHooks.FocusWidget)
+            FocusHooks.FocusWidget(panel->ViewObject());
+        panel->RemoveLastContent();
+    }
+    Controller->PushDetour(step);
+    TQVKDetour *detour = step->GetDetour();
+    for (int i = 0;; ++i) {
+        if (i >= detour->GetStepCount()) {
+            State = qvkPaused;
+            break;
+        }
+        const bool stops = ShowStep(detour->GetStep(i)->Name, QString(), i == 0);
+        detour->Position = i;
+        if (stops)
+            break;
+    }
+    NotifyChange();
+    return true;
+}
+
+void TQVKProblem::RequestDetour(const QString &StepName)
+{
+    if (OnDetourRequest)
+        OnDetourRequest(this, StepName);
 }
 
 bool TQVKProblem::ShowStepOnPage(const QString &StepName, const QString &Prefix, bool NewLine)
 {
+    if (!Replaying && Panel && FocusHooks.PanelShown && FocusHooks.PanelShown(Panel) && FocusHooks.FocusWidget)
+        FocusHooks.FocusWidget(Panel);
     TQVKStep *step = FindStep(StepName);
     if (!step) {
         if (!StepName.isEmpty()) {
@@ -434,19 +499,278 @@ bool TQVKProblem::ShowStepOnPage(const QString &StepName, const QString &Prefix,
         panel->StartOfLastContent = panel->AppendRichText(step->RichText, mode);
     }
     const bool stops = step->Pause || step->HasAnswerControls;
-    if (step->HasAnswerControls)
+    AnswerChecked = false;
+    if (step->HasAnswerControls) {
         State = qvkWaitingInput;
-    else if (step->Pause)
+        if (ProblemType == qvkSocraticEx)
+            ObjectManager->ClearSavedControlInfos();
+    } else if (step->Pause) {
         State = qvkPaused;
+    }
     return stops;
 }
 
-void TQVKProblem::Relayout() { LayoutManager->Layout(Panel); }
+void TQVKProblem::Relayout()
+{
+    if (Panel)
+        LayoutManager->Layout(Panel);
+    UpdateInputMarker();
+}
 
 void TQVKProblem::UpdateActiveFrame()
 {
     // The frame of the focused answer control while waiting for input.
-    LayoutManager->UpdateActiveBorder(nullptr);
+    LayoutManager->UpdateActiveBorder(State == qvkWaitingInput ? ObjectManager->GetFocusedControl() : nullptr);
+    UpdateInputMarker();
+}
+
+void TQVKProblem::UpdateInputMarker()
+{
+    if (!InputMarker || !FocusHooks.ShowMarker)
+        return;
+    // Placing the marker beside the focused answer's text line needs the
+    // answer objects' focus offsets; until they come, it is only hidden
+    // when no answer waits.
+    if (State != qvkWaitingInput || !ObjectManager->GetFocusedControl())
+        FocusHooks.ShowMarker(InputMarker, false);
+}
+
+void TQVKProblem::FocusFirstAnswer()
+{
+    if (!FocusHooks.CanFocus || !FocusHooks.ScreenRect || !FocusHooks.SetFocus)
+        return;
+    try {
+        int top = 32000, bottom = 32000, left = 32000;
+        QObject *best = nullptr;
+        for (const auto &info : ObjectManager->ControlInfos) {
+            if (!info->Control || !ObjectManager->IsAnswerInfo(info.get()) || !FocusHooks.CanFocus(info->Control))
+                continue;
+            const QRect r = FocusHooks.ScreenRect(info->Control);
+            const int t = r.top(), b = r.top() + r.height(), l = r.left();
+            if (l < left && !(t > top && b > bottom)) {
+                best = info->Control;
+                top = t;
+                bottom = b;
+                left = l;
+            }
+        }
+        if (best) {
+            FocusHooks.SetFocus(best);
+            LayoutManager->UpdateActiveBorder(best);
+        }
+    } catch (...) {
+        // A control that cannot take the focus now keeps the page as it is.
+    }
+}
+
+void TQVKProblem::FocusNextAnswer(QObject *Control) { ObjectManager->FocusNextAnswer(Control); }
+
+// ---------------------------------------------------------------------------
+// Checking and recording
+
+bool TQVKProblem::CheckAnswers()
+{
+    AnswerChecked = true;
+    Tries = HoldStep ? 0 : Tries + 1;
+    Attempted = true;
+    bool result = ObjectManager->CheckStep();
+    if (HoldStep)
+        result = false;
+    auto *current = dynamic_cast<TQVKStep *>(CurrentStep);
+    if (ProblemType == qvkSocraticEx && !result && AllAnswered() && current && State != qvkWaitingInput) {
+        State = qvkWaitingHint;
+        NotifyChange();
+    }
+    return result;
+}
+
+bool TQVKProblem::AllAnswersCorrect() { return ObjectManager->AnswerStatus() == qvkAnswerCorrect; }
+
+void TQVKProblem::StoreAnswers() { ObjectManager->StoreAnswers(); }
+
+bool TQVKProblem::GradeAndReport(bool NoReport)
+{
+    const std::uint8_t status = ObjectManager->AnswerStatus();
+    if (NoReport || !OnRecord)
+        return true;
+    const int code = status == qvkAnswerCorrect ? 1 : status == qvkAnswerNone ? -1 : 0;
+    return OnRecord(this, code);
+}
+
+bool TQVKProblem::ReportHomeworkResult()
+{
+    if (!HomeworkMode || ReviewMode || Refreshing)
+        return true;
+    ObjectManager->AnswerStatus();
+    return RecordResult(AllCorrect && Attempted);
+}
+
+bool TQVKProblem::RecordResult(bool AllAnswersRight)
+{
+    if (ProblemType != qvkExercise && ProblemType != qvkSocraticEx)
+        return true;
+    if (!OnRecord)
+        return true;
+    int code = AllAnswersRight ? 1 : 0;
+    if (HomeworkMode && State != qvkComplete)
+        code = 2;
+    return OnRecord(this, code);
+}
+
+void TQVKProblem::ReportIfDue()
+{
+    if (!Initting && (State == qvkComplete || (AggressiveRecording && HomeworkMode)) && !TestMode && !ReviewMode
+        && !Refreshing)
+        RecordResult(AllCorrect);
+}
+
+void TQVKProblem::ShowCorrectAnswers() { ObjectManager->ShowCorrectAnswers(); }
+
+void TQVKProblem::ClearAnswers()
+{
+    Tries = 0;
+    ObjectManager->ClearAnswers();
+    NotifyChange();
+}
+
+void TQVKProblem::PrepareRetry()
+{
+    Tries = 0;
+    ObjectManager->PrepareRetryAll();
+    NotifyChange();
+}
+
+bool TQVKProblem::AllAnswered() { return ObjectManager->AllAnswered(); }
+bool TQVKProblem::AnyAnswered() { return ObjectManager->AnyAnswered(); }
+
+void TQVKProblem::MarkReviewAnswers()
+{
+    if (ReviewMode && !HomeworkMode)
+        ObjectManager->FinishStepForReview();
+}
+
+void TQVKProblem::RequestCheckAnswer(QObject *Sender)
+{
+    if (OnCheckAnswerRequest)
+        OnCheckAnswerRequest(Sender);
+}
+
+void TQVKProblem::GetInstructionText(QString &Text) { ObjectManager->GetInstructionText(Text); }
+
+void TQVKProblem::NavigateSocratic(const QString &Target, int Points, bool Header)
+{
+    if (OnNavigateSocratic)
+        OnNavigateSocratic(this, Target, Points, Header);
+}
+
+// ---------------------------------------------------------------------------
+// Popup windows
+
+TQVKProblem::TPopupHooks TQVKProblem::PopupHooks;
+TQVKProblem::TFocusHooks TQVKProblem::FocusHooks;
+
+int TQVKProblem::ShowPopupMessage(const QString &Xml, bool Modal, int Width)
+{
+    ClosePopupMessage();
+    if (!PopupHooks.ShowPopupMessage)
+        return 0;
+    return PopupHooks.ShowPopupMessage(*this, nullptr, Xml, false, Width, Modal);
+}
+
+void TQVKProblem::ClosePopupMessage()
+{
+    QPointer<QObject> popup = PopupMessage;
+    PopupMessage = nullptr;
+    if (popup)
+        QMetaObject::invokeMethod(popup, "close", Qt::DirectConnection);
+}
+
+int TQVKProblem::ShowTryAgain(bool Modal)
+{
+    return ShowPopupMessage(QStringLiteral("<text textstyle=\"Bold\" parastyle=\"Center\">") + LoadQVKString(sqvkTryAgain)
+                                + QStringLiteral("</text>"),
+                            Modal, 40);
+}
+
+int TQVKProblem::ConfirmHint(const QString &Xml, int Width)
+{
+    return PopupHooks.ConfirmHint ? PopupHooks.ConfirmHint(*this, Xml, Width) : 0;
+}
+
+void TQVKProblem::ShowCorrectPopup()
+{
+    if (PopupHooks.ShowCorrectPopup)
+        PopupHooks.ShowCorrectPopup(*this);
+}
+
+void TQVKProblem::ShowGraphTool(const QString &Kind, TQVKNamedObject *Graph, QObject *GraphControl)
+{
+    if (GraphToolWindow && GraphToolWindow->objectName() != Kind)
+        CloseGraphToolWindow();
+    if (!GraphToolWindow) {
+        if (!PopupHooks.CreateGraphTool)
+            return;
+        GraphToolWindow = PopupHooks.CreateGraphTool(Kind);
+        if (!GraphToolWindow)
+            return;
+        GraphToolWindow->setObjectName(Kind);
+    }
+    if (PopupHooks.SetGraph)
+        PopupHooks.SetGraph(GraphToolWindow, Graph, GraphControl);
+    QMetaObject::invokeMethod(GraphToolWindow, "show", Qt::DirectConnection);
+}
+
+void TQVKProblem::ShowGraphInteractions(TQVKNamedObject *Graph, QObject *GraphControl)
+{
+    ShowGraphTool(QStringLiteral("Graph Interactions"), Graph, GraphControl);
+}
+
+void TQVKProblem::ShowDataGrapher(TQVKNamedObject *Graph, QObject *GraphControl)
+{
+    ShowGraphTool(QStringLiteral("Data Grapher"), Graph, GraphControl);
+}
+
+void TQVKProblem::CloseGraphToolWindow()
+{
+    // The document owns the window.
+    delete GraphToolWindow.data();
+    GraphToolWindow = nullptr;
+}
+
+QObject *TQVKProblem::FindEditingGraphControl()
+{
+    for (const auto &info : ObjectManager->ControlInfos)
+        if (ObjectManager->IsAnswerInfo(info.get()) && AnswerKindOf(info->Object) == TQVKAnswerKind::GraphAnswer)
+            if (QObject *control = AnswerKindInterface(info->Object)->EditingGraphControl())
+                return control;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Event relays
+
+void TQVKProblem::DoGraphHelp()
+{
+    if (OnGraphHelp)
+        OnGraphHelp(this);
+}
+
+void TQVKProblem::DoEditObject(const QString &AName, QObject *Control)
+{
+    if (OnEditObject)
+        OnEditObject(AName, Control);
+}
+
+void TQVKProblem::DoLinkClicked(const QString &LinkName, const QString &LinkText)
+{
+    if (OnLinkClicked)
+        OnLinkClicked(this, LinkName, LinkText);
+}
+
+void TQVKProblem::DoUndoChanged(QObject *, QObject *Editor)
+{
+    if (OnUndoChanged)
+        OnUndoChanged(this, Editor);
 }
 
 void TQVKProblem::ShowLogWindow(const QString &Caption)

@@ -1,5 +1,8 @@
 #include "utils/HostHooks.h"
 
+#include <QMetaObject>
+#include <QObject>
+
 namespace {
 IMessagePresenter *g_presenter = nullptr;
 } // namespace
@@ -14,4 +17,38 @@ IMessagePresenter *SetMessagePresenter(IMessagePresenter *Presenter)
 IMessagePresenter *MessagePresenter()
 {
     return g_presenter;
+}
+
+// The dialog's own slots: this layer knows no widgets, and QDialog's exec
+// and QWidget's show are invokable by name.
+int IMessagePresenter::RunModal(QObject *Dialog, const QString &, const QString &)
+{
+    int result = 0;
+    if (Dialog)
+        QMetaObject::invokeMethod(Dialog, "exec", Qt::DirectConnection, Q_RETURN_ARG(int, result));
+    return result;
+}
+
+void IMessagePresenter::ShowModeless(QObject *Dialog, const QString &, const QString &)
+{
+    if (Dialog)
+        QMetaObject::invokeMethod(Dialog, "show", Qt::DirectConnection);
+}
+
+int RunModalDialog(QObject *Dialog, const QString &Kind, const QString &Text)
+{
+    if (g_presenter)
+        return g_presenter->RunModal(Dialog, Kind, Text);
+    int result = 0;
+    if (Dialog)
+        QMetaObject::invokeMethod(Dialog, "exec", Qt::DirectConnection, Q_RETURN_ARG(int, result));
+    return result;
+}
+
+void ShowModelessDialog(QObject *Dialog, const QString &Kind, const QString &Text)
+{
+    if (g_presenter)
+        g_presenter->ShowModeless(Dialog, Kind, Text);
+    else if (Dialog)
+        QMetaObject::invokeMethod(Dialog, "show", Qt::DirectConnection);
 }

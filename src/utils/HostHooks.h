@@ -26,7 +26,8 @@
 //
 // 5. Message presenter: SetMessagePresenter below. Every message box and
 //    dialog goes through it; the program shows Qt dialogs, tests install a
-//    scripted fake. None: messages are not shown.
+//    scripted fake. None: messages are not shown, and dialogs run their own
+//    loops.
 //
 // 6. Math-server text client: SetMathTextClientFactory in
 //    problem/QVKMathText.h, how the problem document and its math variables
@@ -42,14 +43,23 @@
 
 #include <QString>
 
-// What the user is told and asked. Only the plain message is declared yet;
-// the dialogs join it as the layers that show them arrive.
+class QObject;
+
+// What the user is told and asked. Message boxes are plain texts; dialogs
+// and popup windows are real windows that their layer builds and hands over
+// here to be run, so that a test can answer them instead of a person.
 class IMessagePresenter
 {
 public:
     virtual ~IMessagePresenter() = default;
-    // Shows Text and returns once the user has dismissed it.
+    // Shows Text in a message box and returns once the user has dismissed it.
     virtual void ShowMessage(const QString &Text) = 0;
+    // Runs Dialog (a QDialog) modally and returns its result. Kind names the
+    // dialog ("Popup message", "Correct popup", "Hint confirmation"); Text is
+    // what it shows, as plain text. The default runs the dialog's own loop.
+    virtual int RunModal(QObject *Dialog, const QString &Kind, const QString &Text);
+    // Shows Dialog without waiting. The default shows it.
+    virtual void ShowModeless(QObject *Dialog, const QString &Kind, const QString &Text);
 };
 
 // Installs the process's presenter (not owned; null for none) and returns
@@ -57,3 +67,8 @@ public:
 IMessagePresenter *SetMessagePresenter(IMessagePresenter *Presenter);
 // The installed presenter, or null.
 IMessagePresenter *MessagePresenter();
+// Runs Dialog through the installed presenter, or by its own loop when there
+// is none; answers its result.
+int RunModalDialog(QObject *Dialog, const QString &Kind, const QString &Text);
+// Shows Dialog through the installed presenter, or directly.
+void ShowModelessDialog(QObject *Dialog, const QString &Kind, const QString &Text);

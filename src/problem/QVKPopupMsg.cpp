@@ -1,0 +1,532 @@
+#include "problem/QVKPopupMsg.h"
+
+#include "problem/QVKFramePanel.h"
+#include "problem/QVKMessage.h"
+#include "problem/QVKProblem.h"
+#include "problem/QVKStep.h"
+
+#include "platform/richtext/RVDocument.h"
+#include "utils/HostHooks.h"
+#include "utils/KVMath.h"
+#include "utils/QVKStrings.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+const QColor HeaderColor(255, 255, 217);
+constexpr int ButtonWidth = 92;
+constexpr int ButtonHeight = 25;
+
+// Sets a widget's geometry and, while its window is hidden, delivers the
+// resize at once: the frame panel places its view on resize.
+void Place(QWidget *Widget, const QRect &Rect)
+{
+    const QSize old = Widget->size();
+    Widget->setGeometry(Rect);
+    if (!Widget->isVisible() && old != Rect.size()) {
+        QResizeEvent event(Rect.size(), old);
+        QCoreApplication::sendEvent(Widget, &event);
+    }
+}
+
+QWidget *MakePanel(QWidget *Parent, const QString &Name)
+{
+    auto *panel = new QWidget(Parent);
+    panel->setAutoFillBackground(true);
+    QPalette p = panel->palette();
+    p.setColor(QPalette::Window, HeaderColor);
+    panel->setPalette(p);
+    panel->setAccessibleName(Name);
+    return panel;
+}
+
+QPushButton *MakeButton(QWidget *Parent, const QString &Caption)
+{
+    auto *button = new QPushButton(Caption, Parent);
+    button->resize(ButtonWidth, ButtonHeight);
+    button->setAccessibleName(Caption);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLabel *MakeHeader(QWidget *Parent, const QString &Text, const QColor &Color)
+{
+    auto *label = new QLabel(Text, Parent);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSize(12);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, Color);
+    label->setPalette(p);
+    label->setAccessibleName(Text);
+    return label;
+}
+
+void MakeWhite(QWidget *Window)
+{
+    Window->setAutoFillBackground(true);
+    QPalette p = Window->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    Window->setPalette(p);
+}
+
+// The visible buttons in one row, 10 pixels apart, centred in the panel;
+// vertically by the height of Reference.
+void ArrangeRow(QWidget *Panel, const QList<QPushButton *> &Buttons, QPushButton *Reference)
+{
+    int total = 0, visible = 0;
+    for (QPushButton *b : Buttons)
+        if (!b->isHidden()) {
+            total += b->width();
+            ++visible;
+        }
+    if (visible > 1)
+        total += 10 * (visible - 1);
+    int x = (Panel->width() - total) / 2;
+    const int y = (Panel->height() - Reference->height()) / 2;
+    for (QPushButton *b : Buttons)
+        if (!b->isHidden()) {
+            b->move(x, y);
+            x += b->width() + 10;
+        }
+}
+
+// Centres Window over Owner; with the work-area corrections, a top above
+// the work area moves down to it and a bottom below it is cut.
+void PlaceOver(QWidget *Window, QWidget *Owner, bool WorkArea)
+{
+    if (!Owner)
+        return;
+    const QPoint origin = Owner->mapToGlobal(QPoint(0, 0));
+    int left = origin.x() + (Owner->width() - Window->width()) / 2;
+    int top = origin.y() + (Owner->height() - Window->height()) / 2;
+    int height = Window->height();
+    if (WorkArea) {
+        QScreen *screen = Owner->screen() ? Owner->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect area = screen->availableGeometry();
+            if (top < area.top())
+                top = area.top();
+            if (top + height > area.bottom() + 1)
+                height = area.bottom() + 1 - top;
+        }
+    }
+    Window->move(left, top);
+    if (height != Window->height())
+        Window->resize(Window->width(), height);
+}
+
+QString DocumentText(TQVKFramePanel *Panel)
+{
+    QString text;
+    const TRVItemContainer &items = Panel->RichDocument().Items;
+    for (int i = 0; i < items.Count(); ++i) {
+        const TRVItem &item = items.Item(i);
+        if (i > 0 && !item.SameAsPrev)
+            text += QLatin1Char('\n');
+        if (item.IsText())
+            text += item.ItemText;
+    }
+    return text;
+}
+
+QString Document(const QString &Content)
+{
+    return QStringLiteral("<rvxml><document>") + Content + QStringLiteral("</document></rvxml>");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The popup message window
+
+TfrmPopupMsg::TfrmPopupMsg(QWidget *Owner, TQVKMessage *Message, bool IsRight, bool SampleAnswer, bool NoHeader,
+                           bool NoHelp)
+    : TfrmPopupMsg(Owner, Message ? Message->Problem : nullptr, Message, IsRight, SampleAnswer, NoHeader, NoHelp,
+                   QString(), 70)
+{
+}
+
+TfrmPopupMsg *TfrmPopupMsg::CreateForText(QWidget *Owner, TQVKProblem *Problem, const QString &Rvxml, bool IsRight,
+                                          int WidthInChars)
+{
+    return new TfrmPopupMsg(Owner, Problem, nullptr, IsRight, false, false, false, Rvxml,
+                            WidthInChars > 0 ? WidthInChars : 70);
+}
+
+TfrmPopupMsg::TfrmPopupMsg(QWidget *Owner, TQVKProblem *Problem, TQVKMessage *Message, bool IsRight, bool SampleAnswer,
+                           bool NoHeader, bool NoHelp, const QString &Text, int WidthInChars)
+    : QDialog(Owner, Qt::Tool), FProblem(Problem), FMessage(Message), FText(Text), FWidthChars(WidthInChars), FIsRight(IsRight),
+      FSampleAnswer(SampleAnswer), FNoHelp(NoHelp)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAccessibleName(QStringLiteral("Message"));
+    MakeWhite(this);
+    resize(425, 313);
+
+    pnlTop = MakePanel(this, QStringLiteral("Header"));
+    Image1 = MakeHeader(pnlTop, QStringLiteral("Sorry, that's not correct."), QColor(191, 35, 36));
+    Image2 = MakeHeader(pnlTop, QStringLiteral("That's right!"), QColor(0, 128, 0));
+    Image3 = MakeHeader(pnlTop, QStringLiteral("Essay Sample Answer"), QColor(0, 0, 0));
+    Image1->setVisible(!IsRight && !SampleAnswer);
+    Image2->setVisible(IsRight && !SampleAnswer);
+    Image3->setVisible(SampleAnswer);
+    pnlTop->resize(width(), 51);
+    if (NoHeader) {
+        pnlTop->hide();
+        pnlTop->resize(width(), 10);
+    }
+
+    pnlBottom = MakePanel(this, QStringLiteral("Buttons"));
+    pnlBottom->resize(width(), 38);
+    btnContinue = MakeButton(pnlBottom, QStringLiteral("Continue"));
+    btnDone = MakeButton(pnlBottom, QStringLiteral("Done"));
+    btnNeedHelp = MakeButton(pnlBottom, QStringLiteral("Need Help"));
+    connect(btnContinue, &QPushButton::clicked, this, [this] { ShowNextStep(); });
+    connect(btnDone, &QPushButton::clicked, this, [this] { done(2); });
+    connect(btnNeedHelp, &QPushButton::clicked, this, [this] { NeedHelp(); });
+
+    FramePanel = new TQVKFramePanel(this);
+    FramePanel->SetProblem(FProblem);
+    FramePanel->setAccessibleName(QStringLiteral("Message text"));
+
+    // Need Help starts the current step's detour in a guided solution.
+    auto *step = FProblem ? dynamic_cast<TQVKStep *>(FProblem->CurrentStep) : nullptr;
+    const bool help = !IsRight && step && FProblem->ProblemType == qvkGuidedSolution && step->HasDetour() && !NoHelp;
+    btnNeedHelp->setVisible(help);
+    if (help)
+        FHelpStep = step->Name;
+
+    MeasureProblemLine(FProblem, FCharWidth, FLineHeight);
+    ArrangeButtons();
+    ShowNextStep();
+    PlaceOver(this, Owner, true);
+}
+
+QString TfrmPopupMsg::PlainText() const { return DocumentText(FramePanel); }
+
+void TfrmPopupMsg::ShowNextStep()
+{
+    if (!FMessage || FStepIndex < FMessage->GetStepCount()) {
+        ++FStepIndex;
+        if (FStepIndex == 0) {
+            // The first content is laid out at the window's final width.
+            const int chars = FMessage ? std::max(38, FMessage->WidthChars) : FWidthChars;
+            Resize(FCharWidth * chars, height());
+        }
+        QString content;
+        if (FMessage) {
+            const QString name = FMessage->Steps.value(FStepIndex);
+            auto *step = FProblem ? dynamic_cast<TQVKStep *>(FProblem->FindElement(name)) : nullptr;
+            if (step) {
+                content = step->RichText;
+            } else {
+                if (FProblem)
+                    FProblem->LogMessage(QStringLiteral("Step with the name ") + name
+                                         + QStringLiteral(" can not be found."));
+                content = Document(QStringLiteral("<text textstyle=\"Bold\" parastyle=\"Center\">")
+                                   + LoadQVKString(sqvkTryAgain) + QStringLiteral("</text>"));
+            }
+        } else {
+            content = Document(FText.isNull() ? QString() : FText);
+        }
+        if (FProblem && !content.isEmpty())
+            FramePanel->AppendRichText(content, qvkNextLine);
+    }
+    SizeToContent();
+    if (FMessage && FStepIndex >= FMessage->GetStepCount() - 1 && !btnContinue->isHidden())
+        btnContinue->setEnabled(false);
+    (btnContinue->isVisibleTo(this) && btnContinue->isEnabled() ? btnContinue : btnDone)->setFocus();
+}
+
+void TfrmPopupMsg::SizeToContent()
+{
+    int w = FCharWidth * FWidthChars;
+    int h = 0;
+    bool fixed = false;
+    if (FMessage) {
+        w = std::max(38, FMessage->WidthChars) * FCharWidth;
+        if (FMessage->HeightLines > 0) {
+            h = std::max(1, FMessage->HeightLines) * FLineHeight;
+            fixed = true;
+        }
+    }
+    const int newWidth = FStepIndex == 0 ? w : width();
+    if (!fixed) {
+        const int c = FramePanel->ContentHeight();
+        h = std::max(c - FHeightShown - 10, FLineHeight);
+        FHeightShown = c;
+    }
+    int newHeight = h + pnlTop->height() + pnlBottom->height() + 10;
+    if (FStepIndex > 0)
+        newHeight = std::max(height(), newHeight);
+    Resize(newWidth, newHeight);
+    FramePanel->UpdateScrollBar(false);
+}
+
+void TfrmPopupMsg::ArrangeButtons()
+{
+    btnContinue->setVisible(FMessage && FMessage->GetStepCount() > 1);
+    btnDone->setVisible(true);
+    ArrangeRow(pnlBottom, {btnContinue, btnDone, btnNeedHelp}, btnDone);
+}
+
+void TfrmPopupMsg::resizeEvent(QResizeEvent *Event)
+{
+    QDialog::resizeEvent(Event);
+    LayoutParts();
+}
+
+void TfrmPopupMsg::Resize(int Width, int Height)
+{
+    resize(Width, Height);
+    // A hidden window gets its resize event only when shown: the parts
+    // follow at once.
+    LayoutParts();
+}
+
+void TfrmPopupMsg::LayoutParts()
+{
+    const int top = pnlTop->height();
+    Place(pnlTop, QRect(0, 0, width(), top));
+    for (QLabel *image : {Image1, Image2, Image3})
+        image->setGeometry(0, 0, width(), top);
+    Place(pnlBottom, QRect(0, height() - pnlBottom->height(), width(), pnlBottom->height()));
+    Place(FramePanel, QRect(0, pnlTop->isHidden() ? 0 : top, width(),
+                            std::max(0, height() - pnlBottom->height() - (pnlTop->isHidden() ? 0 : top))));
+    ArrangeButtons();
+}
+
+void TfrmPopupMsg::keyPressEvent(QKeyEvent *Event)
+{
+    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+        if (!btnContinue->isHidden() && btnContinue->isEnabled())
+            btnContinue->click();
+        else
+            btnDone->click();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
+}
+
+void TfrmPopupMsg::reject() { done(2); }
+
+void TfrmPopupMsg::done(int Result)
+{
+    TQVKProblem *problem = FProblem;
+    const bool recorded = problem && problem->PopupMessage == this;
+    QDialog::done(Result);
+    if (recorded) {
+        problem->PopupMessage = nullptr;
+        try {
+            problem->FocusFirstAnswer();
+        } catch (...) {
+            // Refocusing the page is a courtesy; a failure leaves it as is.
+        }
+    }
+}
+
+void TfrmPopupMsg::NeedHelp()
+{
+    if (FProblem)
+        FProblem->StartDetour(FHelpStep);
+    if (RunsModal)
+        done(123);
+    else
+        close();
+}
+
+// ---------------------------------------------------------------------------
+// The correct-answer popup
+
+const char *const TfrmPopupCorrect::PictureTexts[7] = {"Good job!",  "Well done!", "Nice work!",   "Excellent!",
+                                                       "Fantastic!", "",           "That's right!"};
+
+TfrmPopupCorrect::TfrmPopupCorrect(QWidget *Owner)
+    : QDialog(Owner, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog)
+{
+    setAccessibleName(QStringLiteral("Correct"));
+    setFixedSize(237, 120);
+    // The shape of the picture: a rounded rectangle.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(0, 0, 237, 120), 18, 18);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    FIndex = RandomInt(int(std::size(PictureTexts)) - 2);
+    imgMessage = new QLabel(QString::fromLatin1(PictureTexts[FIndex]), this);
+    imgMessage->setGeometry(0, 18, 237, 40);
+    imgMessage->setAlignment(Qt::AlignCenter);
+    QFont font = imgMessage->font();
+    font.setBold(true);
+    font.setPointSize(16);
+    imgMessage->setFont(font);
+    imgMessage->setAccessibleName(imgMessage->text());
+    btnOK = MakeButton(this, QStringLiteral("OK"));
+    btnOK->setGeometry(81, 67, 92, 25);
+    btnOK->setDefault(true);
+    btnOK->setFocus();
+    connect(btnOK, &QPushButton::clicked, this, [this] { done(1); });
+    PlaceOver(this, Owner, false);
+}
+
+void TfrmPopupCorrect::keyPressEvent(QKeyEvent *Event)
+{
+    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+        btnOK->click();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
+}
+
+void TfrmPopupCorrect::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(232, 246, 226));
+    painter.setPen(QPen(QColor(0, 128, 0), 3));
+    painter.drawRoundedRect(QRectF(1.5, 1.5, 234, 117), 17, 17);
+    // The tick.
+    painter.setPen(QPen(QColor(0, 150, 0), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(QPolygonF({QPointF(18, 78), QPointF(30, 92), QPointF(54, 62)}));
+}
+
+void ShowCorrectPopup(QWidget *Owner)
+{
+    auto *popup = new TfrmPopupCorrect(Owner);
+    RunModalDialog(popup, QStringLiteral("Correct popup"), popup->imgMessage->text());
+    delete popup;
+}
+
+// ---------------------------------------------------------------------------
+// The hint confirmation dialog
+
+TfrmHintConfirmation::TfrmHintConfirmation(QWidget *Owner, TQVKProblem *Problem, const QString &Rvxml, int WidthInChars)
+    : QDialog(Owner, Qt::Tool)
+{
+    setWindowTitle(QStringLiteral("Hint confirmation"));
+    setAccessibleName(QStringLiteral("Hint confirmation"));
+    MakeWhite(this);
+    resize(431, 241);
+    pnlTop = MakePanel(this, QStringLiteral("Header"));
+    pnlTop->resize(width(), 25);
+    pnlBottom = MakePanel(this, QStringLiteral("Buttons"));
+    pnlBottom->resize(width(), 38);
+    btnOK = MakeButton(pnlBottom, QStringLiteral("OK"));
+    btnCancel = MakeButton(pnlBottom, QStringLiteral("Cancel"));
+    connect(btnOK, &QPushButton::clicked, this, [this] { done(1); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
+    FramePanel = new TQVKFramePanel(this);
+    FramePanel->SetProblem(Problem);
+    FramePanel->setAccessibleName(QStringLiteral("Hint text"));
+
+    int charWidth = 10, lineHeight = 10;
+    MeasureProblemLine(Problem, charWidth, lineHeight);
+    const int chars = WidthInChars > 0 ? WidthInChars : 70;
+    resize(charWidth * chars, height());
+    LayoutParts();
+    if (Problem)
+        FramePanel->AppendRichText(Document(Rvxml), qvkNextLine);
+    const int h = std::max(FramePanel->ContentHeight() - 10, lineHeight);
+    resize(charWidth * chars, h + pnlTop->height() + pnlBottom->height() + 10);
+    LayoutParts();
+    FramePanel->UpdateScrollBar(false);
+    btnOK->setFocus();
+    PlaceOver(this, Owner, true);
+}
+
+QString TfrmHintConfirmation::PlainText() const { return DocumentText(FramePanel); }
+
+void TfrmHintConfirmation::ArrangeButtons() { ArrangeRow(pnlBottom, {btnOK, btnCancel}, btnOK); }
+
+void TfrmHintConfirmation::resizeEvent(QResizeEvent *Event)
+{
+    QDialog::resizeEvent(Event);
+    LayoutParts();
+}
+
+void TfrmHintConfirmation::LayoutParts()
+{
+    Place(pnlTop, QRect(0, 0, width(), pnlTop->height()));
+    Place(pnlBottom, QRect(0, height() - pnlBottom->height(), width(), pnlBottom->height()));
+    Place(FramePanel, QRect(0, pnlTop->height(), width(),
+                            std::max(0, height() - pnlTop->height() - pnlBottom->height())));
+    ArrangeButtons();
+}
+
+void TfrmHintConfirmation::keyPressEvent(QKeyEvent *Event)
+{
+    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+        (!btnOK->isHidden() && btnOK->isEnabled() ? btnOK : btnCancel)->click();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
+}
+
+void TfrmHintConfirmation::reject() { done(2); }
+
+// ---------------------------------------------------------------------------
+// The hooks
+
+void InstallQVKPopupWindows()
+{
+    TQVKProblem::PopupHooks.ShowPopupMessage = [](TQVKProblem &Problem, TQVKMessage *Message, const QString &Xml,
+                                                  bool IsRight, int Width, bool Modal) {
+        QWidget *owner = qobject_cast<QWidget *>(Problem.Panel.data());
+        TfrmPopupMsg *popup = Message ? new TfrmPopupMsg(owner, Message, IsRight, false, false, false)
+                                      : TfrmPopupMsg::CreateForText(owner, &Problem, Xml, IsRight, Width);
+        Problem.PopupMessage = popup;
+        popup->RunsModal = Modal;
+        const QString kind = QStringLiteral("Popup message");
+        if (Modal)
+            return RunModalDialog(popup, kind, popup->PlainText());
+        ShowModelessDialog(popup, kind, popup->PlainText());
+        return 0;
+    };
+    TQVKProblem::PopupHooks.ShowCorrectPopup = [](TQVKProblem &Problem) {
+        ShowCorrectPopup(qobject_cast<QWidget *>(Problem.Panel.data()));
+    };
+    TQVKProblem::PopupHooks.ConfirmHint = [](TQVKProblem &Problem, const QString &Xml, int Width) {
+        auto *dialog = new TfrmHintConfirmation(qobject_cast<QWidget *>(Problem.Panel.data()), &Problem, Xml, Width);
+        const int result = RunModalDialog(dialog, QStringLiteral("Hint confirmation"), dialog->PlainText());
+        delete dialog;
+        return result;
+    };
+    TQVKProblem::FocusHooks.CanFocus = [](QObject *Control) {
+        auto *w = qobject_cast<QWidget *>(Control);
+        return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+    };
+    TQVKProblem::FocusHooks.ScreenRect = [](QObject *Control) {
+        auto *w = qobject_cast<QWidget *>(Control);
+        return w ? QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) : QRect();
+    };
+    TQVKProblem::FocusHooks.SetFocus = [](QObject *Control) {
+        if (auto *w = qobject_cast<QWidget *>(Control))
+            w->setFocus();
+    };
+    TQVKProblem::FocusHooks.HasFocus = [](QObject *Control) {
+        auto *w = qobject_cast<QWidget *>(Control);
+        return w && w->hasFocus();
+    };
+    TQVKProblem::FocusHooks.PanelShown = [](QObject *Panel) {
+        auto *w = qobject_cast<QWidget *>(Panel);
+        return w && w->window()->isVisible() && w->isEnabled();
+    };
+    TQVKProblem::FocusHooks.FocusWidget = [](QObject *Widget) {
+        if (auto *w = qobject_cast<QWidget *>(Widget))
+            w->setFocus();
+    };
+    TQVKProblem::FocusHooks.ShowMarker = [](QObject *Marker, bool Visible) {
+        if (auto *w = qobject_cast<QWidget *>(Marker))
+            w->setVisible(Visible);
+    };
+}

@@ -1,0 +1,140 @@
+#pragma once
+// The small windows feedback appears in over the problem's page: the popup
+// message window (a conditional message played step by step, or one piece
+// of rich text), the correct-answer popup, and the hint confirmation
+// dialog. Each shows its rich text in a frame panel under a header and
+// above a row of buttons. The problem reaches them through its popup hooks
+// (InstallQVKPopupWindows); they are run through the message presenter, so
+// a test answers them instead of a person.
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class TQVKFramePanel;
+class TQVKMessage;
+class TQVKProblem;
+
+// The popup message window. Modal results: 2 Done (or Escape, or the close
+// box), 123 Need Help started a detour.
+class TfrmPopupMsg : public QDialog
+{
+    Q_OBJECT
+public:
+    // Plays Message (its steps one after another, Continue between them).
+    TfrmPopupMsg(QWidget *Owner, TQVKMessage *Message, bool IsRight, bool SampleAnswer, bool NoHeader, bool NoHelp);
+    // Shows one rich-text fragment (the content of a "document" element);
+    // WidthInChars 70 when not positive.
+    static TfrmPopupMsg *CreateForText(QWidget *Owner, TQVKProblem *Problem, const QString &Rvxml, bool IsRight,
+                                       int WidthInChars);
+    // Kept for the essay's sample answer; the header is chosen at creation.
+    void SetSampleAnswerMode(bool Value) { FSampleAnswer = Value; }
+
+    QWidget *pnlTop;
+    QLabel *Image1; // "Sorry, that's not correct."
+    QLabel *Image2; // "That's right!"
+    QLabel *Image3; // "Essay Sample Answer"
+    QWidget *pnlBottom;
+    QPushButton *btnContinue;
+    QPushButton *btnDone;
+    QPushButton *btnNeedHelp;
+    TQVKFramePanel *FramePanel;
+
+    int StepIndex() const { return FStepIndex; }
+    int CharWidth() const { return FCharWidth; }
+    int LineHeight() const { return FLineHeight; }
+    // Set by whoever runs the window modally: Need Help then ends the run
+    // with 123 instead of closing.
+    bool RunsModal = false;
+    // What the window shows, as plain text (one line per paragraph).
+    QString PlainText() const;
+
+    // Shows the next step of the message (or the text), then sizes the
+    // window and updates Continue.
+    void ShowNextStep();
+
+public slots:
+    void done(int Result) override;
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
+
+private:
+    TfrmPopupMsg(QWidget *Owner, TQVKProblem *Problem, TQVKMessage *Message, bool IsRight, bool SampleAnswer,
+                 bool NoHeader, bool NoHelp, const QString &Text, int WidthInChars);
+    void SizeToContent();
+    void Resize(int Width, int Height);
+    void LayoutParts();
+    void ArrangeButtons();
+    void NeedHelp();
+
+    TQVKProblem *FProblem;
+    TQVKMessage *FMessage;
+    QString FText;
+    int FStepIndex = -1;
+    int FWidthChars = 70;
+    int FCharWidth = 10;
+    int FLineHeight = 10;
+    int FHeightShown = 0;
+    bool FIsRight;
+    bool FSampleAnswer;
+    bool FNoHelp;
+    QString FHelpStep;
+};
+
+// The correct-answer popup: borderless, on top, 237 x 120, one of five
+// praise pictures at random, OK (modal result 1).
+class TfrmPopupCorrect : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmPopupCorrect(QWidget *Owner);
+    QLabel *imgMessage;
+    QPushButton *btnOK;
+    // The praise shown: 0 to 4 of the picture list.
+    int PictureIndex() const { return FIndex; }
+    static const char *const PictureTexts[7];
+
+protected:
+    void keyPressEvent(QKeyEvent *Event) override;
+    void paintEvent(QPaintEvent *Event) override;
+
+private:
+    int FIndex;
+};
+
+// Creates the popup over Owner (centred), runs it modally, frees it.
+void ShowCorrectPopup(QWidget *Owner);
+
+// The hint confirmation dialog: OK 1, Cancel 2.
+class TfrmHintConfirmation : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmHintConfirmation(QWidget *Owner, TQVKProblem *Problem, const QString &Rvxml, int WidthInChars);
+    QWidget *pnlTop;
+    QWidget *pnlBottom;
+    QPushButton *btnOK;
+    QPushButton *btnCancel;
+    TQVKFramePanel *FramePanel;
+    QString PlainText() const;
+
+public slots:
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
+
+private:
+    void LayoutParts();
+    void ArrangeButtons();
+};
+
+// Installs the problem's popup and focus hooks (InstallQVKFramePanels calls
+// it).
+void InstallQVKPopupWindows();
