@@ -397,11 +397,15 @@ void TQVKProblem::NextStep()
         // The student answered a step that also pauses: this Continue only
         // pauses; the next one goes on.
         State = qvkPaused;
+    } else if (ProblemType == qvkSocraticEx && current) {
+        FollowSocraticNavigation();
     } else {
         // The controller reports the end of the script as a stop.
         while (!Controller->Advance()) {
         }
     }
+    if (ProblemType == qvkSocraticEx && CurrentStep && State != qvkComplete)
+        UpdateSocraticMaxPoints(-1);
     MarkReviewAnswers();
     if (Replaying)
         return;
@@ -484,6 +488,7 @@ bool TQVKProblem::ShowStepOnPage(const QString &StepName, const QString &Prefix,
     }
     CurrentStep = step;
     step->HasAnswerControls = false;
+    step->ResetSocraticHints();
     const TQVKNewlineMode mode = NewLine ? qvkNextLine : step->NewlineMode;
     IQVKFramePanel *panel = LayoutManager->FindWindowPanel(step->GetWindow());
     if (!panel)
@@ -657,11 +662,6 @@ void TQVKProblem::RequestCheckAnswer(QObject *Sender)
 
 void TQVKProblem::GetInstructionText(QString &Text) { ObjectManager->GetInstructionText(Text); }
 
-void TQVKProblem::NavigateSocratic(const QString &Target, int Points, bool Header)
-{
-    if (OnNavigateSocratic)
-        OnNavigateSocratic(this, Target, Points, Header);
-}
 
 // ---------------------------------------------------------------------------
 // Popup windows
