@@ -15,6 +15,7 @@
 
 #include "platform/richtext/RVDocument.h"
 #include "problem/RichViewXML.h"
+#include "utils/HostHooks.h"
 #include "utils/QVKStrings.h"
 
 #include <QBuffer>
@@ -763,8 +764,15 @@ void TQVKProblem::DoEditObject(const QString &AName, QObject *Control)
 
 void TQVKProblem::DoLinkClicked(const QString &LinkName, const QString &LinkText)
 {
-    if (OnLinkClicked)
+    // The shell's panel takes links when it is there; a host without a
+    // panel gets them directly; with neither, the student is told.
+    if (OnLinkClicked) {
         OnLinkClicked(this, LinkName, LinkText);
+    } else if (const TExternalLinkHandler &handler = ExternalLinkHandler()) {
+        handler(LinkName, LinkText);
+    } else if (IMessagePresenter *presenter = MessagePresenter()) {
+        presenter->ShowMessage(QStringLiteral("External link \"%1\" requested\r\n%2").arg(LinkName, LinkText));
+    }
 }
 
 void TQVKProblem::DoUndoChanged(QObject *, QObject *Editor)
