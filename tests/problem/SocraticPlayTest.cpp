@@ -282,10 +282,10 @@ TEST_F(Socratic, ASavedPathIsReplayed)
     EXPECT_EQ(Current()->Name, "fin");
     EXPECT_EQ(*Problem.SocraticHistory, (QStringList{"<nextstep>", "via", "<nextstep>"}));
     const QByteArray review = Problem.SaveReviewData();
-    EXPECT_TRUE(review.contains("<socraticsteps><socstep navto=\"&lt;nextstep&gt;\"/><socstep navto=\"via\"/>"
-                                "<socstep navto=\"&lt;nextstep&gt;\"/></socraticsteps>")
-                || review.contains("<socraticsteps>"))
-        << review.toStdString();
+    const QString saved = QString::fromUtf8(review).simplified().replace("> <", "><");
+    EXPECT_TRUE(saved.contains("<socraticsteps><socstep navto=\"&lt;nextstep&gt;\"/><socstep navto=\"via\"/>"
+                               "<socstep navto=\"&lt;nextstep&gt;\"/></socraticsteps>"))
+        << saved.toStdString();
 
     QWidget page2;
     page2.resize(812, 600);
@@ -394,4 +394,29 @@ TEST_F(Socratic, RenderingAGuidedSolutionWalksTheTakenDetour)
     first.SetProblem(&fresh);
     fresh.RenderShownSteps({{&first.RichDocument(), first.ViewObject()}});
     EXPECT_EQ(View(&first), "One|Two|");
+}
+
+TEST_F(Socratic, TheExamplePlaysWithItsHintsAndPoints)
+{
+    // The example's input fields stand in as test answers here.
+    const TQVKObjectFactory old = SetObjectFactory(
+        QStringLiteral("field"), [](TQVKObjectHolder *O) { return std::make_unique<TTestAnswer>(O); });
+    Problem.LoadFromFile(QStringLiteral(LEDGERLY_TEST_DATA "/../examples/socratic-cogs.qvk"));
+    Problem.Display(&Page);
+    EXPECT_EQ(Current()->Name, "ask");
+    EXPECT_EQ(Problem.State, qvkWaitingInput);
+    TQVKSocraticHint *avail = Hint("avail_step");
+    ASSERT_TRUE(avail);
+    EXPECT_EQ(avail->GetPointValue(), 20);
+    avail->Select();
+    EXPECT_EQ(Current()->Name, "avail_step");
+    EXPECT_TRUE(View(Frame(Problem)).contains("Goods available for sale(20 points)|"));
+    Problem.NextStep();
+    EXPECT_EQ(Current()->Name, "ask_again");
+    // The solution is worth what is left on the solution step: 60 less 20.
+    EXPECT_EQ(Hint("solution")->GetPointValue(), 40);
+    Hint("solution")->Select();
+    EXPECT_EQ(Problem.State, qvkComplete);
+    EXPECT_EQ(Problem.GetSocraticPointsLeft(), 40);
+    SetObjectFactory(QStringLiteral("field"), old);
 }
