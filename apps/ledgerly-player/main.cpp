@@ -19,6 +19,7 @@
 #include "figures/MathImage.h"
 #include "problem/QVKArray.h"
 #include "problem/QVKPageSetup.h"
+#include "problem/QVKPopupStep.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKVariable.h"
 #include "problem/RVSymbolRenderer.h"
@@ -29,6 +30,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QFileInfo>
 #include <QImage>
 #include <QMainWindow>
@@ -298,6 +301,14 @@ int main(int argc, char **argv)
     RegisterValueObjectKinds();
     RegisterAnswerObjectKinds();
     RegisterFigureObjectKinds();
+    RegisterPopupObjectKinds();
+    // Web links open in the desktop's browser, and only web links do.
+    SetExternalLinkHandler([](const QString &Link, const QString &) {
+        const QUrl url(Link);
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+            QDesktopServices::openUrl(url);
+    });
     if (options.Mode == TOptions::Log) {
         QCoreApplication app(argc, argv);
         QTextStream out(stdout);

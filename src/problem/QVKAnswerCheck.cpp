@@ -97,7 +97,7 @@ bool TQVKObjectManager::CheckStep()
     if (maxTries > 1 && problem->Tries >= maxTries) {
         if (socratic) {
             ShowText(sqvkSelectHint, true);
-            problem->NavigateSocratic(QString(), 0, false);
+            problem->NavigateSocratic(QString(), 0, QString(), false);
             return false;
         }
         const int r = ShowFinalWrongMessage();
@@ -164,7 +164,7 @@ bool TQVKObjectManager::CheckStep()
             r = ShowFinalWrongMessage();
     }
     if (socratic && final) {
-        problem->NavigateSocratic(QString(), 0, false);
+        problem->NavigateSocratic(QString(), 0, QString(), false);
         return false;
     }
     return done();

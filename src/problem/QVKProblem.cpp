@@ -102,6 +102,8 @@ void TQVKProblem::Reset()
     Log.clear();
     LoadMessages.reset();
     UsedGroupPoints.clear();
+    SocraticHistory.reset();
+    TakenHints.reset();
     m_KeptParts.clear();
     CreateParts();
     StyleSheet.Clean();
@@ -228,6 +230,8 @@ void TQVKProblem::Display(QObject *APanel)
     UpdateViewStyle();
     LayoutManager->BuildFrames(Panel);
     NextStep();
+    if (HomeworkMode && ProblemType == qvkSocraticEx)
+        ReplaySocraticHistory();
     LayoutManager->UpdateScrollBars();
     RefreshFrames();
 }

@@ -23,6 +23,7 @@
 #include "expr/IQVKProblem.h"
 #include "problem/QVKElement.h"
 #include "problem/QVKObjectManager.h"
+#include "problem/QVKSocratic.h"
 #include "problem/QVKStep.h"
 #include "problem/QVKStyleSheet.h"
 
@@ -288,9 +289,71 @@ public:
     void MarkReviewAnswers();
     void RequestCheckAnswer(QObject *Sender);
     void GetInstructionText(QString &Text);
-    // The socratic navigation of a later part; fires OnNavigateSocratic.
-    void NavigateSocratic(const QString &Target, int Points, bool Header);
-    std::function<void(TQVKProblem *Sender, const QString &Target, int Points, bool Header)> OnNavigateSocratic;
+
+    // ---- socratic play ---------------------------------------------------------
+    // The path walked: a taken hint's target, or "<nextstep>" for a
+    // Continue; null before the first entry. "<restart>" empties it.
+    std::unique_ptr<QStringList> SocraticHistory;
+    // The hints taken, with what each cost; null when none was taken.
+    std::unique_ptr<std::vector<TQVKSocPointInfo>> TakenHints;
+    // Set by the print engine: rendering goes on past steps that stop.
+    bool RenderAll = false;
+    // With RecordAnswerStats: the step names and hint texts a replay met.
+    std::unique_ptr<QStringList> ReplayTrace;
+
+    void RecordSocraticNavigation(const QString &Target);
+    void AddTakenHint(const QString &Text, int Points);
+    void ClearTakenHints() { TakenHints.reset(); }
+    int GetTakenHintCount() const { return TakenHints ? int(TakenHints->size()) : 0; }
+    // An empty record outside the list.
+    TQVKSocPointInfo GetTakenHint(int Index) const;
+    // The shell calls it when the student restarts with new numbers.
+    void ResetSocraticMaxPoints();
+    // Keeps SocMaxPoints for the current step's solution step: a new
+    // solution step starts from its solution hint's points (less its
+    // group's booking); on the same one, Points above 0 are taken off.
+    void UpdateSocraticMaxPoints(int Points);
+    // MaxPoints x PointMultiplier, halves to even.
+    int GetSocraticMaxPoints() const;
+    // The maximum less every taken hint's points, not below 0.
+    int GetSocraticPointsLeft() const;
+    // A group keeps the first points booked for it.
+    void AddGroupPoints(const QString &Group, int Points);
+    int GetGroupPoints(const QString &Group) const;
+    // The Continue of a socratic exercise: along the navigation targets
+    // until a step stops the flow or none is left.
+    void FollowSocraticNavigation();
+    // A link hint taken: its header joins the current step, whose answers
+    // come back for another try.
+    void ShowHintLink(const QString &Xml, int Points);
+    // A hint that navigates, or a wrong answer that sends the student on:
+    // the step's answers are left (kept), the target shown with HeaderXml
+    // before it, and its own targets followed (a cycle ends at the first
+    // name visited twice). Complete: a dead end completes the problem.
+    void NavigateSocratic(const QString &Target, int Points, const QString &HeaderXml, bool Complete);
+    // Plays the saved history again after the first step is shown; a
+    // history entry whose hint no longer exists ends it with a warning.
+    void ReplaySocraticHistory();
+
+    // ---- rendering the shown steps (for printing) -----------------------------
+    // Where one frame's steps are rendered: a document and the widget
+    // showing it (controls are made for it; may be null).
+    struct TRenderView
+    {
+        TRVDocument *Document = nullptr;
+        QObject *View = nullptr;
+    };
+    // Renders every step shown so far, detours and taken hints included,
+    // into Views (indexed like the layout's frames; a step whose window no
+    // frame shows is skipped). The state of play is restored afterwards,
+    // also when rendering fails.
+    void RenderShownSteps(const std::vector<TRenderView> &Views);
+    // The printing twin of ShowStep: true when the step stops the flow (or
+    // is no step).
+    bool ShowStepInView(const TRenderView &View, const QString &StepName, const QString &Prefix);
+    void RenderHintLink(TRVDocument &Document, QObject *View, const QString &Xml, int Points);
+    void RenderSocraticSteps(TRVDocument &Document, QObject *View, const QString &Target, const QString &HeaderXml,
+                             int Points);
 
     // ---- popup windows ----------------------------------------------------------
     // Closes the open popup message, opens one for Xml (Width characters, 70
@@ -424,6 +487,10 @@ public:
     void LoadReviewDataFromFile(const QString &FileName);
     void LoadReviewDataFromStream(const QByteArray &Bytes);
     void ReadReviewData(TXmlNode Element);
+    // "socraticsteps": one "socstep" per history entry, its "navto" the
+    // entry; reading empties the history first and records each entry.
+    void WriteSocraticSteps(TXmlNode Element);
+    void ReadSocraticSteps(TXmlNode Element);
 
     // ---- XML -----------------------------------------------------------------
     void ReadFromXML(TXmlNode Element) override;

@@ -15,6 +15,7 @@
 
 #include "platform/richtext/RVDocument.h"
 #include "problem/RichViewXML.h"
+#include "utils/HostHooks.h"
 #include "utils/QVKStrings.h"
 
 #include <QBuffer>
@@ -397,11 +398,15 @@ void TQVKProblem::NextStep()
         // The student answered a step that also pauses: this Continue only
         // pauses; the next one goes on.
         State = qvkPaused;
+    } else if (ProblemType == qvkSocraticEx && current) {
+        FollowSocraticNavigation();
     } else {
         // The controller reports the end of the script as a stop.
         while (!Controller->Advance()) {
         }
     }
+    if (ProblemType == qvkSocraticEx && CurrentStep && State != qvkComplete)
+        UpdateSocraticMaxPoints(-1);
     MarkReviewAnswers();
     if (Replaying)
         return;
@@ -484,6 +489,7 @@ bool TQVKProblem::ShowStepOnPage(const QString &StepName, const QString &Prefix,
     }
     CurrentStep = step;
     step->HasAnswerControls = false;
+    step->ResetSocraticHints();
     const TQVKNewlineMode mode = NewLine ? qvkNextLine : step->NewlineMode;
     IQVKFramePanel *panel = LayoutManager->FindWindowPanel(step->GetWindow());
     if (!panel)
@@ -657,11 +663,6 @@ void TQVKProblem::RequestCheckAnswer(QObject *Sender)
 
 void TQVKProblem::GetInstructionText(QString &Text) { ObjectManager->GetInstructionText(Text); }
 
-void TQVKProblem::NavigateSocratic(const QString &Target, int Points, bool Header)
-{
-    if (OnNavigateSocratic)
-        OnNavigateSocratic(this, Target, Points, Header);
-}
 
 // ---------------------------------------------------------------------------
 // Popup windows
@@ -763,8 +764,15 @@ void TQVKProblem::DoEditObject(const QString &AName, QObject *Control)
 
 void TQVKProblem::DoLinkClicked(const QString &LinkName, const QString &LinkText)
 {
-    if (OnLinkClicked)
+    // The shell's panel takes links when it is there; a host without a
+    // panel gets them directly; with neither, the student is told.
+    if (OnLinkClicked) {
         OnLinkClicked(this, LinkName, LinkText);
+    } else if (const TExternalLinkHandler &handler = ExternalLinkHandler()) {
+        handler(LinkName, LinkText);
+    } else if (IMessagePresenter *presenter = MessagePresenter()) {
+        presenter->ShowMessage(QStringLiteral("External link \"%1\" requested\r\n%2").arg(LinkName, LinkText));
+    }
 }
 
 void TQVKProblem::DoUndoChanged(QObject *, QObject *Editor)

@@ -61,6 +61,8 @@ QByteArray TQVKProblem::SaveReviewData()
         root.SetAttribute(QStringLiteral("socmaxpoints"), QString::number(SocMaxPoints));
         root.SetAttribute(QStringLiteral("soclastsolstep"), SocLastSolStep);
         root.SetAttribute(QStringLiteral("socpointmult"), FloatToStr(PointMultiplier));
+        if (SocraticHistory)
+            WriteSocraticSteps(root.AppendElement(QStringLiteral("socraticsteps")));
     }
     ObjectManager->SaveResponses(root);
 
@@ -128,4 +130,24 @@ void TQVKProblem::ReadReviewData(TXmlNode Element)
         UsingInitialValues = TQVKUsingInitialValues(
             AttrToEnum(Element.Attribute(QStringLiteral("ic")), InitialValueNames, qvkRandomValues));
     }
+    for (TXmlNode child = Element.FirstChild(); child; child = child.NextSibling())
+        if (child.IsElement() && child.Name().compare(QLatin1String("socraticsteps"), Qt::CaseInsensitive) == 0)
+            ReadSocraticSteps(child);
+}
+
+void TQVKProblem::WriteSocraticSteps(TXmlNode Element)
+{
+    if (!SocraticHistory)
+        return;
+    for (const QString &entry : *SocraticHistory)
+        Element.AppendElement(QStringLiteral("socstep")).SetAttribute(QStringLiteral("navto"), entry);
+}
+
+void TQVKProblem::ReadSocraticSteps(TXmlNode Element)
+{
+    if (SocraticHistory)
+        SocraticHistory->clear();
+    for (TXmlNode child = Element.FirstChild(); child; child = child.NextSibling())
+        if (child.IsElement() && child.Name().compare(QLatin1String("socstep"), Qt::CaseInsensitive) == 0)
+            RecordSocraticNavigation(child.Attribute(QStringLiteral("navto")));
 }

@@ -22,7 +22,28 @@ void ForgetElement(TQVKElement *Element)
         problem->ElementDictionary.remove(key);
 }
 
-TQVKStep::TQVKStep(TQVKWindow *AOwner) : TQVKElement(AOwner) {}
+TQVKStep::TQVKStep(TQVKWindow *AOwner) : TQVKElement(AOwner)
+{
+    if (HasSocraticData(GetProblem()))
+        Socratic = std::make_unique<TQVKSocraticStep>(this);
+}
+
+bool TQVKStep::HasSocraticData(TQVKProblem *Problem)
+{
+    return TQVKProblem::Subject == qvkSubjectFinance || (Problem && Problem->ProblemType == qvkSocraticEx);
+}
+
+bool TQVKStep::IsSocraticDeadEnd() const
+{
+    return Socratic && Socratic->Hints.empty() && Socratic->IncHints.empty() && !HasAnswerControls
+           && (Socratic->NavTo.isEmpty() || Socratic->NavTo.compare(Name, Qt::CaseInsensitive) == 0);
+}
+
+void TQVKStep::ResetSocraticHints()
+{
+    if (Socratic)
+        Socratic->ResetTaken();
+}
 
 TQVKStep::~TQVKStep() { ForgetElement(this); }
 
@@ -89,10 +110,12 @@ void TQVKStep::ReadFromXML(TXmlNode Element)
             // ignored.
             if (problem && problem->ProblemType == qvkGuidedSolution)
                 GetDetour()->ReadFromXML(child);
+        } else if (Is(name, "socratic")) {
+            if (!Socratic && HasSocraticData(problem))
+                Socratic = std::make_unique<TQVKSocraticStep>(this);
+            if (Socratic)
+                Socratic->ReadFromXML(child);
         }
-        // Socratic data belongs to the finance subject's steps; this
-        // player's steps have none, so a "socratic" child is ignored like
-        // any other.
     }
 }
 
@@ -116,6 +139,8 @@ void TQVKStep::WriteToXML(TXmlNode Element)
         m_CorrectMessage->WriteToXML(Element.AppendElement(QStringLiteral("msgcorrect")));
     if (HasDetour())
         m_Detour->WriteToXML(Element.AppendElement(QStringLiteral("detour")));
+    if (Socratic && GetProblem() && GetProblem()->ProblemType == qvkSocraticEx)
+        Socratic->WriteToXML(Element.AppendElement(QStringLiteral("socratic")));
 
     // A step that never had text still gets its (empty) element, so the
     // document stays readable.

@@ -11,6 +11,7 @@
 #include "problem/QVKDetour.h"
 #include "problem/QVKElement.h"
 #include "problem/QVKMessage.h"
+#include "problem/QVKSocratic.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+class TQVKProblem;
 class TQVKWindow;
 
 enum TQVKNewlineMode { qvkAddBlank, qvkNextLine, qvkSameLine };
@@ -39,6 +41,19 @@ public:
     bool Import = false;
     int DetourDepth = 0;
     bool DetourTaken = false;
+    // The step's hints and navigation target in a socratic exercise; null
+    // when the step has none (see HasSocraticData).
+    std::unique_ptr<TQVKSocraticStep> Socratic;
+
+    // Socratic data is made for the finance subject's steps, and for the
+    // steps of socratic exercises, which have no play without it.
+    static bool HasSocraticData(TQVKProblem *Problem);
+    // The navigation target of the socratic data; empty without it.
+    QString SocraticNavTo() const { return Socratic ? Socratic->NavTo : QString(); }
+    // No hints, no answer control placed and no target other than itself
+    // (the socratic data must exist).
+    bool IsSocraticDeadEnd() const;
+    void ResetSocraticHints();
 
     TQVKWindow *GetWindow() const;
     void SetRichView(QObject *AView) { View = AView; }

@@ -5,7 +5,21 @@
 
 namespace {
 IMessagePresenter *g_presenter = nullptr;
+TExternalLinkHandler &LinkHandler()
+{
+    static TExternalLinkHandler handler;
+    return handler;
+}
 } // namespace
+
+TExternalLinkHandler SetExternalLinkHandler(TExternalLinkHandler Handler)
+{
+    TExternalLinkHandler previous = std::move(LinkHandler());
+    LinkHandler() = std::move(Handler);
+    return previous;
+}
+
+const TExternalLinkHandler &ExternalLinkHandler() { return LinkHandler(); }
 
 IMessagePresenter *SetMessagePresenter(IMessagePresenter *Presenter)
 {

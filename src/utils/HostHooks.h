@@ -40,8 +40,16 @@
 //    answers/QVKInputObject.h, which shows an answer object's right and wrong
 //    messages in the popup message window. None: nothing is shown and the
 //    modal result is 0.
+//
+// 8. External link handler: SetExternalLinkHandler below. A web link the
+//    student follows in a problem (a popup step's URL) is handed to the host
+//    here; the player never opens one itself. The host program opens only
+//    "http" and "https" links, in the desktop's browser. None: the link
+//    is announced in a message box ("External link ... requested").
 
 #include <QString>
+
+#include <functional>
 
 class QObject;
 
@@ -72,3 +80,10 @@ IMessagePresenter *MessagePresenter();
 int RunModalDialog(QObject *Dialog, const QString &Kind, const QString &Text);
 // Shows Dialog through the installed presenter, or directly.
 void ShowModelessDialog(QObject *Dialog, const QString &Kind, const QString &Text);
+
+// Receives a web link (Link, the address; Text, its title, may be empty).
+using TExternalLinkHandler = std::function<void(const QString &Link, const QString &Text)>;
+// Installs the host's handler (empty for none) and returns the previous one.
+TExternalLinkHandler SetExternalLinkHandler(TExternalLinkHandler Handler);
+// The installed handler; empty when none.
+const TExternalLinkHandler &ExternalLinkHandler();

@@ -21,6 +21,20 @@ TEST_F(Examples, LoadAndDrawWithinTheirConstraints)
 {
     // What each example promises beyond its limits, checked on every play.
     const std::map<QString, std::function<void()>> checks = {
+        {"bank-reconciliation.qvk",
+         [&] {
+             ASSERT_TRUE(Number("bank_bal") >= 8000 && Number("bank_bal") <= 15000);
+             ASSERT_TRUE(Number("dit") >= 500 && Number("dit") <= 2000);
+             ASSERT_TRUE(Number("oc") >= 300 && Number("oc") <= 1500);
+         }},
+        {"socratic-cogs.qvk",
+         [&] {
+             // Closing inventory never exceeds the opening one, so the cost
+             // of goods sold is at least the purchases.
+             ASSERT_GE(Number("end_inv"), 1000);
+             ASSERT_LE(Number("end_inv"), Number("begin_inv"));
+             ASSERT_TRUE(Number("purchases") >= 10000 && Number("purchases") <= 30000);
+         }},
         {"depreciation.qvk",
          [&] {
              const double cost = Number("cost"), salvage = Number("salvage_h") * 100;

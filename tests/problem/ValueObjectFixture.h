@@ -5,6 +5,7 @@
 #include "figures/MathImage.h"
 #include "problem/QVKArray.h"
 #include "problem/QVKObjectManager.h"
+#include "problem/QVKPopupStep.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKVariable.h"
 
@@ -22,6 +23,7 @@ protected:
         m_Array = SetObjectFactory(QStringLiteral("array"), {});
         RegisterValueObjectKinds();
         RegisterFigureObjectKinds();
+        RegisterPopupObjectKinds();
         RandomSeed(12345);
     }
     ~ValueObjects() override

@@ -1,0 +1,618 @@
+#include "problem/QVKPopupStepWindows.h"
+
+#include "problem/QVKFramePanel.h"
+#include "problem/QVKMessage.h"
+#include "problem/QVKObjectManager.h"
+#include "problem/QVKPopupMsg.h"
+#include "problem/QVKPopupStep.h"
+#include "problem/QVKProblem.h"
+#include "problem/QVKResources.h"
+#include "problem/QVKStep.h"
+
+#include "platform/richtext/RVDocument.h"
+#include "utils/HostHooks.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+QString NotFound(const QString &Name)
+{
+    return QStringLiteral("<rvxml><document><text>Step with the name ") + Name.toHtmlEscaped()
+           + QStringLiteral(" can not be found.</text></document></rvxml>");
+}
+
+QString ViewText(TQVKFramePanel *Panel)
+{
+    QString text;
+    const TRVItemContainer &items = Panel->RichDocument().Items;
+    for (int i = 0; i < items.Count(); ++i) {
+        const TRVItem &item = items.Item(i);
+        if (i > 0 && !item.SameAsPrev)
+            text += QLatin1Char('\n');
+        if (item.IsText())
+            text += item.ItemText;
+    }
+    return text;
+}
+
+// Delivers a resize at once while the widget is hidden: the frame panel
+// places its view on resize.
+void Place(QWidget *Widget, const QRect &Rect)
+{
+    const QSize old = Widget->size();
+    Widget->setGeometry(Rect);
+    if (!Widget->isVisible() && old != Rect.size()) {
+        QResizeEvent event(Rect.size(), old);
+        QCoreApplication::sendEvent(Widget, &event);
+    }
+}
+
+int ScreenHeight(QWidget *Widget)
+{
+    QScreen *screen = Widget && Widget->screen() ? Widget->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().height() : 768;
+}
+
+QWidget *PagePanel(TQVKProblem *Problem) { return Problem ? qobject_cast<QWidget *>(Problem->Panel.data()) : nullptr; }
+
+void AppendStep(TQVKFramePanel *Panel, TQVKProblem *Problem, const QString &Name)
+{
+    TQVKStep *step = Problem ? Problem->FindStep(Name) : nullptr;
+    Panel->AppendRichText(step ? step->RichText : NotFound(Name), qvkNextLine);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The link label and the icon button
+
+TQVKVarLabel::TQVKVarLabel(TQVKPopupStep *APopupStep, QWidget *Parent) : QLabel(Parent), PopupStep(APopupStep)
+{
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+}
+
+QColor TQVKVarLabel::TextColor() const
+{
+    return PopupStep && PopupStep->IsActive() ? QColor(0, 0, 255) : palette().color(QPalette::WindowText);
+}
+
+bool TQVKVarLabel::Underlined() const { return PopupStep && PopupStep->IsActive(); }
+
+void TQVKVarLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    QFont f = font();
+    f.setUnderline(Underlined());
+    painter.setFont(f);
+    painter.setPen(TextColor());
+    painter.drawText(contentsRect(), int(alignment()), text());
+}
+
+TQVKPopupStepButton::TQVKPopupStepButton(TQVKPopupStep *APopupStep, int Icon, QWidget *Parent)
+    : QAbstractButton(Parent), PopupStep(APopupStep), FIcon(Icon)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+    resize(sizeHint());
+}
+
+void TQVKPopupStepButton::SetIcon(int Icon)
+{
+    FIcon = Icon;
+    update();
+}
+
+QSize TQVKPopupStepButton::sizeHint() const
+{
+    const TQVKImageList &images = QVKResources().QVKPopupImages;
+    return images.Count() > 0 ? images.Strips[0].PictureSize : QSize(25, 25);
+}
+
+void TQVKPopupStepButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    painter.drawImage(0, 0, QVKResources().QVKPopupImages.Picture(0, FIcon));
+}
+
+// ---------------------------------------------------------------------------
+// The panel
+
+std::function<QWidget *()> TQVKPopupStepPanel::WidgetUnderMouse = [] { return QApplication::widgetAt(QCursor::pos()); };
+
+TQVKPopupStepPanel::TQVKPopupStepPanel(TQVKPopupStep *APopupStep, QWidget *Parent)
+    : QWidget(Parent), PopupStep(APopupStep)
+{
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+    setAccessibleName(QStringLiteral("Popup step"));
+    MakeInner();
+    UpdateFromObject();
+}
+
+TQVKPopupStepPanel::~TQVKPopupStepPanel() { ClosePopups(); }
+
+void TQVKPopupStepPanel::MakeInner()
+{
+    delete FLabel;
+    delete FButton;
+    FLabel = nullptr;
+    FButton = nullptr;
+    QWidget *inner;
+    if (PopupStep->IsHyperlink) {
+        FLabel = new TQVKVarLabel(PopupStep, this);
+        FLabel->setText(PopupStep->GetLabelText());
+        FLabel->adjustSize();
+        inner = FLabel;
+    } else {
+        FButton = new TQVKPopupStepButton(PopupStep, PopupStep->GetIconForCreation(), this);
+        inner = FButton;
+    }
+    inner->installEventFilter(this);
+    inner->setAccessibleName(PopupStep->IsHyperlink ? PopupStep->GetLabelText() : QStringLiteral("Popup step"));
+    inner->move(0, 0);
+    inner->show();
+}
+
+void TQVKPopupStepPanel::UpdateFromObject()
+{
+    if (PopupStep->IsHyperlink != (FLabel != nullptr))
+        MakeInner();
+    QWidget *inner = FLabel ? static_cast<QWidget *>(FLabel) : FButton;
+    if (FLabel) {
+        FLabel->setText(PopupStep->GetLabelText());
+        FLabel->adjustSize();
+    } else if (FButton->Icon() != PopupStep->IconIndex && TQVKPopupStep::IsUsableIcon(PopupStep->IconIndex)) {
+        FButton->SetIcon(PopupStep->IconIndex);
+    }
+    if (FButton)
+        FButton->resize(FButton->sizeHint());
+    inner->setToolTip(PopupStep->GetHintText());
+    if (PopupStep->IsActive()) {
+        setCursor(Qt::PointingHandCursor);
+        inner->setCursor(Qt::PointingHandCursor);
+        resize(inner->size());
+        setFixedSize(inner->size());
+    } else if (FLabel) {
+        unsetCursor();
+        inner->setCursor(Qt::ArrowCursor);
+        setFixedSize(inner->size());
+    } else {
+        // An inactive icon takes no room in the text.
+        setFixedSize(0, 0);
+    }
+}
+
+bool TQVKPopupStepPanel::GetBaselineDescent(int &Descent) const
+{
+    if (FLabel) {
+        Descent = QFontMetrics(FLabel->font()).descent();
+        return true;
+    }
+    Descent = 7;
+    return true;
+}
+
+bool TQVKPopupStepPanel::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == FLabel || Watched == FButton) {
+        switch (Event->type()) {
+        case QEvent::MouseButtonRelease: {
+            auto *mouse = static_cast<QMouseEvent *>(Event);
+            if (mouse->button() == Qt::LeftButton && static_cast<QWidget *>(Watched)->rect().contains(mouse->position().toPoint()))
+                PopupStep->Activate(this);
+            break;
+        }
+        case QEvent::Enter:
+            if (PopupStep->Rollover && PopupStep->IsActive())
+                ShowPopup();
+            break;
+        case QEvent::Leave:
+            if (PopupStep->Rollover && PopupStep->IsActive())
+                ClosePopups();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void TQVKPopupStepPanel::ShowPopup()
+{
+    TQVKMessage *message = PopupStep->GetMessage();
+    if (message->IsEmpty()) {
+        if (IMessagePresenter *presenter = MessagePresenter())
+            presenter->ShowMessage(QStringLiteral("No steps are associated with this popup"));
+        return;
+    }
+    QWidget *owner = PagePanel(PopupStep->Problem);
+    if (PopupStep->Rollover) {
+        CloseRollover();
+        auto *rollover = new TfrmStepsRollover(owner ? owner : this->window(), message);
+        RolloverWindow = rollover;
+        const QPoint origin = mapToGlobal(QPoint(0, 0));
+        const int controlBottom = origin.y() + height();
+        int top = controlBottom + 20;
+        if (top + rollover->height() > ScreenHeight(this) && rollover->height() < origin.y())
+            top = origin.y() - rollover->height();
+        rollover->move(origin.x(), top);
+        rollover->show();
+        if (!FTimer) {
+            FTimer = new QTimer(this);
+            FTimer->setInterval(100);
+            connect(FTimer, &QTimer::timeout, this, &TQVKPopupStepPanel::CheckMouse);
+        }
+        FTimer->start();
+        return;
+    }
+    QString caption;
+    PopupStep->GetCaption(caption);
+    QWidget *window;
+    QString kind;
+    if (TQVKProblem::Subject == qvkSubjectAccounting) {
+        if (PopupStepWindow)
+            PopupStepWindow->close();
+        auto *popup = new TfrmPopupStep(owner, message);
+        PopupStepWindow = popup;
+        window = popup;
+        kind = QStringLiteral("Popup step");
+    } else {
+        if (PopupMessageWindow)
+            PopupMessageWindow->close();
+        auto *popup = new TfrmPopupMsg(owner, message, false, false, true, true);
+        PopupMessageWindow = popup;
+        window = popup;
+        kind = QStringLiteral("Popup message");
+    }
+    window->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    window->setWindowTitle(caption);
+    // Centred on the main window when it is shown, else on the screen.
+    QWidget *main = owner ? owner->window() : nullptr;
+    const QRect area = main ? QRect(main->mapToGlobal(QPoint(0, 0)), main->size())
+                            : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
+                                                                : QRect(0, 0, 1024, 768));
+    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    ShowModelessDialog(window, kind, caption);
+}
+
+void TQVKPopupStepPanel::CloseRollover()
+{
+    if (FTimer) {
+        FTimer->stop();
+        delete FTimer;
+        FTimer = nullptr;
+    }
+    if (RolloverWindow) {
+        QWidget *window = RolloverWindow;
+        RolloverWindow = nullptr;
+        window->close();
+    }
+}
+
+void TQVKPopupStepPanel::ClosePopups()
+{
+    if (PopupMessageWindow) {
+        QWidget *window = PopupMessageWindow;
+        PopupMessageWindow = nullptr;
+        window->close();
+    }
+    if (PopupStepWindow) {
+        QWidget *window = PopupStepWindow;
+        PopupStepWindow = nullptr;
+        window->close();
+    }
+    CloseRollover();
+}
+
+void TQVKPopupStepPanel::CheckMouse()
+{
+    QWidget *under = WidgetUnderMouse ? WidgetUnderMouse() : nullptr;
+    if (under != this && !(under && isAncestorOf(under)))
+        ClosePopups();
+}
+
+// ---------------------------------------------------------------------------
+// The popup step window
+
+const QColor TfrmPopupStep::BarColor(228, 228, 212);
+const QColor TfrmPopupStep::Navy(0, 0, 128);
+
+namespace {
+constexpr int TopBar = 25, SideBar = 8, BottomBar = 8, Band = 13, Edge = 3, Inner = 6;
+} // namespace
+
+TfrmPopupStep::TfrmPopupStep(QWidget *Owner, TQVKMessage *Message)
+    : QDialog(Owner), FMessage(Message), FProblem(Message ? Message->Problem : nullptr)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAccessibleName(QStringLiteral("Popup step"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+    resize(345, 440);
+
+    pnlTop = new QWidget(this);
+    pnlTop->setAccessibleName(QStringLiteral("Header"));
+    auto makeLabel = [this](const QString &Text) {
+        auto *label = new QLabel(Text, pnlTop);
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(13);
+        font.setBold(true);
+        font.setUnderline(true);
+        label->setFont(font);
+        label->setAccessibleName(Text);
+        label->setCursor(Qt::PointingHandCursor);
+        label->adjustSize();
+        label->installEventFilter(this);
+        SetLabelColor(label, Navy);
+        return label;
+    };
+    lblNextStep = makeLabel(QStringLiteral("Next Step"));
+    lblClose = makeLabel(QStringLiteral("Close Window"));
+
+    FramePanel = new TQVKFramePanel(this);
+    FramePanel->SetProblem(FProblem);
+    FramePanel->SetBorder(Qt::white, 0);
+    FramePanel->setAccessibleName(QStringLiteral("Popup text"));
+
+    MeasureProblemLine(FProblem, FCharWidth, FLineHeight);
+    lblNextStep->setVisible(FMessage && FMessage->GetStepCount() > 1);
+    Place(this, QRect(pos(), QSize(FWidthChars * FCharWidth, height())));
+    LayoutParts();
+    ShowNextStep();
+    if (Owner) {
+        const QPoint origin = Owner->mapToGlobal(QPoint(0, 0));
+        move(origin.x() + (Owner->width() - width()) / 2, origin.y() + (Owner->height() - height()) / 2);
+    }
+}
+
+QString TfrmPopupStep::PlainText() const { return ViewText(FramePanel); }
+
+void TfrmPopupStep::SetLabelColor(QLabel *Label, const QColor &Color)
+{
+    QPalette p = Label->palette();
+    p.setColor(QPalette::WindowText, Color);
+    Label->setPalette(p);
+}
+
+void TfrmPopupStep::ShowNextStep()
+{
+    if (FMessage && FStepIndex < FMessage->GetStepCount() - 1) {
+        ++FStepIndex;
+        AppendStep(FramePanel, FProblem, FMessage->Steps.value(FStepIndex));
+    }
+    SizeToContent();
+    if (FMessage && FStepIndex >= FMessage->GetStepCount() - 1 && !lblNextStep->isHidden()) {
+        SetLabelColor(lblNextStep, QColor(128, 128, 128));
+        FNextFinished = true;
+    }
+}
+
+void TfrmPopupStep::SizeToContent()
+{
+    const int c = FramePanel->ContentHeight();
+    const int h = std::max(c - FHeightShown - 10, FLineHeight);
+    FHeightShown = c;
+    int clientHeight = h + TopBar + BottomBar + Band + Band + 10;
+    if (FStepIndex > 0)
+        clientHeight = std::max(height(), clientHeight);
+    clientHeight = std::min(clientHeight, ScreenHeight(this));
+    Place(this, QRect(pos(), QSize(width(), clientHeight)));
+    LayoutParts();
+    FramePanel->UpdateScrollBar(true);
+}
+
+void TfrmPopupStep::LayoutParts()
+{
+    pnlTop->setGeometry(0, 0, width(), TopBar);
+    lblNextStep->move(SideBar, (TopBar - lblNextStep->height()) / 2);
+    lblClose->move(width() - SideBar - lblClose->width(), (TopBar - lblClose->height()) / 2);
+    const int x = SideBar + Edge + Inner;
+    const int y = TopBar + Band;
+    Place(FramePanel, QRect(x, y, std::max(1, width() - 2 * x), std::max(1, height() - y - Band - BottomBar)));
+}
+
+void TfrmPopupStep::resizeEvent(QResizeEvent *Event)
+{
+    QDialog::resizeEvent(Event);
+    LayoutParts();
+}
+
+void TfrmPopupStep::showEvent(QShowEvent *Event)
+{
+    QDialog::showEvent(Event);
+    // Sized to its whole content once it is on the screen.
+    FHeightShown = 0;
+    const int index = FStepIndex;
+    FStepIndex = 0;
+    SizeToContent();
+    FStepIndex = index;
+}
+
+void TfrmPopupStep::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), BarColor);
+    // The white area inside the bars, with rounded corners.
+    const QRect white(SideBar, TopBar, width() - 2 * SideBar, height() - TopBar - BottomBar);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(white, 13, 13);
+}
+
+bool TfrmPopupStep::eventFilter(QObject *Watched, QEvent *Event)
+{
+    auto *label = qobject_cast<QLabel *>(Watched);
+    if (label == lblNextStep || label == lblClose) {
+        const bool finished = label == lblNextStep && FNextFinished;
+        if (Event->type() == QEvent::Enter && !finished)
+            SetLabelColor(label, Qt::white);
+        else if (Event->type() == QEvent::Leave && !finished)
+            SetLabelColor(label, Navy);
+        else if (Event->type() == QEvent::MouseButtonRelease) {
+            if (label == lblClose)
+                close();
+            else if (!FNextFinished)
+                ShowNextStep();
+        }
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
+void TfrmPopupStep::keyPressEvent(QKeyEvent *Event)
+{
+    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+        if (lblNextStep->isHidden() || FNextFinished)
+            close();
+        else
+            ShowNextStep();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
+}
+
+void TfrmPopupStep::done(int Result)
+{
+    TQVKProblem *problem = FProblem;
+    QDialog::done(Result);
+    if (problem) {
+        try {
+            problem->FocusFirstAnswer();
+        } catch (...) {
+            // Nothing to focus now: the page stays as it is.
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The rollover window
+
+const QColor TfrmStepsRollover::Color(255, 255, 187);
+
+TfrmStepsRollover::TfrmStepsRollover(QWidget *Owner, TQVKMessage *Message)
+    : QWidget(Owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(QStringLiteral("Popup steps"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Color);
+    setPalette(p);
+
+    TQVKProblem *problem = Message ? Message->Problem : nullptr;
+    FramePanel = new TQVKFramePanel(this);
+    FramePanel->SetProblem(problem);
+    FramePanel->SetBorder(Color, 0);
+    MeasureProblemLine(problem, FCharWidth, FLineHeight);
+
+    const int w = (Message ? std::max(20, Message->WidthChars) : 70) * FCharWidth;
+    Place(FramePanel, QRect(5, 5, w, FLineHeight));
+    const TColor background = RGBColor(255, 255, 187);
+    FramePanel->RichDocument().Color = background;
+    if (Message)
+        for (const QString &name : Message->Steps) {
+            AppendStep(FramePanel, problem, name);
+            FramePanel->RichDocument().Color = background;
+        }
+    const int content = FramePanel->ContentHeight();
+    const int clientHeight = std::min(content + 10, ScreenHeight(Owner));
+    resize(w + 10, clientHeight);
+    Place(FramePanel, QRect(5, 5, w, content));
+    FramePanel->UpdateScrollBar(true);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, width() + 1, height() + 1), 2, 2);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+QString TfrmStepsRollover::PlainText() const { return ViewText(FramePanel); }
+
+void TfrmStepsRollover::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Color);
+    painter.setPen(Qt::black);
+    painter.drawRoundedRect(QRect(0, 0, width() - 1, height() - 1), 3, 3);
+}
+
+// ---------------------------------------------------------------------------
+// The detour link's button
+
+TQVKDetourLinkControl::TQVKDetourLinkControl(TQVKDetourLink *ALink, QWidget *Parent)
+    : QAbstractButton(Parent), Link(ALink)
+{
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(QLatin1String(TQVKDetourLink::HintText));
+    setAccessibleName(QStringLiteral("Detour link"));
+    resize(sizeHint());
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (Link)
+            Link->Click(this);
+    });
+}
+
+QSize TQVKDetourLinkControl::sizeHint() const
+{
+    const TQVKImageList &images = QVKResources().QVKPopupImages;
+    return images.Count() > 1 ? images.Strips[1].PictureSize : QSize(69, 25);
+}
+
+void TQVKDetourLinkControl::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const int face = isDown() ? 2 : underMouse() ? 1 : 0;
+    painter.drawImage(0, 0, QVKResources().QVKPopupImages.Picture(1, face));
+}
+
+// ---------------------------------------------------------------------------
+
+void RegisterPopupObjectKinds()
+{
+    SetObjectFactory(QStringLiteral("popupstep"),
+                     [](TQVKObjectHolder *Owner) { return std::make_unique<TQVKPopupStep>(Owner); });
+    SetObjectFactory(QStringLiteral("detourlink"),
+                     [](TQVKObjectHolder *Owner) { return std::make_unique<TQVKDetourLink>(Owner); });
+    TQVKPopupStep::ControlHooks.Create = [](TQVKPopupStep &Step, QObject *View) -> QObject * {
+        return new TQVKPopupStepPanel(&Step, qobject_cast<QWidget *>(View));
+    };
+    TQVKPopupStep::ControlHooks.Update = [](TQVKPopupStep &, QObject *Control, int &) {
+        if (auto *panel = qobject_cast<TQVKPopupStepPanel *>(Control))
+            panel->UpdateFromObject();
+    };
+    TQVKPopupStep::ControlHooks.Open = [](QObject *Control) {
+        if (auto *panel = qobject_cast<TQVKPopupStepPanel *>(Control))
+            panel->ShowPopup();
+    };
+    TQVKDetourLink::ControlHooks.Create = [](TQVKDetourLink &Link, QObject *View) -> QObject * {
+        return new TQVKDetourLinkControl(&Link, qobject_cast<QWidget *>(View));
+    };
+    TQVKDetourLink::ControlHooks.Collapse = [](QObject *Control) {
+        if (auto *w = qobject_cast<QWidget *>(Control)) {
+            w->hide();
+            w->setFixedSize(0, 0);
+        }
+    };
+}

@@ -1,0 +1,399 @@
+// Popup steps and detour links: their XML (defaults and what is written
+// when), the URL handed to the host, the control chosen by "ishyperlink"
+// and how it looks active and inactive, the popup step window played step
+// by step, the rollover window under the control closed by its 100 ms mouse
+// check, and the detour link's request. Every dialog goes through the
+// scripted presenter.
+
+#include "PageTestSupport.h"
+#include "support/ScriptedPresenter.h"
+
+#include "problem/QVKMessage.h"
+#include "problem/QVKPopupStep.h"
+#include "problem/QVKPopupStepWindows.h"
+#include "problem/QVKFramePanel.h"
+
+#include "platform/xml/XmlDom.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace pagetest;
+
+namespace {
+
+QString Steps(const QString &Items)
+{
+    return QStringLiteral("<window name=\"w\"><step name=\"s\">") + Rvxml(Items)
+           + QStringLiteral("</step></window><window name=\"g\">"
+                            "<step name=\"g1\">")
+           + Rvxml("<text>First note</text>") + QStringLiteral("</step><step name=\"g2\">")
+           + Rvxml("<text>Second note</text>") + QStringLiteral("</step><step name=\"g3\">")
+           + Rvxml("<text>Third note</text>") + QStringLiteral("</step></window>");
+}
+
+class Popups : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InstallQVKFramePanels();
+        RegisterPopupObjectKinds();
+        Page.resize(812, 600);
+        m_Under = TQVKPopupStepPanel::WidgetUnderMouse;
+    }
+    void TearDown() override
+    {
+        TQVKPopupStepPanel::WidgetUnderMouse = m_Under;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // One step "s" holding Items, over objects Objects; notes g1..g3.
+    void Show(const QString &Objects, const QString &Items, const QString &Type = QStringLiteral("exercise"))
+    {
+        LoadText(Problem, QStringLiteral("<qvk version=\"1.0\"><meta name=\"problemtype\" value=\"%1\"/><objects>")
+                              .arg(Type)
+                          + Objects + QStringLiteral("</objects><windows>") + Steps(Items)
+                          + QStringLiteral("</windows><layout type=\"full\"><frame window=\"w\"/></layout>"
+                                           "<controller><display step=\"s\"/></controller></qvk>"));
+        ASSERT_TRUE(!Problem.LoadMessages || Problem.LoadMessages->isEmpty())
+            << Problem.LoadMessages->join('\n').toStdString();
+        Problem.Display(&Page);
+    }
+    TQVKPopupStepPanel *PanelOf(const QString &Name)
+    {
+        for (auto *panel : Page.findChildren<TQVKPopupStepPanel *>())
+            if (panel->PopupStep->Name() == Name)
+                return panel;
+        return nullptr;
+    }
+    TQVKPopupStep *Object(const QString &Name) { return dynamic_cast<TQVKPopupStep *>(Problem.FindObject(Name)); }
+    static void Click(QWidget *W)
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), W->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), W->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(W, &press);
+        QApplication::sendEvent(W, &release);
+    }
+
+    TTestKinds Kinds;
+    TScriptedPresenter Presenter;
+    QWidget Page;
+    TQVKProblem Problem;
+
+private:
+    std::function<QWidget *()> m_Under;
+};
+
+// The object's element written back after reading Attrs.
+QString RoundTrip(TQVKProblem &Problem, const QString &Element)
+{
+    LoadText(Problem, QStringLiteral("<qvk version=\"1.0\"><objects>") + Element
+                          + QStringLiteral("</objects></qvk>"));
+    const QString xml = QString::fromUtf8(Problem.SaveToBytes());
+    const int start = xml.indexOf(QStringLiteral("<popupstep")) >= 0 ? xml.indexOf(QStringLiteral("<popupstep"))
+                                                                     : xml.indexOf(QStringLiteral("<detourlink"));
+    const int end = xml.indexOf(QStringLiteral("</objects>"));
+    return xml.mid(start, end - start).simplified().replace(QStringLiteral("> <"), QStringLiteral("><"));
+}
+
+} // namespace
+
+TEST_F(Popups, DefaultsWhenReadAndWhatIsWrittenBack)
+{
+    LoadText(Problem, QStringLiteral("<qvk version=\"1.0\"><objects><popupstep name=\"p\"/></objects></qvk>"));
+    TQVKPopupStep *p = Object("p");
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->IsHyperlink);
+    EXPECT_EQ(p->IconIndex, 0); // missing "iconindex" reads as 0
+    EXPECT_FALSE(p->IsWebLink || p->InvisibleInTests || p->Rollover || p->OverrideTooltip || p->NoPrint);
+    EXPECT_FALSE(p->HasMessage());
+    QString caption;
+    p->GetCaption(caption);
+    EXPECT_EQ(caption, "More Info");
+    EXPECT_FALSE(p->IsAnswerControl(nullptr));
+
+    // A fresh object (never read) has icon index -1 and writes it.
+    TQVKObjectHolder holder(nullptr);
+    TQVKPopupStep fresh(&holder);
+    EXPECT_EQ(fresh.IconIndex, -1);
+    EXPECT_FALSE(fresh.InvisibleInTests); // the player's subject is accounting
+
+    const struct
+    {
+        const char *In;
+        const char *Out;
+    } cases[] = {
+        {"<popupstep name=\"p\"/>", "<popupstep name=\"p\" iconindex=\"0\" tooltiptext=\"\" url=\"\"/>"},
+        {"<popupstep name=\"p\" iconindex=\"3\" hyperlinktext=\"ignored\" tooltiptext=\"Tip\" url=\"x.htm\"/>",
+         "<popupstep name=\"p\" iconindex=\"3\" tooltiptext=\"Tip\" url=\"x.htm\"/>"},
+        {"<popupstep name=\"p\" ishyperlink=\"1\" hyperlinktext=\"See ~rate\" iconindex=\"3\"/>",
+         "<popupstep name=\"p\" ishyperlink=\"1\" hyperlinktext=\"See ~rate\" tooltiptext=\"\" url=\"\"/>"},
+        {"<popupstep name=\"p\" isweblink=\"true\" invisibletest=\"1\" rollover=\"1\" overridetooltip=\"1\" noprint=\"1\"/>",
+         "<popupstep name=\"p\" iconindex=\"0\" tooltiptext=\"\" url=\"\" isweblink=\"1\" invisibletest=\"1\" "
+         "rollover=\"1\" overridetooltip=\"1\" noprint=\"1\"/>"},
+        {"<popupstep name=\"p\" rollover=\"0\"><message cw=\"40\" ch=\"0\"/></popupstep>",
+         "<popupstep name=\"p\" iconindex=\"0\" tooltiptext=\"\" url=\"\"/>"},
+        {"<popupstep name=\"p\"><message cw=\"40\" ch=\"0\"><display step=\"g1\"/></message></popupstep>",
+         "<popupstep name=\"p\" iconindex=\"0\" tooltiptext=\"\" url=\"\"><message cw=\"40\" ch=\"0\">"
+         "<display step=\"g1\"/></message></popupstep>"},
+        // Only a child named exactly "message" is the message.
+        {"<popupstep name=\"p\"><Message cw=\"40\" ch=\"0\"><display step=\"g1\"/></Message></popupstep>",
+         "<popupstep name=\"p\" iconindex=\"0\" tooltiptext=\"\" url=\"\"/>"},
+        {"<detourlink name=\"d\" comments=\"why\" foo=\"bar\"/>", "<detourlink name=\"d\" comments=\"why\"/>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.In);
+        EXPECT_EQ(RoundTrip(Problem, QString::fromUtf8(c.In)), QString::fromUtf8(c.Out));
+    }
+}
+
+TEST_F(Popups, UrlsKeepTheirSchemeAndWebLinksGoToTheHost)
+{
+    TQVKObjectHolder holder(nullptr);
+    TQVKPopupStep p(&holder);
+    const struct
+    {
+        const char *Url;
+        const char *Expected;
+    } cases[] = {
+        {"docs/rates.htm", "http://docs/rates.htm"},
+        {"www.example.com", "http://www.example.com"},
+        {"HTTP://Example.com/A", "HTTP://Example.com/A"},
+        {"https://example.com", "https://example.com"},
+        {"mailto:teacher@example.com", "mailto:teacher@example.com"},
+        {"example.com:8080/page", "http://example.com:8080/page"},
+        {"", "http://"},
+    };
+    for (const auto &c : cases) {
+        p.Url = QString::fromUtf8(c.Url);
+        QString url;
+        p.GetUrl(url);
+        EXPECT_EQ(url, QString::fromUtf8(c.Expected)) << c.Url;
+    }
+
+    // The meta data keeps the URL as handed on, and the title when there is one.
+    LoadText(Problem, QStringLiteral("<qvk version=\"1.0\"><objects>"
+                                     "<popupstep name=\"web\" isweblink=\"1\" url=\"example.com\" ishyperlink=\"1\" hyperlinktext=\"Guide\"/>"
+                                     "<popupstep name=\"bare\" isweblink=\"1\" url=\"https://a.org\"/>"
+                                     "<popupstep name=\"blank\" isweblink=\"1\" url=\"  \"/>"
+                                     "<popupstep name=\"local\" url=\"b.org\"/></objects></qvk>"));
+    Problem.ObjectManager->StoreMetaData();
+    EXPECT_EQ(Problem.MetaValue("url.web"), "http://example.com");
+    EXPECT_EQ(Problem.MetaValue("url.web.title"), "Guide");
+    EXPECT_EQ(Problem.MetaValue("url.bare"), "https://a.org");
+    EXPECT_EQ(Problem.MetaValue("url.bare.title"), "");
+    EXPECT_EQ(Problem.MetaValue("url.blank"), "");
+    EXPECT_EQ(Problem.MetaValue("url.local"), "");
+
+    // Activation hands the link to the shell's event, else to the host's
+    // handler, else the student is told.
+    QStringList links;
+    Problem.OnLinkClicked = [&](TQVKProblem *, const QString &Name, const QString &Text) { links << Name + "|" + Text; };
+    auto *web = dynamic_cast<TQVKPopupStep *>(Problem.FindObject("web"));
+    web->Activate(nullptr);
+    EXPECT_EQ(links, QStringList{"http://example.com|Guide"});
+    Problem.OnLinkClicked = nullptr;
+    const TExternalLinkHandler old = SetExternalLinkHandler([&](const QString &L, const QString &) { links << L; });
+    web->Activate(nullptr);
+    EXPECT_EQ(links.last(), "http://example.com");
+    SetExternalLinkHandler(nullptr);
+    Presenter.ExpectMessage();
+    web->Activate(nullptr);
+    EXPECT_EQ(Presenter.Last("Message").Text, "External link \"http://example.com\" requested\r\nGuide");
+    SetExternalLinkHandler(old);
+}
+
+TEST_F(Popups, LabelOrButtonChosenByIsHyperlink)
+{
+    Show("<var name=\"rate\" value=\"6%\"/>"
+         "<popupstep name=\"link\" ishyperlink=\"1\" hyperlinktext=\"See ~rate\" tooltiptext=\"At ~rate\" invisibletest=\"1\"/>"
+         "<popupstep name=\"icon\" iconindex=\"5\" tooltiptext=\"Data\" invisibletest=\"1\"/>"
+         "<popupstep name=\"icon3\" iconindex=\"3\"/>",
+         "<text>Read </text><control br=\"0\">link</control><control br=\"0\">icon</control><control br=\"0\">icon3</control>");
+    TQVKPopupStepPanel *link = PanelOf("link");
+    TQVKPopupStepPanel *icon = PanelOf("icon");
+    ASSERT_TRUE(link && icon && PanelOf("icon3"));
+    ASSERT_TRUE(link->Label());
+    EXPECT_FALSE(link->Button());
+    EXPECT_EQ(link->Label()->text(), "See 6%");
+    EXPECT_EQ(link->Label()->toolTip(), "At 6%");
+    EXPECT_EQ(link->Label()->TextColor(), QColor(0, 0, 255));
+    EXPECT_TRUE(link->Label()->Underlined());
+    EXPECT_EQ(link->size(), link->Label()->size());
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    int descent = 0;
+    EXPECT_TRUE(link->GetBaselineDescent(descent));
+    EXPECT_EQ(descent, QFontMetrics(link->Label()->font()).descent());
+
+    ASSERT_TRUE(icon->Button());
+    EXPECT_EQ(icon->Button()->Icon(), 0); // index 5 is past the usable icons
+    EXPECT_EQ(PanelOf("icon3")->Button()->Icon(), 3);
+    EXPECT_EQ(icon->size(), QSize(25, 25));
+    EXPECT_TRUE(icon->GetBaselineDescent(descent));
+    EXPECT_EQ(descent, 7);
+
+    // An update to an unusable index keeps the icon; switching the kind
+    // swaps the inner control.
+    Object("icon3")->IconIndex = 9;
+    PanelOf("icon3")->UpdateFromObject();
+    EXPECT_EQ(PanelOf("icon3")->Button()->Icon(), 3);
+    Object("icon3")->IconIndex = 1;
+    PanelOf("icon3")->UpdateFromObject();
+    EXPECT_EQ(PanelOf("icon3")->Button()->Icon(), 1);
+    Object("icon3")->IsHyperlink = true;
+    Object("icon3")->HyperlinkText = "now a link";
+    PanelOf("icon3")->UpdateFromObject();
+    ASSERT_TRUE(PanelOf("icon3")->Label());
+    EXPECT_FALSE(PanelOf("icon3")->Button());
+
+    // In test mode "invisibletest" makes them inactive: a plain label, an
+    // icon that takes no room, and clicks that do nothing.
+    Problem.TestMode = true;
+    link->UpdateFromObject();
+    icon->UpdateFromObject();
+    EXPECT_NE(link->Label()->TextColor(), QColor(0, 0, 255));
+    EXPECT_FALSE(link->Label()->Underlined());
+    EXPECT_NE(link->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(link->Label()->toolTip(), "");
+    EXPECT_EQ(icon->size(), QSize(0, 0));
+    Click(link->Label()); // no message box: the presenter would fail on it
+    EXPECT_TRUE(Presenter.Shown.empty());
+}
+
+TEST_F(Popups, APopupStepWindowPlaysItsStepsOneAfterAnother)
+{
+    Show("<popupstep name=\"p\" tooltiptext=\"Notes\"><message cw=\"40\" ch=\"0\"><display step=\"g1\"/>"
+         "<display step=\"g2\"/><display step=\"g3\"/></message></popupstep>"
+         "<popupstep name=\"one\"><message cw=\"40\" ch=\"0\"><display step=\"nosuch\"/></message></popupstep>"
+         "<popupstep name=\"none\"/>",
+         "<control>p</control><control>one</control><control>none</control>");
+    TQVKPopupStepPanel *panel = PanelOf("p");
+    ASSERT_TRUE(panel && panel->Button());
+    Click(panel->Button());
+    ASSERT_EQ(Presenter.Count("Popup step"), 1);
+    EXPECT_FALSE(Presenter.Last("Popup step").Modal);
+    TfrmPopupStep *window = panel->PopupStepWindow;
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), "Notes");
+    EXPECT_EQ(window->PlainText(), "First note");
+    EXPECT_TRUE(window->lblNextStep->isVisibleTo(window));
+    int barHeight = 25 + 8 + 13 + 13 + 10;
+    EXPECT_GE(window->height(), barHeight);
+
+    // "Next Step" twice shows all three; then it is grey and Enter closes.
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(window->lblNextStep, &release);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    EXPECT_EQ(window->PlainText(), "First note\nSecond note\nThird note");
+    EXPECT_TRUE(window->NextFinished());
+    EXPECT_EQ(window->lblNextStep->palette().color(QPalette::WindowText), QColor(128, 128, 128));
+    QPointer<TfrmPopupStep> guard = window;
+    QApplication::sendEvent(window, &enter);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(guard);
+    EXPECT_FALSE(panel->PopupStepWindow);
+
+    // Opening again replaces the window; a missing step says so in place.
+    PanelOf("one")->ShowPopup();
+    QPointer<TfrmPopupStep> one = PanelOf("one")->PopupStepWindow;
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->PlainText(), "Step with the name nosuch can not be found.");
+    EXPECT_FALSE(one->lblNextStep->isVisibleTo(one));
+    PanelOf("one")->ShowPopup();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(one);
+    EXPECT_EQ(Page.findChildren<TfrmPopupStep *>().size(), 1);
+    PanelOf("one")->ClosePopups();
+
+    // No steps: a message box and no window.
+    Presenter.ExpectMessage();
+    PanelOf("none")->ShowPopup();
+    EXPECT_EQ(Presenter.Last("Message").Text, "No steps are associated with this popup");
+    EXPECT_FALSE(PanelOf("none")->PopupStepWindow);
+}
+
+TEST_F(Popups, ARolloverShowsUnderTheControlUntilTheMouseLeaves)
+{
+    Show("<popupstep name=\"r\" rollover=\"1\" tooltiptext=\"Tip\"><message cw=\"30\" ch=\"0\"><display step=\"g1\"/>"
+         "<display step=\"g2\"/></message></popupstep>",
+         "<text>Hover </text><control br=\"0\">r</control>");
+    Page.show();
+    TQVKPopupStepPanel *panel = PanelOf("r");
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->Button()->toolTip(), ""); // the rollover takes the hint's place
+    QWidget *focused = QApplication::focusWidget();
+
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(panel->Button(), &enter);
+    TfrmStepsRollover *rollover = panel->RolloverWindow;
+    ASSERT_TRUE(rollover);
+    EXPECT_TRUE(rollover->isVisible());
+    EXPECT_EQ(rollover->PlainText(), "First note\nSecond note");
+    EXPECT_EQ(QApplication::focusWidget(), focused);
+    const QPoint origin = panel->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(rollover->pos(), QPoint(origin.x(), origin.y() + panel->height() + 20));
+    EXPECT_TRUE(rollover->testAttribute(Qt::WA_TransparentForMouseEvents));
+    ASSERT_TRUE(panel->RolloverTimer());
+    EXPECT_EQ(panel->RolloverTimer()->interval(), 100);
+    EXPECT_TRUE(panel->RolloverTimer()->isActive());
+
+    // The timer's check: the mouse over the control keeps it, anywhere
+    // else closes it.
+    QWidget *under = panel->Button();
+    TQVKPopupStepPanel::WidgetUnderMouse = [&] { return under; };
+    panel->CheckMouse();
+    EXPECT_TRUE(panel->RolloverWindow);
+    under = &Page;
+    panel->CheckMouse();
+    EXPECT_FALSE(panel->RolloverWindow);
+    EXPECT_FALSE(panel->RolloverTimer());
+
+    // Leaving the control closes it at once.
+    QApplication::sendEvent(panel->Button(), &enter);
+    ASSERT_TRUE(panel->RolloverWindow);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(panel->Button(), &leave);
+    EXPECT_FALSE(panel->RolloverWindow);
+    Page.hide();
+}
+
+TEST_F(Popups, ADetourLinkRequestsItsStepsDetour)
+{
+    Show("<detourlink name=\"d\"/>", "<text>Stuck? </text><control br=\"0\">d</control>", "guided");
+    auto *control = Page.findChild<TQVKDetourLinkControl *>();
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control->toolTip(), "Click here to get more detailed help on answering this.");
+    EXPECT_EQ(control->size(), QSize(69, 25));
+    QStringList requests;
+    Problem.OnDetourRequest = [&](TQVKProblem *, const QString &Step) { requests << Step; };
+    control->click();
+    control->click();
+    EXPECT_EQ(requests, (QStringList{"s", "s"}));
+
+    // Locked with the answers, or printed: it takes no room.
+    TQVKControlInfo *info = Problem.ObjectManager->FindControlInfo(control);
+    ASSERT_TRUE(info);
+    info->Object->LockAnswer(info);
+    EXPECT_EQ(control->size(), QSize(0, 0));
+    EXPECT_TRUE(control->isHidden());
+}
+
+TEST_F(Popups, PrintingHidesDetourLinks)
+{
+    Show("<detourlink name=\"d\"/>", "<control>d</control>", "guided");
+    auto *control = Page.findChild<TQVKDetourLinkControl *>();
+    ASSERT_TRUE(control);
+    Problem.Printing = true;
+    int baseline = 0;
+    Problem.FindObject("d")->UpdateControl(nullptr, control, baseline);
+    EXPECT_EQ(control->size(), QSize(0, 0));
+}
