@@ -5,6 +5,9 @@
 #include "utils/HostHooks.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -23,6 +26,9 @@ const QString TQVKProblemPanel::CompleteText = QStringLiteral("This question is 
 const QString TQVKProblemPanel::PressContinueText = QStringLiteral("Press Continue to see more.");
 const QString TQVKProblemPanel::SelectHintText = QStringLiteral("Please select a hint to continue.");
 const QString TQVKProblemPanel::NotCompletedText = QStringLiteral("This exercise has not been completed.");
+const QString TQVKProblemPanel::ExternalLinkFormat = QStringLiteral("External link \"%1\" requested\r\n%2");
+const QString TQVKProblemPanel::AboutText =
+    QStringLiteral("Tallyroom\u2122 Player\nMicrosoft\u00ae ActiveX\u00ae Control used to view algorithmically generated problems. ");
 const QString TQVKProblemPanel::UpdateErrorText =
     QStringLiteral("The following error occurred during the update process.\r\n");
 
@@ -200,6 +206,29 @@ private:
     TQVKProblemPanel &m_Panel;
 };
 
+// The input marker: a small yellow arrow pointing right at the answer that
+// waits; the problem shows and hides it.
+class TArrowMarker : public QWidget
+{
+public:
+    explicit TArrowMarker(QWidget *Parent) : QWidget(Parent)
+    {
+        setObjectName(QStringLiteral("pnlArrowMarker"));
+        setFixedSize(12, 12);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Rgb(28, 65, 126), 1));
+        p.setBrush(Rgb(255, 226, 82));
+        p.drawPolygon(QPolygonF({QPointF(1.5, 1.5), QPointF(10.5, 6), QPointF(1.5, 10.5)}));
+    }
+};
+
 // The white framed page: a rounded frame drawn in the mode's colour.
 class TFramePanel : public QWidget
 {
@@ -280,6 +309,7 @@ public:
         frame->setSpacing(0);
         pnlMain = new TPanelPage(Panel, pnlMainFrame);
         frame->addWidget(pnlMain, 1);
+        pnlArrowMarker = new TArrowMarker(pnlMain);
         pnlBottomWhite = new QWidget(pnlMainFrame);
         pnlBottomWhite->setObjectName(QStringLiteral("pnlBottomWhite"));
         pnlBottomWhite->setFixedHeight(30);
@@ -327,6 +357,30 @@ public:
                                                   "QProgressBar::chunk { background: rgb(170,187,217); }"));
         lblProgress->hide();
         mtrProgress->hide();
+
+        PopupMenu1 = new QMenu(this);
+        PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+        mnuPreferences = PopupMenu1->addAction(QStringLiteral("Preferences"));
+        mnuShowVariables = PopupMenu1->addAction(QStringLiteral("Show Variables"));
+        mnuDisplayLog = PopupMenu1->addAction(QStringLiteral("Display Log"));
+        mnuSeparator = PopupMenu1->addSeparator();
+        mnuAbout = PopupMenu1->addAction(QStringLiteral("About"));
+        // The preferences dialog and the variable list come later.
+        mnuPreferences->setEnabled(false);
+        mnuShowVariables->setEnabled(false);
+        QObject::connect(mnuDisplayLog, &QAction::triggered, this, [this] {
+            if (m_Panel.Problem())
+                m_Panel.Problem()->ShowLogWindow(QString());
+        });
+        QObject::connect(mnuAbout, &QAction::triggered, this, [this] {
+            QString text = TQVKProblemPanel::AboutText;
+            if (!m_Panel.VersionText.isEmpty())
+                text += QStringLiteral("\nVersion ") + m_Panel.VersionText;
+            if (IMessagePresenter *presenter = MessagePresenter())
+                presenter->ShowMessage(text);
+        });
+        for (QAction *a : {mnuPreferences, mnuShowVariables, mnuDisplayLog, mnuSeparator})
+            a->setVisible(false);
     }
 
     QWidget *pnlTopBlueBar, *pnlTopBlueBarSpacer, *pnlTop, *pnlLeft, *pnlRight, *pnlRightBorder, *pnlBottomWhite,
@@ -336,9 +390,19 @@ public:
     QLabel *lblQuestionTitle, *lblStatus, *imgCorrect, *lblProgress;
     QAbstractButton *btnHelp;
     QProgressBar *mtrProgress;
+    QWidget *pnlArrowMarker;
+    QMenu *PopupMenu1 = nullptr;
+    // Preferences, Show Variables, Display Log, the separator, About.
+    QAction *mnuPreferences = nullptr, *mnuShowVariables = nullptr, *mnuDisplayLog = nullptr, *mnuSeparator = nullptr,
+            *mnuAbout = nullptr;
     std::array<QAbstractButton *, TQVKProblemPanel::ButtonCount> Buttons{};
 
 protected:
+    void contextMenuEvent(QContextMenuEvent *Event) override
+    {
+        if (PopupMenu1)
+            PopupMenu1->popup(Event->globalPos());
+    }
     void keyPressEvent(QKeyEvent *Event) override
     {
         if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && m_Panel.Problem()) {
@@ -420,6 +484,9 @@ std::unique_ptr<TQVKProblem> TQVKProblemPanel::CreateProblem()
     problem->OnCheckAnswerRequest = [this](QObject *) { CheckAnswer(); };
     problem->ActiveBorderColor = RGBColor(255, 226, 82);
     problem->InActiveBorderColor = RGBColor(44, 91, 172);
+    if (m_Form)
+        problem->InputMarker = m_Form->pnlArrowMarker;
+    problem->OnLinkClicked = [this](TQVKProblem *, const QString &Name, const QString &Text) { LinkClicked(Name, Text); };
     return problem;
 }
 
@@ -524,6 +591,21 @@ void TQVKProblemPanel::SimilarExercise()
             fresh->AllCorrect = true;
         }
     }
+}
+
+void TQVKProblemPanel::LinkClicked(const QString &LinkName, const QString &LinkText)
+{
+    if (OnLinkClicked)
+        OnLinkClicked(LinkName, LinkText);
+    else if (IMessagePresenter *presenter = MessagePresenter())
+        presenter->ShowMessage(ExternalLinkFormat.arg(LinkName, LinkText));
+}
+
+void TQVKProblemPanel::SetEnableDiag(bool Value)
+{
+    EnableDiag = Value;
+    for (QAction *a : {m_Form->mnuPreferences, m_Form->mnuShowVariables, m_Form->mnuDisplayLog, m_Form->mnuSeparator})
+        a->setVisible(Value);
 }
 
 void TQVKProblemPanel::DoDone()
@@ -700,7 +782,7 @@ void TQVKProblemPanel::UpdateFrame()
         const QString word = HomeworkMode || TestMode || UseOrdinals ? QStringLiteral("Question")
                                                                      : QStringLiteral("Exercise");
         m_Form->lblQuestionTitle->setText(TestMode ? QString()
-                                                   : word + QLatin1Char(' ') + QString::number(ItemIndex + 1));
+                                                   : word + QLatin1Char(' ') + Items[std::size_t(ItemIndex)].ShortName);
         if (HomeworkMode || TestMode) {
             EnableNextExercise = ItemIndex < count - 1;
             EnableNextObjective = false;

@@ -33,6 +33,8 @@ struct TQVKExerciseInfo
 {
     int Ordinal = 0;
     int ObjectiveId = 0;
+    // The item's short name in the title ("Exercise 3").
+    QString ShortName;
 };
 
 class TQVKProblemPanel : public TQVKProblemPanelBase
@@ -136,6 +138,14 @@ public:
     void EnterPressed();
     // Forgets the progress-hidden mark: a new problem starts afresh.
     void SetProblemHook();
+
+    // The popup menu's diagnostic entries are shown only with EnableDiag.
+    void SetEnableDiag(bool Value);
+    // A link in the problem's text: the host's OnLinkClicked, or a message
+    // naming the link when the host takes no links.
+    void LinkClicked(const QString &LinkName, const QString &LinkText);
+    static const QString ExternalLinkFormat;
+    static const QString AboutText;
 
     // Status texts.
     static const QString CompleteText;

@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QLabel>
+#include <QMenu>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -395,7 +396,7 @@ TEST_F(PanelTest, LayoutButtonsDecisionTable)
 TEST_F(PanelTest, NextExerciseAndObjectiveFollowTheList)
 {
     Panel->LoadStream(Exercise(), false, -1, -1, false);
-    Panel->Items = {{0, 1}, {1, 1}, {2, 2}, {3, 2}, {4, 2}};
+    Panel->Items = {{0, 1, "1"}, {1, 1, "2"}, {2, 2, "3"}, {3, 2, "4"}, {4, 2, "5"}};
     const struct
     {
         int Index;
@@ -409,6 +410,8 @@ TEST_F(PanelTest, NextExerciseAndObjectiveFollowTheList)
         EXPECT_EQ(Shown(B::btnNextExercise), row.NextEx);
         EXPECT_EQ(Shown(B::btnNextObjective), row.NextObj);
     }
+    EXPECT_EQ(Panel->Form()->findChild<QLabel *>(QStringLiteral("lblQuestionTitle"))->text(),
+              QStringLiteral("Exercise 5"));
     // In homework the next item is the next exercise, to the list's end.
     Panel->HomeworkMode = true;
     Panel->ItemIndex = 3;
@@ -460,6 +463,67 @@ TEST_F(PanelTest, ExtraPanelsAndProgressMark)
     Panel->LoadStream(Exercise(), false, -1, -1, false);
     EXPECT_FALSE(Panel->ProgressHidden());
     EXPECT_FALSE(bar->isHidden());
+}
+
+// A previewed test item: the check reports the share earned and nothing
+// advances.
+TEST_F(PanelTest, PreviewedTestItemCheckReportsTheScore)
+{
+    QByteArray doc = Exercise();
+    doc.replace("<field name=\"x\" rule=\"numeric\" maxtries=\"3\">",
+                "<field name=\"y\" rule=\"numeric\" points=\"1\"><solution><expr>1</expr></solution></field>"
+                "<field name=\"x\" rule=\"numeric\" maxtries=\"3\" points=\"3\">");
+    doc.replace("<control br=\"0\">x</control>", "<control br=\"0\">x</control><control br=\"0\">y</control>");
+    Panel->LoadStream(doc, false, -1, -1, false);
+    ASSERT_TRUE(Panel->Problem());
+    Panel->TestMode = true;
+    Panel->PreviewTestItem = true;
+    Field(QStringLiteral("x"))->TypeText(QStringLiteral("6"));
+    Field(QStringLiteral("y"))->TypeText(QStringLiteral("2"));
+    Presenter.ExpectMessage();
+    Panel->Button(B::btnCheckAnswerTest)->click();
+    EXPECT_EQ(P().TotalAnswerPoints, 4);
+    EXPECT_EQ(Presenter.Last(QStringLiteral("Message")).Text, QStringLiteral("Your input is incorrect.\r\nScore: 75%"));
+    Field(QStringLiteral("y"))->Clear();
+    Field(QStringLiteral("y"))->TypeText(QStringLiteral("1"));
+    Presenter.ExpectMessage();
+    Panel->CheckTestItem();
+    EXPECT_EQ(Presenter.Last(QStringLiteral("Message")).Text, QStringLiteral("Your input is correct.\r\nScore: 100%"));
+    EXPECT_EQ(P().State, qvkWaitingInput);
+    EXPECT_EQ(P().Tries, 0);
+}
+
+TEST_F(PanelTest, LinksWithoutAHostHandlerShowAMessage)
+{
+    Panel->LoadStream(Exercise(), false, -1, -1, false);
+    Presenter.ExpectMessage();
+    P().DoLinkClicked(QStringLiteral("glossary"), QStringLiteral("See the glossary"));
+    EXPECT_EQ(Presenter.Last(QStringLiteral("Message")).Text,
+              QStringLiteral("External link \"glossary\" requested\r\nSee the glossary"));
+    QString name;
+    Panel->OnLinkClicked = [&name](const QString &Name, const QString &) { name = Name; };
+    P().DoLinkClicked(QStringLiteral("web"), QString());
+    EXPECT_EQ(name, QStringLiteral("web"));
+    EXPECT_EQ(Presenter.Count(QStringLiteral("Message")), 1);
+}
+
+TEST_F(PanelTest, DiagnosticMenuEntriesFollowEnableDiag)
+{
+    auto *menu = Panel->Form()->findChild<QMenu *>(QStringLiteral("PopupMenu1"));
+    ASSERT_TRUE(menu);
+    const QList<QAction *> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 5);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Preferences"));
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("Show Variables"));
+    EXPECT_EQ(actions[2]->text(), QStringLiteral("Display Log"));
+    EXPECT_TRUE(actions[3]->isSeparator());
+    EXPECT_EQ(actions[4]->text(), QStringLiteral("About"));
+    for (bool diag : {false, true, false}) {
+        Panel->SetEnableDiag(diag);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(actions[i]->isVisible(), diag) << i;
+        EXPECT_TRUE(actions[4]->isVisible());
+    }
 }
 
 TEST_F(PanelTest, TabOrderFollowsTheRow)
