@@ -976,8 +976,11 @@ void TQVKProblemPanel::LayoutButtons()
             sample->move(anchor->x() - sample->width() - 8, top);
     }
     m_Row = row;
-    // Tab goes along the row in its order, then the help button.
+    // Tab goes from the page's last control along the row in its order.
     QWidget *previous = nullptr;
+    for (QWidget *w = m_Form->pnlMain->nextInFocusChain(); w && m_Form->pnlMain->isAncestorOf(w);
+         w = w->nextInFocusChain())
+        previous = w;
     for (TButton b : row) {
         if (previous)
             QWidget::setTabOrder(previous, Button(b));

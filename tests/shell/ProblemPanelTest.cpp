@@ -534,6 +534,17 @@ TEST_F(PanelTest, TabOrderFollowsTheRow)
     QAbstractButton *check = Panel->Button(B::btnCheckAnswer);
     EXPECT_EQ(check->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
     EXPECT_EQ(check->nextInFocusChain(), Panel->Button(B::btnStartOver));
+
+    // Tab in the answer field goes on to Check Answer, then Start Over.
+    QApplication::setActiveWindow(Panel->Form());
+    TQVKEqEditorField *f = Field(QStringLiteral("x"));
+    f->setFocus();
+    ASSERT_TRUE(f->hasFocus());
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(f, &tab);
+    EXPECT_TRUE(check->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    QApplication::sendEvent(check, &tab);
+    EXPECT_TRUE(Panel->Button(B::btnStartOver)->hasFocus());
 }
 
 } // namespace
