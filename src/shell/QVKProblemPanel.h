@@ -166,6 +166,9 @@ protected:
     void DisplayHook() override;
 
 public:
+    // The standard style sheet of the program's factory, made once per
+    // panel and copied into every problem.
+    const TQVKStyleSheet &GetStyleSheet() const override;
     std::unique_ptr<TQVKProblem> CreateProblem() override;
     std::unique_ptr<TQVKProblem> SetProblem(std::unique_ptr<TQVKProblem> AProblem) override;
 
@@ -185,4 +188,5 @@ private:
     int m_StatusImage = -1;
     QString m_PendingDetour;
     std::vector<TButton> m_Row;
+    mutable std::unique_ptr<TQVKStyleSheet> m_FactorySheet;
 };

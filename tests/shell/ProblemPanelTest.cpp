@@ -526,6 +526,24 @@ TEST_F(PanelTest, DiagnosticMenuEntriesFollowEnableDiag)
     }
 }
 
+TEST_F(PanelTest, ProblemsGetTheStandardStyles)
+{
+    Panel->LoadFile(Example("depreciation.qvk"), false, false);
+    ASSERT_TRUE(Panel->Problem());
+    QStringList names;
+    for (const TQVKTextStyle &t : P().StyleSheet.TextStyles)
+        names << t.Name;
+    EXPECT_EQ(names.mid(0, 9), (QStringList{"Normal", "Monospaced", "Superscript", "Subscript", "Symbol", "HintHeader",
+                                            "Instructions", "_Hyperlink", "Bold"}));
+    EXPECT_TRUE(names.contains(QStringLiteral("Heading"))); // the document's own
+    EXPECT_EQ(P().StyleSheet.TextStyles[2].VShift, 50);
+    EXPECT_TRUE(P().StyleSheet.TextStyles[8].Bold);
+    ASSERT_GE(P().StyleSheet.ParaStyles.size(), 3);
+    EXPECT_EQ(P().StyleSheet.ParaStyles[1].Name, QStringLiteral("HintHeader"));
+    EXPECT_FALSE(P().StyleSheet.ParaStyles[1].BorderTopVisible);
+    EXPECT_TRUE(P().StyleSheet.ParaStyles[1].BorderBottomVisible);
+}
+
 TEST_F(PanelTest, TabOrderFollowsTheRow)
 {
     Panel->LoadStream(Exercise(), false, -1, -1, false);
