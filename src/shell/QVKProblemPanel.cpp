@@ -392,6 +392,7 @@ public:
     QAbstractButton *btnHelp;
     QProgressBar *mtrProgress;
     QWidget *pnlArrowMarker;
+    QPointer<QWidget> LoadErrorPage;
     QMenu *PopupMenu1 = nullptr;
     // Preferences, Show Variables, Display Log, the separator, About.
     QAction *mnuPreferences = nullptr, *mnuShowVariables = nullptr, *mnuDisplayLog = nullptr, *mnuSeparator = nullptr,
@@ -416,8 +417,12 @@ protected:
     void resizeEvent(QResizeEvent *Event) override
     {
         QWidget::resizeEvent(Event);
-        if (!m_Panel.m_Creating && !m_Panel.IsLoading())
+        if (!m_Panel.m_Creating && !m_Panel.IsLoading()) {
             m_Panel.LayoutButtons();
+            m_Panel.UpdateFrameLook();
+        }
+        if (LoadErrorPage)
+            LoadErrorPage->setGeometry(pnlMain->rect());
     }
     void showEvent(QShowEvent *Event) override
     {
@@ -553,12 +558,34 @@ void TQVKProblemPanel::SetProblemHook() { m_ProgressHidden = false; }
 
 void TQVKProblemPanel::ClearPage()
 {
+    // The load-error page goes; the problem's own controls go with it.
+    delete m_Form->LoadErrorPage.data();
     TQVKProblemPanelBase::ClearPage();
-    m_Form->pnlMain->setProperty("loadError", false);
 }
 
 void TQVKProblemPanel::ShowLoadError()
 {
+    // The page says what happened and offers "Try Again", which asks the
+    // host to download and load again.
+    delete m_Form->LoadErrorPage.data();
+    auto *page = new QWidget(m_Form->pnlMain);
+    page->setObjectName(QStringLiteral("pnlLoadError"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(20, 20, 20, 20);
+    auto *text = new QLabel(LoadErrorText, page);
+    text->setObjectName(QStringLiteral("lblLoadError"));
+    text->setWordWrap(true);
+    text->setAccessibleName(QStringLiteral("Load error"));
+    layout->addWidget(text);
+    auto *button = new TPictureButton(TryAgainCaption, page);
+    button->setObjectName(QStringLiteral("btnTryAgain"));
+    QObject::connect(button, &QAbstractButton::clicked, page, [this] { TryAgainClicked(); });
+    layout->addWidget(button, 0, Qt::AlignLeft);
+    layout->addStretch();
+    page->setGeometry(m_Form->pnlMain->rect());
+    page->show();
+    m_Form->LoadErrorPage = page;
+    button->setFocus();
     TQVKProblemPanelBase::ShowLoadError();
 }
 

@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -542,6 +543,45 @@ TEST_F(PanelTest, ProblemsGetTheStandardStyles)
     EXPECT_EQ(P().StyleSheet.ParaStyles[1].Name, QStringLiteral("HintHeader"));
     EXPECT_FALSE(P().StyleSheet.ParaStyles[1].BorderTopVisible);
     EXPECT_TRUE(P().StyleSheet.ParaStyles[1].BorderBottomVisible);
+}
+
+TEST_F(PanelTest, LoadErrorPageOffersTryAgain)
+{
+    QTemporaryDir dir;
+    const QString bad = dir.filePath(QStringLiteral("bad.qvk"));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<qvk><objects>");
+    file.close();
+    int reloads = 0;
+    Panel->OnReload = [&reloads] { ++reloads; };
+    Panel->LoadFile(bad, false, false);
+    EXPECT_FALSE(Panel->Problem());
+    EXPECT_TRUE(Row().empty());
+    auto *text = Panel->Form()->findChild<QLabel *>(QStringLiteral("lblLoadError"));
+    auto *button = Panel->Form()->findChild<QAbstractButton *>(QStringLiteral("btnTryAgain"));
+    ASSERT_TRUE(text && button);
+    EXPECT_EQ(text->text(), TQVKProblemPanelBase::LoadErrorText);
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Try Again"));
+    button->click();
+    EXPECT_EQ(reloads, 0); // posted: the page goes first
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reloads, 1);
+    // The next load clears the page.
+    Panel->LoadStream(Exercise(), false, -1, -1, false);
+    EXPECT_FALSE(Panel->Form()->findChild<QLabel *>(QStringLiteral("lblLoadError")));
+    EXPECT_EQ(P().State, qvkWaitingInput);
+}
+
+TEST_F(PanelTest, DetourRequestsStartAfterTheEventReturns)
+{
+    Panel->LoadFile(Example("depreciation.qvk"), false, false);
+    ASSERT_TRUE(Panel->Problem());
+    P().RequestDetour(QStringLiteral("task"));
+    EXPECT_EQ(P().CurrentStep, P().FindStep(QStringLiteral("task")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(P().CurrentStep, P().FindStep(QStringLiteral("depr_base")));
+    EXPECT_EQ(Row(), std::vector<B>{B::btnContinue});
 }
 
 TEST_F(PanelTest, TabOrderFollowsTheRow)
