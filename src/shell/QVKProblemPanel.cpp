@@ -958,6 +958,7 @@ void TQVKProblemPanel::LayoutButtons()
             } else {
                 questionArrows();
             }
+            m_Form->pnlArrowMarker->hide();
         }
         if (ShowPrintTest) {
             printTest->move(barWidth - printTest->width() - rightWidth - rightBorder, top);
@@ -1048,6 +1049,17 @@ void TQVKProblemPanel::LayoutButtons()
     Button(btnClose)->setVisible(HelpPanel
                                  || (Button(btnSubmitTest)->isHidden() && Button(btnSubmitWork)->isHidden()
                                      && !Items.empty()));
+    // Submitting and closing sit at the bar's right edge, under the side
+    // column, right to left.
+    int right = barWidth - 8;
+    for (TButton b : {btnClose, btnSubmitWork, btnSubmitTest}) {
+        QAbstractButton *button = Button(b);
+        if (button->isHidden())
+            continue;
+        right -= button->width();
+        button->move(right, top);
+        right -= 8;
+    }
     if (!sample->isHidden()) {
         QAbstractButton *anchor = !printTest->isHidden() ? printTest : !printQuestion->isHidden() ? printQuestion : nullptr;
         if (anchor)

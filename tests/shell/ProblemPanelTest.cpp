@@ -381,6 +381,7 @@ TEST_F(PanelTest, LayoutButtonsDecisionTable)
     EXPECT_FALSE(On(B::btnPrevQuestion));
     EXPECT_TRUE(On(B::btnNextQuestion));
     EXPECT_TRUE(Shown(B::btnSubmitTest));
+    EXPECT_EQ(Panel->Button(B::btnSubmitTest)->geometry().right(), Panel->Form()->width() - 9); // at the right
     // A previewed item: its own check, Reload and Show Answer.
     Panel->ItemSlots = 0;
     Panel->PreviewTestItem = true;
@@ -543,6 +544,40 @@ TEST_F(PanelTest, ProblemsGetTheStandardStyles)
     EXPECT_EQ(P().StyleSheet.ParaStyles[1].Name, QStringLiteral("HintHeader"));
     EXPECT_FALSE(P().StyleSheet.ParaStyles[1].BorderTopVisible);
     EXPECT_TRUE(P().StyleSheet.ParaStyles[1].BorderBottomVisible);
+}
+
+// A test's summary page has no problem: Review Test only when reviews are
+// allowed, Print Summary until the server reports the test handed in.
+TEST_F(PanelTest, TestSummaryPageWithoutAProblem)
+{
+    QTemporaryDir dir;
+    const QString bad = dir.filePath(QStringLiteral("bad.qvk"));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<qvk");
+    file.close();
+    Panel->LoadFile(bad, true, false); // does not load: no problem
+    ASSERT_FALSE(Panel->Problem());
+    Panel->TestMode = true;
+    Panel->ItemSlots = 4;
+    Panel->ItemIndex = -1;
+    for (bool allow : {true, false})
+        for (bool handedIn : {false, true}) {
+            SCOPED_TRACE(testing::Message() << allow << handedIn);
+            Panel->AllowReview = allow;
+            Panel->ServerHandedIn = handedIn;
+            Panel->LayoutButtons();
+            EXPECT_EQ(Row(), allow ? std::vector<B>{B::btnReviewTest} : std::vector<B>{});
+            EXPECT_EQ(Shown(B::btnPrintSummary), !handedIn);
+            EXPECT_TRUE(Shown(B::btnSubmitTest));
+        }
+    // On a question of the test: the arrows.
+    Panel->ItemIndex = 3;
+    Panel->LayoutButtons();
+    EXPECT_EQ(Row(), (std::vector<B>{B::btnPrevQuestion, B::btnNextQuestion}));
+    EXPECT_TRUE(On(B::btnPrevQuestion));
+    EXPECT_FALSE(On(B::btnNextQuestion));
+    Panel->TestMode = false;
 }
 
 TEST_F(PanelTest, LoadErrorPageOffersTryAgain)
