@@ -33,9 +33,10 @@ TEST_F(AnswerKind, TheFieldIsAnInputFieldWithItsRule)
 TEST_F(AnswerKind, EqualsOnAFieldComparesItsAnswer)
 {
     Load(QStringLiteral("<field name=\"t\" rule=\"text\"><solution><expr>\"Cash\"</expr></solution></field>"
-                        "<field name=\"n\" rule=\"numeric\"><solution><expr>6</expr></solution></field>"));
+                        "<field name=\"n\" rule=\"numeric\"><solution><expr>6</expr></solution></field>"
+                        "<field name=\"s\" rule=\"anyform\"><solution><expr>a+b</expr></solution></field>"));
     // Typed and checked, as the step's conditions see them after a check.
-    for (const auto &[name, typed] : {std::pair{"t", "cash"}, std::pair{"n", "6"}}) {
+    for (const auto &[name, typed] : {std::pair{"t", "cash"}, std::pair{"n", "6"}, std::pair{"s", "a+b"}}) {
         TQVKInputField *f = Field(QString::fromLatin1(name));
         TQVKControlInfo *info = Place(f);
         Editor(info)->TypeText(QString::fromLatin1(typed));
@@ -45,11 +46,18 @@ TEST_F(AnswerKind, EqualsOnAFieldComparesItsAnswer)
     {
         const char *Text;
         bool Expected;
-    } table[] = {{"~t = \"CASH\"", true}, {"~t = \"bank\"", false}, {"~n = 6", true}, {"~n = 7", false}};
+    } table[] = {{"~t = \"CASH\"", true}, {"~t = \"bank\"", false}, {"~n = 6", true}, {"~n = 7", false},
+                 // Compared as answers are: equivalent forms are equal.
+                 {"~s = \"b+a\"", true}, {"~s = \"a+2*b\"", false}};
     for (const auto &row : table) {
         TQVKExpression e(&Problem, QString::fromLatin1(row.Text));
         TQVKValue v;
-        e.Evaluate(v);
+        try {
+            e.Evaluate(v);
+        } catch (const Exception &x) {
+            ADD_FAILURE() << row.Text << ": " << x.Message.toStdString();
+            continue;
+        }
         EXPECT_EQ(v.ToBoolean(), row.Expected) << row.Text;
     }
 }
