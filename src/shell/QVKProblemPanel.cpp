@@ -269,6 +269,14 @@ public:
 
         pnlTopBlueBar = Panel_(outer, "pnlTopBlueBar", Rgb(54, 90, 152), 22);
         pnlTopBlueBar->hide();
+        lblNavTitle = new QLabel(QStringLiteral("  Exercises"), pnlTopBlueBar);
+        lblNavTitle->setObjectName(QStringLiteral("lblNavTitle"));
+        QFont nf(QStringLiteral("Arial"));
+        nf.setPixelSize(15);
+        nf.setBold(true);
+        lblNavTitle->setFont(nf);
+        lblNavTitle->setStyleSheet(QStringLiteral("color: rgb(255,226,82)"));
+        lblNavTitle->move(0, 2);
         pnlTopBlueBarSpacer = Panel_(outer, "pnlTopBlueBarSpacer", Rgb(156, 174, 204), 1);
         pnlTopBlueBarSpacer->hide();
         pnlTop = Panel_(outer, "pnlTop", Rgb(28, 65, 126), 33);
@@ -388,7 +396,7 @@ public:
         *pnlBottom;
     TFramePanel *pnlMainFrame;
     QWidget *pnlMain;
-    QLabel *lblQuestionTitle, *lblStatus, *imgCorrect, *lblProgress;
+    QLabel *lblQuestionTitle, *lblStatus, *imgCorrect, *lblProgress, *lblNavTitle;
     QAbstractButton *btnHelp;
     QProgressBar *mtrProgress;
     QWidget *pnlArrowMarker;
@@ -859,6 +867,8 @@ void TQVKProblemPanel::UpdateFrame()
     if (ItemIndex >= 0 && ItemIndex < count) {
         const QString word = HomeworkMode || TestMode || UseOrdinals ? QStringLiteral("Question")
                                                                      : QStringLiteral("Exercise");
+        m_Form->lblNavTitle->setText(QStringLiteral("  ") + word + QLatin1Char('s'));
+        m_Form->lblNavTitle->adjustSize();
         m_Form->lblQuestionTitle->setText(TestMode ? QString()
                                                    : word + QLatin1Char(' ') + Items[std::size_t(ItemIndex)].ShortName);
         if (HomeworkMode || TestMode) {
@@ -878,6 +888,7 @@ void TQVKProblemPanel::UpdateFrame()
             }
         }
     } else {
+        m_Form->lblNavTitle->clear();
         m_Form->lblQuestionTitle->clear();
     }
 }

@@ -414,6 +414,7 @@ TEST_F(PanelTest, NextExerciseAndObjectiveFollowTheList)
     }
     EXPECT_EQ(Panel->Form()->findChild<QLabel *>(QStringLiteral("lblQuestionTitle"))->text(),
               QStringLiteral("Exercise 5"));
+    EXPECT_EQ(Panel->Form()->findChild<QLabel *>(QStringLiteral("lblNavTitle"))->text(), QStringLiteral("  Exercises"));
     // In homework the next item is the next exercise, to the list's end.
     Panel->HomeworkMode = true;
     Panel->ItemIndex = 3;
@@ -423,6 +424,7 @@ TEST_F(PanelTest, NextExerciseAndObjectiveFollowTheList)
     Panel->ItemIndex = 4;
     Panel->UpdateFrame();
     EXPECT_FALSE(Panel->EnableNextExercise);
+    EXPECT_EQ(Panel->Form()->findChild<QLabel *>(QStringLiteral("lblQuestionTitle"))->text(), QStringLiteral("Question 5"));
     Panel->HomeworkMode = false;
 
     // Enter on a complete problem with Next Exercise acts as Next Exercise.
