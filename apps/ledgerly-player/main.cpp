@@ -5,10 +5,13 @@
 //   ledgerly-player --log FILE
 //
 // FILE is a problem document or a zip package holding one. The first form
-// opens a window showing the problem: its values drawn, its windows laid
-// out in frames and its first step shown; View > Preview Log (Ctrl+L) opens
-// the log window. --render does the same without a window and writes the
-// page as a PNG picture (812 x 600 pixels unless --size says otherwise).
+// opens the problem panel on it: the problem laid out in frames on the
+// panel's page with its first step shown, the status line under it and the
+// button bar (Check Answer, Continue, Start Over, ...) below, so that the
+// problem can be played to its end; View > Preview Log (Ctrl+L) opens the
+// log window. --render does the same without a window and writes the panel
+// as shown as a PNG picture (882 x 522 pixels, the panel's own size, unless
+// --size says otherwise).
 // --log loads the problem without a window, draws its values as a play does,
 // and prints the load messages, the log (time of day, a tab, the message)
 // and every variable and array with its value. The exit status is 0 when the
@@ -23,6 +26,7 @@
 #include "problem/QVKProblem.h"
 #include "problem/QVKVariable.h"
 #include "problem/RVSymbolRenderer.h"
+#include "shell/QVKProblemPanel.h"
 #include "shell/QVKProblemPanelBase.h"
 #include "utils/HostHooks.h"
 #include "utils/KVMath.h"
@@ -152,35 +156,12 @@ int Play(const QString &FileName, QTextStream &Out, QTextStream &Err)
     return 0;
 }
 
-// The page the problem is displayed on: its frames follow its size.
-class TPlayerPage : public QWidget
-{
-public:
-    explicit TPlayerPage(QWidget *Parent = nullptr) : QWidget(Parent)
-    {
-        setAccessibleName(QStringLiteral("Problem page"));
-        setAutoFillBackground(true);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, Qt::white);
-        setPalette(palette);
-    }
-    TQVKProblem *Problem = nullptr;
-
-protected:
-    void resizeEvent(QResizeEvent *Event) override
-    {
-        QWidget::resizeEvent(Event);
-        if (Problem)
-            Problem->Relayout();
-    }
-};
-
 struct TOptions
 {
     enum { Window, Render, Log } Mode = Window;
     QString File;
     QString Output;
-    QSize Size{812, 600};
+    QSize Size{882, 522};
 };
 
 bool ParseArguments(const QStringList &Args, TOptions &Options)
@@ -210,34 +191,38 @@ bool ParseArguments(const QStringList &Args, TOptions &Options)
     return !Options.File.isEmpty() && !(sized && Options.Mode == TOptions::Log);
 }
 
-// Loads the problem onto Page; prints the error and answers null on failure.
-TQVKLoadResult LoadOnPage(const QString &FileName, TPlayerPage &Page, QTextStream &Err)
+// Loads the file into the panel; prints the error and answers false on
+// failure.
+bool LoadIntoPanel(const QString &FileName, TQVKProblemPanel &Panel, QTextStream &Err)
 {
-    TQVKLoadResult loaded;
+    QString error;
     try {
-        loaded = LoadProblemOrPackage(FileName, false, false, &Page);
+        Panel.LoadFile(FileName, false, false);
+        if (!Panel.Problem())
+            error = Panel.LoadErrorMessage();
     } catch (const Exception &e) {
-        loaded.Problem = nullptr;
-        loaded.Error = e.Message;
+        error = e.Message;
     }
-    if (!loaded.Problem)
-        Err << "ledgerly-player: " << loaded.Error << '\n';
-    Page.Problem = loaded.Problem;
-    return loaded;
+    if (!Panel.Problem() || !error.isEmpty()) {
+        Err << "ledgerly-player: " << (error.isEmpty() ? TQVKProblemPanelBase::LoadErrorText : error) << '\n';
+        return false;
+    }
+    return true;
 }
 
 int Render(const TOptions &Options, QTextStream &Err)
 {
-    auto page = std::make_unique<TPlayerPage>();
-    page->resize(Options.Size);
-    page->show();
-    TQVKLoadResult loaded = LoadOnPage(Options.File, *page, Err);
-    if (!loaded.Problem)
+    auto panel = std::make_unique<TQVKProblemPanel>();
+    QWidget *form = panel->Form();
+    form->resize(Options.Size);
+    form->show();
+    if (!LoadIntoPanel(Options.File, *panel, Err))
         return 1;
     QCoreApplication::processEvents();
-    loaded.Problem->Relayout();
-    const QImage image = page->grab().toImage();
-    page.reset();
+    panel->Problem()->Relayout();
+    panel->UpdateAll();
+    const QImage image = form->grab().toImage();
+    panel.reset();
     if (!image.save(Options.Output, "PNG")) {
         Err << "ledgerly-player: cannot write " << Options.Output << '\n';
         return 1;
@@ -248,11 +233,11 @@ int Render(const TOptions &Options, QTextStream &Err)
 int ShowWindow(const TOptions &Options, QTextStream &Err)
 {
     auto window = std::make_unique<QMainWindow>();
-    auto *page = new TPlayerPage;
-    window->setCentralWidget(page);
+    auto panel = std::make_unique<TQVKProblemPanel>(window.get());
+    window->setCentralWidget(panel->Form());
     window->resize(Options.Size.width(), Options.Size.height() + window->menuBar()->sizeHint().height());
     window->setWindowTitle(QStringLiteral("Ledgerly Player - ") + QFileInfo(Options.File).fileName());
-    TQVKProblem *problem = nullptr;
+    TQVKProblemPanel *p = panel.get();
 
     QMenu *fileMenu = window->menuBar()->addMenu(QStringLiteral("&File"));
     QAction *quit = fileMenu->addAction(QStringLiteral("&Quit"));
@@ -261,26 +246,23 @@ int ShowWindow(const TOptions &Options, QTextStream &Err)
     QMenu *viewMenu = window->menuBar()->addMenu(QStringLiteral("&View"));
     QAction *log = viewMenu->addAction(QStringLiteral("Preview &Log"));
     log->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    QObject::connect(log, &QAction::triggered, window.get(), [&problem] {
-        if (problem)
-            problem->ShowLogWindow();
+    QObject::connect(log, &QAction::triggered, window.get(), [p] {
+        if (p->Problem())
+            p->Problem()->ShowLogWindow();
     });
-
+    // The problem's Similar Exercise at the end reloads the same file.
     window->show();
-    TQVKLoadResult loaded = LoadOnPage(Options.File, *page, Err);
-    if (!loaded.Problem)
+    if (!LoadIntoPanel(Options.File, *panel, Err))
         return 1;
-    problem = loaded.Problem;
-    const QString title = problem->MetaValue(QStringLiteral("title"));
+    const QString title = panel->Problem()->MetaValue(QStringLiteral("title"));
     if (!title.isEmpty())
         window->setWindowTitle(title + QStringLiteral(" - Ledgerly Player"));
-    // The first frame takes the focus; Tab goes on through the frames and
-    // their controls.
-    if (QWidget *first = page->nextInFocusChain(); first && page->isAncestorOf(first))
-        first->setFocus();
+    panel->Problem()->FocusFirstAnswer();
     const int status = QApplication::exec();
-    // The page and the log window go before the problem they show.
-    delete problem->LogWindow.data();
+    // The log window and the panel's problem go before the window they use.
+    if (panel->Problem())
+        delete panel->Problem()->LogWindow.data();
+    panel.reset();
     window.reset();
     return status;
 }

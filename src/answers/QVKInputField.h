@@ -27,7 +27,7 @@ struct TQVKCommaModeInfo
 };
 extern const TQVKCommaModeInfo QVKCommaModes[3];
 
-class TQVKInputField : public TQVKNamedObject
+class TQVKInputField : public TQVKNamedObject, public IQVKAnswerKind
 {
 public:
     explicit TQVKInputField(TQVKObjectHolder *AOwner);
@@ -95,7 +95,14 @@ public:
     int GetMsgWrongCount() const { return MsgWrongs.Count(); }
     TQVKMessage *GetMsgWrong(int Index) const { return MsgWrongs.Items(Index); }
     // The first msgwrong whose condition holds, shown; false when none.
-    bool ShowMatchingMsgWrong(TQVKControlInfo *Info, bool Modal, int &ModalResult);
+    bool ShowMatchingMsgWrong(TQVKControlInfo *Info, bool Modal, int &ModalResult) override;
+    // ---- what the step check asks of an answer object ----------------------
+    TQVKAnswerKind AnswerKind() const override { return TQVKAnswerKind::InputField; }
+    bool GetAnswerRule(int &ARule) override
+    {
+        ARule = Rule;
+        return true;
+    }
     // Response, in "[" "]" with AllSolutions.
     void GetResponseText(QString &Text);
     // Name + ".response" before the first capture; the text rule gives
@@ -128,6 +135,7 @@ private:
     std::unique_ptr<TfrmResponseHint> m_Hint;
 };
 
-// Installs "field" in the object manager's table; the host and the tests
-// call it at start.
+// Installs "field" in the object manager's table and the answer message
+// shower that opens the problem's popup message window; the host and the
+// tests call it at start.
 void RegisterAnswerObjectKinds();

@@ -15,6 +15,7 @@
 
 #include "expr/QVKExpression.h"
 #include "graphkit/KVObjectList.h"
+#include "problem/QVKAnswerKind.h"
 #include "problem/QVKMessage.h"
 #include "problem/QVKNamedObject.h"
 
@@ -46,9 +47,12 @@ int ShowAnswerMessage(TQVKMessage *Message, bool Modal);
 // answer ("output") or response ("response").
 QString AnswerControlMarkup(const QString &Name, const QString &Property);
 
-class TQVKInputObject : public TQVKNamedObject
+// Every answer object answers the step check's kind question; the base is of
+// no particular kind, and the kinds that matter to the check say so.
+class TQVKInputObject : public TQVKNamedObject, public IQVKAnswerKind
 {
 public:
+    TQVKAnswerKind AnswerKind() const override { return TQVKAnswerKind::Other; }
     explicit TQVKInputObject(TQVKObjectHolder *AOwner);
     ~TQVKInputObject() override;
 

@@ -42,6 +42,13 @@ public:
     }
     // A graph-drawing answer whose correct answer is one sample of many.
     virtual bool IsSampleAnswer() { return false; }
+    // An input field's answer rule (the number "=" in an expression compares
+    // by); false for every other kind.
+    virtual bool GetAnswerRule(int &Rule)
+    {
+        (void)Rule;
+        return false;
+    }
     // A graph-drawing answer's graph control while its graph is in drawing
     // mode; null otherwise.
     virtual QObject *EditingGraphControl() { return nullptr; }

@@ -1,4 +1,5 @@
 #include "problem/QVKProblem.h"
+#include "problem/QVKAnswerKind.h"
 
 #include "problem/QVKLayoutManager.h"
 
@@ -798,10 +799,18 @@ void TQVKProblem::GetObjectMarkupText(const QString &AName, QString &Text)
     }
 }
 
-bool TQVKProblem::FindInputField(const QString &, int &)
+bool TQVKProblem::FindInputField(const QString &AName, int &AnswerRule)
 {
-    // Input fields are answer objects, which are not built yet.
-    return false;
+    // The answer layer says through the answer-kind interface which objects
+    // are input fields and by which rule they are judged.
+    IQVKAnswerKind *kind = AnswerKindInterface(FindObject(AName));
+    if (!kind || kind->AnswerKind() != TQVKAnswerKind::InputField)
+        return false;
+    int rule = 0;
+    if (!kind->GetAnswerRule(rule))
+        return false;
+    AnswerRule = rule;
+    return true;
 }
 
 QString TQVKProblem::FormatNumber(const QString &Template, double Value)

@@ -38,8 +38,9 @@
 //
 // 7. Answer message shower: SetAnswerMessageShower in
 //    answers/QVKInputObject.h, which shows an answer object's right and wrong
-//    messages in the popup message window. None: nothing is shown and the
-//    modal result is 0.
+//    messages in the popup message window. Installed by
+//    RegisterAnswerObjectKinds() (answers/QVKInputField.h). None: nothing is
+//    shown and the modal result is 0.
 //
 // 8. External link handler: SetExternalLinkHandler below. A web link the
 //    student follows in a problem (a popup step's URL) is handed to the host

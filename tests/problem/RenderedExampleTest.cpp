@@ -1,6 +1,7 @@
-// The host program renders an example's page: its frames where the layout
-// puts them and its first step in place, the rest of the script not yet
-// shown. Probed by pixels, not compared with a stored picture.
+// The host program renders an example in the problem panel: the page with
+// its frames where the layout puts them and its first step in place, the
+// rest of the script not yet shown, the status line and the button row.
+// Probed by pixels, not compared with a stored picture.
 
 #include "support/ImageProbe.h"
 
@@ -27,27 +28,33 @@ TEST(RenderedExample, FirstStepOfTheInventoryProblemInItsFrames)
     const QImage page(png);
     ASSERT_EQ(page.size(), QSize(812, 600));
 
-    // "leftright" on 812 x 600 with a 1-pixel separator width: frames of 391
-    // pixels at x 10 and 411, from y 1 to 598, in the inactive border colour.
-    const QColor border(192, 192, 192);
-    EXPECT_TRUE(Near(page.pixelColor(10, 300), border, 8));
-    EXPECT_TRUE(Near(page.pixelColor(400, 300), border, 8));
-    EXPECT_TRUE(Near(page.pixelColor(411, 300), border, 8));
-    EXPECT_TRUE(Near(page.pixelColor(801, 300), border, 8));
-    EXPECT_TRUE(Near(page.pixelColor(200, 1), border, 8));
-    EXPECT_TRUE(Near(page.pixelColor(200, 598), border, 8));
-    EXPECT_TRUE(Near(page.pixelColor(5, 300), Qt::white, 8));    // page margin
-    EXPECT_TRUE(Near(page.pixelColor(405, 300), Qt::white, 8));  // gap between the frames
+    // The panel: its top bar, its background around the white page, the
+    // status line and the button row under it.
+    EXPECT_TRUE(Near(page.pixelColor(200, 10), QColor(28, 65, 126), 8));
+    EXPECT_TRUE(Near(page.pixelColor(5, 300), QColor(241, 241, 231), 8));
+    EXPECT_TRUE(Near(page.pixelColor(700, 300), QColor(241, 241, 231), 8)); // the side column
+    EXPECT_GT(Ink(page, QRect(20, 540, 300, 20)), 30);                       // "Press Continue to see more."
+    EXPECT_GT(Count(page, QRect(15, 568, 120, 30), [](const QColor &C) { return Near(C, QColor(28, 65, 126), 40); }),
+              100); // the Continue button
+
+    // The page is 627 x 482 at (13, 54). "leftright" with the panel's
+    // separator lines (2 pixels, the inactive border colour) over and under
+    // the right frame, whose step is not shown yet.
+    const QColor separator(44, 91, 172);
+    EXPECT_TRUE(Near(page.pixelColor(400, 54), separator, 8));
+    EXPECT_TRUE(Near(page.pixelColor(400, 55), separator, 8));
+    EXPECT_TRUE(Near(page.pixelColor(400, 535), separator, 8));
+    EXPECT_TRUE(Near(page.pixelColor(300, 300), Qt::white, 8));
 
     // The first step (heading and the purchase's text with its values) and
     // the second, joined to its paragraph, fill the top of the left frame;
-    // below them and in the right frame (its step not shown yet) is paper.
-    const QRect text = InkBounds(page, QRect(12, 3, 386, 590));
-    EXPECT_LE(text.top(), 10);
-    EXPECT_GE(text.bottom(), 40);   // three lines at least
-    EXPECT_LE(text.bottom(), 120);
-    EXPECT_LE(text.left(), 22);     // left margin 8 inside the border
-    EXPECT_GT(Ink(page, QRect(12, 3, 386, 20)), 150); // the bold heading
-    EXPECT_EQ(Ink(page, QRect(12, 130, 386, 460)), 0);
-    EXPECT_EQ(Ink(page, QRect(413, 3, 386, 590)), 0);
+    // below them and in the right frame is paper.
+    const QRect text = InkBounds(page, QRect(14, 58, 310, 470));
+    EXPECT_LE(text.top(), 70);
+    EXPECT_GE(text.bottom(), 100);  // three lines at least
+    EXPECT_LE(text.bottom(), 180);
+    EXPECT_LE(text.left(), 35);     // left margin inside the frame
+    EXPECT_GT(Ink(page, QRect(14, 58, 310, 20)), 150); // the bold heading
+    EXPECT_EQ(Ink(page, QRect(14, 190, 310, 340)), 0);
+    EXPECT_EQ(Ink(page, QRect(333, 58, 296, 470)), 0);
 }

@@ -1,0 +1,1212 @@
+#include "shell/QVKProblemPanel.h"
+
+#include "problem/QVKProblem.h"
+#include "shell/QVKFactory.h"
+#include "utils/Exceptions.h"
+#include "utils/HostHooks.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <array>
+#include <cmath>
+
+const QString TQVKProblemPanel::CompleteText = QStringLiteral("This question is complete.");
+const QString TQVKProblemPanel::PressContinueText = QStringLiteral("Press Continue to see more.");
+const QString TQVKProblemPanel::SelectHintText = QStringLiteral("Please select a hint to continue.");
+const QString TQVKProblemPanel::NotCompletedText = QStringLiteral("This exercise has not been completed.");
+const QString TQVKProblemPanel::ExternalLinkFormat = QStringLiteral("External link \"%1\" requested\r\n%2");
+const QString TQVKProblemPanel::AboutText =
+    QStringLiteral("Tallyroom\u2122 Player\nMicrosoft\u00ae ActiveX\u00ae Control used to view algorithmically generated problems. ");
+const QString TQVKProblemPanel::UpdateErrorText =
+    QStringLiteral("The following error occurred during the update process.\r\n");
+
+namespace {
+
+// Sets a flag for the length of a call and puts it back on every exit.
+class TRestore
+{
+public:
+    explicit TRestore(bool &Flag) : m_Flag(Flag), m_Saved(Flag) {}
+    ~TRestore() { m_Flag = m_Saved; }
+    TRestore(const TRestore &) = delete;
+    TRestore &operator=(const TRestore &) = delete;
+
+private:
+    bool &m_Flag;
+    bool m_Saved;
+};
+
+QColor Rgb(int R, int G, int B) { return QColor(R, G, B); }
+
+void Fill(QWidget *W, const QColor &Colour)
+{
+    W->setAutoFillBackground(true);
+    QPalette p = W->palette();
+    p.setColor(QPalette::Window, Colour);
+    W->setPalette(p);
+}
+
+QWidget *MakePanel(QWidget *Parent, const char *Name, const QColor &Colour)
+{
+    auto *w = new QWidget(Parent);
+    w->setObjectName(QString::fromLatin1(Name));
+    Fill(w, Colour);
+    return w;
+}
+
+// A button whose face is a picture of its own: a rounded plate with the
+// caption in white, darker while pressed, grey while disabled, with a
+// yellow ring while it has the keyboard focus.
+class TPictureButton : public QAbstractButton
+{
+public:
+    TPictureButton(const QString &Caption, QWidget *Parent) : QAbstractButton(Parent), m_Caption(Caption)
+    {
+        setAccessibleName(Caption);
+        setToolTip(Caption);
+        setFocusPolicy(Qt::StrongFocus);
+        QFont f(QStringLiteral("Verdana"));
+        f.setPixelSize(12);
+        f.setBold(true);
+        setFont(f);
+        setFixedSize(QFontMetrics(f).horizontalAdvance(Caption) + 24, 24);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        if (!isEnabled()) {
+            g.setColorAt(0, Rgb(190, 190, 190));
+            g.setColorAt(1, Rgb(150, 150, 150));
+        } else if (isDown()) {
+            g.setColorAt(0, Rgb(28, 65, 126));
+            g.setColorAt(1, Rgb(54, 90, 152));
+        } else {
+            g.setColorAt(0, Rgb(84, 125, 196));
+            g.setColorAt(1, Rgb(28, 65, 126));
+        }
+        p.setBrush(g);
+        p.setPen(QPen(hasFocus() ? Rgb(255, 226, 82) : Rgb(18, 45, 90), hasFocus() ? 2 : 1));
+        p.drawRoundedRect(r, 6, 6);
+        p.setPen(isEnabled() ? Qt::white : Rgb(230, 230, 230));
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, m_Caption);
+    }
+
+private:
+    QString m_Caption;
+};
+
+// The help button under the page: a round "?".
+class THelpButton : public QAbstractButton
+{
+public:
+    explicit THelpButton(QWidget *Parent) : QAbstractButton(Parent)
+    {
+        setAccessibleName(QStringLiteral("Help"));
+        setToolTip(QStringLiteral("Help"));
+        setFocusPolicy(Qt::StrongFocus);
+        setFixedSize(22, 22);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(isDown() ? Rgb(28, 65, 126) : Rgb(54, 90, 152));
+        p.setPen(hasFocus() ? QPen(Rgb(255, 226, 82), 2) : QPen(Rgb(28, 65, 126)));
+        p.drawEllipse(QRectF(1.5, 1.5, 19, 19));
+        QFont f(QStringLiteral("Verdana"));
+        f.setPixelSize(13);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("?"));
+    }
+};
+
+// The five status pictures, 23 by 23: incorrect, correct, changed by the
+// publisher, in progress, partly correct.
+QPixmap StatusPicture(int Index)
+{
+    QPixmap pm(23, 23);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    static const std::array<QColor, 5> fills{Rgb(191, 35, 36), Rgb(46, 139, 62), Rgb(54, 90, 152),
+                                             Rgb(230, 170, 30), Rgb(230, 120, 30)};
+    p.setBrush(fills[std::size_t(Index)]);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRectF(1, 1, 21, 21));
+    p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    switch (Index) {
+    case 0:
+        p.drawLine(QPointF(7, 7), QPointF(16, 16));
+        p.drawLine(QPointF(16, 7), QPointF(7, 16));
+        break;
+    case 1:
+        p.drawPolyline(QPolygonF({QPointF(6, 12), QPointF(10, 16), QPointF(17, 7)}));
+        break;
+    case 2:
+        p.drawLine(QPointF(11.5, 10), QPointF(11.5, 17));
+        p.drawPoint(QPointF(11.5, 6));
+        break;
+    case 3:
+        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(11.5, 11.5), QPointF(11.5, 6));
+        p.drawLine(QPointF(11.5, 11.5), QPointF(15.5, 13.5));
+        break;
+    default:
+        p.drawPolyline(QPolygonF({QPointF(6, 12), QPointF(10, 16), QPointF(17, 7)}));
+        p.setPen(QPen(Qt::white, 2));
+        p.drawLine(QPointF(15, 17), QPointF(19, 17));
+        break;
+    }
+    return pm;
+}
+
+// The page the problem is laid out on: its frames follow its size.
+class TPanelPage : public QWidget
+{
+public:
+    TPanelPage(TQVKProblemPanel &Panel, QWidget *Parent) : QWidget(Parent), m_Panel(Panel)
+    {
+        setObjectName(QStringLiteral("pnlMain"));
+        setAccessibleName(QStringLiteral("Problem page"));
+        Fill(this, Qt::white);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *Event) override
+    {
+        QWidget::resizeEvent(Event);
+        if (m_Panel.Problem() && !m_Panel.IsLoading())
+            m_Panel.Problem()->Relayout();
+    }
+
+private:
+    TQVKProblemPanel &m_Panel;
+};
+
+// The input marker: a small yellow arrow pointing right at the answer that
+// waits; the problem shows and hides it.
+class TArrowMarker : public QWidget
+{
+public:
+    explicit TArrowMarker(QWidget *Parent) : QWidget(Parent)
+    {
+        setObjectName(QStringLiteral("pnlArrowMarker"));
+        setFixedSize(12, 12);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Rgb(28, 65, 126), 1));
+        p.setBrush(Rgb(255, 226, 82));
+        p.drawPolygon(QPolygonF({QPointF(1.5, 1.5), QPointF(10.5, 6), QPointF(1.5, 10.5)}));
+    }
+};
+
+// The white framed page: a rounded frame drawn in the mode's colour.
+class TFramePanel : public QWidget
+{
+public:
+    explicit TFramePanel(QWidget *Parent) : QWidget(Parent) { setObjectName(QStringLiteral("pnlMainFrame")); }
+    bool TestLook = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::white);
+        p.setPen(QPen(TestLook ? Rgb(18, 109, 91) : Rgb(156, 174, 204), 1.5));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The form
+
+class TfrmQVKProblemPanel : public QWidget
+{
+public:
+    TfrmQVKProblemPanel(TQVKProblemPanel &Panel, QWidget *Parent) : QWidget(Parent), m_Panel(Panel)
+    {
+        setObjectName(QStringLiteral("frmQVKProblemPanel"));
+        setAccessibleName(QStringLiteral("Problem panel"));
+        Fill(this, Rgb(241, 241, 231));
+        resize(882, 522);
+
+        auto *outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->setSpacing(0);
+
+        pnlTopBlueBar = Panel_(outer, "pnlTopBlueBar", Rgb(54, 90, 152), 22);
+        pnlTopBlueBar->hide();
+        lblNavTitle = new QLabel(QStringLiteral("  Exercises"), pnlTopBlueBar);
+        lblNavTitle->setObjectName(QStringLiteral("lblNavTitle"));
+        QFont nf(QStringLiteral("Arial"));
+        nf.setPixelSize(15);
+        nf.setBold(true);
+        lblNavTitle->setFont(nf);
+        lblNavTitle->setStyleSheet(QStringLiteral("color: rgb(255,226,82)"));
+        lblNavTitle->move(0, 2);
+        pnlTopBlueBarSpacer = Panel_(outer, "pnlTopBlueBarSpacer", Rgb(156, 174, 204), 1);
+        pnlTopBlueBarSpacer->hide();
+        pnlTop = Panel_(outer, "pnlTop", Rgb(28, 65, 126), 33);
+        auto *topRow = new QHBoxLayout(pnlTop);
+        topRow->setContentsMargins(5, 5, 5, 5);
+        topRow->addStretch();
+        lblQuestionTitle = new QLabel(pnlTop);
+        lblQuestionTitle->setObjectName(QStringLiteral("lblQuestionTitle"));
+        QFont qt(QStringLiteral("Arial"));
+        qt.setPixelSize(13);
+        qt.setBold(true);
+        qt.setItalic(true);
+        lblQuestionTitle->setFont(qt);
+        lblQuestionTitle->setStyleSheet(QStringLiteral("color: rgb(255,226,82)"));
+        topRow->addWidget(lblQuestionTitle);
+        Panel_(outer, "pnlTopSpacer", Rgb(241, 241, 231), 8);
+
+        auto *middle = new QHBoxLayout;
+        middle->setContentsMargins(0, 0, 0, 0);
+        middle->setSpacing(0);
+        outer->addLayout(middle, 1);
+        auto *leftSpacing = MakePanel(this, "pnlLeftSpacing", Rgb(241, 241, 231));
+        leftSpacing->setFixedWidth(10);
+        middle->addWidget(leftSpacing);
+        pnlLeft = MakePanel(this, "pnlLeft", Rgb(241, 241, 231));
+        pnlLeft->setFixedWidth(0);
+        middle->addWidget(pnlLeft);
+        pnlMainFrame = new TFramePanel(this);
+        middle->addWidget(pnlMainFrame, 1);
+        pnlRight = MakePanel(this, "pnlRight", Rgb(241, 241, 231));
+        pnlRight->setFixedWidth(157);
+        middle->addWidget(pnlRight);
+        pnlRightBorder = MakePanel(this, "pnlRightBorder", Rgb(241, 241, 231));
+        pnlRightBorder->setFixedWidth(12);
+        middle->addWidget(pnlRightBorder);
+
+        auto *frame = new QVBoxLayout(pnlMainFrame);
+        frame->setContentsMargins(3, 13, 3, 0);
+        frame->setSpacing(0);
+        pnlMain = new TPanelPage(Panel, pnlMainFrame);
+        frame->addWidget(pnlMain, 1);
+        pnlArrowMarker = new TArrowMarker(pnlMain);
+        pnlBottomWhite = new QWidget(pnlMainFrame);
+        pnlBottomWhite->setObjectName(QStringLiteral("pnlBottomWhite"));
+        pnlBottomWhite->setFixedHeight(30);
+        frame->addWidget(pnlBottomWhite);
+        lblStatus = new QLabel(pnlBottomWhite);
+        lblStatus->setObjectName(QStringLiteral("lblStatus"));
+        lblStatus->setAccessibleName(QStringLiteral("Status"));
+        QFont sf(QStringLiteral("Verdana"));
+        sf.setPixelSize(11);
+        lblStatus->setFont(sf);
+        lblStatus->setStyleSheet(QStringLiteral("color: rgb(64,64,64)"));
+        lblStatus->move(12, 8);
+        imgCorrect = new QLabel(pnlBottomWhite);
+        imgCorrect->setObjectName(QStringLiteral("imgCorrect"));
+        imgCorrect->setAccessibleName(QStringLiteral("Result"));
+        imgCorrect->setFixedSize(23, 23);
+        imgCorrect->hide();
+        btnHelp = new THelpButton(pnlBottomWhite);
+        btnHelp->setObjectName(QStringLiteral("btnHelp"));
+        btnHelp->hide(); // help goes to the host, which has none yet
+        QObject::connect(btnHelp, &QAbstractButton::clicked, this, [this] { m_Panel.DoLearningAide(QStringLiteral("help")); });
+
+        pnlBottom = Panel_(outer, "pnlBottom", Rgb(241, 241, 231), 34);
+        for (int i = 0; i < TQVKProblemPanel::ButtonCount; ++i) {
+            const auto which = TQVKProblemPanel::TButton(i);
+            auto *b = new TPictureButton(TQVKProblemPanel::ButtonCaption(which), pnlBottom);
+            b->hide();
+            QObject::connect(b, &QAbstractButton::clicked, this, [this, which] { m_Panel.ButtonClicked(which); });
+            Buttons[std::size_t(i)] = b;
+        }
+        lblProgress = new QLabel(QStringLiteral("This is a multipart problem"), pnlBottom);
+        lblProgress->setObjectName(QStringLiteral("lblProgress"));
+        QFont pf(QStringLiteral("Arial"));
+        pf.setPixelSize(12);
+        lblProgress->setFont(pf);
+        lblProgress->setStyleSheet(QStringLiteral("color: rgb(127,127,127)"));
+        lblProgress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        mtrProgress = new QProgressBar(pnlBottom);
+        mtrProgress->setObjectName(QStringLiteral("mtrProgress"));
+        mtrProgress->setAccessibleName(QStringLiteral("Question Progress"));
+        mtrProgress->setFixedSize(155, 12);
+        mtrProgress->setRange(0, 100);
+        mtrProgress->setTextVisible(false);
+        mtrProgress->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid rgb(156,174,204); background: white; }"
+                                                  "QProgressBar::chunk { background: rgb(170,187,217); }"));
+        lblProgress->hide();
+        mtrProgress->hide();
+
+        PopupMenu1 = new QMenu(this);
+        PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+        mnuPreferences = PopupMenu1->addAction(QStringLiteral("Preferences"));
+        mnuShowVariables = PopupMenu1->addAction(QStringLiteral("Show Variables"));
+        mnuDisplayLog = PopupMenu1->addAction(QStringLiteral("Display Log"));
+        mnuSeparator = PopupMenu1->addSeparator();
+        mnuAbout = PopupMenu1->addAction(QStringLiteral("About"));
+        // The preferences dialog and the variable list come later.
+        mnuPreferences->setEnabled(false);
+        mnuShowVariables->setEnabled(false);
+        QObject::connect(mnuDisplayLog, &QAction::triggered, this, [this] {
+            if (m_Panel.Problem())
+                m_Panel.Problem()->ShowLogWindow(QString());
+        });
+        QObject::connect(mnuAbout, &QAction::triggered, this, [this] {
+            QString text = TQVKProblemPanel::AboutText;
+            if (!m_Panel.VersionText.isEmpty())
+                text += QStringLiteral("\nVersion ") + m_Panel.VersionText;
+            if (IMessagePresenter *presenter = MessagePresenter())
+                presenter->ShowMessage(text);
+        });
+        for (QAction *a : {mnuPreferences, mnuShowVariables, mnuDisplayLog, mnuSeparator})
+            a->setVisible(false);
+    }
+
+    QWidget *pnlTopBlueBar, *pnlTopBlueBarSpacer, *pnlTop, *pnlLeft, *pnlRight, *pnlRightBorder, *pnlBottomWhite,
+        *pnlBottom;
+    TFramePanel *pnlMainFrame;
+    QWidget *pnlMain;
+    QLabel *lblQuestionTitle, *lblStatus, *imgCorrect, *lblProgress, *lblNavTitle;
+    QAbstractButton *btnHelp;
+    QProgressBar *mtrProgress;
+    QWidget *pnlArrowMarker;
+    QPointer<QWidget> LoadErrorPage;
+    QMenu *PopupMenu1 = nullptr;
+    // Preferences, Show Variables, Display Log, the separator, About.
+    QAction *mnuPreferences = nullptr, *mnuShowVariables = nullptr, *mnuDisplayLog = nullptr, *mnuSeparator = nullptr,
+            *mnuAbout = nullptr;
+    std::array<QAbstractButton *, TQVKProblemPanel::ButtonCount> Buttons{};
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *Event) override
+    {
+        if (PopupMenu1)
+            PopupMenu1->popup(Event->globalPos());
+    }
+    void keyPressEvent(QKeyEvent *Event) override
+    {
+        if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && m_Panel.Problem()) {
+            m_Panel.EnterPressed();
+            Event->accept();
+            return;
+        }
+        QWidget::keyPressEvent(Event);
+    }
+    void resizeEvent(QResizeEvent *Event) override
+    {
+        QWidget::resizeEvent(Event);
+        if (!m_Panel.m_Creating && !m_Panel.IsLoading()) {
+            m_Panel.LayoutButtons();
+            m_Panel.UpdateFrameLook();
+        }
+        if (LoadErrorPage)
+            LoadErrorPage->setGeometry(pnlMain->rect());
+    }
+    void showEvent(QShowEvent *Event) override
+    {
+        QWidget::showEvent(Event);
+        if (m_Panel.Problem())
+            m_Panel.Problem()->FocusFirstAnswer();
+    }
+
+private:
+    QWidget *Panel_(QVBoxLayout *Layout, const char *Name, const QColor &Colour, int Height)
+    {
+        QWidget *w = MakePanel(this, Name, Colour);
+        w->setFixedHeight(Height);
+        Layout->addWidget(w);
+        return w;
+    }
+    TQVKProblemPanel &m_Panel;
+};
+
+// ---------------------------------------------------------------------------
+
+TQVKProblemPanel::TQVKProblemPanel(QWidget *Parent)
+{
+    m_Form = new TfrmQVKProblemPanel(*this, Parent);
+    Page = m_Form->pnlMain;
+    // The first problem was made by the base before this class existed:
+    // make it again with the panel's own settings.
+    SetProblem(CreateProblem());
+    m_Creating = false;
+    UpdateAll();
+}
+
+TQVKProblemPanel::~TQVKProblemPanel()
+{
+    // The problem's controls live on the page: free the problem first, then
+    // the window (unless a parent widget owns it).
+    SetProblem(nullptr);
+    if (m_Form && !m_Form->parentWidget())
+        delete m_Form;
+}
+
+QWidget *TQVKProblemPanel::Form() const { return m_Form; }
+
+QObject *TQVKProblemPanel::DisplayPanel() { return m_Form->pnlMain; }
+
+QAbstractButton *TQVKProblemPanel::Button(TButton Which) const { return m_Form->Buttons[std::size_t(Which)]; }
+
+QString TQVKProblemPanel::ButtonCaption(TButton Which)
+{
+    static const char *const captions[ButtonCount] = {
+        "Check Answer",  "Continue",      "Start Over",     "Similar Exercise",   "Next Exercise", "Next Objective",
+        "Back to Exercise", "Skip Ahead", "Done",           "Next Question",      "Previous Question",
+        "Review Test",   "Check Answer",  "Reload",         "Show Answer",        "Print Test",    "Print Homework",
+        "Print Question", "Show Sample Answer", "Print Summary", "Submit Test",    "Submit Work",   "Close"};
+    return QString::fromLatin1(captions[Which]);
+}
+
+std::vector<TQVKProblemPanel::TButton> TQVKProblemPanel::RowButtons() const { return m_Row; }
+
+const TQVKStyleSheet &TQVKProblemPanel::GetStyleSheet() const
+{
+    if (!m_FactorySheet) {
+        // The problem keeps its styles as plain data: fonts, colours,
+        // shifts and paragraph settings carry over; the hyperlink's jump and
+        // hover colour and the symbol style's protection are the view's
+        // matter and are not part of that data.
+        const std::unique_ptr<TRVStyle> sheet = QVKFactory().CreateStyleSheet();
+        m_FactorySheet = std::make_unique<TQVKStyleSheet>();
+        for (const TFontInfo &f : sheet->TextStyles) {
+            TQVKTextStyle t;
+            t.Name = f.StyleName;
+            t.Standard = true;
+            t.FontName = f.FontName;
+            t.Size = f.Size;
+            t.Color = f.Color;
+            t.BackColor = f.BackColor;
+            t.Charset = f.Charset;
+            t.CharScale = f.CharScale;
+            t.CharSpacing = f.CharSpacing;
+            t.VShift = f.VShift;
+            t.Bold = f.Style & fsBold;
+            t.Italic = f.Style & fsItalic;
+            t.Underline = f.Style & fsUnderline;
+            t.StrikeOut = f.Style & fsStrikeOut;
+            t.NextStyleNo = f.NextStyleNo;
+            t.Unicode = f.Unicode;
+            m_FactorySheet->TextStyles.append(t);
+        }
+        for (const TParaInfo &p : sheet->ParaStyles) {
+            TQVKParaStyle q;
+            q.Name = p.StyleName;
+            q.Standard = true;
+            q.Alignment = int(p.Alignment);
+            q.SpaceAfter = p.SpaceAfter;
+            q.SpaceBefore = p.SpaceBefore;
+            q.BorderStyle = int(p.Border.Style);
+            q.BorderColor = p.Border.Color;
+            q.BorderWidth = p.Border.Width;
+            q.BorderIntWidth = p.Border.InternalWidth;
+            q.BorderLeftVisible = p.Border.VisibleBorders.Left;
+            q.BorderTopVisible = p.Border.VisibleBorders.Top;
+            q.BorderRightVisible = p.Border.VisibleBorders.Right;
+            q.BorderBottomVisible = p.Border.VisibleBorders.Bottom;
+            m_FactorySheet->ParaStyles.append(q);
+        }
+    }
+    return *m_FactorySheet;
+}
+
+std::unique_ptr<TQVKProblem> TQVKProblemPanel::CreateProblem()
+{
+    std::unique_ptr<TQVKProblem> problem = TQVKProblemPanelBase::CreateProblem();
+    problem->FrameSeparators = true;
+    problem->SeparatorWidth = 2;
+    problem->OnCheckAnswerRequest = [this](QObject *) { CheckAnswer(); };
+    problem->ActiveBorderColor = RGBColor(255, 226, 82);
+    problem->InActiveBorderColor = RGBColor(44, 91, 172);
+    if (m_Form)
+        problem->InputMarker = m_Form->pnlArrowMarker;
+    problem->OnLinkClicked = [this](TQVKProblem *, const QString &Name, const QString &Text) { LinkClicked(Name, Text); };
+    return problem;
+}
+
+std::unique_ptr<TQVKProblem> TQVKProblemPanel::SetProblem(std::unique_ptr<TQVKProblem> AProblem)
+{
+    // Another problem: its progress indicator starts visible again.
+    if (AProblem)
+        m_ProgressHidden = false;
+    return TQVKProblemPanelBase::SetProblem(std::move(AProblem));
+}
+
+void TQVKProblemPanel::SetProblemHook() { m_ProgressHidden = false; }
+
+void TQVKProblemPanel::ClearPage()
+{
+    // The load-error page goes; the problem's own controls go with it.
+    delete m_Form->LoadErrorPage.data();
+    TQVKProblemPanelBase::ClearPage();
+}
+
+void TQVKProblemPanel::ShowLoadError()
+{
+    // The page says what happened and offers "Try Again", which asks the
+    // host to download and load again.
+    delete m_Form->LoadErrorPage.data();
+    auto *page = new QWidget(m_Form->pnlMain);
+    page->setObjectName(QStringLiteral("pnlLoadError"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(20, 20, 20, 20);
+    auto *text = new QLabel(LoadErrorText, page);
+    text->setObjectName(QStringLiteral("lblLoadError"));
+    text->setWordWrap(true);
+    text->setAccessibleName(QStringLiteral("Load error"));
+    layout->addWidget(text);
+    auto *button = new TPictureButton(TryAgainCaption, page);
+    button->setObjectName(QStringLiteral("btnTryAgain"));
+    QObject::connect(button, &QAbstractButton::clicked, page, [this] { TryAgainClicked(); });
+    layout->addWidget(button, 0, Qt::AlignLeft);
+    layout->addStretch();
+    page->setGeometry(m_Form->pnlMain->rect());
+    page->show();
+    m_Form->LoadErrorPage = page;
+    button->setFocus();
+    TQVKProblemPanelBase::ShowLoadError();
+}
+
+void TQVKProblemPanel::DisplayHook() { m_ProgressHidden = false; }
+
+// ---------------------------------------------------------------------------
+// Checking
+
+void TQVKProblemPanel::CheckAnswer()
+{
+    TQVKProblem *problem = Problem();
+    if (!problem || m_Busy || ProblemIsHandedInCopy())
+        return;
+    TRestore busy(m_Busy);
+    m_Busy = true;
+    if (!TestMode && problem->CheckAnswers())
+        problem->NextStep();
+    UpdateButtons();
+}
+
+void TQVKProblemPanel::ForceAnswer()
+{
+    TQVKProblem *problem = Problem();
+    if (!problem)
+        return;
+    problem->StoreAnswers();
+    problem->ShowCorrectAnswers();
+    problem->NextStep();
+    UpdateButtons();
+}
+
+void TQVKProblemPanel::CheckTestItem()
+{
+    TQVKProblem *problem = Problem();
+    IMessagePresenter *presenter = MessagePresenter();
+    if (!problem)
+        return;
+    if (PreviewTestItem && problem->HasEssay()) {
+        if (presenter)
+            presenter->ShowMessage(
+                QStringLiteral("Essay questions cannot be checked automatically\n\rClick Show Answer to view a sample answer."));
+        return;
+    }
+    QString text = problem->AllAnswersCorrect() ? QStringLiteral("Your input is correct.")
+                                                : QStringLiteral("Your input is incorrect.");
+    if (problem->ProblemType != qvkSocraticEx) {
+        const double score =
+            problem->TotalAnswerPoints == 0 ? 0.0 : problem->GetEarnedPoints() * 100 / problem->TotalAnswerPoints;
+        text += QStringLiteral("\r\nScore: ") + problem->FormatNumber(QStringLiteral("#.--"), score)
+                + QLatin1Char('%');
+    }
+    if (presenter)
+        presenter->ShowMessage(text);
+}
+
+void TQVKProblemPanel::StartOver()
+{
+    m_Form->setFocus();
+    if (Problem())
+        Problem()->Clear();
+    UpdateButtons();
+}
+
+void TQVKProblemPanel::SimilarExercise()
+{
+    TQVKProblem *problem = Problem();
+    if (!problem)
+        return;
+    TRestore restarting(m_Restarting);
+    m_Restarting = true;
+    problem->ReviewMode = false;
+    problem->SetUsingInitialValues(qvkRandomValues);
+    TRestore similar(SimilarRestart);
+    SimilarRestart = true;
+    Reload();
+    if (TQVKProblem *fresh = Problem()) {
+        fresh->Attempted = true;
+        if (HomeworkMode) {
+            fresh->AllCorrect = false;
+            fresh->ReportHomeworkResult();
+            fresh->AllCorrect = true;
+        }
+    }
+}
+
+void TQVKProblemPanel::LinkClicked(const QString &LinkName, const QString &LinkText)
+{
+    if (OnLinkClicked)
+        OnLinkClicked(LinkName, LinkText);
+    else if (IMessagePresenter *presenter = MessagePresenter())
+        presenter->ShowMessage(ExternalLinkFormat.arg(LinkName, LinkText));
+}
+
+void TQVKProblemPanel::SetEnableDiag(bool Value)
+{
+    EnableDiag = Value;
+    for (QAction *a : {m_Form->mnuPreferences, m_Form->mnuShowVariables, m_Form->mnuDisplayLog, m_Form->mnuSeparator})
+        a->setVisible(Value);
+}
+
+void TQVKProblemPanel::DoDone()
+{
+    if (OnDone)
+        OnDone();
+}
+
+void TQVKProblemPanel::DoLearningAide(const QString &Keyword)
+{
+    if (Keyword == QLatin1String("guidedsolution"))
+        OpenGuidedSolution(true);
+    else if (Keyword == QLatin1String("sampleproblem"))
+        OpenSampleProblem(QString());
+    else if (OnLearningAide)
+        OnLearningAide(Keyword);
+}
+
+void TQVKProblemPanel::RequestDetour(const QString &StepName)
+{
+    // The detour starts after the event that asked for it has returned, on
+    // whatever problem is current then.
+    m_PendingDetour = StepName;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QString step = m_PendingDetour;
+            m_PendingDetour.clear();
+            if (TQVKProblem *problem = Problem())
+                problem->StartDetour(step);
+            UpdateButtons();
+        },
+        Qt::QueuedConnection);
+}
+
+void TQVKProblemPanel::ButtonClicked(TButton Which)
+{
+    switch (Which) {
+    case btnCheckAnswer:
+    case btnContinue:
+        CheckAnswer();
+        break;
+    case btnStartOver:
+        if (Problem())
+            Problem()->ClearAnswers();
+        UpdateButtons();
+        break;
+    case btnSimilarExercise:
+    case btnBackToEx:
+        SimilarExercise();
+        break;
+    case btnSkipAhead:
+        ForceAnswer();
+        break;
+    case btnDone:
+        DoDone();
+        break;
+    case btnNextExercise:
+        if (OnNextExerciseRequest)
+            OnNextExerciseRequest();
+        break;
+    case btnNextObjective:
+        if (OnNextObjectiveRequest)
+            OnNextObjectiveRequest();
+        break;
+    case btnNextQuestion:
+        if (OnNextQuestion)
+            OnNextQuestion();
+        break;
+    case btnPrevQuestion:
+        if (OnPrevQuestion)
+            OnPrevQuestion();
+        break;
+    case btnShowAnswer:
+        ForceAnswer();
+        break;
+    case btnCheckAnswerTest:
+        CheckTestItem();
+        break;
+    case btnReload:
+        Reload();
+        break;
+    case btnPrintTest:
+        DoLearningAide(QStringLiteral("printtest"));
+        break;
+    case btnPrintHomework:
+        DoLearningAide(QStringLiteral("printhomework"));
+        break;
+    case btnPrintSummary:
+        DoLearningAide(QStringLiteral("printsummary"));
+        break;
+    case btnClose:
+        DoLearningAide(QStringLiteral("close"));
+        break;
+    case btnPrintQuestion:
+        DoLearningAide(QApplication::keyboardModifiers() & Qt::ControlModifier ? QStringLiteral("printquestionpreview")
+                                                                              : QStringLiteral("printquestion"));
+        break;
+    default:
+        // Review Test, Show Sample Answer, Submit Test and Submit Work come
+        // with the session.
+        break;
+    }
+}
+
+void TQVKProblemPanel::EnterPressed()
+{
+    TQVKProblem *problem = Problem();
+    if (!problem)
+        return;
+    if ((problem->State == qvkWaitingInput || problem->State == qvkPaused)
+        && ((Visible(btnContinue) && Enabled(btnContinue)) || (Visible(btnCheckAnswer) && Enabled(btnCheckAnswer)))) {
+        CheckAnswer();
+    } else if (problem->State == qvkComplete) {
+        if (Visible(btnNextExercise) && Enabled(btnNextExercise))
+            ButtonClicked(btnNextExercise);
+        else if (Visible(btnNextObjective) && Enabled(btnNextObjective))
+            ButtonClicked(btnNextObjective);
+        else if (Visible(btnSimilarExercise))
+            ButtonClicked(btnSimilarExercise);
+        else if (Visible(btnBackToEx))
+            ButtonClicked(btnBackToEx);
+        else if (Visible(btnDone))
+            ButtonClicked(btnDone);
+    }
+}
+
+bool TQVKProblemPanel::Visible(TButton Which) const { return !Button(Which)->isHidden(); }
+bool TQVKProblemPanel::Enabled(TButton Which) const { return Button(Which)->isEnabled(); }
+
+bool TQVKProblemPanel::AllAnswered() const { return Problem() && Problem()->AllAnswered(); }
+bool TQVKProblemPanel::AnyAnswered() const { return Problem() && Problem()->AnyAnswered(); }
+
+// ---------------------------------------------------------------------------
+// Refresh
+
+void TQVKProblemPanel::ProblemChanged()
+{
+    if (m_Creating || IsLoading() || Printing)
+        return;
+    UpdateButtons();
+}
+
+void TQVKProblemPanel::UpdateAll()
+{
+    if (m_Updating || m_Creating || IsLoading() || Printing)
+        return;
+    TRestore updating(m_Updating);
+    m_Updating = true;
+    try {
+        UpdateFrame();
+        UpdateButtons();
+        if (TQVKProblem *problem = Problem();
+            problem && (problem->State == qvkPaused || problem->State == qvkComplete))
+            m_Form->setFocus();
+    } catch (const Exception &e) {
+        if (IMessagePresenter *presenter = MessagePresenter())
+            presenter->ShowMessage(UpdateErrorText + e.Message);
+    }
+}
+
+int TQVKProblemPanel::CurrentItemOrdinal() const
+{
+    if (ItemIndex < 0 || ItemIndex >= int(Items.size()))
+        return -1;
+    return Items[std::size_t(ItemIndex)].Ordinal;
+}
+
+void TQVKProblemPanel::UpdateFrame()
+{
+    UpdateFrameLook();
+    const int count = int(Items.size());
+    if (ItemIndex >= 0 && ItemIndex < count) {
+        const QString word = HomeworkMode || TestMode || UseOrdinals ? QStringLiteral("Question")
+                                                                     : QStringLiteral("Exercise");
+        m_Form->lblNavTitle->setText(QStringLiteral("  ") + word + QLatin1Char('s'));
+        m_Form->lblNavTitle->adjustSize();
+        m_Form->lblQuestionTitle->setText(TestMode ? QString()
+                                                   : word + QLatin1Char(' ') + Items[std::size_t(ItemIndex)].ShortName);
+        if (HomeworkMode || TestMode) {
+            EnableNextExercise = ItemIndex < count - 1;
+            EnableNextObjective = false;
+        } else {
+            const TQVKExerciseInfo &item = Items[std::size_t(ItemIndex)];
+            // The item's ordinal against count - 2: the second-to-last item
+            // and the ones after it offer neither.
+            if (item.Ordinal < count - 2 && ItemIndex + 1 < count) {
+                const bool same = Items[std::size_t(ItemIndex + 1)].ObjectiveId == item.ObjectiveId;
+                EnableNextExercise = same;
+                EnableNextObjective = !same;
+            } else {
+                EnableNextExercise = false;
+                EnableNextObjective = false;
+            }
+        }
+    } else {
+        m_Form->lblNavTitle->clear();
+        m_Form->lblQuestionTitle->clear();
+    }
+}
+
+void TQVKProblemPanel::UpdateFrameLook()
+{
+    m_Form->pnlMainFrame->TestLook = TestMode;
+    m_Form->pnlMainFrame->update();
+    m_Form->pnlLeft->setVisible(true);
+    Fill(m_Form->pnlTop, TestMode ? Rgb(18, 109, 91) : Rgb(28, 65, 126));
+    m_Form->pnlTop->setVisible(!HideExtraPanels && (TestMode || !HelpPanel));
+    m_Form->pnlRight->setVisible(!HideExtraPanels);
+    if (!TestMode && Problem()) {
+        m_Form->lblProgress->adjustSize();
+        int x = m_Form->pnlBottom->width() - m_Form->mtrProgress->width() - 13;
+        if (!m_Form->pnlRight->isHidden())
+            x -= m_Form->pnlRight->width() + m_Form->pnlRightBorder->width();
+        if (ShowPrintHomework)
+            x -= Button(btnPrintHomework)->width() - 5;
+        const int y = (m_Form->pnlBottom->height() - m_Form->mtrProgress->height()) / 2;
+        m_Form->mtrProgress->move(x, y);
+        m_Form->lblProgress->move(x - m_Form->lblProgress->width() - 5,
+                                  (m_Form->pnlBottom->height() - m_Form->lblProgress->height()) / 2);
+    } else {
+        m_Form->lblProgress->hide();
+        m_Form->mtrProgress->hide();
+    }
+}
+
+void TQVKProblemPanel::UpdateButtons()
+{
+    LayoutButtons();
+    UpdateStatusLine();
+    UpdateProgress();
+}
+
+void TQVKProblemPanel::LayoutButtons()
+{
+    TQVKProblem *problem = Problem();
+    std::vector<TButton> row;
+    QAbstractButton *printTest = Button(btnPrintTest);
+    QAbstractButton *printQuestion = Button(btnPrintQuestion);
+    QAbstractButton *printHomework = Button(btnPrintHomework);
+    QAbstractButton *printSummary = Button(btnPrintSummary);
+    QWidget *bar = m_Form->pnlBottom;
+    const int barWidth = bar->width();
+    const bool rightShown = !m_Form->pnlRight->isHidden();
+    const int rightWidth = rightShown ? m_Form->pnlRight->width() : 0;
+    const int rightBorder = m_Form->pnlRightBorder->isHidden() ? 0 : m_Form->pnlRightBorder->width();
+    const int top = (bar->height() - printTest->height()) / 2;
+    printSummary->hide();
+    printQuestion->hide();
+    const int slotCount = ItemSlots;
+    auto questionArrows = [&] {
+        row.push_back(btnPrevQuestion);
+        Button(btnPrevQuestion)->setEnabled(ItemIndex > 0);
+        row.push_back(btnNextQuestion);
+        Button(btnNextQuestion)->setEnabled(ItemIndex < slotCount - 1);
+    };
+    if (TestMode) {
+        if (problem) {
+            if (problem->State != qvkNotStarted) {
+                if (slotCount > 0) {
+                    questionArrows();
+                } else if (PreviewTestItem) {
+                    for (TButton b : {btnCheckAnswerTest, btnReload, btnShowAnswer}) {
+                        row.push_back(b);
+                        if (!problem->HasEssay())
+                            Button(b)->setEnabled(true);
+                    }
+                }
+            }
+        } else {
+            if (slotCount == 0 || ItemIndex < 0) {
+                if (AllowReview && ItemIndex < 0)
+                    row.push_back(btnReviewTest);
+                printSummary->setVisible(!ServerHandedIn);
+            } else {
+                questionArrows();
+            }
+            m_Form->pnlArrowMarker->hide();
+        }
+        if (ShowPrintTest) {
+            printTest->move(barWidth - printTest->width() - rightWidth - rightBorder, top);
+            printTest->show();
+        } else {
+            printTest->hide();
+        }
+        printQuestion->setVisible(ShowPrint);
+        if (ShowPrint) {
+            int x;
+            if (!printTest->isHidden())
+                x = printTest->x() - printQuestion->width() - 8;
+            else if (rightShown)
+                x = barWidth - (printQuestion->width() + rightWidth) / 2 - rightBorder;
+            else
+                x = barWidth - printQuestion->width() - 8 - rightBorder;
+            printQuestion->move(x, top);
+        }
+        printHomework->hide();
+    } else if (problem) {
+        printTest->hide();
+        if (ShowPrintHomework) {
+            printHomework->move(barWidth - printHomework->width(), top);
+            printHomework->show();
+        } else {
+            printHomework->hide();
+        }
+        const bool handedIn = ProblemIsHandedInCopy();
+        const bool inPlace = problem->ProblemType == qvkGuidedSolution && GuidedSolutionShown;
+        if (problem->State == qvkPaused && !problem->ReviewMode && !handedIn) {
+            row.push_back(btnContinue);
+        } else if (problem->State == qvkComplete || problem->ReviewMode || handedIn) {
+            if (problem->ProblemType == qvkExercise) {
+                if (EnableNextExercise)
+                    row.push_back(btnNextExercise);
+                if (EnableNextObjective)
+                    row.push_back(btnNextObjective);
+                if (problem->IsAlgorithmic || !HomeworkMode)
+                    row.push_back(btnSimilarExercise);
+            } else if (inPlace) {
+                if (!HelpPanel)
+                    row.push_back(btnBackToEx);
+                row.push_back(btnSkipAhead);
+            }
+        } else {
+            if (problem->State == qvkWaitingInput)
+                row.push_back(btnCheckAnswer);
+            if (problem->ProblemType == qvkExercise)
+                row.push_back(btnStartOver);
+            else if (inPlace) {
+                if (!HelpPanel)
+                    row.push_back(btnBackToEx);
+                row.push_back(btnSkipAhead);
+            }
+        }
+        if (problem->ProblemType == qvkSampleProblem)
+            row.push_back(btnDone);
+    }
+    if (problem) {
+        Button(btnCheckAnswer)->setEnabled(AllAnswered());
+        Button(btnStartOver)->setEnabled(AnyAnswered());
+    }
+    const bool graphOpen = problem && problem->GraphToolWindow;
+    int x = m_Form->pnlLeft->width() + 15;
+    static const std::array<TButton, 15> rowButtons{btnCheckAnswer,  btnContinue,       btnStartOver,
+                                                    btnSimilarExercise, btnNextExercise, btnNextObjective,
+                                                    btnBackToEx,     btnSkipAhead,      btnDone,
+                                                    btnNextQuestion, btnPrevQuestion,   btnReviewTest,
+                                                    btnCheckAnswerTest, btnReload,      btnShowAnswer};
+    for (TButton b : row) {
+        QAbstractButton *button = Button(b);
+        button->move(x, top);
+        button->show();
+        if (graphOpen)
+            button->setEnabled(false);
+        x += button->width() + 8;
+    }
+    for (TButton b : rowButtons)
+        if (std::find(row.begin(), row.end(), b) == row.end())
+            Button(b)->hide();
+
+    const bool review = problem && problem->ReviewMode;
+    Button(btnSubmitTest)->setVisible(TestMode && !review && !PreviewTestItem);
+    Button(btnSubmitWork)->setVisible(HomeworkMode && !Items.empty() && !review);
+    QAbstractButton *sample = Button(btnShowSampleAnswer);
+    sample->setVisible(TestMode && problem && (problem->HasEssay() || PreviewTestItem || review)
+                       && Button(btnShowAnswer)->isHidden());
+    Button(btnClose)->setVisible(HelpPanel
+                                 || (Button(btnSubmitTest)->isHidden() && Button(btnSubmitWork)->isHidden()
+                                     && !Items.empty()));
+    // Submitting and closing sit at the bar's right edge, under the side
+    // column, right to left.
+    int right = barWidth - 8;
+    for (TButton b : {btnClose, btnSubmitWork, btnSubmitTest}) {
+        QAbstractButton *button = Button(b);
+        if (button->isHidden())
+            continue;
+        right -= button->width();
+        button->move(right, top);
+        right -= 8;
+    }
+    if (!sample->isHidden()) {
+        QAbstractButton *anchor = !printTest->isHidden() ? printTest : !printQuestion->isHidden() ? printQuestion : nullptr;
+        if (anchor)
+            sample->move(anchor->x() - sample->width() - 8, top);
+    }
+    m_Row = row;
+    // Tab goes from the page's last control along the row in its order.
+    QWidget *previous = nullptr;
+    for (QWidget *w = m_Form->pnlMain->nextInFocusChain(); w && m_Form->pnlMain->isAncestorOf(w);
+         w = w->nextInFocusChain())
+        previous = w;
+    for (TButton b : row) {
+        if (previous)
+            QWidget::setTabOrder(previous, Button(b));
+        previous = Button(b);
+    }
+}
+
+void TQVKProblemPanel::UpdateProgress()
+{
+    if (Printing)
+        return;
+    TQVKProblem *problem = Problem();
+    if (!problem || (TestMode && problem->State != qvkNotStarted))
+        m_ProgressHidden = true;
+    else if (problem->State == qvkWaitingInput && !problem->AllAnswered() && problem->GetProgressPercent() == 100)
+        m_ProgressHidden = true;
+    if (problem && problem->State != qvkNotStarted && !m_ProgressHidden) {
+        const int progress = std::clamp(problem->GetProgressPercent(), 0, 100);
+        m_Form->lblProgress->setText(QStringLiteral("Question Progress"));
+        m_Form->lblProgress->adjustSize();
+        m_Form->mtrProgress->setValue(progress);
+        UpdateFrameLook();
+        m_Form->lblProgress->show();
+        m_Form->mtrProgress->show();
+        Button(btnSkipAhead)->setEnabled(progress < 100);
+    } else {
+        m_Form->lblProgress->hide();
+        m_Form->mtrProgress->hide();
+    }
+}
+
+void TQVKProblemPanel::UpdateStatusLine()
+{
+    UpdateStatus(m_Form->lblStatus, m_Form->imgCorrect);
+    m_Form->btnHelp->move(m_Form->lblStatus->x() + m_Form->lblStatus->width() + 5, 4);
+}
+
+QString TQVKProblemPanel::StatusText() const { return m_Form->lblStatus->text(); }
+
+void TQVKProblemPanel::GetCompleteText(QString &Text) const
+{
+    Text.clear();
+    TQVKProblem *problem = Problem();
+    if (!problem)
+        return;
+    // Wrong answers of a finished problem have had their correct answers
+    // shown beside them.
+    if (problem->AllCorrect) {
+        Text = CompleteText;
+    } else if (problem->ReviewMode) {
+        if (problem->HasEssay())
+            Text = QStringLiteral("Click Show Sample Answer to view a possible answer for this essay question.");
+        else if (problem->HasAccountingTable())
+            Text = QStringLiteral("Roll your mouse over the cells with red arrows to see incorrect answers.");
+        else
+            Text = QStringLiteral("Roll your mouse over the red indicators to see incorrect answers.");
+    } else if (problem->HasAccountingTable()) {
+        Text = QStringLiteral(
+            "This question is complete. Roll your mouse over the cells with red arrows to see incorrect answers.");
+    } else {
+        Text = QStringLiteral("The question is complete. Roll your mouse over the red indicators to see incorrect answers.");
+    }
+}
+
+void TQVKProblemPanel::UpdateStatus(QLabel *Label, QLabel *Image)
+{
+    if (Printing)
+        return;
+    TQVKProblem *problem = Problem();
+    auto showImage = [&](int Index) {
+        m_StatusImage = Index;
+        if (Index < 0) {
+            Image->hide();
+        } else {
+            Image->setPixmap(StatusPicture(Index));
+            Image->show();
+        }
+    };
+    if (!Items.empty() && CurrentItemOrdinal() < 0) {
+        Label->clear();
+        showImage(-1);
+        return;
+    }
+    QString text;
+    if (!problem || problem->ReviewMode) {
+        GetCompleteText(text);
+        if (problem && problem->ProblemType == qvkSocraticEx) {
+            showImage(-1);
+        } else if (problem) {
+            Image->setToolTip(QString());
+            const double earned = problem->GetEarnedPoints();
+            if (HomeworkMode && problem->State != qvkComplete)
+                showImage(3);
+            else if (problem->AllCorrect)
+                showImage(1);
+            else if (std::abs(earned) < 1e-12)
+                showImage(0);
+            else
+                showImage(4);
+        } else {
+            showImage(-1);
+        }
+    } else {
+        if (ProblemIsHandedInCopy() && problem->State != qvkComplete) {
+            text = NotCompletedText;
+        } else {
+            switch (problem->State) {
+            case qvkNotStarted:
+                break;
+            case qvkWaitingInput:
+                problem->GetInstructionText(text);
+                break;
+            case qvkPaused:
+                text = PressContinueText;
+                break;
+            case qvkComplete:
+                GetCompleteText(text);
+                break;
+            case qvkWaitingHint:
+                text = SelectHintText;
+                break;
+            }
+        }
+        showImage(-1);
+    }
+    Label->setText(text);
+    Label->adjustSize();
+}

@@ -1,0 +1,192 @@
+#pragma once
+// The problem panel the student works in: the loading side of
+// TQVKProblemPanelBase with a real window around it. The window (Form) has
+// a top bar, a white framed page in which the problem is laid out, the
+// status line with its status picture under the page, a side column, and a
+// bottom bar of picture buttons (Check Answer, Continue, Start Over, ...)
+// laid out anew after every change of the problem, with the progress
+// indicator at its right.
+//
+// The panel owns its window; the window's widgets are children of it. The
+// problem is displayed on pnlMain. Assignment items, the navigation bar,
+// the session, printing and the tool windows join later: their mode flags
+// are here and the button row follows them, and buttons whose action the
+// host has not taken on stay hidden.
+//
+// Everything runs on the user-interface thread.
+
+#include "shell/QVKProblemPanelBase.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QProgressBar;
+class QAbstractButton;
+class TfrmQVKProblemPanel;
+
+// One item of an assignment, as far as the button row reads it.
+struct TQVKExerciseInfo
+{
+    int Ordinal = 0;
+    int ObjectiveId = 0;
+    // The item's short name in the title ("Exercise 3").
+    QString ShortName;
+};
+
+class TQVKProblemPanel : public TQVKProblemPanelBase
+{
+public:
+    explicit TQVKProblemPanel(QWidget *Parent = nullptr);
+    ~TQVKProblemPanel() override;
+
+    // The panel's window (the form): embed it or show it.
+    QWidget *Form() const;
+
+    // The row buttons, in the order they are laid out from the left, then
+    // the right-side buttons.
+    enum TButton {
+        btnCheckAnswer,
+        btnContinue,
+        btnStartOver,
+        btnSimilarExercise,
+        btnNextExercise,
+        btnNextObjective,
+        btnBackToEx,
+        btnSkipAhead,
+        btnDone,
+        btnNextQuestion,
+        btnPrevQuestion,
+        btnReviewTest,
+        btnCheckAnswerTest,
+        btnReload,
+        btnShowAnswer,
+        btnPrintTest,
+        btnPrintHomework,
+        btnPrintQuestion,
+        btnShowSampleAnswer,
+        btnPrintSummary,
+        btnSubmitTest,
+        btnSubmitWork,
+        btnClose,
+        ButtonCount
+    };
+    QAbstractButton *Button(TButton Which) const;
+    // The texts the buttons' faces show (and their accessible names).
+    static QString ButtonCaption(TButton Which);
+    // The buttons of the row as laid out, left to right.
+    std::vector<TButton> RowButtons() const;
+
+    // ---- modes the button row follows (assignments and sessions set them) ----
+    // The assignment's items; empty for a single problem.
+    std::vector<TQVKExerciseInfo> Items;
+    int ObjectiveId = -1;
+    bool UseOrdinals = false;
+    // Test questions have slots (an item per question).
+    int ItemSlots = 0;
+    bool AllowReview = false;
+    bool ServerHandedIn = false;
+    bool ShowPrintTest = false;
+    bool ShowPrintHomework = false;
+    bool HideExtraPanels = false;
+    // The panel inside the "Help Me Solve This" window.
+    bool HelpPanel = false;
+    bool EnableNextExercise = false;
+    bool EnableNextObjective = false;
+    bool EnableDiag = false;
+
+    // ---- events for the host (each fired only when set) ----
+    std::function<void()> OnDone;
+    std::function<void()> OnNextExerciseRequest;
+    std::function<void()> OnNextObjectiveRequest;
+    std::function<void()> OnNextQuestion;
+    std::function<void()> OnPrevQuestion;
+    std::function<void(const QString &Keyword)> OnLearningAide;
+
+    // ---- checking and its siblings ----
+    // Check Answer and Continue, Enter, and the problem's own request.
+    void CheckAnswer();
+    // Skip Ahead, Show Answer.
+    void ForceAnswer();
+    // The previewed test item's check: a message with the score.
+    void CheckTestItem();
+    void StartOver();
+    void DoDone();
+    void DoLearningAide(const QString &Keyword);
+    // The item's word for "Exercise" or "Question" (test, homework, ordinals).
+    void UpdateFrame();
+    void UpdateFrameLook();
+    void UpdateButtons();
+    void LayoutButtons();
+    void UpdateProgress();
+    void UpdateStatusLine();
+    // The status line's text and picture for the current state.
+    void UpdateStatus(QLabel *Label, QLabel *Image);
+    void GetCompleteText(QString &Text) const;
+    bool AllAnswered() const;
+    bool AnyAnswered() const;
+    // The picture the status image shows (0 incorrect, 1 correct, 2 changed
+    // by the publisher, 3 in progress, 4 partly correct; -1 hidden).
+    int StatusImageIndex() const { return m_StatusImage; }
+    QString StatusText() const;
+    // The progress indicator stays hidden for this problem.
+    bool ProgressHidden() const { return m_ProgressHidden; }
+    // Enter in the panel.
+    void EnterPressed();
+    // Forgets the progress-hidden mark: a new problem starts afresh.
+    void SetProblemHook();
+
+    // The popup menu's diagnostic entries are shown only with EnableDiag.
+    void SetEnableDiag(bool Value);
+    // A link in the problem's text: the host's OnLinkClicked, or a message
+    // naming the link when the host takes no links.
+    void LinkClicked(const QString &LinkName, const QString &LinkText);
+    static const QString ExternalLinkFormat;
+    static const QString AboutText;
+
+    // Status texts.
+    static const QString CompleteText;
+    static const QString PressContinueText;
+    static const QString SelectHintText;
+    static const QString NotCompletedText;
+    static const QString UpdateErrorText;
+
+    void UpdateAll() override;
+
+protected:
+    QObject *DisplayPanel() override;
+    void ProblemChanged() override;
+    void ShowLoadError() override;
+    void ClearPage() override;
+    void RequestDetour(const QString &StepName) override;
+    void SimilarExercise() override;
+    void DisplayHook() override;
+
+public:
+    // The standard style sheet of the program's factory, made once per
+    // panel and copied into every problem.
+    const TQVKStyleSheet &GetStyleSheet() const override;
+    std::unique_ptr<TQVKProblem> CreateProblem() override;
+    std::unique_ptr<TQVKProblem> SetProblem(std::unique_ptr<TQVKProblem> AProblem) override;
+
+private:
+    friend class TfrmQVKProblemPanel;
+    void ButtonClicked(TButton Which);
+    bool Visible(TButton Which) const;
+    bool Enabled(TButton Which) const;
+    int CurrentItemOrdinal() const;
+
+    TfrmQVKProblemPanel *m_Form = nullptr;
+    bool m_Creating = true;
+    bool m_Updating = false;
+    bool m_Restarting = false;
+    bool m_Busy = false;
+    bool m_ProgressHidden = false;
+    int m_StatusImage = -1;
+    QString m_PendingDetour;
+    std::vector<TButton> m_Row;
+    mutable std::unique_ptr<TQVKStyleSheet> m_FactorySheet;
+};
