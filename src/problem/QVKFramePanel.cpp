@@ -8,6 +8,7 @@
 #include "problem/QVKVariable.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -380,6 +381,18 @@ void InstallQVKFramePanels()
         LayoutFramePanels(M, qobject_cast<QWidget *>(Page));
     };
     TQVKLayoutManager::PageHooks.UpdateActiveBorder = UpdateActiveBorder;
+    TQVKLayoutManager::PageHooks.ShowNotice = [](QObject *Page, const QString &Text) -> QObject * {
+        auto *page = qobject_cast<QWidget *>(Page);
+        if (!page)
+            return nullptr;
+        auto *label = new QLabel(Text, page);
+        label->setObjectName(QStringLiteral("lblNotice"));
+        label->setAccessibleName(Text);
+        label->move(10, 10);
+        label->adjustSize();
+        label->show();
+        return label;
+    };
     SetErrorLabelFactory(MakeErrLabel);
     SetValueLabelFactory([](QObject *View) -> QObject * {
         auto *label = new TQVKValueLabel(qobject_cast<QWidget *>(View));

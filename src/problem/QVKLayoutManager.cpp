@@ -95,6 +95,14 @@ void TQVKLayoutManager::Clear()
 {
     for (const auto &frame : Frames)
         frame->Clear();
+    delete m_Notice.data();
+}
+
+void TQVKLayoutManager::ShowNotice(QObject *Page, const QString &Text)
+{
+    delete m_Notice.data();
+    if (Page && PageHooks.ShowNotice)
+        m_Notice = PageHooks.ShowNotice(Page, Text);
 }
 
 TQVKFrame *TQVKLayoutManager::GetFrame(int Index) const
@@ -263,6 +271,7 @@ void TQVKLayoutManager::BuildFrames(QObject *Page)
 {
     if (!Page || !PageHooks.CreateFramePanels)
         return;
+    delete m_Notice.data();
     PageHooks.CreateFramePanels(*this, Page);
     Layout(Page);
 }

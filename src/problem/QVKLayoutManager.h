@@ -164,6 +164,16 @@ public:
         std::function<void(TQVKLayoutManager &, QObject *Page)> CreateFramePanels;
         std::function<void(TQVKLayoutManager &, QObject *Page)> Layout;
         std::function<void(TQVKLayoutManager &, QObject *Control)> UpdateActiveBorder;
+        // A label with Text on the page at (10, 10), sized to its text, in
+        // place of the frames (a problem refused as a test item).
+        std::function<QObject *(QObject *Page, const QString &Text)> ShowNotice;
     };
     static TPageHooks PageHooks;
+
+    // Puts Text on the page in place of the frames; the label goes when the
+    // page is built again or cleared.
+    void ShowNotice(QObject *Page, const QString &Text);
+
+private:
+    QPointer<QObject> m_Notice; // the label ShowNotice put on the page
 };

@@ -218,8 +218,11 @@ void TQVKProblem::Display(QObject *APanel)
     const bool notForTests = AttrToBool(MetaValue(QStringLiteral("notest")), false) || ProblemType == qvkSocraticEx;
     if (TestMode && notForTests) {
         // Such a problem is not played as a test item: the page shows only
-        // "This problem can not be displayed as a test item."
+        // a notice saying so.
+        if (Panel)
+            LayoutManager->ShowNotice(Panel, QStringLiteral("This problem can not be displayed as a test item."));
         State = qvkNotStarted;
+        UpdateInputMarker();
         NotifyChange();
         return;
     }

@@ -345,3 +345,30 @@ TEST_F(FramePage, AStepOfAWindowWithoutAFrameCannotBeShown)
         EXPECT_EQ(e.Message, QStringLiteral("Could not find window for step <s>."));
     }
 }
+
+TEST_F(FramePage, AProblemNotForTestsShowsOnlyANoticeAsATestItem)
+{
+    const QString doc = QStringLiteral("<qvk version=\"1.0\"><meta name=\"notest\" value=\"yes\"/><objects/><windows>"
+                                       "<window name=\"w\"><step name=\"a\">")
+                        + Rvxml("<text>first</text>")
+                        + QStringLiteral("</step></window></windows><layout><frame window=\"w\"/></layout>"
+                                         "<controller><display step=\"a\"/></controller></qvk>");
+    LoadText(Problem, doc);
+    Problem.TestMode = true;
+    Problem.Display(&Page);
+    const auto labels = Page.findChildren<QLabel *>(QStringLiteral("lblNotice"));
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0]->text(), QStringLiteral("This problem can not be displayed as a test item."));
+    EXPECT_EQ(labels[0]->pos(), QPoint(10, 10));
+    EXPECT_EQ(labels[0]->size(), labels[0]->sizeHint());
+    EXPECT_EQ(Panel(0), nullptr);
+    EXPECT_EQ(Problem.State, qvkNotStarted);
+    EXPECT_EQ(Problem.CurrentStep, nullptr);
+
+    // Played outside a test, the same problem shows its frames and no notice.
+    Problem.TestMode = false;
+    Problem.Display(&Page);
+    EXPECT_TRUE(Page.findChildren<QLabel *>(QStringLiteral("lblNotice")).isEmpty());
+    ASSERT_NE(Panel(0), nullptr);
+    EXPECT_EQ(Problem.CurrentStep, Problem.FindStep(QStringLiteral("a")));
+}
