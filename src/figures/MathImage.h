@@ -2,45 +2,18 @@
 // The math image: the content object of the element "mathimage", a piece
 // of mathematics the math server either evaluates into text (shown as a
 // typeset equation) or renders as a GIF picture (an expression or a plot).
-// It is output only and never takes an answer. Its control is an equation
-// label that shows the GIF in place of the equation when there is one and
-// then reports the GIF's own baseline offset.
+// It is output only and never takes an answer. Its control,
+// TMathImageControl (figures/MathImageControl.h), is an equation label that
+// shows the GIF in place of the equation when there is one.
 //
 // RegisterFigureObjectKinds installs this layer's object kinds in the
 // object manager's table and the math-server client the problem document
 // and its math variables use; the host and the tests call it at start.
 
-#include "figures/QVKEqControls.h"
 #include "problem/QVKNamedObject.h"
 #include "utils/HoldFormText.h"
 
-#include <QImage>
-
 #include <memory>
-
-class TMathImageControl : public TQVKEqLabel
-{
-public:
-    explicit TMathImageControl(QWidget *Parent = nullptr);
-    ~TMathImageControl() override;
-
-    // Null drops the shown GIF (the equation shows again); otherwise the
-    // control keeps its own copy and takes the GIF's size.
-    void SetImage(const QImage *Image);
-    const QImage *Image() const { return m_Image.get(); }
-    // Pixels the GIF's baseline lies above its bottom edge.
-    int Offset = 0;
-
-    // With a GIF: -Offset (false when that does not fit an int); without:
-    // the label's descent.
-    bool GetBaselineDescent(int &Descent) const override;
-
-protected:
-    void paintEvent(QPaintEvent *Event) override;
-
-private:
-    std::unique_ptr<QImage> m_Image;
-};
 
 class TQVKMathImage : public TQVKNamedObject
 {

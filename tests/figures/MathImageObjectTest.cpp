@@ -4,6 +4,7 @@
 // asked for, and the error text with its two log lines when no GIF comes.
 
 #include "figures/MathImage.h"
+#include "figures/MathImageControl.h"
 
 #include "expr/QVKValue.h"
 #include "problem/QVKObjectManager.h"
