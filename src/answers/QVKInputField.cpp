@@ -65,60 +65,30 @@ TQVKInputField::~TQVKInputField() = default;
 // ---------------------------------------------------------------------------
 // Messages
 
-TQVKMessage *TQVKInputField::GetMsgRight()
-{
-    if (!MsgRight) {
-        MsgRight = std::make_unique<TQVKMessage>(Problem);
-        MsgRight->IsCorrectMessage = true;
-    }
-    return MsgRight.get();
-}
+TQVKMessage *TQVKInputField::GetMsgRight() { return Feedback().RightMessage(); }
 
-TQVKMessage *TQVKInputField::GetDefMsgWrong()
+TQVKMessage *TQVKInputField::GetDefMsgWrong() { return Feedback().DefaultWrongMessage(); }
+
+TQVKAnswerFeedback TQVKInputField::Feedback()
 {
-    if (!DefMsgWrong)
-        DefMsgWrong = std::make_unique<TQVKMessage>(Problem);
-    return DefMsgWrong.get();
+    return {Problem, Solutions, MsgWrongs, MsgRight, DefMsgWrong, [this] { return new TQVKMessage(Problem); }};
 }
 
 bool TQVKInputField::ShowMatchingMsgWrong(TQVKControlInfo *, bool Modal, int &ModalResult)
 {
-    ModalResult = 0;
-    for (TQVKMessage *m : MsgWrongs)
-        if (AnswerMessageApplies(m)) {
-            ModalResult = ShowAnswerMessage(m, Modal);
-            return true;
-        }
-    return false;
+    return Feedback().ShowMatchingWrong(Modal, ModalResult);
 }
 
 bool TQVKInputField::ShowWrongMessage(TQVKControlInfo *Info, bool Modal, int &ModalResult)
 {
-    if (ShowMatchingMsgWrong(Info, Modal, ModalResult))
-        return true;
-    if (DefMsgWrong && DefMsgWrong->GetStepCount() > 0) {
-        ModalResult = ShowAnswerMessage(DefMsgWrong.get(), Modal);
-        return true;
-    }
-    return false;
+    return ShowMatchingMsgWrong(Info, Modal, ModalResult) || Feedback().ShowDefaultWrong(Modal, ModalResult);
 }
 
-bool TQVKInputField::ShowRightMessage(TQVKControlInfo *)
-{
-    if (!MsgRight || MsgRight->GetStepCount() == 0)
-        return false;
-    ShowAnswerMessage(MsgRight.get(), true);
-    return true;
-}
+bool TQVKInputField::ShowRightMessage(TQVKControlInfo *) { return Feedback().ShowRight(); }
 
 void TQVKInputField::ElementRenamed(const QString &OldName, const QString &NewName)
 {
-    if (MsgRight)
-        MsgRight->RenameStep(OldName, NewName);
-    if (DefMsgWrong)
-        DefMsgWrong->RenameStep(OldName, NewName);
-    for (TQVKMessage *m : MsgWrongs)
-        m->RenameStep(OldName, NewName);
+    Feedback().RenameStep(OldName, NewName);
 }
 
 void TQVKInputField::GetOutputMarkup(QString &Xml) { Xml = AnswerControlMarkup(Name(), QStringLiteral("output")); }
@@ -183,27 +153,7 @@ void TQVKInputField::ReadFromXML(TXmlNode Element)
     IgnoreCase = AttrToBool(Element.Attribute(QStringLiteral("ignorecase")), true);
     IgnoreSpaces = AttrToBool(Element.Attribute(QStringLiteral("ignorespaces")), true);
     DispAns = Element.Attribute(QStringLiteral("dispans"));
-    for (TXmlNode child = Element.FirstChild(); child; child = child.NextSibling()) {
-        if (!child.IsElement()) {
-            if (Problem)
-                Problem->LogUnknownNode(child);
-            continue;
-        }
-        const QString name = child.Name().toLower();
-        if (name == QLatin1String("solution")) {
-            auto *s = new TQVKSolution(Problem);
-            Solutions.Add(s);
-            s->ReadFromXML(child);
-        } else if (name == QLatin1String("msgright")) {
-            GetMsgRight()->ReadFromXML(child);
-        } else if (name == QLatin1String("defmsgwrong")) {
-            GetDefMsgWrong()->ReadFromXML(child);
-        } else if (name == QLatin1String("msgwrong")) {
-            auto *m = new TQVKMessage(Problem);
-            MsgWrongs.Add(m);
-            m->ReadFromXML(child);
-        }
-    }
+    Feedback().ReadChildren(Element, true);
 }
 
 void TQVKInputField::WriteToXML(TXmlNode Element)
@@ -232,14 +182,7 @@ void TQVKInputField::WriteToXML(TXmlNode Element)
         Element.SetAttribute(QStringLiteral("ignorespaces"), QStringLiteral("no"));
     if (!DispAns.trimmed().isEmpty())
         Element.SetAttribute(QStringLiteral("dispans"), DispAns.trimmed());
-    for (TQVKSolution *s : Solutions)
-        s->WriteToXML(Element.AppendElement(QStringLiteral("solution")));
-    if (MsgRight && MsgRight->GetStepCount() > 0)
-        MsgRight->WriteToXML(Element.AppendElement(QStringLiteral("msgright")));
-    if (DefMsgWrong && DefMsgWrong->GetStepCount() > 0)
-        DefMsgWrong->WriteToXML(Element.AppendElement(QStringLiteral("defmsgwrong")));
-    for (TQVKMessage *m : MsgWrongs)
-        m->WriteToXML(Element.AppendElement(QStringLiteral("msgwrong")));
+    Feedback().WriteChildren(Element);
 }
 
 TXmlNode TQVKInputField::SaveResponse(TXmlNode Parent)

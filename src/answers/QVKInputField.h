@@ -96,6 +96,8 @@ public:
     TQVKMessage *GetMsgWrong(int Index) const { return MsgWrongs.Items(Index); }
     // The first msgwrong whose condition holds, shown; false when none.
     bool ShowMatchingMsgWrong(TQVKControlInfo *Info, bool Modal, int &ModalResult) override;
+    // This field's solutions and messages, for the shared routines.
+    TQVKAnswerFeedback Feedback();
     // ---- what the step check asks of an answer object ----------------------
     TQVKAnswerKind AnswerKind() const override { return TQVKAnswerKind::InputField; }
     bool GetAnswerRule(int &ARule) override

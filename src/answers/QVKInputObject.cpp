@@ -78,6 +78,101 @@ bool AnswerMessageApplies(TQVKMessage *Message)
 TQVKInputObject::TQVKInputObject(TQVKObjectHolder *AOwner) : TQVKNamedObject(AOwner) {}
 TQVKInputObject::~TQVKInputObject() = default;
 
+// ---------------------------------------------------------------------------
+// TQVKAnswerFeedback
+
+TQVKMessage *TQVKAnswerFeedback::RightMessage()
+{
+    if (!MsgRight) {
+        MsgRight.reset(MakeMessage());
+        MsgRight->IsCorrectMessage = true;
+    }
+    return MsgRight.get();
+}
+
+TQVKMessage *TQVKAnswerFeedback::DefaultWrongMessage()
+{
+    if (!DefMsgWrong)
+        DefMsgWrong.reset(MakeMessage());
+    return DefMsgWrong.get();
+}
+
+void TQVKAnswerFeedback::ReadChildren(TXmlNode Element, bool KeepEmptyMsgWrong)
+{
+    for (TXmlNode child = Element.FirstChild(); child; child = child.NextSibling()) {
+        if (!child.IsElement()) {
+            if (Problem)
+                Problem->LogUnknownNode(child);
+            continue;
+        }
+        const QString name = child.Name().toLower();
+        if (name == QLatin1String("solution")) {
+            auto *s = new TQVKSolution(Problem);
+            Solutions.Add(s);
+            s->ReadFromXML(child);
+        } else if (name == QLatin1String("msgright")) {
+            RightMessage()->ReadFromXML(child);
+        } else if (name == QLatin1String("defmsgwrong")) {
+            DefaultWrongMessage()->ReadFromXML(child);
+        } else if (name == QLatin1String("msgwrong")) {
+            std::unique_ptr<TQVKMessage> m(MakeMessage());
+            m->ReadFromXML(child);
+            if (KeepEmptyMsgWrong || m->GetStepCount() > 0 || !m->Condition.Text().trimmed().isEmpty())
+                MsgWrongs.Add(m.release());
+        }
+    }
+}
+
+void TQVKAnswerFeedback::WriteChildren(TXmlNode Element) const
+{
+    for (TQVKSolution *s : Solutions)
+        s->WriteToXML(Element.AppendElement(QStringLiteral("solution")));
+    if (MsgRight && MsgRight->GetStepCount() > 0)
+        MsgRight->WriteToXML(Element.AppendElement(QStringLiteral("msgright")));
+    if (DefMsgWrong && DefMsgWrong->GetStepCount() > 0)
+        DefMsgWrong->WriteToXML(Element.AppendElement(QStringLiteral("defmsgwrong")));
+    for (TQVKMessage *m : MsgWrongs)
+        m->WriteToXML(Element.AppendElement(QStringLiteral("msgwrong")));
+}
+
+void TQVKAnswerFeedback::RenameStep(const QString &OldName, const QString &NewName)
+{
+    if (MsgRight)
+        MsgRight->RenameStep(OldName, NewName);
+    if (DefMsgWrong)
+        DefMsgWrong->RenameStep(OldName, NewName);
+    for (TQVKMessage *m : MsgWrongs)
+        m->RenameStep(OldName, NewName);
+}
+
+bool TQVKAnswerFeedback::ShowMatchingWrong(bool Modal, int &ModalResult)
+{
+    ModalResult = 0;
+    for (TQVKMessage *m : MsgWrongs)
+        if (AnswerMessageApplies(m)) {
+            ModalResult = ShowAnswerMessage(m, Modal);
+            return true;
+        }
+    return false;
+}
+
+bool TQVKAnswerFeedback::ShowDefaultWrong(bool Modal, int &ModalResult)
+{
+    ModalResult = 0;
+    if (!DefMsgWrong || DefMsgWrong->GetStepCount() == 0)
+        return false;
+    ModalResult = ShowAnswerMessage(DefMsgWrong.get(), Modal);
+    return true;
+}
+
+bool TQVKAnswerFeedback::ShowRight()
+{
+    if (!MsgRight || MsgRight->GetStepCount() == 0)
+        return false;
+    ShowAnswerMessage(MsgRight.get(), true);
+    return true;
+}
+
 TQVKMessage *TQVKInputObject::CreateMessage() { return new TQVKMessage(Problem); }
 
 void TQVKInputObject::GetSolutionsText(QString &Text)
@@ -104,40 +199,14 @@ void TQVKInputObject::GetResponseMarkup(QString &Xml) { Xml = AnswerControlMarku
 
 void TQVKInputObject::ElementRenamed(const QString &OldName, const QString &NewName)
 {
-    if (MsgRight)
-        MsgRight->RenameStep(OldName, NewName);
-    if (DefMsgWrong)
-        DefMsgWrong->RenameStep(OldName, NewName);
-    for (TQVKMessage *m : MsgWrongs)
-        m->RenameStep(OldName, NewName);
+    Feedback().RenameStep(OldName, NewName);
 }
 
 void TQVKInputObject::ReadFromXML(TXmlNode Element)
 {
     TQVKNamedObject::ReadFromXML(Element);
     MaxTries = AttrToInt(Element.Attribute(QStringLiteral("maxtries")), 0);
-    for (TXmlNode child = Element.FirstChild(); child; child = child.NextSibling()) {
-        if (!child.IsElement()) {
-            if (Problem)
-                Problem->LogUnknownNode(child);
-            continue;
-        }
-        const QString name = child.Name().toLower();
-        if (name == QLatin1String("solution")) {
-            auto *s = new TQVKSolution(Problem);
-            Solutions.Add(s);
-            s->ReadFromXML(child);
-        } else if (name == QLatin1String("msgright")) {
-            GetMsgRight()->ReadFromXML(child);
-        } else if (name == QLatin1String("defmsgwrong")) {
-            GetDefMsgWrong()->ReadFromXML(child);
-        } else if (name == QLatin1String("msgwrong")) {
-            std::unique_ptr<TQVKMessage> m(CreateMessage());
-            m->ReadFromXML(child);
-            if (m->GetStepCount() > 0 || !m->Condition.Text().trimmed().isEmpty())
-                MsgWrongs.Add(m.release());
-        }
-    }
+    Feedback().ReadChildren(Element, false);
 }
 
 void TQVKInputObject::WriteToXML(TXmlNode Element)
@@ -145,14 +214,7 @@ void TQVKInputObject::WriteToXML(TXmlNode Element)
     TQVKNamedObject::WriteToXML(Element);
     if (MaxTries > 0)
         Element.SetAttribute(QStringLiteral("maxtries"), QString::number(MaxTries));
-    for (TQVKSolution *s : Solutions)
-        s->WriteToXML(Element.AppendElement(QStringLiteral("solution")));
-    if (MsgRight && MsgRight->GetStepCount() > 0)
-        MsgRight->WriteToXML(Element.AppendElement(QStringLiteral("msgright")));
-    if (DefMsgWrong && DefMsgWrong->GetStepCount() > 0)
-        DefMsgWrong->WriteToXML(Element.AppendElement(QStringLiteral("defmsgwrong")));
-    for (TQVKMessage *m : MsgWrongs)
-        m->WriteToXML(Element.AppendElement(QStringLiteral("msgwrong")));
+    Feedback().WriteChildren(Element);
 }
 
 void TQVKInputObject::Clear()
@@ -195,36 +257,16 @@ void TQVKInputObject::PrepareRetry(TQVKControlInfo *) { Correct = Finished = Che
 
 bool TQVKInputObject::ShowWrongMessage(TQVKControlInfo *, bool Modal, int &ModalResult)
 {
-    ModalResult = 0;
-    for (TQVKMessage *m : MsgWrongs)
-        if (AnswerMessageApplies(m)) {
-            ModalResult = ShowAnswerMessage(m, Modal);
-            return true;
-        }
-    if (DefMsgWrong && DefMsgWrong->GetStepCount() > 0) {
-        ModalResult = ShowAnswerMessage(DefMsgWrong.get(), Modal);
-        return true;
-    }
-    return false;
+    TQVKAnswerFeedback f = Feedback();
+    return f.ShowMatchingWrong(Modal, ModalResult) || f.ShowDefaultWrong(Modal, ModalResult);
 }
 
 bool TQVKInputObject::ShowDefaultWrongMessage(TQVKControlInfo *, bool Modal, int &ModalResult)
 {
-    ModalResult = 0;
-    if (DefMsgWrong && DefMsgWrong->GetStepCount() > 0) {
-        ModalResult = ShowAnswerMessage(DefMsgWrong.get(), Modal);
-        return true;
-    }
-    return false;
+    return Feedback().ShowDefaultWrong(Modal, ModalResult);
 }
 
-bool TQVKInputObject::ShowRightMessage(TQVKControlInfo *)
-{
-    if (!MsgRight || MsgRight->GetStepCount() == 0)
-        return false;
-    ShowAnswerMessage(MsgRight.get(), true);
-    return true;
-}
+bool TQVKInputObject::ShowRightMessage(TQVKControlInfo *) { return Feedback().ShowRight(); }
 
 void TQVKInputObject::LockAnswer(TQVKControlInfo *) { Finished = true; }
 
@@ -257,20 +299,13 @@ void TQVKInputObject::GetPropertyText(const QString &PropName, QString &Text)
     Text = value.ToText();
 }
 
-TQVKMessage *TQVKInputObject::GetMsgRight()
-{
-    if (!MsgRight) {
-        MsgRight.reset(CreateMessage());
-        MsgRight->IsCorrectMessage = true;
-    }
-    return MsgRight.get();
-}
+TQVKMessage *TQVKInputObject::GetMsgRight() { return Feedback().RightMessage(); }
 
-TQVKMessage *TQVKInputObject::GetDefMsgWrong()
+TQVKMessage *TQVKInputObject::GetDefMsgWrong() { return Feedback().DefaultWrongMessage(); }
+
+TQVKAnswerFeedback TQVKInputObject::Feedback()
 {
-    if (!DefMsgWrong)
-        DefMsgWrong.reset(CreateMessage());
-    return DefMsgWrong.get();
+    return {Problem, Solutions, MsgWrongs, MsgRight, DefMsgWrong, [this] { return CreateMessage(); }};
 }
 
 void TQVKInputObject::SetEmpty(bool Value)

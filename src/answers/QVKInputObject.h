@@ -47,6 +47,39 @@ int ShowAnswerMessage(TQVKMessage *Message, bool Modal);
 // answer ("output") or response ("response").
 QString AnswerControlMarkup(const QString &Name, const QString &Property);
 
+// The solutions and feedback messages of an answer object, by reference to
+// the object's own members: the answer-object base and the input field each
+// keep these members (the field is not derived from the base), and both read,
+// write, rename and show them through these routines. MakeMessage makes a
+// message of the object's kind.
+struct TQVKAnswerFeedback
+{
+    TQVKProblem *Problem;
+    TKVObjectList<TQVKSolution> &Solutions;
+    TKVObjectList<TQVKMessage> &MsgWrongs;
+    std::unique_ptr<TQVKMessage> &MsgRight;
+    std::unique_ptr<TQVKMessage> &DefMsgWrong;
+    std::function<TQVKMessage *()> MakeMessage;
+
+    // Made on first use; the right message is marked as one.
+    TQVKMessage *RightMessage();
+    TQVKMessage *DefaultWrongMessage();
+    // The "solution", "msgright", "defmsgwrong" and "msgwrong" children of
+    // Element in document order; other nodes that are not elements go to the
+    // problem's LogUnknownNode. A "msgwrong" with no steps and a blank
+    // condition is kept only when KeepEmptyMsgWrong.
+    void ReadChildren(TXmlNode Element, bool KeepEmptyMsgWrong);
+    // The same children, messages only when they have steps ("msgwrong"
+    // always).
+    void WriteChildren(TXmlNode Element) const;
+    void RenameStep(const QString &OldName, const QString &NewName);
+    // The first "msgwrong" whose condition holds, shown; false when none.
+    bool ShowMatchingWrong(bool Modal, int &ModalResult);
+    // The default wrong message, shown when it has steps.
+    bool ShowDefaultWrong(bool Modal, int &ModalResult);
+    bool ShowRight();
+};
+
 // Every answer object answers the step check's kind question; the base is of
 // no particular kind, and the kinds that matter to the check say so.
 class TQVKInputObject : public TQVKNamedObject, public IQVKAnswerKind
@@ -114,6 +147,8 @@ public:
     TQVKMessage *GetMsgWrong(int Index) const { return MsgWrongs.Items(Index); }
     // Tells the problem when the answered state changes.
     void SetEmpty(bool Value);
+    // This object's solutions and messages, for the shared routines.
+    TQVKAnswerFeedback Feedback();
     // A control that changed its size: its minimum size pinned to it.
     void UpdateControlLayout(QObject *Control);
 };
