@@ -3,7 +3,7 @@
 #include "equation/EqConstructs.h"
 #include "equation/EqLeaves.h"
 #include "equation/KVEqUtils.h"
-#include "utils/CodePage1252.h"
+#include "platform/text/CodePage1252.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // entity lookups that the parser, the typing and the rich-text symbols use.
 
 #include "platform/paint/Paint.h"
-#include "utils/CodePage1252.h"
+#include "platform/text/CodePage1252.h"
 #include "utils/EqTextParser.h"
 
 #include <QChar>

@@ -3,7 +3,7 @@
 #include "expr/FloatControl.h"
 #include "expr/QVKData.h"
 #include "expr/QVKOrderedPairData.h"
-#include "utils/CodePage1252.h"
+#include "platform/text/CodePage1252.h"
 #include "utils/Exceptions.h"
 #include "utils/FloatText.h"
 

@@ -1,7 +1,7 @@
 #include "figures/MathClient.h"
 
 #include "platform/net/URL_Loader.h"
-#include "utils/CodePage1252.h"
+#include "platform/text/CodePage1252.h"
 #include "utils/Exceptions.h"
 #include "utils/KVStrUtils.h"
 

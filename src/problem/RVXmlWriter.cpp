@@ -5,7 +5,7 @@
 #include "problem/RVXmlAttributes.h"
 #include "problem/RVXmlRoutines.h"
 
-#include "utils/CodePage1252.h"
+#include "platform/text/CodePage1252.h"
 
 #include <map>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "utils/KVStrUtils.h"
 
-#include "utils/CodePage1252.h"
+#include "platform/text/CodePage1252.h"
 #include "utils/Exceptions.h"
 #include "utils/FloatText.h"
 #include "utils/KVMath.h"

@@ -1,6 +1,6 @@
 #include "platform/richtext/XMLTree.h"
 
-#include "utils/CodePage1252.h"
+#include "platform/text/CodePage1252.h"
 
 namespace {
 
