@@ -3,14 +3,14 @@
 // no copy) and reads it with TURL_Loader::LoadAndWait into a memory buffer,
 // then prints the process's peak resident size for the download alone.
 //
-// Not part of the test run (a peak depends on the allocator and the build);
-// build it optimised and without sanitizers, as the program ships:
+// Not part of the test run (a peak depends on the allocator and the build):
+// it is built with the benchmarks; take its figure from an optimised tree
+// without sanitizers, as the program ships:
 //
-//   g++ -std=c++20 -O2 -fPIC -I src tests/platform/tools/download_peak.cpp \
-//       src/platform/net/URLDownloader.cpp src/platform/net/URL_Loader.cpp \
-//       $(pkg-config --cflags --libs Qt6Network cpp-httplib) -o /tmp/download_peak
-//   /tmp/download_peak            # body with Content-Length
-//   /tmp/download_peak chunked    # size known only by counting
+//   scripts/setup build-rel -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build-rel --target download_peak
+//   build-rel/bench/download_peak            # body with Content-Length
+//   build-rel/bench/download_peak chunked    # size known only by counting
 //
 // The peak is reset through /proc/self/clear_refs just before the download,
 // so the figure is the download's own (plus the idle process under it).
