@@ -247,10 +247,11 @@ void TQVKObjectManager::Clear()
 void TQVKObjectManager::ClearControlInfos() { ControlInfos.clear(); }
 void TQVKObjectManager::ClearSavedControlInfos() { SavedControlInfos.clear(); }
 
+// The objects found too deep stay known: the chains are in the document,
+// and values shown after a failed generation fail at once.
 void TQVKObjectManager::ResetAll()
 {
     Groups.clear();
-    m_TooDeep.clear();
     for (const auto &object : Holder->Components)
         object->ResetValue();
 }
@@ -275,13 +276,15 @@ void TQVKObjectManager::ResetProgressAll()
 // failing object. A fatal constraint failure ends generation after the round
 // it happened in, values reset, and that round's lines are logged too, so
 // that an author learns why the problem shows no values. References nested
-// too deeply count as fatal: the chain is in the document, and no draw
-// shortens it.
+// too deeply are fatal too, and end the round at once: the chain is in the
+// document and no draw shortens it, and every object after would only walk
+// the same chain again, a thousand links at a time.
 void TQVKObjectManager::EvaluateAll()
 {
     constexpr int MaxRounds = 50;
     TStrictArithmetic strict(true);
     TQVKProblem *problem = GetProblem();
+    m_TooDeep.clear();
     ResetAll();
     if (problem)
         problem->RecalcTries = 0;
@@ -316,6 +319,8 @@ void TQVKObjectManager::EvaluateAll()
             } catch (const std::exception &e) {
                 errors << QStringLiteral("Error in variable <%1>: %2").arg(object->Name(), QString::fromUtf8(e.what()));
             }
+            if (m_DepthFailures != depthFailures)
+                break;
         }
         ++rounds;
         if (problem)
