@@ -86,7 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     problem.Display(nullptr);
     for (int i = 0; i < problem.ObjectManager->GetObjectCount(); ++i) {
         QString text;
-        problem.ObjectManager->GetObject(i)->GetPropertyText(QString(), text);
+        try {
+            problem.ObjectManager->GetObject(i)->GetPropertyText(QString(), text);
+        } catch (const Exception &) {
+            // A value that could not be drawn (a reference to a variable
+            // that failed or does not exist) says so, as the player shows.
+        }
     }
     QByteArray written;
     try {
