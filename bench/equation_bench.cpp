@@ -2,6 +2,14 @@
 // the Qt fonts, for rows of growing length, for a mix of constructs and for
 // scripts nested ever deeper. The time per node should not grow with the
 // size or the depth of the equation.
+//
+// Each iteration builds a tree and frees it. Once a tree outgrows glibc's
+// trim threshold (a few hundred kilobytes: between 500 and 5,000 terms of a
+// row) the freed heap goes back to the system and the next iteration faults
+// every page in again, which on a virtual machine costs more than the
+// layout itself. To see the library's own cost, keep the heap:
+//   GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456:glibc.malloc.mmap_threshold=268435456
+// Instruction counts (valgrind --tool=callgrind) are free of this as well.
 
 #include "equation/EqConstructs.h"
 #include "equation/EqDocument.h"

@@ -12,6 +12,7 @@
 
 #include "shell/QVKProblemPanelBase.h"
 #include "utils/Exceptions.h"
+#include "utils/KVMath.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -64,6 +65,9 @@ bool WritePackage(const QString &Path, const QByteArray &Manifest, const QByteAr
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
+    // The same draws for the same input at every run, so that a finding
+    // replays.
+    RandomSeed(1);
     const QString inputDir = TempDir()->path() + QStringLiteral("/input");
     QDir().mkpath(inputDir);
     const QString path = inputDir + QStringLiteral("/package.bin");

@@ -1,50 +1,65 @@
 // Arbitrary bytes as a problem document: loaded, its values drawn, written
 // back and the written text loaded again. A load may fail with an Exception
 // (not XML, a wrong root, an unreadable number), and so may the save (a
-// step's text it cannot write back); anything else (a crash, a
-// hang, a leak, a foreign exception, a file of the local system read) is a
-// fault. A small stand-in kind is installed for "var" so that the object
-// paths (names, common attributes, generation) run too.
+// step's text it cannot write back); anything else (a crash, a hang, a leak,
+// a foreign exception, a file of the local system read) is a fault.
+//
+// Every object kind the player registers is installed, so variables, arrays,
+// fields, math images, popup steps and detour links are read, evaluated
+// through each other's references and written as in a play. Only the math
+// server is replaced: a math variable's request gets its own expression back
+// at once, so no input reaches the network or waits on it, and the text a
+// server returns still goes through the same path.
 
+#include "answers/QVKInputField.h"
+#include "figures/MathImage.h"
+#include "problem/QVKMathText.h"
 #include "problem/QVKObjectManager.h"
+#include "problem/QVKPopupStep.h"
 #include "problem/QVKProblem.h"
+#include "problem/QVKVariable.h"
+#include "utils/KVMath.h"
 
+#include <QApplication>
 #include <QByteArray>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace {
 
-class TFuzzVar : public TQVKNamedObject
+class TEchoMathClient : public IQVKMathTextClient
 {
 public:
-    explicit TFuzzVar(TQVKObjectHolder *AOwner) : TQVKNamedObject(AOwner) { ElementName = QStringLiteral("var"); }
-    QString Fail;
-    void ReadFromXML(TXmlNode Element) override
+    void Configure(const QString &, QObject *, const QString &, bool) override {}
+    QString RequestText(const QString &Expr) override
     {
-        TQVKNamedObject::ReadFromXML(Element);
-        Fail = Element.Attribute(QStringLiteral("fail"));
+        m_Failed = Expr.isEmpty();
+        return m_Failed ? QStringLiteral("Error: empty request") : Expr;
     }
-    void WriteToXML(TXmlNode Element) override
-    {
-        TQVKNamedObject::WriteToXML(Element);
-        if (!Fail.isEmpty())
-            Element.SetAttribute(QStringLiteral("fail"), Fail);
-    }
-    void Evaluate() override
-    {
-        if (Fail == QLatin1String("fatal"))
-            throw TQVKConstraintFatalException(QStringLiteral("fatal"));
-        if (!Fail.isEmpty())
-            throw TQVKConstraintException(QStringLiteral("again"));
-    }
+    bool LastRequestFailed() const override { return m_Failed; }
+
+private:
+    bool m_Failed = false;
 };
 
 void Install()
 {
     static const bool done = [] {
-        SetObjectFactory(QStringLiteral("var"), [](TQVKObjectHolder *O) { return std::make_unique<TFuzzVar>(O); });
+        // Fields and popup steps build fonts and widgets: they need the
+        // application object, which lives as long as the process.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "problem_fuzz";
+        static char *argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+        RegisterValueObjectKinds();
+        RegisterAnswerObjectKinds();
+        RegisterFigureObjectKinds();
+        RegisterPopupObjectKinds();
+        SetMathTextClientFactory([] { return std::make_unique<TEchoMathClient>(); });
         // No DTD is ever found: the lookup goes to a folder that does not exist.
         TQVKProblem::DtdFolder = QStringLiteral("/nonexistent-ledgerly-dtd-folder");
         return true;
@@ -57,6 +72,9 @@ void Install()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     Install();
+    // The same draws for the same input at every run, so that a finding
+    // replays (an unseeded generator would seed itself from the clock).
+    RandomSeed(1);
     const QByteArray bytes(reinterpret_cast<const char *>(Data), qsizetype(Size));
     TQVKProblem problem;
     problem.OnErrorMessage = [](const QString &) {};
@@ -68,7 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     problem.Display(nullptr);
     for (int i = 0; i < problem.ObjectManager->GetObjectCount(); ++i) {
         QString text;
-        problem.ObjectManager->GetObject(i)->GetPropertyText(QString(), text);
+        try {
+            problem.ObjectManager->GetObject(i)->GetPropertyText(QString(), text);
+        } catch (const Exception &) {
+            // A value that could not be drawn (a reference to a variable
+            // that failed or does not exist) says so, as the player shows.
+        }
     }
     QByteArray written;
     try {

@@ -417,6 +417,7 @@ public:
     void WriteMarkup(QStringList &Lines, int Level) override;
     QString GetText() override;
     QString ClassName() const override { return QStringLiteral("TKVEqObject"); }
+    TKVEqObject *AsObject() override { return this; }
     void SetPosition(int ALeft, int ATop) override;
     void DeleteRange(TKVEqCaretEvent &Event) override;
     bool IsEmpty() override { return Name.isEmpty(); }

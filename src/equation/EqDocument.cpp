@@ -162,14 +162,16 @@ QString TKVEqDocument::FormatNumber(const QString &Template, double Value) const
 
 void TKVEqDocument::RegisterPlaceholdersIn(TKVEqNode *Node)
 {
-    if (auto *object = dynamic_cast<TKVEqObject *>(Node)) {
+    // Every node that enters the document comes through here: the class
+    // tests are the virtual ones, a failed dynamic_cast costs far more.
+    if (TKVEqObject *object = Node->AsObject()) {
         m_placeholders.removeAll(object);
         m_placeholders.append(object);
         return;
     }
-    if (auto *list = dynamic_cast<TKVEqList *>(Node))
-        for (TKVEqNode *child : list->GetChildren())
-            RegisterPlaceholdersIn(child);
+    if (TKVEqList *list = Node->AsList())
+        for (int i = 0; i < list->GetCount(); ++i)
+            RegisterPlaceholdersIn(list->GetChild(i));
 }
 
 void TKVEqDocument::ForgetPlaceholdersIn(TKVEqNode *Node)
@@ -179,7 +181,7 @@ void TKVEqDocument::ForgetPlaceholdersIn(TKVEqNode *Node)
     // Compared by address: the node may already be half destroyed, when its
     // own class can no longer be told.
     m_placeholders.removeIf([Node](TKVEqObject *object) { return static_cast<TKVEqNode *>(object) == Node; });
-    if (auto *list = dynamic_cast<TKVEqList *>(Node))
-        for (TKVEqNode *child : list->GetChildren())
-            ForgetPlaceholdersIn(child);
+    if (TKVEqList *list = Node->AsList())
+        for (int i = 0; i < list->GetCount(); ++i)
+            ForgetPlaceholdersIn(list->GetChild(i));
 }

@@ -513,7 +513,7 @@ namespace {
 void SetDocumentIn(TKVEqNode *Node, TKVEqDocument *Doc, TKVEqDocument *TKVEqNode::*Field)
 {
     Node->*Field = Doc;
-    if (auto *list = dynamic_cast<TKVEqList *>(Node))
+    if (TKVEqList *list = Node->AsList())
         for (int i = 0; i < list->GetCount(); ++i)
             SetDocumentIn(list->GetChild(i), Doc, Field);
 }

@@ -181,6 +181,8 @@ public:
     // Class tests for the row's loops over its children, cheaper than a
     // dynamic_cast that fails.
     virtual TKVEqRow *AsRow() { return nullptr; }
+    virtual TKVEqList *AsList() { return nullptr; }
+    virtual class TKVEqObject *AsObject() { return nullptr; }
     virtual class TKVEqText *AsText() { return nullptr; }
     virtual class TKVEqParen *AsParen() { return nullptr; }
     // How the row raises the node: 0 not a script, 1 a superscript, 2 a
@@ -278,6 +280,8 @@ class TKVEqList : public TKVEqNode
 public:
     TKVEqList() { m_passesFont = true; }
     ~TKVEqList() override;
+
+    TKVEqList *AsList() override { return this; }
 
     void Draw(TKVEqCanvas &Canvas) override;
     void Invalidate() override;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -231,6 +232,29 @@ bool NumericMagnitude(const TQVKExpr *E, TNumericMagnitude &Out)
 
 enum TRoundingVerdict { rvDecided, rvUndecided, rvPasses };
 
+// NumericMagnitude evaluates every subtree again at every level, so its cost
+// grows with the square of a long chain's length. A tree with more nodes than
+// any answer or solution a person writes is judged as it stands, without the
+// rounding analysis.
+constexpr int RoundingAnalysisMaxNodes = 500;
+
+bool HasAtMostNodes(const TQVKExpr *E, int Limit)
+{
+    std::vector<const TQVKExpr *> pending{E};
+    int count = 0;
+    while (!pending.empty()) {
+        const TQVKExpr *node = pending.back();
+        pending.pop_back();
+        if (!node)
+            continue;
+        if (++count > Limit)
+            return false;
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            pending.push_back(node->GetChild(i));
+    }
+    return true;
+}
+
 // What rounding makes of a failed trial of answer A against solution C (the
 // answer's value times Scale). Undecided: the values differ by no more than
 // the rounding they may carry, so the trial says nothing and is drawn again.
@@ -266,6 +290,8 @@ TRoundingVerdict JudgeRounding(const TQVKExpr *C, const TQVKExpr *A, double Scal
         return verdict;
     }
 
+    if (!HasAtMostNodes(C, RoundingAnalysisMaxNodes) || !HasAtMostNodes(A, RoundingAnalysisMaxNodes))
+        return rvDecided;
     TNumericMagnitude c, a;
     if (!NumericMagnitude(C, c) || !NumericMagnitude(A, a))
         return rvDecided;

@@ -151,7 +151,12 @@ bool TKVGraphAxis::RawPixel(double V, double &P) const
     } else {
         P = (V - m_minimum) * m_scale + m_startPixel;
     }
-    return !std::isnan(P);
+    if (std::isnan(P))
+        return false;
+    // A finite value whose pixel leaves the range of reals has overflowed:
+    // that is a failed conversion, not a point beyond the axis end. An
+    // infinite value is the axis end's own infinity and is limited below.
+    return std::isfinite(P) || !std::isfinite(V);
 }
 
 int TKVGraphAxis::ValueToPixel(double V) const

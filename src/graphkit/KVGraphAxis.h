@@ -172,7 +172,8 @@ public:
     TKVMarginNeeds GetMarginNeeds(Bitmap32 &Bitmap);
 
 private:
-    // The unrounded, unlimited pixel of V; false when it cannot be computed.
+    // The unrounded, unlimited pixel of V; false when it cannot be computed
+    // (no logarithm, NaN, or a finite V whose pixel overflows).
     bool RawPixel(double V, double &P) const;
     double RawValue(double P) const;
     void RangeChanged();

@@ -1,6 +1,6 @@
 #pragma once
 // Colours as graph documents and controls store them: TColor is 0x00BBGGRR,
-// or a system colour (top byte 0xFF, the low byte its index), resolved to
+// or a system colour (0x80000000 plus its index, as everywhere), resolved to
 // the fixed values below when a graph turns it into a 32-bit pixel colour.
 // The resolved values are those of the classic light desktop scheme, so a
 // picture looks the same on every machine and in every test.
@@ -11,7 +11,7 @@
 
 using TColor = std::int32_t;
 
-constexpr TColor clSystemColor = TColor(0xFF000000u);
+constexpr TColor clSystemColor = TColor(0x80000000u);
 constexpr TColor SystemColor(int Index) { return TColor(std::uint32_t(clSystemColor) | std::uint32_t(Index)); }
 
 constexpr TColor clBlack = 0x000000;
@@ -36,8 +36,7 @@ constexpr TColor clBtnText = SystemColor(18);
 // A system colour resolved to plain 0x00BBGGRR; other colours unchanged.
 constexpr TColor ColorToRGB(TColor C)
 {
-    // A system colour has its top bit set and its index in the low byte
-    // (0xFF000000 here, 0x80000000 in problem documents).
+    // A system colour has its top bit set and its index in the low byte.
     if (C >= 0)
         return C & 0xFFFFFF;
     switch (C & 0xFF) {

@@ -1,6 +1,7 @@
 #include "problem/QVKArray.h"
 
 #include "expr/QVKData.h"
+#include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 
 #include <cmath>
@@ -96,9 +97,11 @@ void TQVKArray::BuildValue()
     TQVKValueArray items;
     items.reserve(Data.size());
     const TQVKValue nan = TQVKValue::FromReal(std::numeric_limits<double>::quiet_NaN());
+    TQVKObjectManager *manager = GetObjectManager();
     for (const auto &e : Data) {
         // An entry's failure costs only its own item (or the items of the
         // list it would have given that were not stored yet).
+        const int depthFailures = manager ? manager->DepthFailures() : 0;
         try {
             TQVKValue v;
             e->Evaluate(v);
@@ -109,6 +112,10 @@ void TQVKArray::BuildValue()
                 items.push_back(FormatItem(v));
             }
         } catch (const std::exception &) {
+            // Not the entry's own fault when a chain below it was too deep:
+            // the whole array stands on it, and fails.
+            if (manager && manager->DepthFailures() != depthFailures)
+                throw;
             items.push_back(nan);
         }
     }

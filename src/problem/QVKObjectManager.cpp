@@ -247,6 +247,8 @@ void TQVKObjectManager::Clear()
 void TQVKObjectManager::ClearControlInfos() { ControlInfos.clear(); }
 void TQVKObjectManager::ClearSavedControlInfos() { SavedControlInfos.clear(); }
 
+// The objects found too deep stay known: the chains are in the document,
+// and values shown after a failed generation fail at once.
 void TQVKObjectManager::ResetAll()
 {
     Groups.clear();
@@ -256,6 +258,7 @@ void TQVKObjectManager::ResetAll()
 
 void TQVKObjectManager::ClearHeldValues()
 {
+    m_TooDeep.clear();
     for (const auto &object : Holder->Components)
         object->ClearHeldValue();
 }
@@ -272,12 +275,16 @@ void TQVKObjectManager::ResetProgressAll()
 // after the 50th round is logged, one "Error in variable <%s>: %s" line per
 // failing object. A fatal constraint failure ends generation after the round
 // it happened in, values reset, and that round's lines are logged too, so
-// that an author learns why the problem shows no values.
+// that an author learns why the problem shows no values. References nested
+// too deeply are fatal too, and end the round at once: the chain is in the
+// document and no draw shortens it, and every object after would only walk
+// the same chain again, a thousand links at a time.
 void TQVKObjectManager::EvaluateAll()
 {
     constexpr int MaxRounds = 50;
     TStrictArithmetic strict(true);
     TQVKProblem *problem = GetProblem();
+    m_TooDeep.clear();
     ResetAll();
     if (problem)
         problem->RecalcTries = 0;
@@ -288,8 +295,22 @@ void TQVKObjectManager::EvaluateAll()
         bool fatal = false;
         for (size_t i = 0; i < Holder->Components.size(); ++i) {
             TQVKNamedObject *object = Holder->Components[i].get();
+            const int depthFailures = m_DepthFailures;
             try {
-                object->Evaluate();
+                try {
+                    if (m_TooDeep.count(object)) {
+                        ++m_DepthFailures;
+                        throw EQVKReferenceDepth(QStringLiteral("references nested too deeply"));
+                    }
+                    object->Evaluate();
+                } catch (const std::exception &) {
+                    // A chain too deep below this object, whatever the
+                    // failure was wrapped in on its way up.
+                    if (m_DepthFailures == depthFailures)
+                        throw;
+                    m_TooDeep.insert(object);
+                    throw EQVKReferenceDepth(QStringLiteral("references nested too deeply"));
+                }
             } catch (const TQVKConstraintFatalException &e) {
                 fatal = true;
                 errors << QStringLiteral("Error in variable <%1>: %2").arg(object->Name(), e.Message);
@@ -298,6 +319,8 @@ void TQVKObjectManager::EvaluateAll()
             } catch (const std::exception &e) {
                 errors << QStringLiteral("Error in variable <%1>: %2").arg(object->Name(), QString::fromUtf8(e.what()));
             }
+            if (m_DepthFailures != depthFailures)
+                break;
         }
         ++rounds;
         if (problem)
@@ -373,11 +396,36 @@ TQVKNamedObject *TQVKObjectManager::LookupForValue(const QString &AName, QString
     return object;
 }
 
+template <typename F> void TQVKObjectManager::ThroughReference(TQVKNamedObject *Object, F &&Evaluate)
+{
+    if (m_ReferenceDepth >= MaxReferenceDepth || m_TooDeep.count(Object)) {
+        ++m_DepthFailures;
+        throw EQVKReferenceDepth(QStringLiteral("references nested too deeply"));
+    }
+    struct TDepth
+    {
+        int &Depth;
+        explicit TDepth(int &D) : Depth(D) { ++Depth; }
+        ~TDepth() { --Depth; }
+    } depth(m_ReferenceDepth);
+    const int failures = m_DepthFailures;
+    try {
+        Evaluate();
+    } catch (const std::exception &) {
+        if (m_DepthFailures == failures)
+            throw;
+        // Raised afresh rather than passed on: each expression on the way
+        // up would add its own text to the message, a line per link.
+        m_TooDeep.insert(Object);
+        throw EQVKReferenceDepth(QStringLiteral("references nested too deeply"));
+    }
+}
+
 void TQVKObjectManager::GetObjectValue(const QString &AName, bool Raw, TQVKValue &Value)
 {
     QString property;
     TQVKNamedObject *object = LookupForValue(AName, property);
-    object->GetProperty(property, Value);
+    ThroughReference(object, [&] { object->GetProperty(property, Value); });
     // A math variable's text is the server's syntax; callers that do not ask
     // for it raw get the display form.
     const auto *variable = dynamic_cast<const TQVKVariable *>(object);
@@ -389,13 +437,15 @@ void TQVKObjectManager::GetObjectValue(const QString &AName, bool Raw, TQVKValue
 void TQVKObjectManager::GetObjectExprValue(const QString &AName, TQVKValue &Value)
 {
     QString property;
-    LookupForValue(AName, property)->GetPropertyAsExpression(property, Value);
+    TQVKNamedObject *object = LookupForValue(AName, property);
+    ThroughReference(object, [&] { object->GetPropertyAsExpression(property, Value); });
 }
 
 void TQVKObjectManager::GetObjectMarkupText(const QString &AName, QString &Text)
 {
     QString property;
-    LookupForValue(AName, property)->GetPropertyText(property, Text);
+    TQVKNamedObject *object = LookupForValue(AName, property);
+    ThroughReference(object, [&] { object->GetPropertyText(property, Text); });
 }
 
 TQVKGroupInfo *TQVKObjectManager::FindGroup(const QString &GroupName) const

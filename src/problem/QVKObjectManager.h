@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class TQVKValue;
@@ -51,6 +52,12 @@ struct TQVKErrorLabelData
 // makes a plain object carrying the same properties.
 using TQVKErrorLabelFactory = std::function<QObject *(const TQVKErrorLabelData &Data)>;
 void SetErrorLabelFactory(TQVKErrorLabelFactory Factory);
+
+// An object's value was asked for through more references in a row than
+// MaxReferenceDepth ("~a" in b, "~b" in c, ...). No real problem nests so
+// deeply, and an unbounded chain would exhaust the stack; drawing again
+// cannot cure it, so value generation takes it as a fatal failure.
+LEDGERLY_DECLARE_EXCEPTION(EQVKReferenceDepth, TQVKConstraintFatalException)
 
 using TQVKObjectFactory = std::function<std::unique_ptr<TQVKNamedObject>(TQVKObjectHolder *Owner)>;
 
@@ -140,6 +147,14 @@ public:
     void GetObjectValue(const QString &AName, bool Raw, TQVKValue &Value);
     void GetObjectExprValue(const QString &AName, TQVKValue &Value);
     void GetObjectMarkupText(const QString &AName, QString &Text);
+    // How many of the three calls above may be under way at once, one inside
+    // another's evaluation; one more raises EQVKReferenceDepth
+    // ("references nested too deeply").
+    static constexpr int MaxReferenceDepth = 1000;
+    // Counts the refusals for depth. Expressions wrap what they raise in
+    // their own errors, so a caller that catches a failure compares this
+    // count from before and after to learn whether depth was the cause.
+    int DepthFailures() const { return m_DepthFailures; }
 
     TQVKGroupInfo *FindGroup(const QString &GroupName) const;
     // Takes the record.
@@ -211,4 +226,13 @@ private:
     // The wrapped player text shown in the popup message window.
     int ShowText(int StringId, bool Modal);
     TQVKNamedObject *LookupForValue(const QString &AName, QString &Property) const;
+    // Every object reached through references; counts the depth, and
+    // remembers the objects whose evaluation ran past the limit, so that
+    // each of them fails at once until values are drawn again. Without
+    // that memory, every link of a long chain would walk the next
+    // MaxReferenceDepth links again: a chain of n costs n times the limit.
+    template <typename F> void ThroughReference(TQVKNamedObject *Object, F &&Evaluate);
+    int m_ReferenceDepth = 0;
+    int m_DepthFailures = 0;
+    std::unordered_set<const TQVKNamedObject *> m_TooDeep;
 };

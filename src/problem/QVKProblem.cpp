@@ -11,6 +11,7 @@
 #include "expr/QVKValue.h"
 #include "equation/KVEqUtils.h"
 #include "expr/QVKExprParser.h"
+#include "platform/richtext/RVDocument.h"
 #include "problem/QVKArray.h"
 #include "problem/QVKVariable.h"
 #include "problem/QVKCommaText.h"
@@ -26,6 +27,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTime>
+
+#include <vector>
 
 TQVKSubject TQVKProblem::Subject = qvkSubjectAccounting;
 QString TQVKProblem::DtdFolder;
@@ -122,12 +125,85 @@ void TQVKProblem::AssignStyleSheet(const TQVKStyleSheet &Sheet) { StyleSheet = S
 // ---------------------------------------------------------------------------
 // Loading
 
+namespace {
+
+QString FileTooLargeText(qint64 Size)
+{
+    return QStringLiteral("The problem file is too large: %1 bytes (at most %2)").arg(Size).arg(TQVKProblem::MaxFileBytes);
+}
+
+// Items and characters of one stored text, counted the way the rich-text
+// reader will count them, or more: every element inside its document part
+// counts as an item (rows and cells of tables too), the contents of its
+// runs as characters.
+bool TextWithinCaps(TXmlNode Text)
+{
+    long long items = 0, chars = 0;
+    std::vector<TXmlNode> pending;
+    for (TXmlNode child = Text.FirstChild(); child; child = child.NextSibling())
+        if (child.IsElement() && SameText(child.Name(), "document"))
+            pending.push_back(child);
+    while (!pending.empty()) {
+        const TXmlNode node = pending.back();
+        pending.pop_back();
+        for (TXmlNode child = node.FirstChild(); child; child = child.NextSibling()) {
+            if (!child.IsElement())
+                continue;
+            if (++items > TRVDocument::MaxItemsPerText)
+                return false;
+            if (SameText(child.Name(), "text") || SameText(child.Name(), "utext")) {
+                chars += child.TextContent().size();
+                if (chars > TRVDocument::MaxCharsPerText)
+                    return false;
+            }
+            pending.push_back(child);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// The first stored text (an "rvxml" element anywhere in the document) past
+// the rich-text caps, as a load message; empty when there is none. Laying
+// such a text out would take minutes and gigabytes, so the document is
+// refused at once rather than when the step is shown.
+QString TQVKProblem::OversizedText(TXmlNode Root)
+{
+    std::vector<TXmlNode> pending{Root};
+    while (!pending.empty()) {
+        const TXmlNode node = pending.back();
+        pending.pop_back();
+        for (TXmlNode child = node.FirstChild(); child; child = child.NextSibling()) {
+            if (!child.IsElement())
+                continue;
+            if (!SameText(child.Name(), "rvxml")) {
+                pending.push_back(child);
+                continue;
+            }
+            if (TextWithinCaps(child))
+                continue;
+            const QString owner = node.Attribute(QStringLiteral("name"));
+            return QStringLiteral("A text%1 holds more than %2 items or %3 characters")
+                .arg(owner.isEmpty() ? QString() : QStringLiteral(" of <%1>").arg(owner))
+                .arg(TRVDocument::MaxItemsPerText)
+                .arg(TRVDocument::MaxCharsPerText);
+        }
+    }
+    return QString();
+}
+
 void TQVKProblem::LoadFromFile(const QString &FileName)
 {
     ReviewDataLoaded = false;
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
+    if (file.size() > MaxFileBytes) {
+        // Not even read: the file could be as large as the disk.
+        Reset();
+        ParseError(FileTooLargeText(file.size()));
+    }
     const QByteArray bytes = file.readAll();
     file.close();
     LoadFromStream(bytes);
@@ -138,6 +214,8 @@ void TQVKProblem::LoadFromStream(const QByteArray &Bytes)
     Reset();
     ReviewDataLoaded = false;
     UsingInitialValues = qvkRandomValues;
+    if (Bytes.size() > MaxFileBytes)
+        ParseError(FileTooLargeText(Bytes.size()));
 
     TXmlParser parser;
     parser.ResolveDtd = [this](const QString &SystemId, QByteArray &Dtd) { return ResolveDtd(SystemId, Dtd); };
@@ -156,6 +234,9 @@ void TQVKProblem::LoadFromStream(const QByteArray &Bytes)
     TXmlNode root = doc->DocumentElement();
     if (!root || !SameText(root.Name(), "qvk"))
         ParseError(QStringLiteral("QVK is not a valid format"));
+    const QString tooLarge = OversizedText(root);
+    if (!tooLarge.isEmpty())
+        ParseError(tooLarge);
     ReadFromXML(root);
 }
 

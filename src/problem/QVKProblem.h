@@ -206,6 +206,10 @@ public:
     // ---- lifecycle -----------------------------------------------------------
     // Reads the file whole and loads it; a file that cannot be opened raises
     // Exception and changes nothing but ReviewDataLoaded.
+    // A file larger than MaxFileBytes, or holding a text past the rich-text
+    // caps (TRVDocument::MaxItemsPerText, MaxCharsPerText), is refused with
+    // an "[Error] " load message, before any of it is read into objects.
+    static constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
     void LoadFromFile(const QString &FileName);
     void LoadFromStream(const QByteArray &Bytes);
     // Starts the problem in Panel: state reset, values drawn, and a problem
@@ -520,6 +524,7 @@ public:
     void LogWarning(const QString &Message);
     // "[Error] " + Message in the load messages, then TQVKParseException.
     [[noreturn]] void ParseError(const QString &Message);
+    static QString OversizedText(TXmlNode Root);
     // A node a reader does not know: nothing for comments and text; two
     // entries for an element ("[Unknown Element]", then its XML); one
     // "Unknown Node] " entry for anything else.

@@ -4,6 +4,7 @@
 #include "problem/QVKProblem.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -134,6 +135,113 @@ void TQVKWindowManager::WriteToXML(TXmlNode Element)
         window->WriteToXML(Element.AppendElement(QStringLiteral("window")));
 }
 
+namespace {
+
+QString NameKey(const QString &Name) { return Name.toCaseFolded(); }
+
+// Lays out one window's steps. A long guided solution may chain tens of
+// thousands of detours, so the walk keeps its own stack instead of
+// recursing, finds steps through a table of names instead of a search, and
+// builds the new order once at the end instead of moving each step: linear
+// in the steps and detour entries of the window.
+class TStepPlacer
+{
+public:
+    TStepPlacer(TQVKWindow *Window, TQVKProblem *Problem) : m_Window(Window), m_Problem(Problem)
+    {
+        const int n = Window->GetStepCount();
+        m_Placed.assign(std::size_t(n), false);
+        m_OnChain.assign(std::size_t(n), false);
+        for (int i = 0; i < n; ++i)
+            m_First.try_emplace(NameKey(Window->GetStep(i)->Name), i);
+    }
+
+    // The step the script names, then the steps of its detours, depth first.
+    void PlaceFromScript(const QString &Name)
+    {
+        Visit(Find(Name), 0);
+        while (!m_Stack.empty()) {
+            TFrame &top = m_Stack.back();
+            TQVKDetour *detour = m_Window->GetStep(top.Step)->GetDetour();
+            if (top.Next >= detour->GetStepCount()) {
+                m_OnChain[std::size_t(top.Step)] = false;
+                m_Stack.pop_back();
+                continue;
+            }
+            const QString name = detour->GetStep(top.Next++)->Name;
+            const int depth = top.Depth + 1;
+            Visit(Find(name), depth); // may grow the stack: top is not used after this
+        }
+    }
+
+    // The placed steps in their new order, then the others in their old one.
+    void Apply()
+    {
+        std::vector<std::unique_ptr<TQVKStep>> steps;
+        steps.reserve(m_Window->Steps.size());
+        for (const int i : m_Order)
+            steps.push_back(std::move(m_Window->Steps[std::size_t(i)]));
+        for (std::size_t i = 0; i < m_Window->Steps.size(); ++i)
+            if (!m_Placed[i])
+                steps.push_back(std::move(m_Window->Steps[i]));
+        m_Window->Steps = std::move(steps);
+    }
+
+private:
+    struct TFrame
+    {
+        int Step;
+        int Next;
+        int Depth;
+    };
+
+    // The step a name finds in the window as it is being laid out: the
+    // placed steps stand first, in the order they were placed.
+    int Find(const QString &Name) const
+    {
+        const QString key = NameKey(Name);
+        const auto placed = m_FirstPlaced.find(key);
+        if (placed != m_FirstPlaced.end())
+            return placed->second;
+        const auto first = m_First.find(key);
+        return first != m_First.end() ? first->second : -1;
+    }
+
+    void Visit(int Index, int Depth)
+    {
+        if (Index < 0)
+            return;
+        TQVKStep *step = m_Window->GetStep(Index);
+        // A step has one place in its window: the first one the script and
+        // the detours give it.
+        if (m_Placed[std::size_t(Index)]) {
+            if (m_OnChain[std::size_t(Index)] && m_Problem)
+                m_Problem->LogMessage(QStringLiteral("The detour of step <%1> leads back to step <%2>; the step is shown once.")
+                                          .arg(m_Window->GetStep(m_Stack.back().Step)->Name, step->Name));
+            return;
+        }
+        m_Placed[std::size_t(Index)] = true;
+        m_Order.push_back(Index);
+        m_FirstPlaced.try_emplace(NameKey(step->Name), Index);
+        step->DetourDepth = Depth;
+        if (step->HasDetour()) {
+            m_OnChain[std::size_t(Index)] = true;
+            m_Stack.push_back({Index, 0, Depth});
+        }
+    }
+
+    TQVKWindow *m_Window;
+    TQVKProblem *m_Problem;
+    std::vector<bool> m_Placed;
+    std::vector<bool> m_OnChain; // the steps whose detours are being walked
+    std::vector<TFrame> m_Stack;
+    std::vector<int> m_Order;
+    std::unordered_map<QString, int> m_First;
+    std::unordered_map<QString, int> m_FirstPlaced;
+};
+
+} // namespace
+
 void TQVKWindowManager::ReorderSteps()
 {
     TQVKProblem *problem = GetProblem();
@@ -142,68 +250,45 @@ void TQVKWindowManager::ReorderSteps()
     m_Reordering = true;
     try {
         TQVKController *controller = problem->Controller.get();
-        // Detour steps are shown from their detour, never from the script.
+        // Detour steps are shown from their detour, never from the script:
+        // each mention in a detour takes out the first display of that step
+        // still in the script.
+        std::unordered_map<QString, int> mentions;
         for (const auto &window : Windows)
             for (const auto &step : window->Steps)
                 if (step->HasDetour()) {
                     TQVKDetour *detour = step->GetDetour();
-                    for (int i = 0; i < detour->GetStepCount(); ++i) {
-                        const int index = controller->IndexOfStep(detour->GetStep(i)->Name);
-                        if (index >= 0)
-                            controller->RemoveAction(index);
-                    }
+                    for (int i = 0; i < detour->GetStepCount(); ++i)
+                        ++mentions[NameKey(detour->GetStep(i)->Name)];
                 }
+        if (!mentions.empty()) {
+            auto &actions = controller->Actions;
+            const auto removed = std::remove_if(actions.begin(), actions.end(), [&](const auto &action) {
+                const auto *display = dynamic_cast<const TQVKDisplayAction *>(action.get());
+                if (!display)
+                    return false;
+                const auto m = mentions.find(NameKey(display->StepName));
+                if (m == mentions.end() || m->second == 0)
+                    return false;
+                --m->second;
+                return true;
+            });
+            actions.erase(removed, actions.end());
+        }
 
         QStringList names;
         problem->GetScriptStepNames(names);
         for (const auto &window : Windows) {
-            int position = 0;
-            std::vector<TQVKStep *> placed;
-            std::vector<TQVKStep *> chain;
-            for (const QString &name : names) {
-                const int index = window->IndexOfStep(name);
-                if (index >= 0)
-                    PlaceStep(window.get(), window->GetStep(index), position, 0, placed, chain);
-            }
+            TStepPlacer placer(window.get(), problem);
+            for (const QString &name : names)
+                placer.PlaceFromScript(name);
+            placer.Apply();
         }
     } catch (...) {
         m_Reordering = false;
         throw;
     }
     m_Reordering = false;
-}
-
-void TQVKWindowManager::PlaceStep(TQVKWindow *Window, TQVKStep *Step, int &Position, int Depth,
-                                  std::vector<TQVKStep *> &Placed, std::vector<TQVKStep *> &Chain)
-{
-    // A step has one place in its window: the first one the script and the
-    // detours give it.
-    if (std::find(Placed.begin(), Placed.end(), Step) != Placed.end()) {
-        if (!Chain.empty() && std::find(Chain.begin(), Chain.end(), Step) != Chain.end())
-            if (TQVKProblem *problem = GetProblem())
-                problem->LogMessage(QStringLiteral("The detour of step <%1> leads back to step <%2>; the step is shown once.")
-                                        .arg(Chain.back()->Name, Step->Name));
-        return;
-    }
-    Placed.push_back(Step);
-    Step->DetourDepth = Depth;
-    // Located by identity: a name finds only the first step of that name.
-    int index = -1;
-    for (int i = 0; i < Window->GetStepCount(); ++i)
-        if (Window->GetStep(i) == Step)
-            index = i;
-    Window->MoveStep(index, Position);
-    ++Position;
-    if (!Step->HasDetour())
-        return;
-    Chain.push_back(Step);
-    TQVKDetour *detour = Step->GetDetour();
-    for (int i = 0; i < detour->GetStepCount(); ++i) {
-        const int d = Window->IndexOfStep(detour->GetStep(i)->Name);
-        if (d >= 0)
-            PlaceStep(Window, Window->GetStep(d), Position, Depth + 1, Placed, Chain);
-    }
-    Chain.pop_back();
 }
 
 void TQVKWindowManager::ElementRenamed(const QString &OldName, const QString &NewName)

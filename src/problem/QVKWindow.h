@@ -80,8 +80,6 @@ public:
     void ImportFromExercise(TQVKProblem *Exercise) override;
 
 private:
-    void PlaceStep(TQVKWindow *Window, TQVKStep *Step, int &Position, int Depth, std::vector<TQVKStep *> &Placed,
-                   std::vector<TQVKStep *> &Chain);
     bool m_Reordering = false;
 };
 

@@ -47,6 +47,9 @@ struct LoadState
     bool TagsAreTexts = false;
     Defaults Default;
     long long CellsRead = 0; // cells of all tables of this text so far
+    long long ItemsRead = 0; // items of this text so far, cells' included
+    long long CharsRead = 0; // and the characters of their texts
+    bool TooLarge = false;   // past a cap: nothing more is read, and the text is refused
 
     const TRVStyle &Sheet() const { return *View.Style; }
 
@@ -154,6 +157,14 @@ void AfterLoadingDeep(TRVItem &Item, const TRVStyle *Style)
 
 void InsertReadItem(LoadState &S, Target &T, std::unique_ptr<TRVItem> Item, const QString &Text)
 {
+    // Only runs count characters: a picture's text is its data.
+    S.ItemsRead += 1;
+    if (Item->IsText())
+        S.CharsRead += Text.size();
+    if (S.TooLarge || S.ItemsRead > TRVDocument::MaxItemsPerText || S.CharsRead > TRVDocument::MaxCharsPerText) {
+        S.TooLarge = true;
+        return;
+    }
     Item->ItemText = Text;
     if (Item->OccupiesFullLine()) {
         Item->SameAsPrev = false;
@@ -735,6 +746,8 @@ void ReadItems(LoadState &S, Target &T, const TXMLTag &Container)
 {
     bool pageBreak = false;
     for (const auto &child : Container.Children) {
+        if (S.TooLarge)
+            return;
         const TXMLTag &e = *child;
         const QString name = e.Name.toLower();
         if (name == QLatin1String("pagebreak")) {
@@ -848,4 +861,13 @@ void LoadRichViewFromXML(TRVDocument &View, const TXMLTag &Root, const TRVXMLLoa
         }
     } onExit{View, InsertIndex, target};
     ReadItems(S, target, *document);
+    if (S.TooLarge) {
+        // The whole text or none of it: a part cut off at some item would
+        // read as the author's.
+        View.Items.Delete(target.Start, target.Index - target.Start);
+        target.Index = target.Start;
+        S.Diagnose(QStringLiteral("Text refused: more than %1 items or %2 characters in one text")
+                       .arg(TRVDocument::MaxItemsPerText)
+                       .arg(TRVDocument::MaxCharsPerText));
+    }
 }

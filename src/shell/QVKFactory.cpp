@@ -87,6 +87,6 @@ std::unique_ptr<TRVStyle> TQVKFactory::CreateStyleSheet() const
 
 TQVKFactory &QVKFactory()
 {
-    static TQVKFactory factory(int(TQVKProblem::Subject));
+    static TQVKFactory factory{int(TQVKProblem::Subject)};
     return factory;
 }

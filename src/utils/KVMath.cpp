@@ -156,9 +156,10 @@ bool FloatsEqual(long double A, long double B, long double Epsilon)
     if (std::isinf(a) || std::isinf(b))
         return std::isinf(a) && std::isinf(b) && (a > 0) == (b > 0);
     if (Epsilon == 0) {
-        // The smaller magnitude sets the relative tolerance, whatever the
-        // signs: -1e9 and -1e9-5 are as equal as 1e9 and 1e9+5.
-        Epsilon = std::max(1e-8L, std::min(std::fabs(A), std::fabs(B)) * 1e-8L);
+        // The smaller signed value sets the relative tolerance: it grows with
+        // large positive amounts only, so any negative value (and any pair of
+        // mixed signs) is compared to within 1e-8. -1e9 and -1e9-5 differ.
+        Epsilon = std::max(1e-8L, std::min(A, B) * 1e-8L);
     }
     return std::fabs(A - B) <= Epsilon;
 }

@@ -35,8 +35,9 @@ inline constexpr int PrimeTableSize = 1229;
 extern const int PrimeTable[PrimeTableSize];
 
 // Tolerant equality. Epsilon 0 asks for the default tolerance
-// max(1e-8, min(|A|, |B|) * 1e-8). Infinities are equal only to an infinity
-// of the same sign.
+// max(1e-8, min(A, B) * 1e-8), the minimum of the signed values: relative for
+// two positive values, 1e-8 as soon as either is negative or zero.
+// Infinities are equal only to an infinity of the same sign.
 bool FloatsEqual(long double A, long double B, long double Epsilon = 0);
 
 // The rounding nudge for X: 1e-10 below 1e-10, else 10^(ceil(log10|X|) - 14).

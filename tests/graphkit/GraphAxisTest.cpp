@@ -189,12 +189,36 @@ TEST(GraphAxis, LinearConversions)
     EXPECT_DOUBLE_EQ(y.PixelToValue(0), 10);
     EXPECT_DOUBLE_EQ(x.FixedToValue(210 * 65536 + 32768), 0.525);
     EXPECT_DOUBLE_EQ(x.PixelsToUnits(40), 2);
-    // Limited to +-10000 pixels, never an overflow.
-    EXPECT_EQ(x.ValueToPixel(1e9), 10000);
-    EXPECT_EQ(y.ValueToPixel(1e9), -10000);
-    EXPECT_EQ(x.ValueToPixel(std::numeric_limits<double>::infinity()), 10000);
-    EXPECT_EQ(x.ValueToFixed(1e9), 10000 * 65536);
-    EXPECT_EQ(x.ValueToPixel(std::nan("")), 0);
+    // Limited to +-10000 pixels; a computation that overflows (a finite value
+    // whose pixel is beyond the reals) or has no result gives 0 instead.
+    {
+        constexpr double Inf = std::numeric_limits<double>::infinity();
+        struct Case
+        {
+            const char *name;
+            TKVGraphAxis *axis;
+            double value;
+            int pixel;
+            Fixed fixed;
+        };
+        const Case cases[] = {
+            {"large", &x, 1e9, 10000, 10000 * 65536},
+            {"large, vertical", &y, 1e9, -10000, -10000 * 65536},
+            {"large negative", &x, -1e9, -10000, -10000 * 65536},
+            {"largest finite still computes", &x, 1e306, 10000, 10000 * 65536},
+            {"overflow", &x, 1e308, 0, 0},
+            {"overflow, vertical", &y, 1e308, 0, 0},
+            {"overflow below", &x, -1e308, 0, 0},
+            {"overflow at the largest double", &x, std::numeric_limits<double>::max(), 0, 0},
+            {"infinity is the limit", &x, Inf, 10000, 10000 * 65536},
+            {"minus infinity is the limit", &x, -Inf, -10000, -10000 * 65536},
+            {"NaN", &x, std::nan(""), 0, 0},
+        };
+        for (const Case &c : cases) {
+            EXPECT_EQ(c.axis->ValueToPixel(c.value), c.pixel) << c.name;
+            EXPECT_EQ(c.axis->ValueToFixed(c.value), c.fixed) << c.name;
+        }
+    }
     // Halves go to the even pixel.
     x.SetPixelRange(0, 40);
     EXPECT_EQ(x.ValueToPixel(-9.75), 0);  // 0.5

@@ -111,6 +111,41 @@ TEST(GraphBlob, SnapsToTicksWithoutAGrid)
     EXPECT_NEAR(std::remainder(b->LocationX(), 0.3), 0, 1e-12);
 }
 
+TEST(GraphBlob, SmallMovesAreStoredAtEitherSign)
+{
+    // The relative tolerance that makes a move "no move" grows with large
+    // positive values only: a move of 0.004 at -500000 is a move, while at
+    // +500000 it is within the tolerance of 0.005 and nothing is stored.
+    struct Case
+    {
+        const char *name;
+        double from, to, stored;
+    };
+    const Case cases[] = {
+        {"negative, small step", -500000, -499999.996, -499999.996},
+        {"negative, step below 1e-8", -500000, -500000 + 5e-9, -500000},
+        {"positive, within the relative tolerance", 500000, 500000.004, 500000},
+        {"positive, beyond it", 500000, 500000.006, 500000.006},
+    };
+    for (const Case &c : cases) {
+        auto g = fakeGraph(321, 321);
+        g->AxisX()->SetRange(-1e6, 1e6);
+        g->AxisY()->SetRange(-1e6, 1e6);
+        CountingHost host;
+        g->SetHost(&host);
+        auto *b = new CountingBlob(g.get());
+        g->PaintBuffer();
+        ASSERT_NE(b->Layer, nullptr);
+        b->MoveTo(c.from, c.from, bsMoved);
+        const int paints = b->Paints;
+        b->MoveTo(c.to, c.to, bsMouseDrag);
+        EXPECT_EQ(b->LocationX(), c.stored) << c.name;
+        EXPECT_EQ(b->LocationY(), c.stored) << c.name;
+        EXPECT_EQ(b->Paints, paints + (c.stored == c.to ? 1 : 0)) << c.name;
+        g->SetHost(nullptr);
+    }
+}
+
 TEST(GraphBlob, MovedHandlerHasTheLastWord)
 {
     auto g = blobGraph();

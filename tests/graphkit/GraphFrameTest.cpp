@@ -626,12 +626,14 @@ TEST(GraphFrame, TickStylesAndAxisLocations)
     }
 }
 
-// Problem documents write system colours as 0x80000000 plus the index, the
-// graph's own constants use a top byte of FF: both resolve alike.
+// System colours are 0x80000000 plus the index, as problem documents write
+// them; a value with a top byte of FF resolves by its index alike.
 TEST(GraphColor, SystemColoursInEitherFormResolveAlike)
 {
+    EXPECT_EQ(clWindow, TColor(0x80000005u));
+    EXPECT_EQ(clBtnFace, TColor(0x8000000Fu));
     for (int index : {5, 8, 15, 17})
-        EXPECT_EQ(ColorToRGB(TColor(0x80000000u | unsigned(index))), ColorToRGB(SystemColor(index))) << index;
+        EXPECT_EQ(ColorToRGB(TColor(0xFF000000u | unsigned(index))), ColorToRGB(SystemColor(index))) << index;
     EXPECT_EQ(ColorToRGB(TColor(0x80000005u)), 0xFFFFFF);
     EXPECT_EQ(ColorToRGB(0x123456), 0x123456);
 }

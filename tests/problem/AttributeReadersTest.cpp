@@ -1,5 +1,6 @@
 #include "utils/FigureAttributes.h"
 #include "problem/QVKElement.h"
+#include "platform/richtext/RVColor.h"
 
 #include <gtest/gtest.h>
 
@@ -105,5 +106,12 @@ TEST(AttributeReaders, ColoursByNameAndNumber)
         const TColor c = AttrToColor(QString::fromLatin1(name), D);
         EXPECT_NE(c, D) << name;
         EXPECT_EQ(ColorToAttr(c), QString::fromLatin1(name));
+        // The rich text inside a problem reads and writes colours with its
+        // own routines: a name must mean the same number in both, or a
+        // colour passed from one to the other loses its name or its value.
+        TColor rich = D;
+        EXPECT_TRUE(StringToColor(QString::fromLatin1(name), rich)) << name;
+        EXPECT_EQ(rich, c) << name;
+        EXPECT_EQ(ColorToString(c), QString::fromLatin1(name));
     }
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -239,6 +240,37 @@ TEST(ProblemDocument, BadInputFailsAndTheDocumentStaysUsable)
             }
         }
     }
+}
+
+TEST(ProblemDocument, EntitiesReadAsTheirTextAndLostOnesAreSaid)
+{
+    TQVKProblem problem;
+    LoadText(problem, QStringLiteral("<!DOCTYPE qvk [<!ENTITY firm \"Smith &amp; Sons\">]>"
+                                     "<qvk><meta name=\"firm\" value=\"&firm;\"/>"
+                                     "<meta name=\"note\" value=\"for &firm;, 2024\"/></qvk>"));
+    EXPECT_EQ(problem.MetaValue("firm"), "Smith & Sons");
+    EXPECT_EQ(problem.MetaValue("note"), "for Smith & Sons, 2024");
+    ASSERT_TRUE(problem.LoadMessages);
+    EXPECT_TRUE(problem.LoadMessages->isEmpty()) << problem.LoadMessages->join('\n').toStdString();
+    EXPECT_TRUE(Saved(problem).contains("<meta name=\"firm\" value=\"Smith &amp; Sons\"/>"));
+
+    // An external entity is not read; the value it held is missing, and the
+    // load messages say so.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("firm.txt");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("from-the-file");
+    }
+    const QString url = QUrl::fromLocalFile(path).toString();
+    LoadText(problem, QStringLiteral("<!DOCTYPE qvk [<!ENTITY firm SYSTEM \"%1\">]>"
+                                     "<qvk><meta name=\"a\" value=\"b\"/><extra>&firm;</extra></qvk>").arg(url));
+    EXPECT_EQ(problem.MetaValue("a"), "b");
+    const QString messages = problem.LoadMessages->join('\n');
+    EXPECT_TRUE(messages.contains("failed to load external entity \"" + url + "\"")) << messages.toStdString();
+    EXPECT_FALSE(messages.contains("from-the-file")) << messages.toStdString();
 }
 
 TEST(ProblemDocument, DtdIsLookedUpByFileNameInTheProgramFolder)

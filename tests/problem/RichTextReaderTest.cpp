@@ -331,6 +331,50 @@ TEST_F(RichTextReaderTest, TablesWithoutSizeOrTooLargeAreSkipped)
     EXPECT_THROW(Load(View, Doc("<table rows=\"1\" cols=\"1\"><row><cell/><cell/></row></table>")), EListError);
 }
 
+// A text past the caps is refused whole: nothing of it joins the document,
+// what the document held before stays, and the reason is diagnosed. Items
+// in table cells count, and so do the characters of every run, but not a
+// picture's data.
+TEST_F(RichTextReaderTest, TextsPastTheCapsAreRefusedWhole)
+{
+    const auto repeat = [](const QByteArray &Item, long long Count) {
+        QByteArray items;
+        items.reserve(qsizetype(Item.size() * Count));
+        for (long long i = 0; i < Count; ++i)
+            items += Item;
+        return items;
+    };
+    const QByteArray run = "<text>" + QByteArray(TRVDocument::MaxCharsPerText / 2, 'x') + "</text>";
+    struct Case
+    {
+        const char *What;
+        QByteArray Items;
+        int Read; // items the document gains; 0: refused
+    } cases[] = {
+        {"items at the cap", repeat("<text>a</text>", TRVDocument::MaxItemsPerText), int(TRVDocument::MaxItemsPerText)},
+        {"one item more", repeat("<text>a</text>", TRVDocument::MaxItemsPerText + 1), 0},
+        {"items in cells", "<table rows=\"1\" cols=\"1\"><row><cell>" +
+                                repeat("<text>a</text>", TRVDocument::MaxItemsPerText) + "</cell></row></table>", 0},
+        {"characters at the cap", run + run, 2},
+        {"one character more", run + run + "<text>y</text>", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        TRVDocument doc{&Sheet};
+        Load(doc, Doc("<text>before</text>"));
+        TRichViewXML component;
+        Load(doc, Doc(c.Items), &component);
+        EXPECT_EQ(doc.Items.Count(), 1 + c.Read);
+        EXPECT_EQ(doc.Items.Item(0).ItemText, "before");
+        if (c.Read == 0) {
+            ASSERT_EQ(component.Diagnostics.size(), 1);
+            EXPECT_EQ(component.Diagnostics[0], "Text refused: more than 100000 items or 1000000 characters in one text");
+        } else {
+            EXPECT_TRUE(component.Diagnostics.isEmpty());
+        }
+    }
+}
+
 TEST_F(RichTextReaderTest, MarkersTabsAndUnknownElements)
 {
     TRVListInfo list;

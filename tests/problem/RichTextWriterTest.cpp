@@ -125,6 +125,52 @@ TEST_F(RichTextWriterTest, BulletsShareOnePicturePerImage)
               qRgb(255, 0, 0));
 }
 
+// A system colour is written by its identifier however the document wrote
+// it, and a table colour equal to the default (clWindow) is not written.
+TEST_F(RichTextWriterTest, SystemColoursAreWrittenByTheirIdentifiers)
+{
+    struct Case
+    {
+        const char *read, *written;
+    };
+    const Case breaks[] = {
+        {"<break color=\"$8000000F\"/>", "<break color=\"clBtnFace\" />"},
+        {"<break color=\"clbtnface\"/>", "<break color=\"clBtnFace\" />"},
+        {"<break color=\"$80000005\"/>", "<break color=\"clWindow\" />"},
+        {"<break color=\"$8000001E\"/>", "<break color=\"clMenuBar\" />"},
+        {"<break color=\"$80000019\"/>", "<break color=\"$80000019\" />"}, // index 25 has no name
+        {"<break color=\"$000000FF\"/>", "<break color=\"clRed\" />"},
+        {"<break color=\"$00123456\"/>", "<break color=\"$00123456\" />"},
+    };
+    const Case tables[] = {
+        {"<table rows=\"1\" cols=\"1\" color=\"$80000005\"><row><cell/></row></table>",
+         "<table rows=\"1\" cols=\"1\">\r\n"},
+        {"<table rows=\"1\" cols=\"1\" color=\"clWindow\"><row><cell/></row></table>",
+         "<table rows=\"1\" cols=\"1\">\r\n"},
+        {"<table rows=\"1\" cols=\"1\" color=\"$8000000F\" bordercolor=\"$80000008\"><row><cell/></row></table>",
+         "<table rows=\"1\" cols=\"1\" color=\"clBtnFace\">\r\n"},
+    };
+    auto check = [&](const Case &c, bool whole) {
+        TRVStyle sheet = Sheet;
+        TRVDocument first(&sheet);
+        Load(first, Doc(c.read));
+        const QByteArray once = SaveLikeProblem(first);
+        if (whole)
+            EXPECT_EQ(once, ProblemText(QByteArray(c.written) + "\r\n")) << c.read;
+        else
+            EXPECT_TRUE(once.contains(c.written)) << c.read << "\n" << once.constData();
+        // What was written reads back as the same document.
+        TRVStyle sheet2 = Sheet;
+        TRVDocument second(&sheet2);
+        Load(second, once);
+        EXPECT_EQ(SaveLikeProblem(second), once) << c.read;
+    };
+    for (const Case &c : breaks)
+        check(c, true);
+    for (const Case &c : tables)
+        check(c, false);
+}
+
 TEST_F(RichTextWriterTest, TableWithSpanWritesEveryCell)
 {
     auto table = std::make_unique<TRVTableItemInfo>(2, 2);

@@ -153,12 +153,13 @@ TEST(WindowsSteps, EmptyRichTextWritesEmptyElement)
     problem.FindStep("s")->RichText = "<rvxml><p>";
     EXPECT_TRUE(MessageOf([&] { problem.SaveToBytes(); }).startsWith("The text of step <s> is not valid rich-text XML: "));
 
-    // An entity the document declared is kept as a reference, which the
-    // written text no longer declares: the save refuses too.
+    // An entity the document declared reads as its text, so the step's text
+    // stands on its own and is written with it.
     LoadText(problem, QStringLiteral("<!DOCTYPE qvk [<!ENTITY who \"world\">]><qvk><windows><window name=\"w\">"
                                      "<step name=\"e\"><rvxml><p>hello &who;</p></rvxml></step></window></windows></qvk>"));
-    EXPECT_EQ(problem.FindStep("e")->RichText, "<rvxml><p>hello &who;</p></rvxml>");
-    EXPECT_TRUE(MessageOf([&] { problem.SaveToBytes(); }).startsWith("The text of step <e> is not valid rich-text XML: "));
+    EXPECT_EQ(problem.FindStep("e")->RichText, "<rvxml><p>hello world</p></rvxml>");
+    const QString saved = Compact(problem.SaveToBytes());
+    EXPECT_TRUE(saved.contains("<step name=\"e\"><rvxml><p>hello world</p></rvxml></step>")) << saved.toStdString();
 }
 
 TEST(WindowsSteps, DuplicateNamesRaise)

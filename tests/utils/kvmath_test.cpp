@@ -66,11 +66,19 @@ TEST(KVMath, FloatsEqual)
         {1, 1.0001L, 0, false},
         {1e9L, 1e9L + 5, 0, true},      // tolerance 10
         {1e9L, 1e9L + 11, 0, false},
-        // The smaller magnitude sets the tolerance whatever the sign.
-        {-1e9L, -1e9L - 5, 0, true},
-        {-1e9L - 5, -1e9L, 0, true},
-        {-1e9L, -1e9L - 11, 0, false},
+        // The smaller signed value sets the tolerance: negative values, and
+        // pairs of mixed signs, are compared to within 1e-8, in either order.
+        {-1e9L, -1e9L - 5, 0, false},
+        {-1e9L - 5, -1e9L, 0, false},
+        {-1e9L, -1e9L - 5e-9L, 0, true},
+        {-1e9L, -1e9L + 1e-7L, 0, false},
+        {-1, -1 - 5e-9L, 0, true},
+        {-1, -1 - 2e-8L, 0, false},
+        {-5e5L, -499999.996L, 0, false},
         {1e9L, -1e9L, 0, false},
+        {1e9L, 1e9L + 9, 0, true},              // order-independent, positive
+        {1e9L + 9, 1e9L, 0, true},
+        {-1e-9L, 1e-9L, 0, true},               // mixed signs near zero: 1e-8
         {0, 1e-9L, 0, true},            // at least 1e-8
         {0, 1e-7L, 0, false},
         {1, 2, 1.5L, true},             // explicit tolerance

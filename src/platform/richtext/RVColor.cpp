@@ -158,9 +158,9 @@ QColor RVToQColor(TColor C, const QColor &Fallback)
 {
     if (C == rvcolors::clNone || C == rvcolors::clDefault)
         return Fallback;
-    // A system colour has its top bit set and its index in the low byte:
-    // the rich text's own form (top byte FF) and the problem document's
-    // (0x80000000 plus the index) mean the same colour.
+    // A system colour has its top bit set and its index in the low byte
+    // (0x80000000 plus the index); any other value with the top bit set is
+    // resolved by its low byte the same way rather than painted as garbage.
     if (C < 0) {
         // Index: scroll bar, background, active caption, inactive caption,
         // menu, window, window frame, menu text, window text, caption text,

@@ -1,9 +1,12 @@
 #pragma once
 // Colours of the rich-text model. A colour is a 32-bit value: either an RGB
-// value stored as 00BBGGRR, or one of the named system colours (the high byte
-// set) that the view resolves against its palette when it paints, or one of
-// the two special values clNone and clDefault. Stored rich text names colours
-// by identifier where one exists, so the identifiers are part of the format.
+// value stored as 00BBGGRR, or one of the named system colours (0x80000000
+// plus the platform's index, the same value problem documents and their
+// attribute readers use) that the view resolves against its palette when it
+// paints, or one of the two special values clNone and clDefault. Stored rich
+// text names colours by identifier where one exists, so the identifiers are
+// part of the format: a system colour read as a number ("$8000000F") is
+// written back by its name ("clBtnFace").
 
 #include <QString>
 
@@ -12,7 +15,7 @@
 using TColor = int32_t;
 
 namespace rvcolors {
-constexpr TColor clSystemColor = TColor(0xFF000000u);
+constexpr TColor clSystemColor = TColor(0x80000000u);
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
 

@@ -62,6 +62,12 @@ class TRVDocument
 {
 public:
     explicit TRVDocument(TRVStyle *Style = nullptr) : Style(Style) {}
+    // What one stored text may hold: items (paragraphs, runs, pictures,
+    // controls; those of table cells included) and characters of item text.
+    // Far above any real text, low enough that whatever passes lays out in a
+    // few seconds and a few hundred megabytes; readers refuse a text beyond.
+    static constexpr long long MaxItemsPerText = 100000;
+    static constexpr long long MaxCharsPerText = 1000000;
     virtual ~TRVDocument() = default;
     TRVDocument(const TRVDocument &) = delete;
     TRVDocument &operator=(const TRVDocument &) = delete;

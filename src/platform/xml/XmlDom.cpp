@@ -23,25 +23,6 @@ const xmlChar *X(const QByteArray &Utf8)
     return reinterpret_cast<const xmlChar *>(Utf8.constData());
 }
 
-// libxml2 loads external entities through one process-wide loader. Ours
-// refuses every request, so no path of the library (external parameter
-// entities, a DTD that names further files) can open a file or a URL; the
-// external DTD subset is served by the parse's own resolveEntity hook
-// instead.
-xmlParserInputPtr RefuseExternalEntity(const char *, const char *, xmlParserCtxtPtr)
-{
-    return nullptr;
-}
-
-void InitLibrary()
-{
-    static std::once_flag Once;
-    std::call_once(Once, [] {
-        xmlInitParser();
-        xmlSetExternalEntityLoader(RefuseExternalEntity);
-    });
-}
-
 // The parse running on this thread, for the callbacks.
 thread_local TXmlParser *t_Current = nullptr;
 thread_local xmlParserCtxtPtr t_Context = nullptr;
@@ -55,6 +36,15 @@ void MarkUtf8(xmlDocPtr Doc)
         Doc->encoding = xmlStrdup(reinterpret_cast<const xmlChar *>("UTF-8"));
 }
 
+// A reference the parser left in place: one to an entity nobody declared
+// (a document whose external subset was not read) or one put into a tree by
+// hand. It is kept as the author wrote it, "&name;", rather than dropped;
+// nothing is expanded here, outside the parser's limits.
+QString EntityReferenceText(const xmlNode *Reference)
+{
+    return QLatin1Char('&') + FromXml(Reference->name) + QLatin1Char(';');
+}
+
 void CollectText(const xmlNode *Node, QString &Out)
 {
     for (const xmlNode *c = Node; c; c = c->next) {
@@ -66,7 +56,10 @@ void CollectText(const xmlNode *Node, QString &Out)
         case XML_ELEMENT_NODE:
             CollectText(c->children, Out);
             break;
-        default: // entity references, comments, processing instructions
+        case XML_ENTITY_REF_NODE:
+            Out += EntityReferenceText(c);
+            break;
+        default: // comments, processing instructions
             break;
         }
     }
@@ -120,16 +113,41 @@ struct TXmlParserAccess
 
     static void Error(void *, xmlErrorPtr Error)
     {
-        TXmlParser *parser = t_Current;
-        if (!parser || !Error)
+        if (!t_Current || !Error)
             return;
         TXmlParseMessage m;
         m.Message = FromXml(reinterpret_cast<const xmlChar *>(Error->message)).trimmed();
         m.Line = Error->line;
         m.Column = Error->int2;
-        m.Detail = QStringLiteral("line %1, column %2").arg(m.Line).arg(m.Column);
         m.Warning = Error->level == XML_ERR_WARNING;
         m.Fatal = Error->level == XML_ERR_FATAL;
+        Deliver(m);
+    }
+
+    // An external entity the loader refused: said as an error the parse
+    // goes on after, since whatever the entity held is missing from the
+    // document.
+    static void Refused(const char *Url, xmlParserCtxtPtr Ctxt)
+    {
+        if (!t_Current)
+            return;
+        TXmlParseMessage m;
+        m.Message = QStringLiteral("failed to load external entity \"%1\"")
+                        .arg(Url ? QString::fromUtf8(Url) : QStringLiteral("(no identifier)"));
+        // The position is the reference's in the document being parsed; a
+        // context made for the entity itself has no input yet.
+        const xmlParserCtxtPtr at = t_Context ? t_Context : Ctxt;
+        if (at && at->input) {
+            m.Line = at->input->line;
+            m.Column = at->input->col;
+        }
+        Deliver(m);
+    }
+
+    static void Deliver(TXmlParseMessage &m)
+    {
+        TXmlParser *parser = t_Current;
+        m.Detail = QStringLiteral("line %1, column %2").arg(m.Line).arg(m.Column);
         if (m.Fatal && parser->m_FirstFatal.isEmpty())
             parser->m_FirstFatal = m.Message + QStringLiteral(" (") + m.Detail + QLatin1Char(')');
         bool goOn = true;
@@ -144,6 +162,31 @@ struct TXmlParserAccess
         }
     }
 };
+
+namespace {
+
+// libxml2 loads external entities through one process-wide loader. Ours
+// refuses every request, so no path of the library (external general or
+// parameter entities, a DTD that names further files) can open a file or a
+// URL; the external DTD subset is served by the parse's own resolveEntity
+// hook instead. The refusal is reported to the parse that asked, because the
+// library itself drops a general entity that fails to load without a word.
+xmlParserInputPtr RefuseExternalEntity(const char *Url, const char *, xmlParserCtxtPtr Ctxt)
+{
+    TXmlParserAccess::Refused(Url, Ctxt);
+    return nullptr;
+}
+
+void InitLibrary()
+{
+    static std::once_flag Once;
+    std::call_once(Once, [] {
+        xmlInitParser();
+        xmlSetExternalEntityLoader(RefuseExternalEntity);
+    });
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // TXmlNode
@@ -243,9 +286,12 @@ QString TXmlNode::Attribute(const QString &AName) const
     if (!a)
         return QString();
     QString value;
-    for (const xmlNode *c = a->children; c; c = c->next)
+    for (const xmlNode *c = a->children; c; c = c->next) {
         if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE)
             value += FromXml(c->content);
+        else if (c->type == XML_ENTITY_REF_NODE)
+            value += EntityReferenceText(c);
+    }
     return value;
 }
 
@@ -477,9 +523,14 @@ std::unique_ptr<TXmlDocument> TXmlParser::Parse(const QByteArray &Bytes)
     t_Context = ctxt;
     xmlSetStructuredErrorFunc(nullptr, &TXmlParserAccess::Error);
 
-    // No NOENT (entities stay references), no HUGE (expansion limits stay),
-    // NONET; the external subset is read only when there is a hook for it.
-    const int options = XML_PARSE_NONET | (ResolveDtd ? XML_PARSE_DTDLOAD : 0);
+    // NOENT gives every internal entity its replacement text, in attribute
+    // values as in content, as XML means it (a reference the DOM kept would
+    // read as nothing). External entities are not read all the same: the
+    // process-wide loader and the resolveEntity hook refuse them, and the
+    // parser reports the failure. No HUGE, so libxml2's limits on entity
+    // amplification and nesting stay on; NONET; the external subset is read
+    // only when there is a hook for it.
+    const int options = XML_PARSE_NOENT | XML_PARSE_NONET | (ResolveDtd ? XML_PARSE_DTDLOAD : 0);
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt, Bytes.constData(), int(Bytes.size()), nullptr, nullptr, options);
     const bool wellFormed = ctxt->wellFormed != 0;
     xmlFreeParserCtxt(ctxt);

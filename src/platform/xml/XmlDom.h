@@ -5,10 +5,14 @@
 // Documents come from servers and authors, so parsing treats them as
 // untrusted: no network access, no external entity is ever opened (the one
 // exception is the external DTD subset, and only through the caller's
-// ResolveDtd hook, which answers with the DTD's bytes), entity references are
-// kept as references instead of being substituted, and libxml2's limits on
-// entity expansion and nesting stay on. A document that names files of the
-// local system therefore cannot make the parser read them.
+// ResolveDtd hook, which answers with the DTD's bytes), and libxml2's limits
+// on entity expansion and nesting stay on. A document that names files of the
+// local system therefore cannot make the parser read them. Internal entities
+// (declared with their text in the document's own subset or in the DTD the
+// hook gives) are replaced by their text, in attribute values and in
+// content; a reference to an external entity reads as nothing and the parser
+// reports it to OnError; one that cannot be resolved at all stays a
+// reference, read as "&name;".
 //
 // Ownership: TXmlDocument owns the libxml2 document and every node made for
 // it. TXmlNode is a non-owning handle, valid while its document lives and the
@@ -74,7 +78,8 @@ public:
     // The child nodes of one type, in document order.
     QList<TXmlNode> Children(TXmlNodeType Type) const;
 
-    // Attributes of an element. An absent attribute reads as empty text.
+    // Attributes of an element. An absent attribute reads as empty text; an
+    // entity reference left in a value reads as "&name;".
     QString Attribute(const QString &Name) const;
     bool HasAttribute(const QString &Name) const;
     void SetAttribute(const QString &Name, const QString &Value);
@@ -83,8 +88,8 @@ public:
     QStringList AttributeNames() const;
 
     // The text of every descendant text and CDATA node, concatenated in
-    // document order. Entity references contribute nothing (they are never
-    // substituted).
+    // document order. An entity reference the parser left in place (see
+    // above) contributes "&name;".
     QString TextContent() const;
 
     // Appends Child (a node of the same document that has no parent yet)

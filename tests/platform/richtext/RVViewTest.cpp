@@ -507,11 +507,13 @@ TEST(ImageProbeTest, DifferencesBeyondTheToleranceFailAndAreSaved)
 
 } // namespace
 
-// Problem documents write system colours as 0x80000000 plus the index, the
-// rich text's own constants use a top byte of FF: both resolve alike, and
-// the special values still give the fallback.
+// System colours are 0x80000000 plus the index, as problem documents write
+// them; a value with a top byte of FF resolves by its index alike, and the
+// special values still give the fallback.
 TEST(RVColor, SystemColoursInEitherFormResolveAlike)
 {
+    EXPECT_EQ(rvcolors::clWindow, TColor(0x80000005u));
+    EXPECT_EQ(rvcolors::clBtnFace, TColor(0x8000000Fu));
     for (unsigned index : {5u, 8u, 13u, 15u})
         EXPECT_EQ(RVToQColor(TColor(0x80000000u | index)), RVToQColor(TColor(0xFF000000u | index))) << index;
     EXPECT_EQ(RVToQColor(TColor(0x80000005u)), QColor(Qt::white));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -190,13 +192,117 @@ TEST(XmlDom, EntityBombIsStopped)
             refs += "&lol" + QByteArray::number(i - 1) + ";";
         bomb += "<!ENTITY lol" + QByteArray::number(i) + " \"" + refs + "\">\n";
     }
-    bomb += "]>\n<lolz>&lol9;</lolz>";
-    QString content = QStringLiteral("<failed>");
-    try {
-        TXmlParser parser;
-        auto doc = parser.Parse(bomb);
-        content = doc->DocumentElement().TextContent() + doc->DocumentElement().ToXml();
-    } catch (const EXmlParseError &) {
+    bomb += "]>\n";
+    // Whether the expansion is in content or in an attribute value, it is
+    // refused, and the refusal is said (a parse error or a message).
+    for (const QByteArray &use : {QByteArray("<lolz>&lol9;</lolz>"), QByteArray("<lolz t=\"&lol9;\"/>")}) {
+        QString content = QStringLiteral("<failed>");
+        QStringList messages;
+        bool raised = false;
+        try {
+            TXmlParser parser;
+            parser.OnError = [&](const TXmlParseMessage &M, bool &) { messages << M.Message; };
+            auto doc = parser.Parse(bomb + use);
+            content = doc->DocumentElement().TextContent() + doc->DocumentElement().ToXml() +
+                      doc->DocumentElement().Attribute("t");
+        } catch (const EXmlParseError &) {
+            raised = true;
+        }
+        EXPECT_LT(content.size(), 1000) << use.constData(); // never the billion laughs
+        EXPECT_TRUE(raised || !messages.isEmpty()) << use.constData();
     }
-    EXPECT_LT(content.size(), 1000); // never the billion laughs
+}
+
+TEST(XmlDom, InternalEntitiesReadAsTheirText)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray text;
+        QString attribute, content;
+    };
+    const Case cases[] = {
+        {"plain", "<!DOCTYPE qvk [<!ENTITY firm \"Acme\">]><qvk v=\"&firm;\">&firm;</qvk>", "Acme", "Acme"},
+        {"among text", "<!DOCTYPE qvk [<!ENTITY firm \"Acme\">]><qvk v=\"(&firm;) &amp; co\">[&firm;]</qvk>",
+         "(Acme) & co", "[Acme]"},
+        {"escaped in its declaration", "<!DOCTYPE qvk [<!ENTITY firm \"Smith &amp; Sons\">]><qvk v=\"&firm;\">&firm;</qvk>",
+         "Smith & Sons", "Smith & Sons"},
+        {"nested, declared later",
+         "<!DOCTYPE qvk [<!ENTITY a \"x&b;y\"><!ENTITY b \"Q\">]><qvk v=\"&a;&a;\">&a;</qvk>", "xQyxQy", "xQy"},
+        {"character references", "<!DOCTYPE qvk [<!ENTITY e \"&#233;t&#233;\">]><qvk v=\"&e;\">&e;</qvk>",
+         QString::fromUtf8("\xC3\xA9t\xC3\xA9"), QString::fromUtf8("\xC3\xA9t\xC3\xA9")},
+        {"empty entity", "<!DOCTYPE qvk [<!ENTITY z \"\">]><qvk v=\"a&z;b\">a&z;b</qvk>", "ab", "ab"},
+    };
+    for (const Case &c : cases) {
+        QStringList messages;
+        auto doc = ParseOk(c.text, &messages);
+        const TXmlNode root = doc->DocumentElement();
+        EXPECT_EQ(root.Attribute("v"), c.attribute) << c.name;
+        EXPECT_EQ(root.TextContent(), c.content) << c.name;
+        EXPECT_TRUE(root.Children(TXmlNodeType::EntityReference).isEmpty()) << c.name;
+        EXPECT_TRUE(messages.isEmpty()) << c.name << ": " << messages.join('\n').toStdString();
+    }
+
+    // Markup in an entity becomes elements of the content.
+    auto doc = ParseOk("<!DOCTYPE qvk [<!ENTITY m \"<b>bold</b> text\">]><qvk>&m;</qvk>");
+    const QList<TXmlNode> elements = doc->DocumentElement().Children(TXmlNodeType::Element);
+    ASSERT_EQ(elements.size(), 1);
+    EXPECT_EQ(elements[0].Name(), "b");
+    EXPECT_EQ(doc->DocumentElement().TextContent(), "bold text");
+    EXPECT_EQ(doc->DocumentElement().ToXml(), "<qvk><b>bold</b> text</qvk>");
+}
+
+// Entities and DTDs that name files by file: URL or path are refused, with a
+// message wherever a value depended on them; the file's text never shows.
+TEST(XmlDom, ExternalEntitiesAndDtdsAreNeverRead)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray marker = "never-read-marker";
+    const QString textPath = folder.filePath("secret.txt");
+    const QString dtdPath = folder.filePath("secret.dtd");
+    {
+        QFile text(textPath);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write(marker);
+        QFile dtd(dtdPath);
+        ASSERT_TRUE(dtd.open(QIODevice::WriteOnly));
+        dtd.write("<!ENTITY y \"" + marker + "\">\n");
+    }
+    const QByteArray textUrl = QUrl::fromLocalFile(textPath).toEncoded();
+    const QByteArray dtdUrl = QUrl::fromLocalFile(dtdPath).toEncoded();
+    const QByteArray cases[] = {
+        "<!DOCTYPE a [<!ENTITY x SYSTEM \"" + textUrl + "\">]><a>&x;</a>",
+        "<!DOCTYPE a [<!ENTITY x SYSTEM \"" + textPath.toUtf8() + "\">]><a>&x;</a>",
+        "<!DOCTYPE a [<!ENTITY x SYSTEM \"" + textUrl + "\">]><a v=\"&x;\"/>",
+        "<!DOCTYPE a SYSTEM \"" + dtdUrl + "\"><a v=\"&y;\">&y;</a>",
+        "<!DOCTYPE a [<!ENTITY % p SYSTEM \"" + dtdUrl + "\"> %p;]><a v=\"&y;\">&y;</a>",
+    };
+    for (const bool hook : {false, true}) {
+        for (const QByteArray &text : cases) {
+            QStringList messages, asked;
+            TXmlParser parser;
+            parser.OnError = [&](const TXmlParseMessage &M, bool &) { messages << M.Message; };
+            if (hook) {
+                // A hook that has no DTD by that name: nothing else is tried.
+                parser.ResolveDtd = [&](const QString &SystemId, QByteArray &) {
+                    asked << SystemId;
+                    return false;
+                };
+            }
+            QString content;
+            bool raised = false;
+            try {
+                auto doc = parser.Parse(text);
+                const TXmlNode root = doc->DocumentElement();
+                content = root.ToXml() + root.TextContent() + root.Attribute("v");
+            } catch (const EXmlParseError &) {
+                raised = true;
+            }
+            EXPECT_FALSE(content.contains(QString::fromUtf8(marker))) << text.constData();
+            EXPECT_TRUE(raised || !messages.isEmpty()) << "silent: " << text.constData();
+            for (const QString &id : asked) // only the external subset is asked for
+                EXPECT_EQ(id.toUtf8(), dtdUrl) << text.constData();
+        }
+    }
 }
