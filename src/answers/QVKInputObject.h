@@ -14,7 +14,7 @@
 // Ownership: the object owns its solutions and messages.
 
 #include "expr/QVKExpression.h"
-#include "graphkit/KVObjectList.h"
+#include "utils/KVObjectList.h"
 #include "problem/QVKAnswerKind.h"
 #include "problem/QVKMessage.h"
 #include "problem/QVKNamedObject.h"

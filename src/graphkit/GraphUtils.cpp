@@ -1,6 +1,6 @@
 #include "graphkit/GraphUtils.h"
 
-#include "graphkit/CheckedInt.h"
+#include "utils/CheckedInt.h"
 
 #include <algorithm>
 #include <cmath>

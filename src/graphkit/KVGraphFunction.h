@@ -13,7 +13,7 @@
 // measure against.
 
 #include "graphkit/KVGraphParts.h"
-#include "graphkit/KVObjectList.h"
+#include "utils/KVObjectList.h"
 
 #include <functional>
 #include <memory>

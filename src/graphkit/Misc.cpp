@@ -1,6 +1,6 @@
 #include "graphkit/Misc.h"
 
-#include "graphkit/CheckedInt.h"
+#include "utils/CheckedInt.h"
 #include "utils/Exceptions.h"
 
 #include <cmath>

@@ -14,6 +14,7 @@
 // are exact: see each one.
 
 #include "platform/xml/XmlDom.h"
+#include "utils/AttrReaders.h"
 
 #include <QString>
 #include <QStringList>
@@ -92,25 +93,6 @@ constexpr TColor RGBColor(int R, int G, int B)
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
 
-// Trimmed text empty: Default. Otherwise true exactly for "yes", "true",
-// "on" or "1" in any letter case.
-bool AttrToBool(const QString &Text, bool Default);
-// Trimmed text empty: Default. Otherwise blanks, a sign, digits with an
-// optional "." and fraction, an optional exponent, blanks; '.' is the only
-// decimal separator. Anything else: Default.
-double AttrToFloat(const QString &Text, double Default);
-// Trimmed text empty: Default. Otherwise leading blanks, a sign, decimal
-// digits or a hexadecimal number after "$", "x", "X", "0x" or "0X", and
-// nothing after; invalid or out of range: Default.
-std::int32_t AttrToInt(const QString &Text, std::int32_t Default);
-// As AttrToInt after one trailing "%" is removed.
-std::int32_t AttrToIntPercent(const QString &Text, std::int32_t Default);
-// The index of the first of Names equal to the untrimmed text, ignoring
-// case; none: Default.
-int AttrToEnum(const QString &Text, std::initializer_list<const char *> Names, int Default);
-int AttrToEnum(const QString &Text, const QStringList &Names, int Default);
-// The text when not empty, else Default.
-QString AttrToStr(const QString &Text, const QString &Default);
 // Empty text: Default. Otherwise one of the 52 colour names (any case), or
 // an integer by the rule of AttrToInt; else Default.
 TColor AttrToColor(const QString &Text, TColor Default);
@@ -118,5 +100,3 @@ TColor AttrToColor(const QString &Text, TColor Default);
 // upper-case hexadecimal digits ($00F1E2D9).
 QString ColorToAttr(TColor Color);
 
-// Leading and trailing spaces and control characters removed.
-QString TrimText(const QString &Text);

@@ -2,7 +2,7 @@
 
 #include "expr/QVKExpression.h"
 #include "expr/QVKValue.h"
-#include "utils/FigureAttributes.h"
+#include "utils/AttrReaders.h"
 #include "problem/QVKElement.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"

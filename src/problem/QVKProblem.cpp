@@ -193,19 +193,29 @@ QString TQVKProblem::OversizedText(TXmlNode Root)
     return QString();
 }
 
-void TQVKProblem::LoadFromFile(const QString &FileName)
+QByteArray TQVKProblem::ReadWholeFile(const QString &FileName, qint64 &TooLargeSize)
 {
-    ReviewDataLoaded = false;
+    TooLargeSize = 0;
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
     if (file.size() > MaxFileBytes) {
         // Not even read: the file could be as large as the disk.
-        Reset();
-        ParseError(FileTooLargeText(file.size()));
+        TooLargeSize = file.size();
+        return {};
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    return file.readAll();
+}
+
+void TQVKProblem::LoadFromFile(const QString &FileName)
+{
+    ReviewDataLoaded = false;
+    qint64 tooLarge = 0;
+    const QByteArray bytes = ReadWholeFile(FileName, tooLarge);
+    if (tooLarge > 0) {
+        Reset();
+        ParseError(FileTooLargeText(tooLarge));
+    }
     LoadFromStream(bytes);
 }
 

@@ -210,6 +210,10 @@ public:
     // caps (TRVDocument::MaxItemsPerText, MaxCharsPerText), is refused with
     // an "[Error] " load message, before any of it is read into objects.
     static constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
+    // The whole of a file the problem reads (a document or saved answers);
+    // cannot be opened: Exception. Larger than MaxFileBytes: not read, empty,
+    // with its size in TooLargeSize (else 0).
+    static QByteArray ReadWholeFile(const QString &FileName, qint64 &TooLargeSize);
     void LoadFromFile(const QString &FileName);
     void LoadFromStream(const QByteArray &Bytes);
     // Starts the problem in Panel: state reset, values drawn, and a problem

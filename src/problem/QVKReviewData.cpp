@@ -83,11 +83,10 @@ void TQVKProblem::SaveReviewDataToString(QString &Text) { Text = QString::fromUt
 void TQVKProblem::LoadReviewDataFromFile(const QString &FileName)
 {
     ReviewDataLoaded = false;
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    file.close();
+    qint64 tooLarge = 0;
+    const QByteArray bytes = ReadWholeFile(FileName, tooLarge);
+    if (tooLarge > 0)
+        throw Exception(QStringLiteral("The saved answers are too large: %1 bytes (at most %2)").arg(tooLarge).arg(MaxFileBytes));
     LoadReviewDataFromStream(bytes);
 }
 

@@ -3,19 +3,7 @@
 // saved answer.
 
 #include "AnswerFixture.h"
-
-namespace {
-
-QString Written(TQVKNamedObject *Object)
-{
-    TXmlDocument doc;
-    TXmlNode root = doc.CreateElement(Object->ElementName);
-    doc.SetDocumentElement(root);
-    Object->WriteToXML(root);
-    return root.ToXml();
-}
-
-} // namespace
+#include "support/WrittenXml.h"
 
 class InputFieldXml : public AnswerObjects
 {

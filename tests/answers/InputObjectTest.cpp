@@ -6,6 +6,7 @@
 
 #include "answers/QVKInputObject.h"
 #include "expr/QVKValue.h"
+#include "support/WrittenXml.h"
 
 namespace {
 
@@ -16,15 +17,6 @@ public:
     void GetResponseValue(TQVKValue &Value) override { Value = TQVKValue::FromString(QStringLiteral("typed")); }
     void GetCorrectValue(TQVKValue &Value) override { Value = TQVKValue::FromString(QStringLiteral("right")); }
 };
-
-QString Written(TQVKNamedObject *Object)
-{
-    TXmlDocument doc;
-    TXmlNode root = doc.CreateElement(Object->ElementName);
-    doc.SetDocumentElement(root);
-    Object->WriteToXML(root);
-    return root.ToXml();
-}
 
 } // namespace
 

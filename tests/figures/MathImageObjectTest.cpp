@@ -10,6 +10,7 @@
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "support/HttpTestServer.h"
+#include "support/WrittenXml.h"
 
 #include <gtest/gtest.h>
 
@@ -88,15 +89,6 @@ protected:
         return control;
     }
 };
-
-QString Written(TQVKNamedObject *Object)
-{
-    TXmlDocument doc;
-    TXmlNode root = doc.CreateElement(Object->ElementName);
-    doc.SetDocumentElement(root);
-    Object->WriteToXML(root);
-    return root.ToXml();
-}
 
 } // namespace
 

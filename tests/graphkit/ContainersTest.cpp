@@ -1,6 +1,6 @@
 #include "graphkit/DoublePtList.h"
 #include "graphkit/DuplicateComponent.h"
-#include "graphkit/KVObjectList.h"
+#include "utils/KVObjectList.h"
 #include "graphkit/Misc.h"
 #include "utils/Exceptions.h"
 

@@ -1,4 +1,4 @@
-#include "utils/FigureAttributes.h"
+#include "utils/AttrReaders.h"
 #include "problem/QVKElement.h"
 #include "platform/richtext/RVColor.h"
 

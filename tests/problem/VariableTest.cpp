@@ -5,19 +5,7 @@
 #include "support/MessageOf.h"
 
 #include "platform/xml/XmlDom.h"
-
-namespace {
-
-QString Written(TQVKNamedObject *Object)
-{
-    TXmlDocument doc;
-    TXmlNode root = doc.CreateElement(Object->ElementName);
-    doc.SetDocumentElement(root);
-    Object->WriteToXML(root);
-    return root.ToXml();
-}
-
-} // namespace
+#include "support/WrittenXml.h"
 
 using Variables = ValueObjects;
 

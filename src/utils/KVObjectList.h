@@ -3,7 +3,7 @@
 // list goes), and the block move the accounting table uses to move its
 // rows and columns.
 
-#include "graphkit/CheckedInt.h"
+#include "utils/CheckedInt.h"
 #include "utils/Exceptions.h"
 
 #include <algorithm>
