@@ -6,6 +6,11 @@
 // composite's side-by-side layout.
 //
 // A construct owns its rows; the placeholder TKVEqObject is a leaf.
+//
+// Where the bodies live: kinds, rows, text forms and copies in
+// EqConstructs.cpp; measuring, placing and painting in EqConstructsLayout.cpp;
+// the caret walk, clicks, typing and range edits of every node kind in
+// EqCaret.cpp.
 
 #include "equation/EqNode.h"
 #include "equation/EqRow.h"

@@ -17,6 +17,11 @@
 // Geometry is in integer pixels, y downwards; a node paints in its own
 // coordinates with (0, 0) at its top-left corner and the baseline at
 // y = ascent.
+//
+// Where the bodies live: the nodes and lists in EqNode.cpp, the row in
+// EqRow.cpp, the leaves in EqLeaves.cpp, the constructs in EqConstructs.cpp
+// and EqConstructsLayout.cpp; the caret side of every node kind (moves,
+// clicks, typing, range edits) in EqCaret.cpp.
 
 #include "platform/paint/Paint.h"
 

@@ -16,6 +16,12 @@
 //
 // The manager is freed and made again at every load of its problem; it owns
 // the holder and so every object.
+//
+// Where the bodies live: the registry, reading and writing, values and the
+// object protocol in QVKObjectManager.cpp; the controls placed in rich text,
+// their error labels and refresh in QVKObjectControls.cpp; checking a step
+// (CheckStep), feedback, the answer walks and statistics in
+// QVKAnswerCheck.cpp.
 
 #include "problem/QVKElement.h"
 #include "problem/QVKNamedObject.h"

@@ -19,6 +19,12 @@
 // and partly read. Parser complaints that let the parse go on, unknown
 // elements and objects that fail to load are load messages; values that
 // cannot be drawn are log lines.
+//
+// Where the bodies live: loading, settings, values, the log and the
+// expression engine's questions in QVKProblem.cpp; rich text, the page and
+// the display side of a step in QVKProblemPage.cpp; the saved answer state in
+// QVKReviewData.cpp; socratic points, hints, navigation and the rendering of
+// the steps shown in QVKSocraticPlay.cpp.
 
 #include "expr/IQVKProblem.h"
 #include "problem/QVKElement.h"

@@ -2,6 +2,10 @@
 // Reading rich-text XML into a document and writing a document as rich-text
 // XML, on the tag tree of the stored text. TRichViewXML (RichViewXML.h) is
 // the one caller; it parses and writes the text around these routines.
+//
+// Where the bodies live: the items in RVXmlReader.cpp and RVXmlWriter.cpp;
+// the style sheet, bullet image lists and view settings, read and written,
+// in RVXmlStyles.cpp.
 
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVTable.h"
