@@ -5,7 +5,6 @@
 #include "problem/QVKPopupMsg.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
-#include "problem/QVKVariable.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -31,41 +30,6 @@ TQVKRichViewEdit::TQVKRichViewEdit(QWidget *Parent) : TRVView(Parent)
     SetVSmallStep(1);
     setAccessibleName(QStringLiteral("Rich text editor"));
     setFocusPolicy(Qt::StrongFocus);
-}
-
-// ---------------------------------------------------------------------------
-// TQVKValueLabel
-
-TQVKValueLabel::TQVKValueLabel(QWidget *Parent) : QLabel(Parent)
-{
-    setProperty("QVKValueLabel", true);
-    setEnabled(false);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAutoFillBackground(false);
-    setContentsMargins(0, 0, 0, 0);
-    setMargin(0);
-    // Disabled only so that it takes no input: it keeps the text colour.
-    QPalette p = palette();
-    p.setColor(QPalette::Disabled, QPalette::WindowText, p.color(QPalette::Active, QPalette::WindowText));
-    setPalette(p);
-    resize(1, 1);
-}
-
-QSize TQVKValueLabel::sizeHint() const
-{
-    const QFontMetrics m(font());
-    return QSize(m.horizontalAdvance(text()), m.height());
-}
-
-bool TQVKValueLabel::GetBaselineDescent(int &Descent) const
-{
-    if (height() <= 1)
-        return false;
-    // The text is centred vertically in the label.
-    const QFontMetrics m(font());
-    const int top = (height() - m.height()) / 2;
-    Descent = height() - (top + m.ascent());
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -394,11 +358,6 @@ void InstallQVKFramePanels()
         return label;
     };
     SetErrorLabelFactory(MakeErrLabel);
-    SetValueLabelFactory([](QObject *View) -> QObject * {
-        auto *label = new TQVKValueLabel(qobject_cast<QWidget *>(View));
-        label->setAccessibleName(QStringLiteral("Value"));
-        return label;
-    });
     TQVKProblem::LogWindowHooks.Show = [](QObject *Window, const QStringList &Lines, const QString &Caption) {
         return ShowLogWindow(nullptr, qobject_cast<TfrmLog *>(Window), Lines, Caption);
     };

@@ -88,17 +88,6 @@ public:
     QString ObjectName;
 };
 
-// The label a variable shows its value in, sitting on the text baseline.
-class TQVKValueLabel : public QLabel, public IRVHostedControl
-{
-    Q_OBJECT
-public:
-    explicit TQVKValueLabel(QWidget *Parent = nullptr);
-    bool GetBaselineDescent(int &Descent) const override;
-    // Exactly the text's extent: the line's own spacing surrounds it.
-    QSize sizeHint() const override;
-};
-
 // The tag that marks a page's separator bars.
 constexpr int QVKSeparatorTag = 4321;
 
