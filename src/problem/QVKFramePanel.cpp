@@ -9,6 +9,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -71,6 +72,8 @@ bool TQVKValueLabel::GetBaselineDescent(int &Descent) const
 // ---------------------------------------------------------------------------
 // TQVKFramePanel
 
+const QColor TQVKFramePanel::FocusMarkColor = QColor(28, 65, 126);
+
 TQVKFramePanel::TQVKFramePanel(QWidget *Owner) : QFrame(Owner), FView(new TRVView(this)), FOwnerPage(Owner)
 {
     setFrameShape(QFrame::NoFrame);
@@ -83,7 +86,10 @@ TQVKFramePanel::TQVKFramePanel(QWidget *Owner) : QFrame(Owner), FView(new TRVVie
     doc.Options |= rvoClientTextWidth;
     doc.VScrollVisible = false;
     FView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FView->setFocusPolicy(Qt::StrongFocus);
+    // Read-only text is a Tab stop only while there is something to scroll
+    // with the keys (UpdateScrollBar); then the panel marks it when focused.
+    FView->setFocusPolicy(Qt::NoFocus);
+    FView->installEventFilter(this);
     connect(FView, &TRVView::Jump, this, [this](int JumpNo) {
         if (!FProblem || !FProblem->OnLinkClicked)
             return;
@@ -157,6 +163,7 @@ void TQVKFramePanel::UpdateScrollBar(bool Reformat)
             return;
         FView->Document().VScrollVisible = true;
         FView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        FView->setFocusPolicy(Qt::StrongFocus);
         if (Reformat) {
             const int pos = FView->VScrollPos();
             FView->Reformat();
@@ -176,19 +183,31 @@ void TQVKFramePanel::HideScrollBar()
 {
     FView->Document().VScrollVisible = false;
     FView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FView->setFocusPolicy(Qt::NoFocus);
 }
 
 void TQVKFramePanel::paintEvent(QPaintEvent *Event)
 {
     QFrame::paintEvent(Event);
-    if (FBorderWidth <= 0)
-        return;
     QPainter painter(this);
     const int b = FBorderWidth;
-    painter.fillRect(QRect(0, 0, width(), b), FBorderColor);
-    painter.fillRect(QRect(0, height() - b, width(), b), FBorderColor);
-    painter.fillRect(QRect(0, 0, b, height()), FBorderColor);
-    painter.fillRect(QRect(width() - b, 0, b, height()), FBorderColor);
+    if (b > 0) {
+        painter.fillRect(QRect(0, 0, width(), b), FBorderColor);
+        painter.fillRect(QRect(0, height() - b, width(), b), FBorderColor);
+        painter.fillRect(QRect(0, 0, b, height()), FBorderColor);
+        painter.fillRect(QRect(width() - b, 0, b, height()), FBorderColor);
+    }
+    if (FView->hasFocus()) {
+        painter.setPen(QPen(FocusMarkColor, 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+bool TQVKFramePanel::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == FView && (Event->type() == QEvent::FocusIn || Event->type() == QEvent::FocusOut))
+        update();
+    return QFrame::eventFilter(Watched, Event);
 }
 
 // ---------------------------------------------------------------------------

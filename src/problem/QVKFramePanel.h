@@ -62,9 +62,13 @@ public:
     void HideScrollBar() override;
     bool ScrollBarVisible() const;
 
+    // The dotted ring round the panel while its text has the focus.
+    static const QColor FocusMarkColor;
+
 protected:
     void paintEvent(QPaintEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void PlaceView();

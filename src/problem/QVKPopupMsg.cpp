@@ -148,6 +148,16 @@ QString Document(const QString &Content)
 
 } // namespace
 
+void TakeKeyboard(QWidget *Popup, QWidget *Button)
+{
+    Popup->raise();
+    Popup->activateWindow();
+    if (Button && Button->isVisibleTo(Popup) && Button->isEnabled())
+        Button->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        Popup->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 // ---------------------------------------------------------------------------
 // The popup message window
 
@@ -320,6 +330,14 @@ void TfrmPopupMsg::keyPressEvent(QKeyEvent *Event)
     QDialog::keyPressEvent(Event);
 }
 
+void TfrmPopupMsg::showEvent(QShowEvent *Event)
+{
+    QDialog::showEvent(Event);
+    // A tool window is not activated by being shown: without this the keys
+    // stay on the page, and Enter there checks the same answer again.
+    TakeKeyboard(this, btnContinue->isVisibleTo(this) && btnContinue->isEnabled() ? btnContinue : btnDone);
+}
+
 void TfrmPopupMsg::reject() { done(2); }
 
 void TfrmPopupMsg::done(int Result)
@@ -327,6 +345,9 @@ void TfrmPopupMsg::done(int Result)
     TQVKProblem *problem = FProblem;
     const bool recorded = problem && problem->PopupMessage == this;
     QDialog::done(Result);
+    // The keyboard goes back to the window the popup was opened over.
+    if (QWidget *owner = parentWidget(); owner && owner->window()->isVisible())
+        owner->window()->activateWindow();
     if (recorded) {
         problem->PopupMessage = nullptr;
         try {
@@ -386,6 +407,12 @@ void TfrmPopupCorrect::keyPressEvent(QKeyEvent *Event)
         return;
     }
     QDialog::keyPressEvent(Event);
+}
+
+void TfrmPopupCorrect::showEvent(QShowEvent *Event)
+{
+    QDialog::showEvent(Event);
+    TakeKeyboard(this, btnOK);
 }
 
 void TfrmPopupCorrect::paintEvent(QPaintEvent *)
@@ -470,6 +497,12 @@ void TfrmHintConfirmation::keyPressEvent(QKeyEvent *Event)
         return;
     }
     QDialog::keyPressEvent(Event);
+}
+
+void TfrmHintConfirmation::showEvent(QShowEvent *Event)
+{
+    QDialog::showEvent(Event);
+    TakeKeyboard(this, btnOK);
 }
 
 void TfrmHintConfirmation::reject() { done(2); }

@@ -447,6 +447,9 @@ void TfrmPopupStep::showEvent(QShowEvent *Event)
     FStepIndex = 0;
     SizeToContent();
     FStepIndex = index;
+    // Its keys (Enter for the next step, Escape to close) act only while
+    // it has the keyboard.
+    TakeKeyboard(this, nullptr);
 }
 
 void TfrmPopupStep::paintEvent(QPaintEvent *)
