@@ -126,6 +126,8 @@ void TQVKFramePanel::resizeEvent(QResizeEvent *Event)
 {
     QFrame::resizeEvent(Event);
     PlaceView();
+    if (FRing)
+        FRing->setGeometry(rect());
 }
 
 int TQVKFramePanel::AppendRichText(const QString &Xml, TQVKNewlineMode Mode)
@@ -197,16 +199,44 @@ void TQVKFramePanel::paintEvent(QPaintEvent *Event)
         painter.fillRect(QRect(0, 0, b, height()), FBorderColor);
         painter.fillRect(QRect(width() - b, 0, b, height()), FBorderColor);
     }
-    if (FView->hasFocus()) {
-        painter.setPen(QPen(FocusMarkColor, 1, Qt::DotLine));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
 }
+
+namespace {
+
+// The focus mark of the panel's text: a dotted ring laid over the view,
+// which covers the whole panel when it has no border.
+class TFocusRing : public QWidget
+{
+public:
+    explicit TFocusRing(QWidget *Parent) : QWidget(Parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(QPen(TQVKFramePanel::FocusMarkColor, 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+};
+
+} // namespace
 
 bool TQVKFramePanel::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Watched == FView && (Event->type() == QEvent::FocusIn || Event->type() == QEvent::FocusOut))
-        update();
+    if (Watched == FView && (Event->type() == QEvent::FocusIn || Event->type() == QEvent::FocusOut)) {
+        if (!FRing)
+            FRing = new TFocusRing(this);
+        FRing->setGeometry(rect());
+        FRing->setVisible(Event->type() == QEvent::FocusIn);
+        FRing->raise();
+    }
     return QFrame::eventFilter(Watched, Event);
 }
 

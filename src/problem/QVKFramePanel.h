@@ -78,6 +78,7 @@ private:
     TQVKProblem *FProblem = nullptr;
     QColor FBorderColor = QColor(192, 192, 192);
     int FBorderWidth = 1;
+    QPointer<QWidget> FRing; // made when the text first takes the focus
 };
 
 // Stands in for a control that could not be made: white with "!ERROR: "

@@ -158,6 +158,14 @@ void TakeKeyboard(QWidget *Popup, QWidget *Button)
         Popup->setFocus(Qt::ActiveWindowFocusReason);
 }
 
+void ReturnKeyboardOnClose(QDialog *Popup)
+{
+    QObject::connect(Popup, &QDialog::finished, Popup, [Popup] {
+        if (QWidget *owner = Popup->parentWidget(); owner && owner->window()->isVisible())
+            owner->window()->activateWindow();
+    });
+}
+
 // ---------------------------------------------------------------------------
 // The popup message window
 
@@ -398,6 +406,7 @@ TfrmPopupCorrect::TfrmPopupCorrect(QWidget *Owner)
     btnOK->setFocus();
     connect(btnOK, &QPushButton::clicked, this, [this] { done(1); });
     PlaceOver(this, Owner, false);
+    ReturnKeyboardOnClose(this);
 }
 
 void TfrmPopupCorrect::keyPressEvent(QKeyEvent *Event)
@@ -469,6 +478,7 @@ TfrmHintConfirmation::TfrmHintConfirmation(QWidget *Owner, TQVKProblem *Problem,
     FramePanel->UpdateScrollBar(false);
     btnOK->setFocus();
     PlaceOver(this, Owner, true);
+    ReturnKeyboardOnClose(this);
 }
 
 QString TfrmHintConfirmation::PlainText() const { return DocumentText(FramePanel); }

@@ -142,6 +142,9 @@ private:
 // Button, so that Enter, Escape and Space act on the popup and never reach
 // the page under it.
 void TakeKeyboard(QWidget *Popup, QWidget *Button);
+// Gives the keyboard back to the window Popup was opened over once it
+// closes (a window manager may leave no window active).
+void ReturnKeyboardOnClose(class QDialog *Popup);
 
 // Installs the problem's popup and focus hooks (InstallQVKFramePanels calls
 // it).

@@ -384,6 +384,7 @@ TfrmPopupStep::TfrmPopupStep(QWidget *Owner, TQVKMessage *Message)
         const QPoint origin = Owner->mapToGlobal(QPoint(0, 0));
         move(origin.x() + (Owner->width() - width()) / 2, origin.y() + (Owner->height() - height()) / 2);
     }
+    ReturnKeyboardOnClose(this);
 }
 
 QString TfrmPopupStep::PlainText() const { return ViewText(FramePanel); }

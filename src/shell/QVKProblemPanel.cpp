@@ -420,6 +420,17 @@ public:
         mnuHints = new QMenu(this);
         mnuHints->setObjectName(QStringLiteral("mnuHints"));
         mnuHints->setAccessibleName(QStringLiteral("Hints"));
+        // Some platforms leave no window active when a popup menu closes:
+        // the keys must come back to the page.
+        QObject::connect(mnuHints, &QMenu::aboutToHide, this, [this] {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!QApplication::activeWindow() && isVisible())
+                        window()->activateWindow();
+                },
+                Qt::QueuedConnection);
+        });
     }
 
     QWidget *pnlTopBlueBar, *pnlTopBlueBarSpacer, *pnlTop, *pnlLeft, *pnlRight, *pnlRightBorder, *pnlBottomWhite,
@@ -592,7 +603,18 @@ std::unique_ptr<TQVKProblem> TQVKProblemPanel::SetProblem(std::unique_ptr<TQVKPr
     // Another problem: its progress indicator starts visible again.
     if (AProblem)
         m_ProgressHidden = false;
-    return TQVKProblemPanelBase::SetProblem(std::move(AProblem));
+    std::unique_ptr<TQVKProblem> old = TQVKProblemPanelBase::SetProblem(std::move(AProblem));
+    if (!Problem() && old && m_Form) {
+        // No problem follows (a load failed): the old one's frames would
+        // stay on the page, painting with the style sheet it owned. Free it
+        // here, then the page it leaves behind.
+        old.reset();
+        for (QWidget *w : m_Form->pnlMain->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w != m_Form->pnlArrowMarker && w != m_Form->LoadErrorPage)
+                delete w;
+        m_Form->pnlArrowMarker->hide();
+    }
+    return old;
 }
 
 void TQVKProblemPanel::SetProblemHook() { m_ProgressHidden = false; }

@@ -26,6 +26,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -114,9 +117,14 @@ public:
             EXPECT_EQ(QApplication::activeWindow(), dialog);
             EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == dialog)
                 << FocusName().toStdString();
+            // A popup may free itself as soon as it closes.
+            int result = -1;
+            QObject::connect(dialog, &QDialog::finished, [&result](int Result) { result = Result; });
+            QPointer<QDialog> alive(dialog);
             Key(KeyCode);
-            EXPECT_FALSE(dialog->isVisible());
-            return dialog->result();
+            EXPECT_TRUE(!alive || !alive->isVisible());
+            EXPECT_NE(result, -1) << "the key did not close the dialog";
+            return result;
         });
     }
 };
@@ -206,6 +214,7 @@ TEST_F(KeyboardTest, WrongAnswerPopupTakesTheKeysAndGivesThemBack)
         SCOPED_TRACE(c.Name);
         SetUp();
         Open(Exercise());
+        const int shown = Presenter.Count(Popup);
         TQVKEqEditorField *x = Field(QStringLiteral("x"));
         ASSERT_TRUE(x);
         ASSERT_EQ(QApplication::focusWidget(), x) << FocusName().toStdString();
@@ -213,7 +222,7 @@ TEST_F(KeyboardTest, WrongAnswerPopupTakesTheKeysAndGivesThemBack)
         Key(Qt::Key_Tab, Qt::ControlModifier);
         Type(QStringLiteral("1"));
         Key(Qt::Key_Return); // both answered: the check
-        ASSERT_EQ(Presenter.Count(Popup), 1);
+        ASSERT_EQ(Presenter.Count(Popup), shown + 1);
         QWidget *popup = OpenPopup();
         ASSERT_TRUE(popup && popup->isVisible());
         EXPECT_EQ(QApplication::activeWindow(), popup);
@@ -226,12 +235,12 @@ TEST_F(KeyboardTest, WrongAnswerPopupTakesTheKeysAndGivesThemBack)
         EXPECT_TRUE(Panel->FlowPopupOpen());
         Panel->Button(B::btnCheckAnswer)->click();
         Panel->EnterPressed();
-        EXPECT_EQ(Presenter.Count(Popup), 1);
+        EXPECT_EQ(Presenter.Count(Popup), shown + 1);
 
         Key(c.Key);
         EXPECT_FALSE(OpenPopup());
         EXPECT_FALSE(Panel->FlowPopupOpen());
-        EXPECT_EQ(Presenter.Count(Popup), 1) << "a key on the popup used another try";
+        EXPECT_EQ(Presenter.Count(Popup), shown + 1) << "a key on the popup used another try";
         EXPECT_EQ(QApplication::activeWindow(), Panel->Form());
         EXPECT_EQ(QApplication::focusWidget(), Field(QStringLiteral("x"))) << FocusName().toStdString();
         TearDown();
@@ -242,7 +251,15 @@ TEST_F(KeyboardTest, WrongAnswerPopupTakesTheKeysAndGivesThemBack)
 // praise the status line says Continue, and that button has the focus.
 TEST_F(KeyboardTest, ModalPopupsAreAnsweredByKeysAndFocusFollowsTheStatusLine)
 {
-    Open(Exercise());
+    // Similar Exercise loads the file again.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("exercise.qvk"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(Exercise());
+    }
+    OpenFile(file);
     Type(QStringLiteral("6"));
     Key(Qt::Key_Return); // the second field waits: Enter moves on
     EXPECT_EQ(QApplication::focusWidget(), Field(QStringLiteral("y")));
@@ -289,10 +306,10 @@ TEST_F(KeyboardTest, StartOverAndDetourLeaveTheFocusOnWhatWaits)
 {
     Open(Exercise());
     Type(QStringLiteral("4"));
-    // Tab: from the field along the page to Check Answer, then Start Over.
+    // Tab: from the last field along the page; Check Answer waits for both
+    // answers, so the next stop is Start Over.
     Key(Qt::Key_Tab, Qt::ControlModifier);
-    Key(Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), Panel->Button(B::btnCheckAnswer)) << FocusName().toStdString();
+    EXPECT_FALSE(Panel->Button(B::btnCheckAnswer)->isEnabled());
     Key(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), Panel->Button(B::btnStartOver)) << FocusName().toStdString();
     Key(Qt::Key_Space);
