@@ -62,9 +62,13 @@ public:
     void HideScrollBar() override;
     bool ScrollBarVisible() const;
 
+    // The dotted ring round the panel while its text has the focus.
+    static const QColor FocusMarkColor;
+
 protected:
     void paintEvent(QPaintEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void PlaceView();
@@ -74,6 +78,7 @@ private:
     TQVKProblem *FProblem = nullptr;
     QColor FBorderColor = QColor(192, 192, 192);
     int FBorderWidth = 1;
+    QPointer<QWidget> FRing; // made when the text first takes the focus
 };
 
 // Stands in for a control that could not be made: white with "!ERROR: "
