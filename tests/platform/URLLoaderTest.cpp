@@ -1,6 +1,7 @@
 #include "platform/net/URL_Loader.h"
 
 #include "support/HttpTestServer.h"
+#include "support/ManualWaitClock.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -22,7 +23,11 @@ struct TResult
     QByteArray Body;
 };
 
-TResult Load(TURL_Loader &Loader, const QString &Url, int TimeoutSeconds = 10)
+// Requests that are not about deadlines get a minute: even on a machine
+// loaded many times over, a loopback answer comes well within it.
+constexpr int GenerousTimeout = 60;
+
+TResult Load(TURL_Loader &Loader, const QString &Url, int TimeoutSeconds = GenerousTimeout)
 {
     QBuffer Stream;
     Stream.open(QIODevice::ReadWrite);
@@ -42,8 +47,9 @@ void Reply(Response &Out, const std::string &Body, int Status = 200)
     Out.set_content(Body, "text/plain");
 }
 
-// Runs the event loop until Done or the guard time passes.
-void SpinUntil(const std::function<bool()> &Done, int GuardMs = 5000)
+// Runs the event loop until Done. The guard only keeps a broken test from
+// hanging the run, so it is far beyond any wait on a loaded machine.
+void SpinUntil(const std::function<bool()> &Done, int GuardMs = 120000)
 {
     QElapsedTimer Clock;
     Clock.start();
@@ -186,42 +192,88 @@ TEST(URLLoader, FailedRequestsNeverHandOnContent)
     }
 }
 
-TEST(URLLoader, TimeOutAbortsWhileTimersKeepFiring)
+TEST(URLLoader, TheDeadlineIsKeptOnTheWaitClock)
 {
+    // The server holds its answer until the test has moved the wait clock
+    // to the case's moment, then answers; the request stands or falls by
+    // the clock alone.
+    using std::chrono::milliseconds;
+    const struct {
+        const char *Name;
+        int Timeout;
+        milliseconds Moved;
+        quint32 Code;
+    } Cases[] = {
+        {"an answer just before the deadline is taken", 4, milliseconds(3999), StopCode::OK},
+        {"at the deadline the request is aborted", 4, milliseconds(4000), StopCode::Aborted},
+        {"long past it, the same", 4, milliseconds(3600000), StopCode::Aborted},
+        {"below one second means the default: not yet", 0, milliseconds(59999), StopCode::OK},
+        {"below one second means the default: reached", -5, milliseconds(60000), StopCode::Aborted},
+        {"one second", 1, milliseconds(1000), StopCode::Aborted},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::atomic<bool> Replied{false};
+        THttpTestServer Server([&](const Request &, Response &Out) {
+            Server.Stall();
+            Replied = true;
+            Reply(Out, "in time");
+        });
+        TManualWaitClock Clock;
+        TURL_Loader Loader;
+        // Timers keep firing during the wait; the test's own ticker moves
+        // the clock once the server holds the request and a few ticks have
+        // gone by, and lets the server answer on the tick after.
+        int Ticks = 0;
+        int MovedAt = -1;
+        QTimer Ticker;
+        QObject::connect(&Ticker, &QTimer::timeout, [&] {
+            ++Ticks;
+            if (MovedAt < 0 && Ticks >= 3 && !Server.Requests().empty()) {
+                MovedAt = Ticks;
+                Clock.Advance(Case.Moved);
+            } else if (MovedAt >= 0 && Ticks > MovedAt) {
+                Server.Release();
+            }
+        });
+        Ticker.start(1);
+        const TResult Result = Load(Loader, Server.Url(), Case.Timeout);
+        const bool RepliedBeforeTheEnd = Replied;
+        Server.Release();
+        EXPECT_EQ(Result.Code, Case.Code) << Loader.Downloader->ErrorText.toStdString();
+        EXPECT_GE(MovedAt, 3);
+        EXPECT_EQ(Clock.PendingAlarms(), 0); // nothing left behind by the wait
+        if (Case.Code == StopCode::OK) {
+            EXPECT_EQ(Result.Body, "in time");
+        } else {
+            EXPECT_FALSE(RepliedBeforeTheEnd); // ended by the deadline, not by a late reply
+            EXPECT_TRUE(Result.Body.isEmpty());
+            const int Seconds = Case.Timeout < 1 ? DefaultDownloadTimeout : Case.Timeout;
+            EXPECT_EQ(Loader.Downloader->ErrorText,
+                      QStringLiteral("The server did not answer within %1 seconds.").arg(Seconds));
+        }
+    }
+}
+
+TEST(URLLoader, TheSteadyClockNeverEndsAWaitBeforeItsDeadline)
+{
+    // The process's own clock and timer: only a slower machine makes the
+    // wait longer, never shorter.
     std::atomic<bool> Replied{false};
     THttpTestServer Server([&](const Request &, Response &) {
         Server.Stall();
         Replied = true;
     });
-    int Ticks = 0;
-    QTimer Ticker;
-    QObject::connect(&Ticker, &QTimer::timeout, [&] { ++Ticks; });
-    Ticker.start(50);
     QElapsedTimer Clock;
     Clock.start();
     TURL_Loader Loader;
     const TResult Result = Load(Loader, Server.Url(), 1);
     const qint64 Elapsed = Clock.elapsed();
     EXPECT_EQ(Result.Code, StopCode::Aborted);
-    EXPECT_GE(Elapsed, 1000); // never before the deadline
-    EXPECT_FALSE(Replied); // ended by the time-out, not by a late reply
-    EXPECT_GE(Ticks, 8);
+    EXPECT_GE(Elapsed, 1000);
+    EXPECT_FALSE(Replied); // the server holds its answer for a minute
     EXPECT_TRUE(Loader.Downloader->ErrorText.contains(QStringLiteral("1 seconds")));
     Server.Release();
-}
-
-TEST(URLLoader, TimeOutBelowOneSecondMeansTheDefault)
-{
-    THttpTestServer Server([](const Request &, Response &Out) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        Reply(Out, "late");
-    });
-    for (int Timeout : {0, -5}) {
-        TURL_Loader Loader;
-        const TResult Result = Load(Loader, Server.Url(), Timeout);
-        EXPECT_EQ(Result.Code, StopCode::OK) << Timeout;
-        EXPECT_EQ(Result.Body, "late");
-    }
 }
 
 TEST(URLLoader, ApplicationQuitAbortsTheWait)
@@ -231,10 +283,21 @@ TEST(URLLoader, ApplicationQuitAbortsTheWait)
         Server.Stall();
         Replied = true;
     });
-    QTimer::singleShot(200, [] { QCoreApplication::exit(0); });
+    // The quit comes once the server holds the request, so the request is
+    // surely in flight whatever the machine's load.
+    QTimer Quitter;
+    QObject::connect(&Quitter, &QTimer::timeout, [&] {
+        if (!Server.Requests().empty()) {
+            Quitter.stop();
+            QCoreApplication::exit(0);
+        }
+    });
+    Quitter.start(5);
+    TManualWaitClock Frozen; // no deadline can end it instead
     TURL_Loader Loader;
     EXPECT_EQ(Load(Loader, Server.Url(), 30).Code, StopCode::Aborted);
     EXPECT_FALSE(Replied); // ended by the quit, not by a reply
+    EXPECT_TRUE(Loader.Downloader->ErrorText.contains(QStringLiteral("program is ending")));
     Server.Release();
     // Leave the application usable for the tests that follow: its own
     // exec() clears the quit request when it returns.
@@ -263,6 +326,7 @@ TEST(URLLoader, LoaderDestroyedDuringTheWaitEndsIt)
         }
     });
     TearDown.start(5);
+    TManualWaitClock Frozen; // no deadline can end it instead
     QBuffer Stream;
     Stream.open(QIODevice::ReadWrite);
     EXPECT_EQ(Waiting->LoadAndWait(&Stream, 30, false), StopCode::Aborted);
@@ -373,9 +437,9 @@ TEST(URLLoader, WaitShowsTheIndicatorAndRestoresTheLoader)
     QBuffer Stream;
     Stream.open(QIODevice::ReadWrite);
     Loader.SetURL(Server.Url());
-    EXPECT_EQ(Loader.LoadAndWait(&Stream, 5, true), StopCode::OK);
+    EXPECT_EQ(Loader.LoadAndWait(&Stream, GenerousTimeout, true), StopCode::OK);
     Loader.SetURL(Server.Url(QStringLiteral("/missing")));
-    EXPECT_NE(Loader.LoadAndWait(&Stream, 5, false), StopCode::OK);
+    EXPECT_NE(Loader.LoadAndWait(&Stream, GenerousTimeout, false), StopCode::OK);
     SetWaitIndicator(Previous);
 
     EXPECT_EQ(Indicator.Calls, QStringList({"begin modal", "end modal", "begin", "end"}));
@@ -412,20 +476,6 @@ TEST(URLLoader, SecureAddressesAlwaysGoToTheServer)
                                     QNetworkRequest::PreferNetwork).toInt(),
                   Secure ? QNetworkRequest::AlwaysNetwork : QNetworkRequest::PreferNetwork);
     }
-}
-
-TEST(URLLoader, AnAnswerJustBeforeTheDeadlineIsTaken)
-{
-    // A coarse timer may fire up to 5 % early (here 200 ms); the answer
-    // comes inside that margin and must still be taken.
-    THttpTestServer Server([](const Request &, Response &Out) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(3850));
-        Reply(Out, "in time");
-    });
-    TURL_Loader Loader;
-    const TResult Result = Load(Loader, Server.Url(), 4);
-    EXPECT_EQ(Result.Code, StopCode::OK) << Loader.Downloader->ErrorText.toStdString();
-    EXPECT_EQ(Result.Body, "in time");
 }
 
 namespace {
@@ -600,7 +650,7 @@ TEST(URLLoader, TheResponseIsReportedBeforeItsData)
     Stream.open(QIODevice::ReadWrite);
     qint64 SizeWhenReported = -1;
     Loader.OnHTTPResponse = [&](quint32, const QString &) { SizeWhenReported = Stream.size(); };
-    EXPECT_EQ(Loader.LoadAndWait(&Stream, 10, false), StopCode::OK);
+    EXPECT_EQ(Loader.LoadAndWait(&Stream, GenerousTimeout, false), StopCode::OK);
     EXPECT_EQ(SizeWhenReported, 0);
     EXPECT_EQ(Stream.size(), qint64(Body.size()));
 }
@@ -712,7 +762,7 @@ TEST(URLLoader, AMemoryBufferNeverGrowsPastWhatTheReplyNeeds)
                 Done = true;
             };
             Loader.DownloadToStream(OwnBuffer ? nullptr : &Callers);
-            SpinUntil([&] { return Done; }, 20000);
+            SpinUntil([&] { return Done; });
             EXPECT_EQ(Stored, Size);
             EXPECT_GE(Capacity, Size);
             EXPECT_LE(Capacity, Size);
