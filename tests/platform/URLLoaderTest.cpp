@@ -9,7 +9,9 @@
 #include <QEventLoop>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -767,5 +769,117 @@ TEST(URLLoader, AMemoryBufferNeverGrowsPastWhatTheReplyNeeds)
             EXPECT_GE(Capacity, Size);
             EXPECT_LE(Capacity, Size);
         }
+    }
+}
+
+namespace {
+// A gzip stream of Size zero bytes: about a thousandth of that on the wire.
+std::string GzipOfZeros(qint64 Size)
+{
+    z_stream Z{};
+    EXPECT_EQ(deflateInit2(&Z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    const std::vector<unsigned char> Zeros(1 << 20, 0);
+    std::vector<unsigned char> Chunk(1 << 16);
+    std::string Out;
+    for (qint64 Left = Size;;) {
+        const qint64 Take = std::min<qint64>(Left, qint64(Zeros.size()));
+        Left -= Take;
+        Z.next_in = const_cast<unsigned char *>(Zeros.data());
+        Z.avail_in = uInt(Take);
+        do {
+            Z.next_out = Chunk.data();
+            Z.avail_out = uInt(Chunk.size());
+            deflate(&Z, Left > 0 ? Z_NO_FLUSH : Z_FINISH);
+            Out.append(reinterpret_cast<const char *>(Chunk.data()), Chunk.size() - Z.avail_out);
+        } while (Z.avail_out == 0);
+        if (Left == 0)
+            break;
+    }
+    deflateEnd(&Z);
+    return Out;
+}
+
+// Collects what Qt prints for as long as it lives.
+class TQtMessages
+{
+public:
+    TQtMessages() : m_Previous(qInstallMessageHandler(&TQtMessages::Record)) { Seen().clear(); }
+    ~TQtMessages() { qInstallMessageHandler(m_Previous); }
+    static QStringList &Seen()
+    {
+        static QStringList Texts;
+        return Texts;
+    }
+
+private:
+    static void Record(QtMsgType, const QMessageLogContext &, const QString &Text) { Seen() << Text; }
+    QtMessageHandler m_Previous;
+};
+} // namespace
+
+TEST(URLLoader, ACompressedBombFailsAsSoonAsItPassesTheCap)
+{
+    constexpr qint64 KiB = 1024;
+    const struct {
+        const char *Name;
+        qint64 Cap;
+        qint64 Inflated;
+        bool StillSending; // the server holds the connection open after the body
+        bool Taken;
+    } Cases[] = {
+        // Qt's own inflation check stops a bomb past some megabytes; the
+        // loader's count stops one past a smaller cap.
+        {"a bomb, the server still sending", MaxFileReplyBytes, 16384 * KiB, true, false},
+        {"a bomb past the cap, the server still sending", 256 * KiB, 16384 * KiB, true, false},
+        {"a bomb past the cap, all of it sent", 256 * KiB, 16384 * KiB, false, false},
+        {"a compressed reply within the cap", 256 * KiB, 200 * KiB, false, true},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const std::string Body = GzipOfZeros(Case.Inflated);
+        std::atomic<bool> ServerDone{false};
+        THttpTestServer Server([&](const Request &, Response &Out) {
+            Out.set_header("Content-Encoding", "gzip");
+            if (!Case.StillSending) {
+                Out.set_content(Body, "application/octet-stream");
+                return;
+            }
+            Out.set_chunked_content_provider("application/octet-stream", [&](size_t Offset, httplib::DataSink &Sink) {
+                if (Offset < Body.size())
+                    return Sink.write(Body.data() + Offset, Body.size() - Offset);
+                Server.Stall();
+                ServerDone = true;
+                return false;
+            });
+        });
+        TQtMessages Messages;
+        // The clock stands still: the loader must end the request itself.
+        // Only if it never does, the guard moves the clock past the
+        // deadline, so that the test fails instead of hanging.
+        TManualWaitClock Frozen;
+        QTimer Guard;
+        Guard.setSingleShot(true);
+        QObject::connect(&Guard, &QTimer::timeout, [&] { Frozen.Advance(std::chrono::hours(1)); });
+        Guard.start(120000);
+        TURL_Loader Loader;
+        Loader.MaxReplyBytes = Case.Cap;
+        const TResult Result = Load(Loader, Server.Url(), 30);
+        const QString Text = Loader.Downloader->ErrorText;
+        // Ended by the loader while the server was still sending, not by
+        // the server giving up.
+        EXPECT_FALSE(ServerDone);
+        Server.Release();
+        if (Case.Taken) {
+            EXPECT_EQ(Result.Code, StopCode::OK) << Text.toStdString();
+            EXPECT_EQ(Result.Body.size(), Case.Inflated);
+        } else {
+            // Refused by Qt's inflation check or by the loader's count,
+            // whichever sees it first; never by the deadline.
+            EXPECT_THAT(Result.Code, testing::AnyOf(StopCode::TooLarge, StopCode::DownloadFailure)) << Text.toStdString();
+            EXPECT_FALSE(Text.contains(QStringLiteral("did not answer"))) << Text.toStdString();
+            EXPECT_LE(Result.Body.size(), Case.Cap);
+        }
+        EXPECT_FALSE(Loader.Busy());
+        EXPECT_TRUE(TQtMessages::Seen().isEmpty()) << TQtMessages::Seen().join(QLatin1Char('\n')).toStdString();
     }
 }
