@@ -336,8 +336,6 @@ int ShowWindow(const TOptions &Options, QTextStream &Err)
     return status;
 }
 
-} // namespace
-
 // Web links open in the desktop's browser, and only web links do; without
 // a desktop to open them (a picture being rendered, or no browser), the
 // link is printed to the error stream, where it can be followed by hand.

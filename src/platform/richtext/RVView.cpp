@@ -1,5 +1,7 @@
 #include "platform/richtext/RVView.h"
 
+#include "platform/richtext/RVAccessible.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -30,6 +32,25 @@ TRVView::TRVView(QWidget *Parent) : QAbstractScrollArea(Parent)
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setAccessibleName(QStringLiteral("Rich text"));
+    InstallRVAccessibleFactory();
+}
+
+QString TRVView::PlainText() const
+{
+    QString text;
+    const TRVItemContainer &items = FDocument->Items;
+    for (int i = 0; i < items.Count(); ++i) {
+        const TRVItem &item = items.Item(i);
+        if (i > 0 && (!item.SameAsPrev || item.BR))
+            text += QLatin1Char('\n');
+        if (item.IsText()) {
+            text += item.ItemText;
+        } else if (const auto *control = dynamic_cast<const TQVKRVControlItemInfo *>(&item)) {
+            if (auto *widget = qobject_cast<QWidget *>(control->Control()))
+                text += widget->accessibleName();
+        }
+    }
+    return text;
 }
 
 TRVView::~TRVView()
