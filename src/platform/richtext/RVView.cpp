@@ -2,6 +2,7 @@
 
 #include "platform/richtext/RVAccessible.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -24,6 +25,9 @@ private:
 
 TRVView::TRVView(QWidget *Parent) : QAbstractScrollArea(Parent)
 {
+    // Before anything below can ask for the view's accessible interface:
+    // Qt keeps the first one made for an object.
+    InstallRVAccessibleFactory();
     FOwnStyle = std::make_unique<TRVStyle>();
     FDocument = std::make_unique<TViewDocument>(*this, FOwnStyle.get());
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -32,7 +36,6 @@ TRVView::TRVView(QWidget *Parent) : QAbstractScrollArea(Parent)
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setAccessibleName(QStringLiteral("Rich text"));
-    InstallRVAccessibleFactory();
 }
 
 QString TRVView::PlainText() const
@@ -46,7 +49,11 @@ QString TRVView::PlainText() const
         if (item.IsText()) {
             text += item.ItemText;
         } else if (const auto *control = dynamic_cast<const TQVKRVControlItemInfo *>(&item)) {
-            if (auto *widget = qobject_cast<QWidget *>(control->Control()))
+            // A label shows a value to be read as it stands (its name is
+            // only what it is, "Value"); other controls by their name.
+            if (auto *label = qobject_cast<QLabel *>(control->Control()); label && !label->text().isEmpty())
+                text += label->text();
+            else if (auto *widget = qobject_cast<QWidget *>(control->Control()))
                 text += widget->accessibleName();
         }
     }

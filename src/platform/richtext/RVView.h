@@ -76,8 +76,8 @@ public:
     TRVItem *GetJumpItem(int JumpNo, TRVItemContainer **Container = nullptr, int *ItemNo = nullptr) const;
 
     // The document's text for a reader: text items as they are, a hosted
-    // control by its accessible name, a line feed between paragraphs and
-    // at line breaks.
+    // label by its text, any other hosted control by its accessible name, a
+    // line feed between paragraphs and at line breaks.
     QString PlainText() const;
 
     // The whole document at the view's width, hosted controls included.
