@@ -124,7 +124,7 @@ QString ValueOf(TQVKNamedObject *Object, QString &Error)
 }
 
 QString DescribeLoadError(const QString &FileName, const QString &Error);
-void OpenLink(const QString &Link, bool Desktop);
+void OpenLink(const QString &Link, const QString &Text, bool Desktop);
 
 void PrintSection(QTextStream &Out, const char *Title, const QStringList &Lines)
 {
@@ -270,7 +270,7 @@ bool LoadIntoPanel(const QString &FileName, TQVKProblemPanel &Panel, QTextStream
 int Render(const TOptions &Options, QTextStream &Err)
 {
     auto panel = std::make_unique<TQVKProblemPanel>();
-    panel->OnLinkClicked = [](const QString &Link, const QString &) { OpenLink(Link, false); };
+    panel->OnLinkClicked = [](const QString &Link, const QString &Text) { OpenLink(Link, Text, false); };
     QWidget *form = panel->Form();
     form->resize(Options.Size);
     form->show();
@@ -298,7 +298,7 @@ int ShowWindow(const TOptions &Options, QTextStream &Err)
     // Qt adds the application's display name to the title.
     window->setWindowTitle(QFileInfo(Options.File).fileName());
     TQVKProblemPanel *p = panel.get();
-    panel->OnLinkClicked = [](const QString &Link, const QString &) { OpenLink(Link, true); };
+    panel->OnLinkClicked = [](const QString &Link, const QString &Text) { OpenLink(Link, Text, true); };
 
     QMenu *fileMenu = window->menuBar()->addMenu(QStringLiteral("&File"));
     QAction *quit = fileMenu->addAction(QStringLiteral("&Quit"));
@@ -338,8 +338,9 @@ int ShowWindow(const TOptions &Options, QTextStream &Err)
 
 // Web links open in the desktop's browser, and only web links do; without
 // a desktop to open them (a picture being rendered, or no browser), the
-// link is printed to the error stream, where it can be followed by hand.
-void OpenLink(const QString &Link, bool Desktop)
+// link is printed to the error stream, where it can be followed by hand (a
+// link without a target, such as a taken hint's, by its text).
+void OpenLink(const QString &Link, const QString &Text, bool Desktop)
 {
     const QUrl url(Link);
     const QString scheme = url.scheme().toLower();
@@ -347,7 +348,8 @@ void OpenLink(const QString &Link, bool Desktop)
     if (web && Desktop && QDesktopServices::openUrl(url))
         return;
     QTextStream err(stderr);
-    err << "ledgerly-player: " << (web ? "link: " : "link not opened: ") << Link << Qt::endl;
+    err << "ledgerly-player: " << (web ? "link: " : "link not opened: ") << (Link.isEmpty() ? Text : Link)
+        << Qt::endl;
 }
 
 } // namespace
@@ -378,7 +380,7 @@ int main(int argc, char **argv)
     RegisterFigureObjectKinds();
     RegisterPopupObjectKinds();
     const bool desktop = options.Mode == TOptions::Window;
-    SetExternalLinkHandler([desktop](const QString &Link, const QString &) { OpenLink(Link, desktop); });
+    SetExternalLinkHandler([desktop](const QString &Link, const QString &Text) { OpenLink(Link, Text, desktop); });
     if (options.Mode == TOptions::Log) {
         QCoreApplication app(argc, argv);
         QTextStream out(stdout);
