@@ -432,6 +432,8 @@ void TQVKInputField::UpdateControl(QObject *, QObject *Control, int &)
                 QString text = Response;
                 if (!IsCorrect())
                     GetCorrectAnswerText(-1, text);
+                if (!IsCorrect() && CorrectAnswerIsNotice())
+                    editor->EqDocument()->SetInterpretFunctions(false);
                 editor->SetText(text);
             } else if (!Response.isEmpty()) {
                 editor->SetText(Response);
@@ -461,6 +463,7 @@ void TQVKInputField::UpdateControl(QObject *, QObject *Control, int &)
                 label->SetTextMode(true);
             } else {
                 GetCorrectAnswerText(-1, text);
+                label->SetTextMode(CorrectAnswerIsNotice());
             }
         } else if (suffix != QLatin1String("response")) {
             text = QStringLiteral("INVALID_INPUT_PROPERTY");

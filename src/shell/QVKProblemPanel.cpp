@@ -537,49 +537,15 @@ std::vector<TQVKProblemPanel::TButton> TQVKProblemPanel::RowButtons() const { re
 const TQVKStyleSheet &TQVKProblemPanel::GetStyleSheet() const
 {
     if (!m_FactorySheet) {
-        // The problem keeps its styles as plain data: fonts, colours,
-        // shifts and paragraph settings carry over; the hyperlink's jump and
-        // hover colour and the symbol style's protection are the view's
-        // matter and are not part of that data.
+        // A full copy: the hyperlink's jump and hover colour, the symbol
+        // style's protection and the selection colours go with the fonts,
+        // or links in the problem's text are not hot.
         const std::unique_ptr<TRVStyle> sheet = QVKFactory().CreateStyleSheet();
-        m_FactorySheet = std::make_unique<TQVKStyleSheet>();
-        for (const TFontInfo &f : sheet->TextStyles) {
-            TQVKTextStyle t;
-            t.Name = f.StyleName;
+        m_FactorySheet = std::make_unique<TQVKStyleSheet>(TQVKStyleSheet::FromViewStyle(*sheet));
+        for (TQVKTextStyle &t : m_FactorySheet->TextStyles)
             t.Standard = true;
-            t.FontName = f.FontName;
-            t.Size = f.Size;
-            t.Color = f.Color;
-            t.BackColor = f.BackColor;
-            t.Charset = f.Charset;
-            t.CharScale = f.CharScale;
-            t.CharSpacing = f.CharSpacing;
-            t.VShift = f.VShift;
-            t.Bold = f.Style & fsBold;
-            t.Italic = f.Style & fsItalic;
-            t.Underline = f.Style & fsUnderline;
-            t.StrikeOut = f.Style & fsStrikeOut;
-            t.NextStyleNo = f.NextStyleNo;
-            t.Unicode = f.Unicode;
-            m_FactorySheet->TextStyles.append(t);
-        }
-        for (const TParaInfo &p : sheet->ParaStyles) {
-            TQVKParaStyle q;
-            q.Name = p.StyleName;
-            q.Standard = true;
-            q.Alignment = int(p.Alignment);
-            q.SpaceAfter = p.SpaceAfter;
-            q.SpaceBefore = p.SpaceBefore;
-            q.BorderStyle = int(p.Border.Style);
-            q.BorderColor = p.Border.Color;
-            q.BorderWidth = p.Border.Width;
-            q.BorderIntWidth = p.Border.InternalWidth;
-            q.BorderLeftVisible = p.Border.VisibleBorders.Left;
-            q.BorderTopVisible = p.Border.VisibleBorders.Top;
-            q.BorderRightVisible = p.Border.VisibleBorders.Right;
-            q.BorderBottomVisible = p.Border.VisibleBorders.Bottom;
-            m_FactorySheet->ParaStyles.append(q);
-        }
+        for (TQVKParaStyle &p : m_FactorySheet->ParaStyles)
+            p.Standard = true;
     }
     return *m_FactorySheet;
 }

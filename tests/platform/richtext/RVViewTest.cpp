@@ -1,13 +1,16 @@
 // The view of the rich-text model: line breaking and placing, hosted
 // controls on the baseline, symbols through an installed equation factory,
-// tables with spans, links, incremental layout and painting.
+// tables with spans, links, incremental layout and painting, and the text
+// a screen reader gets.
 
 #include "platform/richtext/RVView.h"
 
 #include "support/ImageProbe.h"
 #include "support/WidgetApp.h"
 
+#include <QAccessible>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -519,4 +522,40 @@ TEST(RVColor, SystemColoursInEitherFormResolveAlike)
     EXPECT_EQ(RVToQColor(TColor(0x80000005u)), QColor(Qt::white));
     EXPECT_EQ(RVToQColor(rvcolors::clNone, Qt::red), QColor(Qt::red));
     EXPECT_EQ(RVToQColor(0x0000FF), QColor(Qt::red));
+}
+
+// A screen reader reads the view's text, not just its name: text items as
+// they stand, a value label by its value, an answer field by its name, a
+// line feed between paragraphs; read-only, any range clamped to the text.
+TEST_F(RVViewTest, ScreenReadersGetTheDocumentsText)
+{
+    AddText(QStringLiteral("Cost of goods sold"));
+    AddText(QStringLiteral("Inventory of "));
+    auto *value = new QLabel(QStringLiteral("$4,200"));
+    value->setAccessibleName(QStringLiteral("Value"));
+    Add(std::make_unique<TQVKRVControlItemInfo>(value, TRVVAlign::Baseline, 0, &sheet));
+    AddText(QStringLiteral(" at the start. Answer: "), 0, false);
+    auto *answer = new QLineEdit;
+    answer->setAccessibleName(QStringLiteral("Answer 1"));
+    Add(std::make_unique<TQVKRVControlItemInfo>(answer, TRVVAlign::Baseline, 0, &sheet));
+    view->Format();
+
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(view.get());
+    ASSERT_TRUE(reader);
+    QAccessibleTextInterface *text = reader->textInterface();
+    ASSERT_TRUE(text);
+    const QString all = QStringLiteral("Cost of goods sold\nInventory of $4,200 at the start. Answer: Answer 1");
+    EXPECT_EQ(text->characterCount(), all.size());
+    EXPECT_EQ(text->text(0, text->characterCount()), all);
+    EXPECT_EQ(text->text(8, 13), "goods");
+    EXPECT_EQ(text->text(-5, 4), "Cost");
+    EXPECT_EQ(text->text(all.size() - 8, all.size() + 50), "Answer 1");
+    EXPECT_EQ(text->text(10, 3), "");
+    EXPECT_TRUE(reader->state().readOnly);
+    EXPECT_EQ(reader->text(QAccessible::Name), "Rich text");
+
+    // The text follows the document.
+    AddText(QStringLiteral("More."));
+    view->Format();
+    EXPECT_TRUE(text->text(0, -1).endsWith("Answer 1\nMore.")) << text->text(0, -1).toStdString();
 }
