@@ -12,6 +12,30 @@
 TRVParaLayout::TRVParaLayout() = default;
 TRVParaLayout::~TRVParaLayout() = default;
 
+void TRVRun::Draw(QPainter &Painter, const TRVPiece &Piece, qreal X, qreal Baseline) const
+{
+    // The piece alone, on one line of its own: the glyphs and the ascent of
+    // the characters on a line do not depend on the text around them, and
+    // the run's direction is kept so that its mixed-direction lines order
+    // as they did when the run was broken.
+    QTextLayout tl(PieceText(Piece), Font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    tl.setTextOption(option);
+    tl.beginLayout();
+    QTextLine line = tl.createLine();
+    if (!line.isValid()) {
+        tl.endLayout();
+        return;
+    }
+    line.setLineWidth(qMax(1, Piece.Width));
+    line.setPosition(QPointF(0, 0));
+    tl.endLayout();
+    line.draw(&Painter, QPointF(X, Baseline - line.ascent()));
+}
+
 namespace {
 
 // Tab stops every this many pixels where a paragraph sets none.
@@ -428,19 +452,22 @@ std::unique_ptr<TRVParaLayout> TRVLayout::TContext::LayOutPara(TRVItemContainer 
                 continue;
             }
             TRVRun run;
-            run.Layout = std::make_unique<QTextLayout>(item.ItemText, Fonts[size_t(fi)]);
+            run.Text = item.ItemText;
+            run.Font = Fonts[size_t(fi)];
+            run.RightToLeft = item.ItemText.isRightToLeft();
             run.Color = RVToQColor(fs.Color);
             if (fs.BackColor != rvcolors::clNone)
                 run.BackColor = RVToQColor(fs.BackColor);
+            const int runNo = int(para->Runs.size());
+            para->Runs.push_back(std::move(run));
+            // Shaped here only to be broken into lines: the glyphs are let go
+            // with the layout, so that a text of many runs does not keep
+            // them all.
+            QTextLayout tl(item.ItemText, Fonts[size_t(fi)]);
             QTextOption option;
             option.setWrapMode(noWrap ? QTextOption::NoWrap : QTextOption::WordWrap);
-            run.Layout->setTextOption(option);
-            run.Layout->setCacheEnabled(true);
-            const int runNo = int(para->Runs.size());
-            QTextLayout &tl = *run.Layout;
-            para->Runs.push_back(std::move(run));
+            tl.setTextOption(option);
             tl.beginLayout();
-            int lineNo = 0;
             while (true) {
                 QTextLine tline = tl.createLine();
                 if (!tline.isValid())
@@ -463,7 +490,8 @@ std::unique_ptr<TRVParaLayout> TRVLayout::TContext::LayOutPara(TRVItemContainer 
                 p.Ascent = qRound(tline.ascent()) + vshift;
                 p.Descent = qRound(tline.descent()) - vshift;
                 p.Run = runNo;
-                p.Line = lineNo++;
+                p.TextStart = tline.textStart();
+                p.TextLength = tline.textLength();
                 line.push_back(p);
                 x += p.Width;
                 if (tline.textStart() + tline.textLength() < item.ItemText.size())
@@ -588,16 +616,20 @@ std::unique_ptr<TRVParaLayout> TRVLayout::TContext::LayOutPara(TRVItemContainer 
                     fi.Color = lv->Font.Color;
                 }
                 TRVRun run;
-                run.Layout = std::make_unique<QTextLayout>(text, FontOf(fi, PixelsPerInch));
+                run.Text = text;
+                run.Font = FontOf(fi, PixelsPerInch);
+                run.RightToLeft = text.isRightToLeft();
                 run.Color = RVToQColor(fi.Color);
-                run.Layout->beginLayout();
-                QTextLine tline = run.Layout->createLine();
+                QTextLayout tl(text, run.Font);
+                tl.beginLayout();
+                QTextLine tline = tl.createLine();
                 tline.setLineWidth(UnwrappedWidth);
                 tline.setPosition(QPointF(0, 0));
-                run.Layout->endLayout();
+                tl.endLayout();
                 p.Kind = TRVPiece::pkText;
                 p.Run = int(para->Runs.size());
-                p.Line = 0;
+                p.TextStart = 0;
+                p.TextLength = int(text.size());
                 p.X = x;
                 p.Width = int(std::ceil(tline.horizontalAdvance()));
                 p.Ascent = qRound(tline.ascent());

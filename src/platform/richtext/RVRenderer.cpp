@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPointer>
-#include <QTextLayout>
 #include <QWidget>
 
 namespace {
@@ -174,7 +173,6 @@ void TRVRenderer::Paint(const TRVLayout &Layout, QPainter &Painter, const TRVPai
             switch (piece.Kind) {
             case TRVPiece::pkText: {
                 const TRVRun &run = p.Para->Runs[size_t(piece.Run)];
-                QTextLine line = run.Layout->lineAt(piece.Line);
                 QColor color = run.Color;
                 if (sel) {
                     Painter.fillRect(p.LineRect, selColor);
@@ -192,7 +190,7 @@ void TRVRenderer::Paint(const TRVLayout &Layout, QPainter &Painter, const TRVPai
                         Painter.fillRect(p.Rect, back);
                 }
                 Painter.setPen(color);
-                line.draw(&Painter, QPointF(p.Rect.x(), p.Baseline - line.ascent()));
+                run.Draw(Painter, piece, p.Rect.x(), p.Baseline);
                 break;
             }
             case TRVPiece::pkBreak: {

@@ -22,6 +22,17 @@ using namespace imageprobe;
 
 namespace {
 
+// The width of a piece's text without its trailing spaces, as it draws.
+qreal NaturalWidth(const TRVRun &Run, const TRVPiece &Piece)
+{
+    QTextLayout layout(Run.PieceText(Piece), Run.Font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    return line.naturalTextWidth();
+}
+
 // A control that says how far it reaches below its own text baseline.
 class BaselineEdit : public QLineEdit, public IRVHostedControl
 {
@@ -239,15 +250,18 @@ TEST_F(RVViewTest, TextWrapsWithinTheWidthAndFollowsAlignment)
     view->Format();
     const int width = view->TextWidth();
     int lines = 0;
+    QString drawn; // the run's pieces, in order, hold its text once
     view->Layout().ForEachPiece([&](const TRVPlacedPiece &p) {
         if (p.Piece->ItemNo == 0) {
             ++lines;
             EXPECT_LE(p.Rect.left(), width);
             EXPECT_LE(p.Rect.x() + p.Piece->Width, width + 4); // trailing space may stick out
+            drawn += p.Para->Runs[size_t(p.Piece->Run)].PieceText(*p.Piece);
         }
         return true;
     });
     EXPECT_GE(lines, 2);
+    EXPECT_EQ(drawn, view->Document().Items.Item(0).ItemText);
     const QRect total = view->GetItemRect(1);
     // Many runs of a few words: a run whose first word does not fit after
     // the pieces before it starts the next line.
@@ -261,8 +275,7 @@ TEST_F(RVViewTest, TextWrapsWithinTheWidthAndFollowsAlignment)
             return true;
         tops.insert(p.LineRect.top());
         const auto &run = p.Para->Runs[size_t(p.Piece->Run)];
-        const QTextLine line = run.Layout->lineAt(p.Piece->Line);
-        EXPECT_LE(p.Rect.x() + line.naturalTextWidth(), width + 0.5) << p.Piece->ItemNo;
+        EXPECT_LE(p.Rect.x() + NaturalWidth(run, *p.Piece), width + 0.5) << p.Piece->ItemNo;
         return true;
     });
     EXPECT_GE(tops.size(), 3u);
@@ -435,7 +448,7 @@ TEST_F(RVViewTest, ListMarkersCountPerLevel)
     view->Layout().ForEachPiece([&](const TRVPlacedPiece &p) {
         if (p.Item->StyleNo == rvsListMarker && p.Piece->Kind == TRVPiece::pkText) {
             const TRVRun &run = p.Para->Runs[size_t(p.Piece->Run)];
-            markers << run.Layout->text();
+            markers << run.PieceText(*p.Piece);
         }
         if (p.Item->IsText()) {
             EXPECT_EQ(p.Rect.x(), 30);
