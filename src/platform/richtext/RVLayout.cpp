@@ -12,13 +12,20 @@
 TRVParaLayout::TRVParaLayout() = default;
 TRVParaLayout::~TRVParaLayout() = default;
 
-void TRVRun::Draw(QPainter &Painter, const TRVPiece &Piece, qreal X, qreal Baseline) const
+namespace {
+
+// A piece longer than this is shaped and drawn in parts of this many
+// characters, from its start on, until the parts leave the visible area.
+// Only a word longer than any line can break makes such a piece, so that
+// letters joining across a part's end do not matter.
+constexpr int DrawnAtOnce = 4096;
+
+// Draws Text on one line from Left (or, right to left, ending at Right)
+// and returns its advance.
+qreal DrawLine(QPainter &Painter, const QString &Text, const QFont &Font, bool RightToLeft, qreal Left,
+               qreal Right, qreal Baseline)
 {
-    // The piece alone, on one line of its own: the glyphs and the ascent of
-    // the characters on a line do not depend on the text around them, and
-    // the run's direction is kept so that its mixed-direction lines order
-    // as they did when the run was broken.
-    QTextLayout tl(PieceText(Piece), Font);
+    QTextLayout tl(Text, Font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
@@ -28,12 +35,44 @@ void TRVRun::Draw(QPainter &Painter, const TRVPiece &Piece, qreal X, qreal Basel
     QTextLine line = tl.createLine();
     if (!line.isValid()) {
         tl.endLayout();
-        return;
+        return 0;
     }
-    line.setLineWidth(qMax(1, Piece.Width));
+    line.setLineWidth(1);
     line.setPosition(QPointF(0, 0));
     tl.endLayout();
-    line.draw(&Painter, QPointF(X, Baseline - line.ascent()));
+    const qreal advance = line.horizontalAdvance();
+    line.draw(&Painter, QPointF(RightToLeft ? Right - advance : Left, Baseline - line.ascent()));
+    return advance;
+}
+
+} // namespace
+
+void TRVRun::Draw(QPainter &Painter, const TRVPiece &Piece, qreal X, qreal Baseline, const QRectF &Visible) const
+{
+    // The piece alone, on one line of its own: the glyphs and the ascent of
+    // the characters on a line do not depend on the text around them, and
+    // the run's direction is kept so that its mixed-direction lines order
+    // as they did when the run was broken.
+    if (Piece.TextLength <= DrawnAtOnce) {
+        DrawLine(Painter, PieceText(Piece), Font, RightToLeft, X, X + Piece.Width, Baseline);
+        return;
+    }
+    // A right-to-left piece starts at its right end and goes left.
+    qreal left = X, right = X + Piece.Width;
+    const int end = Piece.TextStart + Piece.TextLength;
+    for (int start = Piece.TextStart; start < end;) {
+        if (RightToLeft ? right <= Visible.left() : left >= Visible.right())
+            break;
+        int count = qMin(DrawnAtOnce, end - start);
+        if (start + count < end && Text.at(start + count - 1).isHighSurrogate())
+            --count;
+        const qreal advance = DrawLine(Painter, Text.mid(start, count), Font, RightToLeft, left, right, Baseline);
+        if (RightToLeft)
+            right -= advance;
+        else
+            left += advance;
+        start += count;
+    }
 }
 
 namespace {
@@ -302,8 +341,12 @@ void TRVLayout::TContext::LayOut(TRVItemContainer &Items, int Width, TRVContaine
 {
     New.Paras.clear();
     New.Width = Width;
-    // Old paragraphs are in item order: one index walks them along.
+    // Old paragraphs are in item order: one index walks them along. At
+    // another width none can be kept, so they go before the new ones come
+    // rather than doubling what a long text holds.
     const bool reuse = Old.Width == Width;
+    if (!reuse)
+        Old.Paras.clear();
     size_t oldNo = 0;
     int y = 0;
     int contentWidth = 0;

@@ -65,8 +65,10 @@ struct TRVRun
     // The text of one of its pieces, as drawn.
     QString PieceText(const TRVPiece &Piece) const { return Text.mid(Piece.TextStart, Piece.TextLength); }
     // Draws a piece of the run with its left end at X and its baseline at
-    // Baseline, in the painter's pen.
-    void Draw(QPainter &Painter, const TRVPiece &Piece, qreal X, qreal Baseline) const;
+    // Baseline, in the painter's pen. Of a piece far wider than a screen
+    // (a word of many thousand letters) only what reaches into Visible is
+    // shaped and drawn.
+    void Draw(QPainter &Painter, const TRVPiece &Piece, qreal X, qreal Baseline, const QRectF &Visible) const;
 };
 
 struct TRVTableLayout;

@@ -498,6 +498,50 @@ TEST_F(RVViewTest, AppendedContentPaintsAsAFreshLayoutDoes)
                           QStringLiteral(LEDGERLY_BUILD_DIR "/rvview_append_diff.png")));
 }
 
+// A word no line can break stays one piece as wide as the word; drawing
+// it shapes only the part that can be seen, in parts when it is long.
+// Painted whole into a picture as wide as the word, every stretch of it
+// shows ink up to its end, whether it is drawn in one part or many; in
+// the view, the part in sight draws as a short word's does, and the line
+// after it is drawn.
+TEST_F(RVViewTest, WordsWiderThanTheViewDrawAlongTheirWholeWidth)
+{
+    struct Case
+    {
+        const char *What;
+        int Letters;
+    } cases[] = {{"drawn at once", 3000}, {"drawn in parts", 12000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        view->Clear();
+        AddText(QString(c.Letters, QLatin1Char('m')));
+        AddText(QStringLiteral("Total"));
+        view->Format();
+        const QRect word = view->GetItemRect(0);
+        ASSERT_GT(word.width(), c.Letters * 3);
+        QImage whole(word.right() + 20, word.bottom() + 5, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::white);
+        {
+            QPainter painter(&whole);
+            view->PaintDocument(painter, QPoint(view->Document().LeftMargin, view->Document().TopMargin), QRect(),
+                                false);
+        }
+        for (int x = word.left(); x + 500 <= word.right(); x += 500)
+            ASSERT_GT(Ink(whole, QRect(x, word.top(), 500, word.height())), 100) << x;
+        EXPECT_NEAR(InkBounds(whole, QRect(0, word.top(), whole.width(), word.height())).right(), word.right(), 4);
+
+        const QImage shown = view->RenderToImage();
+        const QRect band(0, word.top(), shown.width(), word.height());
+        view->Clear();
+        AddText(QString(100, QLatin1Char('m')));
+        AddText(QStringLiteral("Total"));
+        view->Format();
+        EXPECT_TRUE(SameImage(shown.copy(band), view->RenderToImage().copy(band), 0, 0,
+                              QStringLiteral(LEDGERLY_BUILD_DIR "/rvview_wide_word_diff.png")));
+        EXPECT_GT(Ink(shown, view->GetItemRect(1)), 20);
+    }
+}
+
 TEST(ImageProbeTest, DifferencesBeyondTheToleranceFailAndAreSaved)
 {
     QImage a(20, 10, QImage::Format_ARGB32), b(20, 10, QImage::Format_ARGB32);
