@@ -13,6 +13,15 @@
 //                   paragraphs (the earlier paragraphs are kept, so the cost
 //                   should not grow with N); the paragraph is removed again
 //                   outside the timing
+//   LargeText/K     a text at the size limits a problem may hold, laid out
+//                   from scratch and its first screenful painted, as showing
+//                   such a step does (it is laid out twice there: once when
+//                   appended, once more when the scroll bar appears):
+//                     0  100,000 paragraphs of one letter
+//                     1  100,000 paragraphs of nine letters (1,000,000 in all)
+//                     2  one run of 1,000,000 characters in words
+//                     3  one run of 1,000,000 letters with no break
+//                   Goal: well under 2.5 s an iteration (a step under 5 s).
 
 #include "platform/richtext/RVView.h"
 
@@ -180,6 +189,45 @@ void Append(benchmark::State &State)
     State.counters["formatted"] = formatted;
 }
 BENCHMARK(Append)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond);
+
+void LargeText(benchmark::State &State)
+{
+    App();
+    TRVStyle sheet;
+    TRVView view;
+    view.setFrameStyle(0);
+    view.SetStyle(&sheet);
+    view.resize(800, 600);
+    view.Document().VScrollVisible = false;
+    TRVItemContainer &items = view.Document().Items;
+    const int chars = 1000000;
+    switch (State.range(0)) {
+    case 0:
+    case 1:
+        for (int p = 0; p < 100000; ++p)
+            Step::AddText(items, State.range(0) == 0 ? QStringLiteral("a") : QStringLiteral("abcd efgh"), 0, true);
+        break;
+    case 2: {
+        QString text;
+        text.reserve(chars + 100);
+        for (int w = 0; text.size() < chars; ++w)
+            text += QLatin1String(Sentences[w % 4]);
+        text.truncate(chars);
+        Step::AddText(items, text, 0, true);
+        break;
+    }
+    default: Step::AddText(items, QString(chars, QLatin1Char('x')), 0, true); break;
+    }
+    QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : State) {
+        view.Reformat();
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        view.PaintDocument(painter, QPoint(5, 5), QRect(0, 0, 800, 600), false);
+    }
+    State.counters["height"] = view.DocumentHeight();
+}
+BENCHMARK(LargeText)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,8 +1,9 @@
 // ledgerly-player: the host program of the player.
 //
-//   ledgerly-player FILE
-//   ledgerly-player --render OUT.png [--size WxH] FILE
-//   ledgerly-player --log FILE
+//   ledgerly-player [--subject S] [--seed N] FILE
+//   ledgerly-player [--subject S] [--seed N] --render OUT.png [--size WxH] FILE
+//   ledgerly-player [--subject S] [--seed N] --log FILE
+//   ledgerly-player --help
 //
 // FILE is a problem document or a zip package holding one. The first form
 // opens the problem panel on it: the problem laid out in frames on the
@@ -14,9 +15,12 @@
 // --size says otherwise).
 // --log loads the problem without a window, draws its values as a play does,
 // and prints the load messages, the log (time of day, a tab, the message)
-// and every variable and array with its value. The exit status is 0 when the
-// problem loaded, 1 when it could not be read (or the picture not written),
-// 2 for a wrong command line.
+// and every variable and array with its value.
+// --subject (accounting, the default, or finance) is the subject the player
+// runs as: only finance plays the hints of socratic exercises. --seed draws
+// the random values from a fixed seed, so that a draw can be seen again.
+// The exit status is 0 when the problem loaded (and for --help), 1 when it
+// could not be read (or the picture not written), 2 for a wrong command line.
 
 #include "answers/QVKInputField.h"
 #include "figures/MathImage.h"
@@ -32,10 +36,12 @@
 #include "utils/KVMath.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMainWindow>
@@ -56,7 +62,7 @@ class TQtPresenter : public IMessagePresenter
 public:
     void ShowMessage(const QString &Text) override
     {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Ledgerly Player"), Text, QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), Text, QMessageBox::Ok);
         box.setAccessibleName(QStringLiteral("Message"));
         box.exec();
     }
@@ -85,12 +91,19 @@ private:
     QTextStream &m_Err;
 };
 
-const char *const Usage = "usage: ledgerly-player FILE\n"
-                          "       ledgerly-player --render OUT.png [--size WxH] FILE\n"
-                          "       ledgerly-player --log FILE\n"
-                          "  FILE is a problem document or a package. Without an option the problem\n"
-                          "  opens in a window; --render writes its page as a PNG picture; --log draws\n"
-                          "  its values and prints the load messages, the log and each variable.\n";
+const char *const Usage =
+    "usage: ledgerly-player [--subject S] [--seed N] FILE\n"
+    "       ledgerly-player [--subject S] [--seed N] --render OUT.png [--size WxH] FILE\n"
+    "       ledgerly-player [--subject S] [--seed N] --log FILE\n"
+    "       ledgerly-player --help\n"
+    "  FILE is a problem document or a package. Without an option the problem\n"
+    "  opens in a window; --render writes its page as a PNG picture; --log draws\n"
+    "  its values and prints the load messages, the log and each variable.\n"
+    "  --subject accounting|finance  the subject the player runs as (accounting by\n"
+    "                                default; socratic hints play under finance)\n"
+    "  --seed N                      draw the random values from seed N (0 to\n"
+    "                                4294967295), the same values at every run\n"
+    "  --help                        print this text\n";
 
 // A value as a reader would write it; a value that could not be chosen says so.
 QString ValueOf(TQVKNamedObject *Object, QString &Error)
@@ -110,6 +123,9 @@ QString ValueOf(TQVKNamedObject *Object, QString &Error)
     }
 }
 
+QString DescribeLoadError(const QString &FileName, const QString &Error);
+void OpenLink(const QString &Link, const QString &Text, bool Desktop);
+
 void PrintSection(QTextStream &Out, const char *Title, const QStringList &Lines)
 {
     Out << Title << '\n';
@@ -125,7 +141,7 @@ int Play(const QString &FileName, QTextStream &Out, QTextStream &Err)
     // and displays what it loaded, as the player's panel does.
     const TQVKLoadResult loaded = LoadProblemOrPackage(FileName);
     if (!loaded.Problem) {
-        Err << "ledgerly-player: " << loaded.Error << '\n';
+        Err << "ledgerly-player: " << DescribeLoadError(FileName, loaded.Error) << '\n';
         return 1;
     }
     TQVKProblem &problem = *loaded.Problem;
@@ -158,29 +174,54 @@ int Play(const QString &FileName, QTextStream &Out, QTextStream &Err)
 
 struct TOptions
 {
-    enum { Window, Render, Log } Mode = Window;
+    enum { Window, Render, Log, Help } Mode = Window;
     QString File;
     QString Output;
     QSize Size{882, 522};
+    TQVKSubject Subject = qvkSubjectAccounting;
+    bool Seeded = false;
+    std::uint32_t Seed = 0;
 };
 
+// False for a wrong command line. --help alone asks for the usage.
 bool ParseArguments(const QStringList &Args, TOptions &Options)
 {
-    bool sized = false;
+    if (Args == QStringList{QStringLiteral("--help")} || Args == QStringList{QStringLiteral("-h")}) {
+        Options.Mode = TOptions::Help;
+        return true;
+    }
+    bool sized = false, subject = false;
     for (int i = 0; i < Args.size(); ++i) {
         const QString &a = Args[i];
+        const bool hasValue = i + 1 < Args.size();
         if (a == QLatin1String("--log") && Options.Mode == TOptions::Window) {
             Options.Mode = TOptions::Log;
-        } else if (a == QLatin1String("--render") && i + 1 < Args.size() && Options.Mode == TOptions::Window) {
+        } else if (a == QLatin1String("--render") && hasValue && Options.Mode == TOptions::Window) {
             Options.Mode = TOptions::Render;
             Options.Output = Args[++i];
-        } else if (a == QLatin1String("--size") && i + 1 < Args.size()) {
+        } else if (a == QLatin1String("--size") && hasValue && !sized) {
             const QRegularExpressionMatch m =
                 QRegularExpression(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$")).match(Args[++i]);
             if (!m.hasMatch() || m.captured(1).toInt() < 1 || m.captured(2).toInt() < 1)
                 return false;
             Options.Size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
             sized = true;
+        } else if (a == QLatin1String("--subject") && hasValue && !subject) {
+            const QString name = Args[++i];
+            if (name == QLatin1String("accounting"))
+                Options.Subject = qvkSubjectAccounting;
+            else if (name == QLatin1String("finance"))
+                Options.Subject = qvkSubjectFinance;
+            else
+                return false;
+            subject = true;
+        } else if (a == QLatin1String("--seed") && hasValue && !Options.Seeded) {
+            bool ok = false;
+            const qulonglong seed = Args[++i].toULongLong(&ok, 10);
+            if (!ok || seed > 0xFFFFFFFFull || Args[i].startsWith(QLatin1Char('+')))
+                return false;
+            Options.Seed = std::uint32_t(seed);
+            Options.Seeded = true;
         } else if (a.startsWith(QLatin1String("--")) || !Options.File.isEmpty()) {
             return false;
         } else {
@@ -191,9 +232,24 @@ bool ParseArguments(const QStringList &Args, TOptions &Options)
     return !Options.File.isEmpty() && !(sized && Options.Mode == TOptions::Log);
 }
 
+// A load error as the person who gave the file needs it: a zip archive that
+// is not a problem package says so, instead of what its bytes gave when
+// read as a document.
+QString DescribeLoadError(const QString &FileName, const QString &Error)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly) || file.read(4) != QByteArrayLiteral("PK\x03\x04"))
+        return Error;
+    static const QRegularExpression packagePart(QStringLiteral("^Package: (.*) Document: .*$"),
+                                                QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = packagePart.match(Error);
+    return QStringLiteral("%1 is a zip archive but not a problem package: %2")
+        .arg(QFileInfo(FileName).fileName(), m.hasMatch() ? m.captured(1) : Error);
+}
+
 // Loads the file into the panel; prints the error and answers false on
 // failure.
-bool LoadIntoPanel(const QString &FileName, TQVKProblemPanel &Panel, QTextStream &Err)
+bool LoadIntoPanel(const QString &FileName, TQVKProblemPanel &Panel, QTextStream &Err, QString &Error)
 {
     QString error;
     try {
@@ -204,7 +260,8 @@ bool LoadIntoPanel(const QString &FileName, TQVKProblemPanel &Panel, QTextStream
         error = e.Message;
     }
     if (!Panel.Problem() || !error.isEmpty()) {
-        Err << "ledgerly-player: " << (error.isEmpty() ? TQVKProblemPanelBase::LoadErrorText : error) << '\n';
+        Error = DescribeLoadError(FileName, error.isEmpty() ? TQVKProblemPanelBase::LoadErrorText : error);
+        Err << "ledgerly-player: " << Error << '\n';
         return false;
     }
     return true;
@@ -213,10 +270,12 @@ bool LoadIntoPanel(const QString &FileName, TQVKProblemPanel &Panel, QTextStream
 int Render(const TOptions &Options, QTextStream &Err)
 {
     auto panel = std::make_unique<TQVKProblemPanel>();
+    panel->OnLinkClicked = [](const QString &Link, const QString &Text) { OpenLink(Link, Text, false); };
     QWidget *form = panel->Form();
     form->resize(Options.Size);
     form->show();
-    if (!LoadIntoPanel(Options.File, *panel, Err))
+    QString error;
+    if (!LoadIntoPanel(Options.File, *panel, Err, error))
         return 1;
     QCoreApplication::processEvents();
     panel->Problem()->Relayout();
@@ -236,8 +295,10 @@ int ShowWindow(const TOptions &Options, QTextStream &Err)
     auto panel = std::make_unique<TQVKProblemPanel>(window.get());
     window->setCentralWidget(panel->Form());
     window->resize(Options.Size.width(), Options.Size.height() + window->menuBar()->sizeHint().height());
-    window->setWindowTitle(QStringLiteral("Ledgerly Player - ") + QFileInfo(Options.File).fileName());
+    // Qt adds the application's display name to the title.
+    window->setWindowTitle(QFileInfo(Options.File).fileName());
     TQVKProblemPanel *p = panel.get();
+    panel->OnLinkClicked = [](const QString &Link, const QString &Text) { OpenLink(Link, Text, true); };
 
     QMenu *fileMenu = window->menuBar()->addMenu(QStringLiteral("&File"));
     QAction *quit = fileMenu->addAction(QStringLiteral("&Quit"));
@@ -252,11 +313,19 @@ int ShowWindow(const TOptions &Options, QTextStream &Err)
     });
     // The problem's Similar Exercise at the end reloads the same file.
     window->show();
-    if (!LoadIntoPanel(Options.File, *panel, Err))
+    QString error;
+    if (!LoadIntoPanel(Options.File, *panel, Err, error)) {
+        // The person at the window is told as well as the error stream;
+        // the panel's page shows the load error behind the message.
+        if (IMessagePresenter *presenter = MessagePresenter())
+            presenter->ShowMessage(error);
+        panel.reset();
+        window.reset();
         return 1;
+    }
     const QString title = panel->Problem()->MetaValue(QStringLiteral("title"));
     if (!title.isEmpty())
-        window->setWindowTitle(title + QStringLiteral(" - Ledgerly Player"));
+        window->setWindowTitle(title);
     panel->Problem()->FocusFirstAnswer();
     const int status = QApplication::exec();
     // The log window and the panel's problem go before the window they use.
@@ -265,6 +334,22 @@ int ShowWindow(const TOptions &Options, QTextStream &Err)
     panel.reset();
     window.reset();
     return status;
+}
+
+// Web links open in the desktop's browser, and only web links do; without
+// a desktop to open them (a picture being rendered, or no browser), the
+// link is printed to the error stream, where it can be followed by hand (a
+// link without a target, such as a taken hint's, by its text).
+void OpenLink(const QString &Link, const QString &Text, bool Desktop)
+{
+    const QUrl url(Link);
+    const QString scheme = url.scheme().toLower();
+    const bool web = url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    if (web && Desktop && QDesktopServices::openUrl(url))
+        return;
+    QTextStream err(stderr);
+    err << "ledgerly-player: " << (web ? "link: " : "link not opened: ") << (Link.isEmpty() ? Text : Link)
+        << Qt::endl;
 }
 
 } // namespace
@@ -279,18 +364,23 @@ int main(int argc, char **argv)
         std::fputs(Usage, stderr);
         return 2;
     }
-    RandomizeFromClock();
+    if (options.Mode == TOptions::Help) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    // Set before anything reads it: steps read their hints by it, and the
+    // shell's styles follow it.
+    TQVKProblem::Subject = options.Subject;
+    if (options.Seeded)
+        RandomSeed(options.Seed);
+    else
+        RandomizeFromClock();
     RegisterValueObjectKinds();
     RegisterAnswerObjectKinds();
     RegisterFigureObjectKinds();
     RegisterPopupObjectKinds();
-    // Web links open in the desktop's browser, and only web links do.
-    SetExternalLinkHandler([](const QString &Link, const QString &) {
-        const QUrl url(Link);
-        const QString scheme = url.scheme().toLower();
-        if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
-            QDesktopServices::openUrl(url);
-    });
+    const bool desktop = options.Mode == TOptions::Window;
+    SetExternalLinkHandler([desktop](const QString &Link, const QString &Text) { OpenLink(Link, Text, desktop); });
     if (options.Mode == TOptions::Log) {
         QCoreApplication app(argc, argv);
         QTextStream out(stdout);
@@ -304,6 +394,7 @@ int main(int argc, char **argv)
     if (options.Mode == TOptions::Render && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("LedgerlyX"));
     InstallRVSymbolRenderer();
     InstallQVKFramePanels();
     QTextStream err(stderr);

@@ -247,7 +247,10 @@ void TQVKInputField::ShowCorrectAnswer(TQVKControlInfo *Info)
         try {
             QString text;
             GetCorrectAnswerText(-1, text);
-            editor->SetText(text);
+            if (CorrectAnswerIsNotice())
+                plain(text);
+            else
+                editor->SetText(text);
         } catch (const std::exception &) {
             plain(QStringLiteral("!!ERROR PARSING ANSWER"));
         }
@@ -563,9 +566,12 @@ QString TQVKInputField::SolutionText(int Index)
         if (text.isEmpty())
             e.GetMarkup(text);
     } catch (const Exception &err) {
+        // The author's mistake: the log names the field, the student sees
+        // a notice (which must not be read as an equation in its turn).
         text = QStringLiteral("Error parsing: ") + expanded;
+        m_Notice = true;
         if (Problem) {
-            Problem->LogMessage(text, false);
+            Problem->LogMessage(QStringLiteral("Solution of %1: %2").arg(Name(), text), false);
             Problem->LogMessage(err.Message, false);
         }
         return text;
@@ -587,8 +593,11 @@ QString TQVKInputField::SolutionText(int Index)
                 text = Format.trimmed().isEmpty() || !Problem ? FloatToStr(d) : Problem->FormatNumber(Format.trimmed(), d);
             } catch (const Exception &err) {
                 if (Problem)
-                    Problem->LogMessage(QStringLiteral("Error converting solution to formatted value:") + err.Message, false);
+                    Problem->LogMessage(QStringLiteral("Solution of %1: Error converting solution to formatted value:").arg(Name())
+                                            + err.Message,
+                                        false);
                 text = QStringLiteral("!!ERROR");
+                m_Notice = true;
             }
         }
     }
@@ -597,6 +606,7 @@ QString TQVKInputField::SolutionText(int Index)
 
 void TQVKInputField::GetCorrectAnswerText(int Index, QString &Text)
 {
+    m_Notice = false;
     if (Index >= 0) {
         Text = SolutionText(Index);
         return;

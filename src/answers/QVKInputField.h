@@ -114,6 +114,10 @@ public:
     // Index below 0: the text shown as the correct answer (dispans, all
     // solutions, or solution 0); else that solution's text.
     void GetCorrectAnswerText(int Index, QString &Text);
+    // True when the text GetCorrectAnswerText gave last is a notice for the
+    // student (a solution that could not be parsed or evaluated) rather than
+    // an answer: it is shown as plain text, never read as an equation.
+    bool CorrectAnswerIsNotice() const { return m_Notice; }
     void GetSolutionFormat(int Index, QString &Text);
     double GetTolerance();
     bool AllowCommaNumbers() const;
@@ -135,6 +139,7 @@ private:
     QString LiteralText(double Value);
     void ApplyDocumentSettings(class TKVEqDocument *Document);
     std::unique_ptr<TfrmResponseHint> m_Hint;
+    bool m_Notice = false;
 };
 
 // Installs "field" in the object manager's table and the answer message

@@ -6,6 +6,8 @@
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "utils/HostHooks.h"
+#include "platform/richtext/RVItem.h"
+#include "platform/richtext/RVView.h"
 
 #include <QEnterEvent>
 #include <QFontMetrics>
@@ -14,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <QRegularExpression>
 
 namespace {
 
@@ -46,10 +49,13 @@ void ReportParseError(const QString &Text, const QString &Message)
 // TQVKEqEditorField
 
 const QColor TQVKEqEditorField::WrongMarkColor = QColor(191, 35, 36);
+const QColor TQVKEqEditorField::FocusRingColor = QColor(28, 65, 126);
 
 TQVKEqEditorField::TQVKEqEditorField(TQVKInputField *Field, QWidget *Parent) : TQVKEqEditor(Parent), FInputField(Field)
 {
-    setAccessibleName(QStringLiteral("Answer %1").arg(Field ? Field->Name() : QString()));
+    // A neutral name until the page names it after its label
+    // (NameAnswerControls): the object's name means nothing to a student.
+    setAccessibleName(QStringLiteral("Answer"));
     OnChanged = [this](TKVEqEditor *) {
         if (FInputField && FInputField->Problem && FInputField->Problem->ObjectManager)
             FInputField->Problem->AnswerChanged();
@@ -63,6 +69,16 @@ TQVKEqEditorField::TQVKEqEditorField(TQVKInputField *Field, QWidget *Parent) : T
 bool TQVKEqEditorField::ShowsWrongMark() const
 {
     return FInputField && FInputField->IsFinished() && !FInputField->IsCorrect();
+}
+
+int TQVKEqEditorField::AutoWidthLimit() const
+{
+    const QWidget *host = parentWidget();
+    if (!host)
+        return 0;
+    // Keep clear of the host's right margin.
+    constexpr int margin = 12;
+    return std::max(60, host->width() - std::max(0, x()) - margin);
 }
 
 void TQVKEqEditorField::FocusNextAnswer()
@@ -114,6 +130,13 @@ void TQVKEqEditorField::paintEvent(QPaintEvent *Event)
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
     painter.setPen(BorderColor);
     painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    if (hasFocus() && !ReadOnly()) {
+        // The focus mark: a dark ring where the caret is, so a keyboard
+        // user sees which answer takes the keys.
+        painter.setPen(QPen(FocusRingColor, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
     if (ShowsWrongMark()) {
         const int w = width();
         const QPoint corners[3] = {QPoint(w - 2, 1), QPoint(w - 6, 1), QPoint(w - 2, 5)};
@@ -146,6 +169,67 @@ void TQVKEqEditorField::resizeEvent(QResizeEvent *Event)
     TQVKEqEditor::resizeEvent(Event);
     if (QWidget *view = parentWidget())
         view->update();
+}
+
+// ---------------------------------------------------------------------------
+// Names for a person
+
+QString TextBeforeControl(QWidget *Control)
+{
+    TRVView *view = nullptr;
+    for (QWidget *w = Control ? Control->parentWidget() : nullptr; w && !view; w = w->parentWidget())
+        view = qobject_cast<TRVView *>(w);
+    if (!view)
+        return QString();
+    const TRVItemContainer &items = view->Document().Items;
+    int at = -1;
+    for (int i = 0; i < items.Count() && at < 0; ++i)
+        if (auto *item = dynamic_cast<const TQVKRVControlItemInfo *>(&items.Item(i)); item && item->Control() == Control)
+            at = i;
+    if (at < 0)
+        return QString();
+    // Back along the line: text runs and the values shown in it, up to the
+    // line's start or another control the student works in.
+    QString text;
+    for (int i = at; i > 0 && items.Item(i).SameAsPrev; --i) {
+        const TRVItem &item = items.Item(i - 1);
+        if (item.IsText()) {
+            text.prepend(item.ItemText);
+        } else if (auto *hosted = dynamic_cast<const TQVKRVControlItemInfo *>(&item)) {
+            auto *label = qobject_cast<QLabel *>(hosted->Control());
+            if (!label)
+                break;
+            text.prepend(label->text());
+        } else {
+            break;
+        }
+    }
+    text = text.simplified();
+    // The question the field answers is the last sentence before it.
+    static const QRegularExpression sentenceEnd(QStringLiteral("[.!?]\\s+(?=\\S)"));
+    qsizetype cut = -1;
+    for (auto it = sentenceEnd.globalMatch(text); it.hasNext();)
+        cut = it.next().capturedEnd();
+    if (cut > 0)
+        text = text.mid(cut);
+    while (text.endsWith(QLatin1Char(':')) || text.endsWith(QLatin1Char('=')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+void NameAnswerControls(TQVKProblem *Problem)
+{
+    int ordinal = 0;
+    for (TQVKControlInfo *info : AnswerControls(Problem)) {
+        ++ordinal;
+        auto *editor = qobject_cast<QWidget *>(info->Control.data());
+        if (!dynamic_cast<TQVKEqEditorField *>(editor))
+            continue;
+        const QString label = TextBeforeControl(editor);
+        const QString name = label.isEmpty() ? QStringLiteral("Answer %1").arg(ordinal) : label;
+        if (editor->accessibleName() != name)
+            editor->setAccessibleName(name);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -348,6 +432,8 @@ void TQVKInputField::UpdateControl(QObject *, QObject *Control, int &)
                 QString text = Response;
                 if (!IsCorrect())
                     GetCorrectAnswerText(-1, text);
+                if (!IsCorrect() && CorrectAnswerIsNotice())
+                    editor->EqDocument()->SetInterpretFunctions(false);
                 editor->SetText(text);
             } else if (!Response.isEmpty()) {
                 editor->SetText(Response);
@@ -377,6 +463,7 @@ void TQVKInputField::UpdateControl(QObject *, QObject *Control, int &)
                 label->SetTextMode(true);
             } else {
                 GetCorrectAnswerText(-1, text);
+                label->SetTextMode(CorrectAnswerIsNotice());
             }
         } else if (suffix != QLatin1String("response")) {
             text = QStringLiteral("INVALID_INPUT_PROPERTY");

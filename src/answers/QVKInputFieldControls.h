@@ -9,6 +9,7 @@
 
 class QLabel;
 class TQVKInputField;
+class TQVKProblem;
 
 // The editor of an input field. Enter asks for the check when every answer
 // control of the page holds an answer and otherwise moves on to the next
@@ -27,7 +28,12 @@ public:
     QColor ShadowColor;
     // The corner triangle of a wrong finished answer.
     static const QColor WrongMarkColor;
+    // The ring drawn round the editor while it has the keyboard focus.
+    static const QColor FocusRingColor;
     bool ShowsWrongMark() const;
+    // A long answer grows the editor up to the right edge of the text it
+    // sits in; from there on it scrolls under the caret.
+    int AutoWidthLimit() const override;
 
 protected:
     void keyPressEvent(QKeyEvent *Event) override;
@@ -39,6 +45,14 @@ protected:
 private:
     void FocusNextAnswer();
 };
+
+// Names every answer editor of Problem's page for a screen reader: the text
+// the step puts before it on its line (its last sentence), else "Answer N"
+// with N its place among the page's answer controls, counted from 1.
+void NameAnswerControls(TQVKProblem *Problem);
+// The text before Control on its line in the rich text that hosts it (the
+// values of variables shown in it included); empty when there is none.
+QString TextBeforeControl(QWidget *Control);
 
 // The label of an "output" or "response" reference.
 class TQVKEqLabelField : public TQVKEqLabel

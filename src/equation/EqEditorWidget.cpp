@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QStyleHints>
 
+#include <algorithm>
+
 namespace {
 
 // The keys the editor answers with Ctrl held: a window's own shortcuts on
@@ -62,7 +64,7 @@ TKVEqEditor::TKVEqEditor(QWidget *Parent) : QWidget(Parent), HighlightColor(QApp
     m_blink.setInterval(flash > 0 ? flash / 2 : 0);
     connect(&m_blink, &QTimer::timeout, this, [this] {
         m_caretOn = !m_caretOn;
-        update(m_caretRect);
+        update(CaretRect());
     });
 }
 
@@ -132,8 +134,12 @@ bool TKVEqEditor::CanAutoSize(int &Width, int &Height)
     TKVEqDocument *doc = EqDocument();
     doc->EnsureLayout();
     const int frame = 2 * (BevelExtent + BorderWidth);
-    if (EqAlignFollowsWidth(m_align))
+    if (EqAlignFollowsWidth(m_align)) {
         Width = doc->GetWidth() + frame;
+        // Room for the caret after the last character.
+        if (const int limit = AutoWidthLimit(); limit > 0 && Width + 1 > limit)
+            Width = std::max(limit, frame + 8);
+    }
     if (EqAlignFollowsHeight(m_align))
         Height = doc->GetHeight() + frame;
     return true;
@@ -154,7 +160,7 @@ void TKVEqEditor::DestroyCaret()
 {
     m_blink.stop();
     if (m_caretHeight > 0)
-        update(m_caretRect);
+        update(CaretRect());
     m_caretHeight = -1;
     m_caretOn = false;
 }
@@ -175,7 +181,31 @@ void TKVEqEditor::EqUpdateCaret()
     m_caretOn = true;
     if (m_blink.interval() > 0)
         m_blink.start();
-    update(m_caretRect);
+    EnsureCaretVisible();
+    update(CaretRect());
+}
+
+void TKVEqEditor::EnsureCaretVisible()
+{
+    const int inset = BevelExtent + BorderWidth;
+    const int left = inset, right = width() - inset - 1;
+    TKVEqDocument *doc = EqDocument();
+    doc->EnsureLayout();
+    // The scroll never shows blank space after the content's end.
+    const int contentRight = BevelExtent + doc->GetWidth() + 1;
+    int scroll = m_scrollX;
+    if (m_caretHeight > 0 && hasFocus()) {
+        const int x = m_caretRect.left();
+        if (x - scroll > right)
+            scroll = x - right;
+        else if (x - scroll < left)
+            scroll = x - left;
+    }
+    scroll = std::clamp(scroll, 0, std::max(0, contentRight - right));
+    if (scroll != m_scrollX) {
+        m_scrollX = scroll;
+        update();
+    }
 }
 
 void TKVEqEditor::PlaceControl(QObject *Container, const QRect &Bounds)
@@ -232,7 +262,7 @@ void TKVEqEditor::mousePressEvent(QMouseEvent *Event)
     if (ReadOnly() || Event->button() != Qt::LeftButton)
         return;
     const QPoint p = Event->position().toPoint();
-    m_core.MouseDown(p.x(), p.y());
+    m_core.MouseDown(p.x() + m_scrollX, p.y());
 }
 
 void TKVEqEditor::mouseMoveEvent(QMouseEvent *Event)
@@ -240,7 +270,7 @@ void TKVEqEditor::mouseMoveEvent(QMouseEvent *Event)
     QWidget::mouseMoveEvent(Event);
     if (Event->buttons() & Qt::LeftButton) {
         const QPoint p = Event->position().toPoint();
-        m_core.MouseMove(p.x(), p.y());
+        m_core.MouseMove(p.x() + m_scrollX, p.y());
     }
 }
 
@@ -261,9 +291,11 @@ void TKVEqEditor::paintEvent(QPaintEvent *)
     frame(r, QColor(160, 160, 160), QColor(255, 255, 255));
     frame(r.adjusted(1, 1, -1, -1), QColor(105, 105, 105), QColor(227, 227, 227));
     painter.setClipRect(r.adjusted(BevelExtent, BevelExtent, -BevelExtent, -BevelExtent));
+    painter.translate(-m_scrollX, 0);
     PaintEquation(painter);
     if (m_caretHeight > 0 && m_caretOn && hasFocus())
         painter.fillRect(m_caretRect, EqFont().Color);
+    painter.translate(m_scrollX, 0);
 }
 
 void TKVEqEditor::PaintEquation(QPainter &Painter)
@@ -314,6 +346,7 @@ void TKVEqEditor::changeEvent(QEvent *Event)
 void TKVEqEditor::resizeEvent(QResizeEvent *Event)
 {
     QWidget::resizeEvent(Event);
+    EnsureCaretVisible();
     if (!m_owner)
         return;
     // The nested editor's baseline lines up with the owner's row.

@@ -93,11 +93,18 @@ public:
     QRect GetCaretBounds() { return m_core.GetCaretBounds(); }
     // The system caret while it shows: its place and whether the blink
     // currently draws it. Empty while there is none.
-    QRect CaretRect() const { return m_caretHeight > 0 ? m_caretRect : QRect(); }
+    // In the control's own coordinates, after the horizontal scroll.
+    QRect CaretRect() const { return m_caretHeight > 0 ? m_caretRect.translated(-m_scrollX, 0) : QRect(); }
+    // How far the equation is scrolled to the left to keep the caret in
+    // view (0 while it fits).
+    int ScrollX() const { return m_scrollX; }
 
     // The sizes an auto-sized editor takes; false when AutoSize is off.
     bool CanAutoSize(int &Width, int &Height);
     void AdjustSize();
+    // The widest an auto-sized editor grows; beyond it the equation scrolls
+    // under the caret. 0: no limit.
+    virtual int AutoWidthLimit() const { return 0; }
     // Paints the equation and the selection; the bevel is painted first.
     virtual void PaintEquation(QPainter &Painter);
 
@@ -127,6 +134,9 @@ protected:
 private:
     void DestroyCaret();
     void ColourSwitch();
+    // Scrolls the equation sideways just enough to show the caret, and back
+    // as far as the content allows.
+    void EnsureCaretVisible();
 
     TKVEqEditorCore m_core;
     // Height of the caret while it exists, -1 when there is none.
@@ -138,4 +148,5 @@ private:
     TKVEqAlign m_align = TKVEqAlign::alNone;
     TKVEqEditor *m_owner = nullptr;
     bool m_adjusting = false;
+    int m_scrollX = 0;
 };

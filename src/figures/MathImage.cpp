@@ -4,6 +4,7 @@
 #include "expr/QVKValue.h"
 #include "figures/MathClient.h"
 #include "figures/MathImageControl.h"
+#include "figures/QVKValueControls.h"
 #include "problem/QVKElement.h"
 #include "problem/QVKMathText.h"
 #include "problem/QVKObjectManager.h"
@@ -142,6 +143,8 @@ private:
 
 void RegisterFigureObjectKinds()
 {
+    static TQVKValueControls valueControls;
+    SetValueControls(&valueControls);
     SetMathTextClientFactory([] { return std::make_unique<TMathTextClient>(); });
     SetObjectFactory(QStringLiteral("mathimage"),
                      [](TQVKObjectHolder *Owner) { return std::make_unique<TQVKMathImage>(Owner); });

@@ -7,8 +7,10 @@
 // shows the GIF in place of the equation when there is one.
 //
 // RegisterFigureObjectKinds installs this layer's object kinds in the
-// object manager's table and the math-server client the problem document
-// and its math variables use; the host and the tests call it at start.
+// object manager's table, the math-server client the problem document and
+// its math variables use, and the labels variables and arrays show their
+// values in (figures/QVKValueControls.h); the host and the tests call it at
+// start.
 
 #include "problem/QVKNamedObject.h"
 #include "utils/HoldFormText.h"

@@ -2,6 +2,8 @@
 
 #include "utils/Exceptions.h"
 
+#include <QEvent>
+
 // Measuring lays the equation out, which may fail on a document that a
 // fault left inconsistent; the view then places the control without a
 // descent rather than stopping.
@@ -23,4 +25,26 @@ bool TQVKEqLabel::GetBaselineDescent(int &Descent) const
     } catch (const std::exception &) {
         return false;
     }
+}
+
+void TQVKEqLabel::changeEvent(QEvent *Event)
+{
+    TKVEqLabel::changeEvent(Event);
+    TKVEqFont font = EqFont();
+    if (Event->type() == QEvent::FontChange && testAttribute(Qt::WA_SetFont)) {
+        const QFont &f = this->font();
+        font.Name = f.family();
+        if (f.pointSize() > 0)
+            font.Size = f.pointSize();
+        font.Bold = f.bold();
+        font.Italic = f.italic();
+        font.Underline = f.underline();
+        font.StrikeOut = f.strikeOut();
+    } else if (Event->type() == QEvent::PaletteChange && testAttribute(Qt::WA_SetPalette)) {
+        font.Color = palette().color(QPalette::Active, QPalette::WindowText);
+    } else {
+        return;
+    }
+    if (!(font == EqFont()))
+        SetEqFont(font);
 }

@@ -23,4 +23,11 @@ public:
     explicit TQVKEqLabel(QWidget *Parent = nullptr) : TKVEqLabel(Parent) {}
     // The label's descent; false when measuring fails.
     bool GetBaselineDescent(int &Descent) const override;
+
+protected:
+    // A font or text colour given to the widget itself (the rich-text item
+    // that hosts the label applies its text style this way) becomes the
+    // equation's font, so that the label shows its text like the words
+    // around it. What a parent merely passes down is ignored.
+    void changeEvent(QEvent *Event) override;
 };

@@ -3,6 +3,7 @@
 #include "expr/QVKData.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
+#include "problem/QVKVariable.h"
 
 #include <cmath>
 #include <limits>
@@ -192,4 +193,28 @@ void TQVKArray::GetPropertyText(const QString &PropName, QString &Text)
         }
     }
     Text = texts.join(QLatin1Char(','));
+}
+
+QObject *TQVKArray::CreateControl(QObject *View, const QString &, const QString &PropertyName)
+{
+    IQVKValueControls *controls = ValueControls();
+    return controls ? controls->CreateArrayControl(Problem, View, PropertyName) : nullptr;
+}
+
+void TQVKArray::UpdateControl(QObject *, QObject *Control, int &)
+{
+    IQVKValueControls *controls = ValueControls();
+    QString property;
+    if (!Control || !controls || !controls->IsArrayControl(Control, property))
+        return;
+    controls->PrepareArrayControl(Control);
+    try {
+        QString text;
+        GetPropertyText(property, text);
+        controls->SetText(Control, text);
+    } catch (const std::exception &e) {
+        // A position out of range, or a text the label cannot show.
+        const auto *error = dynamic_cast<const Exception *>(&e);
+        controls->ShowError(Control, error ? error->Message : QString::fromLocal8Bit(e.what()));
+    }
 }

@@ -40,6 +40,11 @@ public:
     // A list's items joined by "," ("!!ERROR" for one without text).
     void GetPropertyText(const QString &PropName, QString &Text) override;
     bool IsOutputObject() override { return true; }
+    // An equation label for the property (an item's position, "length", or
+    // empty for the whole list), through the installed value controls;
+    // UpdateControl shows the property's text, "!ERROR" when it fails.
+    QObject *CreateControl(QObject *View, const QString &Params, const QString &PropertyName) override;
+    void UpdateControl(QObject *View, QObject *Control, int &Baseline) override;
 
     void BuildValue();
     int GetLength();

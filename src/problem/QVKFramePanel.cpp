@@ -5,10 +5,10 @@
 #include "problem/QVKPopupMsg.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
-#include "problem/QVKVariable.h"
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -34,42 +34,9 @@ TQVKRichViewEdit::TQVKRichViewEdit(QWidget *Parent) : TRVView(Parent)
 }
 
 // ---------------------------------------------------------------------------
-// TQVKValueLabel
-
-TQVKValueLabel::TQVKValueLabel(QWidget *Parent) : QLabel(Parent)
-{
-    setProperty("QVKValueLabel", true);
-    setEnabled(false);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAutoFillBackground(false);
-    setContentsMargins(0, 0, 0, 0);
-    setMargin(0);
-    // Disabled only so that it takes no input: it keeps the text colour.
-    QPalette p = palette();
-    p.setColor(QPalette::Disabled, QPalette::WindowText, p.color(QPalette::Active, QPalette::WindowText));
-    setPalette(p);
-    resize(1, 1);
-}
-
-QSize TQVKValueLabel::sizeHint() const
-{
-    const QFontMetrics m(font());
-    return QSize(m.horizontalAdvance(text()), m.height());
-}
-
-bool TQVKValueLabel::GetBaselineDescent(int &Descent) const
-{
-    if (height() <= 1)
-        return false;
-    // The text is centred vertically in the label.
-    const QFontMetrics m(font());
-    const int top = (height() - m.height()) / 2;
-    Descent = height() - (top + m.ascent());
-    return true;
-}
-
-// ---------------------------------------------------------------------------
 // TQVKFramePanel
+
+const QColor TQVKFramePanel::FocusMarkColor = QColor(28, 65, 126);
 
 TQVKFramePanel::TQVKFramePanel(QWidget *Owner) : QFrame(Owner), FView(new TRVView(this)), FOwnerPage(Owner)
 {
@@ -83,7 +50,10 @@ TQVKFramePanel::TQVKFramePanel(QWidget *Owner) : QFrame(Owner), FView(new TRVVie
     doc.Options |= rvoClientTextWidth;
     doc.VScrollVisible = false;
     FView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FView->setFocusPolicy(Qt::StrongFocus);
+    // Read-only text is a Tab stop only while there is something to scroll
+    // with the keys (UpdateScrollBar); then the panel marks it when focused.
+    FView->setFocusPolicy(Qt::NoFocus);
+    FView->installEventFilter(this);
     connect(FView, &TRVView::Jump, this, [this](int JumpNo) {
         if (!FProblem || !FProblem->OnLinkClicked)
             return;
@@ -120,6 +90,8 @@ void TQVKFramePanel::resizeEvent(QResizeEvent *Event)
 {
     QFrame::resizeEvent(Event);
     PlaceView();
+    if (FRing)
+        FRing->setGeometry(rect());
 }
 
 int TQVKFramePanel::AppendRichText(const QString &Xml, TQVKNewlineMode Mode)
@@ -157,6 +129,7 @@ void TQVKFramePanel::UpdateScrollBar(bool Reformat)
             return;
         FView->Document().VScrollVisible = true;
         FView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        FView->setFocusPolicy(Qt::StrongFocus);
         if (Reformat) {
             const int pos = FView->VScrollPos();
             FView->Reformat();
@@ -176,19 +149,59 @@ void TQVKFramePanel::HideScrollBar()
 {
     FView->Document().VScrollVisible = false;
     FView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FView->setFocusPolicy(Qt::NoFocus);
 }
 
 void TQVKFramePanel::paintEvent(QPaintEvent *Event)
 {
     QFrame::paintEvent(Event);
-    if (FBorderWidth <= 0)
-        return;
     QPainter painter(this);
     const int b = FBorderWidth;
-    painter.fillRect(QRect(0, 0, width(), b), FBorderColor);
-    painter.fillRect(QRect(0, height() - b, width(), b), FBorderColor);
-    painter.fillRect(QRect(0, 0, b, height()), FBorderColor);
-    painter.fillRect(QRect(width() - b, 0, b, height()), FBorderColor);
+    if (b > 0) {
+        painter.fillRect(QRect(0, 0, width(), b), FBorderColor);
+        painter.fillRect(QRect(0, height() - b, width(), b), FBorderColor);
+        painter.fillRect(QRect(0, 0, b, height()), FBorderColor);
+        painter.fillRect(QRect(width() - b, 0, b, height()), FBorderColor);
+    }
+}
+
+namespace {
+
+// The focus mark of the panel's text: a dotted ring laid over the view,
+// which covers the whole panel when it has no border.
+class TFocusRing : public QWidget
+{
+public:
+    explicit TFocusRing(QWidget *Parent) : QWidget(Parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(QPen(TQVKFramePanel::FocusMarkColor, 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+};
+
+} // namespace
+
+bool TQVKFramePanel::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == FView && (Event->type() == QEvent::FocusIn || Event->type() == QEvent::FocusOut)) {
+        if (!FRing)
+            FRing = new TFocusRing(this);
+        FRing->setGeometry(rect());
+        FRing->setVisible(Event->type() == QEvent::FocusIn);
+        FRing->raise();
+    }
+    return QFrame::eventFilter(Watched, Event);
 }
 
 // ---------------------------------------------------------------------------
@@ -394,11 +407,6 @@ void InstallQVKFramePanels()
         return label;
     };
     SetErrorLabelFactory(MakeErrLabel);
-    SetValueLabelFactory([](QObject *View) -> QObject * {
-        auto *label = new TQVKValueLabel(qobject_cast<QWidget *>(View));
-        label->setAccessibleName(QStringLiteral("Value"));
-        return label;
-    });
     TQVKProblem::LogWindowHooks.Show = [](QObject *Window, const QStringList &Lines, const QString &Caption) {
         return ShowLogWindow(nullptr, qobject_cast<TfrmLog *>(Window), Lines, Caption);
     };

@@ -62,9 +62,13 @@ public:
     void HideScrollBar() override;
     bool ScrollBarVisible() const;
 
+    // The dotted ring round the panel while its text has the focus.
+    static const QColor FocusMarkColor;
+
 protected:
     void paintEvent(QPaintEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void PlaceView();
@@ -74,6 +78,7 @@ private:
     TQVKProblem *FProblem = nullptr;
     QColor FBorderColor = QColor(192, 192, 192);
     int FBorderWidth = 1;
+    QPointer<QWidget> FRing; // made when the text first takes the focus
 };
 
 // Stands in for a control that could not be made: white with "!ERROR: "
@@ -86,17 +91,6 @@ class TErrLabel : public QLabel
 public:
     explicit TErrLabel(QWidget *Parent = nullptr) : QLabel(Parent) {}
     QString ObjectName;
-};
-
-// The label a variable shows its value in, sitting on the text baseline.
-class TQVKValueLabel : public QLabel, public IRVHostedControl
-{
-    Q_OBJECT
-public:
-    explicit TQVKValueLabel(QWidget *Parent = nullptr);
-    bool GetBaselineDescent(int &Descent) const override;
-    // Exactly the text's extent: the line's own spacing surrounds it.
-    QSize sizeHint() const override;
 };
 
 // The tag that marks a page's separator bars.

@@ -148,6 +148,24 @@ QString Document(const QString &Content)
 
 } // namespace
 
+void TakeKeyboard(QWidget *Popup, QWidget *Button)
+{
+    Popup->raise();
+    Popup->activateWindow();
+    if (Button && Button->isVisibleTo(Popup) && Button->isEnabled())
+        Button->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        Popup->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void ReturnKeyboardOnClose(QDialog *Popup)
+{
+    QObject::connect(Popup, &QDialog::finished, Popup, [Popup] {
+        if (QWidget *owner = Popup->parentWidget(); owner && owner->window()->isVisible())
+            owner->window()->activateWindow();
+    });
+}
+
 // ---------------------------------------------------------------------------
 // The popup message window
 
@@ -320,6 +338,14 @@ void TfrmPopupMsg::keyPressEvent(QKeyEvent *Event)
     QDialog::keyPressEvent(Event);
 }
 
+void TfrmPopupMsg::showEvent(QShowEvent *Event)
+{
+    QDialog::showEvent(Event);
+    // A tool window is not activated by being shown: without this the keys
+    // stay on the page, and Enter there checks the same answer again.
+    TakeKeyboard(this, btnContinue->isVisibleTo(this) && btnContinue->isEnabled() ? btnContinue : btnDone);
+}
+
 void TfrmPopupMsg::reject() { done(2); }
 
 void TfrmPopupMsg::done(int Result)
@@ -327,6 +353,9 @@ void TfrmPopupMsg::done(int Result)
     TQVKProblem *problem = FProblem;
     const bool recorded = problem && problem->PopupMessage == this;
     QDialog::done(Result);
+    // The keyboard goes back to the window the popup was opened over.
+    if (QWidget *owner = parentWidget(); owner && owner->window()->isVisible())
+        owner->window()->activateWindow();
     if (recorded) {
         problem->PopupMessage = nullptr;
         try {
@@ -377,6 +406,7 @@ TfrmPopupCorrect::TfrmPopupCorrect(QWidget *Owner)
     btnOK->setFocus();
     connect(btnOK, &QPushButton::clicked, this, [this] { done(1); });
     PlaceOver(this, Owner, false);
+    ReturnKeyboardOnClose(this);
 }
 
 void TfrmPopupCorrect::keyPressEvent(QKeyEvent *Event)
@@ -386,6 +416,12 @@ void TfrmPopupCorrect::keyPressEvent(QKeyEvent *Event)
         return;
     }
     QDialog::keyPressEvent(Event);
+}
+
+void TfrmPopupCorrect::showEvent(QShowEvent *Event)
+{
+    QDialog::showEvent(Event);
+    TakeKeyboard(this, btnOK);
 }
 
 void TfrmPopupCorrect::paintEvent(QPaintEvent *)
@@ -442,6 +478,7 @@ TfrmHintConfirmation::TfrmHintConfirmation(QWidget *Owner, TQVKProblem *Problem,
     FramePanel->UpdateScrollBar(false);
     btnOK->setFocus();
     PlaceOver(this, Owner, true);
+    ReturnKeyboardOnClose(this);
 }
 
 QString TfrmHintConfirmation::PlainText() const { return DocumentText(FramePanel); }
@@ -470,6 +507,12 @@ void TfrmHintConfirmation::keyPressEvent(QKeyEvent *Event)
         return;
     }
     QDialog::keyPressEvent(Event);
+}
+
+void TfrmHintConfirmation::showEvent(QShowEvent *Event)
+{
+    QDialog::showEvent(Event);
+    TakeKeyboard(this, btnOK);
 }
 
 void TfrmHintConfirmation::reject() { done(2); }

@@ -62,6 +62,7 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
+    void showEvent(QShowEvent *Event) override;
 
 private:
     TfrmPopupMsg(QWidget *Owner, TQVKProblem *Problem, TQVKMessage *Message, bool IsRight, bool SampleAnswer,
@@ -102,6 +103,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *Event) override;
     void paintEvent(QPaintEvent *Event) override;
+    void showEvent(QShowEvent *Event) override;
 
 private:
     int FIndex;
@@ -129,11 +131,20 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
+    void showEvent(QShowEvent *Event) override;
 
 private:
     void LayoutParts();
     void ArrangeButtons();
 };
+
+// Makes a popup that has just been shown the active window with the keys on
+// Button, so that Enter, Escape and Space act on the popup and never reach
+// the page under it.
+void TakeKeyboard(QWidget *Popup, QWidget *Button);
+// Gives the keyboard back to the window Popup was opened over once it
+// closes (a window manager may leave no window active).
+void ReturnKeyboardOnClose(class QDialog *Popup);
 
 // Installs the problem's popup and focus hooks (InstallQVKFramePanels calls
 // it).

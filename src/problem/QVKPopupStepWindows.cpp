@@ -384,6 +384,7 @@ TfrmPopupStep::TfrmPopupStep(QWidget *Owner, TQVKMessage *Message)
         const QPoint origin = Owner->mapToGlobal(QPoint(0, 0));
         move(origin.x() + (Owner->width() - width()) / 2, origin.y() + (Owner->height() - height()) / 2);
     }
+    ReturnKeyboardOnClose(this);
 }
 
 QString TfrmPopupStep::PlainText() const { return ViewText(FramePanel); }
@@ -447,6 +448,9 @@ void TfrmPopupStep::showEvent(QShowEvent *Event)
     FStepIndex = 0;
     SizeToContent();
     FStepIndex = index;
+    // Its keys (Enter for the next step, Escape to close) act only while
+    // it has the keyboard.
+    TakeKeyboard(this, nullptr);
 }
 
 void TfrmPopupStep::paintEvent(QPaintEvent *)

@@ -27,47 +27,6 @@ TQVKProblem::TLogWindowHooks TQVKProblem::LogWindowHooks;
 
 namespace {
 
-TFontInfo ToFontInfo(const TQVKTextStyle &S)
-{
-    TFontInfo f;
-    f.StyleName = S.Name;
-    f.FontName = S.FontName;
-    f.Size = S.Size;
-    f.Color = S.Color;
-    f.BackColor = S.BackColor;
-    f.Charset = S.Charset;
-    f.CharScale = S.CharScale;
-    f.CharSpacing = S.CharSpacing;
-    f.VShift = S.VShift;
-    f.Style = (S.Bold ? fsBold : 0u) | (S.Italic ? fsItalic : 0u) | (S.Underline ? fsUnderline : 0u)
-              | (S.StrikeOut ? fsStrikeOut : 0u);
-    f.StyleEx = (S.Overline ? rvfsOverline : 0u) | (S.AllCaps ? rvfsAllCaps : 0u);
-    f.NextStyleNo = S.NextStyleNo;
-    f.Standard = S.Standard;
-    f.Unicode = S.Unicode;
-    return f;
-}
-
-TParaInfo ToParaInfo(const TQVKParaStyle &S)
-{
-    TParaInfo p;
-    p.StyleName = S.Name;
-    p.Alignment = TRVAlignment(std::clamp(S.Alignment, 0, 3));
-    p.FirstIndent = S.FirstIndent;
-    p.LeftIndent = S.LeftIndent;
-    p.RightIndent = S.RightIndent;
-    p.SpaceBefore = S.SpaceBefore;
-    p.SpaceAfter = S.SpaceAfter;
-    p.LineSpacing = S.LineSpacing;
-    p.LineSpacingType = S.LineSpacingType == 1 ? TRVLineSpacingType::SpaceBetween : TRVLineSpacingType::Percent;
-    p.NextParaNo = S.NextParaNo;
-    p.Standard = S.Standard;
-    p.Background.Color = S.BackColor;
-    for (const TQVKTabStop &t : S.Tabs)
-        p.Tabs.append({t.Position, TRVTabAlign(std::clamp(t.Align, 0, 2)), t.Leader});
-    return p;
-}
-
 // Makes the names of a style list unique (base name, a full stop, a number).
 template <class T> void UniqueNames(QList<T> &Styles)
 {
@@ -161,11 +120,15 @@ void TQVKProblem::UpdateViewStyle()
     if (StyleSheet.TextStyles.isEmpty() || !StyleSheet.TextStyles.first().Standard)
         style.TextStyles = fresh.TextStyles;
     for (const TQVKTextStyle &s : StyleSheet.TextStyles)
-        style.TextStyles.append(ToFontInfo(s));
+        style.TextStyles.append(TQVKStyleSheet::ToFontInfo(s));
     if (StyleSheet.ParaStyles.isEmpty() || !StyleSheet.ParaStyles.first().Standard)
         style.ParaStyles = fresh.ParaStyles;
     for (const TQVKParaStyle &s : StyleSheet.ParaStyles)
-        style.ParaStyles.append(ToParaInfo(s));
+        style.ParaStyles.append(TQVKStyleSheet::ToParaInfo(s));
+    style.SelColor = StyleSheet.SelColor;
+    style.SelTextColor = StyleSheet.SelTextColor;
+    style.InactiveSelColor = StyleSheet.InactiveSelColor;
+    style.InactiveSelTextColor = StyleSheet.InactiveSelTextColor;
 }
 
 // ---------------------------------------------------------------------------
@@ -583,7 +546,10 @@ bool TQVKProblem::CheckAnswers()
     if (HoldStep)
         result = false;
     auto *current = dynamic_cast<TQVKStep *>(CurrentStep);
-    if (ProblemType == qvkSocraticEx && !result && AllAnswered() && current && State != qvkWaitingInput) {
+    // A last wrong try has left the step (its answers kept for a link
+    // hint), so the step no longer waits for input: the student must take a
+    // hint to go on.
+    if (ProblemType == qvkSocraticEx && !result && AllAnswered() && current && !current->HasAnswerControls) {
         State = qvkWaitingHint;
         NotifyChange();
     }

@@ -24,13 +24,13 @@ void ForgetElement(TQVKElement *Element)
 
 TQVKStep::TQVKStep(TQVKWindow *AOwner) : TQVKElement(AOwner)
 {
-    if (HasSocraticData(GetProblem()))
+    if (HasSocraticData())
         Socratic = std::make_unique<TQVKSocraticStep>(this);
 }
 
-bool TQVKStep::HasSocraticData(TQVKProblem *Problem)
+bool TQVKStep::HasSocraticData()
 {
-    return TQVKProblem::Subject == qvkSubjectFinance || (Problem && Problem->ProblemType == qvkSocraticEx);
+    return TQVKProblem::Subject == qvkSubjectFinance;
 }
 
 bool TQVKStep::IsSocraticDeadEnd() const
@@ -111,7 +111,7 @@ void TQVKStep::ReadFromXML(TXmlNode Element)
             if (problem && problem->ProblemType == qvkGuidedSolution)
                 GetDetour()->ReadFromXML(child);
         } else if (Is(name, "socratic")) {
-            if (!Socratic && HasSocraticData(problem))
+            if (!Socratic && HasSocraticData())
                 Socratic = std::make_unique<TQVKSocraticStep>(this);
             if (Socratic)
                 Socratic->ReadFromXML(child);

@@ -45,9 +45,10 @@ public:
     // when the step has none (see HasSocraticData).
     std::unique_ptr<TQVKSocraticStep> Socratic;
 
-    // Socratic data is made for the finance subject's steps, and for the
-    // steps of socratic exercises, which have no play without it.
-    static bool HasSocraticData(TQVKProblem *Problem);
+    // Socratic data is made for the finance subject's steps only; under any
+    // other subject a step's "socratic" element is not read, and a socratic
+    // exercise plays its controller's script without hints.
+    static bool HasSocraticData();
     // The navigation target of the socratic data; empty without it.
     QString SocraticNavTo() const { return Socratic ? Socratic->NavTo : QString(); }
     // No hints, no answer control placed and no target other than itself

@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 const struct
@@ -345,4 +347,152 @@ void TQVKStyleSheet::WriteStyles(TXmlNode Element)
                 t.SetAttribute(QStringLiteral("leader"), tab.Leader);
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Copies to and from a view's style sheet
+
+TQVKTextStyle TQVKStyleSheet::FromFontInfo(const TFontInfo &F)
+{
+    TQVKTextStyle t;
+    t.Name = F.StyleName;
+    t.Standard = F.Standard;
+    t.FontName = F.FontName;
+    t.Size = F.Size;
+    t.Color = F.Color;
+    t.BackColor = F.BackColor;
+    t.Charset = F.Charset;
+    t.CharScale = F.CharScale;
+    t.CharSpacing = F.CharSpacing;
+    t.VShift = F.VShift;
+    t.Bold = F.Style & fsBold;
+    t.Italic = F.Style & fsItalic;
+    t.Underline = F.Style & fsUnderline;
+    t.StrikeOut = F.Style & fsStrikeOut;
+    t.Overline = F.StyleEx & rvfsOverline;
+    t.AllCaps = F.StyleEx & rvfsAllCaps;
+    t.NextStyleNo = F.NextStyleNo;
+    t.Unicode = F.Unicode;
+    t.Jump = F.Jump;
+    t.HoverColor = F.HoverColor;
+    t.HoverBackColor = F.HoverBackColor;
+    t.Protection = F.Protection;
+    t.Options = F.Options;
+    t.BiDiMode = int(F.BiDiMode);
+    return t;
+}
+
+TFontInfo TQVKStyleSheet::ToFontInfo(const TQVKTextStyle &S)
+{
+    TFontInfo f;
+    f.StyleName = S.Name;
+    f.FontName = S.FontName;
+    f.Size = S.Size;
+    f.Color = S.Color;
+    f.BackColor = S.BackColor;
+    f.Charset = S.Charset;
+    f.CharScale = S.CharScale;
+    f.CharSpacing = S.CharSpacing;
+    f.VShift = S.VShift;
+    f.Style = (S.Bold ? fsBold : 0u) | (S.Italic ? fsItalic : 0u) | (S.Underline ? fsUnderline : 0u)
+              | (S.StrikeOut ? fsStrikeOut : 0u);
+    f.StyleEx = (S.Overline ? rvfsOverline : 0u) | (S.AllCaps ? rvfsAllCaps : 0u);
+    f.NextStyleNo = S.NextStyleNo;
+    f.Standard = S.Standard;
+    f.Unicode = S.Unicode;
+    f.Jump = S.Jump;
+    f.HoverColor = S.HoverColor;
+    f.HoverBackColor = S.HoverBackColor;
+    f.Protection = S.Protection;
+    f.Options = S.Options;
+    f.BiDiMode = TRVBiDiMode(std::clamp(S.BiDiMode, 0, 2));
+    return f;
+}
+
+TQVKParaStyle TQVKStyleSheet::FromParaInfo(const TParaInfo &P)
+{
+    TQVKParaStyle q;
+    q.Name = P.StyleName;
+    q.Standard = P.Standard;
+    q.Alignment = int(P.Alignment);
+    q.FirstIndent = P.FirstIndent;
+    q.LeftIndent = P.LeftIndent;
+    q.RightIndent = P.RightIndent;
+    q.SpaceBefore = P.SpaceBefore;
+    q.SpaceAfter = P.SpaceAfter;
+    q.LineSpacing = P.LineSpacing;
+    q.LineSpacingType = P.LineSpacingType == TRVLineSpacingType::SpaceBetween ? 1 : 0;
+    q.NextParaNo = P.NextParaNo;
+    q.BiDiMode = int(P.BiDiMode);
+    q.NoWrap = P.Options & rvpaoNoWrap;
+    q.ReadOnly = P.Options & rvpaoReadOnly;
+    q.StyleProtect = P.Options & rvpaoStyleProtect;
+    q.DoNotWantReturns = P.Options & rvpaoDoNotWantReturns;
+    q.KeepLinesTogether = P.Options & rvpaoKeepLinesTogether;
+    q.KeepWithNext = P.Options & rvpaoKeepWithNext;
+    q.BackColor = P.Background.Color;
+    q.BackLeftOffset = P.Background.BorderOffsets.Left;
+    q.BackTopOffset = P.Background.BorderOffsets.Top;
+    q.BackRightOffset = P.Background.BorderOffsets.Right;
+    q.BackBottomOffset = P.Background.BorderOffsets.Bottom;
+    q.BorderStyle = int(P.Border.Style);
+    q.BorderColor = P.Border.Color;
+    q.BorderWidth = P.Border.Width;
+    q.BorderIntWidth = P.Border.InternalWidth;
+    q.BorderLeftOffset = P.Border.BorderOffsets.Left;
+    q.BorderTopOffset = P.Border.BorderOffsets.Top;
+    q.BorderRightOffset = P.Border.BorderOffsets.Right;
+    q.BorderBottomOffset = P.Border.BorderOffsets.Bottom;
+    q.BorderLeftVisible = P.Border.VisibleBorders.Left;
+    q.BorderTopVisible = P.Border.VisibleBorders.Top;
+    q.BorderRightVisible = P.Border.VisibleBorders.Right;
+    q.BorderBottomVisible = P.Border.VisibleBorders.Bottom;
+    for (const TRVTabInfo &t : P.Tabs)
+        q.Tabs.append({t.Position, int(t.Align), t.Leader});
+    return q;
+}
+
+TParaInfo TQVKStyleSheet::ToParaInfo(const TQVKParaStyle &S)
+{
+    TParaInfo p;
+    p.StyleName = S.Name;
+    p.Alignment = TRVAlignment(std::clamp(S.Alignment, 0, 3));
+    p.FirstIndent = S.FirstIndent;
+    p.LeftIndent = S.LeftIndent;
+    p.RightIndent = S.RightIndent;
+    p.SpaceBefore = S.SpaceBefore;
+    p.SpaceAfter = S.SpaceAfter;
+    p.LineSpacing = S.LineSpacing;
+    p.LineSpacingType = S.LineSpacingType == 1 ? TRVLineSpacingType::SpaceBetween : TRVLineSpacingType::Percent;
+    p.NextParaNo = S.NextParaNo;
+    p.BiDiMode = TRVBiDiMode(std::clamp(S.BiDiMode, 0, 2));
+    p.Standard = S.Standard;
+    p.Options = (S.NoWrap ? rvpaoNoWrap : 0u) | (S.ReadOnly ? rvpaoReadOnly : 0u)
+                | (S.StyleProtect ? rvpaoStyleProtect : 0u) | (S.DoNotWantReturns ? rvpaoDoNotWantReturns : 0u)
+                | (S.KeepLinesTogether ? rvpaoKeepLinesTogether : 0u) | (S.KeepWithNext ? rvpaoKeepWithNext : 0u);
+    p.Background.Color = S.BackColor;
+    p.Background.BorderOffsets = {S.BackLeftOffset, S.BackTopOffset, S.BackRightOffset, S.BackBottomOffset};
+    p.Border.Style = TRVBorderStyle(std::clamp(S.BorderStyle, 0, 5));
+    p.Border.Color = S.BorderColor;
+    p.Border.Width = S.BorderWidth;
+    p.Border.InternalWidth = S.BorderIntWidth;
+    p.Border.BorderOffsets = {S.BorderLeftOffset, S.BorderTopOffset, S.BorderRightOffset, S.BorderBottomOffset};
+    p.Border.VisibleBorders = {S.BorderLeftVisible, S.BorderTopVisible, S.BorderRightVisible, S.BorderBottomVisible};
+    for (const TQVKTabStop &t : S.Tabs)
+        p.Tabs.append({t.Position, TRVTabAlign(std::clamp(t.Align, 0, 2)), t.Leader});
+    return p;
+}
+
+TQVKStyleSheet TQVKStyleSheet::FromViewStyle(const TRVStyle &Style)
+{
+    TQVKStyleSheet sheet;
+    for (const TFontInfo &f : Style.TextStyles)
+        sheet.TextStyles.append(FromFontInfo(f));
+    for (const TParaInfo &p : Style.ParaStyles)
+        sheet.ParaStyles.append(FromParaInfo(p));
+    sheet.SelColor = Style.SelColor;
+    sheet.SelTextColor = Style.SelTextColor;
+    sheet.InactiveSelColor = Style.InactiveSelColor;
+    sheet.InactiveSelTextColor = Style.InactiveSelTextColor;
+    return sheet;
 }

@@ -8,6 +8,8 @@
 
 #include "problem/QVKElement.h"
 
+#include "platform/richtext/RVStyle.h"
+
 #include <QList>
 #include <QString>
 
@@ -41,6 +43,16 @@ struct TQVKTextStyle
     bool AllCaps = false;
     bool Unicode = false;
     int VShift = 0;
+    // What the view does with the text rather than how it looks: a
+    // hyperlink's jump and hover colours, protection against editing,
+    // direction and export options. Never read from or written to a
+    // document; they come with the shell's standard styles.
+    bool Jump = false;
+    TColor HoverColor = clNone;
+    TColor HoverBackColor = clNone;
+    unsigned Protection = 0;
+    unsigned Options = 0;
+    int BiDiMode = 0; // none, left to right, right to left
     bool operator==(const TQVKTextStyle &) const = default;
 };
 
@@ -79,6 +91,11 @@ struct TQVKParaStyle
     int SpaceAfter = 0;
     int SpaceBefore = 0;
     QList<TQVKTabStop> Tabs;
+    // The view's matter, as for text styles: kept, never read or written.
+    bool ReadOnly = false;
+    bool StyleProtect = false;
+    bool DoNotWantReturns = false;
+    int BiDiMode = 0;
     bool operator==(const TQVKParaStyle &) const = default;
 };
 
@@ -86,6 +103,21 @@ struct TQVKStyleSheet
 {
     QList<TQVKTextStyle> TextStyles;
     QList<TQVKParaStyle> ParaStyles;
+    // The selection colours of the views that show the problem.
+    TColor SelColor = rvcolors::clHighlight;
+    TColor SelTextColor = rvcolors::clHighlightText;
+    TColor InactiveSelColor = rvcolors::clHighlight;
+    TColor InactiveSelTextColor = rvcolors::clHighlightText;
+
+    // A copy of a view's style sheet that loses nothing: turned back into
+    // a view style by ToViewStyle, every text and paragraph style and the
+    // selection colours compare equal to the originals (list styles are
+    // not the problem's and are left out).
+    static TQVKStyleSheet FromViewStyle(const TRVStyle &Style);
+    static TQVKTextStyle FromFontInfo(const TFontInfo &Font);
+    static TQVKParaStyle FromParaInfo(const TParaInfo &Para);
+    static TFontInfo ToFontInfo(const TQVKTextStyle &Style);
+    static TParaInfo ToParaInfo(const TQVKParaStyle &Style);
 
     // Drops every style that is not standard, or whose name begins with
     // "EX_" (letter case significant); the others keep their order.

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -286,41 +287,57 @@ void TQVKVariable::GetPropertyText(const QString &PropName, QString &Text)
 }
 
 namespace {
-TQVKValueLabelFactory &ValueLabelFactory()
+IQVKValueControls *&InstalledValueControls()
 {
-    static TQVKValueLabelFactory factory;
-    return factory;
+    static IQVKValueControls *controls = nullptr;
+    return controls;
 }
 } // namespace
 
-void SetValueLabelFactory(TQVKValueLabelFactory Factory) { ValueLabelFactory() = std::move(Factory); }
+IQVKValueControls *SetValueControls(IQVKValueControls *Controls)
+{
+    return std::exchange(InstalledValueControls(), Controls);
+}
+
+IQVKValueControls *ValueControls() { return InstalledValueControls(); }
 
 QObject *TQVKVariable::CreateControl(QObject *View, const QString &, const QString &)
 {
-    return ValueLabelFactory() ? ValueLabelFactory()(View) : nullptr;
+    IQVKValueControls *controls = ValueControls();
+    return controls ? controls->CreateVariableControl(Problem, View) : nullptr;
 }
 
 void TQVKVariable::UpdateControl(QObject *, QObject *Control, int &)
 {
-    if (!Control || !Control->property("QVKValueLabel").toBool())
+    IQVKValueControls *controls = ValueControls();
+    if (!Control || !controls || !controls->IsVariableControl(Control))
         return;
     QString text;
-    QString hint;
     try {
-        // Plain text until values are drawn as equations.
-        EnsureValue();
-        text = Value.ToText();
-    } catch (const Exception &e) {
+        switch (VarType) {
+        case vkMath:
+            GetValueText(text);
+            controls->ShowMathText(Problem, Control, text);
+            break;
+        case vkSymbolic:
+            GetEqText(text);
+            controls->SetText(Control, text);
+            break;
+        default:
+            // Numbers come as equation markup, so that "$1,200" shows as
+            // the author formatted it.
+            GetValueText(text);
+            controls->SetText(Control, text);
+            break;
+        }
+    } catch (const std::exception &e) {
+        const auto *error = dynamic_cast<const Exception *>(&e);
         text = QStringLiteral("!ERROR");
-        hint = e.Message;
+        controls->ShowError(Control, error ? error->Message : QString::fromLocal8Bit(e.what()));
     }
-    Control->setProperty("text", text);
-    Control->setProperty("toolTip", hint);
-    if (text.isEmpty() && VarType != vkMath)
-        // An empty value takes no room in the line.
-        Control->setProperty("size", QSize(0, 0));
-    else
-        Control->setProperty("size", Control->property("sizeHint"));
+    // An empty value takes no room in the line; a math value keeps the size
+    // of its picture or of the server's error text.
+    controls->SetAutoSize(Control, VarType == vkMath || !text.isEmpty());
 }
 
 void TQVKVariable::ImportFromExercise(TQVKProblem *Exercise)

@@ -64,9 +64,10 @@ public:
     void GetProperty(const QString &PropName, TQVKValue &AValue) override;
     void GetPropertyText(const QString &PropName, QString &Text) override;
     bool IsOutputObject() override { return true; }
-    // A label showing the value (made by the page code's factory; none
-    // without one), disabled and transparent; UpdateControl sets its text,
-    // "!ERROR" when the value fails, and makes an empty value take no room.
+    // An equation label showing the value (through the installed value
+    // controls; none without them); UpdateControl shows the value as
+    // equation text, "!ERROR" with the message as hint when the value
+    // fails, and makes an empty value take no room in the line.
     QObject *CreateControl(QObject *View, const QString &Params, const QString &PropertyName) override;
     void UpdateControl(QObject *View, QObject *Control, int &Baseline) override;
 
@@ -119,10 +120,48 @@ private:
     bool IsEmptyValue();
 };
 
-// The label a variable shows its value in: a widget the page code makes
-// for View, with the dynamic property "QVKValueLabel" set.
-using TQVKValueLabelFactory = std::function<QObject *(QObject *View)>;
-void SetValueLabelFactory(TQVKValueLabelFactory Factory);
+// The controls variables and arrays show their values in where the rich
+// text places them: equation labels, which live in the figures layer above.
+// The problem document reaches them only through this interface, so that it
+// includes no widget header. RegisterFigureObjectKinds installs it; without
+// it a variable or an array makes no control and its place stays empty.
+// Every operation but the two constructors is given only controls that
+// IsVariableControl or IsArrayControl accepted.
+class IQVKValueControls
+{
+public:
+    virtual ~IQVKValueControls() = default;
+    // A variable's label, a child of View when View is a widget: the first
+    // text style's font, Problem's SI comma and currency settings, disabled,
+    // transparent, not auto-sized, 1 by 1 pixel. Owned by the caller.
+    virtual QObject *CreateVariableControl(TQVKProblem *Problem, QObject *View) = 0;
+    // An array's label, a child of View when View is a widget: letter runs
+    // are not function names, Problem's SI comma settings, auto-sized; it
+    // keeps PropertyName (an item's position, "length", or empty).
+    virtual QObject *CreateArrayControl(TQVKProblem *Problem, QObject *View, const QString &PropertyName) = 0;
+    virtual bool IsVariableControl(QObject *Control) const = 0;
+    // True for an array's label; PropertyName receives what it shows.
+    virtual bool IsArrayControl(QObject *Control, QString &PropertyName) const = 0;
+    // Shows Text as equation text and clears the hint. Raises the equation
+    // parser's exception when Text does not parse (the label then shows its
+    // own error text).
+    virtual void SetText(QObject *Control, const QString &Text) = 0;
+    // Shows "!ERROR" with Message as the hint.
+    virtual void ShowError(QObject *Control, const QString &Message) = 0;
+    // A math variable's text: a temporary math image of Problem with Text
+    // as its expression updates Control (server text as an equation, or
+    // its picture).
+    virtual void ShowMathText(TQVKProblem *Problem, QObject *Control, const QString &Text) = 0;
+    // On: the label takes the size of what it shows; off: 0 by 0 pixels,
+    // so that an empty value takes no room in the line.
+    virtual void SetAutoSize(QObject *Control, bool AutoSize) = 0;
+    // An array's label as it is refreshed: disabled, white, transparent.
+    virtual void PrepareArrayControl(QObject *Control) = 0;
+};
+// Installs the process's value controls (not owned; null for none) and
+// returns the previous ones.
+IQVKValueControls *SetValueControls(IQVKValueControls *Controls);
+IQVKValueControls *ValueControls();
 
 // Installs the constructors of "var" and "array" in the object factory; the
 // host program and tests call it once at start.

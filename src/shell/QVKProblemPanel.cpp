@@ -1,6 +1,9 @@
 #include "shell/QVKProblemPanel.h"
 
 #include "problem/QVKProblem.h"
+#include "problem/QVKSocratic.h"
+#include "problem/QVKStep.h"
+#include "answers/QVKInputFieldControls.h"
 #include "shell/QVKFactory.h"
 #include "utils/Exceptions.h"
 #include "utils/HostHooks.h"
@@ -18,6 +21,7 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
@@ -30,6 +34,8 @@ const QString TQVKProblemPanel::NotCompletedText = QStringLiteral("This exercise
 const QString TQVKProblemPanel::ExternalLinkFormat = QStringLiteral("External link \"%1\" requested\r\n%2");
 const QString TQVKProblemPanel::AboutText =
     QStringLiteral("Tallyroom\u2122 Player\nMicrosoft\u00ae ActiveX\u00ae Control used to view algorithmically generated problems. ");
+const QString TQVKProblemPanel::HintCostFormat =
+    QStringLiteral("Taking the hint \"%1\" costs %2 points. Do you want to take it?");
 const QString TQVKProblemPanel::UpdateErrorText =
     QStringLiteral("The following error occurred during the update process.\r\n");
 
@@ -57,6 +63,15 @@ void Fill(QWidget *W, const QColor &Colour)
     QPalette p = W->palette();
     p.setColor(QPalette::Window, Colour);
     W->setPalette(p);
+}
+
+// Marks a widget and everything in it for painting afresh.
+void RepaintTree(QWidget *W)
+{
+    W->update();
+    for (QWidget *child : W->findChildren<QWidget *>())
+        if (child->isVisible())
+            child->update();
 }
 
 QWidget *MakePanel(QWidget *Parent, const char *Name, const QColor &Colour)
@@ -105,6 +120,13 @@ protected:
         p.setBrush(g);
         p.setPen(QPen(hasFocus() ? Rgb(255, 226, 82) : Rgb(18, 45, 90), hasFocus() ? 2 : 1));
         p.drawRoundedRect(r, 6, 6);
+        if (hasFocus()) {
+            // A dotted ring inside the plate as well: the yellow edge alone
+            // is easy to miss against the light bar.
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(Qt::white, 1, Qt::DotLine));
+            p.drawRoundedRect(r.adjusted(3, 3, -3, -3), 4, 4);
+        }
         p.setPen(isEnabled() ? Qt::white : Rgb(230, 230, 230));
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter, m_Caption);
@@ -201,6 +223,10 @@ protected:
         QWidget::resizeEvent(Event);
         if (m_Panel.Problem() && !m_Panel.IsLoading())
             m_Panel.Problem()->Relayout();
+        // Frames and controls move and rewrap: what was drawn at the old
+        // size is stale everywhere on the page, not only where a child's
+        // geometry changed.
+        RepaintTree(this);
     }
 
 private:
@@ -390,6 +416,21 @@ public:
         });
         for (QAction *a : {mnuPreferences, mnuShowVariables, mnuDisplayLog, mnuSeparator})
             a->setVisible(false);
+
+        mnuHints = new QMenu(this);
+        mnuHints->setObjectName(QStringLiteral("mnuHints"));
+        mnuHints->setAccessibleName(QStringLiteral("Hints"));
+        // Some platforms leave no window active when a popup menu closes:
+        // the keys must come back to the page.
+        QObject::connect(mnuHints, &QMenu::aboutToHide, this, [this] {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!QApplication::activeWindow() && isVisible())
+                        window()->activateWindow();
+                },
+                Qt::QueuedConnection);
+        });
     }
 
     QWidget *pnlTopBlueBar, *pnlTopBlueBarSpacer, *pnlTop, *pnlLeft, *pnlRight, *pnlRightBorder, *pnlBottomWhite,
@@ -402,6 +443,7 @@ public:
     QWidget *pnlArrowMarker;
     QPointer<QWidget> LoadErrorPage;
     QMenu *PopupMenu1 = nullptr;
+    QMenu *mnuHints = nullptr;
     // Preferences, Show Variables, Display Log, the separator, About.
     QAction *mnuPreferences = nullptr, *mnuShowVariables = nullptr, *mnuDisplayLog = nullptr, *mnuSeparator = nullptr,
             *mnuAbout = nullptr;
@@ -431,12 +473,13 @@ protected:
         }
         if (LoadErrorPage)
             LoadErrorPage->setGeometry(pnlMain->rect());
+        RepaintTree(this);
     }
     void showEvent(QShowEvent *Event) override
     {
         QWidget::showEvent(Event);
         if (m_Panel.Problem())
-            m_Panel.Problem()->FocusFirstAnswer();
+            m_Panel.FocusPage();
     }
 
 private:
@@ -484,7 +527,8 @@ QString TQVKProblemPanel::ButtonCaption(TButton Which)
         "Check Answer",  "Continue",      "Start Over",     "Similar Exercise",   "Next Exercise", "Next Objective",
         "Back to Exercise", "Skip Ahead", "Done",           "Next Question",      "Previous Question",
         "Review Test",   "Check Answer",  "Reload",         "Show Answer",        "Print Test",    "Print Homework",
-        "Print Question", "Show Sample Answer", "Print Summary", "Submit Test",    "Submit Work",   "Close"};
+        "Print Question", "Show Sample Answer", "Print Summary", "Submit Test",    "Submit Work",   "Close",
+        "Hints"};
     return QString::fromLatin1(captions[Which]);
 }
 
@@ -493,49 +537,15 @@ std::vector<TQVKProblemPanel::TButton> TQVKProblemPanel::RowButtons() const { re
 const TQVKStyleSheet &TQVKProblemPanel::GetStyleSheet() const
 {
     if (!m_FactorySheet) {
-        // The problem keeps its styles as plain data: fonts, colours,
-        // shifts and paragraph settings carry over; the hyperlink's jump and
-        // hover colour and the symbol style's protection are the view's
-        // matter and are not part of that data.
+        // A full copy: the hyperlink's jump and hover colour, the symbol
+        // style's protection and the selection colours go with the fonts,
+        // or links in the problem's text are not hot.
         const std::unique_ptr<TRVStyle> sheet = QVKFactory().CreateStyleSheet();
-        m_FactorySheet = std::make_unique<TQVKStyleSheet>();
-        for (const TFontInfo &f : sheet->TextStyles) {
-            TQVKTextStyle t;
-            t.Name = f.StyleName;
+        m_FactorySheet = std::make_unique<TQVKStyleSheet>(TQVKStyleSheet::FromViewStyle(*sheet));
+        for (TQVKTextStyle &t : m_FactorySheet->TextStyles)
             t.Standard = true;
-            t.FontName = f.FontName;
-            t.Size = f.Size;
-            t.Color = f.Color;
-            t.BackColor = f.BackColor;
-            t.Charset = f.Charset;
-            t.CharScale = f.CharScale;
-            t.CharSpacing = f.CharSpacing;
-            t.VShift = f.VShift;
-            t.Bold = f.Style & fsBold;
-            t.Italic = f.Style & fsItalic;
-            t.Underline = f.Style & fsUnderline;
-            t.StrikeOut = f.Style & fsStrikeOut;
-            t.NextStyleNo = f.NextStyleNo;
-            t.Unicode = f.Unicode;
-            m_FactorySheet->TextStyles.append(t);
-        }
-        for (const TParaInfo &p : sheet->ParaStyles) {
-            TQVKParaStyle q;
-            q.Name = p.StyleName;
-            q.Standard = true;
-            q.Alignment = int(p.Alignment);
-            q.SpaceAfter = p.SpaceAfter;
-            q.SpaceBefore = p.SpaceBefore;
-            q.BorderStyle = int(p.Border.Style);
-            q.BorderColor = p.Border.Color;
-            q.BorderWidth = p.Border.Width;
-            q.BorderIntWidth = p.Border.InternalWidth;
-            q.BorderLeftVisible = p.Border.VisibleBorders.Left;
-            q.BorderTopVisible = p.Border.VisibleBorders.Top;
-            q.BorderRightVisible = p.Border.VisibleBorders.Right;
-            q.BorderBottomVisible = p.Border.VisibleBorders.Bottom;
-            m_FactorySheet->ParaStyles.append(q);
-        }
+        for (TQVKParaStyle &p : m_FactorySheet->ParaStyles)
+            p.Standard = true;
     }
     return *m_FactorySheet;
 }
@@ -559,7 +569,18 @@ std::unique_ptr<TQVKProblem> TQVKProblemPanel::SetProblem(std::unique_ptr<TQVKPr
     // Another problem: its progress indicator starts visible again.
     if (AProblem)
         m_ProgressHidden = false;
-    return TQVKProblemPanelBase::SetProblem(std::move(AProblem));
+    std::unique_ptr<TQVKProblem> old = TQVKProblemPanelBase::SetProblem(std::move(AProblem));
+    if (!Problem() && old && m_Form) {
+        // No problem follows (a load failed): the old one's frames would
+        // stay on the page, painting with the style sheet it owned. Free it
+        // here, then the page it leaves behind.
+        old.reset();
+        for (QWidget *w : m_Form->pnlMain->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w != m_Form->pnlArrowMarker && w != m_Form->LoadErrorPage)
+                delete w;
+        m_Form->pnlArrowMarker->hide();
+    }
+    return old;
 }
 
 void TQVKProblemPanel::SetProblemHook() { m_ProgressHidden = false; }
@@ -605,13 +626,17 @@ void TQVKProblemPanel::DisplayHook() { m_ProgressHidden = false; }
 void TQVKProblemPanel::CheckAnswer()
 {
     TQVKProblem *problem = Problem();
-    if (!problem || m_Busy || ProblemIsHandedInCopy())
+    if (!problem || m_Busy || ProblemIsHandedInCopy() || FlowPopupOpen())
         return;
-    TRestore busy(m_Busy);
-    m_Busy = true;
-    if (!TestMode && problem->CheckAnswers())
-        problem->NextStep();
-    UpdateButtons();
+    {
+        TRestore busy(m_Busy);
+        m_Busy = true;
+        if (!TestMode && problem->CheckAnswers())
+            problem->NextStep();
+        UpdateButtons();
+    }
+    WatchPopup();
+    FocusPage();
 }
 
 void TQVKProblemPanel::ForceAnswer()
@@ -623,6 +648,7 @@ void TQVKProblemPanel::ForceAnswer()
     problem->ShowCorrectAnswers();
     problem->NextStep();
     UpdateButtons();
+    FocusPage();
 }
 
 void TQVKProblemPanel::CheckTestItem()
@@ -651,10 +677,10 @@ void TQVKProblemPanel::CheckTestItem()
 
 void TQVKProblemPanel::StartOver()
 {
-    m_Form->setFocus();
     if (Problem())
         Problem()->Clear();
     UpdateButtons();
+    FocusPage();
 }
 
 void TQVKProblemPanel::SimilarExercise()
@@ -677,6 +703,7 @@ void TQVKProblemPanel::SimilarExercise()
             fresh->AllCorrect = true;
         }
     }
+    FocusPage();
 }
 
 void TQVKProblemPanel::LinkClicked(const QString &LinkName, const QString &LinkText)
@@ -723,6 +750,7 @@ void TQVKProblemPanel::RequestDetour(const QString &StepName)
             if (TQVKProblem *problem = Problem())
                 problem->StartDetour(step);
             UpdateButtons();
+            FocusPage();
         },
         Qt::QueuedConnection);
 }
@@ -738,6 +766,10 @@ void TQVKProblemPanel::ButtonClicked(TButton Which)
         if (Problem())
             Problem()->ClearAnswers();
         UpdateButtons();
+        FocusPage();
+        break;
+    case btnHints:
+        ShowHintsMenu();
         break;
     case btnSimilarExercise:
     case btnBackToEx:
@@ -800,8 +832,12 @@ void TQVKProblemPanel::ButtonClicked(TButton Which)
 void TQVKProblemPanel::EnterPressed()
 {
     TQVKProblem *problem = Problem();
-    if (!problem)
+    if (!problem || FlowPopupOpen())
         return;
+    if (problem->State == qvkWaitingHint && Visible(btnHints) && Enabled(btnHints)) {
+        ShowHintsMenu();
+        return;
+    }
     if ((problem->State == qvkWaitingInput || problem->State == qvkPaused)
         && ((Visible(btnContinue) && Enabled(btnContinue)) || (Visible(btnCheckAnswer) && Enabled(btnCheckAnswer)))) {
         CheckAnswer();
@@ -844,9 +880,7 @@ void TQVKProblemPanel::UpdateAll()
     try {
         UpdateFrame();
         UpdateButtons();
-        if (TQVKProblem *problem = Problem();
-            problem && (problem->State == qvkPaused || problem->State == qvkComplete))
-            m_Form->setFocus();
+        FocusPage();
     } catch (const Exception &e) {
         if (IMessagePresenter *presenter = MessagePresenter())
             presenter->ShowMessage(UpdateErrorText + e.Message);
@@ -923,6 +957,13 @@ void TQVKProblemPanel::UpdateButtons()
     LayoutButtons();
     UpdateStatusLine();
     UpdateProgress();
+    NameAnswerFields();
+    // A control that just went away or was locked leaves the keyboard
+    // nowhere: hand it on. A control that still works keeps it, so typing
+    // in the second field is never pulled back to the first.
+    QWidget *focus = m_Form->window()->focusWidget();
+    if (!focus || !focus->isVisible() || !focus->isEnabled() || focus->focusPolicy() == Qt::NoFocus)
+        FocusPage();
 }
 
 void TQVKProblemPanel::LayoutButtons()
@@ -1024,6 +1065,8 @@ void TQVKProblemPanel::LayoutButtons()
                     row.push_back(btnBackToEx);
                 row.push_back(btnSkipAhead);
             }
+            if (!OfferedHints().empty())
+                row.push_back(btnHints);
         }
         if (problem->ProblemType == qvkSampleProblem)
             row.push_back(btnDone);
@@ -1034,11 +1077,12 @@ void TQVKProblemPanel::LayoutButtons()
     }
     const bool graphOpen = problem && problem->GraphToolWindow;
     int x = m_Form->pnlLeft->width() + 15;
-    static const std::array<TButton, 15> rowButtons{btnCheckAnswer,  btnContinue,       btnStartOver,
+    static const std::array<TButton, 16> rowButtons{btnCheckAnswer,  btnContinue,       btnStartOver,
                                                     btnSimilarExercise, btnNextExercise, btnNextObjective,
                                                     btnBackToEx,     btnSkipAhead,      btnDone,
                                                     btnNextQuestion, btnPrevQuestion,   btnReviewTest,
-                                                    btnCheckAnswerTest, btnReload,      btnShowAnswer};
+                                                    btnCheckAnswerTest, btnReload,      btnShowAnswer,
+                                                    btnHints};
     for (TButton b : row) {
         QAbstractButton *button = Button(b);
         button->move(x, top);
@@ -1209,4 +1253,167 @@ void TQVKProblemPanel::UpdateStatus(QLabel *Label, QLabel *Image)
     }
     Label->setText(text);
     Label->adjustSize();
+}
+
+// ---------------------------------------------------------------------------
+// Focus
+
+bool TQVKProblemPanel::FlowPopupOpen() const
+{
+    // A modal dialog that does not hold the panel itself (the panel may live
+    // in a modal window of its own).
+    if (QWidget *modal = QApplication::activeModalWidget();
+        modal && modal != m_Form->window() && !modal->isAncestorOf(m_Form))
+        return true;
+    if (TQVKProblem *problem = Problem())
+        if (auto *popup = qobject_cast<QWidget *>(problem->PopupMessage.data()); popup && popup->isVisible())
+            return true;
+    return false;
+}
+
+void TQVKProblemPanel::WatchPopup()
+{
+    TQVKProblem *problem = Problem();
+    QObject *popup = problem ? problem->PopupMessage.data() : nullptr;
+    if (!popup || popup == m_WatchedPopup)
+        return;
+    m_WatchedPopup = popup;
+    // The popup frees itself when it closes; the page takes the keyboard
+    // back once it is gone (and not at all if another popup replaced it).
+    QObject::connect(popup, &QObject::destroyed, m_Form, [this] {
+        QMetaObject::invokeMethod(
+            m_Form,
+            [this] {
+                if (FlowPopupOpen())
+                    return;
+                if (m_Form->isVisible())
+                    m_Form->window()->activateWindow();
+                FocusPage();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TQVKProblemPanel::FocusPage()
+{
+    if (m_Creating || IsLoading() || Printing || FlowPopupOpen())
+        return;
+    TQVKProblem *problem = Problem();
+    if (problem && problem->State == qvkWaitingInput && !problem->ReviewMode) {
+        problem->FocusFirstAnswer();
+        QWidget *focus = m_Form->window()->focusWidget();
+        if (focus && focus->isVisible() && focus->isEnabled() && focus->focusPolicy() != Qt::NoFocus
+            && m_Form->pnlMain->isAncestorOf(focus)) {
+            for (const auto &info : problem->ObjectManager->ControlInfos)
+                if (info->Control == focus && problem->ObjectManager->IsAnswerInfo(info.get()))
+                    return;
+        }
+    }
+    // No answer waits: the first working button of the row, which is the
+    // one the status line names (Continue, Hints, the next exercise).
+    for (TButton b : m_Row) {
+        QAbstractButton *button = Button(b);
+        if (button->isVisibleTo(m_Form) && button->isEnabled()) {
+            button->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    if (m_Form->LoadErrorPage)
+        return;
+    // Nothing to press: the form itself keeps Enter.
+    m_Form->setFocus(Qt::OtherFocusReason);
+}
+
+void TQVKProblemPanel::NameAnswerFields()
+{
+    if (TQVKProblem *problem = Problem())
+        NameAnswerControls(problem);
+}
+
+// ---------------------------------------------------------------------------
+// Socratic hints
+
+std::vector<TQVKSocraticHint *> TQVKProblemPanel::OfferedHints() const
+{
+    std::vector<TQVKSocraticHint *> hints;
+    TQVKProblem *problem = Problem();
+    if (!problem || problem->ReviewMode || TestMode
+        || (problem->State != qvkWaitingInput && problem->State != qvkWaitingHint))
+        return hints;
+    auto *step = dynamic_cast<TQVKStep *>(problem->CurrentStep);
+    if (!step || !step->Socratic)
+        return hints;
+    const TQVKSocraticStep &socratic = *step->Socratic;
+    for (const auto &h : socratic.Hints)
+        hints.push_back(h.get());
+    for (const auto &h : socratic.IncHints)
+        hints.push_back(h.get());
+    // The solution hint leads somewhere only when the step names its
+    // solution. The restart hint is not offered here: new numbers are the
+    // Similar Exercise button's business once the problem is over.
+    if (!socratic.SolutionHint->Target.isEmpty() && socratic.GetSolutionStep())
+        hints.push_back(socratic.SolutionHint.get());
+    return hints;
+}
+
+QMenu *TQVKProblemPanel::HintsMenu() const { return m_Form->mnuHints; }
+
+void TQVKProblemPanel::ShowHintsMenu()
+{
+    if (FlowPopupOpen())
+        return;
+    QMenu *menu = m_Form->mnuHints;
+    menu->clear();
+    QAction *first = nullptr;
+    for (TQVKSocraticHint *hint : OfferedHints()) {
+        const int points = hint->GetPointValue();
+        QString text = hint->GetText();
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction *action = menu->addAction(points == 1 ? text + QStringLiteral(" (1 point)")
+                                                      : text + QStringLiteral(" (%1 points)").arg(points));
+        // A link already added to the page cannot be bought twice.
+        action->setEnabled(!(hint->Link && hint->Taken));
+        // The confirmation is a modal dialog: it runs after the menu has
+        // closed, not inside the menu's own event handling.
+        QObject::connect(action, &QAction::triggered, m_Form, [this, hint] {
+            QMetaObject::invokeMethod(m_Form, [this, hint] { TakeHint(hint); }, Qt::QueuedConnection);
+        });
+        if (!first && action->isEnabled())
+            first = action;
+    }
+    if (menu->isEmpty())
+        return;
+    QAbstractButton *button = Button(btnHints);
+    const QPoint at = button->isVisible() ? button->mapToGlobal(QPoint(0, 0)) : m_Form->mapToGlobal(QPoint(0, 0));
+    // Above the button: it sits at the bottom of the window.
+    menu->popup(QPoint(at.x(), at.y() - menu->sizeHint().height()));
+    if (first)
+        menu->setActiveAction(first);
+}
+
+bool TQVKProblemPanel::TakeHint(TQVKSocraticHint *Hint)
+{
+    TQVKProblem *problem = Problem();
+    const std::vector<TQVKSocraticHint *> offered = OfferedHints();
+    if (!problem || std::find(offered.begin(), offered.end(), Hint) == offered.end() || FlowPopupOpen())
+        return false;
+    if (Hint->Link && Hint->Taken)
+        return false;
+    const int points = Hint->GetPointValue();
+    if (points > 0) {
+        const QString text = HintCostFormat.arg(Hint->GetText()).arg(points);
+        if (problem->ConfirmHint(QStringLiteral("<text>") + text.toHtmlEscaped() + QStringLiteral("</text>"), 0) != 1) {
+            FocusPage();
+            return false;
+        }
+    }
+    try {
+        Hint->Select();
+    } catch (const Exception &e) {
+        if (IMessagePresenter *presenter = MessagePresenter())
+            presenter->ShowMessage(e.Message);
+    }
+    UpdateButtons();
+    FocusPage();
+    return true;
 }

@@ -24,6 +24,8 @@
 #include <vector>
 
 class QLabel;
+class QMenu;
+class TQVKSocraticHint;
 class QProgressBar;
 class QAbstractButton;
 class TfrmQVKProblemPanel;
@@ -72,6 +74,8 @@ public:
         btnSubmitTest,
         btnSubmitWork,
         btnClose,
+        // Offers the current step's socratic hints in a menu.
+        btnHints,
         ButtonCount
     };
     QAbstractButton *Button(TButton Which) const;
@@ -136,6 +140,28 @@ public:
     bool ProgressHidden() const { return m_ProgressHidden; }
     // Enter in the panel.
     void EnterPressed();
+    // A feedback popup or a modal dialog of the flow is open: the page's
+    // checking waits for it (its Enter would otherwise use another try).
+    bool FlowPopupOpen() const;
+    // Gives the keyboard focus to the first answer that still waits, else
+    // to the button the status line points at; never to a hidden or
+    // disabled control. Does nothing while a popup of the flow is open.
+    void FocusPage();
+
+    // ---- socratic hints ----
+    // The hints the Hints menu offers for the current step, in menu order
+    // (listed hints, then incremental ones, then the solution hint); empty
+    // when the step has none or the problem does not wait on the step.
+    std::vector<TQVKSocraticHint *> OfferedHints() const;
+    // The menu of the Hints button (made once; its actions are rebuilt
+    // each time it opens).
+    QMenu *HintsMenu() const;
+    // Opens the hints menu under the Hints button.
+    void ShowHintsMenu();
+    // Takes Hint: a hint that costs points asks for confirmation first.
+    // False when the student declined or the hint is no longer offered.
+    bool TakeHint(TQVKSocraticHint *Hint);
+    static const QString HintCostFormat;
     // Forgets the progress-hidden mark: a new problem starts afresh.
     void SetProblemHook();
 
@@ -178,6 +204,11 @@ private:
     bool Visible(TButton Which) const;
     bool Enabled(TButton Which) const;
     int CurrentItemOrdinal() const;
+    // Follows the feedback popup that is open so that the focus comes back
+    // to the page when it closes.
+    void WatchPopup();
+    // Names the page's answer fields for a screen reader.
+    void NameAnswerFields();
 
     TfrmQVKProblemPanel *m_Form = nullptr;
     bool m_Creating = true;
@@ -187,6 +218,7 @@ private:
     bool m_ProgressHidden = false;
     int m_StatusImage = -1;
     QString m_PendingDetour;
+    QPointer<QObject> m_WatchedPopup;
     std::vector<TButton> m_Row;
     mutable std::unique_ptr<TQVKStyleSheet> m_FactorySheet;
 };

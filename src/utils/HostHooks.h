@@ -35,6 +35,9 @@
 //    Installed by RegisterFigureObjectKinds() (figures/MathImage.h), which
 //    also installs the "mathimage" kind. None: every math request answers
 //    "Error: no math server client is installed." as a failed request.
+//    The same call installs the labels variables and arrays show their
+//    values in (SetValueControls, problem/QVKVariable.h). None: their places
+//    in the text stay empty.
 //
 // 7. Answer message shower: SetAnswerMessageShower in
 //    answers/QVKInputObject.h, which shows an answer object's right and wrong

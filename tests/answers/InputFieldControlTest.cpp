@@ -197,3 +197,36 @@ TEST_F(InputFieldControls, HoverHintOfAFinishedWrongAnswerOutsideSocraticProblem
     QApplication::sendEvent(Editor(gi), &enter);
     EXPECT_FALSE(g->ExistingResponseHint());
 }
+
+// A solution the author broke is never read as an equation in its turn:
+// the student sees the notice as plain text (no "sin" found in "parsing"),
+// in the editor and in an "output" label; the log names the field.
+TEST_F(InputFieldControls, ABrokenSolutionShowsAsAPlainNotice)
+{
+    Load(QStringLiteral("<field name=\"cogs\" rule=\"numeric\"><solution><expr>(2 + 3</expr></solution></field>"
+                        "<field name=\"ok\" rule=\"numeric\"><solution><expr>sin(0)</expr></solution></field>"));
+    TQVKInputField *f = Field(QStringLiteral("cogs"));
+    const QString notice = QStringLiteral("Error parsing: (2 + 3");
+    QString text;
+    f->GetCorrectAnswerText(-1, text);
+    EXPECT_EQ(text, notice);
+    EXPECT_TRUE(f->CorrectAnswerIsNotice());
+    EXPECT_TRUE(Problem.Log.join('\n').contains("Solution of cogs: Error parsing: (2 + 3")) << Problem.Log.join('\n').toStdString();
+
+    TQVKControlInfo *info = Place(f);
+    Editor(info)->SetText(QStringLiteral("4"));
+    f->CheckAnswer(info);
+    f->ShowCorrectAnswer(info);
+    EXPECT_EQ(Editor(info)->GetText(), notice);
+    EXPECT_FALSE(Editor(info)->EqDocument()->InterpretFunctions());
+
+    TQVKEqLabelField *output = Label(Place(f, QStringLiteral("output")));
+    EXPECT_EQ(output->GetText(), notice);
+    EXPECT_TRUE(output->TextMode());
+
+    // A sound solution is an answer, shown as an equation.
+    TQVKInputField *ok = Field(QStringLiteral("ok"));
+    ok->GetCorrectAnswerText(-1, text);
+    EXPECT_FALSE(ok->CorrectAnswerIsNotice());
+    EXPECT_FALSE(Label(Place(ok, QStringLiteral("output")))->TextMode());
+}

@@ -1,6 +1,7 @@
 #include "platform/net/URL_Loader.h"
 
 #include "support/HttpTestServer.h"
+#include "support/ManualWaitClock.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -8,7 +9,9 @@
 #include <QEventLoop>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -22,7 +25,11 @@ struct TResult
     QByteArray Body;
 };
 
-TResult Load(TURL_Loader &Loader, const QString &Url, int TimeoutSeconds = 10)
+// Requests that are not about deadlines get a minute: even on a machine
+// loaded many times over, a loopback answer comes well within it.
+constexpr int GenerousTimeout = 60;
+
+TResult Load(TURL_Loader &Loader, const QString &Url, int TimeoutSeconds = GenerousTimeout)
 {
     QBuffer Stream;
     Stream.open(QIODevice::ReadWrite);
@@ -42,8 +49,9 @@ void Reply(Response &Out, const std::string &Body, int Status = 200)
     Out.set_content(Body, "text/plain");
 }
 
-// Runs the event loop until Done or the guard time passes.
-void SpinUntil(const std::function<bool()> &Done, int GuardMs = 5000)
+// Runs the event loop until Done. The guard only keeps a broken test from
+// hanging the run, so it is far beyond any wait on a loaded machine.
+void SpinUntil(const std::function<bool()> &Done, int GuardMs = 120000)
 {
     QElapsedTimer Clock;
     Clock.start();
@@ -186,42 +194,88 @@ TEST(URLLoader, FailedRequestsNeverHandOnContent)
     }
 }
 
-TEST(URLLoader, TimeOutAbortsWhileTimersKeepFiring)
+TEST(URLLoader, TheDeadlineIsKeptOnTheWaitClock)
 {
+    // The server holds its answer until the test has moved the wait clock
+    // to the case's moment, then answers; the request stands or falls by
+    // the clock alone.
+    using std::chrono::milliseconds;
+    const struct {
+        const char *Name;
+        int Timeout;
+        milliseconds Moved;
+        quint32 Code;
+    } Cases[] = {
+        {"an answer just before the deadline is taken", 4, milliseconds(3999), StopCode::OK},
+        {"at the deadline the request is aborted", 4, milliseconds(4000), StopCode::Aborted},
+        {"long past it, the same", 4, milliseconds(3600000), StopCode::Aborted},
+        {"below one second means the default: not yet", 0, milliseconds(59999), StopCode::OK},
+        {"below one second means the default: reached", -5, milliseconds(60000), StopCode::Aborted},
+        {"one second", 1, milliseconds(1000), StopCode::Aborted},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::atomic<bool> Replied{false};
+        THttpTestServer Server([&](const Request &, Response &Out) {
+            Server.Stall();
+            Replied = true;
+            Reply(Out, "in time");
+        });
+        TManualWaitClock Clock;
+        TURL_Loader Loader;
+        // Timers keep firing during the wait; the test's own ticker moves
+        // the clock once the server holds the request and a few ticks have
+        // gone by, and lets the server answer on the tick after.
+        int Ticks = 0;
+        int MovedAt = -1;
+        QTimer Ticker;
+        QObject::connect(&Ticker, &QTimer::timeout, [&] {
+            ++Ticks;
+            if (MovedAt < 0 && Ticks >= 3 && !Server.Requests().empty()) {
+                MovedAt = Ticks;
+                Clock.Advance(Case.Moved);
+            } else if (MovedAt >= 0 && Ticks > MovedAt) {
+                Server.Release();
+            }
+        });
+        Ticker.start(1);
+        const TResult Result = Load(Loader, Server.Url(), Case.Timeout);
+        const bool RepliedBeforeTheEnd = Replied;
+        Server.Release();
+        EXPECT_EQ(Result.Code, Case.Code) << Loader.Downloader->ErrorText.toStdString();
+        EXPECT_GE(MovedAt, 3);
+        EXPECT_EQ(Clock.PendingAlarms(), 0); // nothing left behind by the wait
+        if (Case.Code == StopCode::OK) {
+            EXPECT_EQ(Result.Body, "in time");
+        } else {
+            EXPECT_FALSE(RepliedBeforeTheEnd); // ended by the deadline, not by a late reply
+            EXPECT_TRUE(Result.Body.isEmpty());
+            const int Seconds = Case.Timeout < 1 ? DefaultDownloadTimeout : Case.Timeout;
+            EXPECT_EQ(Loader.Downloader->ErrorText,
+                      QStringLiteral("The server did not answer within %1 seconds.").arg(Seconds));
+        }
+    }
+}
+
+TEST(URLLoader, TheSteadyClockNeverEndsAWaitBeforeItsDeadline)
+{
+    // The process's own clock and timer: only a slower machine makes the
+    // wait longer, never shorter.
     std::atomic<bool> Replied{false};
     THttpTestServer Server([&](const Request &, Response &) {
         Server.Stall();
         Replied = true;
     });
-    int Ticks = 0;
-    QTimer Ticker;
-    QObject::connect(&Ticker, &QTimer::timeout, [&] { ++Ticks; });
-    Ticker.start(50);
     QElapsedTimer Clock;
     Clock.start();
     TURL_Loader Loader;
     const TResult Result = Load(Loader, Server.Url(), 1);
     const qint64 Elapsed = Clock.elapsed();
     EXPECT_EQ(Result.Code, StopCode::Aborted);
-    EXPECT_GE(Elapsed, 1000); // never before the deadline
-    EXPECT_FALSE(Replied); // ended by the time-out, not by a late reply
-    EXPECT_GE(Ticks, 8);
+    EXPECT_GE(Elapsed, 1000);
+    EXPECT_FALSE(Replied); // the server holds its answer for a minute
     EXPECT_TRUE(Loader.Downloader->ErrorText.contains(QStringLiteral("1 seconds")));
     Server.Release();
-}
-
-TEST(URLLoader, TimeOutBelowOneSecondMeansTheDefault)
-{
-    THttpTestServer Server([](const Request &, Response &Out) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        Reply(Out, "late");
-    });
-    for (int Timeout : {0, -5}) {
-        TURL_Loader Loader;
-        const TResult Result = Load(Loader, Server.Url(), Timeout);
-        EXPECT_EQ(Result.Code, StopCode::OK) << Timeout;
-        EXPECT_EQ(Result.Body, "late");
-    }
 }
 
 TEST(URLLoader, ApplicationQuitAbortsTheWait)
@@ -231,10 +285,21 @@ TEST(URLLoader, ApplicationQuitAbortsTheWait)
         Server.Stall();
         Replied = true;
     });
-    QTimer::singleShot(200, [] { QCoreApplication::exit(0); });
+    // The quit comes once the server holds the request, so the request is
+    // surely in flight whatever the machine's load.
+    QTimer Quitter;
+    QObject::connect(&Quitter, &QTimer::timeout, [&] {
+        if (!Server.Requests().empty()) {
+            Quitter.stop();
+            QCoreApplication::exit(0);
+        }
+    });
+    Quitter.start(5);
+    TManualWaitClock Frozen; // no deadline can end it instead
     TURL_Loader Loader;
     EXPECT_EQ(Load(Loader, Server.Url(), 30).Code, StopCode::Aborted);
     EXPECT_FALSE(Replied); // ended by the quit, not by a reply
+    EXPECT_TRUE(Loader.Downloader->ErrorText.contains(QStringLiteral("program is ending")));
     Server.Release();
     // Leave the application usable for the tests that follow: its own
     // exec() clears the quit request when it returns.
@@ -263,6 +328,7 @@ TEST(URLLoader, LoaderDestroyedDuringTheWaitEndsIt)
         }
     });
     TearDown.start(5);
+    TManualWaitClock Frozen; // no deadline can end it instead
     QBuffer Stream;
     Stream.open(QIODevice::ReadWrite);
     EXPECT_EQ(Waiting->LoadAndWait(&Stream, 30, false), StopCode::Aborted);
@@ -373,9 +439,9 @@ TEST(URLLoader, WaitShowsTheIndicatorAndRestoresTheLoader)
     QBuffer Stream;
     Stream.open(QIODevice::ReadWrite);
     Loader.SetURL(Server.Url());
-    EXPECT_EQ(Loader.LoadAndWait(&Stream, 5, true), StopCode::OK);
+    EXPECT_EQ(Loader.LoadAndWait(&Stream, GenerousTimeout, true), StopCode::OK);
     Loader.SetURL(Server.Url(QStringLiteral("/missing")));
-    EXPECT_NE(Loader.LoadAndWait(&Stream, 5, false), StopCode::OK);
+    EXPECT_NE(Loader.LoadAndWait(&Stream, GenerousTimeout, false), StopCode::OK);
     SetWaitIndicator(Previous);
 
     EXPECT_EQ(Indicator.Calls, QStringList({"begin modal", "end modal", "begin", "end"}));
@@ -412,20 +478,6 @@ TEST(URLLoader, SecureAddressesAlwaysGoToTheServer)
                                     QNetworkRequest::PreferNetwork).toInt(),
                   Secure ? QNetworkRequest::AlwaysNetwork : QNetworkRequest::PreferNetwork);
     }
-}
-
-TEST(URLLoader, AnAnswerJustBeforeTheDeadlineIsTaken)
-{
-    // A coarse timer may fire up to 5 % early (here 200 ms); the answer
-    // comes inside that margin and must still be taken.
-    THttpTestServer Server([](const Request &, Response &Out) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(3850));
-        Reply(Out, "in time");
-    });
-    TURL_Loader Loader;
-    const TResult Result = Load(Loader, Server.Url(), 4);
-    EXPECT_EQ(Result.Code, StopCode::OK) << Loader.Downloader->ErrorText.toStdString();
-    EXPECT_EQ(Result.Body, "in time");
 }
 
 namespace {
@@ -600,7 +652,7 @@ TEST(URLLoader, TheResponseIsReportedBeforeItsData)
     Stream.open(QIODevice::ReadWrite);
     qint64 SizeWhenReported = -1;
     Loader.OnHTTPResponse = [&](quint32, const QString &) { SizeWhenReported = Stream.size(); };
-    EXPECT_EQ(Loader.LoadAndWait(&Stream, 10, false), StopCode::OK);
+    EXPECT_EQ(Loader.LoadAndWait(&Stream, GenerousTimeout, false), StopCode::OK);
     EXPECT_EQ(SizeWhenReported, 0);
     EXPECT_EQ(Stream.size(), qint64(Body.size()));
 }
@@ -712,10 +764,122 @@ TEST(URLLoader, AMemoryBufferNeverGrowsPastWhatTheReplyNeeds)
                 Done = true;
             };
             Loader.DownloadToStream(OwnBuffer ? nullptr : &Callers);
-            SpinUntil([&] { return Done; }, 20000);
+            SpinUntil([&] { return Done; });
             EXPECT_EQ(Stored, Size);
             EXPECT_GE(Capacity, Size);
             EXPECT_LE(Capacity, Size);
         }
+    }
+}
+
+namespace {
+// A gzip stream of Size zero bytes: about a thousandth of that on the wire.
+std::string GzipOfZeros(qint64 Size)
+{
+    z_stream Z{};
+    EXPECT_EQ(deflateInit2(&Z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    const std::vector<unsigned char> Zeros(1 << 20, 0);
+    std::vector<unsigned char> Chunk(1 << 16);
+    std::string Out;
+    for (qint64 Left = Size;;) {
+        const qint64 Take = std::min<qint64>(Left, qint64(Zeros.size()));
+        Left -= Take;
+        Z.next_in = const_cast<unsigned char *>(Zeros.data());
+        Z.avail_in = uInt(Take);
+        do {
+            Z.next_out = Chunk.data();
+            Z.avail_out = uInt(Chunk.size());
+            deflate(&Z, Left > 0 ? Z_NO_FLUSH : Z_FINISH);
+            Out.append(reinterpret_cast<const char *>(Chunk.data()), Chunk.size() - Z.avail_out);
+        } while (Z.avail_out == 0);
+        if (Left == 0)
+            break;
+    }
+    deflateEnd(&Z);
+    return Out;
+}
+
+// Collects what Qt prints for as long as it lives.
+class TQtMessages
+{
+public:
+    TQtMessages() : m_Previous(qInstallMessageHandler(&TQtMessages::Record)) { Seen().clear(); }
+    ~TQtMessages() { qInstallMessageHandler(m_Previous); }
+    static QStringList &Seen()
+    {
+        static QStringList Texts;
+        return Texts;
+    }
+
+private:
+    static void Record(QtMsgType, const QMessageLogContext &, const QString &Text) { Seen() << Text; }
+    QtMessageHandler m_Previous;
+};
+} // namespace
+
+TEST(URLLoader, ACompressedBombFailsAsSoonAsItPassesTheCap)
+{
+    constexpr qint64 KiB = 1024;
+    const struct {
+        const char *Name;
+        qint64 Cap;
+        qint64 Inflated;
+        bool StillSending; // the server holds the connection open after the body
+        bool Taken;
+    } Cases[] = {
+        // Qt's own inflation check stops a bomb past some megabytes; the
+        // loader's count stops one past a smaller cap.
+        {"a bomb, the server still sending", MaxFileReplyBytes, 16384 * KiB, true, false},
+        {"a bomb past the cap, the server still sending", 256 * KiB, 16384 * KiB, true, false},
+        {"a bomb past the cap, all of it sent", 256 * KiB, 16384 * KiB, false, false},
+        {"a compressed reply within the cap", 256 * KiB, 200 * KiB, false, true},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const std::string Body = GzipOfZeros(Case.Inflated);
+        std::atomic<bool> ServerDone{false};
+        THttpTestServer Server([&](const Request &, Response &Out) {
+            Out.set_header("Content-Encoding", "gzip");
+            if (!Case.StillSending) {
+                Out.set_content(Body, "application/octet-stream");
+                return;
+            }
+            Out.set_chunked_content_provider("application/octet-stream", [&](size_t Offset, httplib::DataSink &Sink) {
+                if (Offset < Body.size())
+                    return Sink.write(Body.data() + Offset, Body.size() - Offset);
+                Server.Stall();
+                ServerDone = true;
+                return false;
+            });
+        });
+        TQtMessages Messages;
+        // The clock stands still: the loader must end the request itself.
+        // Only if it never does, the guard moves the clock past the
+        // deadline, so that the test fails instead of hanging.
+        TManualWaitClock Frozen;
+        QTimer Guard;
+        Guard.setSingleShot(true);
+        QObject::connect(&Guard, &QTimer::timeout, [&] { Frozen.Advance(std::chrono::hours(1)); });
+        Guard.start(120000);
+        TURL_Loader Loader;
+        Loader.MaxReplyBytes = Case.Cap;
+        const TResult Result = Load(Loader, Server.Url(), 30);
+        const QString Text = Loader.Downloader->ErrorText;
+        // Ended by the loader while the server was still sending, not by
+        // the server giving up.
+        EXPECT_FALSE(ServerDone);
+        Server.Release();
+        if (Case.Taken) {
+            EXPECT_EQ(Result.Code, StopCode::OK) << Text.toStdString();
+            EXPECT_EQ(Result.Body.size(), Case.Inflated);
+        } else {
+            // Refused by Qt's inflation check or by the loader's count,
+            // whichever sees it first; never by the deadline.
+            EXPECT_THAT(Result.Code, testing::AnyOf(StopCode::TooLarge, StopCode::DownloadFailure)) << Text.toStdString();
+            EXPECT_FALSE(Text.contains(QStringLiteral("did not answer"))) << Text.toStdString();
+            EXPECT_LE(Result.Body.size(), Case.Cap);
+        }
+        EXPECT_FALSE(Loader.Busy());
+        EXPECT_TRUE(TQtMessages::Seen().isEmpty()) << TQtMessages::Seen().join(QLatin1Char('\n')).toStdString();
     }
 }

@@ -4,6 +4,7 @@
 #include "ValueObjectFixture.h"
 
 #include <QDir>
+#include <QLocale>
 
 #include <functional>
 #include <map>
@@ -26,6 +27,23 @@ TEST_F(Examples, LoadAndDrawWithinTheirConstraints)
              ASSERT_TRUE(Number("bank_bal") >= 8000 && Number("bank_bal") <= 15000);
              ASSERT_TRUE(Number("dit") >= 500 && Number("dit") <= 2000);
              ASSERT_TRUE(Number("oc") >= 300 && Number("oc") <= 1500);
+         }},
+        {"capital-budgeting.qvk",
+         [&] {
+             // The investment pays back within the schedule: more than the
+             // first year brings in, less than all four years.
+             double total = 0;
+             for (int year = 1; year <= 4; ++year) {
+                 const double flow = Number(QStringLiteral("cf%1_h").arg(year)) * 100;
+                 QString item;
+                 Arr("flows")->GetPropertyText(QString::number(year), item);
+                 ASSERT_EQ(item, "$" + QLocale(QLocale::English, QLocale::UnitedStates).toString(qint64(flow))) << year;
+                 total += flow;
+             }
+             ASSERT_EQ(Number("invest"), Number("invest_k") * 1000);
+             ASSERT_GT(Number("invest"), Number("cf1_h") * 100);
+             ASSERT_LT(Number("invest"), total);
+             ASSERT_TRUE(Text("invest").startsWith("@CNUM{$")) << Text("invest").toStdString();
          }},
         {"socratic-cogs.qvk",
          [&] {

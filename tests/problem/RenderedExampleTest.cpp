@@ -58,3 +58,36 @@ TEST(RenderedExample, FirstStepOfTheInventoryProblemInItsFrames)
     EXPECT_EQ(Ink(page, QRect(14, 190, 310, 340)), 0);
     EXPECT_EQ(Ink(page, QRect(333, 58, 296, 470)), 0);
 }
+
+TEST(RenderedExample, TheCapitalBudgetingTableShowsEveryYearsCashFlow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString png = dir.filePath(QStringLiteral("page.png"));
+    QProcess player;
+    player.start(QStringLiteral(LEDGERLY_BUILD_DIR "/apps/ledgerly-player/ledgerly-player"),
+                 {QStringLiteral("--render"), png, QStringLiteral("--size"), QStringLiteral("882x522"),
+                  QStringLiteral(LEDGERLY_TEST_DATA "/../examples/capital-budgeting.qvk")});
+    ASSERT_TRUE(player.waitForFinished(60000));
+    ASSERT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
+    const QImage page(png);
+    ASSERT_EQ(page.size(), QSize(882, 522));
+
+    // The table's rows (Year / Cash flow) lie 27 pixels apart from y = 138;
+    // each year's amount, right-aligned in the second column, is drawn and
+    // stands on the same baseline as the year beside it.
+    for (int row = 1; row <= 4; ++row) {
+        SCOPED_TRACE(row);
+        const int top = 138 + 27 * row;
+        const QRect amount(130, top - 25, 80, 22);
+        const QRect year(37, top - 25, 20, 22);
+        EXPECT_GT(Ink(page, amount), 60); // "$20,200": seven characters
+        const int amountBase = BaselineRow(page, amount, 3);
+        const int yearBase = BaselineRow(page, year, 2);
+        ASSERT_GT(yearBase, 0);
+        EXPECT_NEAR(amountBase, yearBase, 4);
+    }
+    // The sentence's values are drawn: the line holding "$55,000." reaches
+    // across the frame as the text does.
+    EXPECT_GT(InkBounds(page, QRect(20, 78, 690, 14)).width(), 600);
+}

@@ -78,6 +78,15 @@ protected:
     }
     void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+    // Hints play only under the finance subject; set before the problem
+    // reads its steps, put back after every test.
+    struct TSubject
+    {
+        TQVKSubject Saved = TQVKProblem::Subject;
+        explicit TSubject(TQVKSubject S) { TQVKProblem::Subject = S; }
+        ~TSubject() { TQVKProblem::Subject = Saved; }
+    } Finance{qvkSubjectFinance};
+
     void Play(TQVKProblem &P, QWidget &OnPage, const QByteArray &Review = QByteArray())
     {
         LoadText(P, SocraticDoc());
@@ -419,4 +428,39 @@ TEST_F(Socratic, TheExamplePlaysWithItsHintsAndPoints)
     EXPECT_EQ(Problem.State, qvkComplete);
     EXPECT_EQ(Problem.GetSocraticPointsLeft(), 40);
     SetObjectFactory(QStringLiteral("field"), old);
+}
+
+TEST_F(Socratic, OtherSubjectsDoNotReadTheSocraticElement)
+{
+    TSubject accounting(qvkSubjectAccounting);
+    TQVKProblem problem;
+    Play(problem, Page);
+    for (const char *name : {"intro", "ask", "ask2", "sol"}) {
+        ASSERT_TRUE(problem.FindStep(name)) << name;
+        EXPECT_FALSE(problem.FindStep(name)->Socratic) << name;
+    }
+    // Without navigation targets the exercise ends after the script's steps.
+    EXPECT_EQ(dynamic_cast<TQVKStep *>(problem.CurrentStep)->Name, "ask");
+    problem.NextStep();
+    EXPECT_EQ(problem.State, qvkComplete);
+}
+
+TEST_F(Socratic, TheLastWrongTryWaitsForAHint)
+{
+    Play(Problem, Page);
+    AnswerOf(Problem, "a1")->Status = qvkAnswerIncorrect;
+    AnswerOf(Problem, "a1")->MaxTries = 1;
+    // The last wrong try asks for a hint and leaves the step with its
+    // answers kept: the page has no answer, so the problem must wait for a
+    // hint, not for input (Check Answer would move on with none taken).
+    Presenter.Expect(QStringLiteral("Popup message"), 1);
+    EXPECT_FALSE(Problem.CheckAnswers());
+    EXPECT_FALSE(Current()->HasAnswerControls);
+    EXPECT_EQ(Problem.ObjectManager->GetControlInfoCount(), 0);
+    EXPECT_EQ(Problem.State, qvkWaitingHint);
+
+    // A hint taken then gives the answers back, and the step waits again.
+    Hint("formula")->Select();
+    EXPECT_EQ(Problem.State, qvkWaitingInput);
+    EXPECT_EQ(Problem.ObjectManager->GetControlInfoCount(), 1);
 }

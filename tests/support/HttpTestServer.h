@@ -38,8 +38,9 @@ class THttpTestServer
 {
 public:
     // A stalled handler gives up after this long even if nobody releases it,
-    // so a test that forgets to cannot hang the run.
-    static constexpr int MaxStallMs = 10000;
+    // so a test that forgets to cannot hang the run. Long enough that the
+    // client has surely given up first, however loaded the machine.
+    static constexpr int MaxStallMs = 60000;
     using THandler = std::function<void(const httplib::Request &, httplib::Response &)>;
 
     explicit THttpTestServer(THandler Handler) : m_Handler(std::move(Handler))

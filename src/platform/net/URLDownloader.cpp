@@ -319,6 +319,19 @@ bool TURLDownloader::Send(const QUrl &Target)
     connect(m_Reply, &QNetworkReply::metaDataChanged, this, &TURLDownloader::ReplyMetaData);
     connect(m_Reply, &QNetworkReply::readyRead, this, &TURLDownloader::ReplyReadyRead);
     connect(m_Reply, &QNetworkReply::finished, this, &TURLDownloader::ReplyFinished);
+    // Qt fails some replies without finishing them (a compressed reply that
+    // fails to inflate, or inflates too far): the reply then waits, its
+    // connection paused, until someone aborts it. Give Qt the rest of the
+    // current event to finish the reply itself, then end it here.
+    connect(m_Reply, &QNetworkReply::errorOccurred, this, [this, Reply = m_Reply] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, Reply] {
+                if (m_Reply == Reply && !Reply->isFinished())
+                    ReplyFinished();
+            },
+            Qt::QueuedConnection);
+    });
     connect(m_Reply, &QNetworkReply::downloadProgress, this, [this](qint64 Received, qint64 Total) {
         if (RedirectOf(m_Reply).isValid())
             return; // a hop's own body is not the download
@@ -377,6 +390,17 @@ void TURLDownloader::Abort(const QString &Reason)
     AbortRequested = true;
     if (!Reason.isEmpty() && m_FailCode == StopCode::OK)
         ErrorText = Reason;
+    EndReply();
+}
+
+void TURLDownloader::EndReply()
+{
+    if (m_Reply->error() != QNetworkReply::NoError && !m_Reply->isFinished()) {
+        // Qt has failed the reply already and may not be told twice (it
+        // warns and does nothing): the reply ends with the failure it has.
+        ReplyFinished();
+        return;
+    }
     // Qt finishes an aborted reply at once, so the stop notification has
     // fired when this returns.
     m_Reply->abort();
@@ -389,7 +413,7 @@ void TURLDownloader::Fail(quint32 Code, const QString &Text)
     m_FailCode = Code;
     ErrorText = Text;
     if (m_Reply)
-        m_Reply->abort();
+        EndReply();
 }
 
 bool TURLDownloader::ReplyIsSuccess() const
@@ -500,11 +524,13 @@ void TURLDownloader::ReplyFinished()
     if (!m_Reply)
         return;
     QPointer<TURLDownloader> Self(this);
+    QNetworkReply *Reply = m_Reply;
     ReplyReadyRead(); // whatever arrived with the end of the reply
-    if (!Self || !m_Reply)
+    // A failure found there ends the reply itself (and a listener may have
+    // started the next request meanwhile).
+    if (!Self || m_Reply != Reply)
         return;
 
-    QNetworkReply *Reply = m_Reply;
     m_Reply = nullptr;
     Reply->disconnect(this);
     Reply->deleteLater();

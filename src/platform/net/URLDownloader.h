@@ -212,6 +212,9 @@ private:
     void ReplyReadyRead();
     void ReplyFinished();
     void Fail(quint32 Code, const QString &Text);
+    // Ends the running reply now; its stop notification fires before this
+    // returns.
+    void EndReply();
     void FinishStart(quint32 Code, const QString &Text);
     bool ReplyIsSuccess() const;
 

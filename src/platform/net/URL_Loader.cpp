@@ -11,10 +11,65 @@
 namespace {
 
 TWaitIndicator *g_WaitIndicator = nullptr;
+TWaitClock *g_WaitClock = nullptr;
 
 // After the deadline the request is aborted again on this period until it
 // has stopped, in case an abort did not end it at once.
-constexpr int AbortRetryMs = 100;
+constexpr std::chrono::milliseconds AbortRetry(100);
+
+// The steady clock, woken by a precise timer. A timer may still fire a
+// little early (Qt's coarse timers by up to 5 %), so the alarm looks at the
+// clock when it fires and sleeps again until its time has truly come: a
+// server answering in time must never be cut off.
+class TSteadyClock final : public TWaitClock
+{
+public:
+    TTimePoint Now() const override { return std::chrono::steady_clock::now(); }
+
+    std::unique_ptr<TAlarm> MakeAlarm(std::function<void()> Ring) override
+    {
+        return std::make_unique<TTimerAlarm>(std::move(Ring));
+    }
+
+private:
+    class TTimerAlarm final : public TAlarm
+    {
+    public:
+        explicit TTimerAlarm(std::function<void()> Ring) : m_Ring(std::move(Ring))
+        {
+            m_Timer.setSingleShot(true);
+            m_Timer.setTimerType(Qt::PreciseTimer);
+            QObject::connect(&m_Timer, &QTimer::timeout, &m_Timer, [this] {
+                if (std::chrono::steady_clock::now() < m_When)
+                    Arm();
+                else
+                    m_Ring();
+            });
+        }
+        void Set(TTimePoint When) override
+        {
+            m_When = When;
+            Arm();
+        }
+
+    private:
+        void Arm()
+        {
+            const auto Left = std::chrono::ceil<std::chrono::milliseconds>(m_When - std::chrono::steady_clock::now()).count();
+            m_Timer.start(int(std::clamp<qint64>(Left, 0, std::numeric_limits<int>::max())));
+        }
+
+        std::function<void()> m_Ring;
+        TTimePoint m_When;
+        QTimer m_Timer;
+    };
+};
+
+TWaitClock &WaitClock()
+{
+    static TSteadyClock Steady;
+    return g_WaitClock ? *g_WaitClock : Steady;
+}
 
 // Shows the wait for as long as it lives, so that every way out of
 // LoadAndWait (return or exception) restores the cursor and the windows.
@@ -96,33 +151,22 @@ quint32 TURLLoaderHelper::Run(QIODevice *Target)
         Loop.quit();
     };
 
-    // The deadline is a point on the steady clock, checked whenever the
-    // watch fires: a timer may fire a little early (Qt's coarse timers by up
-    // to 5 %), and a server answering in time must never be cut off.
-    using SteadyClock = std::chrono::steady_clock;
-    const SteadyClock::time_point Deadline = SteadyClock::now() + std::chrono::seconds(TimeoutSeconds);
-    const auto Expired = [&Deadline] { return SteadyClock::now() >= Deadline; };
+    // The deadline is a point on the wait clock, and the alarm rings only
+    // once the clock has passed it.
+    TWaitClock &Clock = WaitClock();
+    const TWaitClock::TTimePoint Deadline = Clock.Now() + std::chrono::seconds(TimeoutSeconds);
+    const auto Expired = [&Clock, Deadline] { return Clock.Now() >= Deadline; };
     const QString TimeoutText = QStringLiteral("The server did not answer within %1 seconds.").arg(TimeoutSeconds);
     const QString QuitText = QStringLiteral("The request was cancelled because the program is ending.");
     bool Terminating = false;
-    QTimer Watch;
-    Watch.setSingleShot(true);
-    Watch.setTimerType(Qt::PreciseTimer);
-    const auto WatchUntilDeadline = [&] {
-        const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Deadline - SteadyClock::now()).count();
-        Watch.start(int(std::clamp<qint64>(Left, 0, std::numeric_limits<int>::max())));
-    };
-    QObject::connect(&Watch, &QTimer::timeout, &Watch, [&]() {
-        if (!Terminating && !Expired()) {
-            WatchUntilDeadline();
-            return;
-        }
+    std::unique_ptr<TWaitClock::TAlarm> Watch;
+    Watch = Clock.MakeAlarm([&] {
         // Past the deadline (or quitting): abort, and again on a short
         // period until the request has stopped.
-        Watch.start(AbortRetryMs);
+        Watch->Set(Clock.Now() + AbortRetry);
         AbortDownload(Terminating ? QuitText : TimeoutText);
     });
-    WatchUntilDeadline();
+    Watch->Set(Deadline);
 
     QObject::connect(Loader, &QObject::destroyed, &Loop, &QEventLoop::quit);
     Loader->DownloadToStream(Target);
@@ -149,13 +193,20 @@ quint32 TURLLoaderHelper::Run(QIODevice *Target)
         // request and wait for its stop.
         if (!Stopped) {
             Terminating = true;
-            Watch.start(AbortRetryMs);
+            Watch->Set(Clock.Now() + AbortRetry);
         }
     }
     return StopCode;
 }
 
 } // namespace
+
+TWaitClock *SetWaitClock(TWaitClock *Clock)
+{
+    TWaitClock *Previous = g_WaitClock;
+    g_WaitClock = Clock;
+    return Previous;
+}
 
 TWaitIndicator *SetWaitIndicator(TWaitIndicator *Indicator)
 {

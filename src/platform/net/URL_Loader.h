@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -63,6 +64,34 @@ public:
 // Installs the process's wait indicator (not owned; null for none, the
 // default, which suits programs without windows). Returns the previous one.
 TWaitIndicator *SetWaitIndicator(TWaitIndicator *Indicator);
+
+// The time LoadAndWait measures its deadline by, and the alarm that wakes it
+// there. The process's clock is the steady clock with a precise Qt timer;
+// tests install one they move themselves, so that what happens at a
+// deadline is decided by the test and not by how busy the machine is.
+class TWaitClock
+{
+public:
+    using TTimePoint = std::chrono::steady_clock::time_point;
+
+    class TAlarm
+    {
+    public:
+        // Destroying an alarm cancels it.
+        virtual ~TAlarm() = default;
+        // Rings once, from the event loop, when the clock has reached When
+        // (never before); a later Set replaces an earlier one.
+        virtual void Set(TTimePoint When) = 0;
+    };
+
+    virtual ~TWaitClock() = default;
+    virtual TTimePoint Now() const = 0;
+    virtual std::unique_ptr<TAlarm> MakeAlarm(std::function<void()> Ring) = 0;
+};
+
+// Installs the clock of every later wait (not owned; null restores the
+// steady clock). Returns the previous one, null for the steady clock.
+TWaitClock *SetWaitClock(TWaitClock *Clock);
 
 class TURL_Loader : public QObject
 {

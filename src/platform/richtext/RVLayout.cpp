@@ -14,6 +14,69 @@ TRVParaLayout::~TRVParaLayout() = default;
 
 namespace {
 
+// A piece longer than this is shaped and drawn in parts of this many
+// characters, from its start on, until the parts leave the visible area.
+// Only a word longer than any line can break makes such a piece, so that
+// letters joining across a part's end do not matter.
+constexpr int DrawnAtOnce = 4096;
+
+// Draws Text on one line from Left (or, right to left, ending at Right)
+// and returns its advance.
+qreal DrawLine(QPainter &Painter, const QString &Text, const QFont &Font, bool RightToLeft, qreal Left,
+               qreal Right, qreal Baseline)
+{
+    QTextLayout tl(Text, Font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    tl.setTextOption(option);
+    tl.beginLayout();
+    QTextLine line = tl.createLine();
+    if (!line.isValid()) {
+        tl.endLayout();
+        return 0;
+    }
+    line.setLineWidth(1);
+    line.setPosition(QPointF(0, 0));
+    tl.endLayout();
+    const qreal advance = line.horizontalAdvance();
+    line.draw(&Painter, QPointF(RightToLeft ? Right - advance : Left, Baseline - line.ascent()));
+    return advance;
+}
+
+} // namespace
+
+void TRVRun::Draw(QPainter &Painter, const TRVPiece &Piece, qreal X, qreal Baseline, const QRectF &Visible) const
+{
+    // The piece alone, on one line of its own: the glyphs and the ascent of
+    // the characters on a line do not depend on the text around them, and
+    // the run's direction is kept so that its mixed-direction lines order
+    // as they did when the run was broken.
+    if (Piece.TextLength <= DrawnAtOnce) {
+        DrawLine(Painter, PieceText(Piece), Font, RightToLeft, X, X + Piece.Width, Baseline);
+        return;
+    }
+    // A right-to-left piece starts at its right end and goes left.
+    qreal left = X, right = X + Piece.Width;
+    const int end = Piece.TextStart + Piece.TextLength;
+    for (int start = Piece.TextStart; start < end;) {
+        if (RightToLeft ? right <= Visible.left() : left >= Visible.right())
+            break;
+        int count = qMin(DrawnAtOnce, end - start);
+        if (start + count < end && Text.at(start + count - 1).isHighSurrogate())
+            --count;
+        const qreal advance = DrawLine(Painter, Text.mid(start, count), Font, RightToLeft, left, right, Baseline);
+        if (RightToLeft)
+            right -= advance;
+        else
+            left += advance;
+        start += count;
+    }
+}
+
+namespace {
+
 // Tab stops every this many pixels where a paragraph sets none.
 constexpr int DefaultTabWidth = 48;
 // Room above and below a break line.
@@ -278,8 +341,12 @@ void TRVLayout::TContext::LayOut(TRVItemContainer &Items, int Width, TRVContaine
 {
     New.Paras.clear();
     New.Width = Width;
-    // Old paragraphs are in item order: one index walks them along.
+    // Old paragraphs are in item order: one index walks them along. At
+    // another width none can be kept, so they go before the new ones come
+    // rather than doubling what a long text holds.
     const bool reuse = Old.Width == Width;
+    if (!reuse)
+        Old.Paras.clear();
     size_t oldNo = 0;
     int y = 0;
     int contentWidth = 0;
@@ -428,19 +495,22 @@ std::unique_ptr<TRVParaLayout> TRVLayout::TContext::LayOutPara(TRVItemContainer 
                 continue;
             }
             TRVRun run;
-            run.Layout = std::make_unique<QTextLayout>(item.ItemText, Fonts[size_t(fi)]);
+            run.Text = item.ItemText;
+            run.Font = Fonts[size_t(fi)];
+            run.RightToLeft = item.ItemText.isRightToLeft();
             run.Color = RVToQColor(fs.Color);
             if (fs.BackColor != rvcolors::clNone)
                 run.BackColor = RVToQColor(fs.BackColor);
+            const int runNo = int(para->Runs.size());
+            para->Runs.push_back(std::move(run));
+            // Shaped here only to be broken into lines: the glyphs are let go
+            // with the layout, so that a text of many runs does not keep
+            // them all.
+            QTextLayout tl(item.ItemText, Fonts[size_t(fi)]);
             QTextOption option;
             option.setWrapMode(noWrap ? QTextOption::NoWrap : QTextOption::WordWrap);
-            run.Layout->setTextOption(option);
-            run.Layout->setCacheEnabled(true);
-            const int runNo = int(para->Runs.size());
-            QTextLayout &tl = *run.Layout;
-            para->Runs.push_back(std::move(run));
+            tl.setTextOption(option);
             tl.beginLayout();
-            int lineNo = 0;
             while (true) {
                 QTextLine tline = tl.createLine();
                 if (!tline.isValid())
@@ -463,7 +533,8 @@ std::unique_ptr<TRVParaLayout> TRVLayout::TContext::LayOutPara(TRVItemContainer 
                 p.Ascent = qRound(tline.ascent()) + vshift;
                 p.Descent = qRound(tline.descent()) - vshift;
                 p.Run = runNo;
-                p.Line = lineNo++;
+                p.TextStart = tline.textStart();
+                p.TextLength = tline.textLength();
                 line.push_back(p);
                 x += p.Width;
                 if (tline.textStart() + tline.textLength() < item.ItemText.size())
@@ -588,16 +659,20 @@ std::unique_ptr<TRVParaLayout> TRVLayout::TContext::LayOutPara(TRVItemContainer 
                     fi.Color = lv->Font.Color;
                 }
                 TRVRun run;
-                run.Layout = std::make_unique<QTextLayout>(text, FontOf(fi, PixelsPerInch));
+                run.Text = text;
+                run.Font = FontOf(fi, PixelsPerInch);
+                run.RightToLeft = text.isRightToLeft();
                 run.Color = RVToQColor(fi.Color);
-                run.Layout->beginLayout();
-                QTextLine tline = run.Layout->createLine();
+                QTextLayout tl(text, run.Font);
+                tl.beginLayout();
+                QTextLine tline = tl.createLine();
                 tline.setLineWidth(UnwrappedWidth);
                 tline.setPosition(QPointF(0, 0));
-                run.Layout->endLayout();
+                tl.endLayout();
                 p.Kind = TRVPiece::pkText;
                 p.Run = int(para->Runs.size());
-                p.Line = 0;
+                p.TextStart = 0;
+                p.TextLength = int(text.size());
                 p.X = x;
                 p.Width = int(std::ceil(tline.horizontalAdvance()));
                 p.Ascent = qRound(tline.ascent());

@@ -1,6 +1,6 @@
 #pragma once
 // The layout of a rich-text document: paragraphs broken into lines of
-// pieces (a piece is a text run's part on one line, shaped with QTextLayout,
+// pieces (a piece is a text run's part on one line, broken with QTextLayout,
 // or one picture, bullet, marker, tab, symbol, hosted control, break line or
 // table), each placed on its line's baseline. Tables hold the layouts of
 // their cells. Coordinates are pixels of the text area, (0, 0) at the top
@@ -25,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-class QTextLayout;
+class QPainter;
 
 struct TRVPiece
 {
@@ -37,7 +37,8 @@ struct TRVPiece
     int Ascent = 0;       // above the line's baseline (VShift applied)
     int Descent = 0;      // below it
     int Run = -1;         // pkText: the run of the paragraph; pkRect: an image of the paragraph or -1
-    int Line = -1;        // pkText: the line of the run's text layout
+    int TextStart = 0;    // pkText: the part of the run's text on this line
+    int TextLength = 0;
     int Table = -1;       // pkTable: the table layout of the paragraph
 };
 
@@ -50,12 +51,24 @@ struct TRVLine
     int PieceCount = 0;
 };
 
-// A text run shaped once: its layout and the colours it draws with.
+// A text run: what its pieces draw. The run is shaped to break it into
+// lines and then let go; a piece's part is shaped again only when it is
+// painted, so that a long text keeps no glyphs of parts nobody looks at.
 struct TRVRun
 {
-    std::unique_ptr<QTextLayout> Layout;
+    QString Text;         // a shared copy of the item's (or marker's) text
+    QFont Font;
     QColor Color;
     QColor BackColor;     // invalid: no background
+    bool RightToLeft = false; // the direction of the whole run, which its lines keep
+
+    // The text of one of its pieces, as drawn.
+    QString PieceText(const TRVPiece &Piece) const { return Text.mid(Piece.TextStart, Piece.TextLength); }
+    // Draws a piece of the run with its left end at X and its baseline at
+    // Baseline, in the painter's pen. Of a piece far wider than a screen
+    // (a word of many thousand letters) only what reaches into Visible is
+    // shaped and drawn.
+    void Draw(QPainter &Painter, const TRVPiece &Piece, qreal X, qreal Baseline, const QRectF &Visible) const;
 };
 
 struct TRVTableLayout;

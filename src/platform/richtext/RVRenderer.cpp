@@ -2,10 +2,12 @@
 
 #include <QPainter>
 #include <QPointer>
-#include <QTextLayout>
 #include <QWidget>
 
 namespace {
+
+// How far glyphs may stand out of their line's box.
+constexpr qreal GlyphOverhang = 32;
 
 QColor Resolve(TColor C, const QColor &Fallback = QColor(0, 0, 0)) { return RVToQColor(C, Fallback); }
 
@@ -153,6 +155,16 @@ void TRVRenderer::Paint(const TRVLayout &Layout, QPainter &Painter, const TRVPai
         const QRect all = Options.Clip.isEmpty() ? QRect(0, 0, Layout.Root().Width, Layout.Height()) : Options.Clip;
         Painter.fillRect(all, Options.Background);
     }
+    // What of the layout can reach the device: lines outside it are not
+    // shaped at all (a long paragraph has many).
+    QRectF visible = Painter.worldTransform().inverted().mapRect(
+        QRectF(0, 0, Painter.device()->width(), Painter.device()->height()));
+    if (Painter.hasClipping())
+        visible = visible.intersected(Painter.clipBoundingRect());
+    if (!Options.Clip.isEmpty())
+        visible = visible.intersected(QRectF(Options.Clip));
+    // Glyphs may reach a little past their line (italics, accents).
+    visible.adjust(-GlyphOverhang, -GlyphOverhang, GlyphOverhang, GlyphOverhang);
     const QColor selColor = Resolve(style->SelColor);
     const QColor selText = Resolve(style->SelTextColor);
     const auto selected = [&](int top) {
@@ -173,8 +185,9 @@ void TRVRenderer::Paint(const TRVLayout &Layout, QPainter &Painter, const TRVPai
             TRVItem &item = *p.Item;
             switch (piece.Kind) {
             case TRVPiece::pkText: {
+                if (!visible.intersects(QRectF(p.LineRect).adjusted(0, 0, 1, 0)))
+                    break;
                 const TRVRun &run = p.Para->Runs[size_t(piece.Run)];
-                QTextLine line = run.Layout->lineAt(piece.Line);
                 QColor color = run.Color;
                 if (sel) {
                     Painter.fillRect(p.LineRect, selColor);
@@ -192,7 +205,7 @@ void TRVRenderer::Paint(const TRVLayout &Layout, QPainter &Painter, const TRVPai
                         Painter.fillRect(p.Rect, back);
                 }
                 Painter.setPen(color);
-                line.draw(&Painter, QPointF(p.Rect.x(), p.Baseline - line.ascent()));
+                run.Draw(Painter, piece, p.Rect.x(), p.Baseline, visible);
                 break;
             }
             case TRVPiece::pkBreak: {

@@ -1,5 +1,8 @@
 #include "platform/richtext/RVView.h"
 
+#include "platform/richtext/RVAccessible.h"
+
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -22,6 +25,9 @@ private:
 
 TRVView::TRVView(QWidget *Parent) : QAbstractScrollArea(Parent)
 {
+    // Before anything below can ask for the view's accessible interface:
+    // Qt keeps the first one made for an object.
+    InstallRVAccessibleFactory();
     FOwnStyle = std::make_unique<TRVStyle>();
     FDocument = std::make_unique<TViewDocument>(*this, FOwnStyle.get());
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -30,6 +36,28 @@ TRVView::TRVView(QWidget *Parent) : QAbstractScrollArea(Parent)
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setAccessibleName(QStringLiteral("Rich text"));
+}
+
+QString TRVView::PlainText() const
+{
+    QString text;
+    const TRVItemContainer &items = FDocument->Items;
+    for (int i = 0; i < items.Count(); ++i) {
+        const TRVItem &item = items.Item(i);
+        if (i > 0 && (!item.SameAsPrev || item.BR))
+            text += QLatin1Char('\n');
+        if (item.IsText()) {
+            text += item.ItemText;
+        } else if (const auto *control = dynamic_cast<const TQVKRVControlItemInfo *>(&item)) {
+            // A label shows a value to be read as it stands (its name is
+            // only what it is, "Value"); other controls by their name.
+            if (auto *label = qobject_cast<QLabel *>(control->Control()); label && !label->text().isEmpty())
+                text += label->text();
+            else if (auto *widget = qobject_cast<QWidget *>(control->Control()))
+                text += widget->accessibleName();
+        }
+    }
+    return text;
 }
 
 TRVView::~TRVView()

@@ -75,6 +75,11 @@ public:
     // The link of a jump number, with its container and index there.
     TRVItem *GetJumpItem(int JumpNo, TRVItemContainer **Container = nullptr, int *ItemNo = nullptr) const;
 
+    // The document's text for a reader: text items as they are, a hosted
+    // label by its text, any other hosted control by its accessible name, a
+    // line feed between paragraphs and at line breaks.
+    QString PlainText() const;
+
     // The whole document at the view's width, hosted controls included.
     QImage RenderToImage() const;
     // Paints the part Clip (document coordinates) with the document's

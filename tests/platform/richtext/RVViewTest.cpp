@@ -1,13 +1,16 @@
 // The view of the rich-text model: line breaking and placing, hosted
 // controls on the baseline, symbols through an installed equation factory,
-// tables with spans, links, incremental layout and painting.
+// tables with spans, links, incremental layout and painting, and the text
+// a screen reader gets.
 
 #include "platform/richtext/RVView.h"
 
 #include "support/ImageProbe.h"
 #include "support/WidgetApp.h"
 
+#include <QAccessible>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,6 +24,17 @@
 using namespace imageprobe;
 
 namespace {
+
+// The width of a piece's text without its trailing spaces, as it draws.
+qreal NaturalWidth(const TRVRun &Run, const TRVPiece &Piece)
+{
+    QTextLayout layout(Run.PieceText(Piece), Run.Font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    return line.naturalTextWidth();
+}
 
 // A control that says how far it reaches below its own text baseline.
 class BaselineEdit : public QLineEdit, public IRVHostedControl
@@ -239,15 +253,18 @@ TEST_F(RVViewTest, TextWrapsWithinTheWidthAndFollowsAlignment)
     view->Format();
     const int width = view->TextWidth();
     int lines = 0;
+    QString drawn; // the run's pieces, in order, hold its text once
     view->Layout().ForEachPiece([&](const TRVPlacedPiece &p) {
         if (p.Piece->ItemNo == 0) {
             ++lines;
             EXPECT_LE(p.Rect.left(), width);
             EXPECT_LE(p.Rect.x() + p.Piece->Width, width + 4); // trailing space may stick out
+            drawn += p.Para->Runs[size_t(p.Piece->Run)].PieceText(*p.Piece);
         }
         return true;
     });
     EXPECT_GE(lines, 2);
+    EXPECT_EQ(drawn, view->Document().Items.Item(0).ItemText);
     const QRect total = view->GetItemRect(1);
     // Many runs of a few words: a run whose first word does not fit after
     // the pieces before it starts the next line.
@@ -261,8 +278,7 @@ TEST_F(RVViewTest, TextWrapsWithinTheWidthAndFollowsAlignment)
             return true;
         tops.insert(p.LineRect.top());
         const auto &run = p.Para->Runs[size_t(p.Piece->Run)];
-        const QTextLine line = run.Layout->lineAt(p.Piece->Line);
-        EXPECT_LE(p.Rect.x() + line.naturalTextWidth(), width + 0.5) << p.Piece->ItemNo;
+        EXPECT_LE(p.Rect.x() + NaturalWidth(run, *p.Piece), width + 0.5) << p.Piece->ItemNo;
         return true;
     });
     EXPECT_GE(tops.size(), 3u);
@@ -435,7 +451,7 @@ TEST_F(RVViewTest, ListMarkersCountPerLevel)
     view->Layout().ForEachPiece([&](const TRVPlacedPiece &p) {
         if (p.Item->StyleNo == rvsListMarker && p.Piece->Kind == TRVPiece::pkText) {
             const TRVRun &run = p.Para->Runs[size_t(p.Piece->Run)];
-            markers << run.Layout->text();
+            markers << run.PieceText(*p.Piece);
         }
         if (p.Item->IsText()) {
             EXPECT_EQ(p.Rect.x(), 30);
@@ -485,6 +501,50 @@ TEST_F(RVViewTest, AppendedContentPaintsAsAFreshLayoutDoes)
                           QStringLiteral(LEDGERLY_BUILD_DIR "/rvview_append_diff.png")));
 }
 
+// A word no line can break stays one piece as wide as the word; drawing
+// it shapes only the part that can be seen, in parts when it is long.
+// Painted whole into a picture as wide as the word, every stretch of it
+// shows ink up to its end, whether it is drawn in one part or many; in
+// the view, the part in sight draws as a short word's does, and the line
+// after it is drawn.
+TEST_F(RVViewTest, WordsWiderThanTheViewDrawAlongTheirWholeWidth)
+{
+    struct Case
+    {
+        const char *What;
+        int Letters;
+    } cases[] = {{"drawn at once", 3000}, {"drawn in parts", 12000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        view->Clear();
+        AddText(QString(c.Letters, QLatin1Char('m')));
+        AddText(QStringLiteral("Total"));
+        view->Format();
+        const QRect word = view->GetItemRect(0);
+        ASSERT_GT(word.width(), c.Letters * 3);
+        QImage whole(word.right() + 20, word.bottom() + 5, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::white);
+        {
+            QPainter painter(&whole);
+            view->PaintDocument(painter, QPoint(view->Document().LeftMargin, view->Document().TopMargin), QRect(),
+                                false);
+        }
+        for (int x = word.left(); x + 500 <= word.right(); x += 500)
+            ASSERT_GT(Ink(whole, QRect(x, word.top(), 500, word.height())), 100) << x;
+        EXPECT_NEAR(InkBounds(whole, QRect(0, word.top(), whole.width(), word.height())).right(), word.right(), 4);
+
+        const QImage shown = view->RenderToImage();
+        const QRect band(0, word.top(), shown.width(), word.height());
+        view->Clear();
+        AddText(QString(100, QLatin1Char('m')));
+        AddText(QStringLiteral("Total"));
+        view->Format();
+        EXPECT_TRUE(SameImage(shown.copy(band), view->RenderToImage().copy(band), 0, 0,
+                              QStringLiteral(LEDGERLY_BUILD_DIR "/rvview_wide_word_diff.png")));
+        EXPECT_GT(Ink(shown, view->GetItemRect(1)), 20);
+    }
+}
+
 TEST(ImageProbeTest, DifferencesBeyondTheToleranceFailAndAreSaved)
 {
     QImage a(20, 10, QImage::Format_ARGB32), b(20, 10, QImage::Format_ARGB32);
@@ -519,4 +579,40 @@ TEST(RVColor, SystemColoursInEitherFormResolveAlike)
     EXPECT_EQ(RVToQColor(TColor(0x80000005u)), QColor(Qt::white));
     EXPECT_EQ(RVToQColor(rvcolors::clNone, Qt::red), QColor(Qt::red));
     EXPECT_EQ(RVToQColor(0x0000FF), QColor(Qt::red));
+}
+
+// A screen reader reads the view's text, not just its name: text items as
+// they stand, a value label by its value, an answer field by its name, a
+// line feed between paragraphs; read-only, any range clamped to the text.
+TEST_F(RVViewTest, ScreenReadersGetTheDocumentsText)
+{
+    AddText(QStringLiteral("Cost of goods sold"));
+    AddText(QStringLiteral("Inventory of "));
+    auto *value = new QLabel(QStringLiteral("$4,200"));
+    value->setAccessibleName(QStringLiteral("Value"));
+    Add(std::make_unique<TQVKRVControlItemInfo>(value, TRVVAlign::Baseline, 0, &sheet));
+    AddText(QStringLiteral(" at the start. Answer: "), 0, false);
+    auto *answer = new QLineEdit;
+    answer->setAccessibleName(QStringLiteral("Answer 1"));
+    Add(std::make_unique<TQVKRVControlItemInfo>(answer, TRVVAlign::Baseline, 0, &sheet));
+    view->Format();
+
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(view.get());
+    ASSERT_TRUE(reader);
+    QAccessibleTextInterface *text = reader->textInterface();
+    ASSERT_TRUE(text);
+    const QString all = QStringLiteral("Cost of goods sold\nInventory of $4,200 at the start. Answer: Answer 1");
+    EXPECT_EQ(text->characterCount(), all.size());
+    EXPECT_EQ(text->text(0, text->characterCount()), all);
+    EXPECT_EQ(text->text(8, 13), "goods");
+    EXPECT_EQ(text->text(-5, 4), "Cost");
+    EXPECT_EQ(text->text(all.size() - 8, all.size() + 50), "Answer 1");
+    EXPECT_EQ(text->text(10, 3), "");
+    EXPECT_TRUE(reader->state().readOnly);
+    EXPECT_EQ(reader->text(QAccessible::Name), "Rich text");
+
+    // The text follows the document.
+    AddText(QStringLiteral("More."));
+    view->Format();
+    EXPECT_TRUE(text->text(0, -1).endsWith("Answer 1\nMore.")) << text->text(0, -1).toStdString();
 }

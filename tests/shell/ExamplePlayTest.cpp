@@ -1,0 +1,315 @@
+// The examples in a student's hands, through the panel: every example is
+// played to its end with wrong and right answers (each right answer taken
+// from the problem's own solution), the socratic example with its hints
+// under the finance subject, and a link in a problem's text answers a click.
+#include "answers/QVKInputField.h"
+#include "answers/QVKInputFieldControls.h"
+#include "problem/QVKFramePanel.h"
+#include "problem/QVKLayoutManager.h"
+#include "problem/QVKObjectManager.h"
+#include "problem/QVKPageSetup.h"
+#include "problem/QVKProblem.h"
+#include "problem/QVKSocratic.h"
+#include "problem/QVKStep.h"
+#include "problem/QVKVariable.h"
+#include "shell/QVKProblemPanel.h"
+#include "utils/HostHooks.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+// The mouse at Pos of the view's page: moved there, or a left click there.
+void Mouse(TRVView *View, QPoint Pos, bool Click)
+{
+    QWidget *page = View->viewport();
+    const QPointF at(Pos);
+    const QPointF global = page->mapToGlobal(at);
+    if (!Click) {
+        QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(page, &move);
+        return;
+    }
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page, &release);
+}
+
+QDir ExamplesDir() { return QDir(QStringLiteral(LEDGERLY_TEST_DATA "/../examples")); }
+
+using B = TQVKProblemPanel::TButton;
+
+// Answers every dialog as a student who reads it and closes it would: a
+// feedback popup with its Done button, anything else with OK.
+class TClosingPresenter : public IMessagePresenter
+{
+public:
+    TClosingPresenter() : m_Previous(SetMessagePresenter(this)) {}
+    ~TClosingPresenter() override { SetMessagePresenter(m_Previous); }
+    void ShowMessage(const QString &Text) override { Shown.append(QStringLiteral("Message: ") + Text); }
+    int RunModal(QObject *Dialog, const QString &Kind, const QString &Text) override
+    {
+        Shown.append(Kind + QStringLiteral(": ") + Text);
+        const int result = Kind == QLatin1String("Popup message") ? 2 : 1;
+        if (Dialog)
+            QMetaObject::invokeMethod(Dialog, "done", Qt::DirectConnection, Q_ARG(int, result));
+        return result;
+    }
+    void ShowModeless(QObject *, const QString &Kind, const QString &Text) override
+    {
+        Shown.append(Kind + QStringLiteral(": ") + Text);
+    }
+    QStringList Shown;
+
+private:
+    IMessagePresenter *m_Previous;
+};
+
+// The subject the problems are read under, put back after the test.
+struct TSubject
+{
+    TQVKSubject Saved = TQVKProblem::Subject;
+    explicit TSubject(TQVKSubject S) { TQVKProblem::Subject = S; }
+    ~TSubject() { TQVKProblem::Subject = Saved; }
+};
+
+class ExamplePlay : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterValueObjectKinds();
+        RegisterAnswerObjectKinds();
+        InstallQVKFramePanels();
+    }
+    void SetUp() override { NewPanel(); }
+    void TearDown() override { Panel.reset(); }
+    void NewPanel()
+    {
+        Panel.reset();
+        Panel = std::make_unique<TQVKProblemPanel>();
+        Panel->Form()->resize(882, 522);
+        Panel->Form()->show();
+    }
+
+    TQVKProblem &P() { return *Panel->Problem(); }
+    TQVKStep *Current() { return dynamic_cast<TQVKStep *>(P().CurrentStep); }
+
+    struct TPlaced
+    {
+        TQVKInputField *Field;
+        TQVKEqEditorField *Editor;
+    };
+    // The answer fields on the page that still take an answer.
+    std::vector<TPlaced> OpenFields()
+    {
+        std::vector<TPlaced> open;
+        for (const auto &info : P().ObjectManager->ControlInfos) {
+            auto *field = dynamic_cast<TQVKInputField *>(info->Object);
+            auto *editor = dynamic_cast<TQVKEqEditorField *>(info->Control.data());
+            if (field && editor && field->IsAnswerControl(info.get()) && !editor->ReadOnly())
+                open.push_back({field, editor});
+        }
+        return open;
+    }
+    // The right answer as a student types it from the problem's own
+    // solution: an amount's template pads it with blanks ("$ 572.66"),
+    // which nobody types.
+    static QString RightAnswer(TQVKInputField *Field)
+    {
+        QString text;
+        Field->GetCorrectAnswerText(-1, text);
+        return text.remove(QLatin1Char(' '));
+    }
+    // Types Answer into every open field (the right one when Answer is
+    // empty) and presses Check Answer; a feedback popup left open is then
+    // closed as the student would close it.
+    void Answer(const QString &Answer = QString())
+    {
+        for (const TPlaced &p : OpenFields()) {
+            p.Editor->Clear();
+            p.Editor->TypeText(Answer.isEmpty() ? RightAnswer(p.Field) : Answer);
+            Answered.insert(p.Field);
+        }
+        ASSERT_TRUE(Panel->Button(B::btnCheckAnswer)->isEnabled()) << "Check Answer off with every answer typed";
+        Panel->Button(B::btnCheckAnswer)->click();
+        ClosePopup();
+    }
+    void ClosePopup()
+    {
+        if (auto *popup = qobject_cast<QWidget *>(P().PopupMessage.data()))
+            popup->close();
+        QCoreApplication::processEvents();
+    }
+    // Plays on to the end: each open field first wrong, then right;
+    // Continue through every pause.
+    void PlayToTheEnd(const QString &File)
+    {
+        std::set<TQVKInputField *> triedWrong;
+        for (int move = 0; move < 60 && P().State != qvkComplete; ++move) {
+            switch (P().State) {
+            case qvkWaitingInput: {
+                const std::vector<TPlaced> open = OpenFields();
+                ASSERT_FALSE(open.empty()) << File.toStdString() << ": waits for input with no answer on the page";
+                const bool fresh = !triedWrong.count(open.front().Field);
+                for (const TPlaced &p : open)
+                    triedWrong.insert(p.Field);
+                ASSERT_NO_FATAL_FAILURE(Answer(fresh ? QStringLiteral("987654321") : QString()));
+                break;
+            }
+            case qvkPaused:
+                ASSERT_TRUE(Panel->Button(B::btnContinue)->isVisible()) << File.toStdString();
+                Panel->Button(B::btnContinue)->click();
+                ClosePopup();
+                break;
+            default:
+                FAIL() << File.toStdString() << ": stuck in state " << int(P().State);
+            }
+        }
+        ASSERT_EQ(P().State, qvkComplete) << File.toStdString();
+    }
+
+    TClosingPresenter Presenter;
+    std::unique_ptr<TQVKProblemPanel> Panel;
+    std::set<TQVKInputField *> Answered;
+};
+
+} // namespace
+
+TEST_F(ExamplePlay, EveryExampleAsksSomethingAndPlaysToItsEnd)
+{
+    const QStringList files =
+        ExamplesDir().entryList({QStringLiteral("*.qvk"), QStringLiteral("*.zip")}, QDir::Files, QDir::Name);
+    ASSERT_GE(files.size(), 6);
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        // A socratic example is made for the finance subject, where its
+        // hints and navigation are read; the others play as accounting.
+        TSubject subject(qvkSubjectAccounting);
+        NewPanel();
+        Panel->LoadFile(ExamplesDir().filePath(file), false, false);
+        ASSERT_TRUE(Panel->Problem());
+        if (P().ProblemType == qvkSocraticEx) {
+            TQVKProblem::Subject = qvkSubjectFinance;
+            NewPanel();
+            Panel->LoadFile(ExamplesDir().filePath(file), false, false);
+            ASSERT_TRUE(Panel->Problem());
+        }
+        Answered.clear();
+        ASSERT_NO_FATAL_FAILURE(PlayToTheEnd(file));
+        EXPECT_FALSE(Answered.empty()) << "an example that asks nothing";
+        for (TQVKInputField *f : Answered)
+            EXPECT_TRUE(f->IsCorrect()) << f->Name().toStdString() << " = " << f->Response.toStdString();
+        EXPECT_TRUE(P().Log.isEmpty()) << P().Log.join('\n').toStdString();
+        EXPECT_TRUE(Panel->RowButtons().empty() || !Panel->Button(B::btnCheckAnswer)->isVisible());
+    }
+}
+
+// The socratic example under finance: the last wrong try waits for a hint;
+// the link hint brings the answer back with a hot link in the text, which
+// answers a click; a navigating hint leads on to the end.
+TEST_F(ExamplePlay, TheSocraticExamplePlaysWithItsHintsUnderFinance)
+{
+    TSubject finance(qvkSubjectFinance);
+    NewPanel();
+    std::vector<std::pair<QString, QString>> links;
+    Panel->OnLinkClicked = [&](const QString &Name, const QString &Text) { links.push_back({Name, Text}); };
+    Panel->LoadFile(ExamplesDir().filePath(QStringLiteral("socratic-cogs.qvk")), false, false);
+    ASSERT_TRUE(Panel->Problem());
+    ASSERT_EQ(Current()->Name, "ask");
+    ASSERT_TRUE(Current()->Socratic);
+
+    for (int tries = 0; tries < 10 && P().State == qvkWaitingInput; ++tries)
+        ASSERT_NO_FATAL_FAILURE(Answer(QStringLiteral("1")));
+    EXPECT_EQ(P().State, qvkWaitingHint);
+    EXPECT_TRUE(OpenFields().empty());
+    EXPECT_EQ(Panel->StatusText(), TQVKProblemPanel::SelectHintText);
+    EXPECT_FALSE(Panel->Button(B::btnCheckAnswer)->isVisible() && Panel->Button(B::btnCheckAnswer)->isEnabled());
+
+    // The link hint: the answer comes back, with the hint's link after the
+    // step's text.
+    TQVKSocraticHint *formula = Current()->Socratic->FindHint(QStringLiteral("formula"));
+    ASSERT_TRUE(formula);
+    formula->Select();
+    EXPECT_EQ(P().State, qvkWaitingInput);
+    EXPECT_EQ(OpenFields().size(), 1u);
+
+    auto *frame = qobject_cast<TQVKFramePanel *>(P().LayoutManager->GetFrame(0)->PanelObject.data());
+    ASSERT_TRUE(frame);
+    TRVView *view = frame->View();
+    int linkItem = -1;
+    for (int i = 0; i < view->ItemCount(); ++i)
+        if (view->Document().Items.Item(i).IsText() && view->Document().Items.Item(i).ItemText == "The formula")
+            linkItem = i;
+    ASSERT_GE(linkItem, 0);
+    const TFontInfo &style = view->Style()->TextStyles[view->Document().Items.Item(linkItem).StyleNo];
+    EXPECT_TRUE(style.Jump);
+    EXPECT_EQ(style.HoverColor, RGBColor(0, 0, 255));
+    const QPoint at = view->GetItemRect(linkItem).center() - QPoint(0, view->VScrollPos());
+    Mouse(view, at, false);
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    Mouse(view, at, true);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].second, "The formula");
+
+    // A navigating hint costs its points and leads to its step; the rest is
+    // answered right.
+    TQVKSocraticHint *avail = Current()->Socratic->FindHint(QStringLiteral("avail_step"));
+    ASSERT_TRUE(avail);
+    const int before = P().GetSocraticPointsLeft();
+    avail->Select();
+    EXPECT_EQ(Current()->Name, "avail_step");
+    EXPECT_EQ(P().GetSocraticPointsLeft(), before - 20);
+    for (int move = 0; move < 10 && P().State != qvkComplete; ++move) {
+        if (P().State == qvkPaused)
+            Panel->Button(B::btnContinue)->click();
+        else
+            ASSERT_NO_FATAL_FAILURE(Answer());
+    }
+    EXPECT_EQ(P().State, qvkComplete);
+    EXPECT_EQ(Current()->Name, "well_done");
+    ASSERT_TRUE(P().SocraticHistory);
+    EXPECT_TRUE(P().SocraticHistory->contains("avail_step")) << P().SocraticHistory->join(',').toStdString();
+}
+
+// A run in the standard hyperlink style (number 7) of a loaded problem's
+// own text is hot: the hand cursor over it, and a click reaches the panel's
+// link handler with the run's tag and text.
+TEST_F(ExamplePlay, AHyperlinkStyleRunInAProblemAnswersAClick)
+{
+    std::vector<std::pair<QString, QString>> links;
+    Panel->OnLinkClicked = [&](const QString &Name, const QString &Text) { links.push_back({Name, Text}); };
+    Panel->LoadStream("<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><objects/><windows><window name=\"w\">"
+                      "<step name=\"s\"><rvxml><document stringtags=\"1\"><text>Read </text>"
+                      "<text textstyleno=\"7\" tag=\"https://example.org/notes\" br=\"0\">the notes</text>"
+                      "<text br=\"0\"> first.</text></document></rvxml></step></window></windows>"
+                      "<layout type=\"full\"><frame window=\"w\"/></layout><controller><display step=\"s\"/>"
+                      "</controller></qvk>",
+                      false, -1, -1, false);
+    ASSERT_TRUE(Panel->Problem());
+    auto *frame = qobject_cast<TQVKFramePanel *>(P().LayoutManager->GetFrame(0)->PanelObject.data());
+    ASSERT_TRUE(frame);
+    TRVView *view = frame->View();
+    ASSERT_GE(view->ItemCount(), 2);
+    ASSERT_EQ(view->Document().Items.Item(1).ItemText, "the notes");
+    EXPECT_EQ(view->Style()->TextStyles[7].StyleName, "_Hyperlink");
+
+    const QPoint at = view->GetItemRect(1).center() - QPoint(0, view->VScrollPos());
+    Mouse(view, at, false);
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    Mouse(view, at, true);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].first, "https://example.org/notes");
+    EXPECT_EQ(links[0].second, "the notes");
+    // Plain text beside it is not a link.
+    Mouse(view, view->GetItemRect(0).center() - QPoint(0, view->VScrollPos()), true);
+    EXPECT_EQ(links.size(), 1u);
+}

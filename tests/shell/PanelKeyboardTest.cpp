@@ -1,0 +1,564 @@
+// The panel in a student's hands, driven by key scripts: the keys go to
+// whatever has the keyboard focus, as they do for a person. Feedback popups
+// take the keys while open and give them back; the focus lands on the answer
+// that waits after every action; Tab stops only where a mark shows; the
+// page is laid out afresh after resizing; a long answer keeps its caret in
+// view; the socratic hints are bought from a menu; answer fields carry names
+// a screen reader can say.
+#include "answers/QVKInputField.h"
+#include "answers/QVKInputFieldControls.h"
+#include "problem/QVKObjectManager.h"
+#include "problem/QVKPageSetup.h"
+#include "problem/QVKPopupMsg.h"
+#include "problem/QVKProblem.h"
+#include "problem/QVKSocratic.h"
+#include "problem/QVKStep.h"
+#include "problem/QVKVariable.h"
+#include "shell/QVKProblemPanel.h"
+#include "support/ImageProbe.h"
+#include "support/Printers.h"
+#include "support/ScriptedPresenter.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Popup = QStringLiteral("Popup message");
+const QString CorrectPopup = QStringLiteral("Correct popup");
+const QString HintConfirmation = QStringLiteral("Hint confirmation");
+
+QString Example(const char *Name) { return QStringLiteral(LEDGERLY_TEST_DATA "/../examples/") + QLatin1String(Name); }
+
+using B = TQVKProblemPanel::TButton;
+
+// Runs the event loop's pending work: activation, posted deletions and
+// queued calls (no waiting on any clock).
+void Settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+// What a person's key press does: it goes to the widget with the keyboard
+// focus of the active window (or of the open popup menu).
+void Key(int KeyCode, Qt::KeyboardModifiers Modifiers = Qt::NoModifier, const QString &Text = QString())
+{
+    QWidget *target = QApplication::activePopupWidget();
+    if (!target)
+        target = QApplication::focusWidget();
+    ASSERT_TRUE(target) << "no widget has the keyboard";
+    QKeyEvent override(QEvent::ShortcutOverride, KeyCode, Modifiers, Text);
+    QApplication::sendEvent(target, &override);
+    QKeyEvent press(QEvent::KeyPress, KeyCode, Modifiers, Text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, KeyCode, Modifiers, Text);
+    QApplication::sendEvent(target, &release);
+    Settle();
+}
+
+void Type(const QString &Text)
+{
+    for (QChar c : Text)
+        Key(c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+}
+
+// With LEDGERLY_SHOT_DIR set, keeps a picture of what a test looked at, for
+// a person to review.
+void Shot(const QString &Name, const QImage &Image)
+{
+    const QByteArray dir = qgetenv("LEDGERLY_SHOT_DIR");
+    if (!dir.isEmpty())
+        Image.save(QString::fromLocal8Bit(dir) + QStringLiteral("/focus-") + Name + QStringLiteral(".png"));
+}
+
+QString FocusName()
+{
+    QWidget *w = QApplication::focusWidget();
+    if (!w)
+        return QStringLiteral("(none)");
+    return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->accessibleName();
+}
+
+// Modeless popups are shown for real (the scripted presenter only records
+// them), so that the keyboard can find them.
+class TShowingPresenter : public TScriptedPresenter
+{
+public:
+    void ShowModeless(QObject *Dialog, const QString &Kind, const QString &Text) override
+    {
+        TScriptedPresenter::ShowModeless(Dialog, Kind, Text);
+        IMessagePresenter::ShowModeless(Dialog, Kind, Text);
+        Settle();
+    }
+    // A modal dialog answered by a key pressed on whatever it focused when
+    // shown; the dialog must have taken the keyboard.
+    void ExpectKey(const QString &Kind, int KeyCode)
+    {
+        Expect(Kind, [KeyCode](QObject *Object) {
+            auto *dialog = qobject_cast<QDialog *>(Object);
+            if (!dialog)
+                return 0;
+            dialog->show();
+            Settle();
+            EXPECT_EQ(QApplication::activeWindow(), dialog);
+            EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == dialog)
+                << FocusName().toStdString();
+            // A popup may free itself as soon as it closes.
+            int result = -1;
+            QObject::connect(dialog, &QDialog::finished, [&result](int Result) { result = Result; });
+            QPointer<QDialog> alive(dialog);
+            Key(KeyCode);
+            EXPECT_TRUE(!alive || !alive->isVisible());
+            EXPECT_NE(result, -1) << "the key did not close the dialog";
+            return result;
+        });
+    }
+};
+
+class KeyboardTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterValueObjectKinds();
+        RegisterAnswerObjectKinds();
+        InstallQVKFramePanels();
+    }
+    void SetUp() override { Panel = std::make_unique<TQVKProblemPanel>(); }
+    void TearDown() override
+    {
+        Panel.reset();
+        Settle();
+    }
+    // Loads and shows the panel as the player does: window up and active.
+    void Open(const QByteArray &Document)
+    {
+        Panel->LoadStream(Document, false, -1, -1, false);
+        Show();
+    }
+    void OpenFile(const QString &File)
+    {
+        Panel->LoadFile(File, false, false);
+        Show();
+    }
+    void Show()
+    {
+        ASSERT_TRUE(Panel->Problem());
+        Panel->Form()->resize(882, 522);
+        Panel->Form()->show();
+        Panel->Form()->activateWindow();
+        Settle();
+    }
+
+    TQVKProblem &P() { return *Panel->Problem(); }
+    TQVKEqEditorField *Field(const QString &Name)
+    {
+        for (const auto &info : P().ObjectManager->ControlInfos)
+            if (info->Object && info->Object->Name() == Name)
+                if (auto *e = dynamic_cast<TQVKEqEditorField *>(info->Control.data()))
+                    return e;
+        return nullptr;
+    }
+    QWidget *OpenPopup() { return qobject_cast<QWidget *>(P().PopupMessage.data()); }
+
+    TShowingPresenter Presenter;
+    std::unique_ptr<TQVKProblemPanel> Panel;
+};
+
+// One field (2 x 3) with three tries, a pause, an end.
+QByteArray Exercise(const QString &Before = QStringLiteral("Two times three: "))
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><meta name=\"problemtype\" value=\"exercise\"/><objects>"
+               "<field name=\"x\" rule=\"numeric\" maxtries=\"3\"><solution><expr>6</expr></solution></field>"
+               "<field name=\"y\" rule=\"numeric\" maxtries=\"3\"><solution><expr>1</expr></solution></field></objects>"
+               "<windows><window name=\"w\">"
+               "<step name=\"ask\"><rvxml><document><text>%1</text><control br=\"0\">x</control>"
+               "<text>Now one: </text><control br=\"0\">y</control></document></rvxml></step>"
+               "<step name=\"why\" pause=\"1\"><rvxml><document><text>Because.</text></document></rvxml></step>"
+               "<step name=\"end\"><rvxml><document><text>Done.</text></document></rvxml></step>"
+               "</window></windows><layout type=\"full\"><frame window=\"w\"/></layout><controller>"
+               "<display step=\"ask\"/><display step=\"why\"/><display step=\"end\"/></controller></qvk>")
+        .arg(Before)
+        .toUtf8();
+}
+
+// ---------------------------------------------------------------------------
+// Feedback popups and the keyboard
+
+// The wrong-answer popup takes the keys when it opens; while it is open the
+// page's Check Answer and Enter use no try; each of its keys closes it and
+// the focus comes back to the first answer that waits.
+TEST_F(KeyboardTest, WrongAnswerPopupTakesTheKeysAndGivesThemBack)
+{
+    struct Case
+    {
+        const char *Name;
+        int Key;
+    };
+    for (const Case &c : {Case{"Enter", Qt::Key_Return}, Case{"Escape", Qt::Key_Escape}, Case{"Space", Qt::Key_Space}}) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        Open(Exercise());
+        const int shown = Presenter.Count(Popup);
+        TQVKEqEditorField *x = Field(QStringLiteral("x"));
+        ASSERT_TRUE(x);
+        ASSERT_EQ(QApplication::focusWidget(), x) << FocusName().toStdString();
+        Type(QStringLiteral("5"));
+        Key(Qt::Key_Tab, Qt::ControlModifier);
+        Type(QStringLiteral("1"));
+        Key(Qt::Key_Return); // both answered: the check
+        ASSERT_EQ(Presenter.Count(Popup), shown + 1);
+        QWidget *popup = OpenPopup();
+        ASSERT_TRUE(popup && popup->isVisible());
+        EXPECT_EQ(QApplication::activeWindow(), popup);
+        ASSERT_TRUE(popup->isAncestorOf(QApplication::focusWidget())) << FocusName().toStdString();
+        EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Done"));
+        if (c.Key == Qt::Key_Return)
+            Shot(QStringLiteral("popup"), popup->grab().toImage());
+
+        // The page does nothing while the popup is open.
+        EXPECT_TRUE(Panel->FlowPopupOpen());
+        Panel->Button(B::btnCheckAnswer)->click();
+        Panel->EnterPressed();
+        EXPECT_EQ(Presenter.Count(Popup), shown + 1);
+
+        Key(c.Key);
+        EXPECT_FALSE(OpenPopup());
+        EXPECT_FALSE(Panel->FlowPopupOpen());
+        EXPECT_EQ(Presenter.Count(Popup), shown + 1) << "a key on the popup used another try";
+        EXPECT_EQ(QApplication::activeWindow(), Panel->Form());
+        EXPECT_EQ(QApplication::focusWidget(), Field(QStringLiteral("x"))) << FocusName().toStdString();
+        TearDown();
+    }
+}
+
+// The praise popup and the final-answer popup take the keys too; after the
+// praise the status line says Continue, and that button has the focus.
+TEST_F(KeyboardTest, ModalPopupsAreAnsweredByKeysAndFocusFollowsTheStatusLine)
+{
+    // Similar Exercise loads the file again.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("exercise.qvk"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(Exercise());
+    }
+    OpenFile(file);
+    Type(QStringLiteral("6"));
+    Key(Qt::Key_Return); // the second field waits: Enter moves on
+    EXPECT_EQ(QApplication::focusWidget(), Field(QStringLiteral("y")));
+    Type(QStringLiteral("1"));
+    Presenter.ExpectKey(CorrectPopup, Qt::Key_Return);
+    Key(Qt::Key_Return);
+    ASSERT_EQ(P().State, qvkPaused);
+    EXPECT_EQ(Panel->StatusText(), TQVKProblemPanel::PressContinueText);
+    EXPECT_EQ(QApplication::focusWidget(), Panel->Button(B::btnContinue)) << FocusName().toStdString();
+    Key(Qt::Key_Return);
+    ASSERT_EQ(P().State, qvkComplete);
+    EXPECT_EQ(QApplication::focusWidget(), Panel->Button(B::btnSimilarExercise)) << FocusName().toStdString();
+
+    // Similar Exercise from the keyboard: the new page's first field.
+    Key(Qt::Key_Space);
+    ASSERT_EQ(P().State, qvkWaitingInput);
+    EXPECT_EQ(QApplication::focusWidget(), Field(QStringLiteral("x"))) << FocusName().toStdString();
+
+    // Wrong on every try: the last popup is modal and Escape ends it.
+    for (int i = 0; i < 2; ++i) {
+        Type(QStringLiteral("5"));
+        Key(Qt::Key_Tab, Qt::ControlModifier);
+        Type(QStringLiteral("5"));
+        Key(Qt::Key_Return);
+        ASSERT_TRUE(OpenPopup());
+        Key(Qt::Key_Escape);
+        Field(QStringLiteral("x"))->Clear();
+        Field(QStringLiteral("y"))->Clear();
+        Field(QStringLiteral("x"))->setFocus();
+    }
+    Type(QStringLiteral("5"));
+    Key(Qt::Key_Tab, Qt::ControlModifier);
+    Type(QStringLiteral("5"));
+    Presenter.ExpectKey(Popup, Qt::Key_Escape);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(P().State, qvkPaused);
+    EXPECT_EQ(QApplication::focusWidget(), Panel->Button(B::btnContinue)) << FocusName().toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// Focus after the page changes
+
+TEST_F(KeyboardTest, StartOverAndDetourLeaveTheFocusOnWhatWaits)
+{
+    Open(Exercise());
+    Type(QStringLiteral("4"));
+    // Tab: from the last field along the page; Check Answer waits for both
+    // answers, so the next stop is Start Over.
+    Key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_FALSE(Panel->Button(B::btnCheckAnswer)->isEnabled());
+    Key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), Panel->Button(B::btnStartOver)) << FocusName().toStdString();
+    Key(Qt::Key_Space);
+    EXPECT_TRUE(Field(QStringLiteral("x"))->IsEmpty());
+    // Start Over is disabled now: the focus must not stay on it.
+    EXPECT_FALSE(Panel->Button(B::btnStartOver)->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), Field(QStringLiteral("x"))) << FocusName().toStdString();
+
+    // A detour of a guided solution: its first step pauses, so Continue.
+    TearDown();
+    SetUp();
+    OpenFile(Example("depreciation.qvk"));
+    P().RequestDetour(QStringLiteral("task"));
+    Settle();
+    ASSERT_EQ(P().State, qvkPaused);
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_EQ(focus, Panel->Button(B::btnContinue)) << FocusName().toStdString();
+}
+
+// Every Tab stop of every example is a visible, enabled control that looks
+// different while it has the focus.
+TEST_F(KeyboardTest, TabStopsAreVisibleAndMarked)
+{
+    for (const char *file : {"depreciation.qvk", "bank-reconciliation.qvk", "interest.qvk", "inventory.qvk",
+                             "socratic-cogs.qvk", "petty-cash-package.zip"}) {
+        SCOPED_TRACE(file);
+        SetUp();
+        OpenFile(Example(file));
+        QList<QWidget *> seen;
+        for (int i = 0; i < 12; ++i) {
+            QWidget *w = QApplication::focusWidget();
+            ASSERT_TRUE(w) << "step " << i;
+            EXPECT_TRUE(w->isVisible() && w->isEnabled()) << FocusName().toStdString();
+            EXPECT_TRUE(Panel->Form()->isAncestorOf(w)) << FocusName().toStdString();
+            // The mark may lie round the control, drawn by what holds it.
+            const auto look = [w] {
+                QWidget *holder = w->parentWidget() ? w->parentWidget() : w;
+                return holder->grab(w->geometry().adjusted(-3, -3, 3, 3)).toImage();
+            };
+            const QImage focused = look();
+            Key(Qt::Key_Tab);
+            if (QApplication::focusWidget() != w) {
+                EXPECT_FALSE(imageprobe::SameImage(look(), focused, 0, 0,
+                                                   QStringLiteral("focus-mark-diff.png")))
+                    << "no focus mark on " << (QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ')
+                                               + w->accessibleName()).toStdString();
+            }
+            if (seen.contains(w))
+                break;
+            seen.append(w);
+        }
+        TearDown();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Resizing
+
+// A page made narrow and wide again looks as a page opened at that size:
+// the same text wrap, frames and controls, on screen as in a fresh render.
+TEST_F(KeyboardTest, ResizedPageMatchesAFreshRender)
+{
+    const QString words = QStringLiteral(
+        "A shop starts the year with inventory, buys goods during the year and counts what is left at the end; "
+        "the cost of goods sold is what went out of the door, and every line of this text wraps at the page's edge. ");
+    const QByteArray document = Exercise(words + words + QStringLiteral("Two times three: "));
+    Open(document);
+    Shot(QStringLiteral("before-resize"), Panel->Form()->grab().toImage());
+    for (const QSize size : {QSize(600, 400), QSize(1200, 700), QSize(500, 600), QSize(760, 480)}) {
+        Panel->Form()->resize(size);
+        Settle();
+    }
+    QApplication::focusWidget()->clearFocus();
+    Settle();
+    const QImage resized = Panel->Form()->grab().toImage();
+    const QImage onScreen = Panel->Form()->screen()->grabWindow(Panel->Form()->winId()).toImage();
+
+    TQVKProblemPanel fresh;
+    fresh.Form()->resize(760, 480);
+    fresh.LoadStream(document, false, -1, -1, false);
+    fresh.Form()->show();
+    Settle();
+    if (QApplication::focusWidget())
+        QApplication::focusWidget()->clearFocus();
+    Settle();
+    const QImage expected = fresh.Form()->grab().toImage();
+    Shot(QStringLiteral("after-resize"), resized);
+    Shot(QStringLiteral("after-resize-screen"), onScreen);
+    EXPECT_TRUE(imageprobe::SameImage(resized, expected, 8, 0, QStringLiteral("resize-diff.png")));
+    if (!onScreen.isNull() && onScreen.size() == expected.size()) {
+        EXPECT_TRUE(imageprobe::SameImage(onScreen.convertToFormat(expected.format()), expected, 8, 0,
+                                          QStringLiteral("resize-screen-diff.png")));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Long answers
+
+TEST_F(KeyboardTest, LongAnswerKeepsTheCaretInView)
+{
+    Open(Exercise());
+    TQVKEqEditorField *x = Field(QStringLiteral("x"));
+    ASSERT_EQ(QApplication::focusWidget(), x);
+    QWidget *host = x->parentWidget();
+    for (int i = 0; i < 120; ++i)
+        Type(QStringLiteral("7"));
+    Settle();
+    // Grown to the host's edge and no further; the caret at the visible end.
+    EXPECT_LE(x->x() + x->width(), host->width());
+    EXPECT_GT(x->ScrollX(), 0);
+    const QRect caret = x->CaretRect();
+    ASSERT_FALSE(caret.isNull());
+    EXPECT_TRUE(x->rect().contains(caret)) << caret.x() << " in width " << x->width();
+    EXPECT_GT(caret.x(), x->width() / 2);
+
+    // Home brings the start back; End the end again.
+    Key(Qt::Key_Home);
+    EXPECT_EQ(x->ScrollX(), 0);
+    EXPECT_TRUE(x->rect().contains(x->CaretRect()));
+    Key(Qt::Key_End);
+    EXPECT_GT(x->ScrollX(), 0);
+    EXPECT_TRUE(x->rect().contains(x->CaretRect()));
+    EXPECT_EQ(x->GetText(), QString(120, QLatin1Char('7')));
+    Shot(QStringLiteral("long-answer"), Panel->Form()->grab().toImage());
+}
+
+// ---------------------------------------------------------------------------
+// Socratic hints
+
+// Socratic data is read under the finance subject; the player is set to it
+// for the length of a test.
+class TFinanceSubject
+{
+public:
+    TFinanceSubject() : m_Saved(TQVKProblem::Subject) { TQVKProblem::Subject = qvkSubjectFinance; }
+    ~TFinanceSubject() { TQVKProblem::Subject = m_Saved; }
+
+private:
+    TQVKSubject m_Saved;
+};
+
+TEST_F(KeyboardTest, HintsMenuOffersTheStepsHintsAndTakesOneByKeys)
+{
+    TFinanceSubject finance;
+    OpenFile(Example("socratic-cogs.qvk"));
+    ASSERT_EQ(P().State, qvkWaitingInput);
+    const std::vector<B> row = Panel->RowButtons();
+    ASSERT_NE(std::find(row.begin(), row.end(), B::btnHints), row.end());
+    EXPECT_EQ(QApplication::focusWidget(), Field(QStringLiteral("cogs"))) << FocusName().toStdString();
+
+    // Tab along the row to Hints; Space opens the menu with the first hint
+    // active.
+    while (QApplication::focusWidget() != Panel->Button(B::btnHints)) {
+        QWidget *before = QApplication::focusWidget();
+        Key(Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), before);
+    }
+    Key(Qt::Key_Space);
+    QMenu *menu = Panel->HintsMenu();
+    ASSERT_TRUE(menu->isVisible());
+    ASSERT_EQ(QApplication::activePopupWidget(), menu);
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        texts << a->text();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Work out the goods available for sale first (20 points)"),
+                                  QStringLiteral("Show me the formula (10 points)"),
+                                  QStringLiteral("Show the complete solution (60 points)")}));
+    ASSERT_TRUE(menu->activeAction());
+    EXPECT_EQ(menu->activeAction(), menu->actions().first());
+    {
+        // The menu over the page, as the student sees it.
+        QImage page = Panel->Form()->grab().toImage();
+        QPainter painter(&page);
+        painter.drawImage(Panel->Form()->mapFromGlobal(menu->pos()), menu->grab().toImage());
+        painter.end();
+        Shot(QStringLiteral("hint-menu"), page);
+    }
+
+    // Escape closes the menu and takes nothing.
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(P().GetTakenHintCount(), 0);
+
+    // Down to the formula link; Enter; the cost is confirmed with Escape
+    // (declined), then again with Enter.
+    Panel->Button(B::btnHints)->setFocus();
+    Key(Qt::Key_Space);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(menu->activeAction(), menu->actions().at(1));
+    Presenter.ExpectKey(HintConfirmation, Qt::Key_Escape);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(P().GetTakenHintCount(), 0);
+    EXPECT_TRUE(Presenter.Last(HintConfirmation).Text.contains(QStringLiteral("10 points")));
+
+    Panel->Button(B::btnHints)->setFocus();
+    Key(Qt::Key_Space);
+    Key(Qt::Key_Down);
+    Presenter.ExpectKey(HintConfirmation, Qt::Key_Return);
+    Key(Qt::Key_Return);
+    ASSERT_EQ(P().GetTakenHintCount(), 1);
+    // The link was added to the step; it is not offered a second time.
+    Panel->Button(B::btnHints)->setFocus();
+    Key(Qt::Key_Space);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_FALSE(menu->actions().at(1)->isEnabled());
+    Key(Qt::Key_Escape);
+
+    // Going through goods available for sale: the new step's field waits.
+    Panel->Button(B::btnHints)->setFocus();
+    Key(Qt::Key_Space);
+    Presenter.ExpectKey(HintConfirmation, Qt::Key_Return);
+    Key(Qt::Key_Return);
+    ASSERT_EQ(P().GetTakenHintCount(), 2);
+    EXPECT_EQ(P().CurrentStep, P().FindStep(QStringLiteral("avail_step")));
+    EXPECT_EQ(QApplication::focusWidget(), Field(QStringLiteral("avail"))) << FocusName().toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// Names for a screen reader
+
+TEST_F(KeyboardTest, AnswerFieldsAreNamedForAPerson)
+{
+    struct Case
+    {
+        const char *Name;
+        QString Before;
+        QString FieldX;
+    };
+    const Case cases[] = {
+        {"label on its line", QStringLiteral("Two times three: "), QStringLiteral("Two times three")},
+        {"last sentence of a long line", QStringLiteral("Prices rose. What is two times three? "),
+         QStringLiteral("What is two times three?")},
+        {"no text before it", QString(), QStringLiteral("Answer 1")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        Open(Exercise(c.Before));
+        EXPECT_EQ(Field(QStringLiteral("x"))->accessibleName(), c.FieldX);
+        EXPECT_EQ(Field(QStringLiteral("y"))->accessibleName(), QStringLiteral("Now one"));
+        TearDown();
+    }
+
+    TFinanceSubject finance;
+    SetUp();
+    OpenFile(Example("socratic-cogs.qvk"));
+    EXPECT_EQ(Field(QStringLiteral("cogs"))->accessibleName(),
+              QStringLiteral("What is the cost of goods sold for the year?"));
+}
+
+} // namespace
