@@ -11,6 +11,7 @@
 // new play does (held values cleared, every value drawn). Goal: the whole
 // draw in under 5 ms.
 
+#include "problem/ProblemKinds.h"
 #include "platform/xml/XmlDom.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
@@ -128,7 +129,7 @@ void BM_DrawConstrainedVariables(benchmark::State &state)
 {
     const int variables = int(state.range(0));
     TQVKObjectFactory previous = SetObjectFactory(QStringLiteral("var"), {});
-    RegisterValueObjectKinds();
+    RegisterProblemObjectKinds();
     RandomSeed(1);
     {
         TQVKProblem problem;

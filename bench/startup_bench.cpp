@@ -15,11 +15,12 @@
 
 #include "answers/QVKInputField.h"
 #include "figures/MathImage.h"
+#include "page/QVKPageSetup.h"
 #include "problem/QVKObjectManager.h"
-#include "problem/QVKPageSetup.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKVariable.h"
 #include "problem/RVSymbolRenderer.h"
+#include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
 
 #include <QApplication>
@@ -122,11 +123,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    RegisterValueObjectKinds();
-    RegisterAnswerObjectKinds();
-    RegisterFigureObjectKinds();
-    InstallRVSymbolRenderer();
-    InstallQVKFramePanels();
+    StartLedgerly();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

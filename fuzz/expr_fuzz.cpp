@@ -15,6 +15,7 @@
 #include "expr/QVKExpression.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
+#include "shell/LedgerlyStartup.h"
 
 #include <QApplication>
 #include <QString>
@@ -66,7 +67,7 @@ struct TFieldBench
         static char name[] = "expr_fuzz";
         static char *argv[] = {name, nullptr};
         App = new QApplication(argc, argv);
-        RegisterAnswerObjectKinds();
+        StartLedgerly();
         Problem = new TQVKProblem();
         Problem->LoadFromStream(QByteArray(
             "<qvk><objects>"

@@ -18,6 +18,7 @@
 #include "problem/QVKPopupStep.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKVariable.h"
+#include "shell/LedgerlyStartup.h"
 #include "utils/KVMath.h"
 
 #include <QApplication>
@@ -55,10 +56,7 @@ void Install()
         static char name[] = "problem_fuzz";
         static char *argv[] = {name, nullptr};
         new QApplication(argc, argv);
-        RegisterValueObjectKinds();
-        RegisterAnswerObjectKinds();
-        RegisterFigureObjectKinds();
-        RegisterPopupObjectKinds();
+        StartLedgerly();
         SetMathTextClientFactory([] { return std::make_unique<TEchoMathClient>(); });
         // No DTD is ever found: the lookup goes to a folder that does not exist.
         TQVKProblem::DtdFolder = QStringLiteral("/nonexistent-ledgerly-dtd-folder");

@@ -5,7 +5,7 @@
 // player's exceptions (a crash, a hang, a leak, a foreign exception, a file
 // read) is a fault.
 
-#include "problem/RichViewXML.h"
+#include "richtextxml/RichViewXML.h"
 
 #include <QBuffer>
 

@@ -24,12 +24,13 @@
 
 #include "answers/QVKInputField.h"
 #include "figures/MathImage.h"
+#include "page/QVKPageSetup.h"
 #include "problem/QVKArray.h"
-#include "problem/QVKPageSetup.h"
 #include "problem/QVKPopupStep.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKVariable.h"
 #include "problem/RVSymbolRenderer.h"
+#include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
 #include "shell/QVKProblemPanelBase.h"
 #include "utils/HostHooks.h"
@@ -375,10 +376,7 @@ int main(int argc, char **argv)
         RandomSeed(options.Seed);
     else
         RandomizeFromClock();
-    RegisterValueObjectKinds();
-    RegisterAnswerObjectKinds();
-    RegisterFigureObjectKinds();
-    RegisterPopupObjectKinds();
+    StartLedgerly();
     const bool desktop = options.Mode == TOptions::Window;
     SetExternalLinkHandler([desktop](const QString &Link, const QString &Text) { OpenLink(Link, Text, desktop); });
     if (options.Mode == TOptions::Log) {
@@ -395,8 +393,6 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("LedgerlyX"));
-    InstallRVSymbolRenderer();
-    InstallQVKFramePanels();
     QTextStream err(stderr);
     TQtPresenter screen;
     TStreamPresenter stream(err);

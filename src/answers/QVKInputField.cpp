@@ -684,13 +684,3 @@ void TQVKInputField::GetPropertyAsExpression(const QString &PropName, TQVKValue 
         GetProperty(PropName, Value);
 }
 
-// ---------------------------------------------------------------------------
-
-void RegisterAnswerObjectKinds()
-{
-    // Right and wrong messages of answer objects open in the problem's popup
-    // message window (whose page code installs the popup hooks).
-    SetAnswerMessageShower([](TQVKMessage *Message, bool Modal) { return Message ? Message->Show(Modal) : 0; });
-    SetObjectFactory(QStringLiteral("field"),
-                     [](TQVKObjectHolder *Owner) { return std::make_unique<TQVKInputField>(Owner); });
-}

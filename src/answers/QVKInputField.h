@@ -142,7 +142,3 @@ private:
     bool m_Notice = false;
 };
 
-// Installs "field" in the object manager's table and the answer message
-// shower that opens the problem's popup message window; the host and the
-// tests call it at start.
-void RegisterAnswerObjectKinds();

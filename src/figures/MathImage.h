@@ -43,4 +43,3 @@ public:
     bool IsOutputObject() override { return true; }
 };
 
-void RegisterFigureObjectKinds();

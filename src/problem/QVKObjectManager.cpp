@@ -40,6 +40,12 @@ const TQVKObjectKind *FindKind(const QString &Tag)
 
 const std::vector<TQVKObjectKind> &ObjectKinds() { return KindTable(); }
 
+void SetObjectFactories(std::initializer_list<TQVKKindRow> Rows)
+{
+    for (const TQVKKindRow &row : Rows)
+        SetObjectFactory(QString::fromLatin1(row.Tag), row.Create);
+}
+
 TQVKObjectFactory SetObjectFactory(const QString &Tag, TQVKObjectFactory Factory, const QString &Prefix)
 {
     for (TQVKObjectKind &kind : KindTable())

@@ -27,6 +27,8 @@
 #include "problem/QVKNamedObject.h"
 
 #include <QString>
+
+#include <initializer_list>
 #include <QStringList>
 
 #include <cstdint>
@@ -80,6 +82,22 @@ const std::vector<TQVKObjectKind> &ObjectKinds();
 // row; a tag not in the table gets a row at the end. Returns the factory
 // that was there, so a test can put it back.
 TQVKObjectFactory SetObjectFactory(const QString &Tag, TQVKObjectFactory Factory, const QString &Prefix = QString());
+
+// One row of a layer's kinds table: a tag and the class behind it, as
+// {"field", ObjectConstructor<TQVKInputField>}. Each layer that defines
+// object kinds keeps one such table and installs it with SetObjectFactories
+// from its registration function.
+struct TQVKKindRow
+{
+    const char *Tag;
+    std::unique_ptr<TQVKNamedObject> (*Create)(TQVKObjectHolder *Owner);
+};
+template <class T>
+std::unique_ptr<TQVKNamedObject> ObjectConstructor(TQVKObjectHolder *Owner)
+{
+    return std::make_unique<T>(Owner);
+}
+void SetObjectFactories(std::initializer_list<TQVKKindRow> Rows);
 
 class TQVKObjectManager : public TQVKElement
 {

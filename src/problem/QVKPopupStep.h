@@ -70,7 +70,7 @@ public:
     bool IsAnswerControl(TQVKControlInfo *Info) override;
     void StoreMetaData() override;
 
-    // The widget side, installed by RegisterPopupObjectKinds: makes the
+    // The widget side, installed by the page (InstallPopupStepControls): makes the
     // control for View, updates it from the object, and opens the popup
     // of a control.
     struct TControlHooks
@@ -113,6 +113,3 @@ public:
     static TControlHooks ControlHooks;
 };
 
-// Installs the "popupstep" and "detourlink" kinds with their controls and
-// windows (needs the application object for the windows only).
-void RegisterPopupObjectKinds();

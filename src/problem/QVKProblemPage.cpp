@@ -14,7 +14,7 @@
 #include "problem/QVKWindow.h"
 
 #include "platform/richtext/RVDocument.h"
-#include "problem/RichViewXML.h"
+#include "richtextxml/RichViewXML.h"
 #include "utils/HostHooks.h"
 #include "utils/QVKStrings.h"
 

@@ -5,7 +5,7 @@
 
 #include "problem/QVKController.h"
 #include "problem/QVKProblem.h"
-#include "problem/XmlPrettyWriter.h"
+#include "platform/xml/XmlPrettyWriter.h"
 #include "utils/FloatText.h"
 #include "utils/KVStrUtils.h"
 

@@ -974,8 +974,3 @@ void TQVKVariable::ChooseMathValue()
 
 // ---------------------------------------------------------------------------
 
-void RegisterValueObjectKinds()
-{
-    SetObjectFactory(QStringLiteral("var"), [](TQVKObjectHolder *Owner) { return std::make_unique<TQVKVariable>(Owner); });
-    SetObjectFactory(QStringLiteral("array"), [](TQVKObjectHolder *Owner) { return std::make_unique<TQVKArray>(Owner); });
-}

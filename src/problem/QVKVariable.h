@@ -163,6 +163,3 @@ public:
 IQVKValueControls *SetValueControls(IQVKValueControls *Controls);
 IQVKValueControls *ValueControls();
 
-// Installs the constructors of "var" and "array" in the object factory; the
-// host program and tests call it once at start.
-void RegisterValueObjectKinds();

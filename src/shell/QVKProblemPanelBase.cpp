@@ -2,7 +2,7 @@
 
 #include "platform/xml/XmlDom.h"
 #include "platform/zip/ZipArchive.h"
-#include "problem/XmlPrettyWriter.h"
+#include "platform/xml/XmlPrettyWriter.h"
 #include "utils/Exceptions.h"
 #include "utils/HostHooks.h"
 

@@ -3,6 +3,9 @@
 // from the objects the test names, and the controls of its fields made as
 // the rich text would make them.
 
+#include "figures/FigureKinds.h"
+#include "answers/AnswerKinds.h"
+#include "problem/ProblemKinds.h"
 #include "answers/QVKInputField.h"
 #include "answers/QVKInputFieldControls.h"
 #include "figures/MathImage.h"
@@ -21,7 +24,7 @@ protected:
     AnswerObjects()
     {
         TestWidgetApp();
-        RegisterValueObjectKinds();
+        RegisterProblemObjectKinds();
         RegisterAnswerObjectKinds();
         RegisterFigureObjectKinds();
         RandomSeed(4242);

@@ -7,7 +7,7 @@
 #include "expr/QVKExpression.h"
 #include "expr/QVKValue.h"
 #include "problem/QVKAnswerKind.h"
-#include "problem/QVKPageSetup.h"
+#include "page/QVKPageSetup.h"
 
 class AnswerKind : public AnswerObjects
 {

@@ -3,6 +3,7 @@
 // equation), the GIF path when the text does not parse or a picture is
 // asked for, and the error text with its two log lines when no GIF comes.
 
+#include "figures/FigureKinds.h"
 #include "figures/MathImage.h"
 #include "figures/MathImageControl.h"
 

@@ -2,11 +2,11 @@
 // The problem model and the widgets of its page in one test.
 
 #include "platform/richtext/RVView.h"
-#include "problem/QVKFramePanel.h"
+#include "page/QVKFramePanel.h"
 #include "problem/QVKLayoutManager.h"
-#include "problem/QVKLogWindow.h"
+#include "page/QVKLogWindow.h"
 #include "problem/QVKObjectManager.h"
-#include "problem/QVKPageSetup.h"
+#include "page/QVKPageSetup.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKResources.h"
 #include "problem/QVKStep.h"

@@ -10,8 +10,8 @@
 
 #include "problem/QVKMessage.h"
 #include "problem/QVKPopupStep.h"
-#include "problem/QVKPopupStepWindows.h"
-#include "problem/QVKFramePanel.h"
+#include "page/QVKPopupStepWindows.h"
+#include "page/QVKFramePanel.h"
 
 #include "platform/xml/XmlDom.h"
 
@@ -41,8 +41,10 @@ class Popups : public ::testing::Test
 protected:
     void SetUp() override
     {
-        InstallQVKFramePanels();
-        RegisterPopupObjectKinds();
+        // The popup kinds alone: "var" stays the test kinds' stand-in.
+        SetObjectFactories({{"popupstep", ObjectConstructor<TQVKPopupStep>},
+                            {"detourlink", ObjectConstructor<TQVKDetourLink>}});
+        InstallQVKPage();
         Page.resize(812, 600);
         m_Under = TQVKPopupStepPanel::WidgetUnderMouse;
     }

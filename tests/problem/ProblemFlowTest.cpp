@@ -12,7 +12,7 @@
 #include "AnswerTestKind.h"
 #include "problem/QVKController.h"
 #include "problem/QVKMessage.h"
-#include "problem/QVKPopupMsg.h"
+#include "page/QVKPopupMsg.h"
 
 #include "utils/QVKStrings.h"
 

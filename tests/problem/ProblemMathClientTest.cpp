@@ -2,6 +2,8 @@
 // loopback: the expression engine's MATH and MEVAL reach the server through
 // the problem with the problem's address and source.
 
+#include "figures/FigureKinds.h"
+#include "problem/ProblemKinds.h"
 #include "figures/MathImage.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKVariable.h"
@@ -62,7 +64,7 @@ TEST(ProblemMathClient, AFailedRequestIsAnErrorText)
 TEST(ProblemMathClient, MathVariablesAskTheServerAndRememberFailures)
 {
     const TQVKObjectFactory previous = SetObjectFactory(QStringLiteral("var"), {});
-    RegisterValueObjectKinds();
+    RegisterProblemObjectKinds();
     RegisterFigureObjectKinds();
     THttpTestServer server([&](const httplib::Request &, httplib::Response &Out) { Out.set_content("x^2 + 1", "text/plain"); });
     {

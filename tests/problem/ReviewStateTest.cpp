@@ -1,7 +1,7 @@
 #include "ProblemTestKinds.h"
 
 #include "problem/QVKStep.h"
-#include "problem/XmlPrettyWriter.h"
+#include "platform/xml/XmlPrettyWriter.h"
 #include "support/MessageOf.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Loading and saving rich-text XML in tests, through the component.
 
-#include "problem/RichViewXML.h"
+#include "richtextxml/RichViewXML.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -2,6 +2,9 @@
 // A problem with the real variable and array kinds installed, a seeded
 // generator, and helpers to load objects and read values.
 
+#include "figures/FigureKinds.h"
+#include "page/QVKPopupStepWindows.h"
+#include "problem/ProblemKinds.h"
 #include "figures/MathImage.h"
 #include "problem/QVKArray.h"
 #include "problem/QVKObjectManager.h"
@@ -21,9 +24,9 @@ protected:
     {
         m_Var = SetObjectFactory(QStringLiteral("var"), {});
         m_Array = SetObjectFactory(QStringLiteral("array"), {});
-        RegisterValueObjectKinds();
+        RegisterProblemObjectKinds();
         RegisterFigureObjectKinds();
-        RegisterPopupObjectKinds();
+        InstallPopupStepControls();
         RandomSeed(12345);
     }
     ~ValueObjects() override

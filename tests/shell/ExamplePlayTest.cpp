@@ -4,14 +4,15 @@
 // under the finance subject, and a link in a problem's text answers a click.
 #include "answers/QVKInputField.h"
 #include "answers/QVKInputFieldControls.h"
-#include "problem/QVKFramePanel.h"
+#include "page/QVKFramePanel.h"
+#include "page/QVKPageSetup.h"
 #include "problem/QVKLayoutManager.h"
 #include "problem/QVKObjectManager.h"
-#include "problem/QVKPageSetup.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKSocratic.h"
 #include "problem/QVKStep.h"
 #include "problem/QVKVariable.h"
+#include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
 #include "utils/HostHooks.h"
 
@@ -86,9 +87,7 @@ class ExamplePlay : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        RegisterValueObjectKinds();
-        RegisterAnswerObjectKinds();
-        InstallQVKFramePanels();
+        StartLedgerly();
     }
     void SetUp() override { NewPanel(); }
     void TearDown() override { Panel.reset(); }

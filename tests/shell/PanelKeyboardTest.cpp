@@ -7,13 +7,14 @@
 // a screen reader can say.
 #include "answers/QVKInputField.h"
 #include "answers/QVKInputFieldControls.h"
+#include "page/QVKPageSetup.h"
+#include "page/QVKPopupMsg.h"
 #include "problem/QVKObjectManager.h"
-#include "problem/QVKPageSetup.h"
-#include "problem/QVKPopupMsg.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKSocratic.h"
 #include "problem/QVKStep.h"
 #include "problem/QVKVariable.h"
+#include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
 #include "support/ImageProbe.h"
 #include "support/Printers.h"
@@ -134,9 +135,7 @@ class KeyboardTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        RegisterValueObjectKinds();
-        RegisterAnswerObjectKinds();
-        InstallQVKFramePanels();
+        StartLedgerly();
     }
     void SetUp() override { Panel = std::make_unique<TQVKProblemPanel>(); }
     void TearDown() override

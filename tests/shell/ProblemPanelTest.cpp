@@ -3,12 +3,13 @@
 // Continue, Start Over and Done on the panel's own window (offscreen).
 #include "answers/QVKInputField.h"
 #include "answers/QVKInputFieldControls.h"
+#include "page/QVKPageSetup.h"
+#include "page/QVKPopupMsg.h"
 #include "problem/QVKObjectManager.h"
-#include "problem/QVKPageSetup.h"
-#include "problem/QVKPopupMsg.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKStep.h"
 #include "problem/QVKVariable.h"
+#include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
 #include "support/Printers.h"
 #include "support/ScriptedPresenter.h"
@@ -39,9 +40,7 @@ class PanelTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        RegisterValueObjectKinds();
-        RegisterAnswerObjectKinds();
-        InstallQVKFramePanels();
+        StartLedgerly();
     }
     void SetUp() override
     {

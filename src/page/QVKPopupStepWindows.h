@@ -3,7 +3,7 @@
 // in the text (an icon button or a link label), the window that plays its
 // steps one after another, the rollover window that shows them all under
 // the control while the mouse rests on it, and the detour link's button.
-// RegisterPopupObjectKinds (QVKPopupStep.h) installs them.
+// InstallPopupStepControls installs them.
 
 #include "platform/richtext/RVHost.h"
 
@@ -184,3 +184,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *Event) override;
 };
+
+// Installs the controls the popup step and the detour link place in rich
+// text (their kinds are the problem library's own).
+void InstallPopupStepControls();

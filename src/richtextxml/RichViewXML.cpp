@@ -1,4 +1,4 @@
-#include "problem/RichViewXML.h"
+#include "richtextxml/RichViewXML.h"
 
 TRichViewXML::TRichViewXML() : FMeta(std::make_unique<TXMLTag>(QStringLiteral("meta"))) {}
 

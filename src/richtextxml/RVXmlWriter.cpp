@@ -2,8 +2,8 @@
 // the view settings and the items, each attribute in its stored order and
 // only under its condition, so that texts compare equal line by line.
 
-#include "problem/RVXmlAttributes.h"
-#include "problem/RVXmlRoutines.h"
+#include "richtextxml/RVXmlAttributes.h"
+#include "richtextxml/RVXmlRoutines.h"
 
 #include "platform/text/CodePage1252.h"
 

@@ -5,7 +5,7 @@
 // drops it. Between operations it keeps a "meta" element, so that what a
 // load read is written back by a later save of the same component.
 
-#include "problem/RVXmlRoutines.h"
+#include "richtextxml/RVXmlRoutines.h"
 
 #include "utils/Exceptions.h"
 

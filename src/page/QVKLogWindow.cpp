@@ -1,4 +1,4 @@
-#include "problem/QVKLogWindow.h"
+#include "page/QVKLogWindow.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -5,8 +5,8 @@
 // of range. Pictures named by a file are never read: rich text comes from a
 // server and must not reach the local disk.
 
-#include "problem/RVXmlAttributes.h"
-#include "problem/RVXmlRoutines.h"
+#include "richtextxml/RVXmlAttributes.h"
+#include "richtextxml/RVXmlRoutines.h"
 
 #include "utils/Exceptions.h"
 

@@ -1,6 +1,6 @@
-#include "problem/QVKPopupMsg.h"
+#include "page/QVKPopupMsg.h"
 
-#include "problem/QVKFramePanel.h"
+#include "page/QVKFramePanel.h"
 #include "problem/QVKMessage.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKStep.h"
@@ -152,8 +152,16 @@ void TakeKeyboard(QWidget *Popup, QWidget *Button)
 {
     Popup->raise();
     Popup->activateWindow();
-    if (Button && Button->isVisibleTo(Popup) && Button->isEnabled())
+    // The style draws a button's focus ring only once the keyboard has moved
+    // the focus; a popup hands it over itself, so say so, or the student
+    // cannot see which button Enter presses.
+    Popup->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    if (Button && Button->isVisibleTo(Popup) && Button->isEnabled()) {
+        // The default button's frame shows what Enter presses.
+        if (auto *push = qobject_cast<QPushButton *>(Button))
+            push->setDefault(true);
         Button->setFocus(Qt::ActiveWindowFocusReason);
+    }
     else
         Popup->setFocus(Qt::ActiveWindowFocusReason);
 }

@@ -17,7 +17,16 @@
 #include <QIODevice>
 #include <QString>
 
+#include <stdexcept>
 #include <vector>
+
+// A stream that did not take the whole text. Message says why.
+class EXmlWriteError : public std::runtime_error
+{
+public:
+    explicit EXmlWriteError(const QString &AMessage) : std::runtime_error(AMessage.toStdString()), Message(AMessage) {}
+    QString Message;
+};
 
 class TXMLFormatRule
 {
@@ -49,7 +58,7 @@ public:
     void SetRules(const std::vector<TXMLFormatRule> &ARules);
     TXMLFormatRule &AddRule();
 
-    // Writes Document to Stream; raises Exception when the stream refuses
+    // Writes Document to Stream; raises EXmlWriteError when the stream refuses
     // the bytes.
     void WriteDocument(QIODevice &Stream, const TXmlDocument &Document);
     QByteArray WriteDocument(const TXmlDocument &Document);

@@ -2,8 +2,8 @@
 // XML: reading into the document's style sheet (replacing or merging) and
 // writing them back, attribute by attribute in the stored order.
 
-#include "problem/RVXmlAttributes.h"
-#include "problem/RVXmlRoutines.h"
+#include "richtextxml/RVXmlAttributes.h"
+#include "richtextxml/RVXmlRoutines.h"
 
 #include "utils/Exceptions.h"
 

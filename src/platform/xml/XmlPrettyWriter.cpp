@@ -1,6 +1,5 @@
-#include "problem/XmlPrettyWriter.h"
+#include "platform/xml/XmlPrettyWriter.h"
 
-#include "utils/Exceptions.h"
 
 #include <algorithm>
 
@@ -84,7 +83,7 @@ void TXMLFormat::WriteDocument(QIODevice &Stream, const TXmlDocument &Document)
 {
     const QByteArray bytes = WriteDocument(Document);
     if (Stream.write(bytes) != bytes.size())
-        throw Exception(QStringLiteral("Error writing XML: %1").arg(Stream.errorString()));
+        throw EXmlWriteError(QStringLiteral("Error writing XML: %1").arg(Stream.errorString()));
 }
 
 void TXMLFormat::WriteBreaks(int Count, bool WithIndent, int Depth)

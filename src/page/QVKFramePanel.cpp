@@ -1,8 +1,8 @@
-#include "problem/QVKFramePanel.h"
+#include "page/QVKFramePanel.h"
 
-#include "problem/QVKLogWindow.h"
-#include "problem/QVKPageSetup.h"
-#include "problem/QVKPopupMsg.h"
+#include "page/QVKLogWindow.h"
+#include "page/QVKPageSetup.h"
+#include "page/QVKPopupMsg.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 

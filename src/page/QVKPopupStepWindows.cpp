@@ -1,9 +1,9 @@
-#include "problem/QVKPopupStepWindows.h"
+#include "page/QVKPopupStepWindows.h"
 
-#include "problem/QVKFramePanel.h"
+#include "page/QVKFramePanel.h"
 #include "problem/QVKMessage.h"
 #include "problem/QVKObjectManager.h"
-#include "problem/QVKPopupMsg.h"
+#include "page/QVKPopupMsg.h"
 #include "problem/QVKPopupStep.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKResources.h"
@@ -589,16 +589,17 @@ void TQVKDetourLinkControl::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const int face = isDown() ? 2 : underMouse() ? 1 : 0;
     painter.drawImage(0, 0, QVKResources().QVKPopupImages.Picture(1, face));
+    if (hasFocus()) {
+        // A keyboard user must see where Tab has put them.
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
 }
 
 // ---------------------------------------------------------------------------
 
-void RegisterPopupObjectKinds()
+void InstallPopupStepControls()
 {
-    SetObjectFactory(QStringLiteral("popupstep"),
-                     [](TQVKObjectHolder *Owner) { return std::make_unique<TQVKPopupStep>(Owner); });
-    SetObjectFactory(QStringLiteral("detourlink"),
-                     [](TQVKObjectHolder *Owner) { return std::make_unique<TQVKDetourLink>(Owner); });
     TQVKPopupStep::ControlHooks.Create = [](TQVKPopupStep &Step, QObject *View) -> QObject * {
         return new TQVKPopupStepPanel(&Step, qobject_cast<QWidget *>(View));
     };

@@ -1,0 +1,16 @@
+#include "answers/AnswerKinds.h"
+
+#include "answers/QVKInputField.h"
+#include "answers/QVKInputObject.h"
+#include "problem/QVKMessage.h"
+#include "problem/QVKObjectManager.h"
+
+void RegisterAnswerObjectKinds()
+{
+    // Right and wrong messages of answer objects open in the problem's popup
+    // message window (whose page code installs the popup hooks).
+    SetAnswerMessageShower([](TQVKMessage *Message, bool Modal) { return Message ? Message->Show(Modal) : 0; });
+    SetObjectFactories({
+        {"field", ObjectConstructor<TQVKInputField>},
+    });
+}

@@ -1,0 +1,9 @@
+#include "page/QVKPageSetup.h"
+
+#include "page/QVKPopupStepWindows.h"
+
+void InstallQVKPage()
+{
+    InstallQVKFramePanels();
+    InstallPopupStepControls();
+}

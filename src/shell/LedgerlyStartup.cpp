@@ -1,0 +1,16 @@
+#include "shell/LedgerlyStartup.h"
+
+#include "answers/AnswerKinds.h"
+#include "figures/FigureKinds.h"
+#include "page/QVKPageSetup.h"
+#include "problem/ProblemKinds.h"
+#include "problem/RVSymbolRenderer.h"
+
+void StartLedgerly()
+{
+    RegisterProblemObjectKinds();
+    RegisterAnswerObjectKinds();
+    RegisterFigureObjectKinds();
+    InstallRVSymbolRenderer();
+    InstallQVKPage();
+}
