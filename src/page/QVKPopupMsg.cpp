@@ -127,19 +127,6 @@ void PlaceOver(QWidget *Window, QWidget *Owner, bool WorkArea)
         Window->resize(Window->width(), height);
 }
 
-QString DocumentText(TQVKFramePanel *Panel)
-{
-    QString text;
-    const TRVItemContainer &items = Panel->RichDocument().Items;
-    for (int i = 0; i < items.Count(); ++i) {
-        const TRVItem &item = items.Item(i);
-        if (i > 0 && !item.SameAsPrev)
-            text += QLatin1Char('\n');
-        if (item.IsText())
-            text += item.ItemText;
-    }
-    return text;
-}
 
 QString Document(const QString &Content)
 {
@@ -240,7 +227,7 @@ TfrmPopupMsg::TfrmPopupMsg(QWidget *Owner, TQVKProblem *Problem, TQVKMessage *Me
     PlaceOver(this, Owner, true);
 }
 
-QString TfrmPopupMsg::PlainText() const { return DocumentText(FramePanel); }
+QString TfrmPopupMsg::PlainText() const { return FramePanel->RichDocument().ItemsText(); }
 
 void TfrmPopupMsg::ShowNextStep()
 {
@@ -489,7 +476,7 @@ TfrmHintConfirmation::TfrmHintConfirmation(QWidget *Owner, TQVKProblem *Problem,
     ReturnKeyboardOnClose(this);
 }
 
-QString TfrmHintConfirmation::PlainText() const { return DocumentText(FramePanel); }
+QString TfrmHintConfirmation::PlainText() const { return FramePanel->RichDocument().ItemsText(); }
 
 void TfrmHintConfirmation::ArrangeButtons() { ArrangeRow(pnlBottom, {btnOK, btnCancel}, btnOK); }
 

@@ -32,19 +32,6 @@ QString NotFound(const QString &Name)
            + QStringLiteral(" can not be found.</text></document></rvxml>");
 }
 
-QString ViewText(TQVKFramePanel *Panel)
-{
-    QString text;
-    const TRVItemContainer &items = Panel->RichDocument().Items;
-    for (int i = 0; i < items.Count(); ++i) {
-        const TRVItem &item = items.Item(i);
-        if (i > 0 && !item.SameAsPrev)
-            text += QLatin1Char('\n');
-        if (item.IsText())
-            text += item.ItemText;
-    }
-    return text;
-}
 
 // Delivers a resize at once while the widget is hidden: the frame panel
 // places its view on resize.
@@ -387,7 +374,7 @@ TfrmPopupStep::TfrmPopupStep(QWidget *Owner, TQVKMessage *Message)
     ReturnKeyboardOnClose(this);
 }
 
-QString TfrmPopupStep::PlainText() const { return ViewText(FramePanel); }
+QString TfrmPopupStep::PlainText() const { return FramePanel->RichDocument().ItemsText(); }
 
 void TfrmPopupStep::SetLabelColor(QLabel *Label, const QColor &Color)
 {
@@ -551,7 +538,7 @@ TfrmStepsRollover::TfrmStepsRollover(QWidget *Owner, TQVKMessage *Message)
     setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
-QString TfrmStepsRollover::PlainText() const { return ViewText(FramePanel); }
+QString TfrmStepsRollover::PlainText() const { return FramePanel->RichDocument().ItemsText(); }
 
 void TfrmStepsRollover::paintEvent(QPaintEvent *)
 {

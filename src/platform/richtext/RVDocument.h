@@ -77,6 +77,10 @@ public:
     virtual void Format() { ++FormatCount; }
     int FormatCount = 0;
 
+    // The text of the text items, a line feed where a paragraph starts; what
+    // a popup window says, for the presenter and the tests.
+    QString ItemsText() const;
+
     // Marks the styles that items use and removes the others (style 0 and
     // standard styles stay), renumbering every item.
     void DeleteUnusedStyles();

@@ -399,353 +399,436 @@ void TRVLayout::TContext::LayOut(TRVItemContainer &Items, int Width, TRVContaine
     New.ContentWidth = contentWidth;
 }
 
-std::unique_ptr<TRVParaLayout> TRVLayout::TContext::LayOutPara(TRVItemContainer &Items, int First, int Count,
-                                                               int Width)
+// One paragraph being laid out: its pieces go into the current line until
+// a piece does not fit, the paragraph's items are placed one by one by kind,
+// and FinishLine closes a line with its alignment and spacing.
+struct TRVLayout::TParaBuilder
 {
-    auto para = std::make_unique<TRVParaLayout>();
-    para->FirstItem = First;
-    para->ItemCount = Count;
+    TContext &Ctx;
+    TRVItemContainer &Items;
+    const int First;
+    std::unique_ptr<TRVParaLayout> Para = std::make_unique<TRVParaLayout>();
+    const TParaInfo &Ps;
+    const bool NoWrap;
+    int LeftIndent;
+    int FirstLeft;
+    // Where a list paragraph's text starts after its marker; -1: no list.
+    int MarkerTextLeft = -1;
+    int Right = 0;
+    int X = 0;
+    int LineTop = 0;
+    std::vector<TRVPiece> Line;
+    const QFontMetrics &DefaultMetrics;
+
+    TParaBuilder(TContext &C, TRVItemContainer &I, int AFirst, int Count, int Width);
+    void FinishLine();
+    void AddText(TRVItem &Item, int N);
+    void AddBreak(TRVBreakItemInfo &Break, int N);
+    void AddTable(TRVTableItemInfo &Table, int N);
+    // A list marker drawn as text; false when it is a picture (a box).
+    bool AddMarkerText(TRVMarkerItemInfo &Marker, int N, TRVPiece &P, int &W, int &H);
+    void AddTab(TRVTabItemInfo &Tab, int N);
+    // The size of a picture-like item (picture, bullet, control, symbol,
+    // picture marker) in W and H, with its spacing, middle alignment and
+    // the descent of its baseline.
+    void MeasureBox(TRVItem &Item, TRVPiece &P, int &W, int &H, int &Spacing, bool &Middle, int &Descent);
+    void AddBox(TRVItem &Item, int N, TRVPiece &P, int W, int H, int Spacing, bool Middle, int Descent);
+    std::unique_ptr<TRVParaLayout> Finish();
+};
+
+TRVLayout::TParaBuilder::TParaBuilder(TContext &C, TRVItemContainer &I, int AFirst, int Count, int Width)
+    : Ctx(C), Items(I), First(AFirst), Ps(ParaStyleOf(C.Style, I.Item(AFirst).ParaNo)),
+      NoWrap(Ps.Options & rvpaoNoWrap), LeftIndent(Ps.LeftIndent), FirstLeft(Ps.LeftIndent + Ps.FirstIndent),
+      DefaultMetrics(C.Metrics[size_t(C.FontIndex(I.Item(AFirst).IsText() ? I.Item(AFirst).StyleNo : 0))])
+{
+    Para->FirstItem = First;
+    Para->ItemCount = Count;
     const TRVItem &firstItem = Items.Item(First);
     // Break lines and tables take paragraph style 0 unless they say otherwise.
-    para->ParaNo = firstItem.ParaNo;
-    const TParaInfo &ps = ParaStyleOf(Style, para->ParaNo);
-    const bool noWrap = ps.Options & rvpaoNoWrap;
-    para->SpaceBefore = qMax(0, ps.SpaceBefore);
-    para->SpaceAfter = qMax(0, ps.SpaceAfter);
-    int leftIndent = ps.LeftIndent;
-    int firstLeft = ps.LeftIndent + ps.FirstIndent;
+    Para->ParaNo = firstItem.ParaNo;
+    Para->SpaceBefore = qMax(0, Ps.SpaceBefore);
+    Para->SpaceAfter = qMax(0, Ps.SpaceAfter);
     // A list paragraph takes its indents from its list level: the marker at
     // the marker indent, the text after it at least the first indent further,
     // later lines at the level's left indent.
-    int markerTextLeft = -1;
     if (firstItem.StyleNo == rvsListMarker)
-        if (const TRVListLevel *lv = ListLevelOf(Style, static_cast<const TRVMarkerItemInfo &>(firstItem))) {
-            leftIndent = lv->LeftIndent;
-            firstLeft = lv->MarkerIndent;
-            markerTextLeft = lv->MarkerIndent + lv->FirstIndent;
+        if (const TRVListLevel *lv = ListLevelOf(Ctx.Style, static_cast<const TRVMarkerItemInfo &>(firstItem))) {
+            LeftIndent = lv->LeftIndent;
+            FirstLeft = lv->MarkerIndent;
+            MarkerTextLeft = lv->MarkerIndent + lv->FirstIndent;
         }
-    const int right = qMax(leftIndent + 1, Width - ps.RightIndent);
-    para->Left = qMin(leftIndent, firstLeft);
-    para->Right = right;
+    Right = qMax(LeftIndent + 1, Width - Ps.RightIndent);
+    Para->Left = qMin(LeftIndent, FirstLeft);
+    Para->Right = Right;
+    X = FirstLeft;
+    LineTop = Para->SpaceBefore;
+}
 
-    std::vector<TRVPiece> line;
-    int x = firstLeft;
-    int lineTop = para->SpaceBefore;
-    const TFontInfo &defaultStyle = TextStyleOf(Style, firstItem.IsText() ? firstItem.StyleNo : 0);
-    const QFontMetrics &defaultMetrics = Metrics[size_t(FontIndex(firstItem.IsText() ? firstItem.StyleNo : 0))];
-    Q_UNUSED(defaultStyle);
+void TRVLayout::TParaBuilder::FinishLine()
+{
+    int asc = 0, desc = 0;
+    if (Line.empty()) {
+        asc = DefaultMetrics.ascent();
+        desc = DefaultMetrics.descent();
+    }
+    int lineRight = 0;
+    for (const TRVPiece &p : Line) {
+        asc = qMax(asc, p.Ascent);
+        desc = qMax(desc, p.Descent);
+        lineRight = qMax(lineRight, p.X + p.Width);
+    }
+    int shift = 0;
+    if (!Line.empty() && Line.front().Kind != TRVPiece::pkBreak) {
+        if (Ps.Alignment == TRVAlignment::Right)
+            shift = qMax(0, Right - lineRight);
+        else if (Ps.Alignment == TRVAlignment::Center)
+            shift = qMax(0, (Right - lineRight) / 2);
+    }
+    TRVLine l;
+    l.Top = LineTop;
+    l.Baseline = asc;
+    l.Height = asc + desc;
+    if (Ps.LineSpacingType == TRVLineSpacingType::Percent) {
+        if (Ps.LineSpacing > 100)
+            l.Height = l.Height * Ps.LineSpacing / 100;
+    } else
+        l.Height += qMax(0, Ps.LineSpacing);
+    l.FirstPiece = int(Para->Pieces.size());
+    l.PieceCount = int(Line.size());
+    for (TRVPiece &p : Line) {
+        p.X += shift;
+        Para->Pieces.push_back(p);
+    }
+    Para->Lines.push_back(l);
+    LineTop += l.Height;
+    Line.clear();
+    X = LeftIndent;
+}
 
-    const auto finishLine = [&]() {
-        int asc = 0, desc = 0;
-        if (line.empty()) {
-            asc = defaultMetrics.ascent();
-            desc = defaultMetrics.descent();
+void TRVLayout::TParaBuilder::AddText(TRVItem &Item, int N)
+{
+    const int fi = Ctx.FontIndex(Item.StyleNo);
+    const TFontInfo &fs = TextStyleOf(Ctx.Style, Item.StyleNo);
+    const QFontMetrics &fm = Ctx.Metrics[size_t(fi)];
+    const int vshift = fs.VShift * fm.height() / 100;
+    if (Item.ItemText.isEmpty()) {
+        TRVPiece p;
+        p.Kind = TRVPiece::pkRect;
+        p.ItemNo = N;
+        p.X = X;
+        p.Ascent = fm.ascent() + vshift;
+        p.Descent = fm.descent() - vshift;
+        Line.push_back(p);
+        return;
+    }
+    TRVRun run;
+    run.Text = Item.ItemText;
+    run.Font = Ctx.Fonts[size_t(fi)];
+    run.RightToLeft = Item.ItemText.isRightToLeft();
+    run.Color = RVToQColor(fs.Color);
+    if (fs.BackColor != rvcolors::clNone)
+        run.BackColor = RVToQColor(fs.BackColor);
+    const int runNo = int(Para->Runs.size());
+    Para->Runs.push_back(std::move(run));
+    // Shaped here only to be broken into lines: the glyphs are let go with
+    // the layout, so that a text of many runs does not keep them all.
+    QTextLayout tl(Item.ItemText, Ctx.Fonts[size_t(fi)]);
+    QTextOption option;
+    option.setWrapMode(NoWrap ? QTextOption::NoWrap : QTextOption::WordWrap);
+    tl.setTextOption(option);
+    tl.beginLayout();
+    while (true) {
+        QTextLine tline = tl.createLine();
+        if (!tline.isValid())
+            break;
+        int room = Right - X;
+        tline.setLineWidth(qMax(1, room));
+        // A first word that does not fit after other pieces starts the next
+        // line instead.
+        if (!Line.empty() && !NoWrap && tline.naturalTextWidth() > room) {
+            FinishLine();
+            room = Right - X;
+            tline.setLineWidth(qMax(1, room));
         }
-        int lineRight = 0;
-        for (const TRVPiece &p : line) {
-            asc = qMax(asc, p.Ascent);
-            desc = qMax(desc, p.Descent);
-            lineRight = qMax(lineRight, p.X + p.Width);
-        }
-        int shift = 0;
-        if (!line.empty() && line.front().Kind != TRVPiece::pkBreak) {
-            if (ps.Alignment == TRVAlignment::Right)
-                shift = qMax(0, right - lineRight);
-            else if (ps.Alignment == TRVAlignment::Center)
-                shift = qMax(0, (right - lineRight) / 2);
-        }
-        TRVLine l;
-        l.Top = lineTop;
-        l.Baseline = asc;
-        l.Height = asc + desc;
-        if (ps.LineSpacingType == TRVLineSpacingType::Percent) {
-            if (ps.LineSpacing > 100)
-                l.Height = l.Height * ps.LineSpacing / 100;
-        } else
-            l.Height += qMax(0, ps.LineSpacing);
-        l.FirstPiece = int(para->Pieces.size());
-        l.PieceCount = int(line.size());
-        for (TRVPiece &p : line) {
-            p.X += shift;
-            para->Pieces.push_back(p);
-        }
-        para->Lines.push_back(l);
-        lineTop += l.Height;
-        line.clear();
-        x = leftIndent;
-    };
+        tline.setPosition(QPointF(0, 0));
+        TRVPiece p;
+        p.Kind = TRVPiece::pkText;
+        p.ItemNo = N;
+        p.X = X;
+        p.Width = int(std::ceil(tline.horizontalAdvance()));
+        p.Ascent = qRound(tline.ascent()) + vshift;
+        p.Descent = qRound(tline.descent()) - vshift;
+        p.Run = runNo;
+        p.TextStart = tline.textStart();
+        p.TextLength = tline.textLength();
+        Line.push_back(p);
+        X += p.Width;
+        if (tline.textStart() + tline.textLength() < Item.ItemText.size())
+            FinishLine();
+    }
+    tl.endLayout();
+}
 
+void TRVLayout::TParaBuilder::AddBreak(TRVBreakItemInfo &Break, int N)
+{
+    if (!Line.empty())
+        FinishLine();
+    TRVPiece p;
+    p.Kind = TRVPiece::pkBreak;
+    p.ItemNo = N;
+    p.X = LeftIndent;
+    p.Width = Right - LeftIndent;
+    p.Ascent = BreakMargin + qMax(1, Break.LineWidth);
+    p.Descent = BreakMargin;
+    Line.push_back(p);
+    FinishLine();
+}
+
+void TRVLayout::TParaBuilder::AddTable(TRVTableItemInfo &Table, int N)
+{
+    if (!Line.empty())
+        FinishLine();
+    auto table = Ctx.LayOutTable(Table, Right - LeftIndent);
+    TRVPiece p;
+    p.Kind = TRVPiece::pkTable;
+    p.ItemNo = N;
+    p.X = LeftIndent;
+    p.Width = table->Width;
+    p.Ascent = table->Height;
+    p.Descent = 0;
+    p.Table = int(Para->Tables.size());
+    Para->Tables.push_back(std::move(table));
+    Line.push_back(p);
+    FinishLine();
+}
+
+bool TRVLayout::TParaBuilder::AddMarkerText(TRVMarkerItemInfo &Marker, int N, TRVPiece &P, int &W, int &H)
+{
+    const TRVListLevel *lv = ListLevelOf(Ctx.Style, Marker);
+    const QString text = Ctx.Owner.FMarkerTexts.value(&Marker);
+    if (lv && (lv->ListType == TRVListType::Picture) && !lv->Picture.Image.isNull()) {
+        P.Run = int(Para->Images.size());
+        Para->Images.push_back(lv->Picture.Image);
+        W = lv->Picture.Image.width();
+        H = lv->Picture.Image.height();
+        return false;
+    }
+    if (lv && (lv->ListType == TRVListType::ImageList || lv->ListType == TRVListType::ImageListCounter)
+        && lv->ImageList && lv->ImageIndex >= 0 && lv->ImageIndex < lv->ImageList->Count()) {
+        P.Run = int(Para->Images.size());
+        Para->Images.push_back(lv->ImageList->Images[lv->ImageIndex]);
+        W = lv->ImageList->Width;
+        H = lv->ImageList->Height;
+        return false;
+    }
+    if (text.isEmpty())
+        return false;
+    TFontInfo fi;
+    if (lv) {
+        fi.FontName = lv->Font.Name;
+        fi.Size = lv->Font.Size;
+        fi.Style = lv->Font.Style;
+        fi.Color = lv->Font.Color;
+    }
+    TRVRun run;
+    run.Text = text;
+    run.Font = FontOf(fi, Ctx.PixelsPerInch);
+    run.RightToLeft = text.isRightToLeft();
+    run.Color = RVToQColor(fi.Color);
+    QTextLayout tl(text, run.Font);
+    tl.beginLayout();
+    QTextLine tline = tl.createLine();
+    tline.setLineWidth(UnwrappedWidth);
+    tline.setPosition(QPointF(0, 0));
+    tl.endLayout();
+    P.Kind = TRVPiece::pkText;
+    P.Run = int(Para->Runs.size());
+    P.TextStart = 0;
+    P.TextLength = int(text.size());
+    P.X = X;
+    P.Width = int(std::ceil(tline.horizontalAdvance()));
+    P.Ascent = qRound(tline.ascent());
+    P.Descent = qRound(tline.descent());
+    Para->Runs.push_back(std::move(run));
+    Line.push_back(P);
+    X += P.Width;
+    if (MarkerTextLeft >= 0 && N == First)
+        X = qMax(X, MarkerTextLeft);
+    return true;
+}
+
+void TRVLayout::TParaBuilder::AddTab(TRVTabItemInfo &Tab, int N)
+{
+    const QFontMetrics &fm = Ctx.Metrics[size_t(Ctx.FontIndex(Tab.TextStyleNo))];
+    int stop = -1;
+    for (const TRVTabInfo &tab : Ps.Tabs)
+        if (tab.Position > X) {
+            stop = tab.Position;
+            break;
+        }
+    if (stop < 0)
+        stop = (X / DefaultTabWidth + 1) * DefaultTabWidth;
+    if (stop > Right && !Line.empty() && !NoWrap) {
+        FinishLine();
+        stop = X;
+    }
+    TRVPiece p;
+    p.Kind = TRVPiece::pkRect;
+    p.ItemNo = N;
+    p.X = X;
+    p.Width = qMax(0, stop - X);
+    p.Ascent = fm.ascent();
+    p.Descent = fm.descent();
+    Line.push_back(p);
+    X += p.Width;
+}
+
+void TRVLayout::TParaBuilder::MeasureBox(TRVItem &Item, TRVPiece &P, int &W, int &H, int &Spacing, bool &Middle,
+                                         int &Descent)
+{
+    switch (Item.StyleNo) {
+    case rvsPicture:
+    case rvsHotPicture: {
+        auto &g = static_cast<TRVGraphicItemInfo &>(Item);
+        W = g.ImageWidth > 0 ? g.ImageWidth : g.Picture.Image.width();
+        H = g.ImageHeight > 0 ? g.ImageHeight : g.Picture.Image.height();
+        Spacing = qMax(0, g.Spacing);
+        Middle = g.VAlign == TRVVAlign::Middle;
+        if (!g.Picture.Image.isNull()) {
+            P.Run = int(Para->Images.size());
+            Para->Images.push_back(g.Picture.Image);
+        }
+        break;
+    }
+    case rvsBullet:
+    case rvsHotspot: {
+        auto &b = static_cast<TRVBulletItemInfo &>(Item);
+        if (b.ImageList) {
+            W = b.ImageList->Width;
+            H = b.ImageList->Height;
+            if (b.ImageIndex >= 0 && b.ImageIndex < b.ImageList->Count()) {
+                P.Run = int(Para->Images.size());
+                Para->Images.push_back(b.ImageList->Images[b.ImageIndex]);
+            }
+        }
+        Spacing = qMax(0, b.Spacing);
+        Middle = b.VAlign == TRVVAlign::Middle;
+        break;
+    }
+    case rvsQVKControl: {
+        auto &c = static_cast<TQVKRVControlItemInfo &>(Item);
+        if (c.Style() != &Ctx.Style) {
+            c.SetStyle(&Ctx.Style);
+            c.ApplyTextStyle();
+        }
+        const QSize s = ControlSize(c);
+        W = s.width();
+        H = s.height();
+        Spacing = qMax(0, c.Spacing);
+        Middle = c.VAlign == TRVVAlign::Middle;
+        // A control that says where its text baseline is sits lower by that
+        // much, so that its text lines up with the text around it.
+        Descent = ControlBaselineDescent(c);
+        break;
+    }
+    case rvsQVKSymbol: {
+        auto &s = static_cast<TQVKRVSymbolItemInfo &>(Item);
+        if (s.Style() != &Ctx.Style || (s.Equation() && s.Equation()->Font().PixelsPerInch != Ctx.PixelsPerInch)) {
+            s.SetStyle(&Ctx.Style);
+            s.ApplyTextStyle(Ctx.PixelsPerInch);
+        }
+        W = s.Width();
+        H = s.Height();
+        Descent = s.Descent();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TRVLayout::TParaBuilder::AddBox(TRVItem &Item, int N, TRVPiece &P, int W, int H, int Spacing, bool Middle,
+                                     int Descent)
+{
+    // A picture-like item: its box is its size plus spacing on all sides.
+    auto &rect = static_cast<TRVRectItemInfo &>(Item);
+    const int boxW = W + 2 * Spacing, boxH = H + 2 * Spacing;
+    if (X + boxW > Right && !Line.empty() && !NoWrap)
+        FinishLine();
+    P.X = X;
+    P.Width = boxW;
+    if (Middle) {
+        // Centred on the middle of the lower-case letters of text style 0.
+        const int mid = Ctx.Metrics[0].xHeight() / 2;
+        P.Ascent = boxH / 2 + mid;
+        P.Descent = boxH - P.Ascent;
+    } else {
+        P.Descent = Spacing + Descent;
+        P.Ascent = boxH - P.Descent;
+    }
+    if (rect.VShift != 0) {
+        const int shift = rect.VShiftAbs ? rect.VShift : rect.VShift * boxH / 100;
+        P.Ascent += shift;
+        P.Descent -= shift;
+    }
+    Line.push_back(P);
+    X += boxW;
+    if (MarkerTextLeft >= 0 && N == First)
+        X = qMax(X, MarkerTextLeft);
+}
+
+std::unique_ptr<TRVParaLayout> TRVLayout::TParaBuilder::Finish()
+{
+    if (!Line.empty() || Para->Lines.empty())
+        FinishLine();
+    Para->Height = LineTop + Para->SpaceAfter;
+    for (const TRVPiece &p : Para->Pieces) {
+        Para->ContentRight = qMax(Para->ContentRight, p.X + p.Width);
+        if (p.Kind == TRVPiece::pkTable || Items.Item(p.ItemNo).StyleNo == rvsQVKControl)
+            Para->HasControls = true;
+    }
+    return std::move(Para);
+}
+
+std::unique_ptr<TRVParaLayout> TRVLayout::TContext::LayOutPara(TRVItemContainer &Items, int First, int Count,
+                                                               int Width)
+{
+    TParaBuilder b(*this, Items, First, Count, Width);
     for (int n = First; n < First + Count; ++n) {
         TRVItem &item = Items.Item(n);
         if (n > First && !item.SameAsPrev)
-            finishLine();
+            b.FinishLine();
         if (item.IsText()) {
-            const int fi = FontIndex(item.StyleNo);
-            const TFontInfo &fs = TextStyleOf(Style, item.StyleNo);
-            const QFontMetrics &fm = Metrics[size_t(fi)];
-            const int vshift = fs.VShift * fm.height() / 100;
-            if (item.ItemText.isEmpty()) {
-                TRVPiece p;
-                p.Kind = TRVPiece::pkRect;
-                p.ItemNo = n;
-                p.X = x;
-                p.Ascent = fm.ascent() + vshift;
-                p.Descent = fm.descent() - vshift;
-                line.push_back(p);
-                continue;
-            }
-            TRVRun run;
-            run.Text = item.ItemText;
-            run.Font = Fonts[size_t(fi)];
-            run.RightToLeft = item.ItemText.isRightToLeft();
-            run.Color = RVToQColor(fs.Color);
-            if (fs.BackColor != rvcolors::clNone)
-                run.BackColor = RVToQColor(fs.BackColor);
-            const int runNo = int(para->Runs.size());
-            para->Runs.push_back(std::move(run));
-            // Shaped here only to be broken into lines: the glyphs are let go
-            // with the layout, so that a text of many runs does not keep
-            // them all.
-            QTextLayout tl(item.ItemText, Fonts[size_t(fi)]);
-            QTextOption option;
-            option.setWrapMode(noWrap ? QTextOption::NoWrap : QTextOption::WordWrap);
-            tl.setTextOption(option);
-            tl.beginLayout();
-            while (true) {
-                QTextLine tline = tl.createLine();
-                if (!tline.isValid())
-                    break;
-                int room = right - x;
-                tline.setLineWidth(qMax(1, room));
-                // A first word that does not fit after other pieces starts
-                // the next line instead.
-                if (!line.empty() && !noWrap && tline.naturalTextWidth() > room) {
-                    finishLine();
-                    room = right - x;
-                    tline.setLineWidth(qMax(1, room));
-                }
-                tline.setPosition(QPointF(0, 0));
-                TRVPiece p;
-                p.Kind = TRVPiece::pkText;
-                p.ItemNo = n;
-                p.X = x;
-                p.Width = int(std::ceil(tline.horizontalAdvance()));
-                p.Ascent = qRound(tline.ascent()) + vshift;
-                p.Descent = qRound(tline.descent()) - vshift;
-                p.Run = runNo;
-                p.TextStart = tline.textStart();
-                p.TextLength = tline.textLength();
-                line.push_back(p);
-                x += p.Width;
-                if (tline.textStart() + tline.textLength() < item.ItemText.size())
-                    finishLine();
-            }
-            tl.endLayout();
+            b.AddText(item, n);
             continue;
+        }
+        switch (item.StyleNo) {
+        case rvsBreak:
+            b.AddBreak(static_cast<TRVBreakItemInfo &>(item), n);
+            continue;
+        case rvsTable:
+            b.AddTable(static_cast<TRVTableItemInfo &>(item), n);
+            continue;
+        case rvsTab:
+            b.AddTab(static_cast<TRVTabItemInfo &>(item), n);
+            continue;
+        default:
+            break;
         }
         TRVPiece p;
         p.Kind = TRVPiece::pkRect;
         p.ItemNo = n;
-        int w = 0, h = 0, descent = 0;
+        int w = 0, h = 0, spacing = 0, descent = 0;
         bool middle = false;
-        int spacing = 0;
-        switch (item.StyleNo) {
-        case rvsBreak: {
-            auto &b = static_cast<TRVBreakItemInfo &>(item);
-            if (!line.empty())
-                finishLine();
-            p.Kind = TRVPiece::pkBreak;
-            p.X = leftIndent;
-            p.Width = right - leftIndent;
-            p.Ascent = BreakMargin + qMax(1, b.LineWidth);
-            p.Descent = BreakMargin;
-            line.push_back(p);
-            finishLine();
-            continue;
-        }
-        case rvsTable: {
-            auto &t = static_cast<TRVTableItemInfo &>(item);
-            if (!line.empty())
-                finishLine();
-            auto table = LayOutTable(t, right - leftIndent);
-            p.Kind = TRVPiece::pkTable;
-            p.X = leftIndent;
-            p.Width = table->Width;
-            p.Ascent = table->Height;
-            p.Descent = 0;
-            p.Table = int(para->Tables.size());
-            para->Tables.push_back(std::move(table));
-            line.push_back(p);
-            finishLine();
-            continue;
-        }
-        case rvsPicture:
-        case rvsHotPicture: {
-            auto &g = static_cast<TRVGraphicItemInfo &>(item);
-            w = g.ImageWidth > 0 ? g.ImageWidth : g.Picture.Image.width();
-            h = g.ImageHeight > 0 ? g.ImageHeight : g.Picture.Image.height();
-            spacing = qMax(0, g.Spacing);
-            middle = g.VAlign == TRVVAlign::Middle;
-            if (!g.Picture.Image.isNull()) {
-                p.Run = int(para->Images.size());
-                para->Images.push_back(g.Picture.Image);
-            }
-            break;
-        }
-        case rvsBullet:
-        case rvsHotspot: {
-            auto &b = static_cast<TRVBulletItemInfo &>(item);
-            if (b.ImageList) {
-                w = b.ImageList->Width;
-                h = b.ImageList->Height;
-                if (b.ImageIndex >= 0 && b.ImageIndex < b.ImageList->Count()) {
-                    p.Run = int(para->Images.size());
-                    para->Images.push_back(b.ImageList->Images[b.ImageIndex]);
-                }
-            }
-            spacing = qMax(0, b.Spacing);
-            middle = b.VAlign == TRVVAlign::Middle;
-            break;
-        }
-        case rvsQVKControl: {
-            auto &c = static_cast<TQVKRVControlItemInfo &>(item);
-            if (c.Style() != &Style) {
-                c.SetStyle(&Style);
-                c.ApplyTextStyle();
-            }
-            const QSize s = ControlSize(c);
-            w = s.width();
-            h = s.height();
-            spacing = qMax(0, c.Spacing);
-            middle = c.VAlign == TRVVAlign::Middle;
-            // A control that says where its text baseline is sits lower by
-            // that much, so that its text lines up with the text around it.
-            descent = ControlBaselineDescent(c);
-            break;
-        }
-        case rvsQVKSymbol: {
-            auto &s = static_cast<TQVKRVSymbolItemInfo &>(item);
-            if (s.Style() != &Style || (s.Equation() && s.Equation()->Font().PixelsPerInch != PixelsPerInch)) {
-                s.SetStyle(&Style);
-                s.ApplyTextStyle(PixelsPerInch);
-            }
-            w = s.Width();
-            h = s.Height();
-            descent = s.Descent();
-            break;
-        }
-        case rvsListMarker: {
-            auto &m = static_cast<TRVMarkerItemInfo &>(item);
-            const TRVListLevel *lv = ListLevelOf(Style, m);
-            const QString text = Owner.FMarkerTexts.value(&item);
-            if (lv && (lv->ListType == TRVListType::Picture) && !lv->Picture.Image.isNull()) {
-                p.Run = int(para->Images.size());
-                para->Images.push_back(lv->Picture.Image);
-                w = lv->Picture.Image.width();
-                h = lv->Picture.Image.height();
-            } else if (lv
-                       && (lv->ListType == TRVListType::ImageList || lv->ListType == TRVListType::ImageListCounter)
-                       && lv->ImageList && lv->ImageIndex >= 0 && lv->ImageIndex < lv->ImageList->Count()) {
-                p.Run = int(para->Images.size());
-                para->Images.push_back(lv->ImageList->Images[lv->ImageIndex]);
-                w = lv->ImageList->Width;
-                h = lv->ImageList->Height;
-            } else if (!text.isEmpty()) {
-                TFontInfo fi;
-                if (lv) {
-                    fi.FontName = lv->Font.Name;
-                    fi.Size = lv->Font.Size;
-                    fi.Style = lv->Font.Style;
-                    fi.Color = lv->Font.Color;
-                }
-                TRVRun run;
-                run.Text = text;
-                run.Font = FontOf(fi, PixelsPerInch);
-                run.RightToLeft = text.isRightToLeft();
-                run.Color = RVToQColor(fi.Color);
-                QTextLayout tl(text, run.Font);
-                tl.beginLayout();
-                QTextLine tline = tl.createLine();
-                tline.setLineWidth(UnwrappedWidth);
-                tline.setPosition(QPointF(0, 0));
-                tl.endLayout();
-                p.Kind = TRVPiece::pkText;
-                p.Run = int(para->Runs.size());
-                p.TextStart = 0;
-                p.TextLength = int(text.size());
-                p.X = x;
-                p.Width = int(std::ceil(tline.horizontalAdvance()));
-                p.Ascent = qRound(tline.ascent());
-                p.Descent = qRound(tline.descent());
-                para->Runs.push_back(std::move(run));
-                line.push_back(p);
-                x += p.Width;
-                if (markerTextLeft >= 0 && n == First)
-                    x = qMax(x, markerTextLeft);
+        if (item.StyleNo == rvsListMarker) {
+            if (b.AddMarkerText(static_cast<TRVMarkerItemInfo &>(item), n, p, w, h))
                 continue;
-            }
-            break;
-        }
-        case rvsTab: {
-            auto &t = static_cast<TRVTabItemInfo &>(item);
-            const QFontMetrics &fm = Metrics[size_t(FontIndex(t.TextStyleNo))];
-            int stop = -1;
-            for (const TRVTabInfo &tab : ps.Tabs)
-                if (tab.Position > x) {
-                    stop = tab.Position;
-                    break;
-                }
-            if (stop < 0)
-                stop = (x / DefaultTabWidth + 1) * DefaultTabWidth;
-            if (stop > right && !line.empty() && !noWrap) {
-                finishLine();
-                stop = x;
-            }
-            p.X = x;
-            p.Width = qMax(0, stop - x);
-            p.Ascent = fm.ascent();
-            p.Descent = fm.descent();
-            line.push_back(p);
-            x += p.Width;
-            continue;
-        }
-        default: break;
-        }
-        // A picture-like item: its box is its size plus spacing on all sides.
-        auto &rect = static_cast<TRVRectItemInfo &>(item);
-        const int boxW = w + 2 * spacing, boxH = h + 2 * spacing;
-        if (x + boxW > right && !line.empty() && !noWrap)
-            finishLine();
-        p.X = x;
-        p.Width = boxW;
-        if (middle) {
-            // Centred on the middle of the lower-case letters of text style 0.
-            const int mid = Metrics[0].xHeight() / 2;
-            p.Ascent = boxH / 2 + mid;
-            p.Descent = boxH - p.Ascent;
         } else {
-            p.Descent = spacing + descent;
-            p.Ascent = boxH - p.Descent;
+            b.MeasureBox(item, p, w, h, spacing, middle, descent);
         }
-        if (rect.VShift != 0) {
-            const int shift = rect.VShiftAbs ? rect.VShift : rect.VShift * boxH / 100;
-            p.Ascent += shift;
-            p.Descent -= shift;
-        }
-        line.push_back(p);
-        x += boxW;
-        if (markerTextLeft >= 0 && n == First)
-            x = qMax(x, markerTextLeft);
+        b.AddBox(item, n, p, w, h, spacing, middle, descent);
     }
-    if (!line.empty() || para->Lines.empty())
-        finishLine();
-    para->Height = lineTop + para->SpaceAfter;
-    for (const TRVPiece &p : para->Pieces) {
-        para->ContentRight = qMax(para->ContentRight, p.X + p.Width);
-        if (p.Kind == TRVPiece::pkTable || Items.Item(p.ItemNo).StyleNo == rvsQVKControl)
-            para->HasControls = true;
-    }
-    return para;
+    return b.Finish();
 }
 
 std::unique_ptr<TRVTableLayout> TRVLayout::TContext::LayOutTable(TRVTableItemInfo &T, int Width)

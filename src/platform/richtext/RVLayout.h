@@ -195,6 +195,7 @@ public:
 
 private:
     struct TContext;
+    struct TParaBuilder;
     void BuildMarkers(TRVItemContainer &Items);
     void CollectJumps(TRVItemContainer &Items);
 
