@@ -360,24 +360,6 @@ void TQVKInputField::ApplyDocumentSettings(TKVEqDocument *Document)
     Document->CurrencyType = TKVEqCurrency(int(Problem->CurrencyType()));
 }
 
-namespace {
-
-TKVEqFont StyleFont(TQVKProblem *Problem)
-{
-    TKVEqFont font;
-    if (Problem && !Problem->StyleSheet.TextStyles.isEmpty()) {
-        const TQVKTextStyle &style = Problem->StyleSheet.TextStyles.first();
-        font.Name = style.FontName;
-        font.Size = style.Size;
-        font.Bold = style.Bold;
-        font.Italic = style.Italic;
-        font.Underline = style.Underline;
-        font.StrikeOut = style.StrikeOut;
-    }
-    return font;
-}
-
-} // namespace
 
 QObject *TQVKInputField::CreateControl(QObject *, const QString &, const QString &PropertyName)
 {
@@ -387,7 +369,7 @@ QObject *TQVKInputField::CreateControl(QObject *, const QString &, const QString
         ApplyDocumentSettings(label->EqDocument());
         label->setEnabled(false);
         label->SetTransparent(true);
-        label->SetEqFont(StyleFont(Problem));
+        label->SetEqFont(Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont());
         label->SetAutoSize(false);
         label->resize(1, 1);
         return label;
@@ -415,7 +397,7 @@ QObject *TQVKInputField::CreateControl(QObject *, const QString &, const QString
     doc->AllowDollarNumbers = Rule == arNumeric && t.HasCurrency;
     doc->AllowNegParens = Rule == arNumeric && t.NegParens;
     ApplyDocumentSettings(doc);
-    editor->SetEqFont(StyleFont(Problem));
+    editor->SetEqFont(Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont());
     editor->SetAutoSize(false);
     editor->resize(1, 1);
     UpdateEditorLook(editor);

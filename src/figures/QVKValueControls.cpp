@@ -21,22 +21,6 @@ void ApplyNumberSettings(TKVEqDocument *Document, TQVKProblem *Problem, bool Cur
         Document->CurrencyType = TKVEqCurrency(int(Problem->CurrencyType()));
 }
 
-// The first text style's name, size and style; the colour comes with the
-// text style of the item that hosts the label.
-TKVEqFont FirstStyleFont(TQVKProblem *Problem)
-{
-    TKVEqFont font;
-    if (Problem && !Problem->StyleSheet.TextStyles.isEmpty()) {
-        const TQVKTextStyle &style = Problem->StyleSheet.TextStyles.first();
-        font.Name = style.FontName;
-        font.Size = style.Size;
-        font.Bold = style.Bold;
-        font.Italic = style.Italic;
-        font.Underline = style.Underline;
-        font.StrikeOut = style.StrikeOut;
-    }
-    return font;
-}
 
 TQVKEqLabel *Label(QObject *Control) { return dynamic_cast<TQVKEqLabel *>(Control); }
 
@@ -46,7 +30,7 @@ QObject *TQVKValueControls::CreateVariableControl(TQVKProblem *Problem, QObject 
 {
     auto *control = new TMathImageControl(ParentOf(View));
     control->setAccessibleName(QStringLiteral("Value"));
-    control->SetEqFont(FirstStyleFont(Problem));
+    control->SetEqFont(Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont());
     ApplyNumberSettings(control->EqDocument(), Problem, true);
     control->setEnabled(false);
     control->SetTransparent(true);
@@ -61,7 +45,7 @@ QObject *TQVKValueControls::CreateArrayControl(TQVKProblem *Problem, QObject *Vi
     // Texts among the items are words, not function names.
     label->EqDocument()->SetInterpretFunctions(false);
     ApplyNumberSettings(label->EqDocument(), Problem, false);
-    label->SetEqFont(FirstStyleFont(Problem));
+    label->SetEqFont(Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont());
     label->SetAutoSize(true);
     return label;
 }

@@ -496,3 +496,18 @@ TQVKStyleSheet TQVKStyleSheet::FromViewStyle(const TRVStyle &Style)
     sheet.InactiveSelTextColor = Style.InactiveSelTextColor;
     return sheet;
 }
+
+TKVEqFont TQVKStyleSheet::FirstStyleFont() const
+{
+    TKVEqFont font;
+    if (!TextStyles.isEmpty()) {
+        const TQVKTextStyle &style = TextStyles.first();
+        font.Name = style.FontName;
+        font.Size = style.Size;
+        font.Bold = style.Bold;
+        font.Italic = style.Italic;
+        font.Underline = style.Underline;
+        font.StrikeOut = style.StrikeOut;
+    }
+    return font;
+}

@@ -8,6 +8,7 @@
 
 #include "problem/QVKElement.h"
 
+#include "platform/paint/Paint.h"
 #include "platform/richtext/RVStyle.h"
 
 #include <QList>
@@ -118,6 +119,11 @@ struct TQVKStyleSheet
     static TQVKParaStyle FromParaInfo(const TParaInfo &Para);
     static TFontInfo ToFontInfo(const TQVKTextStyle &Style);
     static TParaInfo ToParaInfo(const TQVKParaStyle &Style);
+
+    // The name, size and style of the first text style, for the equations
+    // that show values and answers in the text (their colour comes from the
+    // item that hosts them); the equation default when there is none.
+    TKVEqFont FirstStyleFont() const;
 
     // Drops every style that is not standard, or whose name begins with
     // "EX_" (letter case significant); the others keep their order.
