@@ -36,6 +36,8 @@ public:
     int cursorPosition() const override { return 0; }
     void setCursorPosition(int) override {}
 
+    // The widget's name and description stay the base's.
+    using QAccessibleWidget::text;
     QString text(int Start, int End) const override
     {
         const QString all = View()->PlainText();
