@@ -49,50 +49,6 @@ template <class T> void UniqueNames(QList<T> &Styles)
     }
 }
 
-TQVKTextStyle FromFontInfo(const TFontInfo &F)
-{
-    TQVKTextStyle s;
-    s.Name = F.StyleName;
-    s.Standard = F.Standard;
-    s.FontName = F.FontName;
-    s.Size = F.Size;
-    s.Color = TColor(F.Color);
-    s.BackColor = TColor(F.BackColor);
-    s.Charset = F.Charset;
-    s.CharScale = F.CharScale;
-    s.CharSpacing = F.CharSpacing;
-    s.VShift = F.VShift;
-    s.Bold = F.Style & fsBold;
-    s.Italic = F.Style & fsItalic;
-    s.Underline = F.Style & fsUnderline;
-    s.StrikeOut = F.Style & fsStrikeOut;
-    s.Overline = F.StyleEx & rvfsOverline;
-    s.AllCaps = F.StyleEx & rvfsAllCaps;
-    s.NextStyleNo = F.NextStyleNo;
-    s.Unicode = F.Unicode;
-    return s;
-}
-
-TQVKParaStyle FromParaInfo(const TParaInfo &P)
-{
-    TQVKParaStyle s;
-    s.Name = P.StyleName;
-    s.Standard = P.Standard;
-    s.Alignment = int(P.Alignment);
-    s.FirstIndent = P.FirstIndent;
-    s.LeftIndent = P.LeftIndent;
-    s.RightIndent = P.RightIndent;
-    s.SpaceBefore = P.SpaceBefore;
-    s.SpaceAfter = P.SpaceAfter;
-    s.LineSpacing = P.LineSpacing;
-    s.LineSpacingType = P.LineSpacingType == TRVLineSpacingType::SpaceBetween ? 1 : 0;
-    s.NextParaNo = P.NextParaNo;
-    s.BackColor = TColor(P.Background.Color);
-    for (const TRVTabInfo &t : P.Tabs)
-        s.Tabs.append({t.Position, int(t.Align), t.Leader});
-    return s;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -331,13 +287,13 @@ void TQVKWindowManager::ImportFromExercise(TQVKProblem *Exercise)
                 if (!f.Standard) {
                     f.StyleName = QStringLiteral("EX_") + f.StyleName;
                     f.Standard = true;
-                    problem->StyleSheet.TextStyles.append(FromFontInfo(f));
+                    problem->StyleSheet.TextStyles.append(TQVKStyleSheet::FromFontInfo(f));
                 }
             for (TParaInfo &p : style.ParaStyles)
                 if (!p.Standard) {
                     p.StyleName = QStringLiteral("EX_") + p.StyleName;
                     p.Standard = true;
-                    problem->StyleSheet.ParaStyles.append(FromParaInfo(p));
+                    problem->StyleSheet.ParaStyles.append(TQVKStyleSheet::FromParaInfo(p));
                 }
             problem->SaveRichText(view, step->RichText);
             // The controls were needed only to resolve the references and
