@@ -56,12 +56,14 @@ void TKVCustomGrid::SetRowCount(int Value)
 void TKVCustomGrid::SetFixedCols(int Value)
 {
     FFixedCols = std::clamp(Value, 0, std::max(0, FColCount - 1));
+    FCurrent.X = FTopLeft.X = FFixedCols;
     Layout();
 }
 
 void TKVCustomGrid::SetFixedRows(int Value)
 {
     FFixedRows = std::clamp(Value, 0, std::max(0, FRowCount - 1));
+    FCurrent.Y = FTopLeft.Y = FFixedRows;
     Layout();
 }
 
@@ -1079,7 +1081,9 @@ void TKVInplaceEdit::EditKey(QKeyEvent *Event)
 TPopupListbox::TPopupListbox(TKVInplaceEditList *Editor)
     : QListWidget(Editor), FEditor(Editor)
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    // A tool-tip kind of window: on top, outside the window manager's
+    // activation, so the editor keeps the focus and hands the list its keys.
+    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::Box);
