@@ -696,10 +696,12 @@ void TKVCustomGrid::keyPressEvent(QKeyEvent *Event)
     // A character typed on the grid starts editing with it.
     if (ch.isPrint() && FOptions.testFlag(goEditing) && !FOptions.testFlag(goRowSelect)) {
         ShowEditor();
+        // The character has been through KeyPress already: it replaces the
+        // cell's text directly rather than being typed into the editor again.
         if (FInplaceEdit && FInplaceEdit->isVisible() && CanEditModify()) {
-            FInplaceEdit->selectAll();
-            QKeyEvent typed(QEvent::KeyPress, Event->key(), Event->modifiers(), QString(ch));
-            QApplication::sendEvent(FInplaceEdit, &typed);
+            FInplaceEdit->setText(QString(ch));
+            FInplaceEdit->setModified(true);
+            SetEditText(FInplaceCol, FInplaceRow, FInplaceEdit->text());
         }
         Event->accept();
         return;

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
+
 class KVGridEditorTest : public KVGridTest
 {
 protected:
@@ -379,4 +381,58 @@ TEST_F(KVGridEditorTest, PictureOfASpannedGridWithTheListDropped)
     const QRect editor = Grid->Editor()->geometry().translated(4, 4);
     EXPECT_EQ(editor.topLeft(), Grid->ClientToWidget(Grid->CellRect(0, 2).topLeft() + QPoint(2, 2)) + QPoint(4, 4));
     EXPECT_EQ(listAt.top(), Grid->Editor()->geometry().bottom() + 1);
+}
+
+// Without the editor always shown, typing on the grid starts editing with the
+// character, Enter ends it and a move leaves the editor behind.
+TEST_F(KVGridEditorTest, TypingOnTheGridStartsEditingAndEnterEndsIt)
+{
+    Grid->SetOptions(goVertLine | goHorzLine | goEditing);
+    Grid->HideEditor(false);
+    Grid->Place(2, 2);
+    Grid->setFocus();
+    std::vector<QChar> pressed;
+    Grid->OnKeyPress = [&](QChar &K) { pressed.push_back(K); };
+    ASSERT_EQ(QApplication::focusWidget(), Grid);
+    Type("7");
+    ASSERT_TRUE(Grid->Editor()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), Grid->Editor());
+    Type("5");
+    EXPECT_EQ(Grid->Texts[TCell(2, 2)], "75");
+    EXPECT_EQ(pressed, (std::vector<QChar>{QChar(u'7'), QChar(u'5')})); // each character once
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(Grid->Editor()->isVisible());
+    EXPECT_FALSE(Grid->EditorMode());
+    EXPECT_EQ(QApplication::focusWidget(), Grid);
+    Key(Qt::Key_Return); // and on the grid starts it again
+    EXPECT_TRUE(Grid->Editor()->isVisible());
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Grid->Current(), TCell(2, 3));
+    EXPECT_FALSE(Grid->Editor()->isVisible());
+}
+
+TEST_F(KVGridEditorTest, TheCellUnderTheEditorIsPaintedLikeAnyOther)
+{
+    EditAt(1, 1);
+    Grid->Drawn.clear();
+    Grid->repaint();
+    auto drawn = std::find_if(Grid->Drawn.begin(), Grid->Drawn.end(), [](const auto &d) { return d.first == TCell(1, 1); });
+    ASSERT_NE(drawn, Grid->Drawn.end());
+    EXPECT_EQ(drawn->second, Grid->CellRect(1, 1));
+}
+
+TEST_F(KVGridEditorTest, DeletingAColumnOrARowForgetsWhereTheEditorWas)
+{
+    EditAt(5, 2);
+    Grid->SetColWidths(5, 70);
+    Grid->DeleteColumn(2);
+    EXPECT_EQ(Grid->ColCount(), 5);
+    EXPECT_EQ(Grid->ColWidths(4), 70); // the widths move with their columns
+    EXPECT_EQ(Grid->InplaceCol(), -1);
+    EXPECT_EQ(Grid->Current(), TCell(4, 2));
+    Grid->DeleteRow(4);
+    Grid->DeleteRow(3);
+    Grid->DeleteRow(2);
+    EXPECT_EQ(Grid->RowCount(), 2);
+    EXPECT_EQ(Grid->Current(), TCell(4, 1));
 }
