@@ -1373,8 +1373,22 @@ void TKVInplaceEditList::mousePressEvent(QMouseEvent *Event)
     TKVInplaceEdit::mousePressEvent(Event);
 }
 
+// The press that dropped the list keeps the mouse: dragging over the list
+// marks the item under the pointer, and releasing there takes it.
+QListWidgetItem *TKVInplaceEditList::TrackedItem(const QPointF &Global) const
+{
+    if (!FListVisible || !FPickList)
+        return nullptr;
+    QWidget *items = FPickList->viewport();
+    return FPickList->itemAt(items->mapFromGlobal(Global.toPoint()));
+}
+
 void TKVInplaceEditList::mouseMoveEvent(QMouseEvent *Event)
 {
+    if (FListVisible && (Event->buttons() & Qt::LeftButton)) {
+        if (QListWidgetItem *under = TrackedItem(Event->globalPosition()))
+            FPickList->setCurrentItem(under);
+    }
     if (FPressed && !FListVisible) {
         bool over = OverButton(Event->position().toPoint());
         if (over != FPressed) {
@@ -1394,6 +1408,15 @@ void TKVInplaceEditList::mouseReleaseEvent(QMouseEvent *Event)
     const bool wasPressed = FPressed;
     FPressed = false;
     update();
+    if (Event->button() == Qt::LeftButton && FListVisible) {
+        const QPoint inList = FPickList->mapFromGlobal(Event->globalPosition().toPoint());
+        if (FPickList->rect().contains(inList)) {
+            if (QListWidgetItem *under = TrackedItem(Event->globalPosition()))
+                FPickList->setCurrentItem(under);
+            CloseUp(true);
+            return;
+        }
+    }
     if (Event->button() == Qt::LeftButton && wasPressed && FEditStyle == esEllipsis &&
         OverButton(Event->position().toPoint())) {
         DoEditButtonClick();

@@ -426,6 +426,7 @@ protected:
 private:
     friend class TPopupListbox;
     QRect ButtonRect() const;
+    QListWidgetItem *TrackedItem(const QPointF &Global) const;
     bool OverButton(const QPoint &P) const;
     void LoadPickList();
     void TakeValue(const QString &Value);

@@ -310,6 +310,18 @@ TEST_F(KVGridEditorTest, AClickOnTheButtonDropsTheListAndAClickInItTakesTheItem)
     press(items, fifth, QEvent::MouseButtonRelease);
     EXPECT_FALSE(e->ListVisible());
     EXPECT_EQ(Grid->Texts[TCell(0, 2)], "Revenue");
+
+    // Pressing the button and releasing over an item, as one drag, takes it.
+    const QPoint second = e->mapFromGlobal(items->mapToGlobal(list->visualItemRect(list->item(1)).center()));
+    press(e, button, QEvent::MouseButtonPress);
+    ASSERT_TRUE(e->ListVisible());
+    QMouseEvent drag(QEvent::MouseMove, QPointF(second), QPointF(e->mapToGlobal(second)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(e, &drag);
+    EXPECT_EQ(list->currentItem()->text(), "Capital");
+    press(e, second, QEvent::MouseButtonRelease);
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(Grid->Texts[TCell(0, 2)], "Capital");
 }
 
 TEST_F(KVGridEditorTest, TheListDropsAboveWhenItWouldPassTheScreensBottom)
