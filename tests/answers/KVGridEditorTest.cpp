@@ -358,11 +358,15 @@ TEST_F(KVGridEditorTest, PictureOfASpannedGridWithTheListDropped)
 {
     Grid->SetBorderWidth(3);
     Grid->SetBorderColor(QColor(40, 90, 160));
-    Grid->resize(312, 111);
+    Grid->SetColWidths(0, 90);
+    Grid->resize(352, 111);
     Grid->Insets[TCell(0, 2)] = TCellBorders{2, 2, 2, 2};
     Grid->Texts[TCell(1, 1)] = "span of three";
-    Grid->OnDrawCell = [this](int c, int r, const QRect &rect, TGridDrawState) {
+    const QColor current(255, 244, 190);
+    Grid->OnDrawCell = [this, current](int c, int r, const QRect &rect, TGridDrawState State) {
         QPainter *p = Grid->Canvas();
+        if (State.testFlag(gdFocused))
+            p->fillRect(rect, current);
         p->setPen(Qt::black);
         QString t = r == 0 ? QString(QChar(u'A' + c)) : Grid->Texts[TCell(c, r)];
         if (r > 0 && Grid->ColSpan(c, r) > 1 && t.isEmpty())
@@ -392,6 +396,8 @@ TEST_F(KVGridEditorTest, PictureOfASpannedGridWithTheListDropped)
     EXPECT_EQ(shot.pixelColor(5, 5), QColor(40, 90, 160));
     const QRect editor = Grid->Editor()->geometry().translated(4, 4);
     EXPECT_EQ(editor.topLeft(), Grid->ClientToWidget(Grid->CellRect(0, 2).topLeft() + QPoint(2, 2)) + QPoint(4, 4));
+    EXPECT_EQ(shot.pixelColor(editor.topLeft() - QPoint(1, 1)), current); // the cell shows round the editor
+    EXPECT_EQ(Grid->Editor()->text(), "Capital");
     EXPECT_EQ(listAt.top(), Grid->Editor()->geometry().bottom() + 1);
 }
 
