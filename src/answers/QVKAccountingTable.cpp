@@ -43,10 +43,7 @@ const char *NameAt(std::initializer_list<const char *> Names, int Index)
 // ---------------------------------------------------------------------------
 // Addresses
 
-QString CellAddressToText(int Col, int Row)
-{
-    return QChar(char16_t(u'A' + Col)) + QString::number(qint64(Row) + 1);
-}
+QString CellAddressToText(int Col, int Row) { return QChar(char16_t(u'A' + Col)) + QString::number(qint64(Row) + 1); }
 
 bool ParseCellAddress(const QString &Text, int &Col, int &Row)
 {
@@ -173,11 +170,10 @@ void TQVKAccountingCell::ResolveLinks()
 
 bool TQVKAccountingCell::IsDefault() const
 {
-    return Text.isEmpty() && CellType == actText && ListName.isEmpty() && ListItem == -1 && Choice == -1 &&
-           Indent == 0 && FontStyle == 0 && Underline == aulNone && !ShowEll && Align == aalLeft &&
-           Format.isEmpty() && !IsNumber && !IgnoreNegative && Response.isEmpty() && Group.isEmpty() &&
-           !ConditionalIndent && LinkedCells.empty() && Links.isEmpty() && BorderColor == 0x000000 &&
-           Fill == clNone && Border.IsZero() && ColSpan == 0;
+    return Text.isEmpty() && CellType == actText && ListName.isEmpty() && ListItem == -1 && Choice == -1 && Indent == 0
+           && FontStyle == 0 && Underline == aulNone && !ShowEll && Align == aalLeft && Format.isEmpty() && !IsNumber
+           && !IgnoreNegative && Response.isEmpty() && Group.isEmpty() && !ConditionalIndent && LinkedCells.empty()
+           && Links.isEmpty() && BorderColor == 0x000000 && Fill == clNone && Border.IsZero() && ColSpan == 0;
 }
 
 void TQVKAccountingCell::ReadFromXML(TXmlNode Element)
@@ -521,8 +517,7 @@ TXmlNode TQVKAccountingTable::SaveResponse(TXmlNode Parent)
             if (cell->CellType == actInputField && cell->Response.isEmpty())
                 continue;
             TXmlNode entry = data.AppendElement(QStringLiteral("cell"));
-            Set(entry, "value",
-                cell->CellType == actInputField ? cell->Response : QString::number(cell->Choice));
+            Set(entry, "value", cell->CellType == actInputField ? cell->Response : QString::number(cell->Choice));
             Set(entry, "row", QString::number(r));
             Set(entry, "col", QString::number(c));
         }

@@ -316,5 +316,5 @@ bool ParseCellAddress(const QString &Text, int &Col, int &Row);
 
 // The instruction line for the input cells of Table, or of every table in
 // List when it is not empty.
-void GetAccountingTableInstructions(TQVKAccountingTable *Table, const QList<TQVKNamedObject *> &List,
-                                    bool TestMode, QString &S);
+void GetAccountingTableInstructions(TQVKAccountingTable *Table, const QList<TQVKNamedObject *> &List, bool TestMode,
+                                    QString &S);

@@ -472,14 +472,12 @@ void TQVKAccountingTable::GetCorrectValue(TQVKValue &Value) { Value = TQVKValue:
 TQVKMessage *TQVKAccountingTable::CreateMessage()
 {
     TQVKMessage *message = TQVKInputObject::CreateMessage();
-    message->Condition.SetObjectCheckHandler(
-        [this](const TQVKExprObject *, const QString &ObjectName, const QString &MemberName, int) {
-            CheckCellReference(ObjectName, MemberName);
-        });
-    message->Condition.SetObjectEvalHandler([this](const TQVKExprObject *, const QString &ObjectName,
-                                                   const QString &MemberName, const TQVKValue &, TQVKValue &Result) {
-        ResolveCellReference(ObjectName, MemberName, Result);
-    });
+    message->Condition.SetObjectCheckHandler([this](const TQVKExprObject *, const QString &ObjectName,
+                                                    const QString &MemberName,
+                                                    int) { CheckCellReference(ObjectName, MemberName); });
+    message->Condition.SetObjectEvalHandler(
+        [this](const TQVKExprObject *, const QString &ObjectName, const QString &MemberName, const TQVKValue &,
+               TQVKValue &Result) { ResolveCellReference(ObjectName, MemberName, Result); });
     return message;
 }
 
@@ -493,8 +491,7 @@ void TQVKAccountingTable::CheckCellReference(const QString &ObjectName, const QS
     throw Exception(QStringLiteral("Invalid property <%1> for <%2>.").arg(MemberName, ObjectName));
 }
 
-void TQVKAccountingTable::ResolveCellReference(const QString &ObjectName, const QString &MemberName,
-                                               TQVKValue &Result)
+void TQVKAccountingTable::ResolveCellReference(const QString &ObjectName, const QString &MemberName, TQVKValue &Result)
 {
     QString name = ObjectName;
     if (name.startsWith(QLatin1Char('@')))
@@ -509,8 +506,7 @@ void TQVKAccountingTable::ResolveCellReference(const QString &ObjectName, const 
     const QString member = MemberName.toLower();
     // A reference names the definition and reads the answer matched to it;
     // "abs" reads the cell at that very position.
-    TQVKAccountingCell *q =
-        cell->MatchedResponse && member != QLatin1String("abs") ? cell->MatchedResponse : cell;
+    TQVKAccountingCell *q = cell->MatchedResponse && member != QLatin1String("abs") ? cell->MatchedResponse : cell;
     if (member == QLatin1String("iscorrect")) {
         Result = TQVKValue::FromBoolean(q->IsCellCorrect());
         return;
@@ -571,8 +567,8 @@ void GetAccountingTableInstructions(TQVKAccountingTable *Table, const QList<TQVK
         S.clear();
 }
 
-void TQVKAccountingTable::GetInstructionText(TQVKControlInfo *, const QList<TQVKNamedObject *> &Tables,
-                                             bool TestMode, QString &Text)
+void TQVKAccountingTable::GetInstructionText(TQVKControlInfo *, const QList<TQVKNamedObject *> &Tables, bool TestMode,
+                                             QString &Text)
 {
     GetAccountingTableInstructions(this, Tables, TestMode, Text);
 }

@@ -40,8 +40,9 @@ TEST_F(AccountingTableXml, ShapesOfTheElement)
         {"nothing", ">", 1, 1, ""},
         {"no columns", "><rows><row><cell text=\"a\"/></row><row/></rows>", 1, 2, ""},
         {"no rows", "><columns><col/><col/></columns>", 2, 1, ""},
-        {"too many cells", "><columns><col/><col/></columns><rows><row><cell text=\"a\"/><cell text=\"b\"/>"
-                           "<cell text=\"c\"/></row></rows>",
+        {"too many cells",
+         "><columns><col/><col/></columns><rows><row><cell text=\"a\"/><cell text=\"b\"/>"
+         "<cell text=\"c\"/></row></rows>",
          2, 1, "A1=a,B1=b"},
         {"too few cells", "><columns><col/><col/><col/></columns><rows><row><cell text=\"a\"/></row></rows>", 3, 1,
          "A1=a"},
@@ -51,8 +52,8 @@ TEST_F(AccountingTableXml, ShapesOfTheElement)
          "><columns><col/><col/></columns><rows><row><note/>text<cell text=\"a\"/></row></rows>", 2, 1, "A1=a"},
         {"columns after rows only add empty slots",
          "><rows><row><cell text=\"a\"/></row></rows><columns><col/><col/></columns>", 2, 1, ""},
-        {"names in any case",
-         "><COLUMNS><Col/></COLUMNS><Rows><ROW><Cell TEXT=\"x\" text=\"a\"/></ROW></Rows>", 1, 1, "A1=a"},
+        {"names in any case", "><COLUMNS><Col/></COLUMNS><Rows><ROW><Cell TEXT=\"x\" text=\"a\"/></ROW></Rows>", 1, 1,
+         "A1=a"},
     };
     for (const auto &c : cases) {
         TQVKAccountingTable *t = LoadTable(QString::fromUtf8(c.Body));
@@ -90,9 +91,9 @@ TEST_F(AccountingTableXml, AbsentAttributesReadDifferentlyFromANewTable)
 
 TEST_F(AccountingTableXml, ColumnWidths)
 {
-    TQVKAccountingTable *t = LoadTable(QStringLiteral(
-        "><columns><col width=\"110\" widthm=\"3\"/><col widthm=\"2.5\" format=\"#.##\"/><col width=\"0\" widthm=\"4\"/>"
-        "<col width=\"-5\"/></columns>"));
+    TQVKAccountingTable *t = LoadTable(QStringLiteral("><columns><col width=\"110\" widthm=\"3\"/><col widthm=\"2.5\" "
+                                                      "format=\"#.##\"/><col width=\"0\" widthm=\"4\"/>"
+                                                      "<col width=\"-5\"/></columns>"));
     ASSERT_TRUE(t);
     ASSERT_EQ(t->GetColCount(), 4);
     EXPECT_DOUBLE_EQ(t->GetColumn(0)->WidthM, 10);
@@ -151,15 +152,17 @@ TEST_F(AccountingTableXml, BordersReadTopLeftBottomRight)
         {"1000000,-2147483648,2147483647,0", {-2147483648, 1000000, 0, 2147483647}},
     };
     for (const auto &c : cases) {
-        TQVKAccountingTable *t = LoadTable(QStringLiteral("><columns><col/></columns><rows><row><cell text=\"a\" border=\"%1\"/></row></rows>")
-                                               .arg(QString::fromUtf8(c.Text)));
+        TQVKAccountingTable *t = LoadTable(
+            QStringLiteral("><columns><col/></columns><rows><row><cell text=\"a\" border=\"%1\"/></row></rows>")
+                .arg(QString::fromUtf8(c.Text)));
         ASSERT_TRUE(t) << c.Text;
         EXPECT_EQ(Cell("A1")->Border, c.Border) << c.Text;
         TQVKAccountingTable *again = LoadTable(Written(t).mid(9).chopped(11).prepend(QLatin1Char(' ')));
         ASSERT_TRUE(again) << c.Text;
         EXPECT_EQ(Cell("A1")->Border, c.Border) << c.Text;
     }
-    TQVKAccountingTable *t = LoadTable(QStringLiteral("><columns><col/></columns><rows><row><cell text=\"a\" border=\"0,0,-3,0\"/></row></rows>"));
+    TQVKAccountingTable *t = LoadTable(
+        QStringLiteral("><columns><col/></columns><rows><row><cell text=\"a\" border=\"0,0,-3,0\"/></row></rows>"));
     EXPECT_TRUE(Written(t).contains("<cell text=\"a\" border=\"0,0,-3,0\"/>"));
 }
 
@@ -167,10 +170,12 @@ TEST_F(AccountingTableXml, AMalformedBorderDropsTheTableWithAWarning)
 {
     for (const char *border : {"1,2,3", "a,b,c,d", "1,2,3,4,5", "99999999999,0,0,0"}) {
         Problem.LoadMessages.reset();
-        Load(QStringLiteral("<acctable name=\"t\"><columns><col/></columns><rows><row><cell text=\"a\" border=\"%1\"/></row></rows>"
-                            "</acctable>"
-                            "<acctable name=\"u\"/>")
-                 .arg(QString::fromUtf8(border)));
+        Load(
+            QStringLiteral(
+                "<acctable name=\"t\"><columns><col/></columns><rows><row><cell text=\"a\" border=\"%1\"/></row></rows>"
+                "</acctable>"
+                "<acctable name=\"u\"/>")
+                .arg(QString::fromUtf8(border)));
         EXPECT_FALSE(Table()) << border;
         EXPECT_TRUE(Table(QStringLiteral("u"))) << border;
         ASSERT_TRUE(Problem.LoadMessages) << border;
@@ -180,9 +185,9 @@ TEST_F(AccountingTableXml, AMalformedBorderDropsTheTableWithAWarning)
 
 TEST_F(AccountingTableXml, ExtremeSizesAreKeptAsRead)
 {
-    TQVKAccountingTable *t = LoadTable(QStringLiteral(
-        " borderwidth=\"-2147483648\" dlgw=\"2147483647\"><columns><col width=\"2147483647\"/></columns>"
-        "<rows><row><cell text=\"a\" indent=\"2147483647\" colspan=\"-2147483648\"/></row></rows>"));
+    TQVKAccountingTable *t = LoadTable(
+        QStringLiteral(" borderwidth=\"-2147483648\" dlgw=\"2147483647\"><columns><col width=\"2147483647\"/></columns>"
+                       "<rows><row><cell text=\"a\" indent=\"2147483647\" colspan=\"-2147483648\"/></row></rows>"));
     ASSERT_TRUE(t);
     EXPECT_EQ(t->BorderWidth, std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(Cell("A1")->Indent, std::numeric_limits<std::int32_t>::max());
@@ -201,8 +206,8 @@ TEST_F(AccountingTableXml, TablesBeyondTheSizeLimitFailToRead)
         cols += QStringLiteral("<col/>");
     for (int i = 0; i < 600; ++i)
         rows += QStringLiteral("<row/>");
-    Load(QStringLiteral("<acctable name=\"t\"><columns>") + cols + QStringLiteral("</columns><rows>") + rows +
-         QStringLiteral("</rows></acctable>"));
+    Load(QStringLiteral("<acctable name=\"t\"><columns>") + cols + QStringLiteral("</columns><rows>") + rows
+         + QStringLiteral("</rows></acctable>"));
     EXPECT_FALSE(Table());
     ASSERT_TRUE(Problem.LoadMessages);
     EXPECT_TRUE(Problem.LoadMessages->join('\n').contains("more than 65535 columns or 1000000 cells"));
@@ -316,14 +321,15 @@ TEST_F(AccountingTableXml, EveryAttributeRoundTripsInOrder)
         "<cell type=\"inputfield\" text=\"~x*2\" isnumber=\"1\" ignorenegative=\"1\"/>"
         "<cell type=\"inputfield\" text=\"5\"/></row>"
         "</rows></acctable>");
-    Load(Var(QStringLiteral("x"), QStringLiteral("3")) +
-         QString(body).insert(10, QStringLiteral("name=\"t\" ")));
+    Load(Var(QStringLiteral("x"), QStringLiteral("3")) + QString(body).insert(10, QStringLiteral("name=\"t\" ")));
     TQVKAccountingTable *t = Table();
     ASSERT_TRUE(t);
     EXPECT_EQ(Written(t), body);
     // The whole problem writes the same element again.
     const QByteArray saved = Problem.SaveToBytes();
-    EXPECT_TRUE(QString::fromUtf8(saved).replace(QRegularExpression(QStringLiteral(">\\s+<")), QStringLiteral("><")).contains(QString(body).insert(10, QStringLiteral("name=\"t\" "))))
+    EXPECT_TRUE(QString::fromUtf8(saved)
+                    .replace(QRegularExpression(QStringLiteral(">\\s+<")), QStringLiteral("><"))
+                    .contains(QString(body).insert(10, QStringLiteral("name=\"t\" "))))
         << saved.toStdString();
     EXPECT_FALSE(Problem.LoadMessages && !Problem.LoadMessages->isEmpty());
 }
@@ -379,9 +385,9 @@ TEST_F(AccountingTableXml, SavedAnswersRoundTripThroughTheAnswerState)
     Cell("B2")->Choice = 0;
     TXmlNode data = root.FirstChild();
     ASSERT_TRUE(data);
-    for (const char *extra : {"row=\"0\" col=\"2\" value=\"x\"", "row=\"1\" col=\"2\" value=\"x\"",
-                              "row=\"5\" col=\"0\" value=\"9\"", "row=\"-1\" col=\"0\" value=\"9\"",
-                              "row=\"x\" col=\"y\" value=\"9\"", "col=\"0\" value=\"9\""}) {
+    for (const char *extra :
+         {"row=\"0\" col=\"2\" value=\"x\"", "row=\"1\" col=\"2\" value=\"x\"", "row=\"5\" col=\"0\" value=\"9\"",
+          "row=\"-1\" col=\"0\" value=\"9\"", "row=\"x\" col=\"y\" value=\"9\"", "col=\"0\" value=\"9\""}) {
         TXmlNode cell = data.AppendElement(QStringLiteral("cell"));
         const QStringList parts = QString::fromUtf8(extra).split(' ');
         for (const QString &part : parts)
@@ -398,9 +404,9 @@ TEST_F(AccountingTableXml, SavedAnswersRoundTripThroughTheAnswerState)
 
 TEST_F(AccountingTableXml, CollectTextsGivesEveryTemplate)
 {
-    TQVKAccountingTable *t = LoadTable(QStringLiteral(
-        " format=\" (#,###) \"><columns><col format=\" #.# \"/><col format=\"  \"/></columns>"
-        "<rows><row><cell text=\"a\" format=\" $#\"/><cell text=\"b\" format=\" \"/></row></rows>"));
+    TQVKAccountingTable *t = LoadTable(
+        QStringLiteral(" format=\" (#,###) \"><columns><col format=\" #.# \"/><col format=\"  \"/></columns>"
+                       "<rows><row><cell text=\"a\" format=\" $#\"/><cell text=\"b\" format=\" \"/></row></rows>"));
     ASSERT_TRUE(t);
     QStringList texts;
     t->CollectTexts(texts);
@@ -409,9 +415,9 @@ TEST_F(AccountingTableXml, CollectTextsGivesEveryTemplate)
 
 TEST_F(AccountingTableXml, ClearEmptiesTheTable)
 {
-    TQVKAccountingTable *t = LoadTable(QStringLiteral(
-        "><lists><list name=\"l\"/></lists><columns><col/><col/></columns>"
-        "<rows><row><cell text=\"a\" links=\"B1\"/><cell text=\"b\"/></row></rows>"));
+    TQVKAccountingTable *t =
+        LoadTable(QStringLiteral("><lists><list name=\"l\"/></lists><columns><col/><col/></columns>"
+                                 "<rows><row><cell text=\"a\" links=\"B1\"/><cell text=\"b\"/></row></rows>"));
     ASSERT_TRUE(t);
     t->FailingCell = Cell("A1");
     t->Clear();
