@@ -286,6 +286,9 @@ public:
     TQVKAnswerKind AnswerKind() const override { return TQVKAnswerKind::AccountingTable; }
     void GetInstructionText(TQVKControlInfo *Info, const QList<TQVKNamedObject *> &Tables, bool TestMode,
                             QString &Text) override;
+    // Only a table shown in a grid takes answers: a reference the page could
+    // not make a grid for must not hold up its step's check.
+    bool IsAnswerControl(TQVKControlInfo *Info) override;
     int GetDefaultPoints() override;
     void Evaluate() override {}
     void ResetValue() override {}

@@ -387,6 +387,11 @@ void TQVKAccountingTable::MatchGroups()
 // ---------------------------------------------------------------------------
 // The check
 
+bool TQVKAccountingTable::IsAnswerControl(TQVKControlInfo *Info)
+{
+    return AccountingGridOf(Info) && TQVKInputObject::IsAnswerControl(Info);
+}
+
 int TQVKAccountingTable::GetDefaultPoints()
 {
     int points = 0;

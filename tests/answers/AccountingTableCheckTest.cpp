@@ -197,6 +197,11 @@ TEST_F(AccountingTableCheck, WhatTheGridIsAsked)
     FakeAccountingGrid grid;
     TQVKControlInfo info = Info(t, &grid);
 
+    // Only a table in a grid is an answer control of its step.
+    TQVKControlInfo bare = Info(t);
+    EXPECT_FALSE(t->IsAnswerControl(&bare));
+    EXPECT_TRUE(t->IsAnswerControl(&info));
+
     // Nothing entered: empty, status 1, no editor shown.
     EXPECT_TRUE(t->IsEmpty(&info));
     EXPECT_EQ(t->CheckAnswer(&info), 1);
