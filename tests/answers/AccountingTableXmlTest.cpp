@@ -6,6 +6,7 @@
 
 #include "platform/xml/XmlDom.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -425,4 +426,49 @@ TEST_F(AccountingTableXml, ClearEmptiesTheTable)
     EXPECT_EQ(t->GetRowCount(), 0);
     EXPECT_EQ(t->GetPickListCount(), 0);
     EXPECT_EQ(t->FailingCell, nullptr);
+}
+
+TEST_F(AccountingTableXml, SeedProblemsLoadAsAPlayWould)
+{
+    const auto read = [](const char *Name) {
+        QFile file(QStringLiteral(LEDGERLY_TEST_DATA "/../fuzz/corpus/problem/") + QString::fromLatin1(Name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << Name;
+        return file.readAll();
+    };
+    // A full journal loads without a message, and what it writes reads back
+    // to the same element.
+    Problem.LoadFromStream(read("acctable_journal.qvk"));
+    EXPECT_FALSE(Problem.LoadMessages && !Problem.LoadMessages->isEmpty())
+        << Problem.LoadMessages->join('\n').toStdString();
+    TQVKAccountingTable *t = Table(QStringLiteral("journal"));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetMsgWrongCount(), 1);
+    EXPECT_EQ(Cell("B1", t)->GetLinkCount(), 2);
+    const QString written = Written(t);
+    Problem.LoadFromStream(Problem.SaveToBytes());
+    ASSERT_TRUE(Table(QStringLiteral("journal")));
+    EXPECT_EQ(Written(Table(QStringLiteral("journal"))), written);
+
+    // Malformed borders drop their tables, each with a warning.
+    Problem.LoadMessages.reset();
+    Problem.LoadFromStream(read("acctable_bad_border.qvk"));
+    EXPECT_FALSE(Table(QStringLiteral("broken")));
+    EXPECT_FALSE(Table(QStringLiteral("short")));
+    EXPECT_TRUE(Table(QStringLiteral("kept")));
+    ASSERT_TRUE(Problem.LoadMessages);
+    EXPECT_EQ(Problem.LoadMessages->filter(QStringLiteral("[Warning] ")).size(), 2);
+
+    // Hostile sizes and addresses load, check and show without a fault.
+    Problem.LoadFromStream(read("acctable_hostile.qvk"));
+    Problem.ObjectManager->EvaluateAll();
+    TQVKAccountingTable *h = Table();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->GetColCount(), 3);
+    TQVKControlInfo info = Info(h);
+    EXPECT_EQ(h->CheckAnswer(&info), 5);
+    for (int r = 0; r < h->GetRowCount(); ++r)
+        for (int c = 0; c < h->GetColCount(); ++c)
+            for (TQVKAcctDisplayMode m :
+                 {TQVKAcctDisplayMode::Interactive, TQVKAcctDisplayMode::Output, TQVKAcctDisplayMode::Response})
+                h->GetCellDisplay(c, r, m);
 }
