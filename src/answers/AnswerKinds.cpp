@@ -1,5 +1,6 @@
 #include "answers/AnswerKinds.h"
 
+#include "answers/QVKAccountingTable.h"
 #include "answers/QVKInputField.h"
 #include "answers/QVKInputObject.h"
 #include "problem/QVKMessage.h"
@@ -12,5 +13,6 @@ void RegisterAnswerObjectKinds()
     SetAnswerMessageShower([](TQVKMessage *Message, bool Modal) { return Message ? Message->Show(Modal) : 0; });
     SetObjectFactories({
         {"field", ObjectConstructor<TQVKInputField>},
+        {"acctable", ObjectConstructor<TQVKAccountingTable>},
     });
 }

@@ -1,0 +1,133 @@
+// Grading an accounting table the size of a real journal: 50 rows of 25
+// two-line entries, each row a date, an account chosen from a drop-down
+// list (the two lines of an entry form a group, answered in swapped order so
+// that the matching has work to do) and debit and credit amounts typed into
+// number cells linked to the account, the amounts drawn from variables.
+// Every cell is answered, rightly.
+//
+// BM_CheckJournal: the whole check (matching, every cell parsed, evaluated,
+// rounded and compared). Goal: under 5 ms in an optimised build.
+// BM_DisplayJournal: the display text of every cell, which is what one full
+// paint of the grid computes. BM_MatchGroups: the group matching alone.
+
+#include "answers/AnswerKinds.h"
+#include "answers/QVKAccountingTable.h"
+#include "problem/ProblemKinds.h"
+#include "problem/QVKObjectManager.h"
+#include "problem/QVKProblem.h"
+#include "utils/KVStrUtils.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int Entries = 25;
+
+QByteArray JournalProblem()
+{
+    QByteArray xml = "<qvk><objects>";
+    for (int e = 0; e < Entries; ++e)
+        xml += "<var name=\"a" + QByteArray::number(e) + "\" type=\"int\"><constraint><incl><expr>"
+               + QByteArray::number((e + 1) * 1250) + "</expr></incl></constraint></var>";
+    xml += "<acctable name=\"journal\" format=\"(#,###)\" allowdollar=\"1\" allownegparen=\"1\"><lists><list "
+           "name=\"accounts\">";
+    for (int i = 0; i < 2 * Entries; ++i)
+        xml += "<item text=\"Account " + QByteArray::number(i) + "\"/>";
+    xml += "</list></lists><columns><col widthm=\"6\"/><col widthm=\"20\"/><col/><col/></columns><rows>";
+    for (int e = 0; e < Entries; ++e) {
+        const QByteArray var = "~a" + QByteArray::number(e);
+        const QByteArray group = " group=\"entry" + QByteArray::number(e) + "\"";
+        for (int line = 0; line < 2; ++line) {
+            const int row = 2 * e + line + 1;
+            const QByteArray r = QByteArray::number(row);
+            xml += "<row><cell text=\"Jan " + QByteArray::number(e + 1) + "\"/>";
+            xml += "<cell type=\"inputlist\" list=\"accounts\" listitem=\"" + QByteArray::number(2 * e + line) + "\""
+                   + group + " links=\"C" + r + ",D" + r + "\"/>";
+            xml += "<cell type=\"inputfield\"" + (line == 0 ? " text=\"" + var + "\"" : QByteArray()) + "/>";
+            xml += "<cell type=\"inputfield\"" + (line == 1 ? " text=\"" + var + "\"" : QByteArray()) + "/>";
+            xml += "</row>";
+        }
+    }
+    xml += "</rows></acctable></objects></qvk>";
+    return xml;
+}
+
+struct Journal
+{
+    Journal()
+    {
+        RegisterProblemObjectKinds();
+        RegisterAnswerObjectKinds();
+        Problem.LoadFromStream(JournalProblem());
+        Problem.ObjectManager->EvaluateAll();
+        Table = dynamic_cast<TQVKAccountingTable *>(Problem.FindObject(QStringLiteral("journal")));
+        if (!Table)
+            throw std::runtime_error("the journal did not load");
+        // Each entry answered with its lines swapped: the credit line's
+        // account first, and the amounts with it.
+        for (int e = 0; e < Entries; ++e) {
+            const int first = 2 * e, second = 2 * e + 1;
+            const QString amount = QString::number((e + 1) * 1250);
+            Table->GetCell(1, first)->Choice = second;
+            Table->GetCell(1, second)->Choice = first;
+            Table->GetCell(3, first)->Response = FormatNumberText(QStringLiteral("#,###"), currDollar, (e + 1) * 1250);
+            Table->GetCell(2, second)->Response = amount;
+        }
+        TQVKControlInfo info(nullptr, Table, nullptr, QString(), 0, 0);
+        if (Table->CheckAnswer(&info) != qvkAnswerCorrect)
+            throw std::runtime_error("the journal's answers are not right");
+    }
+    TQVKProblem Problem;
+    TQVKAccountingTable *Table = nullptr;
+};
+
+Journal &TheJournal()
+{
+    static Journal journal;
+    return journal;
+}
+
+void BM_CheckJournal(benchmark::State &state)
+{
+    Journal &j = TheJournal();
+    TQVKControlInfo info(nullptr, j.Table, nullptr, QString(), 0, 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(j.Table->CheckAnswer(&info));
+    state.SetItemsProcessed(state.iterations() * j.Table->GetCellCount());
+}
+BENCHMARK(BM_CheckJournal)->Unit(benchmark::kMillisecond);
+
+void BM_DisplayJournal(benchmark::State &state)
+{
+    Journal &j = TheJournal();
+    for (auto _ : state)
+        for (int r = 0; r < j.Table->GetRowCount(); ++r)
+            for (int c = 0; c < j.Table->GetColCount(); ++c)
+                benchmark::DoNotOptimize(j.Table->GetCellDisplay(c, r, TQVKAcctDisplayMode::Interactive));
+    state.SetItemsProcessed(state.iterations() * j.Table->GetCellCount());
+}
+BENCHMARK(BM_DisplayJournal)->Unit(benchmark::kMillisecond);
+
+void BM_MatchGroups(benchmark::State &state)
+{
+    Journal &j = TheJournal();
+    for (auto _ : state)
+        j.Table->MatchGroups();
+    state.SetItemsProcessed(state.iterations() * j.Table->GetCellCount());
+}
+BENCHMARK(BM_MatchGroups)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
