@@ -26,7 +26,12 @@ bool pointsFor(const TAbstractGraphObject &Obj, int Count, TKVGraphPtArray &Out)
 {
     if (!Obj.GetGraph() || (Count >= 0 && Obj.GetPointCount() != Count))
         return false;
-    Out = Obj.PlotPoints();
+    try {
+        Out = Obj.PlotPoints();
+    } catch (const std::exception &) {
+        // A point whose texts do not evaluate: the figure cannot be made.
+        return false;
+    }
     return allFinite(Out);
 }
 
@@ -48,6 +53,17 @@ LinePen linePen(const TAbstractGraphObject &Obj, bool AsMask, Color32 MaskColor)
 Color32 fillColor(const TAbstractGraphObject &Obj, bool AsMask, Color32 MaskColor)
 {
     return AsMask ? MaskColor : Color32Of(Obj.Color(), FillAlpha);
+}
+
+// The point's value when its texts evaluate to finite numbers.
+bool evalPoint(const TKVGraphExprPt &P, TKVGraphPt &Out)
+{
+    try {
+        Out = P.GetPoint();
+    } catch (const std::exception &) {
+        return false;
+    }
+    return std::isfinite(Out.X) && std::isfinite(Out.Y);
 }
 
 int pointInPolygonHit(const TAbstractGraphObject &Obj, int Count, double X, double Y)
@@ -304,10 +320,8 @@ void TGraphPointObject::DrawShape(Bitmap32 &Bitmap, const TKVGraphPtArray &Point
 
 int TGraphPointObject::HitDistance(double X, double Y)
 {
-    if (GetPointCount() < 1 || !GetGraph())
-        return -1;
-    const TKVGraphPt p = GetPoint(0)->GetPoint();
-    if (!std::isfinite(p.X) || !std::isfinite(p.Y))
+    TKVGraphPt p;
+    if (GetPointCount() < 1 || !GetGraph() || !evalPoint(*GetPoint(0), p))
         return -1;
     return PixelDistanceToPoint(GetGraph(), p, X, Y);
 }
@@ -379,10 +393,8 @@ void TGraphRectangleObject::DrawShape(Bitmap32 &Bitmap, const TKVGraphPtArray &P
 
 int TGraphRectangleObject::HitDistance(double X, double Y)
 {
-    if (GetPointCount() < 2 || !GetGraph())
-        return -1;
-    const TKVGraphPt a = GetPoint(0)->GetPoint(), b = GetPoint(1)->GetPoint();
-    if (!allFinite({a, b}))
+    TKVGraphPt a, b;
+    if (GetPointCount() < 2 || !GetGraph() || !evalPoint(*GetPoint(0), a) || !evalPoint(*GetPoint(1), b))
         return -1;
     TKVCustomGraph *g = GetGraph();
     const double xmin = std::min(a.X, b.X), xmax = std::max(a.X, b.X);
@@ -512,10 +524,8 @@ TGraphObjectLabel *TGraphRegionObject::GetLabel() const
 
 int TGraphRegionObject::HitDistance(double X, double Y)
 {
-    if (m_points.Count() < 1 || !GetGraph())
-        return -1;
-    const TKVGraphPt p = m_points[0]->GetPoint();
-    if (!std::isfinite(p.X) || !std::isfinite(p.Y))
+    TKVGraphPt p;
+    if (m_points.Count() < 1 || !GetGraph() || !evalPoint(*m_points[0], p))
         return -1;
     return PixelDistanceToPoint(GetGraph(), p, X, Y);
 }

@@ -183,7 +183,12 @@ int TGraphTextObject::HitDistance(double X, double Y)
 {
     if (GetPointCount() < 1 || !GetGraph())
         return -1;
-    const TKVRect r = DisplayTextRect();
+    TKVRect r;
+    try {
+        r = DisplayTextRect();
+    } catch (const std::exception &) {
+        return -1; // an anchor that does not evaluate
+    }
     const QPoint p = AnchorPixel(X, Y);
     return p.x() >= r.Left && p.x() < r.Right && p.y() >= r.Top && p.y() < r.Bottom ? 3 : -1;
 }
