@@ -245,9 +245,15 @@ protected:
 class InPlaceEditHandle : public IKVInPlaceEdit
 {
 public:
+    // The text is followed as it changes, so that a box freed by someone
+    // else (the graph clearing its child controls) still answers the text it
+    // held.
     explicit InPlaceEditHandle(InPlaceLineEdit *Edit)
         : m_edit(Edit)
+        , m_text(std::make_shared<QString>(Edit->text()))
     {
+        QObject::connect(Edit, &QLineEdit::textChanged, Edit,
+                         [text = m_text](const QString &T) { *text = T; });
     }
     ~InPlaceEditHandle() override
     {
@@ -261,10 +267,11 @@ public:
             owner->setFocus(Qt::OtherFocusReason);
         m_edit->deleteLater();
     }
-    QString Text() const override { return m_edit ? m_edit->text() : QString(); }
+    QString Text() const override { return m_edit ? m_edit->text() : *m_text; }
 
 private:
     QPointer<InPlaceLineEdit> m_edit;
+    std::shared_ptr<QString> m_text;
 };
 
 } // namespace

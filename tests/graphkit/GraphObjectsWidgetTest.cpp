@@ -131,6 +131,17 @@ TEST(GraphObjectsWindow, TextEditedInPlaceByKeys)
     EXPECT_EQ(t->Text(), QStringLiteral("net profit 2"));
     EXPECT_EQ(w.graphWidget->findChild<QLineEdit *>(), nullptr);
 
+    // A box the graph took away with its child controls still gives the
+    // text typed into it.
+    w.manager.editing = t;
+    ASSERT_TRUE(t->BeginEdit(&w.manager));
+    key(Qt::Key_End);
+    type(QStringLiteral("b"));
+    w.graphWidget->Graph()->ClearControls(0);
+    settle();
+    w.manager.EndEdit();
+    EXPECT_EQ(t->Text(), QStringLiteral("net profit 2b"));
+
     // A resize while nothing is edited leaves no box behind.
     w.top.resize(300, 300);
     settle();
