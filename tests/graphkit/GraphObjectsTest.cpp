@@ -397,6 +397,29 @@ TEST(GraphObjects, PaintShapeAndMaskPixels)
     }
 }
 
+TEST(GraphObjects, RegionTextAndPointPixels)
+{
+    ObjectsFixture f;
+    // The region's outline while dragged: its marker at the seed, in its
+    // own colours whatever colour is asked for.
+    auto *r = make<TGraphRegionObject>(f.g.get(), {{2, 2}});
+    Bitmap32 b(400, 300);
+    b.clear(Black);
+    r->DrawShape(b, TKVGraphPtArray{{2, 2}}, Green);
+    EXPECT_TRUE(colourNear(b, px(2), py(2), 0xFFFFCB5Au, 3));
+    EXPECT_FALSE(colourNear(b, px(2), py(2), Green, 6));
+    // Texts and points ignore the mask pass's colour and draw their own.
+    auto *t = make<TGraphTextObject>(f.g.get(), {{-4, 4}}, clBlue);
+    t->SetText(QStringLiteral("Ab"));
+    auto *p = make<TGraphPointObject>(f.g.get(), {{4, -4}}, clBlue);
+    Bitmap32 m(400, 300);
+    m.clear(White);
+    t->Paint(m, true, 0xFFFEFEFEu);
+    p->Paint(m, true, 0xFFFEFEFEu);
+    EXPECT_GT(inkIn(m, px(-4), py(4), px(-4) + 17, py(4) + 13), 0);
+    EXPECT_EQ(m.pixel(px(4), py(-4)), Color32Of(clBlue));
+}
+
 TEST(GraphObjects, ShowPointsMarksTheFirstTwoPoints)
 {
     ObjectsFixture f;
