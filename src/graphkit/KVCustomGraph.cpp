@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QFont>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -55,10 +56,14 @@ TKVCustomGraph::~TKVCustomGraph()
     m_destroying = true;
     // The parts go first, while the lists they take themselves out of and
     // the axes they may read still exist.
-    const QObjectList kids = children();
-    for (QObject *c : kids)
-        if (qobject_cast<TKVGraphPart *>(c))
-            delete c;
+    // A part may free others with it (a drawn object its label), so each
+    // is looked at only while it still exists.
+    QList<QPointer<QObject>> kids;
+    for (QObject *c : children())
+        kids << c;
+    for (const QPointer<QObject> &c : kids)
+        if (c && qobject_cast<TKVGraphPart *>(c.data()))
+            delete c.data();
     delete m_axisX;
     delete m_axisY;
     delete m_altAxisY;
@@ -843,10 +848,12 @@ Fixed TKVCustomGraph::PercentToFixedY(double Y) const
 template <class T>
 void TKVCustomGraph::FreeTagged(QList<T *> &List, int KeepTag)
 {
-    // Each part takes itself out of the list as it goes.
+    // Each part takes itself out of the list as it goes, and a part may
+    // take others with it (a drawn object its label): only those still
+    // listed are freed.
     const QList<T *> items = List;
     for (T *item : items)
-        if (KeepTag == 0 || item->Tag() != KeepTag)
+        if (List.contains(item) && (KeepTag == 0 || item->Tag() != KeepTag))
             delete item;
 }
 

@@ -32,6 +32,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <initializer_list>
@@ -81,6 +82,16 @@ using TKVGraphLabelHoverEvent =
 // Makes the raster font that draws a font description.
 using TKVRasterFontFactory = std::function<std::unique_ptr<RasterFont>(const TKVEqFont &Font)>;
 
+// A one-line edit box the window places over the graph for editing a text
+// in place. Freeing it removes the box; its handlers are not called after
+// that, nor while it is being freed.
+class IKVInPlaceEdit
+{
+public:
+    virtual ~IKVInPlaceEdit() = default;
+    virtual QString Text() const = 0;
+};
+
 // What the frame needs of the window that shows it. The widget implements
 // it; a graph without a host (headless) simply has nothing to invalidate.
 class IKVGraphHost
@@ -101,6 +112,20 @@ public:
     // or hide it. The hint never takes the focus or the pointer.
     virtual void ShowHint(const QString &, QPoint) {}
     virtual void HideHint() {}
+    // A shown and focused one-line edit box at TopLeft (pixels of the
+    // control), Width wide, holding Text in Font. OnEnter runs when Enter is
+    // pressed in it, OnExit when it loses the focus. Null when the host
+    // cannot edit (a headless graph).
+    virtual std::unique_ptr<IKVInPlaceEdit> CreateInPlaceEdit(QPoint, int, const QString &, const TKVEqFont &,
+                                                              std::function<void()>, std::function<void()>)
+    {
+        return nullptr;
+    }
+    // Pops up a menu of Items with its top-left corner at a pixel of the
+    // control and waits for a choice: the chosen index, or -1 for none. With
+    // Formula the items are laid out as formulas (an item that does not
+    // parse shows "!ERROR-" and its text).
+    virtual int PopupMenu(const QStringList &, bool, QPoint) { return -1; }
 };
 
 class TKVCustomGraph : public QObject

@@ -1,5 +1,14 @@
 #include "graphkit/KVGraphWidget.h"
 
+#include "equation/EqDocument.h"
+#include "platform/paint/QtPaint.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QWidgetAction>
+
 #include <QCursor>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -193,4 +202,152 @@ void TKVGraphHintWindow::paintEvent(QPaintEvent *)
     p.setPen(palette().color(QPalette::WindowText));
     const QRect r = rect().adjusted(2, 2, 0, 0);
     p.drawText(r, Qt::AlignHCenter | Qt::TextWordWrap, m_text);
+}
+
+// ------------------------------------------------------- in-place editing
+
+namespace {
+
+// The edit box. Enter and focus loss are reported until the box is being
+// closed; the handlers may close it from inside (the box then goes later,
+// once the event that reported has returned).
+class InPlaceLineEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+    std::function<void()> OnEnter;
+    std::function<void()> OnExit;
+    bool Closing = false;
+
+protected:
+    void keyPressEvent(QKeyEvent *Event) override
+    {
+        if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && !Closing) {
+            Event->accept();
+            const std::function<void()> f = OnEnter;
+            if (f)
+                f();
+            return;
+        }
+        QLineEdit::keyPressEvent(Event);
+    }
+    void focusOutEvent(QFocusEvent *Event) override
+    {
+        QLineEdit::focusOutEvent(Event);
+        if (Closing)
+            return;
+        const std::function<void()> f = OnExit;
+        if (f)
+            f();
+    }
+};
+
+class InPlaceEditHandle : public IKVInPlaceEdit
+{
+public:
+    // The text is followed as it changes, so that a box freed by someone
+    // else (the graph clearing its child controls) still answers the text it
+    // held.
+    explicit InPlaceEditHandle(InPlaceLineEdit *Edit)
+        : m_edit(Edit)
+        , m_text(std::make_shared<QString>(Edit->text()))
+    {
+        QObject::connect(Edit, &QLineEdit::textChanged, Edit,
+                         [text = m_text](const QString &T) { *text = T; });
+    }
+    ~InPlaceEditHandle() override
+    {
+        if (!m_edit)
+            return;
+        m_edit->Closing = true;
+        QWidget *owner = m_edit->parentWidget();
+        const bool hadFocus = m_edit->hasFocus();
+        m_edit->hide();
+        if (hadFocus && owner)
+            owner->setFocus(Qt::OtherFocusReason);
+        m_edit->deleteLater();
+    }
+    QString Text() const override { return m_edit ? m_edit->text() : *m_text; }
+
+private:
+    QPointer<InPlaceLineEdit> m_edit;
+    std::shared_ptr<QString> m_text;
+};
+
+} // namespace
+
+std::unique_ptr<IKVInPlaceEdit> TKVGraphWidget::CreateInPlaceEdit(QPoint TopLeft, int Width, const QString &Text,
+                                                                  const TKVEqFont &Font,
+                                                                  std::function<void()> OnEnter,
+                                                                  std::function<void()> OnExit)
+{
+    auto *edit = new InPlaceLineEdit(this);
+    edit->hide();
+    edit->setAccessibleName(QStringLiteral("Text"));
+    edit->setFont(EqQtFont(Font));
+    edit->setText(Text);
+    edit->OnEnter = std::move(OnEnter);
+    edit->OnExit = std::move(OnExit);
+    edit->setGeometry(TopLeft.x(), TopLeft.y(), std::max(Width, 1), edit->sizeHint().height());
+    edit->show();
+    edit->setFocus(Qt::OtherFocusReason);
+    return std::make_unique<InPlaceEditHandle>(edit);
+}
+
+// ------------------------------------------------------------ popup menu
+
+int TKVGraphWidget::PopupMenu(const QStringList &Items, bool Formula, QPoint At)
+{
+    QMenu menu(this);
+    menu.setAccessibleName(QStringLiteral("Label texts"));
+    m_popupMenu = &menu;
+    TKVEqFont font;
+    font.Name = menu.font().family();
+    font.Size = menu.font().pointSize() > 0 ? menu.font().pointSize() : 9;
+    QList<QAction *> actions;
+    for (const QString &item : Items) {
+        QAction *action = nullptr;
+        if (Formula) {
+            // The formula's layout, 2 pixels in from each side; one that does
+            // not parse shows as "!ERROR-" and its text.
+            TKVEqDocument doc;
+            doc.Measurer = m_graph->EqMeasurer();
+            doc.SetInterpretFunctions(false);
+            doc.SetFont(font);
+            bool parsed = true;
+            try {
+                doc.SetText(item);
+            } catch (const std::exception &) {
+                parsed = false;
+            }
+            if (parsed) {
+                QPixmap pix(std::max(1, doc.GetWidth() + 4), std::max(1, doc.GetHeight() + 4));
+                pix.fill(Qt::transparent);
+                QPainter painter(&pix);
+                painter.setRenderHint(QPainter::TextAntialiasing);
+                TKVEqQtCanvas canvas(&painter);
+                canvas.MoveOrigin(2, 2);
+                canvas.Pen.Color = menu.palette().color(QPalette::Text);
+                canvas.Brush.Style = TKVEqBrushStyle::Clear;
+                doc.Draw(canvas);
+                painter.end();
+                auto *wa = new QWidgetAction(&menu);
+                auto *label = new QLabel;
+                label->setPixmap(pix);
+                label->setAccessibleName(item);
+                wa->setDefaultWidget(label);
+                wa->setText(item);
+                action = wa;
+                menu.addAction(action);
+            } else {
+                action = menu.addAction(QStringLiteral("!ERROR-") + item);
+            }
+        } else {
+            action = menu.addAction(item);
+        }
+        actions << action;
+    }
+    QAction *chosen = menu.exec(mapToGlobal(At));
+    m_popupMenu = nullptr;
+    return chosen ? int(actions.indexOf(chosen)) : -1;
 }

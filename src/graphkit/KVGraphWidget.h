@@ -6,6 +6,7 @@
 
 #include "graphkit/KVCustomGraph.h"
 
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -54,6 +55,14 @@ public:
     void MovePointerTo(QPoint P) override;
     void ShowHint(const QString &Text, QPoint P) override;
     void HideHint() override;
+    std::unique_ptr<IKVInPlaceEdit> CreateInPlaceEdit(QPoint TopLeft, int Width, const QString &Text,
+                                                      const TKVEqFont &Font, std::function<void()> OnEnter,
+                                                      std::function<void()> OnExit) override;
+    // A QMenu run modally; formula items are shown as pictures of their
+    // layout in the menu's font.
+    int PopupMenu(const QStringList &Items, bool Formula, QPoint At) override;
+    // The menu while PopupMenu runs (for scripted tests), else null.
+    QMenu *ActivePopupMenu() const { return m_popupMenu; }
 
     // The hint window, null before the first hint.
     TKVGraphHintWindow *HintWindow() const { return m_hintWindow; }
@@ -75,4 +84,5 @@ private:
     void UpdatePointer(QPoint P);
     TKVCustomGraph *m_graph;
     QPointer<TKVGraphHintWindow> m_hintWindow;
+    QPointer<QMenu> m_popupMenu;
 };
