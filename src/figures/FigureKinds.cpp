@@ -2,6 +2,7 @@
 
 #include "figures/MathClient.h"
 #include "figures/MathImage.h"
+#include "figures/QVKFigure.h"
 #include "figures/QVKValueControls.h"
 #include "problem/QVKMathText.h"
 #include "problem/QVKObjectManager.h"
@@ -39,5 +40,6 @@ void RegisterFigureObjectKinds()
     SetMathTextClientFactory([] { return std::make_unique<TMathTextClient>(); });
     SetObjectFactories({
         {"mathimage", ObjectConstructor<TQVKMathImage>},
+        {"figure", ObjectConstructor<TQVKFigure>},
     });
 }
