@@ -1,8 +1,8 @@
 #include "figures/FigureKinds.h"
 
+#include "figures/FigureObject.h"
 #include "figures/MathClient.h"
 #include "figures/MathImage.h"
-#include "figures/QVKFigure.h"
 #include "figures/QVKValueControls.h"
 #include "problem/QVKMathText.h"
 #include "problem/QVKObjectManager.h"
@@ -40,6 +40,6 @@ void RegisterFigureObjectKinds()
     SetMathTextClientFactory([] { return std::make_unique<TMathTextClient>(); });
     SetObjectFactories({
         {"mathimage", ObjectConstructor<TQVKMathImage>},
-        {"figure", ObjectConstructor<TQVKFigure>},
+        {"figure", NewFigureObject},
     });
 }

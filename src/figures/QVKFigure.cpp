@@ -1,6 +1,7 @@
 #include "figures/QVKFigure.h"
 
 #include "figures/FigureControl.h"
+#include "figures/FigureObject.h"
 #include "figures/FigureShapes.h"
 #include "utils/FigureAttributes.h"
 
@@ -209,4 +210,9 @@ void TQVKFigure::UpdateControl(QObject *, QObject *Control, int &)
         throw;
     }
     control->update();
+}
+
+std::unique_ptr<TQVKNamedObject> NewFigureObject(TQVKObjectHolder *Owner)
+{
+    return std::make_unique<TQVKFigure>(Owner);
 }
