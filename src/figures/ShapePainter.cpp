@@ -24,12 +24,17 @@ bool RoundToInt(double V, int &Result)
 
 namespace {
 
-void Scales(const TViewPort &V, double &SX, double &SY)
+// False when a scale is not a finite number (a zero world size): the whole
+// mapping then fails, whichever scale the mode would have taken.
+bool Scales(const TViewPort &V, double &SX, double &SY)
 {
     SX = double(V.WindowWidth) / V.WorldWidth;
     SY = double(V.WindowHeight) / V.WorldHeight;
+    if (!std::isfinite(SX) || !std::isfinite(SY))
+        return false;
     if (V.Mode == ISOTROPIC)
         SX = SY = std::min(SX, SY);
+    return true;
 }
 
 } // namespace
@@ -37,9 +42,8 @@ void Scales(const TViewPort &V, double &SX, double &SY)
 void TViewPort::WorldToWindow(QPoint &Point, double X, double Y) const
 {
     double sx = 0, sy = 0;
-    Scales(*this, sx, sy);
     int px = 0, py = 0;
-    if (!RoundToInt((X - WorldLeft) * sx + WindowLeft, px) || !RoundToInt((Y - WorldBottom) * sy, py)) {
+    if (!Scales(*this, sx, sy) || !RoundToInt((X - WorldLeft) * sx + WindowLeft, px) || !RoundToInt((Y - WorldBottom) * sy, py)) {
         Point = QPoint(0, 0);
         return;
     }
@@ -54,9 +58,8 @@ void TViewPort::WorldToWindow(QPoint &Point, double X, double Y) const
 void TViewPort::WorldToWindowSize(QPoint &Size, double W, double H) const
 {
     double sx = 0, sy = 0;
-    Scales(*this, sx, sy);
     int w = 0, h = 0;
-    if (!RoundToInt(W * sx, w) || !RoundToInt(H * sy, h) || h == std::numeric_limits<int>::min()) {
+    if (!Scales(*this, sx, sy) || !RoundToInt(W * sx, w) || !RoundToInt(H * sy, h) || h == std::numeric_limits<int>::min()) {
         Size = QPoint(0, 0);
         return;
     }
@@ -67,6 +70,10 @@ void TViewPort::WindowToWorldSize(QPoint Size, double &W, double &H) const
 {
     double rx = WorldWidth / double(WindowWidth);
     double ry = WorldHeight / double(WindowHeight);
+    if (!std::isfinite(rx) || !std::isfinite(ry)) {
+        W = H = 0;
+        return;
+    }
     if (Mode == ISOTROPIC)
         rx = ry = std::min(rx, ry);
     W = Size.x() * rx;
