@@ -10,7 +10,6 @@
 TFigureControl::TFigureControl(QWidget *Parent) : QWidget(Parent)
 {
     Painter.SetBuffer(&m_Bitmap);
-    Painter.SetGridVisible(false);
     setAccessibleName(QStringLiteral("Figure"));
 }
 
@@ -30,8 +29,10 @@ void TFigureControl::Compose(Bitmap32 &Target)
     Target.setSize(m_Bitmap.width(), m_Bitmap.height());
     Painter.PaintGrid(Target, 0);
     Painter.PaintGrid(Target, 2);
-    // Copied as it is unless the grid must show through: a cleared figure
-    // is white with alpha 0, which the page's own white shows through.
+    // A cleared figure is transparent white and its shapes' edges are
+    // blended over that, so it is laid over the background by blending:
+    // a copy would carry the transparency to the screen.
+    m_Bitmap.setDrawMode(Bitmap32::DrawMode::Blend);
     m_Bitmap.drawTo(Target, 0, 0);
     Painter.PaintGrid(Target, 3);
 }

@@ -87,13 +87,6 @@ void TViewPort::WindowToWorldSize(QPoint Size, double &W, double &H) const
 TGR32ShapePainter::TGR32ShapePainter() = default;
 TGR32ShapePainter::~TGR32ShapePainter() = default;
 
-void TGR32ShapePainter::SetGridVisible(bool Visible)
-{
-    m_GridVisible = Visible;
-    if (m_Buffer)
-        m_Buffer->setDrawMode(Visible ? Bitmap32::DrawMode::Blend : Bitmap32::DrawMode::Opaque);
-}
-
 void TGR32ShapePainter::PaintGrid(Bitmap32 &Target, int StageNum)
 {
     if (StageNum == 0) {

@@ -163,9 +163,7 @@ public:
     int GridSizeY = 10;
     bool GridConnect = false;
     bool GridVisible() const { return m_GridVisible; }
-    // Also chooses how the figure's bitmap is laid over the control's
-    // background: blended when the grid shows through it, copied otherwise.
-    void SetGridVisible(bool Visible);
+    void SetGridVisible(bool Visible) { m_GridVisible = Visible; }
     // The stages a control composes: stage 0 clears Target to opaque white;
     // the grid is drawn in stage 2 under the figure, or stage 3 over it
     // with GridOverlay. Other stages draw nothing.

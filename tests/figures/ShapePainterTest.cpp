@@ -226,7 +226,6 @@ TEST(ShapePainter, GridStages)
     EXPECT_EQ(shown.pixel(0, 20), White);
 
     p.SetGridVisible(true);
-    EXPECT_EQ(figure.drawMode(), Bitmap32::DrawMode::Blend);
     p.PaintGrid(shown, 0);
     p.PaintGrid(shown, 2); // overlay: the under stage draws nothing
     EXPECT_EQ(shown.pixel(0, 20), White);
