@@ -419,8 +419,14 @@ TEST(FigureShapes, EveryKindThroughTheControl)
     EXPECT_EQ(shown.pixel(120, 140), 0xFFFFFFFFu);
     EXPECT_EQ(shown.pixel(235, 156), 0xFFFFFFFFu);
 
-    // The painting is the control's own: a key press or a resize does not
-    // repaint the figure or change its size.
+    // What the widget paints on screen is the composed picture.
+    const QImage grabbed = control.grab().toImage();
+    ASSERT_EQ(grabbed.size(), QSize(240, 160));
+    EXPECT_EQ(grabbed.pixelColor(50, 30), QColor(148, 173, 214));
+    EXPECT_EQ(grabbed.pixelColor(235, 156), QColor(Qt::white));
+
+    // The size is the figure's: an update puts back a control resized by
+    // its view.
     control.resize(10, 10);
     fig.UpdateControl(nullptr, &control, baseline);
     EXPECT_EQ(control.size(), QSize(240, 160));
