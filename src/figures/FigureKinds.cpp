@@ -1,5 +1,6 @@
 #include "figures/FigureKinds.h"
 
+#include "figures/FigureObject.h"
 #include "figures/MathClient.h"
 #include "figures/MathImage.h"
 #include "figures/QVKValueControls.h"
@@ -39,5 +40,6 @@ void RegisterFigureObjectKinds()
     SetMathTextClientFactory([] { return std::make_unique<TMathTextClient>(); });
     SetObjectFactories({
         {"mathimage", ObjectConstructor<TQVKMathImage>},
+        {"figure", NewFigureObject},
     });
 }

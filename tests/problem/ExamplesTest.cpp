@@ -28,6 +28,16 @@ TEST_F(Examples, LoadAndDrawWithinTheirConstraints)
              ASSERT_TRUE(Number("dit") >= 500 && Number("dit") <= 2000);
              ASSERT_TRUE(Number("oc") >= 300 && Number("oc") <= 1500);
          }},
+        {"break-even.qvk",
+         [&] {
+             // A margin of at least 8 that leaves the variable cost at least
+             // half the price, and a break-even volume in whole hundreds.
+             ASSERT_EQ(Number("vc"), Number("price") - Number("cm"));
+             ASSERT_GE(Number("cm"), 8);
+             ASSERT_LE(Number("cm") * 2, Number("price"));
+             ASSERT_EQ(Number("fixed"), Number("cm") * Number("be_h") * 100);
+             ASSERT_TRUE(Text("fixed").startsWith("@CNUM{$")) << Text("fixed").toStdString();
+         }},
         {"capital-budgeting.qvk",
          [&] {
              // The investment pays back within the schedule: more than the
@@ -122,4 +132,31 @@ TEST_F(Examples, DisplayTellsWhetherThePlayCanVary)
     Problem.SetUsingInitialValues(qvkCustomInitialValues);
     Problem.Display(nullptr);
     EXPECT_FALSE(Problem.IsAlgorithmic);
+}
+
+// The break-even example's figure is a fixed sketch: its placements are
+// bound to no problem, so one that names a variable of the problem fails
+// to evaluate when the figure is painted, and the drawing stops there.
+TEST_F(Examples, FigurePlacementCannotReadTheProblemsVariables)
+{
+    Problem.LoadFromFile(ExamplesDir().filePath(QStringLiteral("break-even.qvk")));
+    TQVKNamedObject *figure = Problem.FindObject(QStringLiteral("cvp"));
+    ASSERT_TRUE(figure);
+    EXPECT_EQ(figure->ElementName, QStringLiteral("figure"));
+    QString xml = QString::fromUtf8(figure->SaveToStream());
+    ASSERT_TRUE(xml.contains(QStringLiteral("length=\"212.132\"")));
+    for (const char *placement : {"~cm", "cm", "price*2"}) {
+        QString broken = xml;
+        broken.replace(QStringLiteral("length=\"212.132\""), QStringLiteral("length=\"%1\"").arg(QLatin1String(placement)));
+        figure->LoadFromStream(broken.toUtf8());
+        std::unique_ptr<QObject> control(figure->CreateControl(nullptr, QString(), QString()));
+        ASSERT_TRUE(control);
+        int baseline = 0;
+        try {
+            figure->UpdateControl(nullptr, control.get(), baseline);
+            ADD_FAILURE() << "painted with " << placement;
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message.startsWith(QStringLiteral("Error evaluating expression"))) << e.Message.toStdString();
+        }
+    }
 }

@@ -91,3 +91,49 @@ TEST(RenderedExample, TheCapitalBudgetingTableShowsEveryYearsCashFlow)
     // across the frame as the text does.
     EXPECT_GT(InkBounds(page, QRect(20, 78, 690, 14)).width(), 600);
 }
+
+TEST(RenderedExample, TheBreakEvenFigureShowsItsLinesAndAreas)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString png = dir.filePath(QStringLiteral("page.png"));
+    QProcess player;
+    player.start(QStringLiteral(LEDGERLY_BUILD_DIR "/apps/ledgerly-player/ledgerly-player"),
+                 {QStringLiteral("--render"), png, QStringLiteral("--size"), QStringLiteral("882x522"),
+                  QStringLiteral(LEDGERLY_TEST_DATA "/../examples/break-even.qvk")});
+    ASSERT_TRUE(player.waitForFinished(60000));
+    ASSERT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
+    const QImage page(png);
+    ASSERT_EQ(page.size(), QSize(882, 522));
+
+    // The break-even point is the one red dot; the figure's world point
+    // (110, 110) lies at its centre, one pixel per unit, y up.
+    const int redPixels = ColorPixels(page, page.rect(), Qt::red, 60);
+    ASSERT_GT(redPixels, 20);
+    ASSERT_LT(redPixels, 120);
+    QRect red;
+    for (int y = 40; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (Near(page.pixelColor(x, y), Qt::red, 60))
+                red |= QRect(x, y, 1, 1);
+    ASSERT_LE(red.width(), 12);
+    const QPoint be = red.center();
+    auto at = [&](double X, double Y) { return be + QPoint(int(X - 110), int(110 - Y)); };
+    auto greenNear = [&](QPoint P) {
+        return Count(page, QRect(P - QPoint(1, 1), QSize(3, 3)),
+                     [](const QColor &C) { return Near(C, QColor(0, 128, 0), 70); }) > 0;
+    };
+    // The revenue line is green along its whole course from the origin up
+    // to (180, 180), away from the dot.
+    for (int t = 5; t <= 145; t += 10) {
+        if (std::abs(t - 80) < 10)
+            continue;
+        EXPECT_TRUE(greenNear(at(30 + t, 30 + t))) << t;
+    }
+    // The loss area below the break-even point and the profit area above
+    // it are filled; outside them, the paper.
+    EXPECT_TRUE(Near(page.pixelColor(at(40, 55)), QColor(248, 216, 216), 12));
+    EXPECT_TRUE(Near(page.pixelColor(at(170, 152)), QColor(208, 240, 208), 12));
+    EXPECT_TRUE(Near(page.pixelColor(at(170, 100)), Qt::white, 12));
+    EXPECT_TRUE(Near(page.pixelColor(at(60, 120)), Qt::white, 12));
+}

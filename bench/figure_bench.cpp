@@ -1,0 +1,144 @@
+// Speed of a figure's update: a 600 x 400 figure of 1,000 shapes (lines
+// with arrows, filled rectangles, turned ellipses, polygons of 20 points,
+// dashed polylines), antialiased, cleared and painted into its control's
+// bitmap as UpdateControl does. The goal is under 10 ms in an optimised
+// build.
+//
+// - UpdateControl: the whole update, through the real control;
+// - Placement: only the evaluation of every element's placement
+//   expressions, as often as a paint asks for them, to show their share;
+// - PaintKind/k: the 200 shapes of one kind alone.
+
+#include "figures/FigureControl.h"
+#include "figures/FigureShapes.h"
+#include "figures/QVKFigure.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+void AddShapes(TQVKFigure &Fig, int Kind, int Count)
+{
+    for (int i = 0; i < Count; ++i) {
+        const double x = 20 + (i * 37) % 560, y = 20 + (i * 53) % 360;
+        TAbstractElement *e = nullptr;
+        switch (Kind) {
+        case 0: {
+            auto *l = Fig.AddElement(std::make_unique<TLineElement>(&Fig));
+            l->ArrowStyle = arBoth;
+            l->Thickness = 1 + i % 3;
+            l->SetScaleX(QStringLiteral("%1").arg(30 + i % 40));
+            e = l;
+            break;
+        }
+        case 1:
+            e = Fig.AddElement(std::make_unique<TRectangleElement>(&Fig));
+            e->FillStyle = fSolid;
+            e->SetScaleX(QStringLiteral("24"));
+            e->SetScaleY(QStringLiteral("14"));
+            break;
+        case 2:
+            e = Fig.AddElement(std::make_unique<TEllipseElement>(&Fig));
+            e->FillStyle = fSolid;
+            e->SetScaleX(QStringLiteral("40"));
+            e->SetScaleY(QStringLiteral("18"));
+            e->SetInsertionX(0.5);
+            e->SetInsertionY(0.5);
+            break;
+        case 3: {
+            auto *p = Fig.AddElement(std::make_unique<TPolygonElement>(&Fig));
+            TDoublePtList pts;
+            for (int k = 0; k < 20; ++k)
+                pts.AddXY(0.5 + 0.5 * std::cos(k * 0.314159), 0.5 + 0.5 * std::sin(k * 0.314159) * (k % 2 ? 1 : 0.6));
+            p->SetPoints(pts);
+            p->FillStyle = fSolid;
+            p->SetScaleX(QStringLiteral("30"));
+            p->SetScaleY(QStringLiteral("30"));
+            e = p;
+            break;
+        }
+        default: {
+            auto *p = Fig.AddElement(std::make_unique<TPolylineElement>(&Fig));
+            TDoublePtList pts;
+            for (int k = 0; k < 8; ++k)
+                pts.AddXY(k / 7.0, k % 2);
+            p->SetPoints(pts);
+            p->Style = lnDashed;
+            p->SetScaleX(QStringLiteral("50"));
+            p->SetScaleY(QStringLiteral("12"));
+            e = p;
+            break;
+        }
+        }
+        e->SetPositionX(x);
+        e->SetPositionY(y);
+        e->SetRotation(QString::number((i * 29) % 360));
+        e->ForeColor = TColor((i * 2654435761u) & 0x7F7F7F);
+        e->BackColor = TColor(((i * 40503u) & 0x7F7F7F) | 0x808080);
+    }
+}
+
+std::unique_ptr<TQVKFigure> MakeFigure(int OnlyKind = -1)
+{
+    auto fig = std::make_unique<TQVKFigure>(nullptr);
+    fig->Width = 600;
+    fig->Height = 400;
+    for (int kind = 0; kind < 5; ++kind)
+        if (OnlyKind < 0 || OnlyKind == kind)
+            AddShapes(*fig, kind, 200);
+    return fig;
+}
+
+void UpdateControl(benchmark::State &State)
+{
+    auto fig = MakeFigure();
+    TFigureControl control;
+    int baseline = 0;
+    for (auto _ : State)
+        fig->UpdateControl(nullptr, &control, baseline);
+    State.counters["shapes"] = double(fig->Children.size());
+}
+BENCHMARK(UpdateControl)->Unit(benchmark::kMillisecond);
+
+void Placement(benchmark::State &State)
+{
+    auto fig = MakeFigure();
+    for (auto _ : State) {
+        TFigureMatrix p;
+        MatrixSetIdentity(p);
+        fig->ApplyLocalMatrix(p);
+        for (TAbstractElement *e : fig->Children) {
+            TFigureMatrix c = p;
+            e->ApplyLocalMatrix(c);
+            benchmark::DoNotOptimize(c);
+        }
+    }
+}
+BENCHMARK(Placement)->Unit(benchmark::kMillisecond);
+
+void PaintKind(benchmark::State &State)
+{
+    auto fig = MakeFigure(int(State.range(0)));
+    TFigureControl control;
+    int baseline = 0;
+    for (auto _ : State)
+        fig->UpdateControl(nullptr, &control, baseline);
+}
+BENCHMARK(PaintKind)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,519 @@
+#include "figures/FigureElement.h"
+
+#include "expr/QVKValue.h"
+#include "figures/QVKFigure.h"
+#include "graphkit/Misc.h"
+#include "utils/Exceptions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+QString FigureNumberText(double V) { return std::isfinite(V) ? FloatToTrimmedStr(V) : QStringLiteral("0"); }
+
+double EvaluateFigureNumber(TQVKExpression &Expr)
+{
+    TQVKValue v;
+    Expr.Evaluate(v);
+    // Placement values are almost always plain numbers; read them without
+    // a call into the conversion rules.
+    if (v.IsReal())
+        return v.AsReal();
+    return v.ToReal();
+}
+
+void MatrixMultiply(const TFigureMatrix &A, const TFigureMatrix &B, TFigureMatrix &C)
+{
+    TFigureMatrix r{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r[i][j] = A[i][0] * B[0][j] + A[i][1] * B[1][j] + A[i][2] * B[2][j];
+    C = r;
+}
+
+void MatrixSetIdentity(TFigureMatrix &M) { M = TFigureMatrix{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}; }
+
+namespace {
+
+// Rotation and scales of a matrix made of a rotation and two scales.
+void RotationAndScales(const TFigureMatrix &M, double Theta, double &S, double &C, double &SX, double &SY)
+{
+    S = std::sin(Theta);
+    C = std::cos(Theta);
+    if (std::fabs(S) > 1e-6) {
+        SX = M[0][1] / S;
+        SY = -M[1][0] / S;
+    } else {
+        SX = M[0][0] / C;
+        SY = M[1][1] / C;
+    }
+}
+
+} // namespace
+
+void MatrixInvertAffine(TFigureMatrix &M)
+{
+    const double theta = std::atan2(M[0][1], M[0][0]);
+    double s = 0, c = 0, sx = 0, sy = 0;
+    RotationAndScales(M, theta, s, c, sx, sy);
+    const double tx = M[2][0], ty = M[2][1];
+    // A zero scale has no reciprocal: its entries become 0, the same rule
+    // for both axes, so a shape flattened to a line maps to that line.
+    if (std::fabs(sx) > 1e-6) {
+        M[0][0] = c / sx;
+        M[1][0] = s / sx;
+    } else {
+        M[0][0] = 0;
+        M[1][0] = 0;
+    }
+    if (std::fabs(sy) > 1e-6) {
+        M[0][1] = -s / sy;
+        M[1][1] = c / sy;
+    } else {
+        M[0][1] = 0;
+        M[1][1] = 0;
+    }
+    M[0][2] = M[1][2] = 0;
+    M[2][0] = -M[0][0] * tx - M[1][0] * ty;
+    M[2][1] = -M[0][1] * tx - M[1][1] * ty;
+    M[2][2] = 1;
+}
+
+void MatrixDecompose(const TFigureMatrix &M, double &Angle, double &ScaleX, double &ScaleY)
+{
+    const double theta = (M[0][0] < -1e-6 && M[1][1] != 0) ? 0.0 : std::atan2(M[0][1], M[0][0]);
+    double s = 0, c = 0;
+    RotationAndScales(M, theta, s, c, ScaleX, ScaleY);
+    Angle = theta * 180 / std::numbers::pi;
+}
+
+void MatrixDecomposeAbout(const TFigureMatrix &M, double &Angle, double &ScaleX, double &ScaleY, double &PositionX,
+                          double &PositionY, double InsertionX, double InsertionY, double TranslationX,
+                          double TranslationY)
+{
+    const double theta = std::atan2(M[0][1], M[0][0]);
+    double s = 0, c = 0;
+    RotationAndScales(M, theta, s, c, ScaleX, ScaleY);
+    Angle = theta * 180 / std::numbers::pi;
+    PositionX = M[2][0] + InsertionX * ScaleX * c - InsertionY * ScaleY * s - TranslationX;
+    PositionY = M[2][1] + InsertionX * ScaleX * s + InsertionY * ScaleY * c - TranslationY;
+}
+
+void MatrixTransformPoint(const TFigureMatrix &M, TDoublePt &Result, double X, double Y)
+{
+    Result.X = X * M[0][0] + Y * M[1][0] + M[2][0];
+    Result.Y = X * M[0][1] + Y * M[1][1] + M[2][1];
+}
+
+void MatrixTransformPointInPlace(const TFigureMatrix &M, double &X, double &Y)
+{
+    TDoublePt p;
+    MatrixTransformPoint(M, p, X, Y);
+    X = p.X;
+    Y = p.Y;
+}
+
+// ---------------------------------------------------------------------------
+
+TTransformMatrix::TTransformMatrix(TQVKExpression *TranslationX, TQVKExpression *TranslationY,
+                                   TQVKExpression *InsertionX, TQVKExpression *InsertionY, TQVKExpression *ScaleX,
+                                   TQVKExpression *ScaleY, TQVKExpression *Cosine, TQVKExpression *Sine,
+                                   TQVKExpression *PositionX, TQVKExpression *PositionY)
+    : m_TX(TranslationX), m_TY(TranslationY), m_IX(InsertionX), m_IY(InsertionY), m_SX(ScaleX), m_SY(ScaleY),
+      m_Cos(Cosine), m_Sin(Sine), m_PX(PositionX), m_PY(PositionY)
+{
+}
+
+TTransformMatrix::TValues TTransformMatrix::Evaluate() const
+{
+    TValues v;
+    v.c = EvaluateFigureNumber(*m_Cos);
+    v.s = EvaluateFigureNumber(*m_Sin);
+    v.sx = EvaluateFigureNumber(*m_SX);
+    v.sy = EvaluateFigureNumber(*m_SY);
+    v.tx = EvaluateFigureNumber(*m_TX);
+    v.ty = EvaluateFigureNumber(*m_TY);
+    v.ix = EvaluateFigureNumber(*m_IX);
+    v.iy = EvaluateFigureNumber(*m_IY);
+    v.px = EvaluateFigureNumber(*m_PX);
+    v.py = EvaluateFigureNumber(*m_PY);
+    return v;
+}
+
+void TTransformMatrix::GetValues(TFigureMatrix &M) const
+{
+    const TValues v = Evaluate();
+    M[0] = {v.c * v.sx, v.s * v.sx, 0};
+    M[1] = {-v.s * v.sy, v.c * v.sy, 0};
+    M[2] = {-v.ix * v.sx * v.c + v.iy * v.sy * v.s + v.tx + v.px,
+            -v.ix * v.sx * v.s - v.iy * v.sy * v.c + v.ty + v.py, 1};
+}
+
+double TTransformMatrix::GetEntry(int Row, int Col) const
+{
+    if (Row < 1 || Row > 3 || Col < 1 || Col > 3)
+        throw ERangeError(QStringLiteral("Range check error"));
+    TFigureMatrix m;
+    GetValues(m);
+    return m[Row - 1][Col - 1];
+}
+
+void TTransformMatrix::PreMultiply(TFigureMatrix &P) const
+{
+    TFigureMatrix m;
+    GetValues(m);
+    const TFigureMatrix old = P;
+    MatrixSetIdentity(P);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j)
+            P[i][j] = m[i][0] * old[0][j] + m[i][1] * old[1][j] + m[i][2] * old[2][j];
+}
+
+// ---------------------------------------------------------------------------
+
+TAbstractElement::TAbstractElement(TQVKObjectHolder *AOwner, TAbstractElement *AParent)
+    : TQVKNamedObject(AParent ? &AParent->Components : AOwner), m_Parent(AParent),
+      m_Cosine(nullptr, QStringLiteral("1")), m_Sine(nullptr, QStringLiteral("0")),
+      m_TranslationX(nullptr, QStringLiteral("0")), m_TranslationY(nullptr, QStringLiteral("0")),
+      m_InsertionX(nullptr, QStringLiteral("0")), m_InsertionY(nullptr, QStringLiteral("0")),
+      m_ScaleX(nullptr, QStringLiteral("1")), m_ScaleY(nullptr, QStringLiteral("1")),
+      m_PositionX(nullptr, QStringLiteral("0")), m_PositionY(nullptr, QStringLiteral("0")),
+      m_Rotation(nullptr, QStringLiteral("0")), m_Pen(std::make_unique<TPen>()),
+      m_Brush(std::make_unique<TBrush>())
+{
+    m_Matrix = std::make_unique<TTransformMatrix>(&m_TranslationX, &m_TranslationY, &m_InsertionX, &m_InsertionY,
+                                                  &m_ScaleX, &m_ScaleY, &m_Cosine, &m_Sine, &m_PositionX,
+                                                  &m_PositionY);
+}
+
+TAbstractElement::~TAbstractElement()
+{
+    // The children go before the expressions and lists they might read.
+    Children.clear();
+    Components.Components.clear();
+}
+
+void TAbstractElement::InsertElement(std::unique_ptr<TAbstractElement> Element)
+{
+    TAbstractElement *raw = Element.get();
+    Components.Insert(std::move(Element));
+    Children.push_back(raw);
+}
+
+void TAbstractElement::RemoveElement(TAbstractElement *Element)
+{
+    std::erase(Children, Element);
+    Components.Remove(Element);
+}
+
+void TAbstractElement::SetPen(const TPen *Pen)
+{
+    if (!Pen)
+        m_Pen.reset();
+    else
+        m_Pen = std::make_unique<TPen>(*Pen);
+}
+
+void TAbstractElement::SetBrush(const TBrush *Brush)
+{
+    if (!Brush)
+        m_Brush.reset();
+    else
+        m_Brush = std::make_unique<TBrush>(*Brush);
+}
+
+void TAbstractElement::SetPositionX(double V) { m_PositionX.SetText(FigureNumberText(V)); }
+void TAbstractElement::SetPositionY(double V) { m_PositionY.SetText(FigureNumberText(V)); }
+
+void TAbstractElement::SetRotation(const QString &Text)
+{
+    m_Rotation.SetText(Text);
+    const double a = EvaluateFigureNumber(m_Rotation) * std::numbers::pi / 180;
+    m_Cosine.SetText(FigureNumberText(std::cos(a)));
+    m_Sine.SetText(FigureNumberText(std::sin(a)));
+}
+
+void TAbstractElement::SetScaleX(const QString &Text) { m_ScaleX.SetText(Text); }
+void TAbstractElement::SetScaleY(const QString &Text) { m_ScaleY.SetText(Text); }
+void TAbstractElement::SetInsertionX(double V) { m_InsertionX.SetText(FigureNumberText(V)); }
+void TAbstractElement::SetInsertionY(double V) { m_InsertionY.SetText(FigureNumberText(V)); }
+double TAbstractElement::GetInsertionX() { return EvaluateFigureNumber(m_InsertionX); }
+double TAbstractElement::GetInsertionY() { return EvaluateFigureNumber(m_InsertionY); }
+
+void TAbstractElement::PassToChildren(const QString &Text)
+{
+    for (TAbstractElement *child : Children)
+        child->TAbstractElement::PassToChildren(Text);
+}
+
+void TAbstractElement::Paint(TShapePainter &Painter, const TViewPort &, TFigureMatrix &P)
+{
+    if (m_Pen)
+        Painter.SetPen(*m_Pen);
+    if (m_Brush)
+        Painter.SetBrush(*m_Brush);
+    ApplyLocalMatrix(P);
+}
+
+void TAbstractElement::ApplyLocalMatrix(TFigureMatrix &P) { m_Matrix->PreMultiply(P); }
+
+bool TAbstractElement::HitTest(const TViewPort &, TFigureMatrix &, double, double) { return false; }
+
+void TAbstractElement::CollectHits(std::vector<TAbstractElement *> &List, const TViewPort &ViewPort,
+                                   TFigureMatrix &P, double X, double Y)
+{
+    if (HitTest(ViewPort, P, X, Y))
+        List.push_back(this);
+}
+
+void TAbstractElement::ListElements(QStringList &Strings, std::vector<TAbstractElement *> &Objects, int Level)
+{
+    Strings.append(QString(Level, QLatin1Char('\t')) + (Name().isEmpty() ? QStringLiteral("Model") : Name()));
+    Objects.push_back(this);
+    for (TAbstractElement *child : Children)
+        child->ListElements(Strings, Objects, Level + 1);
+}
+
+void TAbstractElement::GetBounds(TDoublePtList &Points, TFigureMatrix &P)
+{
+    ApplyLocalMatrix(P);
+    static constexpr double corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    for (const auto &c : corners) {
+        TDoublePt p;
+        MatrixTransformPoint(P, p, c[0], c[1]);
+        Points.AddPoint(p);
+    }
+}
+
+void TAbstractElement::CollectInRect(const TViewPort &ViewPort, TFigureMatrix &P,
+                                     std::vector<TAbstractElement *> &List, double X1, double Y1, double X2,
+                                     double Y2)
+{
+    if (InRect(ViewPort, P, X1, Y1, X2, Y2))
+        List.push_back(this);
+}
+
+void TAbstractElement::MoveBy(double DX, double DY)
+{
+    SetPositionX(PositionX() + DX);
+    SetPositionY(PositionY() + DY);
+}
+
+void TAbstractElement::ApplyTransform(TFigureMatrix &P)
+{
+    ApplyLocalMatrix(P);
+    double angle = 0, sx = 0, sy = 0, px = 0, py = 0;
+    MatrixDecomposeAbout(P, angle, sx, sy, px, py, GetInsertionX(), GetInsertionY(),
+                         EvaluateFigureNumber(m_TranslationX), EvaluateFigureNumber(m_TranslationY));
+    if (sx != EvaluateFigureNumber(m_ScaleX))
+        SetScaleX(FigureNumberText(sx));
+    if (sy != EvaluateFigureNumber(m_ScaleY))
+        SetScaleY(FigureNumberText(sy));
+    if (angle != EvaluateFigureNumber(m_Rotation))
+        SetRotation(FigureNumberText(angle));
+    SetPositionX(px);
+    SetPositionY(py);
+}
+
+void TAbstractElement::GetParentMatrix(TFigureMatrix &M)
+{
+    std::vector<TAbstractElement *> chain;
+    for (TAbstractElement *e = m_Parent; e; e = e->m_Parent)
+        chain.push_back(e);
+    MatrixSetIdentity(M);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        (*it)->ApplyLocalMatrix(M);
+}
+
+void TAbstractElement::GetWorldInsertion(TDoublePt &Point)
+{
+    TFigureMatrix t;
+    GetParentMatrix(t);
+    ApplyLocalMatrix(t);
+    MatrixTransformPoint(t, Point, GetInsertionX(), GetInsertionY());
+}
+
+void TAbstractElement::MoveInsertionTo(double X, double Y)
+{
+    TFigureMatrix a;
+    GetParentMatrix(a);
+    TFigureMatrix b = a;
+    ApplyLocalMatrix(a);
+    MatrixInvertAffine(a);
+    TDoublePt local;
+    MatrixTransformPoint(a, local, X, Y);
+    const double oldX = GetInsertionX(), oldY = GetInsertionY();
+    SetInsertionX(local.X);
+    SetInsertionY(local.Y);
+    ApplyLocalMatrix(b);
+    TDoublePt moved;
+    MatrixTransformPoint(b, moved, oldX, oldY);
+    SetPositionX(2 * PositionX() - moved.X);
+    SetPositionY(2 * PositionY() - moved.Y);
+}
+
+QObject *TAbstractElement::CreateControl(QObject *, const QString &, const QString &) { return nullptr; }
+
+void TAbstractElement::SetUniqueName(const QString &Name, bool WithUnderscore)
+{
+    const QString kind = GetKindName();
+    TQVKObjectHolder *owner = Owner();
+    auto taken = [&](const QString &N) {
+        TQVKNamedObject *other = owner ? owner->FindComponent(N) : nullptr;
+        return other && other != this;
+    };
+    if (Name.compare(kind, Qt::CaseInsensitive) != 0 && !taken(Name)) {
+        SetName(Name);
+        return;
+    }
+    QString base = Name.compare(kind, Qt::CaseInsensitive) == 0 ? Name : kind;
+    if (WithUnderscore)
+        base += QLatin1Char('_');
+    for (int i = 1; i <= 1000; ++i) {
+        const QString candidate = base + QString::number(i);
+        if (!taken(candidate)) {
+            SetName(candidate);
+            return;
+        }
+    }
+    throw Exception(QStringLiteral("Can not figure out a unique name."));
+}
+
+bool TAbstractElement::InRect(const TViewPort &ViewPort, TFigureMatrix &P, double X1, double Y1, double X2,
+                              double Y2)
+{
+    ApplyLocalMatrix(P);
+    if (!Children.empty()) {
+        for (TAbstractElement *child : Children) {
+            TFigureMatrix copy = P;
+            if (child->InRect(ViewPort, copy, X1, Y1, X2, Y2))
+                return true;
+        }
+        return false;
+    }
+    const double l = std::min(X1, X2), r = std::max(X1, X2), b = std::min(Y1, Y2), t = std::max(Y1, Y2);
+    static constexpr double corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    for (const auto &c : corners) {
+        TDoublePt p;
+        MatrixTransformPoint(P, p, c[0], c[1]);
+        if (p.X < l || p.X > r || p.Y < b || p.Y > t)
+            return false;
+    }
+    return true;
+}
+
+int TAbstractElement::FigureHeight() const
+{
+    const TAbstractElement *root = this;
+    while (root->m_Parent)
+        root = root->m_Parent;
+    const auto *figure = dynamic_cast<const TQVKFigure *>(root);
+    return figure ? figure->Height : 0;
+}
+
+QPoint TAbstractElement::WindowPoint(const TViewPort &ViewPort, const TFigureMatrix &P, double X, double Y)
+{
+    TDoublePt w;
+    MatrixTransformPoint(P, w, X, Y);
+    QPoint p;
+    ViewPort.WorldToWindow(p, w.X, w.Y);
+    return p;
+}
+
+// ---------------------------------------------------------------------------
+
+TPartElement::TPartElement(TQVKObjectHolder *AOwner, TAbstractElement *AParent) : TAbstractElement(AOwner, AParent)
+{
+    DropPen();
+    DropBrush();
+    m_Matrix = std::make_unique<TTransformMatrix>(&m_TranslationX, &m_TranslationY, &m_InsertionX, &m_InsertionY,
+                                                  &m_ScaleX, &m_ScaleY, &m_Cosine, &m_Sine, &m_InsertionX,
+                                                  &m_InsertionY);
+}
+
+void TPartElement::Paint(TShapePainter &Painter, const TViewPort &ViewPort, TFigureMatrix &P)
+{
+    if (!Visible)
+        return;
+    ApplyLocalMatrix(P);
+    for (TAbstractElement *child : Children) {
+        TFigureMatrix copy = P;
+        child->Paint(Painter, ViewPort, copy);
+    }
+}
+
+bool TPartElement::HitTest(const TViewPort &ViewPort, TFigureMatrix &P, double X, double Y)
+{
+    ApplyLocalMatrix(P);
+    for (TAbstractElement *child : Children) {
+        TFigureMatrix copy = P;
+        if (child->HitTest(ViewPort, copy, X, Y))
+            return true;
+    }
+    return false;
+}
+
+void TPartElement::GetBounds(TDoublePtList &Points, TFigureMatrix &P)
+{
+    TFigureMatrix local;
+    MatrixSetIdentity(local);
+    ApplyLocalMatrix(local);
+    TFigureMatrix inverse = local;
+    MatrixInvertAffine(inverse);
+    ApplyLocalMatrix(P);
+    double minX = 1e100, minY = 1e100, maxX = -1e100, maxY = -1e100;
+    for (auto it = Children.rbegin(); it != Children.rend(); ++it) {
+        TDoublePtList pts;
+        TFigureMatrix copy = P;
+        (*it)->GetBounds(pts, copy);
+        for (int i = 0; i < pts.Count(); ++i) {
+            double x = pts.GetX(i), y = pts.GetY(i);
+            MatrixTransformPointInPlace(inverse, x, y);
+            minX = std::min(minX, x);
+            minY = std::min(minY, y);
+            maxX = std::max(maxX, x);
+            maxY = std::max(maxY, y);
+        }
+    }
+    const double corners[4][2] = {{minX, minY}, {minX, maxY}, {maxX, maxY}, {maxX, minY}};
+    for (const auto &c : corners) {
+        TDoublePt p;
+        MatrixTransformPoint(P, p, c[0], c[1]);
+        Points.AddPoint(p);
+    }
+}
+
+void TPartElement::MoveBy(double DX, double DY)
+{
+    for (TAbstractElement *child : Children)
+        child->MoveBy(DX, DY);
+    SetInsertionX(GetInsertionX() + DX);
+    SetInsertionY(GetInsertionY() + DY);
+}
+
+void TPartElement::ApplyTransform(TFigureMatrix &P)
+{
+    ApplyLocalMatrix(P);
+    const double ix = GetInsertionX(), iy = GetInsertionY();
+    const double tx = EvaluateFigureNumber(m_TranslationX), ty = EvaluateFigureNumber(m_TranslationY);
+    double angle = 0, sx = 0, sy = 0, px = 0, py = 0;
+    MatrixDecomposeAbout(P, angle, sx, sy, px, py, ix, iy, ix + tx, iy + ty);
+    if (sx != EvaluateFigureNumber(m_ScaleX))
+        SetScaleX(FigureNumberText(sx));
+    if (sy != EvaluateFigureNumber(m_ScaleY))
+        SetScaleY(FigureNumberText(sy));
+    if (angle != EvaluateFigureNumber(m_Rotation))
+        SetRotation(FigureNumberText(angle));
+    MoveBy(px, py);
+}
+
+void TPartElement::MoveInsertionTo(double X, double Y)
+{
+    TFigureMatrix m;
+    GetParentMatrix(m);
+    MatrixInvertAffine(m);
+    TDoublePt p;
+    MatrixTransformPoint(m, p, X, Y);
+    SetInsertionX(p.X);
+    SetInsertionY(p.Y);
+}
