@@ -2,6 +2,7 @@
 
 #include "answers/QVKInputField.h"
 #include "answers/QVKInputObject.h"
+#include "answers/QVKMultChoice.h"
 #include "problem/QVKMessage.h"
 #include "problem/QVKObjectManager.h"
 
@@ -12,5 +13,6 @@ void RegisterAnswerObjectKinds()
     SetAnswerMessageShower([](TQVKMessage *Message, bool Modal) { return Message ? Message->Show(Modal) : 0; });
     SetObjectFactories({
         {"field", ObjectConstructor<TQVKInputField>},
+        {"multchoice", ObjectConstructor<TQVKMultChoice>},
     });
 }

@@ -721,6 +721,14 @@ void TRVLayout::TParaBuilder::MeasureBox(TRVItem &Item, TRVPiece &P, int &W, int
             c.SetStyle(&Ctx.Style);
             c.ApplyTextStyle();
         }
+        if (c.PercentWidth > 0 && c.Control()) {
+            const int share =
+                std::max(1, (Right - LeftIndent) * std::min(c.PercentWidth, 100) / 100 - 2 * std::max(0, c.Spacing));
+            if (auto *host = dynamic_cast<IRVHostedControl *>(c.Control()))
+                host->SetShareWidth(share);
+            else
+                c.Control()->setProperty("size", QSize(share, ControlSize(c).height()));
+        }
         const QSize s = ControlSize(c);
         W = s.width();
         H = s.height();
