@@ -1,5 +1,6 @@
 #include "answers/AnswerKinds.h"
 
+#include "answers/QVKFillIn.h"
 #include "answers/QVKInputField.h"
 #include "answers/QVKInputObject.h"
 #include "answers/QVKMultChoice.h"
@@ -13,6 +14,7 @@ void RegisterAnswerObjectKinds()
     SetAnswerMessageShower([](TQVKMessage *Message, bool Modal) { return Message ? Message->Show(Modal) : 0; });
     SetObjectFactories({
         {"field", ObjectConstructor<TQVKInputField>},
+        {"fillin", ObjectConstructor<TQVKFillIn>},
         {"multchoice", ObjectConstructor<TQVKMultChoice>},
     });
 }
