@@ -305,33 +305,26 @@ void TQVKFillInControl::MoveListSelection(int Step)
     const int count = EntryCount();
     if (count == 0)
         return;
-    int row = List->currentRow();
-    if (row < 0)
-        row = SelectedIndex < 0 ? 0 : SelectedIndex;
-    else
-        row += Step;
-    row = std::clamp(row, 0, count - 1);
-    List->setCurrentRow(row);
+    // No selection stands where the blank entry is.
+    const int row = std::max(List->currentRow(), 0) + Step;
+    List->setCurrentRow(std::clamp(row, 0, count - 1));
 }
 
 void TQVKFillInControl::SelectNext()
 {
-    const int before = SelectedIndex;
     if (!DroppedDown)
-        List->setCurrentRow(before);
-    MoveListSelection(before < 0 && List->currentRow() < 0 ? 0 : 1);
-    if (!DroppedDown && List->currentRow() != before) {
+        List->setCurrentRow(std::max(SelectedIndex, 0));
+    MoveListSelection(1);
+    if (!DroppedDown && List->currentRow() != std::max(SelectedIndex, 0))
         Accept();
-    }
 }
 
 void TQVKFillInControl::SelectPrevious()
 {
-    const int before = SelectedIndex;
     if (!DroppedDown)
-        List->setCurrentRow(before);
+        List->setCurrentRow(std::max(SelectedIndex, 0));
     MoveListSelection(-1);
-    if (!DroppedDown && List->currentRow() != before)
+    if (!DroppedDown && List->currentRow() != std::max(SelectedIndex, 0))
         Accept();
 }
 
@@ -386,8 +379,8 @@ void TQVKFillInControl::keyPressEvent(QKeyEvent *Event)
         TQVKProblem *problem = FillIn ? FillIn->Problem : nullptr;
         if (problem && problem->AllAnswered())
             problem->RequestCheckAnswer(this);
-        else if (problem)
-            problem->FocusNextAnswer(this);
+        else
+            FocusNextAnswerControl();
         return;
     }
     default:
@@ -468,6 +461,26 @@ void TQVKFillInControl::paintEvent(QPaintEvent *)
         p.setBrush(WrongMarkColor);
         p.drawPolygon(QPolygon({QPoint(w - 2, 1), QPoint(w - 6, 1), QPoint(w - 2, 5)}));
     }
+}
+
+void TQVKFillInControl::FocusNextAnswerControl()
+{
+    TQVKProblem *problem = FillIn ? FillIn->Problem : nullptr;
+    if (!problem || !problem->ObjectManager)
+        return;
+    // The next answer control of the page after this one, from the first
+    // again at the end, as the input field's editor moves on.
+    QList<QWidget *> controls;
+    qsizetype at = -1;
+    for (const auto &info : problem->ObjectManager->ControlInfos)
+        if (info->Object && info->Control && info->Object->IsAnswerControl(info.get()))
+            if (auto *w = qobject_cast<QWidget *>(info->Control.data())) {
+                if (w == this)
+                    at = controls.size();
+                controls.append(w);
+            }
+    if (controls.size() > 1)
+        controls[(at + 1) % controls.size()]->setFocus(Qt::TabFocusReason);
 }
 
 // ---------------------------------------------------------------------------

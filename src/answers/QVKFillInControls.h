@@ -96,5 +96,6 @@ private:
     void Accept();
     void MoveListSelection(int Step);
     void UpdateAccessibleName();
+    void FocusNextAnswerControl();
     bool Finished() const;
 };
