@@ -1,6 +1,7 @@
 #include "answers/AnswerKinds.h"
 
 #include "answers/QVKFillIn.h"
+#include "answers/QVKFormula.h"
 #include "answers/QVKInputField.h"
 #include "answers/QVKInputObject.h"
 #include "answers/QVKMultChoice.h"
@@ -15,6 +16,7 @@ void RegisterAnswerObjectKinds()
     SetObjectFactories({
         {"field", ObjectConstructor<TQVKInputField>},
         {"fillin", ObjectConstructor<TQVKFillIn>},
+        {"formula", ObjectConstructor<TQVKFormula>},
         {"multchoice", ObjectConstructor<TQVKMultChoice>},
     });
 }
