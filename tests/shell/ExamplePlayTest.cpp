@@ -2,8 +2,12 @@
 // played to its end with wrong and right answers (each right answer taken
 // from the problem's own solution), the socratic example with its hints
 // under the finance subject, and a link in a problem's text answers a click.
+#include "answers/QVKFillIn.h"
+#include "answers/QVKFillInControls.h"
 #include "answers/QVKInputField.h"
 #include "answers/QVKInputFieldControls.h"
+#include "answers/QVKMultChoice.h"
+#include "answers/QVKMultChoiceControls.h"
 #include "page/QVKFramePanel.h"
 #include "page/QVKPageSetup.h"
 #include "problem/QVKLayoutManager.h"
@@ -19,6 +23,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -119,6 +124,54 @@ protected:
         }
         return open;
     }
+    // The multiple choices and blanks on the page that still take an answer.
+    std::vector<TQVKControlInfo *> OpenChoices()
+    {
+        std::vector<TQVKControlInfo *> open;
+        for (const auto &info : P().ObjectManager->ControlInfos)
+            if (info->Object && !info->Object->IsFinished() &&
+                (dynamic_cast<TQVKMCControl *>(info->Control.data()) ||
+                 dynamic_cast<TQVKFillInControl *>(info->Control.data())))
+                open.push_back(info.get());
+        return open;
+    }
+    // Picks a right or a wrong answer as a student does: a click on a
+    // choice button, Down on a blank until it shows the entry.
+    void Pick(TQVKControlInfo *Info, bool Right)
+    {
+        if (auto *control = dynamic_cast<TQVKMCControl *>(Info->Control.data())) {
+            auto *m = static_cast<TQVKMultChoice *>(Info->Object);
+            bool picked = false;
+            for (int p = 0; p < control->PanelCount(); ++p) {
+                const bool correct = m->GetAnswer(m->Order[size_t(p)])->Correct;
+                TQVKMCButton *button = control->Panel(p)->Button;
+                if (m->MultiAnswers) {
+                    if (button->isChecked() != (correct == Right))
+                        button->click();
+                } else if (!picked && correct == Right) {
+                    if (!button->isChecked())
+                        button->click();
+                    picked = true;
+                }
+            }
+        } else if (auto *box = dynamic_cast<TQVKFillInControl *>(Info->Control.data())) {
+            auto *f = static_cast<TQVKFillIn *>(Info->Object);
+            box->setFocus();
+            // From the top of the list down to the entry wanted.
+            for (int press = 0; press < box->EntryCount(); ++press) {
+                QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+                QCoreApplication::sendEvent(box, &up);
+            }
+            for (int press = 0; press < box->EntryCount(); ++press) {
+                const int choice = box->SelectedIndex < 0 ? -1 : box->EntryChoice(box->SelectedIndex);
+                if (choice >= 0 && (choice == f->CorrectIndex) == Right)
+                    break;
+                QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                QCoreApplication::sendEvent(box, &down);
+            }
+        }
+        AnsweredObjects.insert(Info->Object);
+    }
     // The right answer as a student types it from the problem's own
     // solution: an amount's template pads it with blanks ("$ 572.66"),
     // which nobody types.
@@ -152,15 +205,22 @@ protected:
     // Continue through every pause.
     void PlayToTheEnd(const QString &File)
     {
-        std::set<TQVKInputField *> triedWrong;
+        std::set<TQVKNamedObject *> triedWrong;
         for (int move = 0; move < 60 && P().State != qvkComplete; ++move) {
             switch (P().State) {
             case qvkWaitingInput: {
                 const std::vector<TPlaced> open = OpenFields();
-                ASSERT_FALSE(open.empty()) << File.toStdString() << ": waits for input with no answer on the page";
-                const bool fresh = !triedWrong.count(open.front().Field);
+                const std::vector<TQVKControlInfo *> choices = OpenChoices();
+                ASSERT_FALSE(open.empty() && choices.empty())
+                    << File.toStdString() << ": waits for input with no answer on the page";
+                TQVKNamedObject *first = open.empty() ? choices.front()->Object : open.front().Field;
+                const bool fresh = !triedWrong.count(first);
                 for (const TPlaced &p : open)
                     triedWrong.insert(p.Field);
+                for (TQVKControlInfo *info : choices) {
+                    triedWrong.insert(info->Object);
+                    Pick(info, !fresh);
+                }
                 ASSERT_NO_FATAL_FAILURE(Answer(fresh ? QStringLiteral("987654321") : QString()));
                 break;
             }
@@ -179,6 +239,7 @@ protected:
     TClosingPresenter Presenter;
     std::unique_ptr<TQVKProblemPanel> Panel;
     std::set<TQVKInputField *> Answered;
+    std::set<TQVKNamedObject *> AnsweredObjects;
 };
 
 } // namespace
@@ -203,10 +264,13 @@ TEST_F(ExamplePlay, EveryExampleAsksSomethingAndPlaysToItsEnd)
             ASSERT_TRUE(Panel->Problem());
         }
         Answered.clear();
+        AnsweredObjects.clear();
         ASSERT_NO_FATAL_FAILURE(PlayToTheEnd(file));
-        EXPECT_FALSE(Answered.empty()) << "an example that asks nothing";
+        EXPECT_FALSE(Answered.empty() && AnsweredObjects.empty()) << "an example that asks nothing";
         for (TQVKInputField *f : Answered)
             EXPECT_TRUE(f->IsCorrect()) << f->Name().toStdString() << " = " << f->Response.toStdString();
+        for (TQVKNamedObject *o : AnsweredObjects)
+            EXPECT_TRUE(o->IsCorrect()) << o->Name().toStdString();
         EXPECT_TRUE(P().Log.isEmpty()) << P().Log.join('\n').toStdString();
         EXPECT_TRUE(Panel->RowButtons().empty() || !Panel->Button(B::btnCheckAnswer)->isVisible());
     }
