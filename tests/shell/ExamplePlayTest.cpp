@@ -21,6 +21,7 @@
 #include "utils/HostHooks.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -375,4 +376,100 @@ TEST_F(ExamplePlay, AHyperlinkStyleRunInAProblemAnswersAClick)
     // Plain text beside it is not a link.
     Mouse(view, view->GetItemRect(0).center() - QPoint(0, view->VScrollPos()), true);
     EXPECT_EQ(links.size(), 1u);
+}
+
+// The classification example by mouse and keys: a click on a tempting wrong
+// choice brings its own message; the right one picked with the arrows, Space
+// and Enter; ticks that stay wrong to the last try show the marks and the
+// hover summary.
+TEST_F(ExamplePlay, ChoicesAnswerTheMouseAndTheKeys)
+{
+    TSubject subject(qvkSubjectAccounting);
+    NewPanel();
+    Panel->LoadFile(ExamplesDir().filePath(QStringLiteral("account-classification.qvk")), false, false);
+    ASSERT_TRUE(Panel->Problem());
+    QApplication::setActiveWindow(Panel->Form());
+    auto infoOf = [&](const char *Name) -> TQVKControlInfo * {
+        for (const auto &info : P().ObjectManager->ControlInfos)
+            if (info->Object && info->Object->Name() == QLatin1String(Name) && info->Control)
+                return info.get();
+        return nullptr;
+    };
+    auto key = [](QWidget *W, int Key) {
+        QKeyEvent press(QEvent::KeyPress, Key, Qt::NoModifier);
+        QCoreApplication::sendEvent(W, &press);
+        QKeyEvent release(QEvent::KeyRelease, Key, Qt::NoModifier);
+        QCoreApplication::sendEvent(W, &release);
+    };
+
+    TQVKControlInfo *info = infoOf("liability");
+    ASSERT_TRUE(info);
+    auto *control = dynamic_cast<TQVKMCControl *>(info->Control.data());
+    ASSERT_TRUE(control);
+    auto *m = static_cast<TQVKMultChoice *>(info->Object);
+    EXPECT_EQ(m->Order.back(), 3) << "the fixed choice stays last";
+    auto positionOf = [&](int Choice) {
+        for (int p = 0; p < int(m->Order.size()); ++p)
+            if (m->Order[size_t(p)] == Choice)
+                return p;
+        return -1;
+    };
+    // A click on Accounts Receivable, then Check Answer: its own message.
+    TQVKMCButton *wrong = control->Panel(positionOf(0))->Button;
+    const QPointF at(wrong->rect().center());
+    QMouseEvent press(QEvent::MouseButtonPress, at, wrong->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(wrong, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, wrong->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(wrong, &release);
+    EXPECT_EQ(control->PressedPosition, positionOf(0));
+    Presenter.Shown.clear();
+    Panel->Button(B::btnCheckAnswer)->click();
+    ClosePopup();
+    EXPECT_TRUE(Presenter.Shown.join('\n').contains("money customers owe")) << Presenter.Shown.join('\n').toStdString();
+    EXPECT_FALSE(m->IsFinished());
+
+    // The right one by keys: Down from the wrong button to it, Space, Enter.
+    wrong->setFocus();
+    QWidget *focus = wrong;
+    for (int step = 0; step < 4 && focus != control->Panel(positionOf(1))->Button; ++step) {
+        key(focus, Qt::Key_Down);
+        focus = QApplication::focusWidget();
+    }
+    ASSERT_EQ(focus, control->Panel(positionOf(1))->Button);
+    key(focus, Qt::Key_Space);
+    EXPECT_EQ(control->PressedPosition, positionOf(1));
+    key(focus, Qt::Key_Return);
+    ClosePopup();
+    EXPECT_TRUE(m->IsCorrect());
+    EXPECT_EQ(Current()->Name, "tick_current");
+
+    // Ticks that stay wrong: after the last try the marks and the summary.
+    TQVKControlInfo *ticks = infoOf("current");
+    ASSERT_TRUE(ticks);
+    auto *tickControl = dynamic_cast<TQVKMCControl *>(ticks->Control.data());
+    auto *multi = static_cast<TQVKMultChoice *>(ticks->Object);
+    ASSERT_EQ(multi->GetMaxTries(), 3);
+    for (int attempt = 0; attempt < 3 && !multi->IsFinished(); ++attempt) {
+        Pick(ticks, false);
+        Panel->Button(B::btnCheckAnswer)->click();
+        ClosePopup();
+    }
+    ASSERT_TRUE(multi->IsFinished());
+    EXPECT_FALSE(multi->IsCorrect());
+    for (int p = 0; p < tickControl->PanelCount(); ++p) {
+        TQVKMCButton *b = tickControl->Panel(p)->Button;
+        EXPECT_FALSE(b->isEnabled());
+        const bool correct = multi->GetAnswer(multi->Order[size_t(p)])->Correct;
+        EXPECT_EQ(b->MarkImage, correct ? 13 : 11) << p;
+    }
+    QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), tickControl->mapToGlobal(QPointF(3, 3)));
+    QCoreApplication::sendEvent(tickControl, &enter);
+    ASSERT_TRUE(tickControl->HintForm());
+    EXPECT_TRUE(tickControl->HintForm()->isVisible());
+    // The summary lists the ticked choices with their labels.
+    const QString summary = tickControl->HintForm()->Panel->Content;
+    EXPECT_TRUE(summary.contains("Equipment")) << summary.toStdString();
+    EXPECT_FALSE(summary.contains("Cash")) << summary.toStdString();
 }
