@@ -56,6 +56,8 @@ TQVKFillInListBox::TQVKFillInListBox(TQVKFillInControl *AControl)
     setMouseTracking(true);
     setFrameShape(QFrame::Box);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The list is as tall as its entries: it never scrolls.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAccessibleName(QStringLiteral("Choices for the blank"));
     // The entry under the pointer is the selected one.
     connect(this, &QListWidget::itemEntered, this, [this](QListWidgetItem *Item) { setCurrentItem(Item); });
@@ -255,7 +257,7 @@ void TQVKFillInControl::DropDown()
     }
     setFocus(Qt::OtherFocusReason);
     DroppedDown = true;
-    int h = 2;
+    int h = 2 * List->frameWidth();
     for (int e = 0; e < EntryCount(); ++e)
         h += std::max(1, List->sizeHintForRow(e));
     if (h < 5)

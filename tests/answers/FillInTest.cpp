@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 namespace {
 
@@ -308,6 +309,10 @@ TEST_F(FillIns, MouseOpensAndPicksAnEntry)
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(box, &press);
     ASSERT_TRUE(box->DroppedDown);
+    // Every entry shows at once, the blank one first and selected.
+    EXPECT_FALSE(box->List->verticalScrollBar()->isVisible());
+    EXPECT_GE(box->List->viewport()->height(), box->List->visualItemRect(box->List->item(3)).bottom());
+    EXPECT_EQ(box->List->currentRow(), 0);
     // The list sits under the box, two pixels up.
     EXPECT_EQ(box->List->pos(), box->mapToGlobal(QPoint(0, box->height() - 2)));
     const QRect entry = box->List->visualItemRect(box->List->item(3));

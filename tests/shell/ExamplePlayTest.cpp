@@ -424,6 +424,13 @@ TEST_F(ExamplePlay, ChoicesAnswerTheMouseAndTheKeys)
                         Qt::NoModifier);
     QCoreApplication::sendEvent(wrong, &release);
     EXPECT_EQ(control->PressedPosition, positionOf(0));
+    // Rendered: the pressed button's face has its dot, the others are empty.
+    const QImage page = Panel->Form()->grab().toImage();
+    auto faceCentre = [&](TQVKMCButton *Button) {
+        return page.pixelColor(Button->mapTo(Panel->Form(), QPoint(7, 7)));
+    };
+    EXPECT_LT(faceCentre(wrong).lightness(), 100);
+    EXPECT_EQ(faceCentre(control->Panel(positionOf(1))->Button), QColor(Qt::white));
     Presenter.Shown.clear();
     Panel->Button(B::btnCheckAnswer)->click();
     ClosePopup();
