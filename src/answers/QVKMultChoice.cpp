@@ -14,6 +14,8 @@
 #include "utils/Exceptions.h"
 #include "utils/KVMath.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -257,6 +259,20 @@ void TQVKMultChoice::LoadResponse(TXmlNode Element)
         if (Selected < -1 || Selected >= Answers.Count())
             Selected = -1;
     }
+}
+
+void TQVKMultChoice::ObjectRenamed(const QString &OldName, const QString &NewName)
+{
+    if (OldName.isEmpty())
+        return;
+    // A control reference in rich text is the element "control" whose text
+    // is the object's name, maybe followed by "." and a property.
+    const QRegularExpression reference(QStringLiteral("(<control\\b[^>]*>)\\s*") +
+                                           QRegularExpression::escape(OldName) +
+                                           QStringLiteral("(\\.[^<]*)?\\s*(</control>)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    for (TQVKMCAnswer *a : Answers)
+        a->Content.replace(reference, QStringLiteral("\\1") + NewName + QStringLiteral("\\2\\3"));
 }
 
 // ---------------------------------------------------------------------------

@@ -104,6 +104,8 @@ public:
     // index out of range or twice) is dropped, so that a new one is drawn:
     // a saved answer never points past the list.
     void LoadResponse(TXmlNode Element) override;
+    // References to the renamed object in the choices' texts follow it.
+    void ObjectRenamed(const QString &OldName, const QString &NewName) override;
     bool HasProperty(const QString &PropName) override;
     void GetProperty(const QString &PropName, TQVKValue &Value) override;
     // The empty name means "output".

@@ -511,3 +511,15 @@ TEST_F(MultChoice, PrintingOutlinesTheItemInRed)
     EXPECT_EQ(page.pixelColor(40, 25), QColor(Qt::white));
     EXPECT_EQ(page.pixelColor(20, 15), QColor(Qt::white));
 }
+
+TEST_F(MultChoice, RenamedObjectsAreFollowedInTheChoicesTexts)
+{
+    Load(QStringLiteral("<multchoice name=\"m\"><answer correct=\"1\"><rvxml><document><text>Pay </text>"
+                        "<control br=\"0\">Price</control><control br=\"0\">price.output</control>"
+                        "<control br=\"0\">priceless</control></document></rvxml></answer></multchoice>"));
+    M()->ObjectRenamed(QStringLiteral("price"), QStringLiteral("cost"));
+    const QString content = M()->GetAnswer(0)->Content;
+    EXPECT_TRUE(content.contains(QLatin1String(">cost</control>"))) << content.toStdString();
+    EXPECT_TRUE(content.contains(QLatin1String(">cost.output</control>"))) << content.toStdString();
+    EXPECT_TRUE(content.contains(QLatin1String(">priceless</control>"))) << content.toStdString();
+}

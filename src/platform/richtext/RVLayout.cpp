@@ -292,7 +292,7 @@ size_t TRVLayout::TContext::ItemKey(TRVItem &Item, bool WithText)
         auto &c = static_cast<TQVKRVControlItemInfo &>(Item);
         const QSize s = ControlSize(c);
         HashCombine(k, qHashMulti(0, quintptr(c.Control()), s.width(), s.height(), ControlBaselineDescent(c),
-                                  c.Spacing, int(c.VAlign), c.TextStyleNo()));
+                                  c.Spacing, int(c.VAlign), c.TextStyleNo(), c.PercentWidth));
         break;
     }
     case rvsQVKSymbol: {
