@@ -588,6 +588,8 @@ TQVKMCControl *TQVKMultChoice::ChoiceControl(TQVKControlInfo *Info) const
     return Info ? dynamic_cast<TQVKMCControl *>(Info->Control.data()) : nullptr;
 }
 
+bool TQVKMultChoice::IsAnswerControl(TQVKControlInfo *Info) { return ChoiceControl(Info) != nullptr; }
+
 bool TQVKMultChoice::IsEmpty(TQVKControlInfo *Info)
 {
     TQVKMCControl *control = ChoiceControl(Info);

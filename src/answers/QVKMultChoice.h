@@ -89,7 +89,10 @@ public:
     void ClearResponse() override;
     QObject *CreateControl(QObject *View, const QString &Params, const QString &PropertyName) override;
     int GetMaxTries() override;
-    bool IsAnswerControl(TQVKControlInfo *) override { return true; }
+    // Only the choice control takes an answer: a label or summary of the
+    // same object shown beside it (or in a later step) is no blank to fill,
+    // so the page neither waits on it nor grades it.
+    bool IsAnswerControl(TQVKControlInfo *Info) override;
     bool IsEmpty(TQVKControlInfo *Info) override;
     std::uint8_t CheckAnswer(TQVKControlInfo *Info) override;
     void CaptureResponse(TQVKControlInfo *Info) override;

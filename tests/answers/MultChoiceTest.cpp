@@ -196,8 +196,11 @@ TEST_F(MultChoice, SingleSelectionChecksThePressedChoice)
     EXPECT_EQ(M()->CheckAnswer(info), qvkAnswerCorrect);
     control->Panel(1)->Button->click();
     EXPECT_EQ(control->PressedPosition, -1);
-    // A control of another kind is no answer at all.
+    // A label of the same object is no answer control: the page does not
+    // wait on it, and graded anyway it is no answer.
     TQVKControlInfo *label = PlaceObject(M(), QStringLiteral("output"));
+    EXPECT_TRUE(M()->IsAnswerControl(info));
+    EXPECT_FALSE(M()->IsAnswerControl(label));
     EXPECT_EQ(M()->CheckAnswer(label), qvkAnswerIncorrect);
 }
 
