@@ -1,8 +1,11 @@
 #include "answers/AnswerKinds.h"
 
 #include "answers/QVKAccountingTable.h"
+#include "answers/QVKFillIn.h"
+#include "answers/QVKFormula.h"
 #include "answers/QVKInputField.h"
 #include "answers/QVKInputObject.h"
+#include "answers/QVKMultChoice.h"
 #include "problem/QVKMessage.h"
 #include "problem/QVKObjectManager.h"
 
@@ -14,5 +17,8 @@ void RegisterAnswerObjectKinds()
     SetObjectFactories({
         {"field", ObjectConstructor<TQVKInputField>},
         {"acctable", ObjectConstructor<TQVKAccountingTable>},
+        {"fillin", ObjectConstructor<TQVKFillIn>},
+        {"formula", ObjectConstructor<TQVKFormula>},
+        {"multchoice", ObjectConstructor<TQVKMultChoice>},
     });
 }

@@ -1,5 +1,7 @@
 #include "problem/QVKNamedObject.h"
 
+#include "platform/richtext/RVItem.h"
+
 #include "expr/QVKExpression.h"
 #include "expr/QVKValue.h"
 #include "utils/AttrReaders.h"
@@ -103,6 +105,15 @@ void TQVKNamedObject::WriteToXML(TXmlNode Element)
 void TQVKNamedObject::ImportText(const QString &) {}
 void TQVKNamedObject::ImportTextLines(const QStringList &, bool) {}
 void TQVKNamedObject::UpdateControl(QObject *, QObject *, int &) {}
+
+void TQVKNamedObject::UpdateControlItem(QObject *View, TQVKRVControlItemInfo *Item)
+{
+    if (!Item)
+        return;
+    int baseline = 0;
+    UpdateControl(View, Item->Control(), baseline);
+    Item->VShift = baseline;
+}
 void TQVKNamedObject::StoreMetaData() {}
 void TQVKNamedObject::Evaluate() {}
 void TQVKNamedObject::ResetValue() {}

@@ -30,6 +30,7 @@ class TQVKNamedObject;
 class TQVKObjectHolder;
 class TQVKObjectManager;
 class TQVKProblem;
+class TQVKRVControlItemInfo;
 class TQVKValue;
 
 // Constraint failures of value generation: the ordinary kind lets the
@@ -134,6 +135,11 @@ public:
     virtual void ImportText(const QString &Text);
     virtual void ImportTextLines(const QStringList &Lines, bool Flag);
     virtual void UpdateControl(QObject *View, QObject *Control, int &Baseline);
+    // Refreshes the control hosted by Item of View's text: UpdateControl,
+    // then the item's vertical shift := the baseline it answered. Kinds whose
+    // control takes a share of the text width or a baseline alignment of its
+    // own override it.
+    virtual void UpdateControlItem(QObject *View, TQVKRVControlItemInfo *Item);
     virtual void StoreMetaData();
     virtual void Evaluate();
     virtual void ResetValue();

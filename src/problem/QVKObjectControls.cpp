@@ -228,8 +228,7 @@ void TQVKObjectManager::RefreshControls(TRVDocument &Doc, QObject *View, QObject
         }
         if (info && info->Object) {
             try {
-                int baseline = 0;
-                info->Object->UpdateControl(View, control, baseline);
+                info->Object->UpdateControlItem(View, item);
             } catch (...) {
                 // A control that cannot be refreshed keeps what it shows.
             }

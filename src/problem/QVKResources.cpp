@@ -57,28 +57,60 @@ TQVKImageStrip ButtonStrip(QSize Size, const QString &Caption)
     return s;
 }
 
+// The faces of the choice buttons, by index: 0-6 radio buttons, 7-13 check
+// boxes. 1 and 7 up, 4 and 9 down (chosen), 2 and 8 disabled; 3 and 12 a
+// right answer the student chose, 0 and 11 a wrong one, 6 and 13 the right
+// answer the student missed; 5 and 10 are plain faces no table uses.
 TQVKImageStrip ChoiceMarks()
 {
     const QSize size(15, 15);
-    TQVKImageStrip s{size, NewStrip(size, 4)};
+    constexpr int count = 14;
+    TQVKImageStrip s{size, NewStrip(size, count)};
     QPainter p(&s.Strip);
     p.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 4; ++i) {
+    const QColor ink(20, 40, 80), frame(80, 80, 80), faded(170, 170, 170);
+    const QColor right(0, 128, 0), wrong(191, 35, 36), shown(71, 116, 207);
+    for (int i = 0; i < count; ++i) {
+        const bool radio = i < 7;
         const QRectF r(i * 15 + 1.5, 1.5, 12, 12);
-        p.setPen(QPen(QColor(80, 80, 80), 1));
-        p.setBrush(Qt::white);
-        if (i < 2)
+        const bool disabled = i == 2 || i == 8;
+        p.setPen(QPen(disabled ? faded : frame, 1));
+        p.setBrush(disabled ? QColor(236, 236, 236) : QColor(Qt::white));
+        if (radio)
             p.drawEllipse(r);
         else
             p.drawRect(r);
-        if (i == 1) {
-            p.setBrush(QColor(20, 40, 80));
-            p.setPen(Qt::NoPen);
-            p.drawEllipse(r.adjusted(3, 3, -3, -3));
-        } else if (i == 3) {
-            p.setPen(QPen(QColor(20, 40, 80), 2));
-            p.drawPolyline(QPolygonF({r.topLeft() + QPointF(2.5, 6), r.topLeft() + QPointF(5, 9),
-                                      r.topLeft() + QPointF(10, 3)}));
+        // The student's mark: a dot or a tick, in the colour of the verdict.
+        auto mark = [&](const QColor &C) {
+            if (radio) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(C);
+                p.drawEllipse(r.adjusted(3, 3, -3, -3));
+            } else {
+                p.setPen(QPen(C, 2));
+                p.setBrush(Qt::NoBrush);
+                p.drawPolyline(QPolygonF({r.topLeft() + QPointF(2.5, 6), r.topLeft() + QPointF(5, 9),
+                                          r.topLeft() + QPointF(10, 3)}));
+            }
+        };
+        switch (i) {
+        case 4: case 9: mark(ink); break;
+        case 3: case 12: mark(right); break;
+        case 0: case 11:
+            mark(wrong);
+            p.setPen(QPen(wrong, 1.5));
+            p.drawLine(r.topLeft() + QPointF(1, 1), r.bottomRight() - QPointF(1, 1));
+            break;
+        case 6: case 13:
+            // The answer that was right: an outline the student did not fill.
+            p.setPen(QPen(shown, 2));
+            p.setBrush(Qt::NoBrush);
+            if (radio)
+                p.drawEllipse(r.adjusted(2, 2, -2, -2));
+            else
+                p.drawRect(r.adjusted(2, 2, -2, -2));
+            break;
+        default: break;
         }
     }
     return s;

@@ -36,7 +36,7 @@ enum TQVKImageStripNo {
     qvkimgOK,
     qvkimgCancel,
     qvkimgBackToExercise, // 122 x 25
-    qvkimgChoiceMarks,    // 15 x 15: radio off, radio on, box off, box on
+    qvkimgChoiceMarks,    // 15 x 15, 14 faces of the choice buttons (QVKResources.cpp)
     qvkimgGraphButtons,   // 18 x 18: point, line, curve, erase, zoom
     qvkimgGrapherSmall,   // 29 x 27
     qvkimgGrapherButton,  // 114 x 46: create or edit graph

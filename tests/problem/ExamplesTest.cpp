@@ -22,6 +22,13 @@ TEST_F(Examples, LoadAndDrawWithinTheirConstraints)
 {
     // What each example promises beyond its limits, checked on every play.
     const std::map<QString, std::function<void()>> checks = {
+        {"account-classification.qvk",
+         [&] {
+             // Liabilities (assets less equity) are positive.
+             ASSERT_TRUE(Number("equity") >= 20000 && Number("equity") <= 60000);
+             ASSERT_GE(Number("assets_total"), Number("equity") + 5000);
+             ASSERT_LE(Number("assets_total"), Number("equity") + 80000);
+         }},
         {"bank-reconciliation.qvk",
          [&] {
              ASSERT_TRUE(Number("bank_bal") >= 8000 && Number("bank_bal") <= 15000);

@@ -2,8 +2,12 @@
 // played to its end with wrong and right answers (each right answer taken
 // from the problem's own solution), the socratic example with its hints
 // under the finance subject, and a link in a problem's text answers a click.
+#include "answers/QVKFillIn.h"
+#include "answers/QVKFillInControls.h"
 #include "answers/QVKInputField.h"
 #include "answers/QVKInputFieldControls.h"
+#include "answers/QVKMultChoice.h"
+#include "answers/QVKMultChoiceControls.h"
 #include "page/QVKFramePanel.h"
 #include "page/QVKPageSetup.h"
 #include "problem/QVKLayoutManager.h"
@@ -17,8 +21,10 @@
 #include "utils/HostHooks.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -119,6 +125,54 @@ protected:
         }
         return open;
     }
+    // The multiple choices and blanks on the page that still take an answer.
+    std::vector<TQVKControlInfo *> OpenChoices()
+    {
+        std::vector<TQVKControlInfo *> open;
+        for (const auto &info : P().ObjectManager->ControlInfos)
+            if (info->Object && !info->Object->IsFinished() &&
+                (dynamic_cast<TQVKMCControl *>(info->Control.data()) ||
+                 dynamic_cast<TQVKFillInControl *>(info->Control.data())))
+                open.push_back(info.get());
+        return open;
+    }
+    // Picks a right or a wrong answer as a student does: a click on a
+    // choice button, Down on a blank until it shows the entry.
+    void Pick(TQVKControlInfo *Info, bool Right)
+    {
+        if (auto *control = dynamic_cast<TQVKMCControl *>(Info->Control.data())) {
+            auto *m = static_cast<TQVKMultChoice *>(Info->Object);
+            bool picked = false;
+            for (int p = 0; p < control->PanelCount(); ++p) {
+                const bool correct = m->GetAnswer(m->Order[size_t(p)])->Correct;
+                TQVKMCButton *button = control->Panel(p)->Button;
+                if (m->MultiAnswers) {
+                    if (button->isChecked() != (correct == Right))
+                        button->click();
+                } else if (!picked && correct == Right) {
+                    if (!button->isChecked())
+                        button->click();
+                    picked = true;
+                }
+            }
+        } else if (auto *box = dynamic_cast<TQVKFillInControl *>(Info->Control.data())) {
+            auto *f = static_cast<TQVKFillIn *>(Info->Object);
+            box->setFocus();
+            // From the top of the list down to the entry wanted.
+            for (int press = 0; press < box->EntryCount(); ++press) {
+                QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+                QCoreApplication::sendEvent(box, &up);
+            }
+            for (int press = 0; press < box->EntryCount(); ++press) {
+                const int choice = box->SelectedIndex < 0 ? -1 : box->EntryChoice(box->SelectedIndex);
+                if (choice >= 0 && (choice == f->CorrectIndex) == Right)
+                    break;
+                QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                QCoreApplication::sendEvent(box, &down);
+            }
+        }
+        AnsweredObjects.insert(Info->Object);
+    }
     // The right answer as a student types it from the problem's own
     // solution: an amount's template pads it with blanks ("$ 572.66"),
     // which nobody types.
@@ -152,15 +206,22 @@ protected:
     // Continue through every pause.
     void PlayToTheEnd(const QString &File)
     {
-        std::set<TQVKInputField *> triedWrong;
+        std::set<TQVKNamedObject *> triedWrong;
         for (int move = 0; move < 60 && P().State != qvkComplete; ++move) {
             switch (P().State) {
             case qvkWaitingInput: {
                 const std::vector<TPlaced> open = OpenFields();
-                ASSERT_FALSE(open.empty()) << File.toStdString() << ": waits for input with no answer on the page";
-                const bool fresh = !triedWrong.count(open.front().Field);
+                const std::vector<TQVKControlInfo *> choices = OpenChoices();
+                ASSERT_FALSE(open.empty() && choices.empty())
+                    << File.toStdString() << ": waits for input with no answer on the page";
+                TQVKNamedObject *first = open.empty() ? choices.front()->Object : open.front().Field;
+                const bool fresh = !triedWrong.count(first);
                 for (const TPlaced &p : open)
                     triedWrong.insert(p.Field);
+                for (TQVKControlInfo *info : choices) {
+                    triedWrong.insert(info->Object);
+                    Pick(info, !fresh);
+                }
                 ASSERT_NO_FATAL_FAILURE(Answer(fresh ? QStringLiteral("987654321") : QString()));
                 break;
             }
@@ -179,6 +240,7 @@ protected:
     TClosingPresenter Presenter;
     std::unique_ptr<TQVKProblemPanel> Panel;
     std::set<TQVKInputField *> Answered;
+    std::set<TQVKNamedObject *> AnsweredObjects;
 };
 
 } // namespace
@@ -203,10 +265,13 @@ TEST_F(ExamplePlay, EveryExampleAsksSomethingAndPlaysToItsEnd)
             ASSERT_TRUE(Panel->Problem());
         }
         Answered.clear();
+        AnsweredObjects.clear();
         ASSERT_NO_FATAL_FAILURE(PlayToTheEnd(file));
-        EXPECT_FALSE(Answered.empty()) << "an example that asks nothing";
+        EXPECT_FALSE(Answered.empty() && AnsweredObjects.empty()) << "an example that asks nothing";
         for (TQVKInputField *f : Answered)
             EXPECT_TRUE(f->IsCorrect()) << f->Name().toStdString() << " = " << f->Response.toStdString();
+        for (TQVKNamedObject *o : AnsweredObjects)
+            EXPECT_TRUE(o->IsCorrect()) << o->Name().toStdString();
         EXPECT_TRUE(P().Log.isEmpty()) << P().Log.join('\n').toStdString();
         EXPECT_TRUE(Panel->RowButtons().empty() || !Panel->Button(B::btnCheckAnswer)->isVisible());
     }
@@ -311,4 +376,107 @@ TEST_F(ExamplePlay, AHyperlinkStyleRunInAProblemAnswersAClick)
     // Plain text beside it is not a link.
     Mouse(view, view->GetItemRect(0).center() - QPoint(0, view->VScrollPos()), true);
     EXPECT_EQ(links.size(), 1u);
+}
+
+// The classification example by mouse and keys: a click on a tempting wrong
+// choice brings its own message; the right one picked with the arrows, Space
+// and Enter; ticks that stay wrong to the last try show the marks and the
+// hover summary.
+TEST_F(ExamplePlay, ChoicesAnswerTheMouseAndTheKeys)
+{
+    TSubject subject(qvkSubjectAccounting);
+    NewPanel();
+    Panel->LoadFile(ExamplesDir().filePath(QStringLiteral("account-classification.qvk")), false, false);
+    ASSERT_TRUE(Panel->Problem());
+    QApplication::setActiveWindow(Panel->Form());
+    auto infoOf = [&](const char *Name) -> TQVKControlInfo * {
+        for (const auto &info : P().ObjectManager->ControlInfos)
+            if (info->Object && info->Object->Name() == QLatin1String(Name) && info->Control)
+                return info.get();
+        return nullptr;
+    };
+    auto key = [](QWidget *W, int Key) {
+        QKeyEvent press(QEvent::KeyPress, Key, Qt::NoModifier);
+        QCoreApplication::sendEvent(W, &press);
+        QKeyEvent release(QEvent::KeyRelease, Key, Qt::NoModifier);
+        QCoreApplication::sendEvent(W, &release);
+    };
+
+    TQVKControlInfo *info = infoOf("liability");
+    ASSERT_TRUE(info);
+    auto *control = dynamic_cast<TQVKMCControl *>(info->Control.data());
+    ASSERT_TRUE(control);
+    auto *m = static_cast<TQVKMultChoice *>(info->Object);
+    EXPECT_EQ(m->Order.back(), 3) << "the fixed choice stays last";
+    auto positionOf = [&](int Choice) {
+        for (int p = 0; p < int(m->Order.size()); ++p)
+            if (m->Order[size_t(p)] == Choice)
+                return p;
+        return -1;
+    };
+    // A click on Accounts Receivable, then Check Answer: its own message.
+    TQVKMCButton *wrong = control->Panel(positionOf(0))->Button;
+    const QPointF at(wrong->rect().center());
+    QMouseEvent press(QEvent::MouseButtonPress, at, wrong->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(wrong, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, wrong->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(wrong, &release);
+    EXPECT_EQ(control->PressedPosition, positionOf(0));
+    // Rendered: the pressed button's face has its dot, the others are empty.
+    const QImage page = Panel->Form()->grab().toImage();
+    auto faceCentre = [&](TQVKMCButton *Button) {
+        return page.pixelColor(Button->mapTo(Panel->Form(), QPoint(7, 7)));
+    };
+    EXPECT_LT(faceCentre(wrong).lightness(), 100);
+    EXPECT_EQ(faceCentre(control->Panel(positionOf(1))->Button), QColor(Qt::white));
+    Presenter.Shown.clear();
+    Panel->Button(B::btnCheckAnswer)->click();
+    ClosePopup();
+    EXPECT_TRUE(Presenter.Shown.join('\n').contains("money customers owe")) << Presenter.Shown.join('\n').toStdString();
+    EXPECT_FALSE(m->IsFinished());
+
+    // The right one by keys: Down from the wrong button to it, Space, Enter.
+    wrong->setFocus();
+    QWidget *focus = wrong;
+    for (int step = 0; step < 4 && focus != control->Panel(positionOf(1))->Button; ++step) {
+        key(focus, Qt::Key_Down);
+        focus = QApplication::focusWidget();
+    }
+    ASSERT_EQ(focus, control->Panel(positionOf(1))->Button);
+    key(focus, Qt::Key_Space);
+    EXPECT_EQ(control->PressedPosition, positionOf(1));
+    key(focus, Qt::Key_Return);
+    ClosePopup();
+    EXPECT_TRUE(m->IsCorrect());
+    EXPECT_EQ(Current()->Name, "tick_current");
+
+    // Ticks that stay wrong: after the last try the marks and the summary.
+    TQVKControlInfo *ticks = infoOf("current");
+    ASSERT_TRUE(ticks);
+    auto *tickControl = dynamic_cast<TQVKMCControl *>(ticks->Control.data());
+    auto *multi = static_cast<TQVKMultChoice *>(ticks->Object);
+    ASSERT_EQ(multi->GetMaxTries(), 3);
+    for (int attempt = 0; attempt < 3 && !multi->IsFinished(); ++attempt) {
+        Pick(ticks, false);
+        Panel->Button(B::btnCheckAnswer)->click();
+        ClosePopup();
+    }
+    ASSERT_TRUE(multi->IsFinished());
+    EXPECT_FALSE(multi->IsCorrect());
+    for (int p = 0; p < tickControl->PanelCount(); ++p) {
+        TQVKMCButton *b = tickControl->Panel(p)->Button;
+        EXPECT_FALSE(b->isEnabled());
+        const bool correct = multi->GetAnswer(multi->Order[size_t(p)])->Correct;
+        EXPECT_EQ(b->MarkImage, correct ? 13 : 11) << p;
+    }
+    QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), tickControl->mapToGlobal(QPointF(3, 3)));
+    QCoreApplication::sendEvent(tickControl, &enter);
+    ASSERT_TRUE(tickControl->HintForm());
+    EXPECT_TRUE(tickControl->HintForm()->isVisible());
+    // The summary lists the ticked choices with their labels.
+    const QString summary = tickControl->HintForm()->Panel->Content;
+    EXPECT_TRUE(summary.contains("Equipment")) << summary.toStdString();
+    EXPECT_FALSE(summary.contains("Cash")) << summary.toStdString();
 }

@@ -30,6 +30,11 @@ public:
     virtual bool CanPrint() const { return false; }
     // Draws the control into Rect on a printed page; called only when CanPrint.
     virtual void PrintTo(QPainter &, const QRect &) {}
+    // The width a control item with a percentage width gives the control at
+    // a format; the control lays itself out for it at once, so that the
+    // height it then has is the one the line takes. A control without this
+    // interface is simply resized to that width.
+    virtual void SetShareWidth(int Width) { (void)Width; }
 };
 
 // The drawing of one inline symbol: an equation built from a text in the

@@ -170,6 +170,10 @@ public:
     void SetItemTextStyleNo(int No) override { SetTextStyleNo(No); }
     void AfterLoading(const TRVStyle *Style) override;
 
+    // Above 0: the control takes that share (in percent) of the text width
+    // at every format, and the line takes the height it then answers.
+    int PercentWidth = 0;
+
 private:
     QPointer<QObject> FControl;
     int FTextStyleNo = 0;

@@ -292,7 +292,7 @@ size_t TRVLayout::TContext::ItemKey(TRVItem &Item, bool WithText)
         auto &c = static_cast<TQVKRVControlItemInfo &>(Item);
         const QSize s = ControlSize(c);
         HashCombine(k, qHashMulti(0, quintptr(c.Control()), s.width(), s.height(), ControlBaselineDescent(c),
-                                  c.Spacing, int(c.VAlign), c.TextStyleNo()));
+                                  c.Spacing, int(c.VAlign), c.TextStyleNo(), c.PercentWidth));
         break;
     }
     case rvsQVKSymbol: {
@@ -720,6 +720,14 @@ void TRVLayout::TParaBuilder::MeasureBox(TRVItem &Item, TRVPiece &P, int &W, int
         if (c.Style() != &Ctx.Style) {
             c.SetStyle(&Ctx.Style);
             c.ApplyTextStyle();
+        }
+        if (c.PercentWidth > 0 && c.Control()) {
+            const int share =
+                std::max(1, (Right - LeftIndent) * std::min(c.PercentWidth, 100) / 100 - 2 * std::max(0, c.Spacing));
+            if (auto *host = dynamic_cast<IRVHostedControl *>(c.Control()))
+                host->SetShareWidth(share);
+            else
+                c.Control()->setProperty("size", QSize(share, ControlSize(c).height()));
         }
         const QSize s = ControlSize(c);
         W = s.width();

@@ -1,0 +1,582 @@
+#include "answers/QVKFillInControls.h"
+
+#include "answers/QVKFillIn.h"
+#include "answers/QVKInputFieldControls.h"
+#include "problem/QVKObjectManager.h"
+#include "problem/QVKProblem.h"
+
+#include <QAccessible>
+#include <QEnterEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWheelEvent>
+
+namespace {
+
+QColor ToQColor(TColor C) { return QColor(int(C & 0xFF), int((C >> 8) & 0xFF), int((C >> 16) & 0xFF)); }
+
+const QColor WrongMarkColor(191, 35, 36);
+
+// The arrow of the closed box: a small triangle on the scroll-bar colour.
+class TQVKFillinArrowButton : public QWidget
+{
+public:
+    explicit TQVKFillinArrowButton(QWidget *Parent) : QWidget(Parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents); // a press opens the list through the box
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Button));
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        const int x = (width() - 10) / 2, y = (height() - 6) / 2;
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette().color(QPalette::ButtonText));
+        p.drawPolygon(QPolygon({QPoint(x + 2, y + 2), QPoint(x + 8, y + 2), QPoint(x + 5, y + 5)}));
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TQVKFillInListBox
+
+TQVKFillInListBox::TQVKFillInListBox(TQVKFillInControl *AControl)
+    : QListWidget(nullptr), Control(AControl)
+{
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setFrameShape(QFrame::Box);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The list is as tall as its entries: it never scrolls.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAccessibleName(QStringLiteral("Choices for the blank"));
+    // The entry under the pointer is the selected one.
+    connect(this, &QListWidget::itemEntered, this, [this](QListWidgetItem *Item) { setCurrentItem(Item); });
+}
+
+void TQVKFillInListBox::mouseReleaseEvent(QMouseEvent *Event)
+{
+    QListWidget::mouseReleaseEvent(Event);
+    if (QListWidgetItem *item = itemAt(Event->position().toPoint())) {
+        setCurrentItem(item);
+        Control->CloseUp(true);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TQVKFillInControl
+
+TQVKFillInControl::TQVKFillInControl(TQVKFillIn *AFillIn, QWidget *Parent)
+    : QWidget(Parent), FillIn(AFillIn), List(new TQVKFillInListBox(this)), Label(new TQVKEqLabelField(QString(), this)),
+      ArrowButton(new TQVKFillinArrowButton(this))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    Label->SetIncludeLeading(true);
+    Label->SetTransparent(false);
+    Label->setEnabled(false);
+    Label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Label->SetTextMode(true);
+    Label->SetAutoSize(false);
+    ArrowButton->resize(15, 16);
+    SetEntries({}, {});
+    SetSelectedIndex(-1);
+    Label->SetText(Placeholder);
+    UpdateAccessibleName();
+}
+
+TQVKFillInControl::~TQVKFillInControl() { delete List; }
+
+bool TQVKFillInControl::Finished() const { return FillIn && FillIn->IsFinished(); }
+
+void TQVKFillInControl::SetEntries(const QStringList &Texts, const QList<int> &ChoiceIndexes)
+{
+    const int current = List->currentRow();
+    List->clear();
+    auto *blank = new QListWidgetItem(QStringLiteral(" "), List);
+    blank->setData(Qt::UserRole, -1);
+    for (qsizetype k = 0; k < Texts.size(); ++k) {
+        auto *item = new QListWidgetItem(Texts[k], List);
+        item->setData(Qt::UserRole, ChoiceIndexes.value(k, -1));
+    }
+    if (current >= 0 && current < List->count())
+        List->setCurrentRow(current);
+}
+
+int TQVKFillInControl::EntryCount() const { return List->count(); }
+
+QString TQVKFillInControl::EntryText(int Entry) const
+{
+    QListWidgetItem *item = List->item(Entry);
+    return item ? item->text() : QString();
+}
+
+int TQVKFillInControl::EntryChoice(int Entry) const
+{
+    QListWidgetItem *item = List->item(Entry);
+    return item ? item->data(Qt::UserRole).toInt() : -1;
+}
+
+QString TQVKFillInControl::ShownText() const { return Label->GetText(); }
+
+void TQVKFillInControl::UpdateAccessibleName()
+{
+    const QString shown = ShownText().trimmed();
+    setAccessibleName(QStringLiteral("Blank: ") + (shown.isEmpty() ? QStringLiteral("no choice") : shown));
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+void TQVKFillInControl::SetText(const QString &Text)
+{
+    if (Label->GetText() == Text)
+        return;
+    try {
+        Label->SetText(Text);
+    } catch (const std::exception &) {
+        // The label shows its error text.
+    }
+    int found = -1;
+    for (int e = 0; e < EntryCount() && found < 0; ++e)
+        if (EntryText(e) == Text)
+            found = e;
+    SelectedIndex = found;
+    List->setCurrentRow(found);
+    ArrowButton->setVisible(Label->GetText().trimmed().isEmpty() || Label->EqError());
+    AdjustControlSize();
+    UpdateAccessibleName();
+    update();
+}
+
+void TQVKFillInControl::SetSelectedIndex(int I)
+{
+    if (I == SelectedIndex && !(I < 0 && Label->GetText() != Placeholder))
+        return;
+    SelectedIndex = I;
+    if (I < 0) {
+        try {
+            Label->SetText(Placeholder);
+        } catch (const std::exception &) {
+        }
+        ArrowButton->setVisible(true);
+    } else {
+        try {
+            Label->SetText(EntryText(I));
+        } catch (const std::exception &) {
+        }
+        ArrowButton->setVisible(Label->GetText().isEmpty() || Label->EqError());
+    }
+    AdjustControlSize();
+    UpdateAccessibleName();
+    update();
+}
+
+void TQVKFillInControl::SetMargin(int Value)
+{
+    Margin = Value;
+    AdjustControlSize();
+}
+
+void TQVKFillInControl::SetAlignment(int Value)
+{
+    Alignment = Value;
+    Label->SetAlignment(Value == 1 ? taRightJustify : Value == 2 ? taCenter : taLeftJustify);
+    for (int e = 0; e < EntryCount(); ++e)
+        List->item(e)->setTextAlignment(Value == 1 ? Qt::AlignRight : Value == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
+}
+
+void TQVKFillInControl::SetUseFormulas(bool Value)
+{
+    UseFormulas = Value;
+    Label->SetTextMode(!Value);
+}
+
+void TQVKFillInControl::SetInterpretFunctions(bool Value)
+{
+    InterpretFunctions = Value;
+    Label->EqDocument()->SetInterpretFunctions(Value);
+}
+
+void TQVKFillInControl::AdjustControlSize()
+{
+    const QFontMetrics fm(Label->font());
+    int w = std::max(fm.horizontalAdvance(Placeholder), 15);
+    for (int e = 0; e < EntryCount(); ++e)
+        w = std::max(w, 2 * Margin + fm.horizontalAdvance(EntryText(e).isEmpty() ? QStringLiteral(" ") : EntryText(e)));
+    // The arrow never covers the text of an entry.
+    w += 16;
+    int h = Label->GetContentSize().height();
+    const int frame = 2 * (BevelWidth + BorderWidth);
+    w += frame;
+    h += frame;
+    if (size() != QSize(w, h))
+        resize(w, h);
+    Label->setGeometry(BevelWidth + BorderWidth + Margin, BevelWidth + BorderWidth,
+                       std::max(1, w - frame - 2 * Margin - 16), std::max(1, h - frame));
+}
+
+void TQVKFillInControl::resizeEvent(QResizeEvent *Event)
+{
+    QWidget::resizeEvent(Event);
+    ArrowButton->setGeometry(width() - 16, 1, 15, std::max(1, height() - 2));
+}
+
+bool TQVKFillInControl::GetBaselineDescent(int &Descent) const
+{
+    try {
+        Descent = Label->Descent() + BevelWidth + BorderWidth;
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+QPoint TQVKFillInControl::ListPlacement(const QPoint &TopLeft, const QRect &Screen) const
+{
+    QPoint at = TopLeft + QPoint(0, height() - 2);
+    if (at.y() + List->height() > Screen.bottom() + 1)
+        at.ry() -= height() + List->height() - 2;
+    return at;
+}
+
+void TQVKFillInControl::DropDown()
+{
+    if (ClosingGuard)
+        return;
+    if (DroppedDown) {
+        CloseUp(false);
+        return;
+    }
+    setFocus(Qt::OtherFocusReason);
+    DroppedDown = true;
+    int h = 2 * List->frameWidth();
+    for (int e = 0; e < EntryCount(); ++e)
+        h += std::max(1, List->sizeHintForRow(e));
+    if (h < 5)
+        h = QFontMetrics(List->font()).height() + 2;
+    List->resize(width(), h);
+    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1 << 16, 1 << 16);
+    List->move(ListPlacement(mapToGlobal(QPoint(0, 0)), area));
+    int found = -1;
+    for (int e = 0; e < EntryCount() && found < 0; ++e)
+        if (EntryText(e) == ShownText())
+            found = e;
+    List->setCurrentRow(found);
+    List->show();
+}
+
+void TQVKFillInControl::CloseUp(bool AcceptIt)
+{
+    if (!DroppedDown)
+        return;
+    ClosingGuard = true;
+    DroppedDown = false;
+    setFocus(Qt::OtherFocusReason);
+    if (AcceptIt)
+        Accept();
+    List->hide();
+}
+
+void TQVKFillInControl::Accept()
+{
+    const int row = List->currentRow();
+    // An open list with nothing selected changes nothing.
+    if (row < 0)
+        return;
+    if (row == 0) {
+        List->setCurrentRow(-1);
+        SetSelectedIndex(-1);
+    } else {
+        SetSelectedIndex(row);
+    }
+    if (OnChange)
+        OnChange();
+}
+
+void TQVKFillInControl::MoveListSelection(int Step)
+{
+    const int count = EntryCount();
+    if (count == 0)
+        return;
+    // No selection stands where the blank entry is.
+    const int row = std::max(List->currentRow(), 0) + Step;
+    List->setCurrentRow(std::clamp(row, 0, count - 1));
+}
+
+void TQVKFillInControl::SelectNext()
+{
+    if (!DroppedDown)
+        List->setCurrentRow(std::max(SelectedIndex, 0));
+    MoveListSelection(1);
+    if (!DroppedDown && List->currentRow() != std::max(SelectedIndex, 0))
+        Accept();
+}
+
+void TQVKFillInControl::SelectPrevious()
+{
+    if (!DroppedDown)
+        List->setCurrentRow(std::max(SelectedIndex, 0));
+    MoveListSelection(-1);
+    if (!DroppedDown && List->currentRow() != std::max(SelectedIndex, 0))
+        Accept();
+}
+
+void TQVKFillInControl::keyPressEvent(QKeyEvent *Event)
+{
+    ClosingGuard = false;
+    const int key = Event->key();
+    const bool alt = Event->modifiers() & Qt::AltModifier;
+    if (key == Qt::Key_Down && alt) {
+        if (!Finished() || DroppedDown)
+            DropDown();
+        return;
+    }
+    if (DroppedDown) {
+        switch (key) {
+        case Qt::Key_Escape:
+        case Qt::Key_Cancel:
+            CloseUp(false);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            CloseUp(true);
+            return;
+        case Qt::Key_Up:
+            MoveListSelection(-1);
+            return;
+        case Qt::Key_Down:
+            MoveListSelection(1);
+            return;
+        case Qt::Key_F4:
+            CloseUp(false);
+            return;
+        default:
+            return;
+        }
+    }
+    switch (key) {
+    case Qt::Key_Up:
+        if (!Finished())
+            SelectPrevious();
+        return;
+    case Qt::Key_Down:
+        if (!Finished())
+            SelectNext();
+        return;
+    case Qt::Key_F4:
+        if (!Finished())
+            DropDown();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        TQVKProblem *problem = FillIn ? FillIn->Problem : nullptr;
+        if (problem && problem->AllAnswered())
+            problem->RequestCheckAnswer(this);
+        else
+            FocusNextAnswerControl();
+        return;
+    }
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(Event);
+}
+
+void TQVKFillInControl::mousePressEvent(QMouseEvent *Event)
+{
+    QWidget::mousePressEvent(Event);
+    if (DroppedDown)
+        CloseUp(false);
+    else if (!Finished())
+        DropDown();
+    ClosingGuard = false;
+}
+
+void TQVKFillInControl::wheelEvent(QWheelEvent *Event)
+{
+    if (Finished() || Event->angleDelta().y() == 0) {
+        QWidget::wheelEvent(Event);
+        return;
+    }
+    if (Event->angleDelta().y() < 0)
+        SelectNext();
+    else
+        SelectPrevious();
+    Event->accept();
+}
+
+void TQVKFillInControl::focusOutEvent(QFocusEvent *Event)
+{
+    QWidget::focusOutEvent(Event);
+    CloseUp(false);
+    ClosingGuard = false;
+}
+
+void TQVKFillInControl::enterEvent(QEnterEvent *Event)
+{
+    QWidget::enterEvent(Event);
+    ClosingGuard = false;
+    TQVKProblem *problem = FillIn ? FillIn->Problem : nullptr;
+    if (!FillIn || !FillIn->IsFinished() || FillIn->IsCorrect() || (problem && problem->ProblemType == qvkSocraticEx))
+        return;
+    QString text = FillIn->ChoiceText(FillIn->ChosenIndex);
+    if (!FillIn->UseFormulas)
+        text.replace(QLatin1Char('-'), QStringLiteral("&hyphen;"));
+    TfrmResponseHint *hint = FillIn->ResponseHint();
+    hint->SetResponse(text);
+    hint->move(mapToGlobal(QPoint(5, height() + 5)));
+    hint->show();
+}
+
+void TQVKFillInControl::leaveEvent(QEvent *Event)
+{
+    QWidget::leaveEvent(Event);
+    if (FillIn)
+        if (TfrmResponseHint *hint = FillIn->ExistingResponseHint())
+            hint->hide();
+}
+
+void TQVKFillInControl::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Color);
+    // A lowered bevel of 1 in the frame colour round a border of 2 in the
+    // control's colour.
+    p.setPen(FrameColor.isValid() ? FrameColor : Color);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (hasFocus()) {
+        p.setPen(QPen(QColor(28, 65, 126), 1, Qt::DotLine));
+        p.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+    if (FillIn && FillIn->IsFinished() && !FillIn->IsCorrect()) {
+        const int w = width();
+        p.setPen(WrongMarkColor);
+        p.setBrush(WrongMarkColor);
+        p.drawPolygon(QPolygon({QPoint(w - 2, 1), QPoint(w - 6, 1), QPoint(w - 2, 5)}));
+    }
+}
+
+void TQVKFillInControl::FocusNextAnswerControl()
+{
+    TQVKProblem *problem = FillIn ? FillIn->Problem : nullptr;
+    if (!problem || !problem->ObjectManager)
+        return;
+    // The next answer control of the page after this one, from the first
+    // again at the end, as the input field's editor moves on.
+    QList<QWidget *> controls;
+    qsizetype at = -1;
+    for (const auto &info : problem->ObjectManager->ControlInfos)
+        if (info->Object && info->Control && info->Object->IsAnswerControl(info.get()))
+            if (auto *w = qobject_cast<QWidget *>(info->Control.data())) {
+                if (w == this)
+                    at = controls.size();
+                controls.append(w);
+            }
+    if (controls.size() > 1)
+        controls[(at + 1) % controls.size()]->setFocus(Qt::TabFocusReason);
+}
+
+// ---------------------------------------------------------------------------
+// The fill-in's controls
+
+QObject *TQVKFillIn::CreateControl(QObject *, const QString &, const QString &PropertyName)
+{
+    const TKVEqFont font = Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont();
+    if (!PropertyName.isEmpty()) {
+        auto *label = new TQVKEqLabelField(PropertyName);
+        label->setAccessibleName(Name() + QLatin1Char('.') + PropertyName);
+        label->SetIncludeLeading(true);
+        label->setEnabled(false);
+        label->SetTransparent(true);
+        label->SetEqFont(font);
+        label->SetAutoSize(false);
+        label->resize(1, 1);
+        return label;
+    }
+    if (Problem)
+        Problem->AddAnswerPoints(GetPoints());
+    auto *control = new TQVKFillInControl(this);
+    TQVKProblem *problem = Problem;
+    control->OnChange = [problem, control] {
+        if (problem && problem->ObjectManager)
+            problem->AnswerChanged();
+        (void)control;
+    };
+    control->Label->SetEqFont(font);
+    control->List->setFont(control->Label->font());
+    control->AdjustControlSize();
+    return control;
+}
+
+void TQVKFillIn::UpdateControl(QObject *, QObject *Control, int &)
+{
+    if (auto *control = dynamic_cast<TQVKFillInControl *>(Control)) {
+        BuildOrder();
+        control->SetUseFormulas(UseFormulas);
+        control->SetInterpretFunctions(InterpretFunctions);
+        control->SetAlignment(Align);
+        QStringList texts;
+        QList<int> indexes;
+        for (int i : Order) {
+            texts << ChoiceText(i);
+            indexes << i;
+        }
+        control->SetEntries(texts, indexes);
+        control->SetAlignment(Align);
+        const bool showsVerdict = Finished && !(Problem && Problem->ProblemType == qvkSocraticEx);
+        if (ChosenIndex < 0 && !showsVerdict) {
+            // A pick not yet taken by a check stays through a refresh.
+            if (control->SelectedIndex < 0 || control->SelectedIndex >= control->EntryCount())
+                control->SetSelectedIndex(-1);
+        } else {
+            control->SetText(ShownText());
+        }
+        control->SetMargin(2);
+        if (Finished) {
+            control->Color = Problem ? ToQColor(Problem->AnsweredColor) : QColor(217, 226, 241);
+            control->FrameColor = control->Color;
+        } else {
+            control->Color = QColor(255, 255, 255);
+            control->FrameColor = Problem ? ToQColor(Problem->ActiveBorderColor) : QColor(51, 102, 204);
+        }
+        control->Label->Color = control->Color;
+        control->update();
+        return;
+    }
+    if (auto *label = dynamic_cast<TQVKEqLabelField *>(Control)) {
+        label->SetTextMode(!UseFormulas);
+        label->EqDocument()->SetInterpretFunctions(InterpretFunctions);
+        const QString property = label->PropertyName.toLower();
+        QString text;
+        if (property == QLatin1String("output")) {
+            text = ChoiceText(CorrectIndex);
+            if (text.isEmpty())
+                text = QStringLiteral("Correct answer not defined");
+        } else if (property == QLatin1String("response")) {
+            text = ChoiceText(ChosenIndex);
+            if (text.isEmpty())
+                text = Finished ? QStringLiteral("nothing") : Name() + QLatin1Char('.') + label->PropertyName;
+        } else {
+            text = QStringLiteral("INVALID_INPUT_PROPERTY");
+        }
+        try {
+            label->SetText(text);
+            label->setToolTip(QString());
+        } catch (const Exception &e) {
+            label->setToolTip(e.Message);
+        } catch (const std::exception &e) {
+            label->setToolTip(QString::fromLocal8Bit(e.what()));
+        }
+        label->SetAutoSize(true);
+        label->AdjustSize();
+    }
+}

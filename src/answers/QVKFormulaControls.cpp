@@ -1,0 +1,131 @@
+// The formula's controls: a read-only equation label, or a read-only
+// equation editor hosting the answer editors of its "@INPUT" boxes.
+
+#include "answers/QVKFormula.h"
+
+#include "figures/QVKEqControls.h"
+#include "platform/richtext/RVHost.h"
+#include "problem/QVKObjectManager.h"
+#include "problem/QVKProblem.h"
+#include "utils/Exceptions.h"
+
+namespace {
+
+QColor ToQColor(TColor C) { return QColor(int(C & 0xFF), int((C >> 8) & 0xFF), int((C >> 16) & 0xFF)); }
+
+void ApplySettings(TQVKProblem *Problem, TKVEqDocument *Doc)
+{
+    if (!Problem)
+        return;
+    Doc->SetItalicizeVariables(Problem->ItalicVariables);
+    Doc->EmptyBoxPen.Color = ToQColor(Problem->ActiveBorderColor);
+    Doc->SIComma = Problem->SICommaFormatting();
+    Doc->SICommaChar = Problem->SICommaChar;
+    Doc->SICommaDecimal = Problem->SICommaDecimal();
+}
+
+QString MessageOf(const std::exception &E)
+{
+    if (const auto *e = dynamic_cast<const Exception *>(&E))
+        return e->Message;
+    return QString::fromLocal8Bit(E.what());
+}
+
+} // namespace
+
+QObject *TQVKFormula::CreateControl(QObject *View, const QString &, const QString &)
+{
+    const TKVEqFont font = Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont();
+    if (!HasInput(ExpandedExpr())) {
+        auto *label = new TQVKEqLabel;
+        ApplySettings(Problem, label->EqDocument());
+        label->SetTransparent(true);
+        label->SetAutoSize(false);
+        label->resize(1, 1);
+        label->setEnabled(false);
+        label->SetEqFont(font);
+        return label;
+    }
+    auto *editor = new TQVKEqEditor;
+    ApplySettings(Problem, editor->EqDocument());
+    QPointer<QObject> view(View);
+    editor->OnCreateEditor = [this, view](TKVEqEditor *, const QString &AName) {
+        return CreateEmbeddedEditor(view.data(), AName);
+    };
+    editor->SetReadOnly(true);
+    editor->SetAutoSize(false);
+    editor->resize(1, 1);
+    editor->SetEqFont(font);
+    return editor;
+}
+
+TKVEqEditor *TQVKFormula::CreateEmbeddedEditor(QObject *View, const QString &Name)
+{
+    if (!Problem)
+        return nullptr;
+    QString name = Name;
+    QObject *control = Problem->CreateObjectControl(View, name, QString());
+    if (auto *editor = dynamic_cast<TKVEqEditor *>(control))
+        return editor;
+    // An error label for an unknown name, or the control of another kind of
+    // object: nothing is embedded, and the control the page made goes.
+    if (Problem->ObjectManager)
+        std::erase_if(Problem->ObjectManager->ControlInfos,
+                      [control](const auto &Info) { return Info->Control == control; });
+    delete control;
+    return nullptr;
+}
+
+void TQVKFormula::UpdateControl(QObject *, QObject *Control, int &)
+{
+    const QString text = ExpandedExpr();
+    if (auto *label = dynamic_cast<TKVEqLabel *>(Control)) {
+        label->EqDocument()->SetInterpretFunctions(DoFunc);
+        label->EqDocument()->AllowCommaNumbers = CommaNumbers;
+        label->setToolTip(QString());
+        try {
+            label->SetText(text);
+        } catch (const std::exception &e) {
+            // The label shows "!!ERROR"; the parser's reason is its hint.
+            label->setToolTip(MessageOf(e));
+        }
+        label->SetAutoSize(true);
+        label->AdjustSize();
+        return;
+    }
+    auto *editor = dynamic_cast<TKVEqEditor *>(Control);
+    if (!editor)
+        return;
+    editor->EqDocument()->SetInterpretFunctions(DoFunc);
+    editor->EqDocument()->AllowCommaNumbers = CommaNumbers;
+    editor->setToolTip(QString());
+    try {
+        if (editor->GetText() != text)
+            editor->SetText(text);
+    } catch (const std::exception &e) {
+        editor->setToolTip(MessageOf(e));
+        try {
+            editor->SetText(QStringLiteral("\"!!ERROR\""));
+        } catch (const std::exception &) {
+        }
+    }
+    editor->SetAutoSize(true);
+    // Each embedded answer editor is refreshed by its object and set on the
+    // formula's baseline.
+    for (int i = 0; i < editor->EqDocument()->GetControlCount(); ++i) {
+        QObject *embedded = editor->EqDocument()->GetControl(i);
+        TQVKControlInfo *info = Problem && Problem->ObjectManager ? Problem->ObjectManager->FindControlInfo(embedded)
+                                                                  : nullptr;
+        if (!info || !info->Object)
+            continue;
+        int baseline = 0;
+        info->Object->UpdateControl(nullptr, embedded, baseline);
+        int descent = 0;
+        if (auto *hosted = dynamic_cast<IRVHostedControl *>(embedded); hosted && hosted->GetBaselineDescent(descent))
+            baseline -= descent;
+        editor->EqDocument()->SetControlOffset(embedded, baseline);
+    }
+    editor->update();
+    editor->SetAutoSize(false);
+    editor->SetAutoSize(true);
+}

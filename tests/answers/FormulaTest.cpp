@@ -1,0 +1,80 @@
+// The formula: a label for plain markup, an editor whose "@INPUT" boxes are
+// the answer editors of the fields they name, errors, and its value.
+
+#include "AnswerFixture.h"
+
+#include "answers/QVKFormula.h"
+#include "expr/QVKValue.h"
+#include "figures/QVKEqControls.h"
+#include "support/WrittenXml.h"
+
+class Formulas : public AnswerObjects
+{
+protected:
+    TQVKFormula *F() { return dynamic_cast<TQVKFormula *>(Problem.FindObject(QStringLiteral("eq"))); }
+    QObject *Make()
+    {
+        QObject *control = F()->MakeControl(nullptr, QString(), QString());
+        int baseline = 0;
+        F()->UpdateControl(nullptr, control, baseline);
+        return control;
+    }
+    static QString Formula(const QString &Expr)
+    {
+        return QStringLiteral("<formula name=\"eq\" dofunc=\"1\"><expr>") + Expr + QStringLiteral("</expr></formula>");
+    }
+};
+
+TEST_F(Formulas, PlainMarkupIsALabelAndItsValueIsTheRawMarkup)
+{
+    Load(QStringLiteral("<var name=\"x\" type=\"int\"><constraint><limits><limit type=\"ge\">4</limit>"
+                        "<limit type=\"le\">4</limit></limits></constraint></var>") +
+         Formula(QStringLiteral("a+~x")));
+    auto *label = dynamic_cast<TQVKEqLabel *>(Make());
+    ASSERT_TRUE(label);
+    EXPECT_FALSE(label->isEnabled());
+    EXPECT_EQ(label->GetText(), "a+4");
+    TQVKValue v;
+    F()->GetProperty(QString(), v);
+    EXPECT_EQ(v.ToText(), "a+~x");
+    EXPECT_TRUE(F()->IsOutputObject());
+    EXPECT_THROW(F()->GetProperty(QStringLiteral("output"), v), Exception);
+    const QString written = Written(F());
+    EXPECT_TRUE(written.contains(QLatin1String("dofunc=\"1\"")));
+    EXPECT_TRUE(written.contains(QLatin1String("<expr>a+~x</expr>")));
+}
+
+TEST_F(Formulas, MarkupThatDoesNotParseShowsTheErrorWithItsReason)
+{
+    Load(Formula(QStringLiteral("@DIV{1;")));
+    auto *label = dynamic_cast<TQVKEqLabel *>(Make());
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->EqError());
+    EXPECT_FALSE(label->toolTip().isEmpty());
+}
+
+TEST_F(Formulas, InputBoxesEmbedTheNamedFieldsEditorsInAnyCase)
+{
+    Load(QStringLiteral("<field name=\"assets\"><solution><expr>100</expr></solution></field>"
+                        "<multchoice name=\"m\"><answer correct=\"1\"><rvxml><document><text>A</text></document>"
+                        "</rvxml></answer></multchoice>") +
+         Formula(QStringLiteral("@input{assets}=@INPUT{m}+@INPUT{nosuch}")));
+    auto *editor = dynamic_cast<TQVKEqEditor *>(Make());
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->ReadOnly());
+    TKVEqDocument *doc = editor->EqDocument();
+    ASSERT_EQ(doc->GetControlCount(), 3);
+    auto *field = dynamic_cast<TQVKEqEditorField *>(doc->GetControl(0));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(doc->GetControl(1), nullptr); // a multiple choice embeds nothing
+    EXPECT_EQ(doc->GetControl(2), nullptr); // nor does an unknown name
+    // The embedded editor is the field's answer control on the page.
+    TQVKControlInfo *info = Problem.ObjectManager->FindControlInfo(field);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->Object, Problem.FindObject(QStringLiteral("assets")));
+    field->SetText(QStringLiteral("100"));
+    EXPECT_EQ(info->Object->CheckAnswer(info), qvkAnswerCorrect);
+    for (const auto &i : Problem.ObjectManager->ControlInfos)
+        EXPECT_TRUE(i->Control) << "a freed control is still listed";
+    delete editor;
+}
