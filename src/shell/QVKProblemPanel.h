@@ -30,14 +30,9 @@ class QProgressBar;
 class QAbstractButton;
 class TfrmQVKProblemPanel;
 
-// One item of an assignment, as far as the button row reads it.
-struct TQVKExerciseInfo
-{
-    int Ordinal = 0;
-    int ObjectiveId = 0;
-    // The item's short name in the title ("Exercise 3").
-    QString ShortName;
-};
+class TFrmNavigation;
+class TfrmTestStats;
+class TfrmTestSummary;
 
 class TQVKProblemPanel : public TQVKProblemPanelBase
 {
@@ -85,14 +80,7 @@ public:
     std::vector<TButton> RowButtons() const;
 
     // ---- modes the button row follows (assignments and sessions set them) ----
-    // The assignment's items; empty for a single problem.
-    std::vector<TQVKExerciseInfo> Items;
-    int ObjectiveId = -1;
-    bool UseOrdinals = false;
-    // Test questions have slots (an item per question).
-    int ItemSlots = 0;
     bool AllowReview = false;
-    bool ServerHandedIn = false;
     bool ShowPrintTest = false;
     bool ShowPrintHomework = false;
     bool HideExtraPanels = false;
@@ -104,10 +92,6 @@ public:
 
     // ---- events for the host (each fired only when set) ----
     std::function<void()> OnDone;
-    std::function<void()> OnNextExerciseRequest;
-    std::function<void()> OnNextObjectiveRequest;
-    std::function<void()> OnNextQuestion;
-    std::function<void()> OnPrevQuestion;
     std::function<void(const QString &Keyword)> OnLearningAide;
 
     // ---- checking and its siblings ----
@@ -121,7 +105,7 @@ public:
     void DoDone();
     void DoLearningAide(const QString &Keyword);
     // The item's word for "Exercise" or "Question" (test, homework, ordinals).
-    void UpdateFrame();
+    void UpdateFrame() override;
     void UpdateFrameLook();
     void UpdateButtons();
     void LayoutButtons();
@@ -182,7 +166,24 @@ public:
 
     void UpdateAll() override;
 
+    // ---- the assignment around the problem ----
+    // Made on the first BuildNavigation; lives as long as the panel.
+    TFrmNavigation *Navigation() const { return m_Navigation; }
+    // Only while the panel is in test mode.
+    TfrmTestStats *TestStats() const;
+    // While the summary page shows.
+    TfrmTestSummary *TestSummary() const;
+    void BuildNavigation() override;
+    void UpdateScores() override;
+    void UpdateTime() override;
+    void UpdateTestStats();
+    bool LeaveItem() override;
+
 protected:
+    bool AskYesNo(const QString &Kind, const QString &Text) override;
+    void ShowItemPage(int Slot) override;
+    void ItemPagesFreed() override;
+    void ShowSummaryPage() override;
     QObject *DisplayPanel() override;
     void ProblemChanged() override;
     void ShowLoadError() override;
@@ -211,6 +212,12 @@ private:
     void NameAnswerFields();
 
     TfrmQVKProblemPanel *m_Form = nullptr;
+    TFrmNavigation *m_Navigation = nullptr;
+    QPointer<TfrmTestStats> m_TestStats;
+    // One page per item slot (test and homework), children of pnlMain, made
+    // on first display; a slot's problem keeps its controls on it.
+    std::vector<QPointer<QWidget>> m_SlotPages;
+    QWidget *SlotPage(int Slot);
     bool m_Creating = true;
     bool m_Updating = false;
     bool m_Restarting = false;
