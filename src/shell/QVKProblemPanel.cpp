@@ -942,6 +942,9 @@ void TQVKProblemPanel::UpdateAll()
     TRestore updating(m_Updating);
     m_Updating = true;
     try {
+        // The items' scores change as they are left and graded.
+        if (TestMode || m_TestStats)
+            UpdateTestStats();
         UpdateFrame();
         UpdateButtons();
         FocusPage();
@@ -1169,7 +1172,9 @@ void TQVKProblemPanel::LayoutButtons()
         if (std::find(row.begin(), row.end(), b) == row.end())
             Button(b)->hide();
 
-    const bool review = problem && problem->ReviewMode;
+    // Handed in: the panel says so once submitted, the problem when the host
+    // shows a handed-in item.
+    const bool review = ReviewMode || (problem && problem->ReviewMode);
     Button(btnSubmitTest)->setVisible(TestMode && !review && !PreviewTestItem);
     Button(btnSubmitWork)->setVisible(HomeworkMode && !Items.empty() && !review);
     QAbstractButton *sample = Button(btnShowSampleAnswer);
