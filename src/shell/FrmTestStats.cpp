@@ -28,7 +28,9 @@ QLabel *MakeLabel(QWidget *Parent, const char *Name, const QString &Text, int X,
 {
     auto *l = new QLabel(Text, Parent);
     l->setObjectName(QString::fromLatin1(Name));
-    QFont f(QStringLiteral("Verdana"));
+    // A narrow face: the column is 151 wide and "10 out of 10 questions
+    // complete" must fit on one line.
+    QFont f(QStringLiteral("Arial"));
     f.setPixelSize(11);
     f.setBold(Bold);
     l->setFont(f);
@@ -75,12 +77,15 @@ TfrmTestStats::TfrmTestStats(QWidget *Parent) : QWidget(Parent)
     m_TakePage = new QWidget;
     int y = 4;
     m_TimeLimitTitle = MakeLabel(m_TakePage, "lblTimeLimitTitle", QStringLiteral("Time Limit"), 4, y, true);
-    m_TimeLimit = MakeLabel(m_TakePage, "lblTimeLimit", QString(), 80, y);
+    m_TimeLimit = MakeLabel(m_TakePage, "lblTimeLimit", QString(), 92, y);
     y += RowGap;
     m_TimeRowTitle = MakeLabel(m_TakePage, "lblTimeRowTitle", QStringLiteral("Time Remaining"), 4, y, true);
-    m_TimeRow = MakeLabel(m_TakePage, "lblTimeRow", QString(), 100, y);
+    m_TimeRow = MakeLabel(m_TakePage, "lblTimeRow", QString(), 92, y);
     m_ProgressTitle = MakeLabel(m_TakePage, "lblProgressTitle", QStringLiteral("Progress"), 4, 0, true);
     m_Progress = MakeLabel(m_TakePage, "lblProgress", QString(), 4, 0);
+    QFont small = m_Progress->font();
+    small.setPixelSize(10);
+    m_Progress->setFont(small);
     m_QuestionTitle = MakeLabel(m_TakePage, "lblQuestionTitle", QStringLiteral("Current Question"), 4, 0, true);
     m_Worth = MakeLabel(m_TakePage, "lblWorth", QString(), 4, 0);
     m_TakeLine = MakeLine(m_TakePage, 0);
@@ -106,13 +111,16 @@ TfrmTestStats::TfrmTestStats(QWidget *Parent) : QWidget(Parent)
                          {"Time Spent:", "lblSpent", &m_Spent, &ignored}};
     for (const TRow &row : rows) {
         y += RowGap;
-        *row.TitleLabel = MakeLabel(m_ReviewPage, "", QString::fromLatin1(row.Title), 4, y);
+        QLabel *title = MakeLabel(m_ReviewPage, "", QString::fromLatin1(row.Title), 4, y);
+        *row.TitleLabel = title;
         *row.Value = MakeLabel(m_ReviewPage, row.Name, QString(), 96, y);
+        m_ReviewRows.emplace_back(title, *row.Value);
     }
-    (*rows[6].Value)->move(40, (*rows[6].Value)->y());
-    (*rows[6].Value)->resize(108, 17);
+    m_Date->move(40, m_Date->y());
+    m_Date->resize(108, 17);
     y += RowGap + 6;
-    MakeLabel(m_ReviewPage, "lblThisQuestionTitle", QStringLiteral("This Question"), 4, y, true);
+    m_ThisQuestionTitle =
+        MakeLabel(m_ReviewPage, "lblThisQuestionTitle", QStringLiteral("This Question"), 4, y, true);
     y += RowGap;
     m_ThisQuestion = MakeLabel(m_ReviewPage, "lblThisQuestion", QString(), 4, y);
     m_ThisQuestion->setWordWrap(true);
@@ -173,7 +181,7 @@ void TfrmTestStats::SetShowTime(bool Value)
 void TfrmTestStats::Restack()
 {
     // Everything below the time rows moves up into the hidden row's place.
-    int y = m_TimeRowTitle->y() + (m_ShowTime ? RowGap : 0);
+    int y = m_ShowTime ? m_TimeRowTitle->y() : m_TimeLimitTitle->y();
     for (QWidget *w : std::initializer_list<QWidget *>{m_ProgressTitle, m_Progress, m_QuestionTitle, m_Worth}) {
         y += RowGap;
         w->move(w->x(), y);
@@ -200,7 +208,25 @@ void TfrmTestStats::ShowReview(const TQVKReviewSummary &Summary)
     m_Ungraded->setText(QString::number(Summary.Ungraded));
     m_Date->setText(Summary.HandedInText);
     m_Spent->setText(SecondsToTimeText(Summary.TimeSpent));
-    if (GradeEntry) {
+    // The rows close up over the ones hidden.
+    int y = m_Score->y();
+    for (const auto &[title, value] : m_ReviewRows)
+        if (!value->isHidden()) {
+            y += RowGap;
+            title->move(title->x(), y);
+            value->move(value->x(), y);
+        }
+    y += RowGap + 6;
+    m_ThisQuestionTitle->move(4, y);
+    y += RowGap;
+    m_ThisQuestion->move(4, y);
+    m_GradePage->move(0, y);
+    m_ThisQuestionTitle->setVisible(HasQuestion);
+    if (!HasQuestion) {
+        m_GradePage->hide();
+        m_ThisQuestion->hide();
+        m_ReviewLine->move(m_ReviewLine->x(), y);
+    } else if (GradeEntry) {
         m_GradePage->show();
         m_ThisQuestion->hide();
         m_GradeField->setText(Grade >= 0 ? FormatNumberText(QStringLiteral("#.--"), currDollar, Grade) : QString());

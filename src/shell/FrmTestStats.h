@@ -10,6 +10,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -33,6 +35,8 @@ public:
     double Grade = -1;
     // An instructor grades the current (essay) item here.
     bool GradeEntry = false;
+    // A question is current (none on the summary page).
+    bool HasQuestion = true;
     // The panel's handler of a grade (-1.0: none); true when it was taken.
     std::function<bool(double Grade)> OnSubmitGrade;
     // The tool-palette button.
@@ -69,6 +73,8 @@ private:
     QLabel *m_TimeLimitTitle, *m_TimeLimit, *m_TimeRowTitle, *m_TimeRow, *m_ProgressTitle, *m_Progress,
         *m_QuestionTitle, *m_Worth;
     QFrame *m_TakeLine;
+    QLabel *m_ThisQuestionTitle;
+    std::vector<std::pair<QLabel *, QLabel *>> m_ReviewRows;
     QLabel *m_Score, *m_Questions, *m_Correct, *m_Incorrect, *m_Incomplete, *m_PartialTitle, *m_Partial,
         *m_UngradedTitle, *m_Ungraded, *m_Date, *m_Spent, *m_ThisQuestion, *m_OfPoints;
     QFrame *m_ReviewLine;

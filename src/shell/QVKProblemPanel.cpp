@@ -973,6 +973,7 @@ void TQVKProblemPanel::UpdateFrame()
         m_Form->lblQuestionTitle->setText(TestMode ? QString()
                                                    : word + QLatin1Char(' ') + Items[std::size_t(ItemIndex)]->GetShortName());
         if (m_Navigation) {
+            m_Navigation->ReviewMode = ReviewMode;
             m_Navigation->show();
             m_Navigation->SetCurrent(ItemIndex);
         }
@@ -1194,6 +1195,13 @@ void TQVKProblemPanel::LayoutButtons()
         button->move(right, top);
         right -= 8;
     }
+    // The print buttons sit under the side column's middle; a caption wider
+    // than that room would run under Submit or Close: they move left of it.
+    for (QAbstractButton *print : {printTest, printQuestion})
+        if (!print->isHidden() && print->x() + print->width() > right) {
+            print->move(right - print->width(), top);
+            right = print->x() - 8;
+        }
     if (!sample->isHidden()) {
         QAbstractButton *anchor = !printTest->isHidden() ? printTest : !printQuestion->isHidden() ? printQuestion : nullptr;
         if (anchor)
@@ -1513,10 +1521,13 @@ void TQVKProblemPanel::BuildNavigation()
         m_Navigation->OnItemClick = [this](TNavButton *Button, TQVKExerciseInfo *Info) { NavButtonClick(Button, Info); };
         m_Navigation->OnBeyondLast = [this] { DoNextObjective(); };
         m_Navigation->OnBeforeFirst = [this] { DoPrevObjective(); };
-        m_Navigation->TestMode = TestMode;
-        m_Navigation->ReviewMode = ReviewMode;
-        Fill(m_Navigation, TestMode ? Rgb(18, 109, 91) : Rgb(28, 65, 126));
     }
+    // The faces follow the mode the panel is in now: a bar made for an
+    // exercise list would otherwise show a later test with the wrong faces,
+    // and a test's scores would stay hidden after hand-in.
+    m_Navigation->TestMode = TestMode;
+    m_Navigation->ReviewMode = ReviewMode;
+    Fill(m_Navigation, TestMode ? Rgb(18, 109, 91) : Rgb(28, 65, 126));
     m_Navigation->UseOrdinals = HomeworkMode || TestMode || UseOrdinals;
     m_Navigation->Clear();
     m_Navigation->MoreBefore = false;
@@ -1538,8 +1549,10 @@ void TQVKProblemPanel::BuildNavigation()
 void TQVKProblemPanel::UpdateScores()
 {
     UpdateTestStats();
-    if (m_Navigation)
+    if (m_Navigation) {
+        m_Navigation->ReviewMode = ReviewMode;
         m_Navigation->update();
+    }
 }
 
 void TQVKProblemPanel::UpdateTestStats()
@@ -1563,6 +1576,7 @@ void TQVKProblemPanel::UpdateTestStats()
     stats.Points = item ? item->Points : 0;
     stats.Grade = item ? item->LastCorrect : -1;
     stats.GradeEntry = GradeEssay && item && item->Essay;
+    stats.HasQuestion = item != nullptr;
     stats.TimeLimit = TimeLimit;
     stats.TimeSpent = TimeSpent;
     if (stats.ShowTime() != ShowTime)

@@ -194,6 +194,7 @@ TEST_F(AssignmentTest, ExerciseListLoadsAfreshAndKeepsTheHostsFile)
     AddItems({QStringLiteral("depreciation.qvk"), QStringLiteral("interest.qvk")});
     Panel->StartExerciseList(5);
     EXPECT_EQ(Panel->ItemIndex, 1);
+    EXPECT_FALSE(Panel->TestStats()); // only in a test
     EXPECT_FALSE(Panel->TestMode || Panel->HomeworkMode);
     EXPECT_EQ(Panel->GetItemProblemCount(), 0);
     EXPECT_EQ(Panel->ProblemSlot(), -1);
@@ -266,7 +267,9 @@ TEST_F(AssignmentTest, GuidedSolutionInPlaceTakesTheSlot)
     EXPECT_EQ(Panel->Problem(), solution);
     EXPECT_TRUE(Panel->GuidedSolutionShown); // restored with the package state
     Panel->StartTest(0);
+    EXPECT_TRUE(Panel->TestStats());
     Panel->StartHomework(1);
+    EXPECT_FALSE(Panel->TestStats()); // the status panel goes with the test
 }
 
 TEST_F(AssignmentTest, RestartingATestFreesEachProblemOnce)
@@ -430,6 +433,9 @@ TEST_F(AssignmentTest, ReviewTestGoesToItemOneUnlessHandled)
     EXPECT_EQ(Panel->ItemIndex, 0);
     ASSERT_TRUE(Panel->Problem());
     EXPECT_TRUE(Panel->Problem()->ReviewMode);
+    // The bar now shows the scores.
+    EXPECT_TRUE(Panel->Navigation()->ReviewMode);
+    EXPECT_TRUE(Panel->Navigation()->isVisible());
     EXPECT_FALSE(Panel->TestSummary());
 }
 
@@ -501,6 +507,7 @@ TEST_F(AssignmentTest, FiveItemTestToTheSummary)
     EXPECT_TRUE(Panel->Button(B::btnSubmitTest)->isVisible());
     EXPECT_EQ(Panel->TestStats()->Label("lblProgress")->text(), QStringLiteral("0 out of 5 questions complete"));
     EXPECT_EQ(Panel->TestStats()->Label("lblWorth")->text(), QStringLiteral(" Worth 10 points"));
+    Panel->Form()->grab().save(QStringLiteral(LEDGERLY_BUILD_DIR "/test-taking-panel.png"));
     TypeAndExpectLeave(QStringLiteral("1"));
     Click(B::btnNextQuestion);
     EXPECT_EQ(Panel->TestStats()->Label("lblProgress")->text(), QStringLiteral("1 out of 5 questions complete"));
