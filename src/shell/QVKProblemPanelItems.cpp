@@ -236,14 +236,18 @@ void TQVKProblemPanelBase::ShowHomeworkItem()
 {
     if (ItemIndex < 0 || ItemIndex >= int(ItemProblems.size()))
         return;
+    // The item shown already is lent to the panel, not in its slot: it is
+    // shown again, never loaded a second time over the student's work.
     std::unique_ptr<TQVKProblem> held = std::move(ItemProblems[std::size_t(ItemIndex)]);
-    if (!held) {
+    if (!held && !(m_ProblemSlot == ItemIndex && m_Problem)) {
         LoadHomeworkItem(ItemIndex);
         return;
     }
-    ParkProblem();
-    m_ProblemSlot = ItemIndex;
-    SetProblem(std::move(held));
+    if (held) {
+        ParkProblem();
+        m_ProblemSlot = ItemIndex;
+        SetProblem(std::move(held));
+    }
     RestoreItemPackage();
     m_Problem->HomeworkMode = true;
     HomeworkMode = true;
@@ -313,10 +317,12 @@ void TQVKProblemPanelBase::ShowTestItem()
     if (ItemIndex >= int(ItemProblems.size()))
         return;
     std::unique_ptr<TQVKProblem> held = std::move(ItemProblems[std::size_t(ItemIndex)]);
-    if (held) {
-        ParkProblem();
-        m_ProblemSlot = ItemIndex;
-        SetProblem(std::move(held));
+    if (held || (m_ProblemSlot == ItemIndex && m_Problem)) {
+        if (held) {
+            ParkProblem();
+            m_ProblemSlot = ItemIndex;
+            SetProblem(std::move(held));
+        }
         m_Problem->ReviewMode = ReviewMode;
         ShowItemPage(m_ProblemSlot);
         ClearPage();

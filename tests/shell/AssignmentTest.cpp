@@ -187,6 +187,12 @@ TEST_F(AssignmentTest, TestKeepsEveryItemsAnswers)
     const auto records = Records.size();
     Panel->GoToTestItem(4);
     EXPECT_EQ(Records.size(), records);
+    // Going to the item shown by its number shows it again as it is.
+    Panel->GoToTestItem(0);
+    Panel->GoToItemNumber(1);
+    EXPECT_EQ(Panel->Problem(), first);
+    EXPECT_EQ(FirstField()->GetText(), QStringLiteral("123"));
+    EXPECT_EQ(Asked[0], 1);
 }
 
 TEST_F(AssignmentTest, ExerciseListLoadsAfreshAndKeepsTheHostsFile)
@@ -324,13 +330,25 @@ TEST_F(AssignmentTest, ConfirmLeaveAnswers)
 
 TEST_F(AssignmentTest, ConfirmLeaveInATest)
 {
-    AddItems(TestFiles);
-    Panel->StartTest(1); // interest: more than one field
+    // The examples ask one thing each: this item asks two.
+    const QString twoFields = Dir.filePath(QStringLiteral("two-fields.qvk"));
+    {
+        QFile f(twoFields);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><objects>"
+                "<field name=\"x\" rule=\"numeric\"><solution><expr>6</expr></solution></field>"
+                "<field name=\"y\" rule=\"numeric\"><solution><expr>8</expr></solution></field></objects>"
+                "<windows><window name=\"w\"><step name=\"ask\"><rvxml><document><text>2 x 3 = </text>"
+                "<control br=\"0\">x</control><text> and 2 x 4 = </text><control br=\"0\">y</control>"
+                "</document></rvxml></step></window></windows><layout type=\"full\"><frame window=\"w\"/></layout>"
+                "<controller><display step=\"ask\"/></controller></qvk>");
+    }
+    AddItems({TestFiles[0], twoFields, TestFiles[2], TestFiles[3]});
+    Panel->StartTest(1);
     ASSERT_TRUE(Panel->Problem());
-    EXPECT_TRUE(Panel->ConfirmLeave(true));
+    EXPECT_TRUE(Panel->ConfirmLeave(true)); // nothing answered: no question
     FirstField()->TypeText(QStringLiteral("5"));
-    if (Panel->Problem()->AllAnswered())
-        GTEST_SKIP() << "the example has a single field";
+    ASSERT_FALSE(Panel->Problem()->AllAnswered());
     Presenter.Expect(TQVKProblemPanelBase::LeaveTestKind, QMessageBox::Yes);
     Click(B::btnNextQuestion);
     EXPECT_EQ(Panel->ItemIndex, 1); // stays
