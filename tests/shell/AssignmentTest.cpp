@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 
@@ -455,6 +456,55 @@ TEST_F(AssignmentTest, ReviewTestGoesToItemOneUnlessHandled)
     EXPECT_TRUE(Panel->Navigation()->ReviewMode);
     EXPECT_TRUE(Panel->Navigation()->isVisible());
     EXPECT_FALSE(Panel->TestSummary());
+}
+
+// An instructor grades an essay in the status panel after hand-in: Enter in
+// the grade field goes to the host, and the summary counts again.
+TEST_F(AssignmentTest, GradingAnEssayAfterHandIn)
+{
+    AddItems({TestFiles[0], TestFiles[1]});
+    Panel->Items[0]->Essay = true;
+    Panel->Items[0]->LastCorrect = 0; // answered, waiting for its grade
+    Panel->Items[1]->LastCorrect = 10;
+    Panel->Items[1]->Graded = true;
+    Panel->GradeEssay = true;
+    Panel->StartTest(1);
+    Panel->HandedInText = QStringLiteral("12/12/2026");
+    Panel->SubmitTest(false);
+    EXPECT_EQ(Panel->ReviewSummary().Ungraded, 1);
+    std::vector<double> grades;
+    bool accept = true;
+    Panel->OnGradeEssay = [&](double Grade) {
+        grades.push_back(Grade);
+        if (accept) {
+            Panel->Items[0]->LastCorrect = Grade;
+            Panel->Items[0]->Graded = true;
+        }
+        return accept;
+    };
+    Panel->GoToItemNumber(1);
+    TfrmTestStats *stats = Panel->TestStats();
+    ASSERT_TRUE(stats);
+    QLineEdit *field = stats->GradeField();
+    ASSERT_TRUE(field->isVisibleTo(Panel->Form()));
+    field->setFocus();
+    field->setText(QStringLiteral("7.5"));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(field, &release);
+    EXPECT_EQ(grades, std::vector<double>{7.5});
+    EXPECT_EQ(Panel->ReviewSummary().Ungraded, 0);
+    EXPECT_EQ(Panel->ReviewSummary().HandedInText, QStringLiteral("12/12/2026")); // kept by the recount
+    EXPECT_EQ(stats->Label("lblScore")->text(), QStringLiteral("87.5%"));
+    // A grade typed and left unsubmitted is asked about when the item is
+    // left; No lets the student go.
+    field->setText(QStringLiteral("9"));
+    Presenter.Expect(TfrmTestStats::PendingGradeKind, QMessageBox::No);
+    Click(B::btnNextQuestion);
+    EXPECT_EQ(Panel->ItemIndex, 1);
+    EXPECT_EQ(grades.size(), 1u);
+    Panel->Form()->grab().save(QStringLiteral(LEDGERLY_BUILD_DIR "/test-review-panel.png"));
 }
 
 // An item whose file does not load shows the load-error page and leaves its

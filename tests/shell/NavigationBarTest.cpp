@@ -151,6 +151,12 @@ TEST_F(NavigationBarTest, ButtonSizes)
     Bar->Layout();
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Bar->Button(i)->width(), room / 4) << i;
+    // The bar lays itself out again when it is resized.
+    Bar->resize(500, Bar->height());
+    const int narrower = Bar->width() - (Bar->PrevButton()->width() + 15) - Bar->NextButton()->width() - 5;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Bar->Button(i)->width(), narrower / 4) << i;
+    Bar->resize(700, Bar->height());
     Bar->SizeMode = TFrmNavigation::smSmall;
     Bar->Layout();
     for (int i = 0; i < 4; ++i)
