@@ -7,11 +7,15 @@
 // laid out anew after every change of the problem, with the progress
 // indicator at its right.
 //
-// The panel owns its window; the window's widgets are children of it. The
-// problem is displayed on pnlMain. Assignment items, the navigation bar,
-// the session, printing and the tool windows join later: their mode flags
-// are here and the button row follows them, and buttons whose action the
-// host has not taken on stay hidden.
+// The panel owns its window; the window's widgets are children of it. A
+// single problem or an exercise list's item is displayed on pnlMain; each
+// item of a test or homework on a page of its own inside pnlMain, kept
+// (hidden) with the item's problem while another item shows, so the
+// student's input stays where it was typed. In an assignment the top bar
+// holds the navigation bar, and in a test the right column holds the test
+// status panel and the summary page replaces the problem after hand-in.
+// The session, printing and the tool windows join later: buttons whose
+// action the host has not taken on stay hidden.
 //
 // Everything runs on the user-interface thread.
 

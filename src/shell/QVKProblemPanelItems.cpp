@@ -105,13 +105,17 @@ const TQVKReviewSummary &TQVKProblemPanelBase::ReviewSummary()
 
 void TQVKProblemPanelBase::ParkProblem()
 {
-    m_Parking = true;
-    std::unique_ptr<TQVKProblem> current = SetProblem(nullptr);
-    m_Parking = false;
-    if (current && m_ProblemSlot >= 0 && m_ProblemSlot < int(ItemProblems.size()))
-        ItemProblems[std::size_t(m_ProblemSlot)] = std::move(current);
-    // A problem the panel owned is freed here, with its page.
-    current.reset();
+    if (m_ProblemSlot >= 0 && m_ProblemSlot < int(ItemProblems.size())) {
+        // Kept with its page: the form must not clear what it leaves.
+        m_Parking = true;
+        std::unique_ptr<TQVKProblem> current = SetProblem(nullptr);
+        m_Parking = false;
+        if (current)
+            ItemProblems[std::size_t(m_ProblemSlot)] = std::move(current);
+    } else {
+        // The panel's own problem goes, and the form clears its page.
+        SetProblem(nullptr);
+    }
     m_ProblemSlot = -1;
 }
 

@@ -216,6 +216,34 @@ TEST_F(AssignmentTest, ExerciseListLoadsAfreshAndKeepsTheHostsFile)
     EXPECT_EQ(Asked[1], 2);
 }
 
+// A test started after an exercise list: nothing of the list's problem
+// stays on the page under the test's items.
+TEST_F(AssignmentTest, TestAfterAnExerciseListStartsOnACleanPage)
+{
+    AddItems({QStringLiteral("depreciation.qvk"), QStringLiteral("interest.qvk")});
+    Panel->StartExerciseList(0);
+    ASSERT_TRUE(Panel->Problem());
+    QWidget *page = Panel->Form()->findChild<QWidget *>(QStringLiteral("pnlMain"));
+    ASSERT_TRUE(page);
+    auto stray = [page] {
+        int n = 0;
+        for (QWidget *w : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            n += !w->property("ItemPage").toBool() && w->objectName() != QLatin1String("pnlArrowMarker");
+        return n;
+    };
+    EXPECT_GT(stray(), 0); // the list's frames
+    Panel->StartTest(0);
+    EXPECT_EQ(stray(), 0);
+    Panel->GoToTestItem(1);
+    EXPECT_EQ(stray(), 0);
+    // And back to a list: the items' pages go with their problems.
+    Panel->StartExerciseList(1);
+    ASSERT_TRUE(Panel->Problem());
+    EXPECT_EQ(Panel->GetItemProblemCount(), 0);
+    for (QWidget *w : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        EXPECT_FALSE(w->property("ItemPage").toBool());
+}
+
 TEST_F(AssignmentTest, HomeworkKeepsPackagesPerItem)
 {
     AddItems({QStringLiteral("petty-cash-package.zip"), QStringLiteral("interest.qvk"),
