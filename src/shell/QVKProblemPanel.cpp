@@ -4,6 +4,7 @@
 #include "problem/QVKSocratic.h"
 #include "problem/QVKStep.h"
 #include "answers/QVKInputFieldControls.h"
+#include "page/QVKFramePanel.h"
 #include "shell/FrmNavigation.h"
 #include "shell/FrmTestStats.h"
 #include "shell/FrmTestSummary.h"
@@ -623,6 +624,16 @@ std::unique_ptr<TQVKProblem> TQVKProblemPanel::SetProblem(std::unique_ptr<TQVKPr
     if (AProblem)
         m_ProgressHidden = false;
     std::unique_ptr<TQVKProblem> old = TQVKProblemPanelBase::SetProblem(std::move(AProblem));
+    if (Problem() && old && old.get() != Problem() && m_Form && !Parking()) {
+        // Another problem takes this one's place on the same page (a guided
+        // solution shown in place of its exercise): the frames of the one
+        // going point at it and would outlive it. They go now; the new
+        // problem builds its own.
+        QWidget *page = ProblemSlot() >= 0 ? SlotPage(ProblemSlot()) : m_Form->pnlMain;
+        for (TQVKFramePanel *frame : page->findChildren<TQVKFramePanel *>(Qt::FindDirectChildrenOnly))
+            if (frame->Problem() == old.get())
+                delete frame;
+    }
     if (!Problem() && old && m_Form && !Parking()) {
         // No problem follows (a load failed): the old one's frames would
         // stay on the page, painting with the style sheet it owned. Free it

@@ -3,6 +3,7 @@
 // by local copies, its questions answered through the presenter, and the
 // results recorded by the test's own OnRecord handler.
 #include "answers/QVKInputFieldControls.h"
+#include "page/QVKFramePanel.h"
 #include "platform/zip/ZipFixture.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
@@ -296,6 +297,14 @@ TEST_F(AssignmentTest, GuidedSolutionInPlaceTakesTheSlot)
     TQVKProblem *solution = Panel->Problem();
     EXPECT_TRUE(Panel->GuidedSolutionShown);
     EXPECT_EQ(Panel->ProblemSlot(), 0);
+    // The exercise is gone, and none of its frames stay on the item's page
+    // pointing at it.
+    QWidget *itemPage = Panel->Form()->findChild<QWidget *>(QStringLiteral("pnlItem1"));
+    ASSERT_TRUE(itemPage);
+    const auto frames = itemPage->findChildren<TQVKFramePanel *>(Qt::FindDirectChildrenOnly);
+    EXPECT_FALSE(frames.isEmpty());
+    for (TQVKFramePanel *frame : frames)
+        EXPECT_EQ(frame->Problem(), solution);
     Panel->GoToHomeworkItem(1);
     EXPECT_EQ(Panel->ItemProblem(0), solution);
     Panel->GoToHomeworkItem(0);
