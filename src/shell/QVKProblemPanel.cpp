@@ -4,7 +4,12 @@
 #include "problem/QVKSocratic.h"
 #include "problem/QVKStep.h"
 #include "answers/QVKInputFieldControls.h"
+#include "page/QVKFramePanel.h"
+#include "shell/FrmNavigation.h"
+#include "shell/FrmTestStats.h"
+#include "shell/FrmTestSummary.h"
 #include "shell/QVKFactory.h"
+#include "shell/ShellDialogs.h"
 #include "utils/Exceptions.h"
 #include "utils/HostHooks.h"
 
@@ -221,6 +226,10 @@ protected:
     void resizeEvent(QResizeEvent *Event) override
     {
         QWidget::resizeEvent(Event);
+        // Item pages and the summary page fill the display panel.
+        for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w->property("ItemPage").toBool() || w->objectName() == QLatin1String("frmTestSummary"))
+                w->setGeometry(rect());
         if (m_Panel.Problem() && !m_Panel.IsLoading())
             m_Panel.Problem()->Relayout();
         // Frames and controls move and rewrap: what was drawn at the old
@@ -306,8 +315,8 @@ public:
         pnlTopBlueBarSpacer = Panel_(outer, "pnlTopBlueBarSpacer", Rgb(156, 174, 204), 1);
         pnlTopBlueBarSpacer->hide();
         pnlTop = Panel_(outer, "pnlTop", Rgb(28, 65, 126), 33);
-        auto *topRow = new QHBoxLayout(pnlTop);
-        topRow->setContentsMargins(5, 5, 5, 5);
+        topRow = new QHBoxLayout(pnlTop);
+        topRow->setContentsMargins(0, 2, 5, 2);
         topRow->addStretch();
         lblQuestionTitle = new QLabel(pnlTop);
         lblQuestionTitle->setObjectName(QStringLiteral("lblQuestionTitle"));
@@ -442,6 +451,8 @@ public:
     QProgressBar *mtrProgress;
     QWidget *pnlArrowMarker;
     QPointer<QWidget> LoadErrorPage;
+    QPointer<TfrmTestSummary> SummaryPage;
+    QHBoxLayout *topRow = nullptr;
     QMenu *PopupMenu1 = nullptr;
     QMenu *mnuHints = nullptr;
     // Preferences, Show Variables, Display Log, the separator, About.
@@ -508,6 +519,8 @@ TQVKProblemPanel::TQVKProblemPanel(QWidget *Parent)
 
 TQVKProblemPanel::~TQVKProblemPanel()
 {
+    // Every item's problem before the pages their controls live on.
+    FreeItemProblems();
     // The problem's controls live on the page: free the problem first, then
     // the window (unless a parent widget owns it).
     SetProblem(nullptr);
@@ -517,7 +530,48 @@ TQVKProblemPanel::~TQVKProblemPanel()
 
 QWidget *TQVKProblemPanel::Form() const { return m_Form; }
 
-QObject *TQVKProblemPanel::DisplayPanel() { return m_Form->pnlMain; }
+QObject *TQVKProblemPanel::DisplayPanel()
+{
+    if (ProblemSlot() >= 0)
+        return SlotPage(ProblemSlot());
+    return m_Form->pnlMain;
+}
+
+QWidget *TQVKProblemPanel::SlotPage(int Slot)
+{
+    if (Slot >= int(m_SlotPages.size()))
+        m_SlotPages.resize(std::size_t(Slot) + 1);
+    QPointer<QWidget> &page = m_SlotPages[std::size_t(Slot)];
+    if (!page) {
+        page = new QWidget(m_Form->pnlMain);
+        page->setObjectName(QStringLiteral("pnlItem%1").arg(Slot + 1));
+        page->setProperty("ItemPage", true);
+        page->setGeometry(m_Form->pnlMain->rect());
+        page->show();
+        // Below the input marker, which every page shares.
+        page->lower();
+    }
+    return page;
+}
+
+void TQVKProblemPanel::ShowItemPage(int Slot)
+{
+    for (int i = 0; i < int(m_SlotPages.size()); ++i)
+        if (QWidget *page = m_SlotPages[std::size_t(i)]) {
+            page->setGeometry(m_Form->pnlMain->rect());
+            page->setVisible(i == Slot);
+        }
+    if (Slot >= 0)
+        SlotPage(Slot)->show();
+    m_Form->pnlArrowMarker->hide();
+}
+
+void TQVKProblemPanel::ItemPagesFreed()
+{
+    for (QPointer<QWidget> &page : m_SlotPages)
+        delete page.data();
+    m_SlotPages.clear();
+}
 
 QAbstractButton *TQVKProblemPanel::Button(TButton Which) const { return m_Form->Buttons[std::size_t(Which)]; }
 
@@ -570,14 +624,30 @@ std::unique_ptr<TQVKProblem> TQVKProblemPanel::SetProblem(std::unique_ptr<TQVKPr
     if (AProblem)
         m_ProgressHidden = false;
     std::unique_ptr<TQVKProblem> old = TQVKProblemPanelBase::SetProblem(std::move(AProblem));
-    if (!Problem() && old && m_Form) {
+    if (Problem() && old && old.get() != Problem() && m_Form && !Parking()) {
+        // Another problem takes this one's place on the same page (a guided
+        // solution shown in place of its exercise): the frames of the one
+        // going point at it and would outlive it. They go now; the new
+        // problem builds its own.
+        QWidget *page = ProblemSlot() >= 0 ? SlotPage(ProblemSlot()) : m_Form->pnlMain;
+        for (TQVKFramePanel *frame : page->findChildren<TQVKFramePanel *>(Qt::FindDirectChildrenOnly))
+            if (frame->Problem() == old.get())
+                delete frame;
+    }
+    if (!Problem() && old && m_Form && !Parking()) {
         // No problem follows (a load failed): the old one's frames would
         // stay on the page, painting with the style sheet it owned. Free it
-        // here, then the page it leaves behind.
+        // here, then the page it leaves behind (an item's own page, or the
+        // display panel without the item pages).
         old.reset();
-        for (QWidget *w : m_Form->pnlMain->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (w != m_Form->pnlArrowMarker && w != m_Form->LoadErrorPage)
+        if (ProblemSlot() >= 0) {
+            for (QWidget *w : SlotPage(ProblemSlot())->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
                 delete w;
+        } else {
+            for (QWidget *w : m_Form->pnlMain->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (w != m_Form->pnlArrowMarker && w != m_Form->LoadErrorPage && !w->property("ItemPage").toBool())
+                    delete w;
+        }
         m_Form->pnlArrowMarker->hide();
     }
     return old;
@@ -589,6 +659,7 @@ void TQVKProblemPanel::ClearPage()
 {
     // The load-error page goes; the problem's own controls go with it.
     delete m_Form->LoadErrorPage.data();
+    delete m_Form->SummaryPage.data();
     TQVKProblemPanelBase::ClearPage();
 }
 
@@ -782,20 +853,25 @@ void TQVKProblemPanel::ButtonClicked(TButton Which)
         DoDone();
         break;
     case btnNextExercise:
-        if (OnNextExerciseRequest)
-            OnNextExerciseRequest();
+        DoNextExercise();
         break;
     case btnNextObjective:
-        if (OnNextObjectiveRequest)
-            OnNextObjectiveRequest();
+        DoNextObjective();
         break;
     case btnNextQuestion:
-        if (OnNextQuestion)
-            OnNextQuestion();
+        NextQuestion();
         break;
     case btnPrevQuestion:
-        if (OnPrevQuestion)
-            OnPrevQuestion();
+        PrevQuestion();
+        break;
+    case btnReviewTest:
+        ReviewTest();
+        break;
+    case btnSubmitTest:
+        ConfirmSubmitTest();
+        break;
+    case btnSubmitWork:
+        DoSubmitHomework();
         break;
     case btnShowAnswer:
         ForceAnswer();
@@ -823,8 +899,7 @@ void TQVKProblemPanel::ButtonClicked(TButton Which)
                                                                               : QStringLiteral("printquestion"));
         break;
     default:
-        // Review Test, Show Sample Answer, Submit Test and Submit Work come
-        // with the session.
+        // Show Sample Answer comes with the session.
         break;
     }
 }
@@ -878,6 +953,9 @@ void TQVKProblemPanel::UpdateAll()
     TRestore updating(m_Updating);
     m_Updating = true;
     try {
+        // The items' scores change as they are left and graded.
+        if (TestMode || m_TestStats)
+            UpdateTestStats();
         UpdateFrame();
         UpdateButtons();
         FocusPage();
@@ -891,7 +969,7 @@ int TQVKProblemPanel::CurrentItemOrdinal() const
 {
     if (ItemIndex < 0 || ItemIndex >= int(Items.size()))
         return -1;
-    return Items[std::size_t(ItemIndex)].Ordinal;
+    return Items[std::size_t(ItemIndex)]->Ordinal;
 }
 
 void TQVKProblemPanel::UpdateFrame()
@@ -904,16 +982,21 @@ void TQVKProblemPanel::UpdateFrame()
         m_Form->lblNavTitle->setText(QStringLiteral("  ") + word + QLatin1Char('s'));
         m_Form->lblNavTitle->adjustSize();
         m_Form->lblQuestionTitle->setText(TestMode ? QString()
-                                                   : word + QLatin1Char(' ') + Items[std::size_t(ItemIndex)].ShortName);
+                                                   : word + QLatin1Char(' ') + Items[std::size_t(ItemIndex)]->GetShortName());
+        if (m_Navigation) {
+            m_Navigation->ReviewMode = ReviewMode;
+            m_Navigation->show();
+            m_Navigation->SetCurrent(ItemIndex);
+        }
         if (HomeworkMode || TestMode) {
             EnableNextExercise = ItemIndex < count - 1;
             EnableNextObjective = false;
         } else {
-            const TQVKExerciseInfo &item = Items[std::size_t(ItemIndex)];
+            const TQVKExerciseInfo &item = *Items[std::size_t(ItemIndex)];
             // The item's ordinal against count - 2: the second-to-last item
             // and the ones after it offer neither.
             if (item.Ordinal < count - 2 && ItemIndex + 1 < count) {
-                const bool same = Items[std::size_t(ItemIndex + 1)].ObjectiveId == item.ObjectiveId;
+                const bool same = Items[std::size_t(ItemIndex + 1)]->ObjectiveId == item.ObjectiveId;
                 EnableNextExercise = same;
                 EnableNextObjective = !same;
             } else {
@@ -921,9 +1004,13 @@ void TQVKProblemPanel::UpdateFrame()
                 EnableNextObjective = false;
             }
         }
+        if (m_TestStats)
+            m_TestStats->SetToolButtonVisible(Problem() && Problem()->ShowToolButtons);
     } else {
         m_Form->lblNavTitle->clear();
         m_Form->lblQuestionTitle->clear();
+        if (m_Navigation)
+            m_Navigation->hide();
     }
 }
 
@@ -935,6 +1022,8 @@ void TQVKProblemPanel::UpdateFrameLook()
     Fill(m_Form->pnlTop, TestMode ? Rgb(18, 109, 91) : Rgb(28, 65, 126));
     m_Form->pnlTop->setVisible(!HideExtraPanels && (TestMode || !HelpPanel));
     m_Form->pnlRight->setVisible(!HideExtraPanels);
+    if (m_Navigation)
+        Fill(m_Navigation, TestMode ? Rgb(18, 109, 91) : Rgb(28, 65, 126));
     if (!TestMode && Problem()) {
         m_Form->lblProgress->adjustSize();
         int x = m_Form->pnlBottom->width() - m_Form->mtrProgress->width() - 13;
@@ -982,7 +1071,7 @@ void TQVKProblemPanel::LayoutButtons()
     const int top = (bar->height() - printTest->height()) / 2;
     printSummary->hide();
     printQuestion->hide();
-    const int slotCount = ItemSlots;
+    const int slotCount = GetItemProblemCount();
     auto questionArrows = [&] {
         row.push_back(btnPrevQuestion);
         Button(btnPrevQuestion)->setEnabled(ItemIndex > 0);
@@ -1095,7 +1184,9 @@ void TQVKProblemPanel::LayoutButtons()
         if (std::find(row.begin(), row.end(), b) == row.end())
             Button(b)->hide();
 
-    const bool review = problem && problem->ReviewMode;
+    // Handed in: the panel says so once submitted, the problem when the host
+    // shows a handed-in item.
+    const bool review = ReviewMode || (problem && problem->ReviewMode);
     Button(btnSubmitTest)->setVisible(TestMode && !review && !PreviewTestItem);
     Button(btnSubmitWork)->setVisible(HomeworkMode && !Items.empty() && !review);
     QAbstractButton *sample = Button(btnShowSampleAnswer);
@@ -1115,6 +1206,13 @@ void TQVKProblemPanel::LayoutButtons()
         button->move(right, top);
         right -= 8;
     }
+    // The print buttons sit under the side column's middle; a caption wider
+    // than that room would run under Submit or Close: they move left of it.
+    for (QAbstractButton *print : {printTest, printQuestion})
+        if (!print->isHidden() && print->x() + print->width() > right) {
+            print->move(right - print->width(), top);
+            right = print->x() - 8;
+        }
     if (!sample->isHidden()) {
         QAbstractButton *anchor = !printTest->isHidden() ? printTest : !printQuestion->isHidden() ? printQuestion : nullptr;
         if (anchor)
@@ -1416,4 +1514,116 @@ bool TQVKProblemPanel::TakeHint(TQVKSocraticHint *Hint)
     UpdateButtons();
     FocusPage();
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// The assignment around the problem
+
+TfrmTestSummary *TQVKProblemPanel::TestSummary() const { return m_Form->SummaryPage; }
+TfrmTestStats *TQVKProblemPanel::TestStats() const { return m_TestStats; }
+
+bool TQVKProblemPanel::AskYesNo(const QString &Kind, const QString &Text) { return AskYesNoBox(m_Form, Kind, Text); }
+
+void TQVKProblemPanel::BuildNavigation()
+{
+    if (!m_Navigation) {
+        m_Navigation = new TFrmNavigation(m_Form->pnlTop);
+        m_Form->topRow->insertWidget(0, m_Navigation, 1);
+        m_Navigation->OnItemClick = [this](TNavButton *Button, TQVKExerciseInfo *Info) { NavButtonClick(Button, Info); };
+        m_Navigation->OnBeyondLast = [this] { DoNextObjective(); };
+        m_Navigation->OnBeforeFirst = [this] { DoPrevObjective(); };
+    }
+    // The faces follow the mode the panel is in now: a bar made for an
+    // exercise list would otherwise show a later test with the wrong faces,
+    // and a test's scores would stay hidden after hand-in.
+    m_Navigation->TestMode = TestMode;
+    m_Navigation->ReviewMode = ReviewMode;
+    Fill(m_Navigation, TestMode ? Rgb(18, 109, 91) : Rgb(28, 65, 126));
+    m_Navigation->UseOrdinals = HomeworkMode || TestMode || UseOrdinals;
+    m_Navigation->Clear();
+    m_Navigation->MoreBefore = false;
+    m_Navigation->MoreAfter = false;
+    for (const auto &item : Items) {
+        if (ObjectiveId < 0 || item->ObjectiveId == ObjectiveId) {
+            m_Navigation->AddItem(item.get());
+        } else if (item->ObjectiveId < ObjectiveId) {
+            m_Navigation->MoreBefore = true;
+        } else {
+            m_Navigation->MoreAfter = true;
+            break;
+        }
+    }
+    m_Navigation->Layout();
+    m_Navigation->show();
+}
+
+void TQVKProblemPanel::UpdateScores()
+{
+    UpdateTestStats();
+    if (m_Navigation) {
+        m_Navigation->ReviewMode = ReviewMode;
+        m_Navigation->update();
+    }
+}
+
+void TQVKProblemPanel::UpdateTestStats()
+{
+    if (!TestMode) {
+        delete m_TestStats.data();
+        return;
+    }
+    if (!m_TestStats) {
+        m_TestStats = new TfrmTestStats(m_Form->pnlRight);
+        m_TestStats->setGeometry(0, 11, m_TestStats->width(), 330);
+        m_TestStats->OnSubmitGrade = [this](double Grade) { return SubmitGrade(Grade); };
+        m_TestStats->OnToolPalette = [this] { DoLearningAide(QStringLiteral("toolpalette")); };
+        m_TestStats->SetShowTime(ShowTime);
+        m_TestStats->show();
+    }
+    TfrmTestStats &stats = *m_TestStats;
+    stats.ItemCount = GetItemProblemCount();
+    stats.AttemptedCount = GetAttemptedCount();
+    const TQVKExerciseInfo *item = GetCurrentItem();
+    stats.Points = item ? item->Points : 0;
+    stats.Grade = item ? item->LastCorrect : -1;
+    stats.GradeEntry = GradeEssay && item && item->Essay;
+    stats.HasQuestion = item != nullptr;
+    stats.TimeLimit = TimeLimit;
+    stats.TimeSpent = TimeSpent;
+    if (stats.ShowTime() != ShowTime)
+        stats.SetShowTime(ShowTime);
+    if (ReviewMode)
+        stats.ShowReview(ReviewSummary());
+    else
+        stats.ShowProgress();
+    stats.ShowTimeInfo();
+}
+
+void TQVKProblemPanel::UpdateTime()
+{
+    if (!m_TestStats)
+        return;
+    m_TestStats->TimeSpent = TimeSpent;
+    m_TestStats->ShowTimeInfo();
+}
+
+bool TQVKProblemPanel::LeaveItem()
+{
+    const bool result = TQVKProblemPanelBase::LeaveItem();
+    if (m_TestStats)
+        m_TestStats->ConfirmPendingGrade();
+    return result;
+}
+
+void TQVKProblemPanel::ShowSummaryPage()
+{
+    delete m_Form->SummaryPage.data();
+    auto *page = new TfrmTestSummary(m_Form->pnlMain);
+    page->setGeometry(m_Form->pnlMain->rect());
+    if (ServerHandedIn)
+        page->ShowHandedInError();
+    else
+        page->ShowSummary(ReviewSummary());
+    page->show();
+    m_Form->SummaryPage = page;
 }

@@ -7,11 +7,15 @@
 // laid out anew after every change of the problem, with the progress
 // indicator at its right.
 //
-// The panel owns its window; the window's widgets are children of it. The
-// problem is displayed on pnlMain. Assignment items, the navigation bar,
-// the session, printing and the tool windows join later: their mode flags
-// are here and the button row follows them, and buttons whose action the
-// host has not taken on stay hidden.
+// The panel owns its window; the window's widgets are children of it. A
+// single problem or an exercise list's item is displayed on pnlMain; each
+// item of a test or homework on a page of its own inside pnlMain, kept
+// (hidden) with the item's problem while another item shows, so the
+// student's input stays where it was typed. In an assignment the top bar
+// holds the navigation bar, and in a test the right column holds the test
+// status panel and the summary page replaces the problem after hand-in.
+// The session, printing and the tool windows join later: buttons whose
+// action the host has not taken on stay hidden.
 //
 // Everything runs on the user-interface thread.
 
@@ -30,14 +34,9 @@ class QProgressBar;
 class QAbstractButton;
 class TfrmQVKProblemPanel;
 
-// One item of an assignment, as far as the button row reads it.
-struct TQVKExerciseInfo
-{
-    int Ordinal = 0;
-    int ObjectiveId = 0;
-    // The item's short name in the title ("Exercise 3").
-    QString ShortName;
-};
+class TFrmNavigation;
+class TfrmTestStats;
+class TfrmTestSummary;
 
 class TQVKProblemPanel : public TQVKProblemPanelBase
 {
@@ -85,14 +84,7 @@ public:
     std::vector<TButton> RowButtons() const;
 
     // ---- modes the button row follows (assignments and sessions set them) ----
-    // The assignment's items; empty for a single problem.
-    std::vector<TQVKExerciseInfo> Items;
-    int ObjectiveId = -1;
-    bool UseOrdinals = false;
-    // Test questions have slots (an item per question).
-    int ItemSlots = 0;
     bool AllowReview = false;
-    bool ServerHandedIn = false;
     bool ShowPrintTest = false;
     bool ShowPrintHomework = false;
     bool HideExtraPanels = false;
@@ -104,10 +96,6 @@ public:
 
     // ---- events for the host (each fired only when set) ----
     std::function<void()> OnDone;
-    std::function<void()> OnNextExerciseRequest;
-    std::function<void()> OnNextObjectiveRequest;
-    std::function<void()> OnNextQuestion;
-    std::function<void()> OnPrevQuestion;
     std::function<void(const QString &Keyword)> OnLearningAide;
 
     // ---- checking and its siblings ----
@@ -121,7 +109,7 @@ public:
     void DoDone();
     void DoLearningAide(const QString &Keyword);
     // The item's word for "Exercise" or "Question" (test, homework, ordinals).
-    void UpdateFrame();
+    void UpdateFrame() override;
     void UpdateFrameLook();
     void UpdateButtons();
     void LayoutButtons();
@@ -182,7 +170,24 @@ public:
 
     void UpdateAll() override;
 
+    // ---- the assignment around the problem ----
+    // Made on the first BuildNavigation; lives as long as the panel.
+    TFrmNavigation *Navigation() const { return m_Navigation; }
+    // Only while the panel is in test mode.
+    TfrmTestStats *TestStats() const;
+    // While the summary page shows.
+    TfrmTestSummary *TestSummary() const;
+    void BuildNavigation() override;
+    void UpdateScores() override;
+    void UpdateTime() override;
+    void UpdateTestStats();
+    bool LeaveItem() override;
+
 protected:
+    bool AskYesNo(const QString &Kind, const QString &Text) override;
+    void ShowItemPage(int Slot) override;
+    void ItemPagesFreed() override;
+    void ShowSummaryPage() override;
     QObject *DisplayPanel() override;
     void ProblemChanged() override;
     void ShowLoadError() override;
@@ -211,6 +216,12 @@ private:
     void NameAnswerFields();
 
     TfrmQVKProblemPanel *m_Form = nullptr;
+    TFrmNavigation *m_Navigation = nullptr;
+    QPointer<TfrmTestStats> m_TestStats;
+    // One page per item slot (test and homework), children of pnlMain, made
+    // on first display; a slot's problem keeps its controls on it.
+    std::vector<QPointer<QWidget>> m_SlotPages;
+    QWidget *SlotPage(int Slot);
     bool m_Creating = true;
     bool m_Updating = false;
     bool m_Restarting = false;

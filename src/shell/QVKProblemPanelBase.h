@@ -15,6 +15,16 @@
 // items and printing join through the virtual hooks below; in this class
 // they do nothing.
 //
+// Assignments (bodies in QVKProblemPanelItems.cpp): the host adds the items
+// of a navigation list and starts one of three modes. An exercise list loads
+// each item afresh into the current problem. A test and a homework keep one
+// problem per item in ItemProblems, so answers survive moving between
+// items; while an item is shown its problem is lent to the panel (the slot
+// is empty and ProblemSlot names it) and goes back to its slot when another
+// item is shown. So every problem has one owner at any time: its slot, or
+// the panel while current. Homework also keeps each item's package in
+// ItemPackages, whose record deletes the package file when it goes.
+//
 // Everything runs on the user-interface thread.
 //
 // Failures: a package that does not read (no entries, no manifest, a wrong
@@ -26,6 +36,7 @@
 
 #include "problem/QVKProblem.h"
 #include "problem/QVKStyleSheet.h"
+#include "shell/QVKExerciseInfo.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -253,6 +264,136 @@ public:
     void TryAgainClicked();
     bool IsLoading() const { return m_Loading; }
 
+    // ---- assignment items ------------------------------------------------------------
+    // The list in list order; empty for a single problem.
+    std::vector<std::unique_ptr<TQVKExerciseInfo>> Items;
+    // Test and homework: one slot per item (see the head of this file).
+    std::vector<std::unique_ptr<TQVKProblem>> ItemProblems;
+    // Homework: one slot per item.
+    std::vector<std::unique_ptr<TQVKProblemInfo>> ItemPackages;
+    // Handed in: set by the host, by submitting or by the server's report;
+    // it stays on.
+    bool ReviewMode = false;
+    bool PartialCredit = false;
+    bool UseOrdinals = false;
+    bool NoRetries = false;
+    bool ProfView = false;
+    // An instructor grades essays in the test's status panel.
+    bool GradeEssay = false;
+    QString HandedInText;
+    bool ServerHandedIn = false;
+    // Seconds.
+    int TimeSpent = 0;
+    int TimeLimit = 0;
+    bool ShowTime = false;
+    // The objective whose items the navigation bar shows (-1: all).
+    int ObjectiveId = -1;
+    // The steady clock's milliseconds when the test was started.
+    qint64 TestStartTicks = 0;
+    // Milliseconds of a steady clock; tests install their own.
+    std::function<qint64()> Clock;
+
+    // A spare record (owned by the panel, Id Index + 1) when there is no list.
+    TQVKExerciseInfo *GetItem(int Index);
+    // Null when ItemIndex is outside Items.
+    TQVKExerciseInfo *GetCurrentItem();
+    int GetItemCount() const { return int(Items.size()); }
+    int GetItemProblemCount() const { return int(ItemProblems.size()); }
+    int GetAttemptedCount() const;
+    void AddItem(std::unique_ptr<TQVKExerciseInfo> Info);
+    void ClearItems();
+    void SetObjectiveId(int Id) { ObjectiveId = Id; }
+    // The slot the current problem belongs to; -1 when the panel owns it.
+    int ProblemSlot() const { return m_ProblemSlot; }
+    // The problem of slot Index, lent or parked; null when not loaded.
+    TQVKProblem *ItemProblem(int Index) const;
+    const TQVKReviewSummary &ReviewSummary();
+
+    virtual void StartExerciseList(int Index);
+    void StartHomework(int Index);
+    void StartTest(int Index);
+    void ShowExerciseItem();
+    void ShowHomeworkItem();
+    void LoadHomeworkItem(int Index);
+    void ShowTestItem();
+    void GoToExerciseItem(int Index);
+    void GoToHomeworkItem(int Index);
+    void GoToTestItem(int Index);
+    void GoToItemNumber(int Number);
+    void NextQuestion();
+    void PrevQuestion();
+    // Grades and reports the test item being left; false keeps the student
+    // on it.
+    virtual bool LeaveItem();
+    // True when the student may leave the current item.
+    bool ConfirmLeave(bool ReportOnLeave);
+    bool IsNotCompleted();
+    bool ReportHomeworkItem();
+    bool IsHomeworkReview() const;
+    void ConfirmSubmitTest();
+    void SubmitTest(bool TimedOut);
+    void ShowHandedInSummary();
+    void ReviewTest();
+    void DoSubmitHomework();
+    void BuildReviewSummary(const QString &AHandedInText, int ATimeSpent);
+    // Grade -1.0: no grade. False when the host did not take it.
+    bool SubmitGrade(double Grade);
+    void DoNextExercise();
+    void DoNextObjective();
+    void DoPrevObjective();
+    void NavButtonClick(QObject *Button, TQVKExerciseInfo *Info);
+    // The clock's milliseconds now.
+    qint64 Now() const;
+    // A move between items (or a submission) runs.
+    bool IsMoving() const { return m_Moving; }
+
+    // The dialogs' kinds (for the message presenter) and texts.
+    static const QString LeaveTestKind, LeaveTestText, LeaveKind, LeaveText, SubmitKind, SubmitFormat;
+
+    // ---- events of the assignment (each fired only when set) -----------------------------
+    std::function<void()> OnNextExerciseRequest;
+    std::function<void()> OnNextObjective;
+    std::function<void()> OnPrevObjective;
+    std::function<void(QObject *Button, TQVKExerciseInfo *Info)> OnNavButton;
+    // Handled comes in false; true keeps the panel from going to item 1.
+    std::function<void(bool &Handled)> OnReviewTest;
+    std::function<void()> OnSubmitTest;
+    std::function<void()> OnSubmitHomework;
+    // Grade -1.0: no grade; true when the host posted it.
+    std::function<bool(double Grade)> OnGradeEssay;
+    // The file of item Index; empty when there is none.
+    std::function<void(int Index, QString &FileName)> OnGetItemFile;
+    std::function<void(int Index, QString &Text)> OnGetQuestionHeader;
+
+protected:
+    // Yes/No question through the form's dialog; true for Yes. Without a
+    // form the answer is No.
+    virtual bool AskYesNo(const QString &Kind, const QString &Text);
+    // The frame around the items follows the mode and the list.
+    virtual void BuildNavigation() {}
+    virtual void UpdateScores() {}
+    virtual void UpdateTime() {}
+    virtual void UpdateFrame() {}
+    // The page of a slot's problem becomes the one shown (-1: none).
+    virtual void ShowItemPage(int Slot) { (void)Slot; }
+    // Every slot's problem was freed: their pages go.
+    virtual void ItemPagesFreed() {}
+    // The test summary page on the display panel.
+    virtual void ShowSummaryPage() {}
+    // The slot's problem shown again with its answers and progress.
+    virtual void Redisplay();
+    // ParkProblem is taking the current problem off the panel to keep it.
+    bool Parking() const { return m_Parking; }
+    // The item's package state back in the panel.
+    void RestoreItemPackage();
+    // Gives the current problem back to its slot, or frees it when the
+    // panel owns it; no problem is current afterwards.
+    void ParkProblem();
+    // Parks the current problem and frees every slot, each problem once.
+    void FreeItemProblems();
+    // The host's file for item Index; empty when none.
+    QString ItemFile(int Index);
+
 protected:
     // The object problems are displayed into (the form's display panel).
     virtual QObject *DisplayPanel() { return Page ? Page.data() : this; }
@@ -271,9 +412,9 @@ protected:
     virtual void RequestDetour(const QString &StepName) { (void)StepName; }
     virtual void SimilarExercise() {}
     // The current item's saved record of a shown guided solution (homework).
-    virtual void SetItemGuidedSolutionShown(bool Value) { (void)Value; }
+    virtual void SetItemGuidedSolutionShown(bool Value);
     // The current problem is the handed-in copy of a homework item.
-    virtual bool ProblemIsHandedInCopy() const { return false; }
+    virtual bool ProblemIsHandedInCopy() const;
     void DoGraphHelp();
     void DoLinkClicked(const QString &LinkName, const QString &LinkText);
     void DoTryAgain();
@@ -290,6 +431,11 @@ private:
     QString m_LoadErrorMessage;
     // Why the last file that opened as an archive did not load as a package.
     QString m_PackageError;
+    int m_ProblemSlot = -1;
+    bool m_Moving = false;
+    bool m_Parking = false;
+    std::unique_ptr<TQVKExerciseInfo> m_SpareItem;
+    std::unique_ptr<TQVKReviewSummary> m_ReviewSummary;
 };
 
 // What the host program calls to open a file that may be a package or a

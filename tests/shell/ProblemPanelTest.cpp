@@ -373,7 +373,7 @@ TEST_F(PanelTest, LayoutButtonsDecisionTable)
     P().ReviewMode = false;
     P().SetState(qvkWaitingInput);
     Panel->TestMode = true;
-    Panel->ItemSlots = 3;
+    Panel->ItemProblems.resize(3);
     Panel->ItemIndex = 0;
     Panel->LayoutButtons();
     EXPECT_EQ(Row(), (std::vector<B>{B::btnPrevQuestion, B::btnNextQuestion}));
@@ -382,7 +382,7 @@ TEST_F(PanelTest, LayoutButtonsDecisionTable)
     EXPECT_TRUE(Shown(B::btnSubmitTest));
     EXPECT_EQ(Panel->Button(B::btnSubmitTest)->geometry().right(), Panel->Form()->width() - 9); // at the right
     // A previewed item: its own check, Reload and Show Answer.
-    Panel->ItemSlots = 0;
+    Panel->ItemProblems.clear();
     Panel->PreviewTestItem = true;
     Panel->LayoutButtons();
     EXPECT_EQ(Row(), (std::vector<B>{B::btnCheckAnswerTest, B::btnReload, B::btnShowAnswer}));
@@ -397,7 +397,13 @@ TEST_F(PanelTest, LayoutButtonsDecisionTable)
 TEST_F(PanelTest, NextExerciseAndObjectiveFollowTheList)
 {
     Panel->LoadStream(Exercise(), false, -1, -1, false);
-    Panel->Items = {{0, 1, "1"}, {1, 1, "2"}, {2, 2, "3"}, {3, 2, "4"}, {4, 2, "5"}};
+    for (int objective : {1, 1, 2, 2, 2}) {
+        auto item = std::make_unique<TQVKExerciseInfo>();
+        item->Ordinal = Panel->GetItemCount();
+        item->ObjectiveId = objective;
+        item->Title = QString::number(item->Ordinal + 1);
+        Panel->AddItem(std::move(item));
+    }
     const struct
     {
         int Index;
@@ -560,7 +566,7 @@ TEST_F(PanelTest, TestSummaryPageWithoutAProblem)
     Panel->LoadFile(bad, true, false); // does not load: no problem
     ASSERT_FALSE(Panel->Problem());
     Panel->TestMode = true;
-    Panel->ItemSlots = 4;
+    Panel->ItemProblems.resize(4);
     Panel->ItemIndex = -1;
     for (bool allow : {true, false})
         for (bool handedIn : {false, true}) {

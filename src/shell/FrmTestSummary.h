@@ -1,0 +1,28 @@
+#pragma once
+// The page that fills the display panel after a test is handed in: the
+// score and the counts, or, when the server already had the test, the
+// notice that nothing of this copy was saved.
+
+#include "shell/QVKExerciseInfo.h"
+
+#include <QWidget>
+
+class QLabel;
+class QStackedWidget;
+
+class TfrmTestSummary : public QWidget
+{
+public:
+    explicit TfrmTestSummary(QWidget *Parent);
+
+    void ShowSummary(const TQVKReviewSummary &Summary);
+    void ShowHandedInError();
+
+    static const QString HandedInTitle, HandedInText, EssayNote;
+    QLabel *Label(const char *Name) const;
+    // 0 the summary, 1 the handed-in notice.
+    int PageIndex() const;
+
+private:
+    QStackedWidget *m_Pages;
+};

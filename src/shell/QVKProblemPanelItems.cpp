@@ -1,0 +1,592 @@
+// The assignment side of TQVKProblemPanelBase: items, modes, moving between
+// items, submitting and the summary's counts.
+#include "shell/QVKProblemPanelBase.h"
+
+#include "utils/Exceptions.h"
+#include "utils/HostHooks.h"
+
+#include <QFile>
+
+#include <chrono>
+
+const QString TQVKProblemPanelBase::LeaveTestKind = QStringLiteral("Incomplete test item");
+const QString TQVKProblemPanelBase::LeaveTestText =
+    QStringLiteral("You have not completed all parts of this exercise.\r\n\r\nDo you want to complete this exercise now?");
+const QString TQVKProblemPanelBase::LeaveKind = QStringLiteral("Incomplete exercise");
+const QString TQVKProblemPanelBase::LeaveText = QStringLiteral(
+    "Warning! You will not receive credit for this exercise until you have:\r\n\r\n"
+    "             1. Answered all parts\r\n"
+    "             2. Clicked Check Answer for each part\r\n\r\n"
+    "Do you want to complete this exercise now?");
+const QString TQVKProblemPanelBase::SubmitKind = QStringLiteral("Submit test");
+const QString TQVKProblemPanelBase::SubmitFormat =
+    QStringLiteral("You still have %1 incomplete question%2.  Are you sure you want to submit your test?");
+
+namespace {
+
+int Limit(int Index, int Count) { return std::max(0, std::min(Index, Count - 1)); }
+
+// Marks a move between items for its length: a click that arrives while a
+// load or a leave runs (a nested event loop of a dialog or a download) is
+// dropped instead of starting a second move over the first.
+class TMoveGuard
+{
+public:
+    explicit TMoveGuard(bool &Flag) : m_Flag(Flag), m_Owner(!Flag) { m_Flag = true; }
+    ~TMoveGuard()
+    {
+        if (m_Owner)
+            m_Flag = false;
+    }
+    bool Busy() const { return !m_Owner; }
+    TMoveGuard(const TMoveGuard &) = delete;
+    TMoveGuard &operator=(const TMoveGuard &) = delete;
+
+private:
+    bool &m_Flag;
+    bool m_Owner;
+};
+
+} // namespace
+
+TQVKExerciseInfo *TQVKProblemPanelBase::GetItem(int Index)
+{
+    if (Items.empty()) {
+        m_SpareItem = std::make_unique<TQVKExerciseInfo>();
+        m_SpareItem->Id = Index + 1;
+        return m_SpareItem.get();
+    }
+    if (Index < 0 || Index >= int(Items.size()))
+        return nullptr;
+    return Items[std::size_t(Index)].get();
+}
+
+TQVKExerciseInfo *TQVKProblemPanelBase::GetCurrentItem()
+{
+    if (ItemIndex < 0 || ItemIndex >= int(Items.size()))
+        return nullptr;
+    return Items[std::size_t(ItemIndex)].get();
+}
+
+int TQVKProblemPanelBase::GetAttemptedCount() const
+{
+    int n = 0;
+    for (const auto &item : Items)
+        n += item->LastCorrect >= 0;
+    return n;
+}
+
+void TQVKProblemPanelBase::AddItem(std::unique_ptr<TQVKExerciseInfo> Info)
+{
+    if (Info)
+        Items.push_back(std::move(Info));
+}
+
+void TQVKProblemPanelBase::ClearItems() { Items.clear(); }
+
+TQVKProblem *TQVKProblemPanelBase::ItemProblem(int Index) const
+{
+    if (Index < 0 || Index >= int(ItemProblems.size()))
+        return nullptr;
+    if (Index == m_ProblemSlot)
+        return m_Problem.get();
+    return ItemProblems[std::size_t(Index)].get();
+}
+
+const TQVKReviewSummary &TQVKProblemPanelBase::ReviewSummary()
+{
+    if (!m_ReviewSummary)
+        m_ReviewSummary = std::make_unique<TQVKReviewSummary>();
+    return *m_ReviewSummary;
+}
+
+// ---------------------------------------------------------------------------
+// Ownership of the item problems
+
+void TQVKProblemPanelBase::ParkProblem()
+{
+    if (m_ProblemSlot >= 0 && m_ProblemSlot < int(ItemProblems.size())) {
+        // Kept with its page: the form must not clear what it leaves.
+        m_Parking = true;
+        std::unique_ptr<TQVKProblem> current = SetProblem(nullptr);
+        m_Parking = false;
+        if (current)
+            ItemProblems[std::size_t(m_ProblemSlot)] = std::move(current);
+    } else {
+        // The panel's own problem goes, and the form clears its page.
+        SetProblem(nullptr);
+    }
+    m_ProblemSlot = -1;
+}
+
+void TQVKProblemPanelBase::FreeItemProblems()
+{
+    ParkProblem();
+    // The problems first, then the pages their controls live on.
+    ItemProblems.clear();
+    ItemPagesFreed();
+}
+
+QString TQVKProblemPanelBase::ItemFile(int Index)
+{
+    QString name;
+    if (OnGetItemFile)
+        OnGetItemFile(Index, name);
+    return name;
+}
+
+bool TQVKProblemPanelBase::ProblemIsHandedInCopy() const
+{
+    // A homework item shown after hand-in is the handed-in copy: read-only.
+    return HomeworkMode && ReviewMode && m_ProblemSlot >= 0;
+}
+
+void TQVKProblemPanelBase::SetItemGuidedSolutionShown(bool Value)
+{
+    if (ItemIndex >= 0 && ItemIndex < int(ItemPackages.size()) && ItemPackages[std::size_t(ItemIndex)])
+        ItemPackages[std::size_t(ItemIndex)]->GuidedSolutionShown = Value;
+}
+
+void TQVKProblemPanelBase::RestoreItemPackage()
+{
+    if (ItemIndex < 0 || ItemIndex >= int(ItemPackages.size()) || !ItemPackages[std::size_t(ItemIndex)])
+        return;
+    const TQVKProblemInfo &info = *ItemPackages[std::size_t(ItemIndex)];
+    FileName = info.FileName;
+    ExerciseEntry = info.ExerciseEntry;
+    GuidedSolutionEntry = info.GuidedSolutionEntry;
+    SampleProblemEntry = info.SampleProblemEntry;
+    GuidedSolutionShown = info.GuidedSolutionShown;
+    TQVKProblemInfo::CopyMediaGroups(info.MediaGroups, MediaGroups);
+}
+
+// ---------------------------------------------------------------------------
+// Starting a mode
+
+void TQVKProblemPanelBase::StartExerciseList(int Index)
+{
+    // Items are loaded afresh into the panel's own problem: no slot may
+    // still hold (or have lent) one.
+    if (!ItemProblems.empty() || m_ProblemSlot >= 0)
+        FreeItemProblems();
+    ItemPackages.clear();
+    TestMode = false;
+    HomeworkMode = false;
+    ItemIndex = Items.empty() ? -1 : Limit(Index, int(Items.size()));
+    BuildNavigation();
+    UpdateScores();
+    if (ItemIndex >= 0)
+        ShowExerciseItem();
+}
+
+void TQVKProblemPanelBase::StartHomework(int Index)
+{
+    if (Items.empty())
+        return;
+    TMoveGuard guard(m_Moving);
+    FreeItemProblems();
+    ItemPackages.clear();
+    ItemIndex = Limit(Index, int(Items.size()));
+    ItemProblems.resize(Items.size());
+    ItemPackages.resize(Items.size());
+    TestMode = false;
+    HomeworkMode = true;
+    BuildNavigation();
+    UpdateScores();
+    ShowHomeworkItem();
+}
+
+void TQVKProblemPanelBase::StartTest(int Index)
+{
+    if (Items.empty())
+        return;
+    TMoveGuard guard(m_Moving);
+    TestStartTicks = Now();
+    FreeItemProblems();
+    ItemPackages.clear();
+    ItemIndex = Limit(Index, int(Items.size()));
+    ItemProblems.resize(Items.size());
+    TestMode = true;
+    HomeworkMode = false;
+    BuildNavigation();
+    UpdateScores();
+    ShowTestItem();
+    UpdateFrame();
+}
+
+qint64 TQVKProblemPanelBase::Now() const
+{
+    if (Clock)
+        return Clock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// ---------------------------------------------------------------------------
+// Showing an item
+
+void TQVKProblemPanelBase::ShowExerciseItem()
+{
+    if (ItemIndex < 0 || ItemIndex >= int(Items.size()) || !OnGetItemFile)
+        return;
+    const QString name = ItemFile(ItemIndex);
+    // The host's file stays: it is the package the guided solution and the
+    // sample problem are opened from later.
+    if (!name.isEmpty())
+        LoadFile(name, false, false);
+}
+
+void TQVKProblemPanelBase::ShowHomeworkItem()
+{
+    if (ItemIndex < 0 || ItemIndex >= int(ItemProblems.size()))
+        return;
+    // The item shown already is lent to the panel, not in its slot: it is
+    // shown again, never loaded a second time over the student's work.
+    std::unique_ptr<TQVKProblem> held = std::move(ItemProblems[std::size_t(ItemIndex)]);
+    if (!held && !(m_ProblemSlot == ItemIndex && m_Problem)) {
+        LoadHomeworkItem(ItemIndex);
+        return;
+    }
+    if (held) {
+        ParkProblem();
+        m_ProblemSlot = ItemIndex;
+        SetProblem(std::move(held));
+    }
+    RestoreItemPackage();
+    m_Problem->HomeworkMode = true;
+    HomeworkMode = true;
+    ShowItemPage(m_ProblemSlot);
+    ClearPage();
+    Redisplay();
+}
+
+void TQVKProblemPanelBase::LoadHomeworkItem(int Index)
+{
+    if (Index < 0 || Index >= int(ItemProblems.size()))
+        return;
+    try {
+        ParkProblem();
+        m_ProblemSlot = Index;
+        SetProblem(CreateProblem());
+        m_Problem->ReviewMode = false;
+        m_Problem->HomeworkMode = true;
+        if (TQVKExerciseInfo *item = GetItem(Index))
+            m_Problem->ExerciseId =
+                QStringLiteral("%1.%2.%3").arg(item->ChapterId).arg(item->SectionId).arg(item->ExerciseId);
+        ShowItemPage(m_ProblemSlot);
+        const QString name = ItemFile(Index);
+        if (name.isEmpty()) {
+            // Nothing to show: the slot stays empty and the page blank.
+            ParkProblem();
+            ClearPage();
+            UpdateAll();
+            return;
+        }
+        LoadFile(name, false, true);
+        auto info = std::make_unique<TQVKProblemInfo>();
+        info->FileName = name;
+        info->ExerciseEntry = ExerciseEntry;
+        info->GuidedSolutionEntry = GuidedSolutionEntry;
+        info->SampleProblemEntry = SampleProblemEntry;
+        TQVKProblemInfo::CopyMediaGroups(MediaGroups, info->MediaGroups);
+        if (Index < int(ItemPackages.size())) {
+            std::unique_ptr<TQVKProblemInfo> &slot = ItemPackages[std::size_t(Index)];
+            // A host that hands out the same file again keeps it: the old
+            // record must not delete what the new one holds.
+            if (slot && slot->FileName == name)
+                slot->FileName.clear();
+            slot = std::move(info);
+        }
+        // A failed load left no problem: the slot stays empty and the next
+        // visit loads again.
+        if (!m_Problem)
+            m_ProblemSlot = -1;
+    } catch (const Exception &) {
+    }
+}
+
+void TQVKProblemPanelBase::ShowTestItem()
+{
+    if (ItemIndex < 0) {
+        ParkProblem();
+        ShowItemPage(-1);
+        ClearPage();
+        BuildReviewSummary(HandedInText, TimeSpent);
+        ShowSummaryPage();
+        UpdateAll();
+        SetupToolPalette();
+        UpdateTime();
+        return;
+    }
+    if (ItemIndex >= int(ItemProblems.size()))
+        return;
+    std::unique_ptr<TQVKProblem> held = std::move(ItemProblems[std::size_t(ItemIndex)]);
+    if (held || (m_ProblemSlot == ItemIndex && m_Problem)) {
+        if (held) {
+            ParkProblem();
+            m_ProblemSlot = ItemIndex;
+            SetProblem(std::move(held));
+        }
+        m_Problem->ReviewMode = ReviewMode;
+        ShowItemPage(m_ProblemSlot);
+        ClearPage();
+        Redisplay();
+        return;
+    }
+    try {
+        ParkProblem();
+        m_ProblemSlot = ItemIndex;
+        SetProblem(CreateProblem());
+        m_Problem->ReviewMode = ReviewMode;
+        if (TQVKExerciseInfo *item = GetCurrentItem())
+            m_Problem->ExerciseId =
+                QStringLiteral("%1.%2.%3").arg(item->ChapterId).arg(item->SectionId).arg(item->ExerciseId);
+        ShowItemPage(m_ProblemSlot);
+        const QString name = ItemFile(ItemIndex);
+        if (name.isEmpty()) {
+            ParkProblem();
+            ClearPage();
+            UpdateAll();
+            return;
+        }
+        LoadFile(name, true, false);
+        // A test item's file is the server's copy: it goes once read.
+        QFile::remove(name);
+        if (!m_Problem)
+            m_ProblemSlot = -1;
+    } catch (const Exception &) {
+    }
+}
+
+void TQVKProblemPanelBase::Redisplay()
+{
+    // The slot's problem kept its page with every answer on it: it is shown
+    // again as it was left, laid out for the page's size now.
+    m_Problem->Relayout();
+    SetupToolPalette();
+    AfterDisplay();
+}
+
+// ---------------------------------------------------------------------------
+// Moving between items
+
+void TQVKProblemPanelBase::GoToExerciseItem(int Index)
+{
+    TMoveGuard guard(m_Moving);
+    if (guard.Busy() || m_Loading)
+        return;
+    if (Index != ItemIndex || !m_Problem) {
+        ItemIndex = Index;
+        ShowExerciseItem();
+    }
+}
+
+void TQVKProblemPanelBase::GoToHomeworkItem(int Index)
+{
+    TMoveGuard guard(m_Moving);
+    if (guard.Busy() || m_Loading)
+        return;
+    if (Index == ItemIndex && m_Problem)
+        return;
+    if (!m_Problem || ItemIndex < 0 || ReviewMode || m_Problem->State == qvkComplete || ReportHomeworkItem()) {
+        ItemIndex = Index;
+        ShowHomeworkItem();
+    }
+}
+
+void TQVKProblemPanelBase::GoToTestItem(int Index)
+{
+    TMoveGuard guard(m_Moving);
+    if (guard.Busy() || m_Loading || ItemProblems.empty())
+        return;
+    Index = Limit(Index, int(ItemProblems.size()));
+    if (Index != ItemIndex || !m_Problem) {
+        if (!m_Problem || LeaveItem()) {
+            ItemIndex = Index;
+            ShowTestItem();
+        }
+    }
+}
+
+void TQVKProblemPanelBase::GoToItemNumber(int Number)
+{
+    TMoveGuard guard(m_Moving);
+    if (guard.Busy() || m_Loading)
+        return;
+    if (m_Problem && !LeaveItem())
+        return;
+    ItemIndex = Number - 1;
+    ShowTestItem();
+}
+
+void TQVKProblemPanelBase::NextQuestion()
+{
+    TMoveGuard guard(m_Moving);
+    if (guard.Busy() || m_Loading)
+        return;
+    if (ItemIndex < int(ItemProblems.size()) - 1 && (!TestMode || ConfirmLeave(true)) && LeaveItem()) {
+        ++ItemIndex;
+        ShowTestItem();
+    }
+}
+
+void TQVKProblemPanelBase::PrevQuestion()
+{
+    TMoveGuard guard(m_Moving);
+    if (guard.Busy() || m_Loading)
+        return;
+    if (ItemIndex > 0 && (!TestMode || ConfirmLeave(true)) && LeaveItem()) {
+        --ItemIndex;
+        ShowTestItem();
+    }
+}
+
+bool TQVKProblemPanelBase::LeaveItem()
+{
+    if (m_Problem && !ReviewMode && TestMode)
+        return m_Problem->GradeAndReport(false);
+    return true;
+}
+
+bool TQVKProblemPanelBase::ConfirmLeave(bool ReportOnLeave)
+{
+    if (TestMode) {
+        if (ReviewMode || !m_Problem || !m_Problem->AnyAnswered() || m_Problem->AllAnswered())
+            return true;
+        return !AskYesNo(LeaveTestKind, LeaveTestText);
+    }
+    if (!IsNotCompleted())
+        return true;
+    if (AskYesNo(LeaveKind, LeaveText))
+        return false;
+    if (HomeworkMode && m_Problem && m_Problem->State != qvkComplete && ReportOnLeave)
+        ReportHomeworkItem();
+    return true;
+}
+
+bool TQVKProblemPanelBase::IsNotCompleted()
+{
+    return m_Problem && m_Problem->State != qvkComplete && m_Problem->Answered && !IsHomeworkReview();
+}
+
+bool TQVKProblemPanelBase::ReportHomeworkItem()
+{
+    if (HomeworkMode && !ReviewMode && m_Problem)
+        return m_Problem->ReportHomeworkResult();
+    return false;
+}
+
+bool TQVKProblemPanelBase::IsHomeworkReview() const { return HomeworkMode && m_Problem && ReviewMode; }
+
+bool TQVKProblemPanelBase::AskYesNo(const QString &Kind, const QString &Text)
+{
+    (void)Kind;
+    (void)Text;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Submitting
+
+void TQVKProblemPanelBase::ConfirmSubmitTest()
+{
+    if (m_Moving || m_Loading)
+        return;
+    if (TestMode && !ConfirmLeave(true))
+        return;
+    {
+        TMoveGuard guard(m_Moving);
+        LeaveItem();
+    }
+    const int attempted = GetAttemptedCount();
+    const int itemCount = GetItemProblemCount();
+    if (attempted < itemCount) {
+        const int left = itemCount - attempted;
+        if (!AskYesNo(SubmitKind, SubmitFormat.arg(left).arg(left >= 2 ? QStringLiteral("s") : QString())))
+            return;
+    }
+    SubmitTest(false);
+}
+
+void TQVKProblemPanelBase::SubmitTest(bool TimedOut)
+{
+    TMoveGuard guard(m_Moving);
+    if (m_Problem)
+        LeaveItem();
+    if (!ReviewMode) {
+        // The hand-in goes through the problem's recorder, as every result.
+        TQVKProblem *problem = m_Problem.get();
+        if (problem && problem->OnRecord)
+            problem->OnRecord(problem, TimedOut ? 1001 : 1000);
+        if (OnSubmitTest)
+            OnSubmitTest();
+        ReviewMode = true;
+    }
+    ItemIndex = -1;
+    ShowTestItem();
+}
+
+void TQVKProblemPanelBase::ShowHandedInSummary()
+{
+    ReviewMode = true;
+    ItemIndex = -1;
+    ShowTestItem();
+}
+
+void TQVKProblemPanelBase::ReviewTest()
+{
+    bool handled = false;
+    if (OnReviewTest)
+        OnReviewTest(handled);
+    if (!handled)
+        GoToItemNumber(1);
+}
+
+void TQVKProblemPanelBase::DoSubmitHomework()
+{
+    if (OnSubmitHomework)
+        OnSubmitHomework();
+}
+
+void TQVKProblemPanelBase::BuildReviewSummary(const QString &AHandedInText, int ATimeSpent)
+{
+    if (!m_ReviewSummary)
+        m_ReviewSummary = std::make_unique<TQVKReviewSummary>();
+    m_ReviewSummary->Build(Items, PartialCredit, AHandedInText, ATimeSpent);
+}
+
+bool TQVKProblemPanelBase::SubmitGrade(double Grade)
+{
+    if (!OnGradeEssay)
+        return false;
+    const bool ok = OnGradeEssay(Grade);
+    if (ok) {
+        BuildReviewSummary(QString(), -1);
+        UpdateAll();
+    }
+    return ok;
+}
+
+void TQVKProblemPanelBase::DoNextExercise()
+{
+    if (OnNextExerciseRequest)
+        OnNextExerciseRequest();
+}
+
+void TQVKProblemPanelBase::DoNextObjective()
+{
+    if (OnNextObjective)
+        OnNextObjective();
+}
+
+void TQVKProblemPanelBase::DoPrevObjective()
+{
+    if (OnPrevObjective)
+        OnPrevObjective();
+}
+
+void TQVKProblemPanelBase::NavButtonClick(QObject *Button, TQVKExerciseInfo *Info)
+{
+    if (OnNavButton)
+        OnNavButton(Button, Info);
+}
