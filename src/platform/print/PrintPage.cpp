@@ -9,6 +9,25 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+namespace {
+
+// A picture replays its coordinates scaled by the device's resolution over
+// the one it was recorded at (the default screen resolution, whatever the
+// painter recording it drew for). Pages are recorded in the printer's own
+// pixels, so that scaling is undone: only the painter's transform counts.
+void PlayUnscaled(QPainter &Painter, const QPicture &Picture)
+{
+    Painter.save();
+    QPaintDevice *device = Painter.device();
+    if (device && device->logicalDpiX() > 0 && device->logicalDpiY() > 0)
+        Painter.scale(double(Picture.logicalDpiX()) / device->logicalDpiX(),
+                      double(Picture.logicalDpiY()) / device->logicalDpiY());
+    Painter.drawPicture(0, 0, Picture);
+    Painter.restore();
+}
+
+} // namespace
+
 TPrintPage::TPrintPage(QSize Size, int DpiX, int DpiY) : FSize(Size), FDpiX(DpiX), FDpiY(DpiY)
 {
     FPicture.setBoundingRect(QRect(QPoint(0, 0), Size));
@@ -26,9 +45,13 @@ QPainter &TPrintPage::Canvas()
         // into it first, so that drawing goes on after it.
         QPicture old = FPicture;
         FPicture = QPicture();
+        // The page's size, not what has been drawn so far: painting code
+        // that skips what lies outside the device must see the whole page.
+        FPicture.setBoundingRect(QRect(QPoint(0, 0), FSize));
         FPainter = std::make_unique<QPainter>(&FPicture);
+        FPicture.setBoundingRect(QRect(QPoint(0, 0), FSize));
         if (!old.isNull())
-            FPainter->drawPicture(0, 0, old);
+            PlayUnscaled(*FPainter, old);
     }
     return *FPainter;
 }
@@ -42,10 +65,11 @@ void TPrintPage::Close()
     }
 }
 
+
 void TPrintPage::Play(QPainter &Painter)
 {
     Close();
-    Painter.drawPicture(0, 0, FPicture);
+    PlayUnscaled(Painter, FPicture);
 }
 
 void TPrintPage::PlayInto(QPainter &Painter, const QRectF &Target)
@@ -57,7 +81,7 @@ void TPrintPage::PlayInto(QPainter &Painter, const QRectF &Target)
     Painter.translate(Target.topLeft());
     Painter.scale(Target.width() / FSize.width(), Target.height() / FSize.height());
     Painter.setClipRect(QRect(QPoint(0, 0), FSize), Qt::IntersectClip);
-    Painter.drawPicture(0, 0, FPicture);
+    PlayUnscaled(Painter, FPicture);
     Painter.restore();
 }
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 TRVReportHelper::TRVReportHelper(TRVDocument &Document) : FDocument(Document) {}
@@ -14,11 +15,13 @@ TRVReportHelper::~TRVReportHelper() = default;
 void TRVReportHelper::Init(int Width, int PixelsPerInch)
 {
     FWidth = qMax(1, Width);
-    const int text = qMax(1, FWidth - FDocument.LeftMargin - FDocument.RightMargin);
+    FScale = PixelsPerInch > 0 ? double(PixelsPerInch) / LayoutPixelsPerInch : 1.0;
+    const int layoutWidth = qMax(1, int(FWidth / FScale));
+    const int text = qMax(1, layoutWidth - FDocument.LeftMargin - FDocument.RightMargin);
     const TRVStyle &style = FDocument.Style ? *FDocument.Style : FDefaultStyle;
-    // A new resolution or width lays everything out anew.
+    // A new width lays everything out anew.
     FLayout.Clear();
-    FLayout.Format(FDocument.Items, style, text, PixelsPerInch);
+    FLayout.Format(FDocument.Items, style, text, LayoutPixelsPerInch);
     FTotal = FDocument.Items.Count() == 0 ? FDocument.TopMargin + FDocument.BottomMargin
                                           : FDocument.TopMargin + FLayout.Height() + FDocument.BottomMargin;
     CollectBreaks();
@@ -63,12 +66,17 @@ void TRVReportHelper::CollectBreaks()
                   FBreaks.end());
 }
 
+int TRVReportHelper::TotalHeight() const
+{
+    return int(std::ceil(FTotal * FScale));
+}
+
 bool TRVReportHelper::FormatNextPage(int MaxHeight)
 {
     const int start = FPages.empty() ? 0 : FPages.back().End;
     if (start >= FTotal)
         return false;
-    MaxHeight = qMax(0, MaxHeight);
+    MaxHeight = qMax(0, int(std::floor(MaxHeight / FScale)));
     auto first = std::upper_bound(FBreaks.begin(), FBreaks.end(), start);
     if (first == FBreaks.end())
         return false;
@@ -94,7 +102,7 @@ bool TRVReportHelper::Finished() const
 
 int TRVReportHelper::LastPageHeight() const
 {
-    return FPages.empty() ? 0 : FPages.back().Height;
+    return FPages.empty() ? 0 : int(std::ceil(FPages.back().Height * FScale));
 }
 
 void TRVReportHelper::DrawPageAt(int X, int Y, int PageNo, QPainter &Canvas, bool Preview, int Height)
@@ -103,14 +111,17 @@ void TRVReportHelper::DrawPageAt(int X, int Y, int PageNo, QPainter &Canvas, boo
     if (PageNo < 1 || PageNo > int(FPages.size()))
         return;
     const TPage &page = FPages[size_t(PageNo - 1)];
-    const int shown = qMax(0, qMin(page.Height, Height));
+    const int shown = qMax(0, qMin(page.Height, int(std::floor(Height / FScale))));
     if (shown == 0)
         return;
     Canvas.save();
-    Canvas.setClipRect(QRect(X, Y, FWidth, shown), Qt::IntersectClip);
+    Canvas.translate(X, Y);
+    Canvas.scale(FScale, FScale);
+    const int layoutWidth = int(std::ceil(FWidth / FScale));
+    Canvas.setClipRect(QRect(0, 0, layoutWidth, shown), Qt::IntersectClip);
     TRVPaintOptions options;
-    options.Offset = QPoint(X + FDocument.LeftMargin, Y - page.Top + FDocument.TopMargin);
-    options.Clip = QRect(0, page.Top - FDocument.TopMargin, FWidth, shown);
+    options.Offset = QPoint(FDocument.LeftMargin, -page.Top + FDocument.TopMargin);
+    options.Clip = QRect(0, page.Top - FDocument.TopMargin, layoutWidth, shown);
     options.PaintControls = true;
     TRVRenderer::Paint(FLayout, Canvas, options);
     Canvas.restore();

@@ -52,12 +52,17 @@ public:
 
     TRVDocument &Document() { return FDocument; }
 
-    // Lays the document out Width pixels wide (margins included) with fonts
-    // at PixelsPerInch, and forgets the pages formatted before.
+    // The document is laid out as the screen shows it, at this resolution
+    // (controls, pictures and indents keep their screen pixels), and scaled
+    // to the device when drawn.
+    static constexpr int LayoutPixelsPerInch = 96;
+    // Lays the document out for a device of PixelsPerInch, Width device
+    // pixels wide (margins included), and forgets the pages formatted
+    // before. Heights asked for and answered are device pixels.
     void Init(int Width, int PixelsPerInch);
     int Width() const { return FWidth; }
-    // The whole height: margins and every line.
-    int TotalHeight() const { return FTotal; }
+    // The whole height in device pixels: margins and every line.
+    int TotalHeight() const;
     const TRVLayout &Layout() const { return FLayout; }
 
     bool FormatNextPage(int MaxHeight) override;
@@ -71,7 +76,7 @@ public:
 private:
     struct TPage
     {
-        int Top = 0;      // document coordinates, margins included
+        int Top = 0;      // layout pixels of the document, margins included
         int End = 0;      // where the next page starts
         int Height = 0;   // what the page shows
     };
@@ -80,8 +85,9 @@ private:
     TRVDocument &FDocument;
     TRVStyle FDefaultStyle;
     TRVLayout FLayout;
-    int FWidth = 0;
-    int FTotal = 0;
+    int FWidth = 0;       // device pixels
+    double FScale = 1.0;  // device pixels per layout pixel
+    int FTotal = 0;       // layout pixels, as below
     std::vector<int> FBreaks; // positions a page may end at, ascending
     std::vector<TPage> FPages;
 };
