@@ -236,7 +236,10 @@ void TQVKPrinter::PrintProblems(const std::vector<TQVKProblem *> &AProblems, QWi
     Prepare();
     if (ProgressForm)
         ProgressForm->hide();
-    if (!Preview)
+    if (Preview) {
+        if (OnPreview)
+            OnPreview(*this);
+    } else
         Print();
 }
 
@@ -361,11 +364,17 @@ void TQVKPrinter::RenderProblem()
             block.LayoutType = problem->LayoutManager->LayoutType;
     }
 
+    PlaceProblem(block, frameCount == 0);
+}
+
+void TQVKPrinter::PlaceProblem(const TQVKPrintBlock &Block, bool Force)
+{
+    FBlockPage = 0;
     if (!BatchMode || FPages.empty())
         StartNewPage();
     if (PageY > 0)
         PageY += qRound(FDpiY * 0.25);
-    Paginate(block, frameCount == 0);
+    Paginate(Block, Force);
 }
 
 int TQVKPrinter::GetPageCount() const

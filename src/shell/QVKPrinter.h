@@ -24,6 +24,7 @@
 #include <QRect>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -117,6 +118,9 @@ public:
     // shows the pages). The scratch folder and its page files are removed at
     // the end, also when the job fails; the failure then reaches the caller.
     void PrintProblems(const std::vector<TQVKProblem *> &Problems, QWidget *ProgressForm, bool Preview);
+    // Shows the rendered pages of a previewed job while its page files
+    // exist (the preview window); none: the pages are only rendered.
+    std::function<void(TQVKPrinter &)> OnPreview;
     // The single-problem job: Prepare, then print.
     void PrintProblem();
     // Measures the printer, builds the print header and renders.
@@ -147,6 +151,9 @@ public:
     // draws the extras even when they hold no answers or popup content (the
     // message of a problem that cannot be printed).
     void Paginate(const TQVKPrintBlock &Block, bool Force = false);
+    // One problem of the job: in a batch on the page in memory (a quarter
+    // inch below the problem before it), else on a new page; then Paginate.
+    void PlaceProblem(const TQVKPrintBlock &Block, bool Force);
     // Starts a job's pagination in memory: pages dropped, position 0.
     void BeginPagination();
     // Closes the page being drawn; in a batch writes it to its file.
