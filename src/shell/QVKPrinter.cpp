@@ -5,7 +5,13 @@
 
 #include "page/QVKFramePanel.h"
 #include "platform/richtext/RVColor.h"
+#include "problem/QVKAnswerKind.h"
+#include "problem/QVKMessage.h"
+#include "problem/QVKObjectManager.h"
+#include "problem/QVKPopupStep.h"
 #include "problem/QVKProblem.h"
+#include "problem/QVKStep.h"
+#include "platform/richtext/RVTable.h"
 #include "richtextxml/RichViewXML.h"
 #include "utils/HostHooks.h"
 #include "utils/KVMath.h"
@@ -60,6 +66,11 @@ struct THeaderDoc
         }
     }
 };
+
+bool ReportFits(IRVReport &R, int Height)
+{
+    return R.Finished() && Height >= R.LastPageHeight();
+}
 
 void AddParagraph(TRVDocument &Doc, const QString &Text)
 {
@@ -205,8 +216,12 @@ void TQVKPrinter::RenderProblems()
         QuestionLabel = QString::asprintf("%d.", int(i + 1));
         Problem = Problems[i];
         RenderProblem();
+        if (AnswerSheet && Problem)
+            RenderAnswers();
     }
     FinishPagination();
+    for (auto &page : FAnswerPages)
+        page->Close();
 }
 
 void TQVKPrinter::PrintProblems(const std::vector<TQVKProblem *> &AProblems, QWidget *ProgressForm, bool Preview)
@@ -342,6 +357,17 @@ void TQVKPrinter::RenderProblem()
             problem->CurrentStep = step;
             problem->RenderAll = renderAll;
         }
+        std::vector<TRVDocument *> docs;
+        for (auto &p : panels)
+            docs.push_back(&p->RichDocument());
+        const auto controls = PrintedControls(docs);
+        // The controls made here for the extras are the printout's own:
+        // the page's placed controls stay as they were.
+        const size_t placed = problem->ObjectManager->ControlInfos.size();
+        AddPopupStepContent(extrasPanel->RichDocument(), extrasPanel->ViewObject(), controls);
+        BuildAnswerTable(extrasPanel->RichDocument(), extrasPanel->ViewObject(), controls);
+        if (problem->ObjectManager->ControlInfos.size() > placed)
+            problem->ObjectManager->ControlInfos.resize(placed);
     }
 
     for (size_t i = 0; i < panels.size(); ++i) {
@@ -367,6 +393,157 @@ void TQVKPrinter::RenderProblem()
     PlaceProblem(block, frameCount == 0);
 }
 
+std::vector<TQVKPrinter::TPrintedControl> TQVKPrinter::PrintedControls(const std::vector<TRVDocument *> &Docs) const
+{
+    std::vector<TPrintedControl> out;
+    if (!Problem)
+        return out;
+    for (TRVDocument *doc : Docs) {
+        RVForEachItem(doc->Items, [&](TRVItem &Item, TRVItemContainer &, int) {
+            if (Item.StyleNo != rvsQVKControl)
+                return;
+            auto &c = static_cast<TQVKRVControlItemInfo &>(Item);
+            // A control item is named by the reference it was made from:
+            // the object's name, then "." and the property shown.
+            const QString ref = Item.ItemText;
+            const int dot = ref.indexOf(QLatin1Char('.'));
+            TQVKNamedObject *object = Problem->ObjectManager->FindObject(dot < 0 ? ref : ref.left(dot));
+            if (c.Control() && object)
+                out.push_back({c.Control(), object, dot < 0 ? QString() : ref.mid(dot + 1)});
+        });
+    }
+    return out;
+}
+
+QObject *TQVKPrinter::HostControl(TRVItemContainer &Cell, QObject *View, const QString &Name, const TRVStyle *Style)
+{
+    QString name = Name;
+    QObject *control = nullptr;
+    try {
+        control = Problem->CreateObjectControl(View, name, QString());
+    } catch (const Exception &) {
+        return nullptr;
+    }
+    if (!control)
+        return nullptr;
+    if (auto *w = qobject_cast<QWidget *>(control)) {
+        w->setParent(qobject_cast<QWidget *>(View));
+        w->hide();
+    }
+    auto item = std::make_unique<TQVKRVControlItemInfo>(control, TRVVAlign::Baseline, 0, Style);
+    item->ItemText = Name;
+    Cell.Add(std::move(item));
+    return control;
+}
+
+void TQVKPrinter::AddPopupStepContent(TRVDocument &Extras, QObject *View, const std::vector<TPrintedControl> &Controls)
+{
+    PopupContentUsed = false;
+    bool any = false;
+    for (const TPrintedControl &c : Controls) {
+        auto *popup = dynamic_cast<TQVKPopupStep *>(c.Object);
+        if (!popup || popup->IsWebLink || popup->NoPrint || (popup->InvisibleInTests && Problem->TestMode))
+            continue;
+        TQVKMessage *message = popup->GetMessage();
+        if (!message)
+            continue;
+        for (int i = 0; i < message->GetStepCount(); ++i) {
+            QString stepName;
+            message->GetStepName(i, stepName);
+            TQVKStep *step = Problem->FindStep(stepName);
+            if (!step)
+                continue;
+            try {
+                AddParagraph(Extras, QStringLiteral(" "));
+                QString caption;
+                popup->GetCaption(caption);
+                AddParagraph(Extras, caption);
+                auto rule = std::make_unique<TRVBreakItemInfo>();
+                rule->Color = 0x808080;
+                rule->LineWidth = 1;
+                Extras.Items.Add(std::move(rule));
+                Problem->AppendRichText(Extras, View, step->RichText, false, qvkNextLine);
+            } catch (const Exception &) {
+                // A step that cannot be shown is left out of the printout.
+            }
+        }
+        PopupContentUsed = true;
+        any = true;
+    }
+    if (any)
+        AddParagraph(Extras, QStringLiteral(" "));
+}
+
+void TQVKPrinter::BuildAnswerTable(TRVDocument &Extras, QObject *View, const std::vector<TPrintedControl> &Controls)
+{
+    AnswerTableUsed = false;
+    FAnswerObjectNames.clear();
+    if (!(BatchMode || Problem->ProblemType != qvkSocraticEx))
+        return;
+    std::vector<TQVKNamedObject *> rows;
+    for (const TPrintedControl &c : Controls) {
+        TQVKControlInfo info(c.Control, c.Object, nullptr, c.Property, 0, 0);
+        const bool answer = c.Object->IsAnswerControl(&info);
+        if (!answer)
+            continue;
+        if (!FAnswerObjectNames.contains(c.Object->Name()))
+            FAnswerObjectNames << c.Object->Name();
+        IQVKAnswerKind *kind = AnswerKindInterface(c.Object);
+        const bool essay = kind && kind->AnswerKind() == TQVKAnswerKind::Essay;
+        // With the answers asked for, every answer gets its row but an essay
+        // (its sample answer is a text of its own, not an answer to copy);
+        // without, only what the student got wrong and is done with.
+        const bool row = !essay
+                         && (QuestionAnswers || (!c.Object->IsCorrect() && (c.Object->IsFinished() || Problem->ReviewMode)));
+        if (row && std::find(rows.begin(), rows.end(), c.Object) == rows.end())
+            rows.push_back(c.Object);
+    }
+    auto table = std::make_unique<TRVTableItemInfo>(1, 2);
+    table->BestWidth = -80;
+    table->ItemText = QStringLiteral("answertbl");
+    table->Color = rvcolors::clNone;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (r > 0) {
+            TRVTableRow row;
+            row.Cells.push_back(std::make_unique<TRVTableCellData>());
+            row.Cells.push_back(std::make_unique<TRVTableCellData>());
+            table->Rows.push_back(std::move(row));
+        }
+        TRVTableCellData *cell = table->Cell(int(r), 1);
+        cell->Items.Clear();
+        const QString name = rows[r]->Name() + (QuestionAnswers ? QStringLiteral(".output") : QStringLiteral(".response"));
+        if (HostControl(cell->Items, View, name, Extras.Style))
+            AnswerTableUsed = true;
+        if (cell->Items.Count() == 0)
+            cell->Items.AddEmptyText();
+    }
+    if (rows.empty()) {
+        TRVTableCellData *cell = table->Cell(0, 1);
+        cell->Items.Clear();
+        auto blank = std::make_unique<TRVItem>(0);
+        blank->ItemText = QStringLiteral(" ");
+        cell->Items.Add(std::move(blank));
+    }
+    TRVTableCellData *label = table->Cell(0, 0);
+    label->Items.Clear();
+    QString text;
+    int width = 0;
+    if (QuestionAnswers) {
+        text = rows.size() <= 1 ? QStringLiteral("Answer: ") : QStringLiteral("Answers: ");
+        width = rows.size() <= 1 ? 60 : 70;
+    } else if (!rows.empty()) {
+        text = QStringLiteral("YOU ANSWERED: ");
+        width = 130;
+    }
+    label->BestWidth = width;
+    auto labelItem = std::make_unique<TRVItem>(0);
+    labelItem->ItemText = text;
+    label->Items.Add(std::move(labelItem));
+    Extras.Items.Add(std::move(table));
+    if (BatchMode && !AnswerSheet && !Problem->Correlation.trimmed().isEmpty())
+        AddParagraph(Extras, QStringLiteral("Correlation: ") + Problem->Correlation.trimmed());
+}
+
 void TQVKPrinter::PlaceProblem(const TQVKPrintBlock &Block, bool Force)
 {
     FBlockPage = 0;
@@ -375,6 +552,92 @@ void TQVKPrinter::PlaceProblem(const TQVKPrintBlock &Block, bool Force)
     if (PageY > 0)
         PageY += qRound(FDpiY * 0.25);
     Paginate(Block, Force);
+}
+
+void TQVKPrinter::RenderAnswers()
+{
+    const bool hadPages = !FAnswerPages.empty();
+    TQVKFramePanel panel;
+    panel.SetProblem(Problem);
+    TRVDocument &doc = panel.RichDocument();
+    doc.TopMargin = 0;
+    doc.BottomMargin = 0;
+    struct TPrinting
+    {
+        TQVKProblem *P;
+        ~TPrinting() { P->Printing = false; }
+    } printing{Problem};
+    Problem->Printing = true;
+    const size_t placed = Problem->ObjectManager->ControlInfos.size();
+    const bool notest = Problem->ProblemType != qvkSocraticEx
+                        && Problem->MetaValue(QStringLiteral("notest")).compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+    if (notest)
+        AddParagraph(doc, QStringLiteral("N/A"));
+    else {
+        for (const QString &name : std::as_const(FAnswerObjectNames)) {
+            // Each answer on a line of its own.
+            const int before = doc.Items.Count();
+            HostControl(doc.Items, panel.ViewObject(), name + QStringLiteral(".output"), doc.Style);
+            if (doc.Items.Count() > before && before > 0)
+                doc.Items.Item(before).SameAsPrev = false;
+        }
+    }
+    if (!Problem->Correlation.trimmed().isEmpty())
+        AddParagraph(doc, QStringLiteral("Correlation: ") + Problem->Correlation.trimmed());
+    if (Problem->ObjectManager->ControlInfos.size() > placed)
+        Problem->ObjectManager->ControlInfos.resize(placed);
+    if (doc.Items.Count() == 0)
+        return;
+
+    const int H = FContentHeight;
+    const int answerIndent = qRound(FDpiX * 0.5);
+    auto newPage = [&] {
+        if (!FAnswerPages.empty())
+            FAnswerPages.back()->Close();
+        FAnswerPages.push_back(std::make_unique<TPrintPage>(QSize(FContentWidth, FContentHeight), FDpiX, FDpiY));
+        AnswerY = 0;
+    };
+    if (FAnswerPages.empty())
+        newPage();
+    TRVReportHelper report(doc);
+    report.Init(FContentWidth - answerIndent, FDpiY);
+    QFont font = doc.Style && !doc.Style->TextStyles.isEmpty() ? TRVLayout::FontOf(doc.Style->TextStyles[0], FDpiY)
+                                                               : QFont(QStringLiteral("Times New Roman"));
+    font.setBold(false);
+    font.setItalic(false);
+    font.setUnderline(false);
+    int y = AnswerY;
+    int blockPage = 0;
+    while (report.FormatNextPage(H - y)) {
+        if (blockPage == 0 && y > 0 && hadPages && !ReportFits(report, H - y)) {
+            // An answer block that does not fit below the one before starts
+            // a new answer page.
+            report.UndoLastPage();
+            newPage();
+            y = 0;
+            continue;
+        }
+        if (blockPage > 0 && y > 0) {
+            report.UndoLastPage();
+            newPage();
+            y = 0;
+            continue;
+        }
+        ++blockPage;
+        CheckPageLimit(blockPage);
+        QPainter &p = FAnswerPages.back()->Canvas();
+        p.save();
+        p.setFont(font);
+        p.setPen(Qt::black);
+        const QFontMetrics fm(font);
+        p.drawText(0, y + fm.ascent(), QuestionLabel);
+        if (blockPage > 1)
+            p.drawText(0, y + fm.height() + fm.ascent(), QStringLiteral("(cont.)"));
+        p.restore();
+        report.DrawPageAt(answerIndent, y, blockPage, p, false, H - y);
+        AnswerY = y + report.LastPageHeight() + qRound(FDpiY * 0.25);
+        y = AnswerY;
+    }
 }
 
 int TQVKPrinter::GetPageCount() const

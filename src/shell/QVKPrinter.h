@@ -173,6 +173,18 @@ private:
     void BuildPrintHeader();
     void RenderProblems();
     void RenderProblem();
+    // The controls printed in Docs, with their objects and properties.
+    struct TPrintedControl
+    {
+        QObject *Control;
+        class TQVKNamedObject *Object;
+        QString Property;
+    };
+    std::vector<TPrintedControl> PrintedControls(const std::vector<TRVDocument *> &Docs) const;
+    void AddPopupStepContent(TRVDocument &Extras, QObject *View, const std::vector<TPrintedControl> &Controls);
+    void BuildAnswerTable(TRVDocument &Extras, QObject *View, const std::vector<TPrintedControl> &Controls);
+    void RenderAnswers();
+    QObject *HostControl(TRVItemContainer &Cell, QObject *View, const QString &Name, const TRVStyle *Style);
     void RemoveScratchFolder();
     void SavePageFile();
     std::unique_ptr<TPrintPage> LoadPage(int Index) const;
@@ -210,6 +222,7 @@ private:
     int FPrintHeaderHeight = 0;
     std::vector<std::unique_ptr<TPrintPage>> FPages;
     std::vector<std::unique_ptr<TPrintPage>> FAnswerPages;
+    bool FAnswerPageOpen = false;
     QStringList FAnswerObjectNames;
 
     // Working state of the pagination.
