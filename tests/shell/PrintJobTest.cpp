@@ -212,6 +212,29 @@ TEST_F(PrintJob, ThePdfPageIsTheRecordedPage)
     }
 }
 
+TEST_F(PrintJob, PopupStepsPrintTheirStepsUnderTheProblem)
+{
+    auto panel = Load(ExamplesDir().filePath(QStringLiteral("bank-reconciliation.qvk")));
+    ASSERT_TRUE(panel->Problem());
+    TQVKPrinter printer;
+    const QString out = Out(QStringLiteral("popups.pdf"));
+    printer.SetDevice(Pdf(out));
+    printer.SetProblem(panel->Problem());
+    printer.PrintProblem();
+    EXPECT_TRUE(printer.PopupContentUsed);
+    const TPdf pdf = ReadPdf(out);
+    ASSERT_EQ(pdf.Pages(), 1);
+    const QString text = pdf.Text(0);
+    // Each popup's caption, then its steps; the web link prints nothing.
+    EXPECT_TRUE(text.contains(QStringLiteral("Reconciling items Deposits in transit"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Outstanding checks")));
+    EXPECT_FALSE(text.contains(QStringLiteral("wikipedia")));
+    // Below the frame, in the content column.
+    const QRectF caption = pdf.Find(0, QStringLiteral("Reconciling"));
+    EXPECT_GT(caption.top(), pdf.Find(0, QStringLiteral("adjusted")).bottom());
+    EXPECT_NEAR(caption.left(), 46.8 + 54 + 4, 4);
+}
+
 TEST_F(PrintJob, ABatchWritesPageFilesToAScratchFolderAndRemovesThem)
 {
     const QStringList before = ScratchFolders();
