@@ -385,3 +385,131 @@ TEST_F(PrintJob, TheAnswersTableHasARowOnlyForWhatItShouldShow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PrintJob, HeadersPrintOnEveryPageAndABrokenOneIsReportedNotFatal)
+{
+    struct TCase
+    {
+        const char *Name;
+        QString PrintHeader;
+        QString QuestionHeader;
+        const char *Message;   // the error box's first line; empty: none
+        const char *OnPage;    // a word that must print; empty: none
+    };
+    const TCase cases[] = {
+        {"plain print header", QStringLiteral("Student: Ann Smith"), {}, "", "Smith"},
+        {"rich print header", QStringLiteral("<rvxml><document><text>Course ACC101</text></document></rvxml>"), {}, "",
+         "ACC101"},
+        {"broken print header", QStringLiteral("<rvxml><document><bullet img=\"x\"/></document></rvxml>"), {},
+         "An error occurred processing the print header.", ""},
+        {"question header", {}, QStringLiteral("Read carefully"), "", "carefully"},
+        {"broken question header", {}, QStringLiteral("<rvxml><document><bullet img=\"x\"/></document></rvxml>"),
+         "An error occurred processing the question header.", ""},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto panel = LoadText(LongProblem(60));
+        ASSERT_TRUE(panel->Problem());
+        panel->Problem()->PrintQuestionHeader = c.QuestionHeader;
+        TScriptedPresenter presenter;
+        if (*c.Message)
+            presenter.ExpectMessage();
+        TQVKPrinter printer;
+        const QString out = Out(QStringLiteral("header.pdf"));
+        QFile::remove(out);
+        printer.SetDevice(Pdf(out));
+        printer.SetProblem(panel->Problem());
+        printer.SetPrintHeader(c.PrintHeader);
+        printer.PrintProblem();
+        if (*c.Message) {
+            const QString shown = presenter.Last(QStringLiteral("Message")).Text;
+            EXPECT_TRUE(shown.startsWith(QString::fromLatin1(c.Message) + QStringLiteral("\nError: "))) << shown.toStdString();
+        }
+        // The job went on.
+        const TPdf pdf = ReadPdf(out);
+        ASSERT_GE(pdf.Pages(), 1);
+        EXPECT_TRUE(pdf.Text(0).contains(QStringLiteral("Line 1 ")));
+        if (*c.OnPage) {
+            const QRectF word = pdf.Find(0, QString::fromLatin1(c.OnPage));
+            ASSERT_FALSE(word.isNull());
+            // At the top margin, above the problem.
+            EXPECT_NEAR(word.top(), 54, 4);
+            EXPECT_LT(word.bottom(), pdf.Find(0, QStringLiteral("Line")).top());
+        }
+        // The print header takes its height from every page.
+        if (!c.PrintHeader.isEmpty() && !*c.Message)
+            EXPECT_GT(printer.PrintHeaderHeight(), 0);
+        else
+            EXPECT_EQ(printer.PrintHeaderHeight(), 0);
+    }
+}
+
+TEST_F(PrintJob, AnOutputThatCannotBeWrittenIsAClearError)
+{
+    auto panel = LoadText(LongProblem(2));
+    TQVKPrinter printer;
+    printer.SetDevice(Pdf(QStringLiteral("/no/such/folder/out.pdf")));
+    printer.SetProblem(panel->Problem());
+    try {
+        printer.PrintProblem();
+        ADD_FAILURE() << "no error";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("/no/such/folder/out.pdf"))) << e.Message.toStdString();
+    }
+    EXPECT_FALSE(panel->Problem()->Printing);
+}
+
+TEST_F(PrintJob, TheAnswerSheetFollowsOnAnswerPagesCountedOnTheirOwn)
+{
+    auto a = LoadText(LongProblem(2));
+    auto notest = LoadText(LongProblem(2, QStringLiteral("<meta name=\"notest\" value=\"Yes\"/>")));
+    TQVKPrinter printer;
+    const QString out = Out(QStringLiteral("sheet.pdf"));
+    printer.SetDevice(Pdf(out));
+    printer.ShowPrintDialog = false;
+    printer.AnswerSheet = true;
+    printer.PrintProblems({a->Problem(), notest->Problem()}, nullptr, false);
+    const TPdf pdf = ReadPdf(out);
+    ASSERT_EQ(pdf.Pages(), 2);
+    // Problem pages: a "notest" item in a batch prints its message.
+    EXPECT_TRUE(pdf.Text(0).contains(QStringLiteral("2. Sorry, the layout for this question is not suitable for printing.")))
+        << pdf.Text(0).toStdString();
+    // One problem page and one answer page: neither has a footer.
+    EXPECT_FALSE(pdf.Text(0).contains(QStringLiteral("Page 1 of")));
+    const QString sheet = pdf.Text(1);
+    EXPECT_FALSE(sheet.contains(QStringLiteral("Answers - Page")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("1.")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("2. N/A"))) << sheet.toStdString();
+}
+
+TEST_F(PrintJob, FootersCountProblemPagesAndAnswerPagesApart)
+{
+    // Pages of fixed content: three problem pages and two answer pages.
+    std::vector<std::unique_ptr<TQVKProblemPanel>> panels;
+    std::vector<TQVKProblem *> problems;
+    for (int i = 0; i < 2; ++i) {
+        panels.push_back(LoadText(LongProblem(50, QString(), 12)));
+        problems.push_back(panels.back()->Problem());
+    }
+    TQVKPrinter printer;
+    const QString out = Out(QStringLiteral("footers.pdf"));
+    printer.SetDevice(Pdf(out));
+    printer.ShowPrintDialog = false;
+    printer.AnswerSheet = true;
+    printer.PrintProblems(problems, nullptr, false);
+    const TPdf pdf = ReadPdf(out);
+    const int answers = printer.GetAnswerPageCount();
+    const int pages = pdf.Pages() - answers;
+    ASSERT_GE(pages, 2);
+    ASSERT_GE(answers, 1);
+    for (int i = 0; i < pages; ++i)
+        EXPECT_TRUE(pdf.Text(i).contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages))) << i;
+    for (int i = 0; i < answers; ++i) {
+        const bool footer = pdf.Text(pages + i).contains(QStringLiteral("Answers - Page %1 of %2").arg(i + 1).arg(answers));
+        EXPECT_EQ(footer, answers > 1) << i;
+    }
+}
+
+} // namespace
