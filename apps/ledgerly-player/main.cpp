@@ -312,9 +312,10 @@ int Print(const TOptions &Options, QTextStream &Err)
     QCoreApplication::processEvents();
     panel->Problem()->Relayout();
     panel->UpdateAll();
-    TQVKPrinter printer;
+    // The panel's own engine, landscape as every printout, on a PDF file.
+    TQVKPrinter &printer = panel->Printer();
     printer.SetDevice(TPrintDevice::CreatePdf(QFileInfo(Options.Output).absoluteFilePath()));
-    printer.Device()->SetLandscape(true);
+    printer.SetLandscape(true);
     printer.SetProblem(panel->Problem());
     try {
         printer.PrintProblem();

@@ -92,9 +92,18 @@ void TQVKPrinter::SetDevice(std::unique_ptr<TPrintDevice> Device)
 
 TPrintDevice *TQVKPrinter::Device()
 {
-    if (!FDevice)
+    if (!FDevice) {
         FDevice = TPrintDevice::CreateDefault();
+        FDevice->SetLandscape(FLandscape);
+    }
     return FDevice.get();
+}
+
+void TQVKPrinter::SetLandscape(bool Landscape)
+{
+    FLandscape = Landscape;
+    if (FDevice)
+        FDevice->SetLandscape(Landscape);
 }
 
 void TQVKPrinter::SetFixedMetrics(int PhysicalWidth, int PhysicalHeight, int DpiX, int DpiY)

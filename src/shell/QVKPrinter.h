@@ -88,6 +88,9 @@ public:
     // uses the system's default printer, else a PDF file.
     void SetDevice(std::unique_ptr<TPrintDevice> Device);
     TPrintDevice *Device();
+    // The orientation of the printer: applied to the device now when there
+    // is one, else when it is made.
+    void SetLandscape(bool Landscape);
     // Fixes the metrics instead of reading them from the device (tests).
     void SetFixedMetrics(int PhysicalWidth, int PhysicalHeight, int DpiX, int DpiY);
     int PhysicalWidth() const { return FPhysicalWidth; }
@@ -215,6 +218,7 @@ private:
 
     std::unique_ptr<TPrintDevice> FDevice;
     bool FFixedMetrics = false;
+    bool FLandscape = false;
     int FPhysicalWidth = 0, FPhysicalHeight = 0, FDpiX = 96, FDpiY = 96;
     int FContentWidth = 0, FContentHeight = 0;
     QString FPrintHeader;
