@@ -492,12 +492,16 @@ void TQVKPrinter::BuildAnswerTable(TRVDocument &Extras, QObject *View, const std
     std::vector<TQVKNamedObject *> rows;
     for (const TPrintedControl &c : Controls) {
         TQVKControlInfo info(c.Control, c.Object, nullptr, c.Property, 0, 0);
-        const bool answer = c.Object->IsAnswerControl(&info);
+        IQVKAnswerKind *kind = AnswerKindInterface(c.Object);
+        // An answer object's own control, also once it is finished (when
+        // it no longer takes input and so no longer counts as an answer
+        // control on the page): the answer sheet and the answers asked for
+        // list every answer, not only those still open.
+        const bool answer = c.Object->IsAnswerControl(&info) || (kind && c.Property.isEmpty());
         if (!answer)
             continue;
         if (!FAnswerObjectNames.contains(c.Object->Name()))
             FAnswerObjectNames << c.Object->Name();
-        IQVKAnswerKind *kind = AnswerKindInterface(c.Object);
         const bool essay = kind && kind->AnswerKind() == TQVKAnswerKind::Essay;
         // With the answers asked for, every answer gets its row but an essay
         // (its sample answer is a text of its own, not an answer to copy);

@@ -4,6 +4,9 @@
 // and the frame boxes; batches with their page files and scratch folder,
 // the print dialog cancelled, the order of a scrambled batch, the answers
 // table.
+#include "answers/QVKInputField.h"
+#include "answers/QVKInputFieldControls.h"
+#include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKPrinter.h"
@@ -15,6 +18,8 @@
 
 #include <poppler/qt6/poppler-qt6.h>
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -27,6 +32,27 @@
 #include <memory>
 
 namespace {
+
+// Closes every dialog as a student would: feedback with its Done button,
+// anything else with OK.
+class TClosingPresenter : public IMessagePresenter
+{
+public:
+    TClosingPresenter() : m_Previous(SetMessagePresenter(this)) {}
+    ~TClosingPresenter() override { SetMessagePresenter(m_Previous); }
+    void ShowMessage(const QString &) override {}
+    int RunModal(QObject *Dialog, const QString &Kind, const QString &) override
+    {
+        const int result = Kind == QLatin1String("Popup message") ? 2 : 1;
+        if (Dialog)
+            QMetaObject::invokeMethod(Dialog, "done", Qt::DirectConnection, Q_ARG(int, result));
+        return result;
+    }
+    void ShowModeless(QObject *, const QString &, const QString &) override {}
+
+private:
+    IMessagePresenter *m_Previous;
+};
 
 QDir ExamplesDir() { return QDir(QStringLiteral(LEDGERLY_TEST_DATA "/../examples")); }
 
@@ -355,18 +381,43 @@ TEST_F(PrintJob, TheAnswersTableHasARowOnlyForWhatItShouldShow)
         int Fields;
         bool QuestionAnswers;
         bool Review;
-        const char *Expected; // in the printout; empty: no table text
+        const char *Typed;    // checked until the field is finished; empty: left alone
+        const char *Expected; // the table's label in the printout; empty: none
     };
     const TCase cases[] = {
-        {"unanswered, not in review", 1, false, false, ""},
-        {"unanswered in review", 1, false, true, "YOU ANSWERED:"},
-        {"answers asked for, one field", 1, true, false, "Answer:"},
-        {"answers asked for, two fields", 2, true, false, "Answers:"},
+        // Without the answers asked for: a row only for a wrong answer the
+        // student is done with, or any wrong one in review.
+        {"open, not in review", 1, false, false, "", ""},
+        {"open in review", 1, false, true, "", "YOU ANSWERED:"},
+        {"finished wrong", 1, false, false, "7", "YOU ANSWERED:"},
+        {"finished right", 1, false, false, "42", ""},
+        {"finished right in review", 1, false, true, "42", ""},
+        // With them: every answer, "Answer: " for one, "Answers: " for more.
+        {"answers asked for, one field", 1, true, false, "", "Answer:"},
+        {"answers asked for, finished", 1, true, false, "42", "Answer:"},
+        {"answers asked for, two fields", 2, true, false, "", "Answers:"},
     };
+    TClosingPresenter presenter;
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         auto panel = LoadText(LongProblem(2, QString(), c.Fields));
         ASSERT_TRUE(panel->Problem());
+        if (*c.Typed) {
+            auto *field = dynamic_cast<TQVKInputField *>(panel->Problem()->ObjectManager->FindObject(QStringLiteral("ans1")));
+            ASSERT_TRUE(field);
+            for (int tries = 0; tries < 10 && !field->IsFinished(); ++tries) {
+                TQVKEqEditorField *editor = nullptr;
+                for (const auto &info : panel->Problem()->ObjectManager->ControlInfos)
+                    if (info->Object == field && !editor)
+                        editor = dynamic_cast<TQVKEqEditorField *>(info->Control.data());
+                ASSERT_TRUE(editor);
+                editor->Clear();
+                editor->TypeText(QString::fromLatin1(c.Typed));
+                panel->Button(TQVKProblemPanel::btnCheckAnswer)->click();
+                QCoreApplication::processEvents();
+            }
+            ASSERT_TRUE(field->IsFinished());
+        }
         panel->Problem()->ReviewMode = c.Review;
         TQVKPrinter printer;
         const QString out = Out(QStringLiteral("answers.pdf"));
