@@ -151,10 +151,26 @@ protected:
         return d;
     }
     QString Out(const QString &Name) const { return Dir.filePath(Name); }
-    static QStringList ScratchFolders()
+    // Scratch folders go to a temporary folder of the test's own while it
+    // runs, so that jobs of other test programs running beside it do not
+    // show up here.
+    struct TOwnTemp
     {
-        return QDir::temp().entryList({QStringLiteral("CORV*")}, QDir::Dirs | QDir::NoDotAndDotDot);
-    }
+        QTemporaryDir Dir;
+        QByteArray Saved = qgetenv("TMPDIR");
+        TOwnTemp() { qputenv("TMPDIR", QFile::encodeName(Dir.path())); }
+        ~TOwnTemp()
+        {
+            if (Saved.isEmpty())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", Saved);
+        }
+        QStringList Folders() const
+        {
+            return QDir(Dir.path()).entryList({QStringLiteral("CORV*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+        }
+    };
 
     QTemporaryDir Dir;
     int FileCount = 0;
@@ -263,7 +279,7 @@ TEST_F(PrintJob, PopupStepsPrintTheirStepsUnderTheProblem)
 
 TEST_F(PrintJob, ABatchWritesPageFilesToAScratchFolderAndRemovesThem)
 {
-    const QStringList before = ScratchFolders();
+    const TOwnTemp temp;
     auto a = LoadText(LongProblem(3));
     auto b = LoadText(LongProblem(60));
     TQVKPrinter printer;
@@ -287,7 +303,8 @@ TEST_F(PrintJob, ABatchWritesPageFilesToAScratchFolderAndRemovesThem)
     EXPECT_FALSE(QFileInfo::exists(folder));
     for (const QString &f : files)
         EXPECT_FALSE(QFile::exists(f));
-    EXPECT_EQ(ScratchFolders(), before);
+    EXPECT_EQ(QFileInfo(folder).absolutePath(), QFileInfo(temp.Dir.path()).absoluteFilePath());
+    EXPECT_TRUE(temp.Folders().isEmpty());
     EXPECT_FALSE(printer.BatchMode);
 }
 
@@ -314,7 +331,7 @@ TEST_F(PrintJob, ABatchPrintsEveryProblemLabelledInOrder)
 
 TEST_F(PrintJob, ABlockOfMoreThanFortyPagesAbortsAndLeavesNothingBehind)
 {
-    const QStringList before = ScratchFolders();
+    const TOwnTemp temp;
     auto huge = LoadText(LongProblem(1800));
     TQVKPrinter printer;
     const QString out = Out(QStringLiteral("huge.pdf"));
@@ -326,7 +343,7 @@ TEST_F(PrintJob, ABlockOfMoreThanFortyPagesAbortsAndLeavesNothingBehind)
     } catch (const TQVKPrinterAbortException &e) {
         EXPECT_EQ(e.Message, QStringLiteral("We're sorry. This item cannot be printed."));
     }
-    EXPECT_EQ(ScratchFolders(), before);
+    EXPECT_TRUE(temp.Folders().isEmpty());
     EXPECT_TRUE(printer.PageFiles.isEmpty());
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_FALSE(huge->Problem()->Printing);
