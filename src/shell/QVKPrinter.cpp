@@ -239,6 +239,7 @@ void TQVKPrinter::PrintProblems(const std::vector<TQVKProblem *> &AProblems, QWi
         QPrintDialog dialog(&Device()->Printer());
         if (RunModalDialog(&dialog, QStringLiteral("Print"), QString()) != QDialog::Accepted)
             return;
+        Device()->AdoptPrinter();
     }
     BatchMode = true;
     struct TCleanUp

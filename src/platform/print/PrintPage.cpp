@@ -6,6 +6,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -155,74 +156,111 @@ std::unique_ptr<TPrintDevice> TPrintDevice::CreateDefault()
 std::unique_ptr<TPrintDevice> TPrintDevice::CreatePdf(const QString &FileName, int Dpi)
 {
     std::unique_ptr<TPrintDevice> d(new TPrintDevice);
-    d->FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    d->FPrinter->setOutputFormat(QPrinter::PdfFormat);
-    d->FPrinter->setOutputFileName(FileName);
-    d->FPrinter->setResolution(Dpi);
-    d->FPrinter->setPageSize(QPageSize(QPageSize::Letter));
-    d->FPrinter->setPageMargins(QMarginsF(0, 0, 0, 0));
-    // The paper's corner is (0, 0): the engine adds its margins itself.
-    d->FPrinter->setFullPage(true);
+    d->FPdfFile = FileName;
+    d->FPdfDpi = Dpi;
     return d;
+}
+
+QPrinter &TPrintDevice::Printer()
+{
+    if (!FPrinter) {
+        FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        FPrinter->setOutputFormat(QPrinter::PdfFormat);
+        FPrinter->setOutputFileName(FPdfFile);
+        FPrinter->setResolution(FPdfDpi);
+        FPrinter->setPageSize(QPageSize(QPageSize::Letter));
+        FPrinter->setPageMargins(QMarginsF(0, 0, 0, 0));
+        FPrinter->setPageOrientation(FLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        FPrinter->setFullPage(true);
+    }
+    return *FPrinter;
+}
+
+void TPrintDevice::AdoptPrinter()
+{
+    if (!FPrinter)
+        return;
+    FPrinter->setFullPage(true);
+    FPdfFile.clear();
 }
 
 bool TPrintDevice::IsPdf() const
 {
-    return FPrinter->outputFormat() == QPrinter::PdfFormat;
+    return !FPdfFile.isEmpty() || (FPrinter && FPrinter->outputFormat() == QPrinter::PdfFormat);
 }
 
 QString TPrintDevice::PrinterName() const
 {
-    return IsPdf() ? QStringLiteral("PDF: ") + FPrinter->outputFileName() : FPrinter->printerName();
+    if (!FPdfFile.isEmpty())
+        return QStringLiteral("PDF: ") + FPdfFile;
+    return FPrinter->outputFormat() == QPrinter::PdfFormat ? QStringLiteral("PDF: ") + FPrinter->outputFileName()
+                                                          : FPrinter->printerName();
 }
 
 void TPrintDevice::SetLandscape(bool Landscape)
 {
-    FPrinter->setPageOrientation(Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    FLandscape = Landscape;
+    if (FPrinter)
+        FPrinter->setPageOrientation(Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
-void TPrintDevice::SetOutputFileName(const QString &FileName)
+QRect TPrintDevice::PaperPixels() const
 {
-    FPrinter->setOutputFileName(FileName);
+    if (!FPdfFile.isEmpty()) {
+        const QPageLayout layout(QPageSize(QPageSize::Letter), FLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                 QMarginsF(0, 0, 0, 0));
+        return layout.fullRectPixels(FPdfDpi);
+    }
+    return FPrinter->paperRect(QPrinter::DevicePixel).toRect();
 }
 
 int TPrintDevice::PhysicalWidth() const
 {
-    return FPrinter->paperRect(QPrinter::DevicePixel).toRect().width();
+    return PaperPixels().width();
 }
 
 int TPrintDevice::PhysicalHeight() const
 {
-    return FPrinter->paperRect(QPrinter::DevicePixel).toRect().height();
+    return PaperPixels().height();
 }
 
 int TPrintDevice::DpiX() const
 {
-    return FPrinter->logicalDpiX();
+    return !FPdfFile.isEmpty() ? FPdfDpi : FPrinter->logicalDpiX();
 }
 
 int TPrintDevice::DpiY() const
 {
-    return FPrinter->logicalDpiY();
+    return !FPdfFile.isEmpty() ? FPdfDpi : FPrinter->logicalDpiY();
 }
 
 QPainter *TPrintDevice::BeginDocument(QString &Error)
 {
     EndDocument();
-    if (IsPdf()) {
-        // QPrinter reports an unwritable file only as a painter that does
-        // not start; say which file it was.
-        const QFileInfo fi(FPrinter->outputFileName());
-        if (FPrinter->outputFileName().isEmpty() || !QFileInfo(fi.absolutePath()).isDir())
-        {
-            Error = QStringLiteral("Cannot write the printout to \"%1\": no such folder.").arg(FPrinter->outputFileName());
-            return nullptr;
-        }
+    QPaintDevice *device = nullptr;
+    const QString file = !FPdfFile.isEmpty() ? FPdfFile
+                         : FPrinter->outputFormat() == QPrinter::PdfFormat ? FPrinter->outputFileName()
+                                                                            : QString();
+    const bool pdf = IsPdf();
+    if (pdf && (file.isEmpty() || !QFileInfo(QFileInfo(file).absolutePath()).isDir())) {
+        Error = QStringLiteral("Cannot write the printout to \"%1\": no such folder.").arg(file);
+        return nullptr;
+    }
+    if (!FPdfFile.isEmpty()) {
+        FPdf = std::make_unique<QPdfWriter>(FPdfFile);
+        FPdf->setResolution(FPdfDpi);
+        FPdf->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter),
+                                        FLandscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        FPdf->setCreator(QStringLiteral("LedgerlyX"));
+        device = FPdf.get();
+    } else {
+        device = FPrinter.get();
     }
     auto p = std::make_unique<QPainter>();
-    if (!p->begin(FPrinter.get())) {
-        Error = IsPdf() ? QStringLiteral("Cannot write the printout to \"%1\".").arg(FPrinter->outputFileName())
-                        : QStringLiteral("The printer \"%1\" cannot be used.").arg(FPrinter->printerName());
+    if (!p->begin(device)) {
+        FPdf.reset();
+        Error = pdf ? QStringLiteral("Cannot write the printout to \"%1\".").arg(file)
+                    : QStringLiteral("The printer \"%1\" cannot be used.").arg(FPrinter->printerName());
         return nullptr;
     }
     FPainter = std::move(p);
@@ -231,7 +269,11 @@ QPainter *TPrintDevice::BeginDocument(QString &Error)
 
 void TPrintDevice::NewPage()
 {
-    if (FPainter)
+    if (!FPainter)
+        return;
+    if (FPdf)
+        FPdf->newPage();
+    else
         FPrinter->newPage();
 }
 
@@ -241,4 +283,5 @@ void TPrintDevice::EndDocument()
         FPainter->end();
         FPainter.reset();
     }
+    FPdf.reset();
 }

@@ -60,7 +60,9 @@ private:
 
 // The output device of a print job: a system printer, or a PDF file.
 // Geometry is the paper's, not the printable area's: (0, 0) is the paper's
-// corner and the caller keeps its own margins.
+// corner and the caller keeps its own margins. A PDF file is written
+// without the system's printing service; the printer that the print dialog
+// configures is made only when it is asked for.
 class TPrintDevice
 {
 public:
@@ -71,11 +73,15 @@ public:
     static std::unique_ptr<TPrintDevice> CreatePdf(const QString &FileName, int Dpi = 300);
     ~TPrintDevice();
 
-    QPrinter &Printer() { return *FPrinter; }
+    // The printer the print dialog sets up; for a PDF device one writing to
+    // the same file, made now.
+    QPrinter &Printer();
+    // Goes on with what the dialog chose on Printer() (another printer, or
+    // another file).
+    void AdoptPrinter();
     bool IsPdf() const;
     QString PrinterName() const;
     void SetLandscape(bool Landscape);
-    void SetOutputFileName(const QString &FileName);
 
     int PhysicalWidth() const;
     int PhysicalHeight() const;
@@ -91,6 +97,13 @@ public:
 
 private:
     TPrintDevice();
+    QRect PaperPixels() const;
+
+    // PDF output while FPdfFile is set, else the printer.
+    QString FPdfFile;
+    int FPdfDpi = 300;
+    bool FLandscape = false;
+    std::unique_ptr<class QPdfWriter> FPdf;
     std::unique_ptr<QPrinter> FPrinter;
     std::unique_ptr<QPainter> FPainter;
 };
