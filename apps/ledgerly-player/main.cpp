@@ -3,6 +3,7 @@
 //   ledgerly-player [--subject S] [--seed N] FILE
 //   ledgerly-player [--subject S] [--seed N] --render OUT.png [--size WxH] FILE
 //   ledgerly-player [--subject S] [--seed N] --log FILE
+//   ledgerly-player [--subject S] [--seed N] --print OUT.pdf [--size WxH] FILE
 //   ledgerly-player --help
 //
 // FILE is a problem document or a zip package holding one. The first form
@@ -13,6 +14,8 @@
 // log window. --render does the same without a window and writes the panel
 // as shown as a PNG picture (882 x 522 pixels, the panel's own size, unless
 // --size says otherwise).
+// --print loads the problem as --render does and prints it as shown, in
+// landscape on US Letter, to a PDF file.
 // --log loads the problem without a window, draws its values as a play does,
 // and prints the load messages, the log (time of day, a tab, the message)
 // and every variable and array with its value.
@@ -33,6 +36,7 @@
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
 #include "shell/QVKProblemPanelBase.h"
+#include "shell/QVKPrinter.h"
 #include "utils/HostHooks.h"
 #include "utils/KVMath.h"
 
@@ -96,10 +100,12 @@ const char *const Usage =
     "usage: ledgerly-player [--subject S] [--seed N] FILE\n"
     "       ledgerly-player [--subject S] [--seed N] --render OUT.png [--size WxH] FILE\n"
     "       ledgerly-player [--subject S] [--seed N] --log FILE\n"
+    "       ledgerly-player [--subject S] [--seed N] --print OUT.pdf [--size WxH] FILE\n"
     "       ledgerly-player --help\n"
     "  FILE is a problem document or a package. Without an option the problem\n"
     "  opens in a window; --render writes its page as a PNG picture; --log draws\n"
-    "  its values and prints the load messages, the log and each variable.\n"
+    "  its values and prints the load messages, the log and each variable;\n"
+    "  --print writes the problem as shown to a PDF file.\n"
     "  --subject accounting|finance  the subject the player runs as (accounting by\n"
     "                                default; socratic hints play under finance)\n"
     "  --seed N                      draw the random values from seed N (0 to\n"
@@ -175,7 +181,7 @@ int Play(const QString &FileName, QTextStream &Out, QTextStream &Err)
 
 struct TOptions
 {
-    enum { Window, Render, Log, Help } Mode = Window;
+    enum { Window, Render, Print, Log, Help } Mode = Window;
     QString File;
     QString Output;
     QSize Size{882, 522};
@@ -199,6 +205,9 @@ bool ParseArguments(const QStringList &Args, TOptions &Options)
             Options.Mode = TOptions::Log;
         } else if (a == QLatin1String("--render") && hasValue && Options.Mode == TOptions::Window) {
             Options.Mode = TOptions::Render;
+            Options.Output = Args[++i];
+        } else if (a == QLatin1String("--print") && hasValue && Options.Mode == TOptions::Window) {
+            Options.Mode = TOptions::Print;
             Options.Output = Args[++i];
         } else if (a == QLatin1String("--size") && hasValue && !sized) {
             const QRegularExpressionMatch m =
@@ -285,6 +294,33 @@ int Render(const TOptions &Options, QTextStream &Err)
     panel.reset();
     if (!image.save(Options.Output, "PNG")) {
         Err << "ledgerly-player: cannot write " << Options.Output << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+int Print(const TOptions &Options, QTextStream &Err)
+{
+    auto panel = std::make_unique<TQVKProblemPanel>();
+    panel->OnLinkClicked = [](const QString &Link, const QString &Text) { OpenLink(Link, Text, false); };
+    QWidget *form = panel->Form();
+    form->resize(Options.Size);
+    form->show();
+    QString error;
+    if (!LoadIntoPanel(Options.File, *panel, Err, error))
+        return 1;
+    QCoreApplication::processEvents();
+    panel->Problem()->Relayout();
+    panel->UpdateAll();
+    // The panel's own engine, landscape as every printout, on a PDF file.
+    TQVKPrinter &printer = panel->Printer();
+    printer.SetDevice(TPrintDevice::CreatePdf(QFileInfo(Options.Output).absoluteFilePath()));
+    printer.SetLandscape(true);
+    printer.SetProblem(panel->Problem());
+    try {
+        printer.PrintProblem();
+    } catch (const Exception &e) {
+        Err << "ledgerly-player: " << e.Message << '\n';
         return 1;
     }
     return 0;
@@ -389,15 +425,18 @@ int main(int argc, char **argv)
         return status;
     }
     // A picture needs no screen.
-    if (options.Mode == TOptions::Render && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if ((options.Mode == TOptions::Render || options.Mode == TOptions::Print) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("LedgerlyX"));
     QTextStream err(stderr);
     TQtPresenter screen;
     TStreamPresenter stream(err);
-    SetMessagePresenter(options.Mode == TOptions::Render ? static_cast<IMessagePresenter *>(&stream) : &screen);
-    const int status = options.Mode == TOptions::Render ? Render(options, err) : ShowWindow(options, err);
+    const bool headless = options.Mode == TOptions::Render || options.Mode == TOptions::Print;
+    SetMessagePresenter(headless ? static_cast<IMessagePresenter *>(&stream) : &screen);
+    const int status = options.Mode == TOptions::Render ? Render(options, err)
+                       : options.Mode == TOptions::Print ? Print(options, err)
+                                                         : ShowWindow(options, err);
     SetMessagePresenter(nullptr);
     err.flush();
     return status;

@@ -510,6 +510,8 @@ TQVKProblemPanel::TQVKProblemPanel(QWidget *Parent)
 {
     m_Form = new TfrmQVKProblemPanel(*this, Parent);
     Page = m_Form->pnlMain;
+    m_Printer = std::make_unique<TQVKPrinter>();
+    m_Printer->SetLandscape(true);
     // The first problem was made by the base before this class existed:
     // make it again with the panel's own settings.
     SetProblem(CreateProblem());

@@ -19,6 +19,7 @@
 //
 // Everything runs on the user-interface thread.
 
+#include "shell/QVKPrinter.h"
 #include "shell/QVKProblemPanelBase.h"
 
 #include <QPointer>
@@ -46,6 +47,9 @@ public:
 
     // The panel's window (the form): embed it or show it.
     QWidget *Form() const;
+
+    // The print engine of the panel's printouts, landscape from the start.
+    TQVKPrinter &Printer() { return *m_Printer; }
 
     // The row buttons, in the order they are laid out from the left, then
     // the right-side buttons.
@@ -232,4 +236,5 @@ private:
     QPointer<QObject> m_WatchedPopup;
     std::vector<TButton> m_Row;
     mutable std::unique_ptr<TQVKStyleSheet> m_FactorySheet;
+    std::unique_ptr<TQVKPrinter> m_Printer;
 };

@@ -1,0 +1,575 @@
+// TQVKPrinter: the pagination of one problem's pieces (see QVKPrinter.h).
+//
+// Every piece is formatted page by page against the height left below the
+// current position; a piece that runs past a page continues on a new one,
+// which repeats the question label with "(cont.)". Frames get boxes in the
+// problem's inactive border colour, open at the bottom where they go on and
+// at the top where they came from.
+
+#include "shell/QVKPrinter.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+bool ReportFits(IRVReport *R, int Height)
+{
+    return R->Finished() && Height >= R->LastPageHeight();
+}
+
+QFont LabelFont(int DpiY)
+{
+    QFont f(QStringLiteral("Times New Roman"));
+    f.setPixelSize(qMax(1, qRound(11.0 * DpiY / 72.0)));
+    return f;
+}
+
+} // namespace
+
+int TQVKPrinter::Indent() const
+{
+    return qRound(FDpiX * 0.75);
+}
+
+int TQVKPrinter::Gap() const
+{
+    return qRound(FDpiY * BlockGap);
+}
+
+int TQVKPrinter::FrameX(const TQVKPrintBlock &Block, int Column) const
+{
+    // Columns sit side by side from the content column on: the second
+    // starts after the first one's width, whatever its own width is.
+    int x = Indent();
+    if (Column > 0 && !Block.FrameWidths.empty()) {
+        const size_t first = Block.LayoutType == qvkLayoutSplitBottom && Block.FrameWidths.size() > 1 ? 1 : 0;
+        for (int c = 0; c < Column && first + size_t(c) < Block.FrameWidths.size(); ++c)
+            x += Block.FrameWidths[first + size_t(c)] + Gap();
+    }
+    return x;
+}
+
+void TQVKPrinter::BeginPagination()
+{
+    ResetPages();
+    SavedPageCount = 0;
+    FBlockPage = 0;
+    Trace.clear();
+}
+
+void TQVKPrinter::FinishPagination()
+{
+    if (!FPages.empty()) {
+        FPages.back()->Close();
+        if (BatchMode && !ScratchFolder.isEmpty())
+            SavePageFile();
+    }
+}
+
+int TQVKPrinter::PageIndex() const
+{
+    return SavedPageCount + int(FPages.size()) - 1;
+}
+
+QPainter &TQVKPrinter::Canvas()
+{
+    if (FPages.empty())
+        StartNewPage();
+    return FPages.back()->Canvas();
+}
+
+void TQVKPrinter::StartNewPage()
+{
+    if (!FPages.empty()) {
+        FPages.back()->Close();
+        if (BatchMode && !ScratchFolder.isEmpty())
+            SavePageFile();
+    }
+    FPages.push_back(std::make_unique<TPrintPage>(QSize(FContentWidth, FContentHeight), FDpiX, FDpiY));
+    PageY = 0;
+    if (FBlockPage > 0 && !QuestionLabel.isEmpty())
+        DrawQuestionLabel(0, QuestionLabel, true);
+}
+
+void TQVKPrinter::CheckPageLimit(int N)
+{
+    if (N > MaxBlockPages)
+        throw TQVKPrinterAbortException();
+}
+
+void TQVKPrinter::DrawQuestionLabel(int Y, const QString &Text, bool Cont)
+{
+    QPainter &p = Canvas();
+    p.save();
+    p.setFont(LabelFont(FDpiY));
+    p.setPen(Qt::black);
+    const QFontMetrics fm(p.font());
+    const QRect area(0, Y, qRound(Indent() * 0.9), FContentHeight);
+    const QRect used = fm.boundingRect(area, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, Text);
+    p.drawText(QRect(area.left(), area.top(), area.width(), used.height()), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+               Text);
+    if (Cont)
+        p.drawText(0, Y + used.height() + fm.ascent(), QStringLiteral("(cont.)"));
+    p.restore();
+    if (Tracing) {
+        Trace.push_back({TQVKPrintMark::mkLabel, PageIndex(), {}, 0, QRect(0, Y, area.width(), used.height()), 0, Text});
+        if (Cont)
+            Trace.push_back({TQVKPrintMark::mkLabel, PageIndex(), {}, 0, QRect(0, Y + used.height(), area.width(), fm.height()),
+                             0, QStringLiteral("(cont.)")});
+    }
+}
+
+void TQVKPrinter::DrawProblemSeparator(bool HasHeader)
+{
+    if (PageY <= 0 || HasHeader)
+        return;
+    const int y = PageY - qRound(FDpiY * 0.125);
+    QPainter &p = Canvas();
+    p.save();
+    p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
+    p.drawLine(0, y, FContentWidth, y);
+    p.restore();
+    if (Tracing)
+        Trace.push_back({TQVKPrintMark::mkSeparator, PageIndex(), {}, 0, QRect(0, y, FContentWidth, 1), 0, {}});
+}
+
+void TQVKPrinter::DrawBoxEdges(const QRect &R, unsigned Edges)
+{
+    QPainter &p = Canvas();
+    p.save();
+    // One screen pixel wide at the page's resolution.
+    p.setPen(QPen(FBorderColor, qMax(1, qRound(double(FDpiY) / ScreenPixelsPerInch))));
+    const int l = R.left(), t = R.top(), r = R.left() + R.width(), b = R.top() + R.height();
+    if (Edges & TQVKPrintMark::beTop)
+        p.drawLine(l, t, r + 1, t);
+    if (Edges & TQVKPrintMark::beLeft)
+        p.drawLine(l, t, l, b + 1);
+    if (Edges & TQVKPrintMark::beBottom)
+        p.drawLine(l, b, r + 1, b);
+    if (Edges & TQVKPrintMark::beRight)
+        p.drawLine(r, t, r, b + 1);
+    p.restore();
+    if (Tracing)
+        Trace.push_back({TQVKPrintMark::mkBox, PageIndex(), {}, 0, R, Edges, {}});
+}
+
+void TQVKPrinter::DrawFrameBox(IRVReport *F, int Width, int PageNo)
+{
+    unsigned edges = TQVKPrintMark::beLeft | TQVKPrintMark::beRight;
+    int end = FContentHeight;
+    if (F->Finished()) {
+        end = FY + F->LastPageHeight();
+        edges |= TQVKPrintMark::beBottom;
+    }
+    if (PageNo == 1)
+        edges |= TQVKPrintMark::beTop;
+    DrawBoxEdges(QRect(FX, FY, Width, end - FY), edges);
+}
+
+void TQVKPrinter::DrawReport(IRVReport *R, const QString &Name, int X, int Y, int PageNo)
+{
+    R->DrawPageAt(X, Y, PageNo, Canvas(), false, FContentHeight - Y);
+    if (Tracing)
+        Trace.push_back({TQVKPrintMark::mkReport, PageIndex(), Name, PageNo,
+                         QRect(X, Y, 0, qMin(R->LastPageHeight(), FContentHeight - Y)), 0, {}});
+}
+
+void TQVKPrinter::FitCheck(const TQVKPrintBlock &B)
+{
+    // Only a page that already holds something is left for a problem that
+    // does not fit in its rest: the first problem of a job never follows an
+    // empty page.
+    if (!BatchMode || PageY <= 0)
+        return;
+    const int H = FContentHeight, gap = Gap();
+    int y = PageY;
+    bool fits = true;
+    std::vector<IRVReport *> used;
+    auto single = [&](IRVReport *R) {
+        if (!fits || !R)
+            return;
+        used.push_back(R);
+        R->FormatNextPage(H - y);
+        fits = ReportFits(R, H - y);
+        y += R->LastPageHeight() + gap;
+    };
+    auto side = [&](std::initializer_list<IRVReport *> Rs) {
+        int tallest = 0;
+        for (IRVReport *r : Rs) {
+            if (!fits || !r)
+                continue;
+            used.push_back(r);
+            r->FormatNextPage(H - y);
+            fits = fits && ReportFits(r, H - y);
+            tallest = qMax(tallest, r->LastPageHeight());
+        }
+        y += tallest + gap;
+    };
+    const auto &f = B.Frames;
+    auto frame = [&](size_t i) { return i < f.size() ? f[i] : nullptr; };
+    const bool split = B.LayoutType == qvkLayoutSplitTop || B.LayoutType == qvkLayoutSplitLeft
+                       || B.LayoutType == qvkLayoutSplitRight || B.LayoutType == qvkLayoutSplitBottom;
+    if (!split)
+        single(B.QuestionHeader);
+    switch (B.LayoutType) {
+    case qvkLayoutFull: single(frame(0)); break;
+    case qvkLayoutTopBottom: single(frame(0)); single(frame(1)); break;
+    case qvkLayoutLeftRight: side({frame(0), frame(1)}); break;
+    case qvkLayoutSplitTop: side({frame(0), frame(1)}); single(frame(2)); break;
+    case qvkLayoutSplitLeft:
+    case qvkLayoutSplitRight: {
+        // The column with the lower frame stacks two pieces.
+        IRVReport *upper = frame(B.LayoutType == qvkLayoutSplitLeft ? 0 : 1);
+        IRVReport *other = frame(B.LayoutType == qvkLayoutSplitLeft ? 1 : 0);
+        const int top = y;
+        side({upper});
+        single(frame(2));
+        const int stacked = y;
+        y = top;
+        side({other});
+        y = qMax(y, stacked);
+        break;
+    }
+    case qvkLayoutSplitBottom: single(frame(0)); side({frame(1), frame(2)}); break;
+    }
+    if (AnswerTableUsed || PopupContentUsed)
+        single(B.Extras);
+    for (IRVReport *r : used)
+        r->Reset();
+    if (!fits)
+        StartNewPage();
+}
+
+void TQVKPrinter::BeginProblem(const TQVKPrintBlock &B)
+{
+    DrawProblemSeparator(B.QuestionHeader != nullptr);
+    FBlockPage = 0;
+    FY = PageY;
+    FX = Indent();
+    if (B.QuestionHeader) {
+        B.QuestionHeader->FormatNextPage(FContentHeight - FY);
+        DrawReport(B.QuestionHeader, QStringLiteral("header"), 0, FY, 1);
+        FY += B.QuestionHeader->LastPageHeight() + Gap();
+    }
+    if (!QuestionLabel.isEmpty())
+        DrawQuestionLabel(FY, QuestionLabel, false);
+}
+
+void TQVKPrinter::Paginate(const TQVKPrintBlock &B, bool Force)
+{
+    FBlock = &B;
+    FBorderColor = B.BorderColor;
+    FBlockPage = 0;
+    if (FPages.empty())
+        StartNewPage();
+    if (B.Frames.empty()) {
+        // The extras alone (a problem that cannot be printed): they move to
+        // a new page when they do not fit in the rest of this one.
+        if (B.Extras && PageY > 0) {
+            B.Extras->FormatNextPage(FContentHeight - PageY);
+            const bool fits = ReportFits(B.Extras, FContentHeight - PageY);
+            B.Extras->Reset();
+            if (!fits)
+                StartNewPage();
+        }
+        BeginProblem(B);
+        DrawExtras(B, FY, true);
+        FBlock = nullptr;
+        return;
+    }
+    FitCheck(B);
+    BeginProblem(B);
+    const size_t n = B.Frames.size();
+    switch (B.LayoutType) {
+    case qvkLayoutFull: LayoutFull(B); break;
+    case qvkLayoutTopBottom: n >= 2 ? LayoutTopBottom(B) : LayoutFull(B); break;
+    case qvkLayoutLeftRight: LayoutLeftRight(B); break;
+    case qvkLayoutSplitTop: n >= 3 ? LayoutSplitTop(B) : LayoutLeftRight(B); break;
+    case qvkLayoutSplitLeft: n >= 3 ? LayoutSplitColumns(B, 0) : LayoutLeftRight(B); break;
+    case qvkLayoutSplitRight: n >= 3 ? LayoutSplitColumns(B, 1) : LayoutLeftRight(B); break;
+    case qvkLayoutSplitBottom: n >= 3 ? LayoutSplitBottom(B) : LayoutTopBottom(B); break;
+    }
+    Q_UNUSED(Force);
+    FBlock = nullptr;
+}
+
+void TQVKPrinter::LayoutFull(const TQVKPrintBlock &B)
+{
+    IRVReport *f = B.Frames[0];
+    const int H = FContentHeight;
+    FBottom = FY;
+    while (f->FormatNextPage(H - FY)) {
+        if (FBlockPage > 0)
+            StartNewPage();
+        ++FBlockPage;
+        CheckPageLimit(FBlockPage);
+        DrawReport(f, QStringLiteral("frame0"), FX, FY, FBlockPage);
+        DrawFrameBox(f, B.FrameWidths[0], FBlockPage);
+        FBottom = FY + f->LastPageHeight();
+    }
+    FY = FBottom + Gap();
+    DrawExtras(B, FY, false);
+}
+
+void TQVKPrinter::LayoutTopBottom(const TQVKPrintBlock &B)
+{
+    IRVReport *top = B.Frames[0], *bottom = B.Frames[1];
+    const int H = FContentHeight;
+    FBottom = FY;
+    while (top->FormatNextPage(H - FY)) {
+        // The count is checked before it grows: the top frame may take one
+        // page more than any other piece.
+        CheckPageLimit(FBlockPage);
+        if (FBlockPage > 0)
+            StartNewPage();
+        ++FBlockPage;
+        DrawReport(top, QStringLiteral("frame0"), FX, FY, FBlockPage);
+        DrawFrameBox(top, B.FrameWidths[0], FBlockPage);
+    }
+    FY += top->LastPageHeight() + Gap();
+    if (FY >= H) {
+        FY = 0;
+        StartNewPage();
+    }
+    FBlockPage = 0;
+    // An empty lower frame leaves the position below the upper one.
+    FBottom = FY - Gap();
+    while (bottom->FormatNextPage(H - FY)) {
+        ++FBlockPage;
+        CheckPageLimit(FBlockPage);
+        if (FBlockPage > 1)
+            StartNewPage();
+        DrawReport(bottom, QStringLiteral("frame1"), FX, FY, FBlockPage);
+        DrawFrameBox(bottom, B.FrameWidths[1], FBlockPage);
+        FBottom = FY + bottom->LastPageHeight();
+        FY = 0;
+    }
+    FY = FBottom + Gap();
+    DrawExtras(B, FY, false);
+}
+
+void TQVKPrinter::LayoutLeftRight(const TQVKPrintBlock &B)
+{
+    const int H = FContentHeight;
+    bool done = false;
+    while (!done) {
+        if (FBlockPage > 0)
+            StartNewPage();
+        ++FBlockPage;
+        CheckPageLimit(FBlockPage);
+        FBottom = FY;
+        done = true;
+        for (size_t c = 0; c < B.Frames.size() && c < 2; ++c) {
+            IRVReport *f = B.Frames[c];
+            f->FormatNextPage(H - FY);
+            // A frame that ended on an earlier page is neither drawn nor boxed.
+            if (f->PagesCount() < FBlockPage)
+                continue;
+            FX = FrameX(B, int(c));
+            DrawReport(f, QStringLiteral("frame%1").arg(c), FX, FY, FBlockPage);
+            DrawFrameBox(f, B.FrameWidths[c], FBlockPage);
+            FBottom = qMax(FBottom, FY + f->LastPageHeight());
+            if (!ReportFits(f, H - FY))
+                done = false;
+        }
+    }
+    FX = Indent();
+    FY = FBottom + Gap();
+    DrawExtras(B, FY, false);
+}
+
+void TQVKPrinter::LayoutSplitTop(const TQVKPrintBlock &B)
+{
+    const int H = FContentHeight;
+    bool done = false;
+    while (!done) {
+        if (FBlockPage > 0)
+            StartNewPage();
+        ++FBlockPage;
+        CheckPageLimit(FBlockPage);
+        FBottom = FY;
+        done = true;
+        for (int c = 0; c < 2; ++c) {
+            IRVReport *f = B.Frames[size_t(c)];
+            f->FormatNextPage(H - FY);
+            if (f->PagesCount() < FBlockPage)
+                continue;
+            FX = FrameX(B, c);
+            DrawReport(f, QStringLiteral("frame%1").arg(c), FX, FY, FBlockPage);
+            const bool fits = ReportFits(f, H - FY);
+            FBottom = qMax(FBottom, fits ? FY + f->LastPageHeight() : H);
+            done = done && fits;
+        }
+        // Both columns are boxed to the same depth: a frame that has ended
+        // keeps its empty box while the other goes on.
+        const bool both = B.Frames[0]->Finished() && B.Frames[1]->Finished();
+        for (int c = 0; c < 2; ++c) {
+            unsigned edges = TQVKPrintMark::beLeft | TQVKPrintMark::beRight;
+            if (FBlockPage == 1)
+                edges |= TQVKPrintMark::beTop;
+            if (both)
+                edges |= TQVKPrintMark::beBottom;
+            DrawBoxEdges(QRect(FrameX(B, c), FY, B.FrameWidths[size_t(c)], FBottom - FY), edges);
+        }
+    }
+    FBlockPage = 0;
+    FY = FBottom + Gap();
+    FX = Indent();
+    if (FY > H) {
+        FY = 0;
+        StartNewPage();
+    }
+    IRVReport *lower = B.Frames[2];
+    FBottom = FY;
+    while (lower->FormatNextPage(H - FY)) {
+        ++FBlockPage;
+        CheckPageLimit(FBlockPage);
+        if (FBlockPage > 1)
+            StartNewPage();
+        DrawReport(lower, QStringLiteral("frame2"), FX, FY, FBlockPage);
+        DrawFrameBox(lower, B.FrameWidths[2], FBlockPage);
+        FBottom = FY + lower->LastPageHeight();
+        FY = PageY;
+    }
+    FY = FBottom + Gap();
+    DrawExtras(B, FY, false);
+}
+
+void TQVKPrinter::LayoutSplitColumns(const TQVKPrintBlock &B, int LowerColumn)
+{
+    const int H = FContentHeight;
+    const int firstY = FY;
+    size_t current[2] = {0, 1};
+    // The page of each frame drawn last: the lower frame of a column starts
+    // its own count where the upper one ends.
+    bool done = false;
+    while (!done) {
+        if (FBlockPage > 0)
+            StartNewPage();
+        ++FBlockPage;
+        CheckPageLimit(FBlockPage);
+        FBottom = 0;
+        done = true;
+        for (int c = 0; c < 2; ++c) {
+            size_t fi = current[c];
+            IRVReport *f = B.Frames[fi];
+            FY = FBlockPage == 1 ? firstY : 0;
+            if (!f->FormatNextPage(H - FY))
+                continue;
+            FX = FrameX(B, c);
+            DrawReport(f, QStringLiteral("frame%1").arg(fi), FX, FY, f->PagesCount());
+            FBottom = qMax(FBottom, FY + f->LastPageHeight());
+            if (c == LowerColumn && fi != 2 && f->Finished()) {
+                DrawFrameBox(f, B.FrameWidths[fi], f->PagesCount());
+                FY += f->LastPageHeight() + Gap();
+                fi = current[c] = 2;
+                f = B.Frames[2];
+                f->FormatNextPage(H - FY);
+                DrawReport(f, QStringLiteral("frame2"), FX, FY, 1);
+                FBottom = qMax(FBottom, FY + f->LastPageHeight());
+            }
+            if (!f->Finished())
+                done = false;
+            DrawFrameBox(f, B.FrameWidths[fi], f->PagesCount());
+        }
+    }
+    FX = Indent();
+    FY = FBottom + Gap();
+    DrawExtras(B, FY, false);
+}
+
+void TQVKPrinter::LayoutSplitBottom(const TQVKPrintBlock &B)
+{
+    const int H = FContentHeight;
+    IRVReport *top = B.Frames[0];
+    while (top->FormatNextPage(H - FY)) {
+        CheckPageLimit(FBlockPage);
+        if (FBlockPage > 0)
+            StartNewPage();
+        ++FBlockPage;
+        DrawReport(top, QStringLiteral("frame0"), FX, FY, FBlockPage);
+        DrawFrameBox(top, B.FrameWidths[0], FBlockPage);
+    }
+    FBlockPage = 0;
+    FY += top->LastPageHeight() + Gap();
+    FX = Indent();
+    if (FY > H) {
+        FY = 0;
+        StartNewPage();
+    }
+    bool done = false;
+    while (!done) {
+        ++FBlockPage;
+        if (FBlockPage > 1)
+            StartNewPage();
+        CheckPageLimit(FBlockPage);
+        FBottom = FY;
+        int boxEnd = FY;
+        done = true;
+        for (int c = 0; c < 2; ++c) {
+            IRVReport *f = B.Frames[size_t(c + 1)];
+            f->FormatNextPage(H - FY);
+            if (f->PagesCount() < FBlockPage)
+                continue;
+            FX = FrameX(B, c);
+            DrawReport(f, QStringLiteral("frame%1").arg(c + 1), FX, FY, FBlockPage);
+            boxEnd = qMax(boxEnd, f->Finished() ? FY + f->LastPageHeight() : H);
+            FBottom = qMax(FBottom, FY + f->LastPageHeight());
+            done = done && f->Finished();
+        }
+        const bool both = B.Frames[1]->Finished() && B.Frames[2]->Finished();
+        for (int c = 0; c < 2; ++c) {
+            unsigned edges = TQVKPrintMark::beLeft | TQVKPrintMark::beRight;
+            if (FBlockPage == 1)
+                edges |= TQVKPrintMark::beTop;
+            if (both)
+                edges |= TQVKPrintMark::beBottom;
+            DrawBoxEdges(QRect(FrameX(B, c), FY, B.FrameWidths[size_t(c + 1)], boxEnd - FY), edges);
+        }
+        FY = PageY;
+    }
+    FX = Indent();
+    FY = FBottom + Gap();
+    DrawExtras(B, FY, false);
+}
+
+void TQVKPrinter::DrawExtras(const TQVKPrintBlock &B, int Y, bool Force)
+{
+    IRVReport *e = B.Extras;
+    if (!e || !(AnswerTableUsed || PopupContentUsed || Force)) {
+        PageY = Y;
+        return;
+    }
+    const int H = FContentHeight;
+    FY = Y;
+    FX = Indent();
+    if (FY > H) {
+        FY = 0;
+        StartNewPage();
+    }
+    FBlockPage = 0;
+    FBottom = FY;
+    while (e->FormatNextPage(H - FY)) {
+        if (FBlockPage == 0) {
+            // Extras that fit on a page of their own move there whole; at
+            // the top of a page already there is nowhere better to go.
+            if (!ReportFits(e, H - FY) && FY > 0) {
+                StartNewPage();
+                e->UndoLastPage();
+                FY = 0;
+                e->FormatNextPage(H);
+            }
+        } else {
+            StartNewPage();
+        }
+        ++FBlockPage;
+        CheckPageLimit(FBlockPage);
+        DrawReport(e, QStringLiteral("extras"), FX, FY, e->PagesCount());
+        FBottom = FY + e->LastPageHeight();
+        FY = 0;
+    }
+    PageY = FBottom;
+}

@@ -1,0 +1,182 @@
+// The report cuts a document into pages between lines and table rows, at
+// the device's resolution, and always makes progress.
+#include "platform/richtext/RVReport.h"
+#include "platform/richtext/RVTable.h"
+
+#include "support/GuiApp.h"
+#include "support/ImageProbe.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void AddText(TRVItemContainer &Items, const QString &Text)
+{
+    auto item = std::make_unique<TRVItem>(0);
+    item->ItemText = Text;
+    Items.Add(std::move(item));
+}
+
+struct TDoc
+{
+    TRVStyle Style;
+    TRVDocument Doc{&Style};
+    explicit TDoc(int Paragraphs, int Margin = 0)
+    {
+        TestGuiApp();
+        Doc.LeftMargin = Doc.RightMargin = Doc.TopMargin = Doc.BottomMargin = Margin;
+        for (int i = 0; i < Paragraphs; ++i)
+            AddText(Doc.Items, QStringLiteral("Line %1").arg(i + 1));
+    }
+};
+
+// The bottoms of the top-level lines, in layout pixels.
+std::vector<int> LineBottoms(const TRVReportHelper &Report)
+{
+    std::vector<int> out;
+    for (const auto &para : Report.Layout().Root().Paras)
+        for (const TRVLine &line : para->Lines)
+            out.push_back(para->Top + line.Top + line.Height);
+    return out;
+}
+
+TEST(RVReport, PagesBreakBetweenLinesAndAddUpToTheWholeText)
+{
+    TDoc d(40);
+    TRVReportHelper report(d.Doc);
+    report.Init(400, 96);
+    const std::vector<int> bottoms = LineBottoms(report);
+    ASSERT_EQ(bottoms.size(), 40u);
+    const int lineHeight = bottoms[0];
+    const int height = lineHeight * 7 + lineHeight / 2; // seven and a half lines
+    int y = 0, pages = 0;
+    while (report.FormatNextPage(height)) {
+        ++pages;
+        EXPECT_LE(report.LastPageHeight(), height);
+        y += report.LastPageHeight();
+        // Every page ends at a line's bottom.
+        EXPECT_NE(std::find(bottoms.begin(), bottoms.end(), y), bottoms.end()) << y;
+    }
+    EXPECT_EQ(pages, 6); // 40 lines, 7 a page
+    EXPECT_EQ(y, report.TotalHeight());
+    EXPECT_TRUE(report.Finished());
+    EXPECT_EQ(report.PagesCount(), 6);
+}
+
+TEST(RVReport, HeightsAreDevicePixels)
+{
+    TDoc d(10, 4);
+    TRVReportHelper screen(d.Doc), printer(d.Doc);
+    screen.Init(400, 96);
+    printer.Init(1250, 300); // the same width in inches
+    ASSERT_TRUE(screen.FormatNextPage(10000));
+    ASSERT_TRUE(printer.FormatNextPage(10000));
+    EXPECT_NEAR(printer.LastPageHeight(), screen.LastPageHeight() * 300.0 / 96, 1);
+    EXPECT_NEAR(printer.TotalHeight(), screen.TotalHeight() * 300.0 / 96, 1);
+}
+
+TEST(RVReport, APageTakesAtLeastOneLineSoEveryLoopEnds)
+{
+    TDoc d(5);
+    TRVReportHelper report(d.Doc);
+    report.Init(400, 96);
+    int pages = 0;
+    while (report.FormatNextPage(0) && pages < 100) {
+        ++pages;
+        // Taller than asked: the caller sees it did not fit.
+        EXPECT_GT(report.LastPageHeight(), 0);
+    }
+    EXPECT_EQ(pages, 5);
+    EXPECT_TRUE(report.Finished());
+}
+
+TEST(RVReport, UndoAndResetFormatAgain)
+{
+    TDoc d(20);
+    TRVReportHelper report(d.Doc);
+    report.Init(400, 96);
+    const int line = LineBottoms(report)[0];
+    ASSERT_TRUE(report.FormatNextPage(line * 5));
+    ASSERT_TRUE(report.FormatNextPage(line * 5));
+    const int second = report.LastPageHeight();
+    report.UndoLastPage();
+    EXPECT_EQ(report.PagesCount(), 1);
+    ASSERT_TRUE(report.FormatNextPage(line * 5));
+    EXPECT_EQ(report.LastPageHeight(), second);
+    report.Reset();
+    EXPECT_EQ(report.PagesCount(), 0);
+    EXPECT_FALSE(report.Finished());
+    ASSERT_TRUE(report.FormatNextPage(100000));
+    EXPECT_TRUE(report.Finished());
+    EXPECT_EQ(report.LastPageHeight(), report.TotalHeight());
+}
+
+TEST(RVReport, AnEmptyTextWithoutMarginsHasNoPage)
+{
+    TDoc d(0);
+    TRVReportHelper report(d.Doc);
+    report.Init(400, 96);
+    EXPECT_FALSE(report.FormatNextPage(1000));
+    EXPECT_TRUE(report.Finished());
+}
+
+TEST(RVReport, ATableBreaksBetweenItsRows)
+{
+    TDoc d(1);
+    auto table = std::make_unique<TRVTableItemInfo>(12, 1);
+    for (int r = 0; r < 12; ++r)
+        table->Cell(r, 0)->Items.Item(0).ItemText = QStringLiteral("Row %1").arg(r + 1);
+    d.Doc.Items.Add(std::move(table));
+    TRVReportHelper report(d.Doc);
+    report.Init(400, 96);
+    // The rows' bottoms in layout pixels.
+    std::vector<int> rows;
+    for (const auto &para : report.Layout().Root().Paras)
+        for (const TRVPiece &piece : para->Pieces)
+            if (piece.Kind == TRVPiece::pkTable) {
+                const TRVLine &line = para->Lines.front();
+                const int top = para->Top + line.Top + line.Baseline - piece.Ascent;
+                for (const TRVCellLayout &cell : para->Tables[size_t(piece.Table)]->Cells)
+                    rows.push_back(top + cell.Rect.bottom() + 1);
+            }
+    ASSERT_EQ(rows.size(), 12u);
+    // A page that ends in the middle of row 6 ends after row 5 instead.
+    const int cut = (rows[4] + rows[5]) / 2;
+    ASSERT_TRUE(report.FormatNextPage(cut));
+    EXPECT_EQ(report.LastPageHeight(), rows[4]);
+    ASSERT_TRUE(report.FormatNextPage(100000));
+    EXPECT_TRUE(report.Finished());
+}
+
+TEST(RVReport, APageDrawsItsOwnLinesOnly)
+{
+    TDoc d(20);
+    TRVReportHelper report(d.Doc);
+    report.Init(300, 96);
+    const int line = LineBottoms(report)[0];
+    ASSERT_TRUE(report.FormatNextPage(line * 10));
+    ASSERT_TRUE(report.FormatNextPage(line * 10));
+    QImage image(400, 600, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        report.DrawPageAt(50, 100, 2, p, false, 1000);
+    }
+    const QRect ink = imageprobe::InkBounds(image, image.rect());
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_GE(ink.top(), 100);
+    EXPECT_LE(ink.bottom(), 100 + report.LastPageHeight());
+    EXPECT_GE(ink.left(), 50);
+    // Drawn with less height than the page: cut there.
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        report.DrawPageAt(50, 100, 2, p, false, line * 3);
+    }
+    EXPECT_LE(imageprobe::InkBounds(image, image.rect()).bottom(), 100 + line * 3);
+}
+
+} // namespace
