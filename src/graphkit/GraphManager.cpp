@@ -354,16 +354,19 @@ void TGraphManager::DoObjectMoved()
 
 void TGraphManager::CursorMoved(TKVGraphBlob *, double &X, double &Y, TKVGraphBlobState State)
 {
-    // The cursor text follows the cursor whatever happens to the click.
+    // The cursor text follows the cursor whatever happens to the click. The
+    // blob reports a move before it takes the new place, so the text shows
+    // the reported position, which is where the cursor goes.
     struct Refresh
     {
         TGraphManager *M;
+        double &X, &Y;
         ~Refresh()
         {
             if (M->m_cursor && M->m_cursor->Visible())
-                M->SetCursorPoint(M->m_cursor->LocationX(), M->m_cursor->LocationY());
+                M->SetCursorPoint(X, Y);
         }
-    } refresh{this};
+    } refresh{this, X, Y};
     if (State != bsMouseDown || !m_tool)
         return;
     TAbstractGraphTool *tool = m_tool.get();

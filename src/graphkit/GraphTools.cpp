@@ -486,12 +486,17 @@ void TSelectionTool::Move(double DX, double DY)
         }
         if (!m_handles)
             return;
+        // A handle that stayed, or one that moved by another amount than the
+        // rest (held by the axis range), holds the axis.
         bool blocked = false;
+        double offset = 0;
         for (int i = 0; i < n; ++i) {
             TKVGraphBlob *h = group->GetMember(i);
             const double now = axis == 0 ? h->LocationX() : h->LocationY();
             const double was = axis == 0 ? saved[std::size_t(i)].X : saved[std::size_t(i)].Y;
-            blocked = blocked || PlotSameValue(now, was);
+            if (i == 0)
+                offset = now - was;
+            blocked = blocked || PlotSameValue(now, was) || !PlotSameValue(now - was, offset, 1e-9);
         }
         if (blocked) {
             for (int i = 0; i < n; ++i) {
