@@ -596,7 +596,11 @@ void TSelectionTool::LabelMoved(TKVGraphBlob *, double &X, double &Y, TKVGraphBl
         }
         label->SetPositionSet(true);
     }
-    Manager->Graph()->GraphChanged();
+    // Carried along by a drag step, the label's frame (in the handles'
+    // layer) shows where it goes; the picture is rebuilt once, at the drop,
+    // as for the object itself.
+    if (State != bsMoved)
+        Manager->Graph()->GraphChanged();
 }
 
 void TSelectionTool::HandleFocusChanged(QObject *Sender)
