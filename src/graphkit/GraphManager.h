@@ -188,7 +188,8 @@ public:
 private:
     bool IsUserDrawn(TKVGraphPart *Part, IEditableGraphObject **Obj) const;
 
-    TKVCustomGraph *m_graph;
+    // The graph may go first (its parts are freed with it).
+    QPointer<TKVCustomGraph> m_graph;
     TAbstractGraphFactory *m_factory;
     std::unique_ptr<TAbstractGraphTool> m_tool;
     // The tool switched away from while one of its own handlers may still be

@@ -164,6 +164,40 @@ TEST(GraphManager, ClicksMakeALineAndSelectIt)
     EXPECT_EQ(d.Selection()->PointHandleCount(), 2);
 }
 
+TEST(GraphManager, EveryToolMakesItsKindWithItsPrompts)
+{
+    Drawing d;
+    const struct
+    {
+        int Tool;
+        std::vector<TKVGraphPt> Points;
+        int Kind;
+        int FirstPrompt;
+        TColor Colour;
+    } rows[] = {
+        {3, {{0, 0}, {2, 0}}, 1, 105, 0x00E0703C},          {4, {{0, 0}, {1, 1}}, 2, 103, 0x00E0703C},
+        {5, {{0, 0}, {1, 1}}, 3, 103, 0x00E0703C},          {6, {{1, 2}}, 4, 107, 0x00E0703C},
+        {7, {{0, 0}, {2, 0}, {1, 2}}, 5, 109, 0x00E0703C},  {8, {{0, 0}, {2, 3}}, 6, 112, 0x0070E03C},
+        {9, {{0, 0}, {1, 2}, {2, 0}}, 7, 114, 0x00E0703C},  {10, {{0, 0}, {1, 2}, {2, 1}, {3, 3}}, 8, 117, 0x00E0703C},
+        {11, {{0, 0}, {2, 2}}, 9, 101, 0x000000FF},         {12, {{0, 0}, {2, 2}}, 10, 101, 0x000000FF},
+        {13, {{-3, -3}}, 11, 121, 0x00E0703C},              {14, {{5, -5}}, 12, 122, 0x00A6FFFF},
+    };
+    for (const auto &r : rows) {
+        d.M->SelectTool(r.Tool);
+        EXPECT_EQ(d.M->GetPrompt(), d.M->Factory()->GetPrompt(r.FirstPrompt)) << r.Tool;
+        for (const TKVGraphPt &p : r.Points)
+            d.Press(p.X, p.Y);
+        IEditableGraphObject *o = d.M->GetSelectedObject();
+        ASSERT_TRUE(o) << r.Tool;
+        EXPECT_EQ(o->GetKind(), r.Kind) << r.Tool;
+        EXPECT_EQ(o->GetPointCount(), int(r.Points.size())) << r.Tool;
+        EXPECT_EQ(o->GetColor(), r.Colour) << r.Tool;
+        EXPECT_EQ(ComponentTag(o->GetComponent()), -1) << r.Tool;
+    }
+    // The text is being edited in place only when the window can edit.
+    EXPECT_FALSE(d.M->Editing);
+}
+
 TEST(GraphManager, PressesThroughThePointerFollowTheSnappedCursor)
 {
     Drawing d;
