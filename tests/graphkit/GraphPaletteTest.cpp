@@ -301,6 +301,30 @@ TEST(GraphPalette, DockingTwiceKeepsTheHeight)
     EXPECT_EQ(w.W.height(), 321 + 72);
 }
 
+TEST(GraphPalette, HelpAndEscapeAndAResize)
+{
+    GraphWindow w;
+    int helps = 0;
+    w.G->OnHelpClick = [&helps](TQVKXYGraphControl *) { ++helps; };
+    clickButton(w.P()->btnHelp);
+    EXPECT_EQ(helps, 1);
+    // Help from the keyboard, then Escape on the graph does nothing to it.
+    w.TabTo(w.P()->btnHelp);
+    sendKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_EQ(helps, 2);
+    w.TabTo(&w.W);
+    sendKey(Qt::Key_Escape);
+    EXPECT_EQ(w.M->ToolIndex(), 0);
+    // A wider window keeps the palette where it was docked, and the plot
+    // clear of it.
+    w.W.resize(401, w.W.height());
+    QApplication::processEvents();
+    w.G->PaintBuffer();
+    EXPECT_EQ(w.G->Width(), 401);
+    EXPECT_LE(w.G->PlotRect.Bottom, 321);
+    EXPECT_EQ(topLeft(w.P()).y(), 321);
+}
+
 TEST(GraphPalette, EnterKeyGoesToTheOwner)
 {
     GraphWindow w;
