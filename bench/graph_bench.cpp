@@ -9,7 +9,16 @@
 // - FullRebuildExpr: the rebuild with the three functions evaluated by the
 //   expression language instead of compiled code;
 // - the parts of a rebuild measured alone (plots only, region pass only,
-//   labels only) to show where the time goes.
+//   labels only) to show where the time goes;
+// - drawing on an XY graph control with ten drawn objects (two curves, a
+//   polygon, a fill region, a labelled line and five more) on grid and
+//   axes: DrawingDragStep, one drag step of a selected object (all its
+//   handles moved, the handle group and its outline repainted, the layers
+//   composed); DrawingCursorMove, one pointer move with the line tool (the
+//   cursor layer with its rubber band, composed); DrawingRebuild, the whole
+//   picture rebuilt after the drop, with the rebuild lacking the drawn
+//   objects and lacking the fill region beside it to show where the time
+//   goes.
 
 #include "expr/QVKExpression.h"
 #include "expr/QVKValue.h"
@@ -17,6 +26,7 @@
 #include "graphkit/KVGraphBlob.h"
 #include "graphkit/KVGraphFunction.h"
 #include "graphkit/KVGraphParts.h"
+#include "graphkit/QVKXYGraphControl.h"
 
 #include <QGuiApplication>
 
@@ -232,6 +242,124 @@ void BM_FunctionSampling(benchmark::State &State)
     State.SetComplexityN(span);
 }
 BENCHMARK(BM_FunctionSampling)->RangeMultiplier(2)->Range(80, 1280)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+
+// The drawing surface: ten objects drawn through the manager as a student
+// would, the last one (a labelled line) left selected.
+struct DrawingOptions
+{
+    bool Objects = true;
+    bool Region = true;
+};
+
+std::unique_ptr<TQVKXYGraphControl> makeDrawing(const DrawingOptions &O = {})
+{
+    auto g = std::make_unique<TQVKXYGraphControl>();
+    g->Resize(320, 320);
+    g->SetShowGrid(true);
+    g->SetPlotColor(clWhite);
+    g->AxisX()->SetRange(-10, 10);
+    g->AxisY()->SetRange(-10, 10);
+    g->AxisX()->SetTickSpacing(1);
+    g->AxisY()->SetTickSpacing(1);
+    g->PaintBuffer();
+    TGraphManager *m = g->Manager();
+    m->ApplySnap();
+    m->LabelKinds = 1 << 0;
+    m->SetLabelList({QStringLiteral("Supply")});
+    auto draw = [&](int Tool, std::initializer_list<TKVGraphPt> Points) {
+        m->SelectTool(Tool);
+        for (TKVGraphPt p : Points)
+            m->CursorMoved(m->Cursor(), p.X, p.Y, bsMouseDown);
+    };
+    if (O.Objects) {
+        draw(9, {{-9, -6}, {-6, 2}, {-3, -4}});
+        draw(10, {{1, -9}, {3, -5}, {5, -8}, {8, -2}});
+        // The last click, next to the first point, closes the polygon.
+        draw(15, {{-8, 4}, {-4, 4}, {-4, 8}, {-8.1, 4.1}});
+        draw(3, {{4, 4}, {6, 4}});
+        draw(4, {{0, -2}, {1, 0}});
+        draw(6, {{-2, 6}});
+        draw(11, {{6, -1}, {9, 1}});
+        draw(8, {{2, 6}, {3, 8}});
+        if (O.Region)
+            draw(14, {{-5, -8}});
+        draw(2, {{-2, -2}, {2, 1}});
+    }
+    g->PaintBuffer();
+    return g;
+}
+
+void BM_DrawingDragStep(benchmark::State &State)
+{
+    auto g = makeDrawing();
+    TGraphManager *m = g->Manager();
+    // Ten objects and the line's label, which counts as a drawn part.
+    if (m->GetObjectCount() != 11 || !m->GetSelectedObject()) {
+        State.SkipWithError("the drawing is not as meant");
+        return;
+    }
+    m->PlotMouseDown(0, -0.5);
+    int k = 0;
+    for (auto _ : State) {
+        // Whole units, so that every step moves the object (the handles snap
+        // to the grid).
+        m->PlotMouseMove((k++ % 2) ? 1 : -1, -0.5);
+        const Bitmap32 shown = g->ComposedImage();
+        benchmark::DoNotOptimize(shown.bits());
+    }
+    if (!m->Dragged)
+        State.SkipWithError("the object was not dragged");
+    m->GraphMouseUp();
+}
+BENCHMARK(BM_DrawingDragStep)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawingCursorMove(benchmark::State &State)
+{
+    auto g = makeDrawing();
+    TGraphManager *m = g->Manager();
+    m->SelectTool(2);
+    double x0 = -3, y0 = 3;
+    m->CursorMoved(m->Cursor(), x0, y0, bsMouseDown);
+    g->PaintBuffer();
+    int k = 0;
+    for (auto _ : State) {
+        const int x = g->AxisX()->ValueToPixel(-5 + (k++ % 10));
+        g->MouseMove(Qt::NoButton, Qt::NoModifier, x, g->AxisY()->ValueToPixel(2));
+        const Bitmap32 shown = g->ComposedImage();
+        benchmark::DoNotOptimize(shown.bits());
+    }
+    if (g->Stale)
+        State.SkipWithError("a cursor move rebuilt the picture");
+}
+BENCHMARK(BM_DrawingCursorMove)->Unit(benchmark::kMicrosecond);
+
+void drawingRebuild(benchmark::State &State, const DrawingOptions &O)
+{
+    auto g = makeDrawing(O);
+    for (auto _ : State) {
+        g->Stale = true;
+        g->PaintBuffer();
+        benchmark::DoNotOptimize(g->Buffer().bits());
+    }
+}
+
+void BM_DrawingRebuild(benchmark::State &State)
+{
+    drawingRebuild(State, {});
+}
+BENCHMARK(BM_DrawingRebuild)->Unit(benchmark::kMillisecond);
+
+void BM_DrawingRebuildNoObjects(benchmark::State &State)
+{
+    drawingRebuild(State, {.Objects = false});
+}
+BENCHMARK(BM_DrawingRebuildNoObjects)->Unit(benchmark::kMillisecond);
+
+void BM_DrawingRebuildNoRegion(benchmark::State &State)
+{
+    drawingRebuild(State, {.Region = false});
+}
+BENCHMARK(BM_DrawingRebuildNoRegion)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

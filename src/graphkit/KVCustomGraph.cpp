@@ -282,8 +282,12 @@ void TKVCustomGraph::MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers S
         UpdateHint(X, Y);
 }
 
-void TKVCustomGraph::MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+void TKVCustomGraph::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)
 {
+    // The event first: a drawing manager ends its drag before the blob's
+    // release is reported.
+    if (OnMouseUp)
+        OnMouseUp(this, Button, Shift, X, Y);
     // Any button's release ends a drag.
     if (TKVGraphBlob *blob = DraggedBlob)
         blob->MoveTo(blob->LocationX(), blob->LocationY(), bsMouseUp);
@@ -296,8 +300,16 @@ void TKVCustomGraph::MouseLeave()
         m_host->HideHint();
 }
 
-void TKVCustomGraph::KeyDown(int Key, Qt::KeyboardModifiers)
+void TKVCustomGraph::KeyDown(int Key, Qt::KeyboardModifiers Shift)
 {
+    KeyConsumed = false;
+    if (OnKeyDown) {
+        OnKeyDown(this, Key, Shift);
+        if (Key == 0) {
+            KeyConsumed = true;
+            return;
+        }
+    }
     TKVGraphBlob *blob = FocusedBlob;
     if (!blob || !blob->Visible() || !blob->CanMove)
         return;
@@ -308,6 +320,21 @@ void TKVCustomGraph::KeyDown(int Key, Qt::KeyboardModifiers)
     case Qt::Key_Down: blob->MoveByKey(0, -1); break;
     default: break;
     }
+}
+
+void TKVCustomGraph::KeyPress(QChar &Key)
+{
+    KeyConsumed = false;
+    if (OnKeyPress)
+        OnKeyPress(this, Key);
+    if (Key.isNull())
+        KeyConsumed = true;
+}
+
+void TKVCustomGraph::RequestResize(int Width, int Height)
+{
+    if (!m_host || m_destroying || !m_host->GraphResize(Width, Height))
+        Resize(Width, Height);
 }
 
 void TKVCustomGraph::PickPlot(int X, int Y)

@@ -76,6 +76,13 @@ using TKVPlotRightClickEvent =
     std::function<void(TKVCustomGraph *Sender, int PixelX, int PixelY, double X, double Y)>;
 using TKVPlotMouseMoveEvent =
     std::function<void(TKVCustomGraph *Sender, Qt::KeyboardModifiers Shift, double X, double Y)>;
+// A button released anywhere on the control, in pixels.
+using TKVMouseUpEvent =
+    std::function<void(TKVCustomGraph *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>;
+// A key pressed (Qt key code) or a character typed; a handler sets the key
+// to 0 (the character to a null QChar) to consume it.
+using TKVKeyDownEvent = std::function<void(TKVCustomGraph *Sender, int &Key, Qt::KeyboardModifiers Shift)>;
+using TKVKeyPressEvent = std::function<void(TKVCustomGraph *Sender, QChar &Key)>;
 using TKVGraphLabelHoverEvent =
     std::function<void(TKVCustomGraph *Sender, TKVGraphLabel *ALabel, bool &UpdateGraph)>;
 
@@ -85,6 +92,8 @@ using TKVRasterFontFactory = std::function<std::unique_ptr<RasterFont>(const TKV
 // A one-line edit box the window places over the graph for editing a text
 // in place. Freeing it removes the box; its handlers are not called after
 // that, nor while it is being freed.
+class IKVGraphPalette;
+
 class IKVInPlaceEdit
 {
 public:
@@ -126,6 +135,14 @@ public:
     // Formula the items are laid out as formulas (an item that does not
     // parse shows "!ERROR-" and its text).
     virtual int PopupMenu(const QStringList &, bool, QPoint) { return -1; }
+    // The model asks for a new size of the control (a palette docked below
+    // the plot, a chart sizing itself). The host resizes its window, which
+    // resizes the graph, and answers true; false (the default, and no host)
+    // lets the graph resize itself.
+    virtual bool GraphResize(int, int) { return false; }
+    // A drawing palette made as a child of the control, hidden; owned by the
+    // window. Null when the host shows no windows.
+    virtual IKVGraphPalette *CreateGraphPalette() { return nullptr; }
 };
 
 class TKVCustomGraph : public QObject
@@ -223,6 +240,12 @@ public:
     TKVPlotClickEvent OnPlotClick;
     TKVPlotRightClickEvent OnPlotRightClick;
     TKVPlotMouseMoveEvent OnPlotMouseMove;
+    TKVMouseUpEvent OnMouseUp;
+    TKVKeyDownEvent OnKeyDown;
+    TKVKeyPressEvent OnKeyPress;
+    // Set by KeyDown and KeyPress when a handler consumed the key, so that
+    // the window does not pass it on.
+    bool KeyConsumed = false;
     TKVGraphLabelHoverEvent OnLabelEnter;
     TKVGraphLabelHoverEvent OnLabelLeave;
 
@@ -264,7 +287,13 @@ public:
     virtual void MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y);
     virtual void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     virtual void MouseLeave();
+    // OnKeyDown first (it may consume the key), then the arrow keys move the
+    // focused blob.
     virtual void KeyDown(int Key, Qt::KeyboardModifiers Shift);
+    // A typed character after its key went down unconsumed: OnKeyPress.
+    virtual void KeyPress(QChar &Key);
+    // Asks the host for a new size (see IKVGraphHost::GraphResize).
+    void RequestResize(int Width, int Height);
 
     // --- Interaction.
     // The blob under a pixel: the first visible blob hit in list order (the

@@ -1,5 +1,7 @@
 #include "graphkit/KVGraphWidget.h"
 
+#include "graphkit/GraphPalette.h"
+
 #include "equation/EqDocument.h"
 #include "platform/paint/QtPaint.h"
 
@@ -141,8 +143,35 @@ void TKVGraphWidget::leaveEvent(QEvent *Event)
 void TKVGraphWidget::keyPressEvent(QKeyEvent *Event)
 {
     m_graph->KeyDown(Event->key(), Event->modifiers());
-    // The key is not consumed: the window's parent sees it too.
+    if (m_graph->KeyConsumed) {
+        Event->accept();
+        return;
+    }
+    const QString text = Event->text();
+    if (text.size() == 1) {
+        QChar c = text.at(0);
+        m_graph->KeyPress(c);
+        if (m_graph->KeyConsumed) {
+            Event->accept();
+            return;
+        }
+    }
+    // A key nobody consumed goes on to the window's parent.
     QWidget::keyPressEvent(Event);
+}
+
+bool TKVGraphWidget::GraphResize(int Width, int Height)
+{
+    resize(Width, Height);
+    m_graph->Resize(Width, Height);
+    return true;
+}
+
+IKVGraphPalette *TKVGraphWidget::CreateGraphPalette()
+{
+    auto *palette = new TfrmGraphPalette(this);
+    palette->hide();
+    return palette;
 }
 
 // ------------------------------------------------------------ hint window

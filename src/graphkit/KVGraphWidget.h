@@ -61,6 +61,10 @@ public:
     // A QMenu run modally; formula items are shown as pictures of their
     // layout in the menu's font.
     int PopupMenu(const QStringList &Items, bool Formula, QPoint At) override;
+    // Resizes the window (and with it the graph) at once, shown or not.
+    bool GraphResize(int Width, int Height) override;
+    // A drawing palette child of this window, hidden.
+    IKVGraphPalette *CreateGraphPalette() override;
     // The menu while PopupMenu runs (for scripted tests), else null.
     QMenu *ActivePopupMenu() const { return m_popupMenu; }
 
