@@ -101,8 +101,10 @@ QByteArray TPictureElement::SavePng() const
 void TPictureElement::ReadFromXML(TXmlNode Element)
 {
     ReadPlacement(*this, Element, QStringLiteral("10"), false);
+    // No child, or only the blanks of a pretty-printed empty element: no
+    // picture.
     const TXmlNode first = Element.FirstChild();
-    if (!first) {
+    if (!first || first.Value().trimmed().isEmpty()) {
         Bitmap = Bitmap32();
         return;
     }
