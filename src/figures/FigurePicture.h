@@ -14,8 +14,7 @@
 // Reading refuses a picture larger than MaxPictureSize pixels on either
 // side before its pixels are allocated, and raises on text that is not a
 // PNG; an element without any child node, or with blank text only, holds
-// an empty bitmap, which
-// draws nothing and is written without text.
+// an empty bitmap, which draws nothing and is written without text.
 
 #include "figures/FigureElement.h"
 #include "platform/paint/Bitmap32.h"
