@@ -137,7 +137,9 @@ void TTextElement::Paint(TShapePainter &Painter, const TViewPort &ViewPort, TFig
         size = QPoint(doc->GetWidth(), doc->GetHeight());
     else if (picture)
         size = QPoint(picture->width(), picture->height());
-    else {
+    else if (!text.isEmpty()) {
+        // (An empty text would still measure the antialiased text's
+        // partial pixel; it has nothing to draw.)
         Painter.SetFont(Font);
         Painter.TextExtent(text, size);
     }
