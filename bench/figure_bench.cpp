@@ -8,9 +8,13 @@
 // - Placement: only the evaluation of every element's placement
 //   expressions, as often as a paint asks for them, to show their share;
 // - PaintKind/k: the 200 shapes of one kind alone.
+// - UpdateWithTexts: the 1,000 shapes with 100 plain labels and 20 formula
+//   texts over them, the same goal; Texts: the 120 texts alone, to show
+//   their share (formulas are laid out afresh at every paint).
 
 #include "figures/FigureControl.h"
 #include "figures/FigureShapes.h"
+#include "figures/FigureText.h"
 #include "figures/QVKFigure.h"
 
 #include <QApplication>
@@ -93,6 +97,22 @@ std::unique_ptr<TQVKFigure> MakeFigure(int OnlyKind = -1)
     return fig;
 }
 
+void AddTexts(TQVKFigure &Fig)
+{
+    for (int i = 0; i < 120; ++i) {
+        auto *t = Fig.AddElement(std::make_unique<TTextElement>(&Fig));
+        if (i < 100) {
+            t->SetText(QStringLiteral("Label %1").arg(i));
+        } else {
+            t->SetFormula(true);
+            t->SetText(QStringLiteral("@DIV{%1;p - v} + x@SUP{2}").arg(i * 100));
+        }
+        t->SetPositionX(10 + (i * 71) % 540);
+        t->SetPositionY(15 + (i * 43) % 370);
+        t->ForeColor = TColor((i * 40503u) & 0x7F7F7F);
+    }
+}
+
 void UpdateControl(benchmark::State &State)
 {
     auto fig = MakeFigure();
@@ -129,6 +149,31 @@ void PaintKind(benchmark::State &State)
         fig->UpdateControl(nullptr, &control, baseline);
 }
 BENCHMARK(PaintKind)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+void UpdateWithTexts(benchmark::State &State)
+{
+    auto fig = MakeFigure();
+    AddTexts(*fig);
+    TFigureControl control;
+    int baseline = 0;
+    for (auto _ : State)
+        fig->UpdateControl(nullptr, &control, baseline);
+    State.counters["elements"] = double(fig->Children.size());
+}
+BENCHMARK(UpdateWithTexts)->Unit(benchmark::kMillisecond);
+
+void Texts(benchmark::State &State)
+{
+    auto fig = std::make_unique<TQVKFigure>(nullptr);
+    fig->Width = 600;
+    fig->Height = 400;
+    AddTexts(*fig);
+    TFigureControl control;
+    int baseline = 0;
+    for (auto _ : State)
+        fig->UpdateControl(nullptr, &control, baseline);
+}
+BENCHMARK(Texts)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

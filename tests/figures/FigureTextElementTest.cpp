@@ -6,6 +6,7 @@
 // exact.
 
 #include "figures/FigureControl.h"
+#include "figures/FigurePicture.h"
 #include "figures/FigureStyles.h"
 #include "figures/FigureText.h"
 #include "figures/QVKFigure.h"
@@ -404,6 +405,89 @@ TEST(FigureTextElement, ThroughTheFigureControl)
         for (int x = 10; x < 10 + lw; ++x)
             green = green || shown.pixel(x, y) == 0xFF008000u;
     EXPECT_TRUE(green);
+}
+
+TEST(FigureTextElement, LabelsFormulaPictureAndATurnedGroup)
+{
+    // A picture of our own, a plain label, a formula, and three labels in
+    // a group turned by 30 degrees about (60, 40): the labels follow the
+    // turn with their corners and stay horizontal.
+    TQVKFigure fig(nullptr);
+    fig.Width = 240;
+    fig.Height = 140;
+    auto *pic = fig.AddElement(std::make_unique<TPictureElement>(&fig));
+    pic->Bitmap = Bitmap32(8, 8);
+    pic->Bitmap.clear(0xFFFF8C00u);
+    for (int i = 0; i < 8; ++i)
+        pic->Bitmap.setPixel(i, i, 0xFF008080u);
+    pic->SetScaleX(QStringLiteral("32"));
+    pic->SetScaleY(QStringLiteral("32"));
+    pic->SetPositionX(200);
+    pic->SetPositionY(100);
+    auto *label = fig.AddElement(std::make_unique<TTextElement>(&fig));
+    label->SetText(QStringLiteral("Plain label"));
+    label->SetPositionX(120);
+    label->SetPositionY(110);
+    label->ForeColor = 0x0000C0; // dark red
+    auto *formula = fig.AddElement(std::make_unique<TTextElement>(&fig));
+    formula->SetText(QStringLiteral("@DIV{F;p - v}"));
+    formula->SetFormula(true);
+    formula->SetPositionX(120);
+    formula->SetPositionY(50);
+    auto *group = fig.AddElement(std::make_unique<TPartElement>(nullptr, &fig));
+    group->SetInsertionX(20);
+    group->SetInsertionY(20);
+    group->SetRotation(QStringLiteral("30"));
+    std::vector<TTextElement *> turned;
+    for (int i = 0; i < 3; ++i) {
+        auto *t = group->AddElement(std::make_unique<TTextElement>(group));
+        t->SetText(QStringLiteral("Label %1").arg(i + 1));
+        t->SetPositionX(20 + 30 * i);
+        t->SetPositionY(20);
+        t->ForeColor = 0x800000; // navy
+        turned.push_back(t);
+    }
+    TFigureControl control;
+    int baseline = 0;
+    fig.UpdateControl(nullptr, &control, baseline);
+    Bitmap32 shown;
+    control.Compose(shown);
+    writeEnlargedPng(shown, "figures", "labels-formula-picture");
+
+    // The picture fills window columns 200..231 and rows 8..39, its one-pixel
+    // diagonal blended with the orange by the linear filter.
+    EXPECT_COLOR_NEAR(shown.pixel(228, 12), 0xFFFF8C00u, 8);
+    EXPECT_COLOR_NEAR(shown.pixel(214, 22), 0xFF008080u, 64);
+    // The labels of the turned group sit on a line rising at 30 degrees,
+    // each upright: the lower-left corners step by (26, 15).
+    for (int i = 0; i < 3; ++i) {
+        TFigureMatrix m;
+        turned[std::size_t(i)]->GetParentMatrix(m);
+        turned[std::size_t(i)]->ApplyLocalMatrix(m);
+        TDoublePt o, r;
+        MatrixTransformPoint(m, o, 0, 0);
+        MatrixTransformPoint(m, r, 1, 0);
+        EXPECT_NEAR(o.X, 20 + 30 * i * 0.866, 0.1) << i;
+        EXPECT_NEAR(o.Y, 20 + 30 * i * 0.5, 0.1) << i;
+        EXPECT_NEAR(r.Y, o.Y, 1e-9) << i;
+    }
+    // Each label has ink in its box and none straight under it.
+    for (TTextElement *t : {label, formula, turned[0], turned[1], turned[2]}) {
+        TFigureMatrix m;
+        t->GetParentMatrix(m);
+        t->ApplyLocalMatrix(m);
+        TDoublePt o;
+        MatrixTransformPoint(m, o, 0, 0);
+        const int x = int(std::lround(o.X)), bottom = 140 - int(std::lround(o.Y));
+        int ink = 0, below = 0;
+        for (int y = bottom - int(t->MeasuredHeight); y < bottom; ++y)
+            for (int dx = 0; dx < int(t->MeasuredWidth); ++dx)
+                ink += shown.pixel(x + dx, y) != White;
+        for (int dx = 0; dx < int(t->MeasuredWidth); ++dx)
+            below += shown.pixel(x + dx, bottom + 2) != White;
+        EXPECT_GT(ink, 15) << t->GetText().toStdString();
+        EXPECT_EQ(below, 0) << t->GetText().toStdString();
+    }
 }
 
 } // namespace
