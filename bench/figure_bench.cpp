@@ -9,8 +9,9 @@
 //   expressions, as often as a paint asks for them, to show their share;
 // - PaintKind/k: the 200 shapes of one kind alone.
 // - UpdateWithTexts: the 1,000 shapes with 100 plain labels and 20 formula
-//   texts over them, the same goal; Texts: the 120 texts alone, to show
-//   their share (formulas are laid out afresh at every paint).
+//   texts over them, the same goal; Texts/-1: the 120 texts alone, to show
+//   their share (formulas are laid out afresh at every paint); Texts/0 and
+//   Texts/1: the plain labels and the formulas apart.
 
 #include "figures/FigureControl.h"
 #include "figures/FigureShapes.h"
@@ -97,9 +98,12 @@ std::unique_ptr<TQVKFigure> MakeFigure(int OnlyKind = -1)
     return fig;
 }
 
-void AddTexts(TQVKFigure &Fig)
+// Kinds: -1 both, 0 the plain labels only, 1 the formulas only.
+void AddTexts(TQVKFigure &Fig, int Kinds = -1)
 {
     for (int i = 0; i < 120; ++i) {
+        if ((Kinds == 0 && i >= 100) || (Kinds == 1 && i < 100))
+            continue;
         auto *t = Fig.AddElement(std::make_unique<TTextElement>(&Fig));
         if (i < 100) {
             t->SetText(QStringLiteral("Label %1").arg(i));
@@ -167,13 +171,13 @@ void Texts(benchmark::State &State)
     auto fig = std::make_unique<TQVKFigure>(nullptr);
     fig->Width = 600;
     fig->Height = 400;
-    AddTexts(*fig);
+    AddTexts(*fig, int(State.range(0)));
     TFigureControl control;
     int baseline = 0;
     for (auto _ : State)
         fig->UpdateControl(nullptr, &control, baseline);
 }
-BENCHMARK(Texts)->Unit(benchmark::kMillisecond);
+BENCHMARK(Texts)->DenseRange(-1, 1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
