@@ -154,7 +154,13 @@ void TTextElement::Paint(TShapePainter &Painter, const TViewPort &ViewPort, TFig
     if (size.x() <= 0 || size.y() <= 0 || MeasuredWidth <= 0 || MeasuredHeight <= 0)
         return;
     const QPoint a = WindowPoint(ViewPort, P, 0, 0);
-    const int top = int(std::floor(a.y() - MeasuredHeight));
+    const double topEdge = std::floor(a.y() - MeasuredHeight);
+    // A box that misses the bitmap draws nothing; one that reaches it has
+    // corners well inside int.
+    const double right = double(a.x()) + size.x(), bottom = topEdge + size.y();
+    if (right <= 0 || bottom <= 0 || a.x() >= Painter.GetWidth() || topEdge >= Painter.GetHeight())
+        return;
+    const int top = int(topEdge);
     auto *gr32 = dynamic_cast<TGR32ShapePainter *>(&Painter);
     Bitmap32 *bitmap = gr32 ? gr32->Buffer() : nullptr;
     if (doc || picture) {

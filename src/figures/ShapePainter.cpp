@@ -181,7 +181,10 @@ void TGR32ShapePainter::ClearTo(TColor C)
 
 void TGR32ShapePainter::TextOut(int X, int Y, const QString &Text)
 {
-    if (!m_Buffer || !Font)
+    // Text starting beyond any bitmap is not seen; its rectangle's edges
+    // would not fit an int.
+    constexpr int far = 1 << 28;
+    if (!m_Buffer || !Font || X < -far || X > far || Y < -far || Y > far)
         return;
     QRect r(X, Y, 0, 0);
     DrawAntialiasedText(*m_Buffer, *Font, Text, AntialiasText ? 2 : 0, ForeColor32, r, DT_LEFT | DT_TOP | DT_NOPREFIX);
