@@ -151,6 +151,7 @@ void TQVKFigure::ImportTextLines(const QStringList &Lines, bool)
             throw Exception(QStringLiteral("Unexpected element in Figure TDL <%1>").arg(keyword));
         TAbstractElement *element = made.get();
         InsertElement(std::move(made));
+        element->Problem = Problem;
         try {
             element->ImportText(line);
             element->AssignDefaultName();
@@ -160,6 +161,18 @@ void TQVKFigure::ImportTextLines(const QStringList &Lines, bool)
             RemoveElement(element);
             throw;
         }
+    }
+}
+
+void TQVKFigure::SetProblem(TQVKProblem *AProblem)
+{
+    TPartElement::SetProblem(AProblem);
+    std::vector<TAbstractElement *> pending(Children.begin(), Children.end());
+    while (!pending.empty()) {
+        TAbstractElement *e = pending.back();
+        pending.pop_back();
+        e->Problem = AProblem;
+        pending.insert(pending.end(), e->Children.begin(), e->Children.end());
     }
 }
 

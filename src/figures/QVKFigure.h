@@ -46,6 +46,9 @@ public:
     void ImportTextLines(const QStringList &Lines, bool Flag = false) override;
     // Frees every element.
     void Clear() override;
+    // The figure's elements read their texts' values through the problem,
+    // so they take it with the figure.
+    void SetProblem(TQVKProblem *AProblem) override;
     QObject *CreateControl(QObject *View, const QString &Params, const QString &PropertyName) override;
     // Paints the figure into a TFigureControl; other controls are ignored.
     // An evaluation error stops the painting and passes on.

@@ -176,8 +176,21 @@ TEST_F(FigureTextProblem, FormulaShowsTheProblemsValues)
     EXPECT_EQ(named, Shown(QStringLiteral("literal")));
     EXPECT_NE(named, Shown(QStringLiteral("other")));
     // Plain texts are expanded too.
-    EXPECT_EQ(Shown(QStringLiteral("plain")), Shown(QStringLiteral("plainliteral")));
+    const QImage plainLiteral = Shown(QStringLiteral("plainliteral"));
+    EXPECT_EQ(Shown(QStringLiteral("plain")), plainLiteral);
     EXPECT_EQ(Math.Count(), 0u);
+
+    // The figure hands its problem to its texts, and takes it away.
+    TQVKNamedObject *plain = Problem.FindObject(QStringLiteral("plain"));
+    plain->SetProblem(nullptr);
+    EXPECT_NE(Shown(QStringLiteral("plain")), plainLiteral);
+    plain->SetProblem(&Problem);
+    EXPECT_EQ(Shown(QStringLiteral("plain")), plainLiteral);
+    // Texts of the text format read the problem as well (y 37 is window
+    // row 29, world y 20).
+    plain->Clear();
+    plain->ImportText(QStringLiteral("TEXT, 10, 37, \"~x+1\""));
+    EXPECT_EQ(Shown(QStringLiteral("plain")), plainLiteral);
 }
 
 TEST_F(FigureTextProblem, MathImageIsAskedForAtEveryPaintAndDrawnAtItsSize)
