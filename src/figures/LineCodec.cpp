@@ -59,7 +59,8 @@ QString EncodeLine(int Mode, QByteArrayView Buffer, int Size)
 {
     CheckMode(Mode);
     if (Size < 0 || Size > Buffer.size())
-        throw ERangeError(QStringLiteral("Line codec size %1 outside the buffer of %2 bytes").arg(Size).arg(Buffer.size()));
+        throw ERangeError(
+            QStringLiteral("Line codec size %1 outside the buffer of %2 bytes").arg(Size).arg(Buffer.size()));
     int count = Size;
     if (Mode == 0)
         count = (Size + 2) / 3 * 3;
@@ -134,7 +135,8 @@ QByteArray DecodeLine(int Mode, const QString &Line)
 void StreamToLines(const QByteArray &Stream, QStringList &Lines)
 {
     for (qsizetype at = 0; at < Stream.size(); at += CodecLineBytes) {
-        const QByteArrayView chunk = QByteArrayView(Stream).sliced(at, std::min<qsizetype>(CodecLineBytes, Stream.size() - at));
+        const QByteArrayView chunk =
+            QByteArrayView(Stream).sliced(at, std::min<qsizetype>(CodecLineBytes, Stream.size() - at));
         Lines.append(EncodeLine(1, chunk, int(chunk.size())));
     }
 }

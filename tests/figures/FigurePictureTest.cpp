@@ -74,7 +74,8 @@ TEST(FigurePicture, ReadAndWrittenBackToTheSameLines)
     ASSERT_GE(lines.size(), 2);
     TQVKFigure fig(nullptr);
     TPictureElement *p = LoadPicture(
-        fig, PictureXml(QStringLiteral("originx=\"10\" originy=\"20\" shiftx=\"1+1\" width=\"40\" height=\"30\""), lines));
+        fig,
+        PictureXml(QStringLiteral("originx=\"10\" originy=\"20\" shiftx=\"1+1\" width=\"40\" height=\"30\""), lines));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->GetKindName(), QStringLiteral("Picture"));
     ASSERT_EQ(p->Bitmap.width(), 2);
@@ -86,9 +87,9 @@ TEST(FigurePicture, ReadAndWrittenBackToTheSameLines)
     EXPECT_EQ(p->Bitmap.pixel(1, 1), 0x80FFFF00u);
 
     const QString written = Written(p);
-    EXPECT_TRUE(written.contains(QStringLiteral(
-        "<picture name=\"Logo\" shiftx=\"1+1\" shifty=\"0\" originx=\"10\" originy=\"20\" insertx=\"0\" "
-        "inserty=\"0\" width=\"40\" height=\"30\">")))
+    EXPECT_TRUE(written.contains(
+        QStringLiteral("<picture name=\"Logo\" shiftx=\"1+1\" shifty=\"0\" originx=\"10\" originy=\"20\" insertx=\"0\" "
+                       "inserty=\"0\" width=\"40\" height=\"30\">")))
         << written.toStdString();
     // Every line ends in CR LF; the lines are the ones read.
     TXmlDocument doc;
@@ -188,8 +189,9 @@ TEST(FigurePicture, NearestPixelUnlessTheFigureAntialiases)
     pair.setPixel(1, 0, Blue);
     for (bool aa : {false, true}) {
         TQVKFigure fig(nullptr);
-        ASSERT_TRUE(LoadPicture(fig, PictureXml(QStringLiteral("originx=\"0\" originy=\"40\" width=\"40\" height=\"20\""),
-                                                PngLines(pair))));
+        ASSERT_TRUE(
+            LoadPicture(fig, PictureXml(QStringLiteral("originx=\"0\" originy=\"40\" width=\"40\" height=\"20\""),
+                                        PngLines(pair))));
         fig.AntialiasShapes = aa;
         const Bitmap32 shown = Shown(fig);
         const int row = 50;
@@ -215,9 +217,8 @@ TEST(FigurePicture, NearestPixelUnlessTheFigureAntialiases)
 TEST(FigurePicture, HitTestCoversItsBox)
 {
     TQVKFigure fig(nullptr);
-    TPictureElement *p =
-        LoadPicture(fig, PictureXml(QStringLiteral("originx=\"30\" originy=\"30\" width=\"40\" height=\"20\""),
-                                    PngLines(Quad())));
+    TPictureElement *p = LoadPicture(
+        fig, PictureXml(QStringLiteral("originx=\"30\" originy=\"30\" width=\"40\" height=\"20\""), PngLines(Quad())));
     TViewPort vp;
     fig.SetupViewPort(vp);
     struct Case
@@ -277,8 +278,8 @@ QByteArray PngHeader(quint32 Width, quint32 Height)
         for (int shift : {24, 16, 8, 0})
             ihdr += char((v >> shift) & 0xFF);
     ihdr += QByteArray("\x08\x06\x00\x00\x00", 5); // 8-bit RGBA
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) + PngChunk("IDAT", QByteArray("junk")) +
-           PngChunk("IEND", QByteArray());
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) + PngChunk("IDAT", QByteArray("junk"))
+           + PngChunk("IEND", QByteArray());
 }
 
 TEST(FigurePicture, BadPicturesFailTheFigure)

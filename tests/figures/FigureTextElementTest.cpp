@@ -69,9 +69,9 @@ struct Painted
 
 TTextElement *LoadText(TQVKFigure &Fig, const QString &Attributes)
 {
-    Fig.LoadFromStream((QStringLiteral("<figure width=\"200\" height=\"100\"><text ") + Attributes +
-                        QStringLiteral("/></figure>"))
-                           .toUtf8());
+    Fig.LoadFromStream(
+        (QStringLiteral("<figure width=\"200\" height=\"100\"><text ") + Attributes + QStringLiteral("/></figure>"))
+            .toUtf8());
     return Fig.Children.empty() ? nullptr : dynamic_cast<TTextElement *>(Fig.Children.at(0));
 }
 
@@ -180,8 +180,7 @@ TEST(FigureTextElement, TextFormatLines)
     // and the element is freed; the lines before stay.
     for (const char *line : {"TEXT, 0, 0, x", "TEXT, 0, 0", "TEXT, 0, 0, \"", "TEXT, zero, 0, \"a\""}) {
         TQVKFigure fig(nullptr);
-        EXPECT_THROW(fig.ImportText(QStringLiteral("TEXT, 1, 1, \"ok\"\n") + QLatin1String(line)), Exception)
-            << line;
+        EXPECT_THROW(fig.ImportText(QStringLiteral("TEXT, 1, 1, \"ok\"\n") + QLatin1String(line)), Exception) << line;
         EXPECT_EQ(fig.Children.size(), 1u) << line;
     }
     TQVKFigure fig(nullptr);
@@ -224,8 +223,8 @@ TEST(FigureTextElement, KeepsItsPixelSizeAndStaysUpright)
         // turns with it, the box stays horizontal.
         {"group turned by 30", "1", "30", false, 50 + 10 * std::sqrt(3.0) / 2, 45, 41, 0, 0, 13, 0},
         // Only a rotation set to exactly "0" lets the box turn too.
-        {"turning with the figure", "1", "30", true, 50 + 10 * std::sqrt(3.0) / 2, 45, 41 * std::sqrt(3.0) / 2,
-         20.5, -6.5, 13 * std::sqrt(3.0) / 2, 30},
+        {"turning with the figure", "1", "30", true, 50 + 10 * std::sqrt(3.0) / 2, 45, 41 * std::sqrt(3.0) / 2, 20.5,
+         -6.5, 13 * std::sqrt(3.0) / 2, 30},
     };
     for (const Case &c : cases) {
         TQVKFigure fig(nullptr);
@@ -395,9 +394,9 @@ TEST(FigureTextElement, ThroughTheFigureControl)
     const int lw = int(label->MeasuredWidth), lh = int(label->MeasuredHeight);
     EXPECT_GT(lw, 30);
     EXPECT_GT(inkIn(QRect(10, 30 - lh, lw, lh)), 20);
-    EXPECT_GT(inkIn(QRect(100, 30 - int(formula->MeasuredHeight), int(formula->MeasuredWidth),
-                          int(formula->MeasuredHeight))),
-              10);
+    EXPECT_GT(
+        inkIn(QRect(100, 30 - int(formula->MeasuredHeight), int(formula->MeasuredWidth), int(formula->MeasuredHeight))),
+        10);
     EXPECT_EQ(inkIn(QRect(0, 32, 160, 28)), 0);
     // The label's ink is green.
     bool green = false;

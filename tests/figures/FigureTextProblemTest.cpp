@@ -87,8 +87,7 @@ public:
               else
                   Out.set_content("<html/>", "text/html");
           })
-    {
-    }
+    {}
     void SetGif(const std::string &Gif)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -164,12 +163,12 @@ protected:
 
 TEST_F(FigureTextProblem, FormulaShowsTheProblemsValues)
 {
-    Load(QStringLiteral("<var name=\"x\" type=\"int\"><constraint><incl><expr>7</expr></incl></constraint></var>") +
-         Figure(QStringLiteral("named"), QStringLiteral("formula=\"1\" value=\"~x+1\"")) +
-         Figure(QStringLiteral("literal"), QStringLiteral("formula=\"1\" value=\"7+1\"")) +
-         Figure(QStringLiteral("other"), QStringLiteral("formula=\"1\" value=\"9+1\"")) +
-         Figure(QStringLiteral("plain"), QStringLiteral("value=\"~x+1\"")) +
-         Figure(QStringLiteral("plainliteral"), QStringLiteral("value=\"7+1\"")));
+    Load(QStringLiteral("<var name=\"x\" type=\"int\"><constraint><incl><expr>7</expr></incl></constraint></var>")
+         + Figure(QStringLiteral("named"), QStringLiteral("formula=\"1\" value=\"~x+1\""))
+         + Figure(QStringLiteral("literal"), QStringLiteral("formula=\"1\" value=\"7+1\""))
+         + Figure(QStringLiteral("other"), QStringLiteral("formula=\"1\" value=\"9+1\""))
+         + Figure(QStringLiteral("plain"), QStringLiteral("value=\"~x+1\""))
+         + Figure(QStringLiteral("plainliteral"), QStringLiteral("value=\"7+1\"")));
     const QImage named = Shown(QStringLiteral("named"));
     ASSERT_FALSE(named.isNull());
     EXPECT_FALSE(InkBox(named).isEmpty());
@@ -196,8 +195,8 @@ TEST_F(FigureTextProblem, FormulaShowsTheProblemsValues)
 TEST_F(FigureTextProblem, MathImageIsAskedForAtEveryPaintAndDrawnAtItsSize)
 {
     Math.SetGif(SolidGif(20, 10, 0xFF, 0, 0));
-    Load(QStringLiteral("<var name=\"x\" type=\"int\"><constraint><incl><expr>5</expr></incl></constraint></var>") +
-         Figure(QStringLiteral("f"), QStringLiteral("mathimage=\"1\" formula=\"1\" value=\"~x^2\" meval=\"1\"")));
+    Load(QStringLiteral("<var name=\"x\" type=\"int\"><constraint><incl><expr>5</expr></incl></constraint></var>")
+         + Figure(QStringLiteral("f"), QStringLiteral("mathimage=\"1\" formula=\"1\" value=\"~x^2\" meval=\"1\"")));
     const QImage shown = Shown(QStringLiteral("f"));
     ASSERT_EQ(Math.Count(), 1u);
     // The value in parentheses, the evaluate option sent.
@@ -221,9 +220,9 @@ TEST_F(FigureTextProblem, MathImageIsAskedForAtEveryPaintAndDrawnAtItsSize)
 TEST_F(FigureTextProblem, NoPictureDrawsErrorText)
 {
     Math.SetGif(std::string());
-    Load(Figure(QStringLiteral("f"), QStringLiteral("mathimage=\"1\" value=\"x^2\"")) +
-         Figure(QStringLiteral("same"), QStringLiteral("value=\"!Error\"")) +
-         Figure(QStringLiteral("upper"), QStringLiteral("value=\"!ERROR\"")));
+    Load(Figure(QStringLiteral("f"), QStringLiteral("mathimage=\"1\" value=\"x^2\""))
+         + Figure(QStringLiteral("same"), QStringLiteral("value=\"!Error\""))
+         + Figure(QStringLiteral("upper"), QStringLiteral("value=\"!ERROR\"")));
     const QImage shown = Shown(QStringLiteral("f"));
     EXPECT_EQ(Math.Count(), 1u);
     EXPECT_FALSE(InkBox(shown).isEmpty());
@@ -242,6 +241,7 @@ TEST_F(FigureTextProblem, FigureWithABadPictureIsDroppedWithAWarning)
     EXPECT_EQ(Problem.FindObject(QStringLiteral("bad")), nullptr);
     EXPECT_NE(Problem.FindObject(QStringLiteral("good")), nullptr);
     ASSERT_TRUE(Problem.LoadMessages);
-    EXPECT_TRUE(Problem.LoadMessages->join(QLatin1Char('\n')).contains(QLatin1String("[Warning] Figure picture is not a PNG")))
+    EXPECT_TRUE(
+        Problem.LoadMessages->join(QLatin1Char('\n')).contains(QLatin1String("[Warning] Figure picture is not a PNG")))
         << Problem.LoadMessages->join(QLatin1Char('\n')).toStdString();
 }

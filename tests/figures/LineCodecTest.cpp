@@ -35,8 +35,7 @@ TEST(LineCodec, EncodesAndDecodesLinesInEveryMode)
         {0, Bytes("Cat"), "#0V%T"},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(EncodeLine(c.Mode, c.Data, int(c.Data.size())), QLatin1String(c.Line))
-            << c.Mode << " " << c.Line;
+        EXPECT_EQ(EncodeLine(c.Mode, c.Data, int(c.Data.size())), QLatin1String(c.Line)) << c.Mode << " " << c.Line;
         EXPECT_EQ(DecodeLine(c.Mode, QLatin1String(c.Line)), c.Data) << c.Mode << " " << c.Line;
     }
 }
@@ -126,8 +125,8 @@ TEST(LineCodec, RandomBytesRoundTrip)
         EXPECT_EQ(lines.size(), (size + 44) / 45) << size;
         for (const QString &line : lines)
             for (QChar c : line)
-                ASSERT_TRUE(c.isLetterOrNumber() || c == QLatin1Char('+') || c == QLatin1Char('/') ||
-                            c == QLatin1Char('='))
+                ASSERT_TRUE(c.isLetterOrNumber() || c == QLatin1Char('+') || c == QLatin1Char('/')
+                            || c == QLatin1Char('='))
                     << size;
         QByteArray back;
         LinesToStream(lines, back);
@@ -150,8 +149,8 @@ TEST(LineCodec, BadInputRaises)
         EXPECT_THROW(DecodeLine(mode, QStringLiteral("YWJj")), ERangeError) << mode;
     }
     // Characters outside 32..126, wherever they stand before the data end.
-    for (const QString &line : {QStringLiteral("YW\tJj"), QStringLiteral("\rYWJj"), QStringLiteral("YW\u00e9J"),
-                                QStringLiteral("YW\x7fJ")})
+    for (const QString &line :
+         {QStringLiteral("YW\tJj"), QStringLiteral("\rYWJj"), QStringLiteral("YW\u00e9J"), QStringLiteral("YW\x7fJ")})
         EXPECT_THROW(DecodeLine(1, line), ERangeError) << line.toStdString();
     EXPECT_THROW(DecodeLine(0, QStringLiteral("#86\n)C")), ERangeError);
     // Lines beyond 255 characters overflow, both ways; 189 bytes (252
@@ -181,7 +180,7 @@ TEST(LineCodec, FindNthCharFromBothEnds)
         const char *Text;
         int N, Position;
     } cases[] = {
-        {"==ab=c==", 1, 3},  {"==ab=c==", 0, 3},  {"==ab=c==", 2, 4}, {"==ab=c==", 3, 6},
+        {"==ab=c==", 1, 3},  {"==ab=c==", 0, 3},  {"==ab=c==", 2, 4},  {"==ab=c==", 3, 6},
         {"==ab=c==", 4, 0},  {"==ab=c==", -1, 6}, {"==ab=c==", -2, 4}, {"==ab=c==", -3, 3},
         {"==ab=c==", -4, 0}, {"====", 1, 0},      {"====", -1, 0},     {"", 0, 0},
         {"abc", -1, 3},      {"abc", 3, 3},       {"abc", INT_MIN, 0}, {"abc", INT_MAX, 0},
