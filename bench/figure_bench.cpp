@@ -8,9 +8,14 @@
 // - Placement: only the evaluation of every element's placement
 //   expressions, as often as a paint asks for them, to show their share;
 // - PaintKind/k: the 200 shapes of one kind alone.
+// - UpdateWithTexts: the 1,000 shapes with 100 plain labels and 20 formula
+//   texts over them, the same goal; Texts/-1: the 120 texts alone, to show
+//   their share (formulas are laid out afresh at every paint); Texts/0 and
+//   Texts/1: the plain labels and the formulas apart.
 
 #include "figures/FigureControl.h"
 #include "figures/FigureShapes.h"
+#include "figures/FigureText.h"
 #include "figures/QVKFigure.h"
 
 #include <QApplication>
@@ -93,6 +98,25 @@ std::unique_ptr<TQVKFigure> MakeFigure(int OnlyKind = -1)
     return fig;
 }
 
+// Kinds: -1 both, 0 the plain labels only, 1 the formulas only.
+void AddTexts(TQVKFigure &Fig, int Kinds = -1)
+{
+    for (int i = 0; i < 120; ++i) {
+        if ((Kinds == 0 && i >= 100) || (Kinds == 1 && i < 100))
+            continue;
+        auto *t = Fig.AddElement(std::make_unique<TTextElement>(&Fig));
+        if (i < 100) {
+            t->SetText(QStringLiteral("Label %1").arg(i));
+        } else {
+            t->SetFormula(true);
+            t->SetText(QStringLiteral("@DIV{%1;p - v} + x@SUP{2}").arg(i * 100));
+        }
+        t->SetPositionX(10 + (i * 71) % 540);
+        t->SetPositionY(15 + (i * 43) % 370);
+        t->ForeColor = TColor((i * 40503u) & 0x7F7F7F);
+    }
+}
+
 void UpdateControl(benchmark::State &State)
 {
     auto fig = MakeFigure();
@@ -129,6 +153,31 @@ void PaintKind(benchmark::State &State)
         fig->UpdateControl(nullptr, &control, baseline);
 }
 BENCHMARK(PaintKind)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+void UpdateWithTexts(benchmark::State &State)
+{
+    auto fig = MakeFigure();
+    AddTexts(*fig);
+    TFigureControl control;
+    int baseline = 0;
+    for (auto _ : State)
+        fig->UpdateControl(nullptr, &control, baseline);
+    State.counters["elements"] = double(fig->Children.size());
+}
+BENCHMARK(UpdateWithTexts)->Unit(benchmark::kMillisecond);
+
+void Texts(benchmark::State &State)
+{
+    auto fig = std::make_unique<TQVKFigure>(nullptr);
+    fig->Width = 600;
+    fig->Height = 400;
+    AddTexts(*fig, int(State.range(0)));
+    TFigureControl control;
+    int baseline = 0;
+    for (auto _ : State)
+        fig->UpdateControl(nullptr, &control, baseline);
+}
+BENCHMARK(Texts)->DenseRange(-1, 1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -43,7 +43,8 @@ int Pixel(double V)
 
 int ClampInt(long long V) { return int(std::clamp<long long>(V, INT_MIN / 2, INT_MAX / 2)); }
 
-// The common placement attributes; Rotation only where the kind reads it.
+} // namespace
+
 void ReadPlacement(TAbstractElement &E, TXmlNode Element, const QString &ScaleDefault, bool ReadAngle)
 {
     E.SetTranslationX(ParseFigureStr(Element.Attribute(QStringLiteral("shiftx")), QStringLiteral("0")));
@@ -73,6 +74,8 @@ TXmlNode WriteStart(TAbstractElement &E, TXmlNode Parent, const char *Tag)
     n.SetAttribute(QStringLiteral("inserty"), FigureNumberText(E.GetInsertionY()));
     return n;
 }
+
+namespace {
 
 TLineStyle ReadStyle(TXmlNode Element)
 {
@@ -113,14 +116,14 @@ void UnitSquare(TAbstractElement &E, TFigureMatrix &P, TDoublePtList &Corners)
     }
 }
 
+} // namespace
+
 bool UnitSquareHit(TAbstractElement &E, TFigureMatrix &P, double X, double Y)
 {
     TDoublePtList corners;
     UnitSquare(E, P, corners);
     return PointInPolygon(corners, X, Y);
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 

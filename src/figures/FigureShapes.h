@@ -22,6 +22,15 @@
 
 constexpr int MaxWindowPoints = 16001;
 
+// Shared by the element kinds' readers and writers: the placement
+// attributes ("shiftx" to "inserty", "angle" when ReadAngle, "width" and
+// "height" unless ScaleDefault is null, and "color"); the new element Tag
+// under Parent with "name" and the placement attributes; the hit test of
+// the unit square under local . P.
+void ReadPlacement(TAbstractElement &E, TXmlNode Element, const QString &ScaleDefault, bool ReadAngle);
+TXmlNode WriteStart(TAbstractElement &E, TXmlNode Parent, const char *Tag);
+bool UnitSquareHit(TAbstractElement &E, TFigureMatrix &P, double X, double Y);
+
 class TLineElement : public TAbstractElement
 {
 public:

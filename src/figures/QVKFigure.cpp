@@ -2,7 +2,9 @@
 
 #include "figures/FigureControl.h"
 #include "figures/FigureObject.h"
+#include "figures/FigurePicture.h"
 #include "figures/FigureShapes.h"
+#include "figures/FigureText.h"
 #include "utils/FigureAttributes.h"
 
 #include <QRegularExpression>
@@ -68,6 +70,10 @@ void TQVKFigure::ReadChildElement(TXmlNode Element)
         made = std::make_unique<TPolylineElement>(this);
     else if (tag == QLatin1String("polygon"))
         made = std::make_unique<TPolygonElement>(this);
+    else if (tag == QLatin1String("picture"))
+        made = std::make_unique<TPictureElement>(this);
+    else if (tag == QLatin1String("text"))
+        made = std::make_unique<TTextElement>(this);
     if (!made)
         return; // "devsettings" and tags of no kind
     TAbstractElement *element = made.get();
@@ -139,10 +145,13 @@ void TQVKFigure::ImportTextLines(const QStringList &Lines, bool)
             made = std::make_unique<TArcElement>(this);
         else if (keyword == QLatin1String("POLY"))
             made = std::make_unique<TPolygonElement>(this);
+        else if (keyword == QLatin1String("TEXT"))
+            made = std::make_unique<TTextElement>(this);
         else
             throw Exception(QStringLiteral("Unexpected element in Figure TDL <%1>").arg(keyword));
         TAbstractElement *element = made.get();
         InsertElement(std::move(made));
+        element->Problem = Problem;
         try {
             element->ImportText(line);
             element->AssignDefaultName();
@@ -152,6 +161,18 @@ void TQVKFigure::ImportTextLines(const QStringList &Lines, bool)
             RemoveElement(element);
             throw;
         }
+    }
+}
+
+void TQVKFigure::SetProblem(TQVKProblem *AProblem)
+{
+    TPartElement::SetProblem(AProblem);
+    std::vector<TAbstractElement *> pending(Children.begin(), Children.end());
+    while (!pending.empty()) {
+        TAbstractElement *e = pending.back();
+        pending.pop_back();
+        e->Problem = AProblem;
+        pending.insert(pending.end(), e->Children.begin(), e->Children.end());
     }
 }
 

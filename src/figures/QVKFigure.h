@@ -1,7 +1,7 @@
 #pragma once
 // The figure: the content object of the problem element "figure", a vector
-// drawing of lines, rectangles, arcs, ellipses, polygons and polylines that
-// the rich text of a step shows. The figure is the root group of its
+// drawing of lines, rectangles, arcs, ellipses, polygons and polylines,
+// with pictures and texts, that the rich text of a step shows. The figure is the root group of its
 // element tree (figures/FigureElement.h); it reads and writes the elements
 // as XML, imports them from the line-based figure text format, and paints
 // them into its control's bitmap once per UpdateControl; nothing repaints
@@ -46,6 +46,9 @@ public:
     void ImportTextLines(const QStringList &Lines, bool Flag = false) override;
     // Frees every element.
     void Clear() override;
+    // The figure's elements read their texts' values through the problem,
+    // so they take it with the figure.
+    void SetProblem(TQVKProblem *AProblem) override;
     QObject *CreateControl(QObject *View, const QString &Params, const QString &PropertyName) override;
     // Paints the figure into a TFigureControl; other controls are ignored.
     // An evaluation error stops the painting and passes on.

@@ -3,6 +3,8 @@
 #include "graphkit/DoublePtList.h"
 #include "graphkit/GraphUtils.h"
 #include "graphkit/Misc.h"
+#include "platform/paint/QtPaint.h"
+#include "platform/paint/RasterFont.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,6 +89,34 @@ void TViewPort::WindowToWorldSize(QPoint Size, double &W, double &H) const
 TGR32ShapePainter::TGR32ShapePainter() = default;
 TGR32ShapePainter::~TGR32ShapePainter() = default;
 
+void TGR32ShapePainter::SetFontFactory(TRasterFontFactory Factory)
+{
+    for (const auto &made : std::as_const(m_Fonts))
+        if (Font == made.get())
+            Font = nullptr;
+    m_Fonts.clear();
+    m_FontFactory = std::move(Factory);
+}
+
+void TGR32ShapePainter::SetFont(const TKVEqFont &F)
+{
+    const QString key = QStringLiteral("%1|%2|%3%4%5%6|%7")
+                            .arg(F.Name)
+                            .arg(F.Size)
+                            .arg(int(F.Bold))
+                            .arg(int(F.Italic))
+                            .arg(int(F.Underline))
+                            .arg(int(F.StrikeOut))
+                            .arg(F.PixelsPerInch);
+    auto it = m_Fonts.find(key);
+    if (it == m_Fonts.end()) {
+        std::unique_ptr<RasterFont> made =
+            m_FontFactory ? m_FontFactory(F) : std::make_unique<QtRasterFont>(EqQtFont(F));
+        it = m_Fonts.insert(key, std::shared_ptr<RasterFont>(std::move(made)));
+    }
+    Font = it->get();
+}
+
 void TGR32ShapePainter::PaintGrid(Bitmap32 &Target, int StageNum)
 {
     if (StageNum == 0) {
@@ -151,7 +181,10 @@ void TGR32ShapePainter::ClearTo(TColor C)
 
 void TGR32ShapePainter::TextOut(int X, int Y, const QString &Text)
 {
-    if (!m_Buffer || !Font)
+    // Text starting beyond any bitmap is not seen; its rectangle's edges
+    // would not fit an int.
+    constexpr int far = 1 << 28;
+    if (!m_Buffer || !Font || X < -far || X > far || Y < -far || Y > far)
         return;
     QRect r(X, Y, 0, 0);
     DrawAntialiasedText(*m_Buffer, *Font, Text, AntialiasText ? 2 : 0, ForeColor32, r, DT_LEFT | DT_TOP | DT_NOPREFIX);

@@ -12,16 +12,22 @@
 #include "graphkit/KVGraphColor.h"
 #include "graphkit/VectorHelpers.h"
 #include "platform/paint/Bitmap32.h"
+#include "platform/paint/Paint.h"
 
+#include <QHash>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
 
 class RasterFont;
+
+// Makes the raster font that draws a font description.
+using TRasterFontFactory = std::function<std::unique_ptr<RasterFont>(const TKVEqFont &Font)>;
 
 // The outline an element hands to the painter: its colour and, for hit
 // tests of polylines, its width in pixels.
@@ -91,6 +97,8 @@ public:
     virtual void SetBackAlpha(int Alpha) = 0;
     virtual int GetWidth() const = 0;
     virtual int GetHeight() const = 0;
+    // The font of the following TextExtent and TextOut calls.
+    virtual void SetFont(const TKVEqFont &Font) = 0;
     virtual void TextExtent(const QString &Text, QPoint &Size) = 0;
     virtual void Clear() = 0;
     virtual void ClearTo(TColor Color) = 0;
@@ -152,6 +160,13 @@ public:
     // Text of TextOut and TextExtent; null measures nothing and draws
     // nothing (not owned).
     const RasterFont *Font = nullptr;
+    // SetFont points Font at a raster font of this painter's own, made by
+    // FontFactory (Qt's fonts unless a test sets another) once per
+    // description and kept while the painter lives: a figure repainted with
+    // the same labels resolves no font twice. Setting the factory drops the
+    // fonts made so far (and Font, when it was one of them).
+    void SetFont(const TKVEqFont &Font) override;
+    void SetFontFactory(TRasterFontFactory Factory);
 
     // The background grid, off until GridVisible: columns every GridSizeX
     // pixels from the left edge and rows every GridSizeY pixels up from the
@@ -219,6 +234,8 @@ private:
     int m_Thickness = 1;
     QPoint m_Current;
     bool m_GridVisible = false;
+    TRasterFontFactory m_FontFactory;
+    QHash<QString, std::shared_ptr<RasterFont>> m_Fonts;
     TArrayOfFixedPoint m_Fixed; // scratch, reused between shapes
     std::vector<QPointF> m_Real;
 };

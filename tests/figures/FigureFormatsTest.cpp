@@ -144,7 +144,7 @@ TEST(FigureText, ErrorsKeepTheLinesBefore)
         const char *Message;
     } cases[] = {
         {"FOO, 1, 2", "Unexpected element in Figure TDL <FOO>"},
-        {"TEXT, 1, 2, \"a\"", "Unexpected element in Figure TDL <TEXT>"},
+        {"TEXT, 1, 2, x", "Text field <x> of a figure text line is too short"},
         {"LINE, 0, 0, 10, 10, WAVY, 1", "Unexpected line style in Figure TDL <WAVY>"},
         {"ARC, 0, 0, 10, 10, 45", "Unexpected arc angle in Figure TDL <45>"},
         {"LINE, 0, 0, ten, 10, SOLID, 1", "'ten' is not a valid integer value"},

@@ -141,6 +141,28 @@ TEST_F(Examples, DisplayTellsWhetherThePlayCanVary)
     EXPECT_FALSE(Problem.IsAlgorithmic);
 }
 
+// The break-even figure carries its labels, the break-even formula as a
+// formula text that shows each play's numbers, and its logo as PNG lines.
+TEST_F(Examples, TheBreakEvenFigureCarriesLabelsFormulaAndLogo)
+{
+    Problem.LoadFromFile(ExamplesDir().filePath(QStringLiteral("break-even.qvk")));
+    ASSERT_TRUE(!Problem.LoadMessages || Problem.LoadMessages->isEmpty());
+    TQVKNamedObject *figure = Problem.FindObject(QStringLiteral("cvp"));
+    ASSERT_TRUE(figure);
+    const QString xml = QString::fromUtf8(figure->SaveToStream());
+    for (const char *part : {"<text name=\"revenuelabel\"", "value=\"Revenue\"", "value=\"Total cost\"",
+                             "value=\"units = @DIV{~fixed;~price - ~vc}\" color=\"clBlack\" formula=\"1\"",
+                             "<picture name=\"logo\"", "iVBORw0KGgo"})
+        EXPECT_TRUE(xml.contains(QLatin1String(part))) << part;
+    for (int play = 0; play < 20; ++play) {
+        Problem.RegenerateValues();
+        const QString shown =
+            Problem.ExpandVariablesEx(QStringLiteral("units = @DIV{~fixed;~price - ~vc}"), evfSymbolicEq);
+        EXPECT_EQ(shown, QStringLiteral("units = @DIV{%1;%2 - %3}").arg(Text("fixed"), Text("price"), Text("vc")));
+        EXPECT_FALSE(shown.contains(QLatin1Char('~')));
+    }
+}
+
 // The break-even example's figure is a fixed sketch: its placements are
 // bound to no problem, so one that names a variable of the problem fails
 // to evaluate when the figure is painted, and the drawing stops there.

@@ -136,4 +136,18 @@ TEST(RenderedExample, TheBreakEvenFigureShowsItsLinesAndAreas)
     EXPECT_TRUE(Near(page.pixelColor(at(170, 152)), QColor(208, 240, 208), 12));
     EXPECT_TRUE(Near(page.pixelColor(at(170, 100)), Qt::white, 12));
     EXPECT_TRUE(Near(page.pixelColor(at(60, 120)), Qt::white, 12));
+
+    // The labels beside the ends of their lines, in the lines' colours:
+    // each text's box rises from its lower-left corner.
+    auto box = [&](double X, double Y, int W, int H) { return QRect(at(X, Y + H), QSize(W, H)); };
+    EXPECT_GT(ColorPixels(page, box(184, 176, 50, 14), QColor(0, 128, 0), 70), 15);   // "Revenue"
+    EXPECT_GT(ColorPixels(page, box(195, 134, 60, 14), QColor(0, 0, 128), 70), 15);   // "Total cost"
+    EXPECT_EQ(Ink(page, box(184, 160, 50, 14)), 0);                                   // paper under "Revenue"
+    // The break-even formula: a fraction with the play's numbers in the
+    // upper left, clear of the lines.
+    EXPECT_GT(Ink(page, box(38, 146, 110, 34)), 60);
+    // The logo under the x axis's arrow: orange with a teal L.
+    EXPECT_GT(ColorPixels(page, box(232, 4, 22, 22), QColor(255, 140, 0), 40), 150);
+    EXPECT_GT(ColorPixels(page, box(232, 4, 22, 22), QColor(0, 128, 128), 50), 20);
+    EXPECT_EQ(ColorPixels(page, box(180, 4, 40, 22), QColor(255, 140, 0), 40), 0);
 }
