@@ -166,14 +166,20 @@ void TQVKTimelineControl::DrawAxis(QPainter &Painter, const QRect &R, int Col)
     else if (Col == last)
         to = middle;
     const bool labelled = !GetCellText(0, Col).isEmpty();
-    QPen pen(m_font.Color, 1, labelled ? Qt::SolidLine : Qt::DashLine, Qt::FlatCap);
-    Painter.setPen(pen);
-    Painter.setBrush(Qt::NoBrush);
-    if (labelled)
-        Painter.drawLine(middle, y1, middle, y2 - 1);
-    for (int dy = -1; dy <= 1; ++dy)
+    // Filled pixel runs rather than stroked lines, so that the pixels do not
+    // hang on the pen's end-point rules.
+    const QColor ink = m_font.Color;
+    if (labelled) {
+        Painter.fillRect(QRect(middle, y1, 1, std::max(0, y2 - y1)), ink);
         if (to > from)
-            Painter.drawLine(from, ym + dy, to - 1, ym + dy);
+            Painter.fillRect(QRect(from, ym - 1, to - from, 3), ink);
+        return;
+    }
+    // The dash runs on from column to column: 18 pixels on, 6 off, counted
+    // from the control's left edge.
+    for (int x = from; x < to; ++x)
+        if (x % 24 < 18)
+            Painter.fillRect(QRect(x, ym - 1, 1, 3), ink);
 }
 
 void TQVKTimelineControl::PaintTo(QPainter &Painter)
