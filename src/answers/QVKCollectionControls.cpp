@@ -9,13 +9,10 @@
 #include "problem/QVKProblem.h"
 
 #include <QEvent>
+#include <QPainter>
 
 TQVKCollectionControl::TQVKCollectionControl(QWidget *Parent) : QWidget(Parent)
 {
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(255, 255, 255));
-    setPalette(p);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("Collection"));
     resize(1, 1);
@@ -90,6 +87,13 @@ void TQVKCollectionControl::SetShareWidth(int Width)
             m_hosted->resize(Width, m_hosted->height());
     }
     AdjustSize();
+}
+
+void TQVKCollectionControl::paintEvent(QPaintEvent *)
+{
+    // White whatever the style or the enabled state would make a panel.
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(255, 255, 255));
 }
 
 bool TQVKCollectionControl::eventFilter(QObject *Watched, QEvent *Event)

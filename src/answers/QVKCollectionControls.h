@@ -44,6 +44,7 @@ public:
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void paintEvent(QPaintEvent *Event) override;
 
 private:
     TQVKNamedObject *m_hostedObject = nullptr;
