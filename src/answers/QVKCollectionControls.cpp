@@ -120,6 +120,9 @@ void TQVKCollection::UpdateControlItem(QObject *View, TQVKRVControlItemInfo *Ite
         return;
     QString message;
     TQVKNamedObject *chosen = ChooseObject(message);
+    // A width share belongs to the control that asked for it: the object
+    // shown now asks again if it wants one.
+    Item->PercentWidth = 0;
     if (chosen) {
         if (chosen != panel->HostedObject() || !panel->HostedControl())
             panel->Host(chosen, chosen->MakeControl(View, QString(), panel->PropertyName), IsXYGraph(chosen));

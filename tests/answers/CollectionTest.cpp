@@ -229,6 +229,14 @@ TEST_F(Collections, OnlyAnXYGraphStaysEnabledAndAWidthShareAlignsItToTheTop)
     Panel()->show();
     Panel()->HostedControl()->resize(300, 95);
     EXPECT_EQ(Panel()->size(), QSize(300, 95));
+
+    // The share goes with the graph: a formula shown next is sized by itself.
+    C()->Items[0]->Name = QStringLiteral("f1");
+    Refresh();
+    EXPECT_EQ(m_Item->PercentWidth, 0);
+    EXPECT_FALSE(Panel()->AlignTop());
+    EXPECT_FALSE(Panel()->isEnabled());
+    EXPECT_EQ(Panel()->size(), Panel()->HostedControl()->size());
 }
 
 TEST_F(Collections, ValueComesFromTheChosenObject)
