@@ -112,6 +112,11 @@ TEST_F(Collections, EnumerationValuePicksAnItemOutOfRangeTheDefault)
         EXPECT_EQ(m_Item->Control(), Panel()) << "the item holds the panel again";
         EXPECT_EQ(Panel()->size(), Panel()->HostedControl()->size());
         EXPECT_EQ(Panel()->HostedControl()->pos(), QPoint(0, 0));
+        // The text's baseline is the hosted equation's.
+        int descent = -1, own = -2;
+        EXPECT_TRUE(Panel()->GetBaselineDescent(descent));
+        EXPECT_TRUE(dynamic_cast<TQVKEqLabel *>(Panel()->HostedControl())->GetBaselineDescent(own));
+        EXPECT_EQ(descent, own);
     }
 }
 

@@ -176,6 +176,21 @@ TEST_F(Timelines, GridLayoutAxisRowAndColumnWidths)
     EXPECT_EQ(control->width(), width + 4 * 30);
 }
 
+TEST_F(Timelines, TheTextStylesFontIsTheCellsFont)
+{
+    Load(QStringLiteral("<timeline name=\"t\" datarows=\"1\" datacols=\"1\">") + Row("periods", "Year", {"1", "2"}) +
+         QStringLiteral("</timeline>"));
+    auto control = Show();
+    const int before = control->RowHeight(0);
+    QFont big(QStringLiteral("Liberation Serif"));
+    big.setPointSize(control->EqFont().Size * 2);
+    control->setFont(big);
+    EXPECT_EQ(control->EqFont().Size, big.pointSize());
+    EXPECT_EQ(control->EqFont().Name, "Liberation Serif");
+    EXPECT_GT(control->RowHeight(0), before + 5);
+    EXPECT_EQ(control->ColWidth(1), 60) << "period columns keep the base width";
+}
+
 TEST_F(Timelines, TicksUnderLabelledPeriodsAndADashedAxisUnderEmptyOnes)
 {
     Load(QStringLiteral("<timeline name=\"t\" basewidth=\"40\" gap=\"4\" datarows=\"1\" datacols=\"1\">") +
