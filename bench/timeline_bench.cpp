@@ -5,11 +5,12 @@
 //
 // BM_EvaluateTimeline: the texts every refresh evaluates.
 // BM_LayoutTimeline: measuring every cell (the refresh's layout).
-// BM_PaintTimeline: one full paint into an image.
+// BM_PaintTimeline: one full paint into an image (as for print);
+// BM_PaintTimelineView: the page-sized part a window paints.
 // BM_ChooseConditional: one choice of the collection, which every refresh
 // and every read of its value makes.
-// Goal: a refresh of the capped time line (evaluate, lay out, paint) under
-// 100 ms in an optimised build; a choice under 1 ms.
+// Goal, in an optimised build: a refresh of the capped time line (evaluate,
+// lay out, paint what a window shows) under 50 ms; a choice under 1 ms.
 
 #include "answers/AnswerKinds.h"
 #include "answers/QVKCollection.h"
@@ -106,7 +107,8 @@ BENCHMARK(BM_LayoutTimeline)->Unit(benchmark::kMillisecond);
 void BM_PaintTimeline(benchmark::State &state)
 {
     Fixture &f = TheFixture();
-    QImage image(f.Control->size(), QImage::Format_ARGB32);
+    // The format of a window's backing store.
+    QImage image(f.Control->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         QPainter painter(&image);
         f.Control->PaintTo(painter);
@@ -114,6 +116,19 @@ void BM_PaintTimeline(benchmark::State &state)
     state.counters["pixels"] = double(image.width()) * image.height();
 }
 BENCHMARK(BM_PaintTimeline)->Unit(benchmark::kMillisecond);
+
+// What a window shows of it at once: a page-sized area.
+void BM_PaintTimelineView(benchmark::State &state)
+{
+    Fixture &f = TheFixture();
+    const QRect view(0, 0, 900, 600);
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        f.Control->PaintTo(painter, view);
+    }
+}
+BENCHMARK(BM_PaintTimelineView)->Unit(benchmark::kMillisecond);
 
 void BM_ChooseConditional(benchmark::State &state)
 {

@@ -7,6 +7,7 @@
 #include "problem/QVKProblem.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -122,11 +123,11 @@ void TQVKTimelineControl::LayoutCells()
     resize(std::max(1, width), std::max(1, height));
 }
 
-void TQVKTimelineControl::DrawText(QPainter &Painter, const QRect &R, int Col, const QString &Text)
+void TQVKTimelineControl::DrawText(TKVEqCanvas &Canvas, const QRect &R, int Col, const QString &Text)
 {
     if (Text.isEmpty())
         return;
-    TKVEqQtCanvas canvas(&Painter);
+    TKVEqCanvas &canvas = Canvas;
     canvas.Brush.Style = TKVEqBrushStyle::Clear;
     canvas.Pen.Color = m_font.Color;
     bool isEquation = true;
@@ -182,26 +183,38 @@ void TQVKTimelineControl::DrawAxis(QPainter &Painter, const QRect &R, int Col)
             Painter.fillRect(QRect(x, ym - 1, 1, 3), ink);
 }
 
-void TQVKTimelineControl::PaintTo(QPainter &Painter)
+void TQVKTimelineControl::PaintTo(QPainter &Painter, const QRect &Area)
 {
+    const QRect area = Area.isNull() ? rect() : Area;
     const QColor background(255, 255, 255);
-    Painter.fillRect(QRect(0, 0, width(), height()), background);
-    for (int r = 0; r < GridRowCount(); ++r)
-        for (int c = 0; c < ColCount(); ++c) {
-            const QRect cell = CellRect(c, r);
+    Painter.fillRect(area, background);
+    // Only the cells the area meets: a wide time line in a scrolled page is
+    // mostly out of sight.
+    // One canvas for every cell: it resolves the font once.
+    TKVEqQtCanvas canvas(&Painter);
+    int top = 0;
+    for (int r = 0; r < GridRowCount(); top += m_rowHeights[r], ++r) {
+        if (top > area.bottom() || top + m_rowHeights[r] <= area.top())
+            continue;
+        int left = 0;
+        for (int c = 0; c < ColCount(); left += m_colWidths[c], ++c) {
+            const QRect cell(left, top, m_colWidths[c], m_rowHeights[r]);
+            if (!cell.intersects(area))
+                continue;
             if (r == 1) {
                 if (c > 0)
                     DrawAxis(Painter, cell, c);
             } else {
-                DrawText(Painter, cell, c, GetCellText(r == 0 ? 0 : r - 1, c));
+                DrawText(canvas, cell, c, GetCellText(r == 0 ? 0 : r - 1, c));
             }
         }
+    }
 }
 
-void TQVKTimelineControl::paintEvent(QPaintEvent *)
+void TQVKTimelineControl::paintEvent(QPaintEvent *Event)
 {
     QPainter painter(this);
-    PaintTo(painter);
+    PaintTo(painter, Event->rect());
 }
 
 void TQVKTimelineControl::changeEvent(QEvent *Event)

@@ -47,9 +47,10 @@ public:
 
     const TKVEqFont &EqFont() const { return m_font; }
     void SetEqFont(const TKVEqFont &Font);
-    // Paints the whole grid with the control's top-left at the painter's
-    // origin (screen, print and tests share it).
-    void PaintTo(QPainter &Painter);
+    // Paints the cells that meet Area (the whole grid for a null one) with
+    // the control's top-left at the painter's origin (screen, print and
+    // tests share it).
+    void PaintTo(QPainter &Painter, const QRect &Area = QRect());
 
     static constexpr int MaxColumnWidth = 400;
     static constexpr int MaxGap = 200;
@@ -65,7 +66,7 @@ private:
     // Width and height of Text as shown: the equation's, or the plain
     // text's when it does not parse. An empty text measures as "0".
     QSize Measure(const QString &Text);
-    void DrawText(QPainter &Painter, const QRect &R, int Col, const QString &Text);
+    void DrawText(TKVEqCanvas &Canvas, const QRect &R, int Col, const QString &Text);
     void DrawAxis(QPainter &Painter, const QRect &R, int Col);
 
     TStringArray2D m_cells;
