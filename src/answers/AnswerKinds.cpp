@@ -1,11 +1,13 @@
 #include "answers/AnswerKinds.h"
 
 #include "answers/QVKAccountingTable.h"
+#include "answers/QVKCollection.h"
 #include "answers/QVKFillIn.h"
 #include "answers/QVKFormula.h"
 #include "answers/QVKInputField.h"
 #include "answers/QVKInputObject.h"
 #include "answers/QVKMultChoice.h"
+#include "answers/QVKTimeline.h"
 #include "problem/QVKMessage.h"
 #include "problem/QVKObjectManager.h"
 
@@ -20,5 +22,7 @@ void RegisterAnswerObjectKinds()
         {"fillin", ObjectConstructor<TQVKFillIn>},
         {"formula", ObjectConstructor<TQVKFormula>},
         {"multchoice", ObjectConstructor<TQVKMultChoice>},
+        {"timeline", ObjectConstructor<TQVKTimeline>},
+        {"collection", ObjectConstructor<TQVKCollection>},
     });
 }

@@ -62,6 +62,22 @@ TEST_F(Examples, LoadAndDrawWithinTheirConstraints)
              ASSERT_LT(Number("invest"), total);
              ASSERT_TRUE(Text("invest").startsWith("@CNUM{$")) << Text("invest").toStdString();
          }},
+        {"loan-schedule.qvk",
+         [&] {
+             // Four equal instalments repay the note; each year's interest is
+             // the rate on the balance owed during it, in whole dollars.
+             ASSERT_EQ(Number("principal"), Number("principal_k") * 1000);
+             ASSERT_EQ(Number("inst") * 4, Number("principal"));
+             for (int year = 1; year <= 4; ++year) {
+                 const double owed = Number("principal") - Number("inst") * (year - 1);
+                 const qint64 interest = qint64(owed * Number("rate") / 100);
+                 ASSERT_EQ(interest * 100, qint64(owed * Number("rate"))) << year;
+                 QString item;
+                 Arr("interest")->GetPropertyText(QString::number(year), item);
+                 ASSERT_EQ(item, "$" + QLocale(QLocale::English, QLocale::UnitedStates).toString(interest)) << year;
+             }
+             ASSERT_TRUE(Number("view") >= 1 && Number("view") <= 3);
+         }},
         {"socratic-cogs.qvk",
          [&] {
              // Closing inventory never exceeds the opening one, so the cost

@@ -151,3 +151,62 @@ TEST(RenderedExample, TheBreakEvenFigureShowsItsLinesAndAreas)
     EXPECT_GT(ColorPixels(page, box(232, 4, 22, 22), QColor(0, 128, 128), 50), 20);
     EXPECT_EQ(ColorPixels(page, box(180, 4, 40, 22), QColor(255, 140, 0), 40), 0);
 }
+
+TEST(RenderedExample, TheLoanScheduleTimeLineHasItsAxisAndATickUnderEveryYear)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString png = dir.filePath(QStringLiteral("page.png"));
+    QProcess player;
+    player.start(QStringLiteral(LEDGERLY_BUILD_DIR "/apps/ledgerly-player/ledgerly-player"),
+                 {QStringLiteral("--render"), png, QStringLiteral("--size"), QStringLiteral("882x522"),
+                  QStringLiteral(LEDGERLY_TEST_DATA "/../examples/loan-schedule.qvk")});
+    ASSERT_TRUE(player.waitForFinished(60000));
+    ASSERT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
+    const QImage page(png);
+    ASSERT_EQ(page.size(), QSize(882, 522));
+    auto dark = [&](int X, int Y) { return qGray(page.pixel(X, Y)) < 100; };
+
+    // The axis: the only rows of the first frame with a long unbroken dark
+    // run, three of them one under the other.
+    const QRect frame(14, 58, 690, 140);
+    std::vector<int> axisRows;
+    int axisLeft = 0, axisRight = 0;
+    for (int y = frame.top(); y <= frame.bottom(); ++y) {
+        int run = 0, best = 0, end = 0;
+        for (int x = frame.left(); x <= frame.right(); ++x) {
+            run = dark(x, y) ? run + 1 : 0;
+            if (run > best) {
+                best = run;
+                end = x;
+            }
+        }
+        if (best >= 250) {
+            axisRows.push_back(y);
+            axisLeft = end - best + 1;
+            axisRight = end;
+        }
+    }
+    ASSERT_EQ(axisRows.size(), 3u);
+    EXPECT_EQ(axisRows[2] - axisRows[0], 2);
+    // Five years, five ticks, one base width (80) apart: the first at the
+    // axis's left end, the last at its right end.
+    const int above = axisRows[0] - 3, below = axisRows[2] + 3;
+    std::vector<int> ticks;
+    for (int x = frame.left(); x <= frame.right(); ++x)
+        if (dark(x, above) && dark(x, below))
+            ticks.push_back(x);
+    ASSERT_EQ(ticks.size(), 5u);
+    for (size_t i = 1; i < ticks.size(); ++i)
+        EXPECT_EQ(ticks[i] - ticks[i - 1], 80) << i;
+    EXPECT_EQ(ticks.front(), axisLeft);
+    EXPECT_EQ(ticks.back(), axisRight);
+    // Each year's number sits above its tick, the rows of amounts under the
+    // axis.
+    for (int x : ticks) {
+        const QRect label = InkBounds(page, QRect(x - 20, axisRows[0] - 20, 41, 10));
+        ASSERT_FALSE(label.isEmpty()) << x;
+        EXPECT_LE(std::abs(label.center().x() - x), 2) << x;
+    }
+    EXPECT_GT(Ink(page, QRect(ticks[1] - 38, axisRows[2] + 6, 76, 40)), 40);
+}

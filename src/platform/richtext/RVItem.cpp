@@ -40,6 +40,13 @@ void TQVKRVControlItemInfo::FreeControl()
     FControl = nullptr;
 }
 
+QObject *TQVKRVControlItemInfo::TakeControl()
+{
+    QObject *control = FControl.data();
+    FControl = nullptr;
+    return control;
+}
+
 void TQVKRVControlItemInfo::SetTextStyleNo(int Value)
 {
     if (Value == FTextStyleNo)

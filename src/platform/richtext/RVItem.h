@@ -157,6 +157,9 @@ public:
     // Hosts Control (owned from now on); a control hosted before is freed.
     void SetControl(QObject *Control);
     void FreeControl();
+    // Gives the hosted control back to the caller, who owns it from now on;
+    // the item hosts nothing then.
+    QObject *TakeControl();
 
     int TextStyleNo() const { return FTextStyleNo; }
     void SetTextStyleNo(int Value);
