@@ -2,6 +2,7 @@
 // played to its end with wrong and right answers (each right answer taken
 // from the problem's own solution), the socratic example with its hints
 // under the finance subject, and a link in a problem's text answers a click.
+#include "answers/QVKAccountingGrid.h"
 #include "answers/QVKInputField.h"
 #include "answers/QVKInputFieldControls.h"
 #include "page/QVKFramePanel.h"
@@ -119,6 +120,36 @@ protected:
         }
         return open;
     }
+    // The accounting tables on the page that still take an answer.
+    std::vector<TQVKAccountingTable *> OpenTables()
+    {
+        std::vector<TQVKAccountingTable *> open;
+        for (const auto &info : P().ObjectManager->ControlInfos) {
+            auto *table = dynamic_cast<TQVKAccountingTable *>(info->Object);
+            if (table && dynamic_cast<TQVKAccountingGrid *>(info->Control.data()) && table->IsAnswerControl(info.get()))
+                open.push_back(table);
+        }
+        return open;
+    }
+    // Every input cell of Table answered: with Wrong in each number cell, or
+    // right (the correct amount and the right item).
+    static void FillTable(TQVKAccountingTable *Table, const QString &Wrong)
+    {
+        for (TQVKAccountingRow *row : Table->Rows)
+            for (TQVKAccountingCell *cell : row->Cells) {
+                if (!cell || !cell->IsInputCell())
+                    continue;
+                if (cell->CellType == actInputList) {
+                    cell->Choice = Wrong.isEmpty() ? cell->ListItem : -1;
+                } else if (!Wrong.isEmpty()) {
+                    cell->Response = Wrong;
+                } else {
+                    QString right;
+                    cell->GetCorrectText(right);
+                    cell->Response = right;
+                }
+            }
+    }
     // The right answer as a student types it from the problem's own
     // solution: an amount's template pads it with blanks ("$ 572.66"),
     // which nobody types.
@@ -138,6 +169,11 @@ protected:
             p.Editor->TypeText(Answer.isEmpty() ? RightAnswer(p.Field) : Answer);
             Answered.insert(p.Field);
         }
+        for (TQVKAccountingTable *t : OpenTables()) {
+            FillTable(t, Answer);
+            AnsweredTables.insert(t);
+        }
+        P().AnswerChanged();
         ASSERT_TRUE(Panel->Button(B::btnCheckAnswer)->isEnabled()) << "Check Answer off with every answer typed";
         Panel->Button(B::btnCheckAnswer)->click();
         ClosePopup();
@@ -152,15 +188,20 @@ protected:
     // Continue through every pause.
     void PlayToTheEnd(const QString &File)
     {
-        std::set<TQVKInputField *> triedWrong;
+        std::set<const void *> triedWrong;
         for (int move = 0; move < 60 && P().State != qvkComplete; ++move) {
             switch (P().State) {
             case qvkWaitingInput: {
                 const std::vector<TPlaced> open = OpenFields();
-                ASSERT_FALSE(open.empty()) << File.toStdString() << ": waits for input with no answer on the page";
-                const bool fresh = !triedWrong.count(open.front().Field);
+                const std::vector<TQVKAccountingTable *> tables = OpenTables();
+                ASSERT_FALSE(open.empty() && tables.empty())
+                    << File.toStdString() << ": waits for input with no answer on the page";
+                const void *first = open.empty() ? static_cast<const void *>(tables.front()) : open.front().Field;
+                const bool fresh = !triedWrong.count(first);
                 for (const TPlaced &p : open)
                     triedWrong.insert(p.Field);
+                for (TQVKAccountingTable *t : tables)
+                    triedWrong.insert(t);
                 ASSERT_NO_FATAL_FAILURE(Answer(fresh ? QStringLiteral("987654321") : QString()));
                 break;
             }
@@ -179,6 +220,7 @@ protected:
     TClosingPresenter Presenter;
     std::unique_ptr<TQVKProblemPanel> Panel;
     std::set<TQVKInputField *> Answered;
+    std::set<TQVKAccountingTable *> AnsweredTables;
 };
 
 } // namespace
@@ -203,10 +245,13 @@ TEST_F(ExamplePlay, EveryExampleAsksSomethingAndPlaysToItsEnd)
             ASSERT_TRUE(Panel->Problem());
         }
         Answered.clear();
+        AnsweredTables.clear();
         ASSERT_NO_FATAL_FAILURE(PlayToTheEnd(file));
-        EXPECT_FALSE(Answered.empty()) << "an example that asks nothing";
+        EXPECT_FALSE(Answered.empty() && AnsweredTables.empty()) << "an example that asks nothing";
         for (TQVKInputField *f : Answered)
             EXPECT_TRUE(f->IsCorrect()) << f->Name().toStdString() << " = " << f->Response.toStdString();
+        for (TQVKAccountingTable *t : AnsweredTables)
+            EXPECT_TRUE(t->IsCorrect()) << t->Name().toStdString();
         EXPECT_TRUE(P().Log.isEmpty()) << P().Log.join('\n').toStdString();
         EXPECT_TRUE(Panel->RowButtons().empty() || !Panel->Button(B::btnCheckAnswer)->isVisible());
     }
