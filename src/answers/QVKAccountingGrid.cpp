@@ -604,7 +604,11 @@ bool TQVKAccountingGrid::SelectCell(int ACol, int ARow)
 int TQVKAccountingGrid::GetColSpan(int ACol, int ARow) const
 {
     TQVKAccountingCell *cell = GetCellAt(ACol, ARow);
-    return cell ? cell->ColSpan : 1;
+    if (!cell)
+        return 1;
+    // A span past the last column ends there: the grid adds spans to column
+    // numbers, which an author's two billion would overflow.
+    return int(std::clamp<long long>(cell->ColSpan, 0, std::max(1, ColCount() - ACol)));
 }
 
 void TQVKAccountingGrid::GetCellBorders(int ACol, int ARow, TCellBorders &R) const
@@ -636,10 +640,10 @@ bool TQVKAccountingGrid::FindNextEditableCell(bool Backward, int &ACol, int &ARo
     for (long long i = 1; i <= n; ++i) {
         const long long at = ((Backward ? start - i : start + i) % n + n) % n;
         const int c = int(at % cols), r = int(at / cols);
-        if (SpanStart(c, r) != c)
-            continue; // covered by a span to its left
         TQVKAccountingCell *cell = GetCellAt(c, r);
-        if (cell && cell->IsInputCell() && !(c == Col() && r == Row() && i < n)) {
+        if (!cell || !cell->IsInputCell() || SpanStart(c, r) != c)
+            continue; // empty, or covered by a span to its left
+        if (!(c == Col() && r == Row() && i < n)) {
             if (at == start)
                 return false;
             ACol = c;
@@ -753,7 +757,7 @@ void TQVKAccountingGrid::SelectFirstInputCell()
                 }
                 return;
             }
-            c += cell ? std::max(1, cell->ColSpan) : 1;
+            c += ColSpan(c, r);
         }
 }
 

@@ -16,7 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -518,4 +520,31 @@ TEST_F(AccountingGrid, SaveTableWritesTheTableAsCsv)
     g->MenuAction("Save Table...")->trigger();
     EXPECT_TRUE(failing.Last("Message").Text.startsWith("Cannot create file")) << failing.Last("Message").Text.toStdString();
     EXPECT_FALSE(QFile::exists(bad));
+}
+
+// An author's absurd sizes: the grid stays within what a window can show,
+// and painting and Tab finish.
+TEST_F(AccountingGrid, HostileSizesAreCapped)
+{
+    TQVKAccountingGrid *g = Place(
+        "><columns><col widthm=\"1e300\"/><col widthm=\"-5\"/><col/></columns><rows>"
+        "<row><cell text=\"x\" colspan=\"2000000000\" border=\"2000000000,-2147483648,5,5\"/><cell/>"
+        "<cell type=\"inputfield\" text=\"1\" indent=\"2147483647\"/></row>"
+        "<row><cell type=\"inputfield\" text=\"2\" colspan=\"-7\"/><cell/><cell type=\"inputfield\" text=\"3\"/></row>"
+        "</rows>");
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->ColWidths(0), TQVKAccountingGrid::MaxGridExtent);
+    EXPECT_EQ(g->ColWidths(1), 0);
+    EXPECT_LE(g->width(), TQVKAccountingGrid::MaxGridExtent);
+    EXPECT_LE(g->height(), TQVKAccountingGrid::MaxGridExtent);
+    EXPECT_EQ(g->ColSpan(0, 0), 3);
+    QImage image(200, 200, QImage::Format_ARGB32);
+    QPainter p(&image);
+    g->PaintGrid(p, image.rect());
+    Tab();
+    EXPECT_EQ(Cur(g), "A2");
+    Tab();
+    EXPECT_EQ(Cur(g), "C2");
+    Tab();
+    EXPECT_EQ(Cur(g), "A2"); // C1 lies under A1's span
 }
