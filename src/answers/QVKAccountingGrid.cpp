@@ -471,18 +471,33 @@ void TQVKAccountingGrid::PaintCellUnguarded(TKVEqCanvas &Canvas, TQVKAccountingC
     }
     const TQVKCellBorder &bd = Cell->Border;
     if (Cell->BorderColor != clNone && !bd.IsZero()) {
-        Canvas.Pen = {ToQColor(Cell->BorderColor), 1};
-        auto side = [&](std::int32_t W, int Room, auto Draw) {
-            const int n = Lines(W);
-            for (int i = 0; i < std::min(n, Room); ++i)
-                if (W > 0 || i == 0 || i == n - 1)
-                    Draw(i);
-        };
+        const QColor lineColor = ToQColor(Cell->BorderColor);
+        Canvas.Pen = {lineColor, 1};
+        // A positive width is a band of that many one-pixel lines, filled
+        // at once (the same pixels) so that no paint loops by an author's
+        // number; a negative width draws its outermost and innermost line.
         const int hRoom = B - T, wRoom = R - L;
-        side(bd.Top, hRoom, [&](int i) { Canvas.MoveTo(L, T + i); Canvas.LineTo(R, T + i); });
-        side(bd.Bottom, hRoom, [&](int i) { Canvas.MoveTo(L, B - 1 - i); Canvas.LineTo(R, B - 1 - i); });
-        side(bd.Left, wRoom, [&](int i) { Canvas.MoveTo(L + i, T); Canvas.LineTo(L + i, B); });
-        side(bd.Right, wRoom, [&](int i) { Canvas.MoveTo(R - 1 - i, T); Canvas.LineTo(R - 1 - i, B); });
+        auto side = [&](std::int32_t W, int Room, auto Band, auto Draw) {
+            const int n = Lines(W);
+            if (W == 0)
+                return;
+            if (W > 0) {
+                Canvas.Brush = {lineColor, TKVEqBrushStyle::Solid};
+                Canvas.FillRect(Band(std::min(n, Room)));
+                return;
+            }
+            Draw(0);
+            if (n - 1 > 0 && n - 1 < Room)
+                Draw(n - 1);
+        };
+        side(bd.Top, hRoom, [&](int k) { return QRect(L, T, R - L, k); },
+             [&](int i) { Canvas.MoveTo(L, T + i); Canvas.LineTo(R, T + i); });
+        side(bd.Bottom, hRoom, [&](int k) { return QRect(L, B - k, R - L, k); },
+             [&](int i) { Canvas.MoveTo(L, B - 1 - i); Canvas.LineTo(R, B - 1 - i); });
+        side(bd.Left, wRoom, [&](int k) { return QRect(L, T, k, B - T); },
+             [&](int i) { Canvas.MoveTo(L + i, T); Canvas.LineTo(L + i, B); });
+        side(bd.Right, wRoom, [&](int k) { return QRect(R - k, T, k, B - T); },
+             [&](int i) { Canvas.MoveTo(R - 1 - i, T); Canvas.LineTo(R - 1 - i, B); });
     }
 
     // The input box.

@@ -378,8 +378,9 @@ TEST_F(AccountingGrid, DrawsEachCellByItsRules)
 
     // Double underline above a bottom border: at 20 - 1 - 1 - 5 = 13, and 3
     // pixels higher.
-    EXPECT_EQ(Matching(Paint(g, 1, 2), "Line").mid(1),
-              (QStringList{"Line 3,13 98,13 #000000", "Line 3,10 98,10 #000000"}));
+    const QStringList sum = Paint(g, 1, 2);
+    EXPECT_EQ(Matching(sum, "Line"), (QStringList{"Line 3,13 98,13 #000000", "Line 3,10 98,10 #000000"}));
+    EXPECT_TRUE(sum.contains("FillRect 0,19 100,20 #000000")) << sum.join('\n').toStdString();
 
     // An input cell: the white box inset by the margin, outlined in the
     // active border colour; the currency sign stands at the left edge.
@@ -387,9 +388,10 @@ TEST_F(AccountingGrid, DrawsEachCellByItsRules)
     EXPECT_TRUE(input.contains("FillRect 2,2 98,18 #ffffff")) << input.join('\n').toStdString();
     EXPECT_EQ(Matching(input, "Rectangle"), QStringList{"Rectangle 2,2 98,18 " + QColor(1, 2, 3).name() + " clear"});
 
-    // Hostile sizes: lines only inside the cell, the indent clipped.
+    // Hostile sizes: a border no wider than the cell, the indent clipped.
     const QStringList far = Paint(g, 1, 3);
-    EXPECT_EQ(Matching(far, "Line").size(), 20);
+    EXPECT_TRUE(far.contains("FillRect 0,0 100,20 #000000")) << far.join('\n').toStdString();
+    EXPECT_EQ(Matching(far, "Line"), QStringList());
 }
 
 TEST_F(AccountingGrid, TheReadOnlyDisplays)
