@@ -9,8 +9,16 @@
 // rounded and compared). Goal: under 5 ms in an optimised build.
 // BM_DisplayJournal: the display text of every cell, which is what one full
 // paint of the grid computes. BM_MatchGroups: the group matching alone.
+//
+// The same journal placed in its grid in a window offscreen:
+// BM_GridKeyInNumberCell: a digit typed into an amount cell's editor and
+// taken back with Backspace, each from the key event to the repainted cell
+// and editor (the cell's new text, the problem's change notification and
+// the paint of what changed). Goal: under 4 ms a key.
+// BM_GridFullPaint: the whole grid painted. Goal: under 8 ms.
 
 #include "answers/AnswerKinds.h"
+#include "answers/QVKAccountingGrid.h"
 #include "answers/QVKAccountingTable.h"
 #include "problem/ProblemKinds.h"
 #include "problem/QVKObjectManager.h"
@@ -19,8 +27,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -121,13 +133,87 @@ void BM_MatchGroups(benchmark::State &state)
 }
 BENCHMARK(BM_MatchGroups)->Unit(benchmark::kMicrosecond);
 
+// The journal's grid in a window, with the editor on the debit cell of the
+// 13th entry, registered with the page as the rich text registers it.
+struct PlacedGrid
+{
+    PlacedGrid()
+    {
+        Journal &j = TheJournal();
+        Grid = dynamic_cast<TQVKAccountingGrid *>(j.Table->MakeControl(nullptr, QString(), QString()));
+        Grid->setParent(&Window);
+        j.Problem.ObjectManager->ControlInfos.push_back(
+            std::make_unique<TQVKControlInfo>(Grid, j.Table, nullptr, QString(), 0, 0));
+        int baseline = 0;
+        j.Table->UpdateControl(nullptr, Grid, baseline);
+        Window.resize(Grid->size() + QSize(20, 20));
+        Window.show();
+        QApplication::setActiveWindow(&Window);
+        Grid->setFocus(Qt::TabFocusReason);
+        Grid->ShowCellEditor(2, 24);
+        QApplication::processEvents();
+        Editor = Grid->Editor();
+        if (!Editor || !Editor->hasFocus())
+            throw std::runtime_error("the editor did not take the focus");
+    }
+    QWidget Window;
+    TQVKAccountingGrid *Grid = nullptr;
+    QWidget *Editor = nullptr;
+};
+
+// Made on first use and freed by main while the application object still
+// exists: widgets must not outlive it.
+std::unique_ptr<PlacedGrid> Placed;
+
+PlacedGrid &ThePlacedGrid()
+{
+    if (!Placed)
+        Placed = std::make_unique<PlacedGrid>();
+    return *Placed;
+}
+
+void SendKey(QWidget *Target, int Key, const QString &Text)
+{
+    QKeyEvent press(QEvent::KeyPress, Key, Qt::NoModifier, Text);
+    QApplication::sendEvent(Target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Key, Qt::NoModifier, Text);
+    QApplication::sendEvent(Target, &release);
+}
+
+void BM_GridKeyInNumberCell(benchmark::State &state)
+{
+    PlacedGrid &g = ThePlacedGrid();
+    for (auto _ : state) {
+        SendKey(g.Editor, Qt::Key_5, QStringLiteral("5"));
+        QApplication::processEvents(); // the repaint of the cell and editor
+        SendKey(g.Editor, Qt::Key_Backspace, QString());
+        QApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_GridKeyInNumberCell)->Unit(benchmark::kMillisecond);
+
+void BM_GridFullPaint(benchmark::State &state)
+{
+    PlacedGrid &g = ThePlacedGrid();
+    QImage image(g.Grid->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter p(&image);
+        g.Grid->PaintGrid(p, QRect(QPoint(0, 0), g.Grid->size()));
+    }
+}
+BENCHMARK(BM_GridFullPaint)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Placed.reset();
     return 0;
 }

@@ -305,6 +305,20 @@ public:
     void CollectTexts(QStringList &List) override;
     void Clear() override;
 
+    // ---- the protocol's side that deals with the grid (the grid's unit) ----
+    // No property name: the grid that takes answers; "output" and
+    // "response": the read-only grids; anything else a label.
+    QObject *CreateControl(QObject *View, const QString &Params, const QString &PropertyName) override;
+    void UpdateControl(QObject *View, QObject *Control, int &Baseline) override;
+    void ShowCorrectAnswer(TQVKControlInfo *Info) override;
+    void ClearAnswer(TQVKControlInfo *Info) override;
+    void LockAnswer(TQVKControlInfo *Info) override;
+    // The placed control, or the grid's editor when that has the focus.
+    QObject *GetFocusControl(TQVKControlInfo *Info);
+    // The height within Control that the page scrolls into view: the middle
+    // of the grid's current cell or of the editor; false when there is none.
+    bool GetFocusOffset(QObject *Control, int &Y);
+
 private:
     void ClearStructure();
     void ReadColumn(TXmlNode Element);

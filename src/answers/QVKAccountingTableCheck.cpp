@@ -389,7 +389,7 @@ void TQVKAccountingTable::MatchGroups()
 
 bool TQVKAccountingTable::IsAnswerControl(TQVKControlInfo *Info)
 {
-    return AccountingGridOf(Info) && TQVKInputObject::IsAnswerControl(Info);
+    return AccountingGridOf(Info) && TQVKInputObject::IsAnswerControl(Info) && HasInputCells();
 }
 
 int TQVKAccountingTable::GetDefaultPoints()

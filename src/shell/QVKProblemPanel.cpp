@@ -613,6 +613,7 @@ std::unique_ptr<TQVKProblem> TQVKProblemPanel::CreateProblem()
     problem->SeparatorWidth = 2;
     problem->OnCheckAnswerRequest = [this](QObject *) { CheckAnswer(); };
     problem->ActiveBorderColor = RGBColor(255, 226, 82);
+    problem->ActiveAccountingColor = RGBColor(255, 226, 82);
     problem->InActiveBorderColor = RGBColor(44, 91, 172);
     if (m_Form)
         problem->InputMarker = m_Form->pnlArrowMarker;

@@ -106,6 +106,15 @@ TEST_F(Examples, LoadAndDrawWithinTheirConstraints)
              const int k = QStringList({"annually", "quarterly", "monthly"}).indexOf(Text("compounding"));
              ASSERT_EQ(Number("periods"), (QList<int>{1, 4, 12}).value(k, -1));
          }},
+        {"journal-entries.qvk",
+         [&] {
+             ASSERT_TRUE(Number("capital") >= 20000 && Number("capital") <= 50000);
+             ASSERT_TRUE(Number("supplies") >= 400 && Number("supplies") <= 1800);
+             ASSERT_TRUE(Number("rent") >= 900 && Number("rent") <= 2500);
+             ASSERT_TRUE(Number("revenue") >= 3000 && Number("revenue") <= 9000);
+             // The cash account never runs into a credit balance.
+             ASSERT_GT(Number("capital") + Number("revenue") - Number("rent"), 0);
+         }},
         {"inventory.qvk",
          [&] {
              const int units = int(Number("units"));

@@ -43,6 +43,18 @@ void TKVEqRecordingCanvas::TextOut(int X, int Y, const QString &Text)
                  .arg(Text, FontText(Font));
 }
 
+void TKVEqRecordingCanvas::TextRect(const QRect &R, const QString &Text, TTextAlign Align)
+{
+    static const char *const names[] = {"left", "right", "center"};
+    const QRect r = R.translated(m_origin);
+    Calls << QStringLiteral("TextRect %1,%2 %3x%4 %5 \"%6\" %7")
+                 .arg(r.left())
+                 .arg(r.top())
+                 .arg(r.width())
+                 .arg(r.height())
+                 .arg(QLatin1String(names[int(Align) % 3]), Text, FontText(Font));
+}
+
 void TKVEqRecordingCanvas::LineTo(int X, int Y)
 {
     Calls << QStringLiteral("Line %1 %2").arg(Points({m_pen, QPoint(X, Y)}), Pen.Color.name());

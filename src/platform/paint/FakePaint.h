@@ -38,6 +38,8 @@ public:
     void FillRect(const QRect &R) override;
     void Ellipse(int X1, int Y1, int X2, int Y2) override;
     void Polygon(const QList<QPoint> &Points) override;
+    // "TextRect 3,4 40x12 right \"x\" Times New Roman 20 #000000"
+    void TextRect(const QRect &R, const QString &Text, TTextAlign Align) override;
 
 private:
     QString Points(const QList<QPoint> &Pts) const;

@@ -114,6 +114,10 @@ public:
     virtual void FillRect(const QRect &R) = 0;
     virtual void Ellipse(int X1, int Y1, int X2, int Y2) = 0;
     virtual void Polygon(const QList<QPoint> &Points) = 0;
+    // One line of text in R: at R's top, placed left, right or centred in
+    // R's width, cut with an ellipsis at the end when it does not fit.
+    enum TTextAlign { taLeft = 0, taRight = 1, taCenter = 2 };
+    virtual void TextRect(const QRect &R, const QString &Text, TTextAlign Align) = 0;
 
 protected:
     QPoint m_origin;

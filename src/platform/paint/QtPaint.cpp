@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygon>
@@ -150,6 +151,18 @@ void TKVEqQtCanvas::TextOut(int X, int Y, const QString &Text)
     m_painter->setFont(m_qtFont);
     m_painter->setPen(Font.Color);
     m_painter->drawText(QPointF(X + m_origin.x(), Y + m_origin.y() + m_textAscent), Text);
+}
+
+void TKVEqQtCanvas::TextRect(const QRect &R, const QString &Text, TTextAlign Align)
+{
+    if (R.width() <= 0 || R.height() <= 0)
+        return;
+    const QFont f = EqQtFont(Font);
+    const QString shown = QFontMetrics(f).elidedText(Text, Qt::ElideRight, R.width());
+    const Qt::Alignment h = Align == taRight ? Qt::AlignRight : Align == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+    m_painter->setFont(f);
+    m_painter->setPen(Font.Color);
+    m_painter->drawText(R.translated(m_origin), int(h | Qt::AlignTop | Qt::TextSingleLine), shown);
 }
 
 void TKVEqQtCanvas::Line(QPoint From, QPoint To)

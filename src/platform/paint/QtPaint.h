@@ -72,6 +72,7 @@ public:
     void FillRect(const QRect &R) override;
     void Ellipse(int X1, int Y1, int X2, int Y2) override;
     void Polygon(const QList<QPoint> &Points) override;
+    void TextRect(const QRect &R, const QString &Text, TTextAlign Align) override;
 
 private:
     void Line(QPoint From, QPoint To);

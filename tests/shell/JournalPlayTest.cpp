@@ -1,0 +1,164 @@
+// The journal example in a student's hands, through the panel and the real
+// grid, by keyboard alone: Tab from cell to cell, Down, Home and Enter in
+// the account lists, amounts typed, Ctrl+Tab out of the grid to Check
+// Answer.
+#include "answers/QVKAccountingGrid.h"
+#include "problem/QVKObjectManager.h"
+#include "problem/QVKProblem.h"
+#include "shell/LedgerlyStartup.h"
+#include "shell/QVKProblemPanel.h"
+#include "utils/HostHooks.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Closes every dialog as a student who reads it would.
+class TClosingPresenter : public IMessagePresenter
+{
+public:
+    TClosingPresenter() : m_Previous(SetMessagePresenter(this)) {}
+    ~TClosingPresenter() override { SetMessagePresenter(m_Previous); }
+    void ShowMessage(const QString &) override {}
+    int RunModal(QObject *Dialog, const QString &Kind, const QString &) override
+    {
+        const int result = Kind == QLatin1String("Popup message") ? 2 : 1;
+        if (Dialog)
+            QMetaObject::invokeMethod(Dialog, "done", Qt::DirectConnection, Q_ARG(int, result));
+        return result;
+    }
+    void ShowModeless(QObject *, const QString &, const QString &) override {}
+
+private:
+    IMessagePresenter *m_Previous;
+};
+
+void Key(int K, Qt::KeyboardModifiers Mods = Qt::NoModifier, const QString &Text = QString())
+{
+    QWidget *target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr) << "nothing has the focus";
+    QKeyEvent press(QEvent::KeyPress, K, Mods, Text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, K, Mods, Text);
+    QApplication::sendEvent(target, &release);
+}
+
+void Type(const QString &Text)
+{
+    for (QChar c : Text)
+        Key(c.isDigit() ? Qt::Key_0 + (c.unicode() - u'0') : int(c.unicode()), Qt::NoModifier, QString(c));
+}
+
+class JournalPlay : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { StartLedgerly(); }
+    void SetUp() override
+    {
+        Panel = std::make_unique<TQVKProblemPanel>();
+        Panel->Form()->resize(882, 522);
+        Panel->Form()->show();
+        QApplication::setActiveWindow(Panel->Form());
+        Panel->LoadFile(QStringLiteral(LEDGERLY_TEST_DATA "/../examples/journal-entries.qvk"), false, false);
+        ASSERT_TRUE(Panel->Problem());
+        for (const auto &info : Panel->Problem()->ObjectManager->ControlInfos)
+            if (auto *grid = dynamic_cast<TQVKAccountingGrid *>(info->Control.data()); grid && !grid->OutputMode &&
+                                                                                     !grid->ResponseMode) {
+                Grid = grid;
+                Info = info.get();
+                Table = dynamic_cast<TQVKAccountingTable *>(info->Object);
+                break;
+            }
+        ASSERT_TRUE(Grid);
+        ASSERT_TRUE(Table);
+        ASSERT_EQ(Table->Name(), "journal");
+    }
+
+    // Fills every input cell from the first by keyboard; Amount gives what
+    // to type in a number cell whose right answer is Right (empty: none).
+    void FillIn(const std::function<QString(TQVKAccountingCell *Cell, const QString &Right)> &Amount)
+    {
+        Grid->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        int inputs = 0;
+        for (TQVKAccountingRow *row : Table->Rows)
+            for (TQVKAccountingCell *cell : row->Cells)
+                inputs += cell && cell->IsInputCell();
+        for (int i = 0; i < inputs; ++i) {
+            TQVKAccountingCell *cell = Grid->GetCellAt(Grid->Col(), Grid->Row());
+            ASSERT_TRUE(cell && cell->IsInputCell()) << TKVCustomGrid::CellName(Grid->Col(), Grid->Row()).toStdString();
+            if (cell->CellType == actInputList) {
+                Key(Qt::Key_Down);
+                ASSERT_TRUE(Grid->Editor()->ListVisible());
+                Key(Qt::Key_Home); // the blank item standing first
+                for (int k = 0; k <= cell->ListItem; ++k)
+                    Key(Qt::Key_Down);
+                Key(Qt::Key_Return);
+            } else {
+                QString right;
+                cell->GetCorrectText(right);
+                Type(Amount(cell, right));
+            }
+            Key(Qt::Key_Tab);
+        }
+        // Round the grid and back at its first input cell.
+        EXPECT_EQ(TKVCustomGrid::CellName(Grid->Col(), Grid->Row()), "B2");
+        Key(Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_FALSE(Grid->isAncestorOf(QApplication::focusWidget()));
+        EXPECT_NE(QApplication::focusWidget(), Grid);
+    }
+    void CheckAnswer()
+    {
+        auto *check = Panel->Button(TQVKProblemPanel::TButton::btnCheckAnswer);
+        ASSERT_TRUE(check->isEnabled());
+        check->click();
+        if (auto *popup = qobject_cast<QWidget *>(Panel->Problem()->PopupMessage.data()))
+            popup->close();
+        QApplication::processEvents();
+    }
+
+    TClosingPresenter Presenter;
+    std::unique_ptr<TQVKProblemPanel> Panel;
+    TQVKAccountingGrid *Grid = nullptr;
+    TQVKControlInfo *Info = nullptr;
+    TQVKAccountingTable *Table = nullptr;
+};
+
+} // namespace
+
+TEST_F(JournalPlay, TheRightEntriesTypedByKeyboardEarnEveryPoint)
+{
+    ASSERT_NO_FATAL_FAILURE(FillIn([](TQVKAccountingCell *, const QString &Right) { return Right; }));
+    EXPECT_EQ(Table->GetPoints(), 16);
+    EXPECT_EQ(Table->CheckAnswer(Info), qvkAnswerCorrect);
+    EXPECT_DOUBLE_EQ(Table->EarnedPoints, 16);
+    ASSERT_NO_FATAL_FAILURE(CheckAnswer());
+    EXPECT_TRUE(Table->IsCorrect());
+    EXPECT_TRUE(Table->IsFinished());
+    EXPECT_FALSE(Grid->Options().testFlag(goEditing));
+}
+
+TEST_F(JournalPlay, OneWrongAmountAndOneLeftBlankEarnTheirShare)
+{
+    int amounts = 0;
+    QString wrongTyped;
+    ASSERT_NO_FATAL_FAILURE(FillIn([&](TQVKAccountingCell *, const QString &Right) {
+        if (Right.isEmpty())
+            return QString();
+        ++amounts;
+        if (amounts == 2) {
+            wrongTyped = QStringLiteral("1,001");
+            return wrongTyped;
+        }
+        return amounts == 5 ? QString() : Right;
+    }));
+    EXPECT_EQ(Table->CheckAnswer(Info), qvkAnswerIncorrect);
+    // 16 cells count, 14 of them right.
+    EXPECT_DOUBLE_EQ(Table->EarnedPoints, 14);
+    // The answers are part of the saved answer state.
+    EXPECT_TRUE(Panel->Problem()->SaveReviewData().contains(wrongTyped.toUtf8()));
+}
