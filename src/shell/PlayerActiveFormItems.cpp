@@ -64,10 +64,19 @@ void TPlayerActiveForm::ReadNavigationList()
     const QByteArray bytes = in.readAll();
     in.close();
 
-    // A parse error (an empty or cut-off download among them) leaves as
-    // EXmlParseError: the caller retries with the student's consent.
-    TXmlParser parser;
-    const std::unique_ptr<TXmlDocument> doc = parser.Parse(bytes);
+    // A failed download leaves an empty file: a document without a root.
+    // Anything else that does not parse (a cut-off download, an error page)
+    // raises the parser's message. Either way the caller retries with the
+    // student's consent.
+    if (bytes.trimmed().isEmpty())
+        throw Exception(QStringLiteral("Navigation XML contains no root node"));
+    std::unique_ptr<TXmlDocument> doc;
+    try {
+        TXmlParser parser;
+        doc = parser.Parse(bytes);
+    } catch (const EXmlParseError &e) {
+        throw Exception(e.Message);
+    }
     const TXmlNode root = doc ? doc->DocumentElement() : TXmlNode();
     if (!root)
         throw Exception(QStringLiteral("Navigation XML contains no root node"));
