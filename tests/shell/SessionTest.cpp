@@ -2,15 +2,23 @@
 // three kinds, the addresses the server sees, the start and its failures,
 // the item lookups, the temporary files and the machine settings.
 #include "platform/net/URL_Loader.h"
+#include "shell/KVApplication.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/PlayerActiveForm.h"
 #include "support/CourseServer.h"
 #include "support/ManualWaitClock.h"
 #include "support/MessageOf.h"
 #include "support/ScriptedPresenter.h"
+#include "utils/FloatText.h"
+#include "utils/KVStrUtils.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolTip>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -686,3 +694,114 @@ TEST(SessionSettings, DownloadTimeoutComesFromTheMachineSettings)
 }
 
 } // namespace
+
+// ---- the window around the session ------------------------------------------------------------
+
+namespace {
+
+// Answers every dialog as its Cancel would: for actions whose dialogs are
+// not what the test is about.
+class TAnyPresenter : public IMessagePresenter
+{
+public:
+    TAnyPresenter() : m_Previous(SetMessagePresenter(this)) {}
+    ~TAnyPresenter() override { SetMessagePresenter(m_Previous); }
+    void ShowMessage(const QString &) override { ++Shown; }
+    int RunModal(QObject *Dialog, const QString &, const QString &) override
+    {
+        ++Shown;
+        TScriptedPresenter::Close(Dialog, 2);
+        return 2;
+    }
+    void ShowModeless(QObject *, const QString &, const QString &) override { ++Shown; }
+    int Shown = 0;
+
+private:
+    IMessagePresenter *m_Previous;
+};
+
+} // namespace
+
+TEST_F(SessionTest, EnterGoesToThePanelOnlyWhenItsPageIsDoneOrFocused)
+{
+    // The host's page around the form, with a field of its own.
+    QWidget page;
+    auto *host = new QLineEdit(&page);
+    host->setAccessibleName(QStringLiteral("Host field"));
+    Form = std::make_unique<TPlayerActiveForm>(&page);
+    Form->move(0, 40);
+    Form->resize(900, 600);
+    page.resize(900, 640);
+    page.show();
+    page.activateWindow();
+    Form->Source = Server->Url(QStringLiteral("/a.qvk"));
+    Form->StartFromPropertyBag();
+    ASSERT_NE(Form->Panel()->Problem(), nullptr);
+    QCoreApplication::processEvents(); // the posted activation
+
+    ASSERT_FALSE(Form->Panel()->AllAnswered());
+    host->setFocus();
+    ASSERT_TRUE(host->hasFocus());
+    EXPECT_FALSE(Form->DialogKey(Qt::Key_Return));
+    EXPECT_FALSE(Form->DialogKey(Qt::Key_Escape));
+
+    TAnyPresenter presenter;
+    Form->Panel()->Form()->setFocus();
+    EXPECT_TRUE(Form->DialogKey(Qt::Key_Return));
+    EXPECT_TRUE(Form->DialogKey(Qt::Key_Enter));
+    EXPECT_FALSE(Form->DialogKey(Qt::Key_Tab));
+    Form.reset();
+}
+
+TEST_F(SessionTest, TheServersHandInMessageShowsTheSummary)
+{
+    UseList(QStringLiteral("test.xml"));
+    Form->Start();
+    ASSERT_TRUE(Form->TestList);
+    int submitted = 0;
+    Form->Panel()->OnSubmitTest = [&submitted] { ++submitted; };
+    QCoreApplication::postEvent(Form.get(), new QEvent(WM_QVK_HANDEDIN));
+    EXPECT_EQ(submitted, 0); // posted, not sent
+    QCoreApplication::processEvents();
+    EXPECT_EQ(submitted, 1);
+    EXPECT_TRUE(Form->Panel()->ReviewMode);
+    EXPECT_NE(Form->Panel()->TestSummary(), nullptr);
+}
+
+TEST(SessionModule, FormatsStayUnitedStatesWhateverTheLocale)
+{
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settings.path());
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const auto check = [] {
+        EXPECT_EQ(QLocale().toString(1234.5, 'f', 1), "1,234.5");
+        EXPECT_EQ(FloatToStr(1234.5), "1234.5");
+        EXPECT_EQ(ShortDateText(QDate(2026, 3, 7)), "3/7/2026");
+    };
+    // German at the start.
+    QLocale::setDefault(german);
+    StartSessionModule();
+    check();
+    EXPECT_EQ(DownloadTimeout, DefaultDownloadTimeout);
+    // Changed to German while running, as the desktop announces it.
+    QLocale::setDefault(german);
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(qApp, &change);
+    check();
+}
+
+TEST(SessionModule, HintsStayUpUntilTheMouseLeaves)
+{
+    StartSessionModule();
+    ASSERT_NE(KVApplication(), nullptr);
+    QWidget window;
+    auto *button = new QPushButton(QStringLiteral("Check"), &window);
+    button->setToolTip(QStringLiteral("Checks the answers"));
+    window.resize(200, 100);
+    window.show();
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(button, &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "Checks the answers");
+    QToolTip::hideText();
+}
