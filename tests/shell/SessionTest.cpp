@@ -2,6 +2,7 @@
 // three kinds, the addresses the server sees, the start and its failures,
 // the item lookups, the temporary files and the machine settings.
 #include "platform/net/URL_Loader.h"
+#include "shell/FrmNavigation.h"
 #include "shell/KVApplication.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/PlayerActiveForm.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolTip>
@@ -704,15 +706,16 @@ namespace {
 class TAnyPresenter : public IMessagePresenter
 {
 public:
-    TAnyPresenter() : m_Previous(SetMessagePresenter(this)) {}
+    explicit TAnyPresenter(int AResult = 2) : Result(AResult), m_Previous(SetMessagePresenter(this)) {}
     ~TAnyPresenter() override { SetMessagePresenter(m_Previous); }
     void ShowMessage(const QString &) override { ++Shown; }
     int RunModal(QObject *Dialog, const QString &, const QString &) override
     {
         ++Shown;
-        TScriptedPresenter::Close(Dialog, 2);
-        return 2;
+        TScriptedPresenter::Close(Dialog, Result);
+        return Result;
     }
+    int Result;
     void ShowModeless(QObject *, const QString &, const QString &) override { ++Shown; }
     int Shown = 0;
 
@@ -804,4 +807,45 @@ TEST(SessionModule, HintsStayUpUntilTheMouseLeaves)
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), "Checks the answers");
     QToolTip::hideText();
+}
+
+// The student picks items on the panel's navigation bar by keys; the form
+// downloads each one as the bar asks.
+TEST_F(SessionTest, TheNavigationBarMovesThroughTheForm)
+{
+    for (const char *list : {"nav.xml", "homework.xml"}) {
+        SCOPED_TRACE(list);
+        Form = std::make_unique<TPlayerActiveForm>();
+        Form->resize(900, 640);
+        Form->show();
+        UseList(QLatin1String(list));
+        Form->StartFromPropertyBag();
+        TFrmNavigation *bar = Form->Panel()->Navigation();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->isVisible());
+        ASSERT_EQ(bar->GetCount(), 3);
+        // Leaving an unfinished homework item is confirmed.
+        TAnyPresenter presenter(QMessageBox::Yes);
+        bar->Button(2)->setFocus();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(bar->Button(2), &enter);
+        EXPECT_EQ(Form->Panel()->ItemIndex, 2);
+        EXPECT_EQ(Form->CurQuestion(), 3);
+        ASSERT_NE(Form->Panel()->Problem(), nullptr);
+        const auto asked = Server->Requests("/item").back();
+        if (std::string(list) == "nav.xml") {
+            EXPECT_EQ(asked.Param("exerciseId"), "8");
+            EXPECT_EQ(asked.Param("sId"), "5");
+        } else {
+            EXPECT_EQ(asked.Param("item"), "3");
+        }
+        // Tab leaves the bar; a resize keeps the item.
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(bar->Button(2), &tab);
+        Form->resize(700, 500);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Form->Panel()->ItemIndex, 2);
+        Form.reset();
+    }
+    EXPECT_EQ(TempFiles(), QStringList());
 }
