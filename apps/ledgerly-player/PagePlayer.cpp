@@ -16,141 +16,14 @@
 #include <QMessageBox>
 #include <QTextStream>
 
-#include <libxml/HTMLparser.h>
-#include <libxml/tree.h>
-
 #include <cstdio>
-#include <functional>
-#include <map>
 
-namespace {
-
-QString Text(const xmlChar *Value) { return Value ? QString::fromUtf8(reinterpret_cast<const char *>(Value)) : QString(); }
-
-QString Attribute(xmlNode *Node, const char *Name)
-{
-    xmlChar *value = xmlGetProp(Node, reinterpret_cast<const xmlChar *>(Name));
-    const QString text = Text(value);
-    xmlFree(value);
-    return text;
-}
-
-bool Named(xmlNode *Node, const char *Name)
-{
-    return Node->type == XML_ELEMENT_NODE && Node->name
-           && QString::fromUtf8(reinterpret_cast<const char *>(Node->name)).compare(QLatin1String(Name), Qt::CaseInsensitive) == 0;
-}
-
-// Depth-first, without recursion: a page may nest deeply.
-xmlNode *FindFirst(xmlNode *Top, const char *Name)
-{
-    for (xmlNode *node = Top; node;) {
-        if (Named(node, Name))
-            return node;
-        if (node->children) {
-            node = node->children;
-            continue;
-        }
-        while (node && node != Top && !node->next)
-            node = node->parent;
-        if (!node || node == Top)
-            return nullptr;
-        node = node->next;
-    }
-    return nullptr;
-}
-
-void CollectParams(xmlNode *Object, TPageParams &Params)
-{
-    for (xmlNode *node = Object->children; node;) {
-        if (Named(node, "param")) {
-            const QString name = Attribute(node, "name");
-            if (!name.isEmpty())
-                Params.append({name, Attribute(node, "value")});
-        }
-        // Parameters may sit inside other markup of the object (a
-        // fallback's paragraphs), but not inside a nested object.
-        if (node->children && !Named(node, "object")) {
-            node = node->children;
-            continue;
-        }
-        while (node && node != Object && !node->next)
-            node = node->parent;
-        if (!node || node == Object)
-            break;
-        node = node->next;
-    }
-}
-
-bool ToBool(const QString &Value)
-{
-    const QString v = Value.trimmed().toLower();
-    return v == QLatin1String("true") || v == QLatin1String("yes") || v == QLatin1String("on") || v == QLatin1String("1")
-           || v == QLatin1String("-1");
-}
-
-int ToInt(const QString &Value, int Default)
-{
-    bool ok = false;
-    const int v = Value.trimmed().toInt(&ok);
-    return ok ? v : Default;
-}
-
-} // namespace
 
 bool IsPageArgument(const QString &Argument)
 {
     const QString lower = Argument.toLower();
     return lower.startsWith(QLatin1String("http://")) || lower.startsWith(QLatin1String("https://"))
            || lower.endsWith(QLatin1String(".html")) || lower.endsWith(QLatin1String(".htm"));
-}
-
-TPageParams ReadPageParams(const QByteArray &Html)
-{
-    TPageParams params;
-    if (Html.isEmpty())
-        return params;
-    htmlDocPtr doc = htmlReadMemory(Html.constData(), int(Html.size()), nullptr, "UTF-8",
-                                    HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
-    if (!doc)
-        return params;
-    if (xmlNode *object = FindFirst(xmlDocGetRootElement(doc), "object"))
-        CollectParams(object, params);
-    xmlFreeDoc(doc);
-    return params;
-}
-
-bool ApplyPageParam(TPlayerActiveForm &Form, const QString &Name, const QString &Value, const QUrl &Base)
-{
-    const auto address = [&Base](const QString &V) {
-        if (V.trimmed().isEmpty())
-            return QString();
-        return Base.isEmpty() ? V.trimmed() : Base.resolved(QUrl(V.trimmed())).toString();
-    };
-    using TSetter = std::function<void(const QString &)>;
-    const std::map<QString, TSetter> setters = {
-        {QStringLiteral("source"), [&](const QString &V) { Form.Source = address(V); }},
-        {QStringLiteral("submiturl"), [&](const QString &V) { Form.SubmitURL = address(V); }},
-        {QStringLiteral("serverparams"), [&](const QString &V) { Form.ServerParams = V; }},
-        {QStringLiteral("showsubmitresult"), [&](const QString &V) { Form.ShowSubmitResult = ToBool(V); }},
-        {QStringLiteral("getresultsurl"), [&](const QString &V) { Form.GetResultsURL = address(V); }},
-        {QStringLiteral("previewtestitem"), [&](const QString &V) { Form.PreviewTestItem = ToBool(V); }},
-        {QStringLiteral("getnavigationlisturl"), [&](const QString &V) { Form.GetNavigationListURL = address(V); }},
-        {QStringLiteral("getexerciseurl"), [&](const QString &V) { Form.GetExerciseURL = address(V); }},
-        {QStringLiteral("cookies"), [&](const QString &V) { Form.Cookies = V; }},
-        {QStringLiteral("emailgraphurl"), [&](const QString &V) { Form.EmailGraphURL = address(V); }},
-        {QStringLiteral("getprintquestionheaderurl"), [&](const QString &V) { Form.GetPrintQuestionHeaderURL = address(V); }},
-        {QStringLiteral("gradeessayurl"), [&](const QString &V) { Form.GradeEssayURL = address(V); }},
-        {QStringLiteral("curquestion"), [&](const QString &V) { Form.SetCurQuestion(ToInt(V, 1)); }},
-        {QStringLiteral("exerciseid"), [&](const QString &V) { Form.SetExerciseId(ToInt(V, 0)); }},
-        {QStringLiteral("sectionid"), [&](const QString &V) { Form.SetSectionId(ToInt(V, -1)); }},
-        {QStringLiteral("objectiveid"), [&](const QString &V) { Form.SetObjectiveId(ToInt(V, -1)); }},
-    };
-    const auto it = setters.find(Name.trimmed().toLower());
-    if (it == setters.end())
-        return false;
-    it->second(Value);
-    return true;
 }
 
 int PlayPage(const QString &Page, const TPageParams &Extra, QTextStream &Err)
