@@ -25,6 +25,7 @@
 // The exit status is 0 when the problem loaded (and for --help), 1 when it
 // could not be read (or the picture not written), 2 for a wrong command line.
 
+#include "PagePlayer.h"
 #include "answers/QVKInputField.h"
 #include "figures/MathImage.h"
 #include "page/QVKPageSetup.h"
@@ -397,6 +398,9 @@ int main(int argc, char **argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    // A course page: the player as the page's control.
+    if (const int status = PageMain(argc, argv, args); status >= 0)
+        return status;
     if (!ParseArguments(args, options)) {
         std::fputs(Usage, stderr);
         return 2;

@@ -209,6 +209,7 @@ public:
 
 private:
     friend class TfrmQVKProblemPanel;
+    friend class TPlayerActiveForm;
     void ButtonClicked(TButton Which);
     bool Visible(TButton Which) const;
     bool Enabled(TButton Which) const;

@@ -1,5 +1,6 @@
 #include "platform/xml/XmlDom.h"
 
+#include <libxml/HTMLparser.h>
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -545,5 +546,17 @@ std::unique_ptr<TXmlDocument> TXmlParser::Parse(const QByteArray &Bytes)
         throw EXmlParseError(m_FirstFatal.isEmpty() ? QStringLiteral("The document is not well-formed XML")
                                                     : m_FirstFatal);
     }
+    return std::unique_ptr<TXmlDocument>(new TXmlDocument(doc));
+}
+
+std::unique_ptr<TXmlDocument> TXmlParser::ParseHtml(const QByteArray &Bytes)
+{
+    InitLibrary();
+    if (Bytes.isEmpty() || Bytes.size() > INT_MAX)
+        return std::make_unique<TXmlDocument>();
+    htmlDocPtr doc = htmlReadMemory(Bytes.constData(), int(Bytes.size()), nullptr, "UTF-8",
+                                    HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+    if (!doc)
+        return std::make_unique<TXmlDocument>();
     return std::unique_ptr<TXmlDocument>(new TXmlDocument(doc));
 }

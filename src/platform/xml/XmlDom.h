@@ -188,6 +188,12 @@ public:
     // not well-formed or the handler stopped the parse.
     std::unique_ptr<TXmlDocument> Parse(const QByteArray &Bytes);
 
+    // Parses Bytes as HTML, as forgiving as a browser: never raises and
+    // reports nothing; what cannot be read is left out (no document
+    // element when nothing is). Element and attribute names come
+    // lower-cased; no network access.
+    static std::unique_ptr<TXmlDocument> ParseHtml(const QByteArray &Bytes);
+
 private:
     friend struct TXmlParserAccess;
     bool m_InExternalSubset = false;

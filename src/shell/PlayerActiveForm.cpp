@@ -1,0 +1,328 @@
+#include "shell/PlayerActiveForm.h"
+
+#include "platform/net/URL_Loader.h"
+#include "platform/settings/KVSettings.h"
+#include "shell/ActiveControlManager.h"
+#include "shell/ShellDialogs.h"
+#include "utils/Exceptions.h"
+#include "utils/HostHooks.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <QVBoxLayout>
+
+#include <exception>
+
+void ReadDownloadTimeout()
+{
+    DownloadTimeout = DefaultDownloadTimeout;
+    QString text;
+    if (!ReadSettingsValue(TSettingsScope::Machine, QStringLiteral("Software\\Corvane\\Marlo\\players"),
+                           QStringLiteral("timeout"), text))
+        return;
+    // Only a plain decimal integer counts; a value below 1 is kept, and the
+    // loader reads it as its default.
+    static const QRegularExpression Decimal(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
+    if (!Decimal.match(text).hasMatch())
+        return;
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    if (ok)
+        DownloadTimeout = value;
+}
+
+const QString TPlayerActiveForm::RetryKind = QStringLiteral("Connection trouble");
+const QString TPlayerActiveForm::RetryText = QStringLiteral(
+    "Trouble with your connection is preventing communication with the server at this time. Please check your "
+    "Internet connection, and then click Retry to try again.");
+const QString TPlayerActiveForm::LoadFailedKind = QStringLiteral("Connection failed");
+const QString TPlayerActiveForm::LoadFailedText = QStringLiteral(
+    "Trouble with your connection is preventing communication with the server at this time, so your answer to "
+    "this exercise and its values have not been saved.   Please report this error to your instructor and "
+    "complete this assignment at a later time.");
+
+TPlayerActiveForm::TPlayerActiveForm(QWidget *Parent) : QWidget(Parent)
+{
+    setWindowTitle(QStringLiteral("LedgerlyX"));
+    setAccessibleName(QStringLiteral("LedgerlyX"));
+    resize(1024, 1024);
+    m_Loader = std::make_unique<TURL_Loader>();
+    m_Timer.setInterval(200);
+    QObject::connect(&m_Timer, &QTimer::timeout, this, [this] { TimerFired(); });
+    m_Timer.start();
+    m_Panel = CreatePanel();
+    WirePanel();
+}
+
+TPlayerActiveForm::~TPlayerActiveForm()
+{
+    m_Timer.stop();
+    if (m_Panel) {
+        // What the student did on the item shown is not lost with the form.
+        if (m_Panel->TestMode)
+            m_Panel->LeaveItem();
+        else if (m_Panel->HomeworkMode && m_Panel->Problem() && m_Panel->Problem()->State != qvkComplete)
+            m_Panel->ReportHomeworkItem();
+        // The panel's window goes with the panel, before the files it read.
+        m_Panel.reset();
+    }
+    DeleteFile(ProblemFile);
+    DeleteFile(AidFile);
+    DeleteFile(m_ExerciseItemFile);
+    DeleteFile(m_ReviewFile);
+}
+
+std::unique_ptr<TQVKProblemPanel> TPlayerActiveForm::CreatePanel() { return std::make_unique<TQVKProblemPanel>(); }
+
+void TPlayerActiveForm::WirePanel()
+{
+    if (!m_Panel)
+        throw Exception(QStringLiteral("Problem panel has not been created properly."));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_Panel->Form());
+    m_Panel->Form()->setVisible(true);
+    m_Panel->OnReload = [this] { Reload(); };
+    if (TQVKProblem *problem = m_Panel->Problem())
+        problem->OnRecord = [this](TQVKProblem *P, int Code) { return RecordResult(P, Code); };
+    m_Panel->OnAfterDisplay = [this] { ProblemDisplayed(); };
+    m_Panel->OnNextExerciseRequest = [this] { NextExercise(); };
+    m_Panel->OnNavButton = [this](QObject *, TQVKExerciseInfo *Info) { ItemChosen(Info); };
+}
+
+// ---- start -------------------------------------------------------------------------------
+
+void TPlayerActiveForm::StartFromPropertyBag()
+{
+    m_Panel->SetHostControl(this);
+    if (Started)
+        return;
+    try {
+        Start();
+    } catch (const Exception &e) {
+        ShowErrorBox(this, QStringLiteral("Exception"), e.Message);
+    } catch (const std::exception &e) {
+        ShowErrorBox(this, QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+    }
+}
+
+void TPlayerActiveForm::Start()
+{
+    struct TMarkStarted
+    {
+        bool &Flag;
+        ~TMarkStarted() { Flag = true; }
+    } mark{Started};
+
+    if (!GetNavigationListURL.isEmpty()) {
+        bool read = false;
+        int failures = 0;
+        while (!read && failures < 3) {
+            try {
+                ReadNavigationList();
+                read = true;
+            } catch (const std::exception &) {
+                ++failures;
+                QMessageBox box(QMessageBox::Warning, QStringLiteral("Ledgerly"), RetryText,
+                                QMessageBox::Retry | QMessageBox::Cancel, this);
+                box.setDefaultButton(QMessageBox::Retry);
+                box.setEscapeButton(QMessageBox::Cancel);
+                if (RunModalDialog(&box, RetryKind, RetryText) != QMessageBox::Retry)
+                    break;
+            }
+        }
+        if (!read) {
+            if (failures >= 3)
+                ShowErrorBox(this, LoadFailedKind, LoadFailedText);
+            LoadFailed = true;
+            m_Panel->UpdateFrame();
+            m_Panel->ShowLoadError();
+            return;
+        }
+        DeleteFile(ProblemFile);
+        if (TestList) {
+            m_Panel->OnGetItemFile = [this](int Index, QString &Name) { GetItemFile(Index, Name); };
+            m_Panel->OnGetReviewData = [this](int Index, QString &Name) { GetReviewDataFile(Index, Name); };
+            m_Panel->StartTest(PendingItem);
+        } else if (HomeworkList) {
+            m_Panel->OnGetItemFile = [this](int Index, QString &Name) { GetItemFile(Index, Name); };
+            m_Panel->OnGetReviewData = [this](int Index, QString &Name) { GetReviewDataFile(Index, Name); };
+            m_Panel->StartHomework(PendingItem);
+        } else {
+            m_Panel->OnGetItemFile = [this](int Index, QString &Name) { GetItemFile(Index, Name); };
+            m_Panel->StartExerciseList(FindItem(PendingItem, -1, m_SectionId));
+        }
+    } else if (!Source.isEmpty()) {
+        DeleteFile(ProblemFile);
+        ProblemFile = DownloadToTempFile(Source);
+        const bool recording = !GetResultsURL.isEmpty();
+        if (recording)
+            m_Panel->OnGetReviewData = [this](int Index, QString &Name) { GetReviewDataFile(Index, Name); };
+        m_Panel->LoadFile(ProblemFile, PreviewTestItem, recording);
+    }
+    Started = true;
+    ActivatePanel();
+}
+
+void TPlayerActiveForm::LoadProblem(const QString &URL)
+{
+    Source = URL;
+    Start();
+}
+
+void TPlayerActiveForm::Reload()
+{
+    if (TestList || HomeworkList || (Source.isEmpty() && !LoadFailed))
+        SelectItem(m_Panel->ItemIndex);
+    else
+        Start();
+}
+
+// ---- downloads ---------------------------------------------------------------------------
+
+QString TPlayerActiveForm::DownloadToTempFile(const QString &URL)
+{
+    // Made exclusively under a fresh name, so no other program's file is
+    // ever written through a name we guessed.
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/qvkXXXXXX.tmp"));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return QString();
+    DownloadFile(URL, &file);
+    file.close();
+    return file.fileName();
+}
+
+void TPlayerActiveForm::DownloadFile(const QString &URL, QIODevice *Stream)
+{
+    m_Loader->Control = this;
+    m_Loader->SetURL(URL);
+    m_Loader->Synchronous = true;
+    m_Loader->OnHTTPRequestData = [](QString &Method, QString &, QByteArray &) { Method = QStringLiteral("GET"); };
+    m_Loader->Cookies = Cookies;
+    m_Loader->LoadAndWait(Stream, DownloadTimeout, !m_Panel->Printing);
+}
+
+void TPlayerActiveForm::LoadGuidedSolution(const QString &URL)
+{
+    if (URL.isEmpty())
+        return;
+    DeleteFile(AidFile);
+    AidFile = DownloadToTempFile(URL);
+    m_Panel->LoadGuidedSolution(AidFile);
+}
+
+void TPlayerActiveForm::LoadSampleProblem(const QString &URL, const QString &Title)
+{
+    if (URL.isEmpty())
+        return;
+    DeleteFile(AidFile);
+    AidFile = DownloadToTempFile(URL);
+    m_Panel->LoadSampleProblem(AidFile, Title);
+}
+
+void TPlayerActiveForm::DeleteFile(QString &FileName)
+{
+    if (!FileName.isEmpty())
+        QFile::remove(FileName);
+    FileName.clear();
+}
+
+// ---- the panel's window ------------------------------------------------------------------
+
+void TPlayerActiveForm::ActivatePanel()
+{
+    // Posted: the panel activates as if clicked once the current event is
+    // done, not in the middle of a load.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_Panel)
+                return;
+            QWidget *form = m_Panel->Form();
+            form->window()->raise();
+            form->window()->activateWindow();
+            form->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
+}
+
+bool TPlayerActiveForm::DialogKey(int Key)
+{
+    if ((Key != Qt::Key_Return && Key != Qt::Key_Enter) || !m_Panel)
+        return false;
+    QWidget *focused = TActiveControlManager::GetActiveControl();
+    const bool panelFocused = focused && (focused == m_Panel->Form() || m_Panel->Form()->isAncestorOf(focused));
+    if (!m_Panel->AllAnswered() && !panelFocused)
+        return false;
+    m_Panel->EnterPressed();
+    return true;
+}
+
+void TPlayerActiveForm::keyPressEvent(QKeyEvent *Event)
+{
+    if (Event->modifiers() == Qt::NoModifier && DialogKey(Event->key())) {
+        Event->accept();
+        return;
+    }
+    // The host's page acts on what the panel does not take.
+    QWidget::keyPressEvent(Event);
+}
+
+bool TPlayerActiveForm::event(QEvent *Event)
+{
+    if (Event->type() == WM_QVK_HANDEDIN) {
+        HandedIn();
+        return true;
+    }
+    return QWidget::event(Event);
+}
+
+void TPlayerActiveForm::HandedIn()
+{
+    if (TestList)
+        m_Panel->ShowHandedInSummary();
+    if (m_Panel->OnSubmitTest)
+        m_Panel->OnSubmitTest();
+}
+
+// ---- the panel's events ------------------------------------------------------------------
+
+void TPlayerActiveForm::ProblemDisplayed()
+{
+    if (TQVKProblem *problem = m_Panel->Problem())
+        problem->OnRecord = [this](TQVKProblem *P, int Code) { return RecordResult(P, Code); };
+    if (TestList && !m_StartTimeReset)
+        m_StartTimeReset = true;
+    // Saved answers the panel could not read are still there: nothing will
+    // read them again.
+    DeleteFile(m_ReviewFile);
+}
+
+void TPlayerActiveForm::NextExercise()
+{
+    if ((TestList || HomeworkList) && !m_Panel->ConfirmLeave(true))
+        return;
+    if (m_Panel->Items.empty())
+        return;
+    if (m_Panel->ItemIndex < m_Panel->GetItemCount() - 1)
+        SelectItem(m_Panel->ItemIndex + 1);
+}
+
+bool TPlayerActiveForm::RecordResult(TQVKProblem *Problem, int Code)
+{
+    (void)Problem;
+    (void)Code;
+    return true;
+}
+
+void TPlayerActiveForm::TimerFired()
+{
+    IdleStep();
+    TickCounter = (TickCounter + 1) % 5;
+}
