@@ -1,6 +1,7 @@
 #include "answers/AnswerKinds.h"
 
 #include "answers/QVKAccountingTable.h"
+#include "answers/QVKEssay.h"
 #include "answers/QVKFillIn.h"
 #include "answers/QVKFormula.h"
 #include "answers/QVKInputField.h"
@@ -20,5 +21,6 @@ void RegisterAnswerObjectKinds()
         {"fillin", ObjectConstructor<TQVKFillIn>},
         {"formula", ObjectConstructor<TQVKFormula>},
         {"multchoice", ObjectConstructor<TQVKMultChoice>},
+        {"essay", ObjectConstructor<TQVKEssay>},
     });
 }
