@@ -5,6 +5,7 @@
 // text width), so the student never scrolls inside it.
 
 #include "figures/QVKEqControls.h"
+#include "page/QVKFramePanel.h"
 #include "platform/richtext/RVHost.h"
 
 #include <QPointer>
