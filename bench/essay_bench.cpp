@@ -3,7 +3,7 @@
 // (offscreen platform). One iteration is one keystroke as a student makes
 // it: the key event to the editor (the character inserted, its paragraph
 // laid out, the change reported and the essay's height checked) and the
-// editor's visible part painted. The character is taken back outside the
+// visible part of the page (700 x 500, the editor in it) painted. The character is taken back outside the
 // timing, so every keystroke meets the same text.
 //
 //   Keystroke       goal: under 8 ms in an optimised build
@@ -75,11 +75,13 @@ void Keystroke(benchmark::State &State)
     edit.setFocus();
     edit.SetCaretPos(edit.LinearLength() / 2);
 
-    QImage image(edit.viewport()->size(), QImage::Format_ARGB32);
+    // What the screen repaints: the page's visible part, the essay's editor
+    // in it clipped to it.
+    QImage image(host.viewport()->size(), QImage::Format_ARGB32);
     for (auto _ : State) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
         QApplication::sendEvent(&edit, &press);
-        edit.viewport()->render(&image);
+        host.viewport()->render(&image);
         benchmark::DoNotOptimize(image.bits());
         State.PauseTiming();
         edit.DeleteBackward();

@@ -53,6 +53,15 @@ void Type(const QString &Text)
         Key(c.isLetterOrNumber() ? int(c.toUpper().unicode()) : Qt::Key_unknown, Qt::NoModifier, QString(c));
 }
 
+// With LEDGERLY_SHOT_DIR set, keeps a picture of what the test looked at,
+// for a person to review.
+void Shot(const QString &Name, QWidget *Widget)
+{
+    const QByteArray dir = qgetenv("LEDGERLY_SHOT_DIR");
+    if (!dir.isEmpty())
+        Widget->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/essay-") + Name + QStringLiteral(".png"));
+}
+
 class EssayPlay : public ::testing::Test
 {
 protected:
@@ -105,6 +114,10 @@ TEST_F(EssayPlay, TypedCheckedShownAndRestored)
     Type(QStringLiteral("Debit Interest Expense."));
     const QString essay = QStringLiteral("Interest falls because the balance falls.\nDebit Interest Expense.");
     EXPECT_EQ(edit.LinearText(), essay);
+    Key(Qt::Key_Left, Qt::ShiftModifier);
+    Key(Qt::Key_Left, Qt::ShiftModifier);
+    Shot(QStringLiteral("typed"), Panel->Form());
+    Key(Qt::Key_End);
 
     // Tab is never typed: it leaves the essay.
     Key(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
@@ -148,6 +161,7 @@ TEST_F(EssayPlay, TypedCheckedShownAndRestored)
     ASSERT_TRUE(Panel->Problem()->ReviewDataLoaded);
     ASSERT_TRUE(Control());
     EXPECT_EQ(Control()->RichViewEdit->LinearText(), essay);
+    Shot(QStringLiteral("restored"), Panel->Form());
 }
 
 } // namespace
