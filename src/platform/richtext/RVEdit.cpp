@@ -269,6 +269,10 @@ QString TRVView::TakeRange(int From, int To, std::vector<int> &Styles, std::vect
         const int itemStart = To - p.Offset;
         const int start = qMax(From, itemStart) - itemStart;
         const int count = p.Offset - start;
+        // Positions map to the end of an item, never to the start of one
+        // inside a line; should that ever fail, stop rather than spin.
+        if (count <= 0)
+            break;
         removed.prepend(item.ItemText.mid(start, count));
         styles.insert(styles.begin(), size_t(count), item.StyleNo);
         item.ItemText.remove(start, count);

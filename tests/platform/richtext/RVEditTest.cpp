@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 // One step of a key script: a text typed character by character, or one
@@ -172,6 +174,81 @@ TEST_F(RVEdit, KeyScriptsLeaveTheTextAndCaret)
         Play(c.Script);
         EXPECT_EQ(View->LinearText(), QString::fromUtf8(c.Text));
         EXPECT_EQ(View->CaretPos(), c.CaretAfter);
+        ExpectWellFormed();
+    }
+}
+
+// Long random key scripts against a plain string that does the same: the
+// document keeps the text, the caret and a well-formed item list, and undoing
+// every step gives the first text back, redoing them the last.
+TEST_F(RVEdit, RandomScriptsAgreeWithAPlainTextModel)
+{
+    std::mt19937 random(20261212);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const QString start = QStringLiteral("first line\n\nthird");
+        Load(start);
+        View->ClearUndo();
+        View->setFocus();
+        QString model = start;
+        int caret = 0, anchor = 0;
+        View->SetCaretPos(0);
+        for (int step = 0; step < 60; ++step) {
+            const int from = qMin(caret, anchor), to = qMax(caret, anchor);
+            const int op = int(random() % 8);
+            switch (op) {
+            case 0:
+            case 1: {
+                const QString c(QChar(u'a' + int(random() % 26)));
+                Play({T(c.toUtf8().constData())});
+                model.replace(from, to - from, c);
+                caret = anchor = from + 1;
+                break;
+            }
+            case 2:
+                Play({K(Qt::Key_Backspace)});
+                if (from != to)
+                    model.remove(from, to - from), caret = anchor = from;
+                else if (caret > 0)
+                    model.remove(caret - 1, 1), caret = anchor = caret - 1;
+                break;
+            case 3:
+                Play({K(Qt::Key_Delete)});
+                if (from != to)
+                    model.remove(from, to - from), caret = anchor = from;
+                else if (caret < model.size())
+                    model.remove(caret, 1);
+                break;
+            case 4:
+                Play({K(Qt::Key_Return)});
+                model.replace(from, to - from, QStringLiteral("\n"));
+                caret = anchor = from + 1;
+                break;
+            case 5:
+                Play({K(Qt::Key_Left)});
+                caret = anchor = from != to ? from : qMax(0, caret - 1);
+                break;
+            case 6:
+                Play({K(Qt::Key_Right)});
+                caret = anchor = from != to ? to : qMin(int(model.size()), caret + 1);
+                break;
+            case 7:
+                Play({K(Qt::Key_Left, Qt::ShiftModifier)});
+                caret = qMax(0, caret - 1);
+                break;
+            }
+            ASSERT_EQ(View->LinearText(), model) << "step " << step << " op " << op;
+            ASSERT_EQ(View->CaretPos(), caret) << "step " << step << " op " << op;
+            ExpectWellFormed();
+        }
+        const QString last = model;
+        while (View->CanUndo())
+            Play({K(Qt::Key_Z, Qt::ControlModifier)});
+        EXPECT_EQ(View->LinearText(), start);
+        ExpectWellFormed();
+        while (View->CanRedo())
+            Play({K(Qt::Key_Y, Qt::ControlModifier)});
+        EXPECT_EQ(View->LinearText(), last);
         ExpectWellFormed();
     }
 }
