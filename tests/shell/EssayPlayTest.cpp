@@ -142,10 +142,19 @@ TEST_F(EssayPlay, TypedCheckedShownAndRestored)
     EXPECT_EQ(Control(), qobject_cast<TQVKEssayControl *>(EssayInfo()->Control.data()));
     EXPECT_EQ(control->RichViewEdit->LinearText(), essay);
 
-    // The sample answer in its popup.
-    Presenter.Expect(QStringLiteral("Popup message"), 2);
-    Panel->ShowSampleAnswer();
-    EXPECT_TRUE(Presenter.Last(QStringLiteral("Popup message")).Text.contains(QStringLiteral("Interest is charged only")));
+    // The sample answer in its popup: from Show Sample Answer, and from Show
+    // Answer while a test item is previewed (an essay has no answer to force).
+    for (B button : {B::btnShowSampleAnswer, B::btnShowAnswer}) {
+        const int shown = Presenter.Count(QStringLiteral("Popup message"));
+        Panel->PreviewTestItem = button == B::btnShowAnswer;
+        Presenter.Expect(QStringLiteral("Popup message"), 2);
+        Panel->Button(button)->click();
+        Settle();
+        EXPECT_EQ(Presenter.Count(QStringLiteral("Popup message")), shown + 1);
+        EXPECT_TRUE(Presenter.Last(QStringLiteral("Popup message")).Text.contains(QStringLiteral("Interest is charged only")));
+    }
+    Panel->PreviewTestItem = false;
+    EXPECT_EQ(control->RichViewEdit->LinearText(), essay);
 
     // The saved answer state brings the essay back in a later session.
     QTemporaryDir dir;
