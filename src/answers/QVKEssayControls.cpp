@@ -22,6 +22,15 @@ TQVKEssayControl *EssayControlOf(TQVKControlInfo *Info)
     return Info ? qobject_cast<TQVKEssayControl *>(Info->Control.data()) : nullptr;
 }
 
+// The control the student writes in: an "output" reference shows the
+// author's sample answer, which must never be stored as the student's essay.
+TQVKEssayControl *AnswerControlOf(TQVKControlInfo *Info)
+{
+    TQVKEssayControl *control = EssayControlOf(Info);
+    return control && control->PropSuffix.compare(QLatin1String("output"), Qt::CaseInsensitive) != 0 ? control
+                                                                                                      : nullptr;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -340,7 +349,7 @@ bool TQVKEssay::IsEmpty(TQVKControlInfo *Info)
 std::uint8_t TQVKEssay::CheckAnswer(TQVKControlInfo *Info)
 {
     TQVKInputObject::CheckAnswer(Info);
-    TQVKEssayControl *control = EssayControlOf(Info);
+    TQVKEssayControl *control = AnswerControlOf(Info);
     if (!control)
         return qvkAnswerCorrect;
     EssayXml = control->GetXml();
@@ -352,7 +361,7 @@ std::uint8_t TQVKEssay::CheckAnswer(TQVKControlInfo *Info)
 void TQVKEssay::CaptureResponse(TQVKControlInfo *Info)
 {
     if (Problem && Problem->AnswersEditable())
-        if (TQVKEssayControl *control = EssayControlOf(Info)) {
+        if (TQVKEssayControl *control = AnswerControlOf(Info)) {
             EssayXml = control->GetXml();
             SetEmpty(control->IsEditorEmpty());
         }

@@ -210,6 +210,10 @@ TEST_F(Essay, OutputShowsTheSampleAnswerLockedOrNothing)
         EXPECT_TRUE(Edit(control).ReadOnly());
         EXPECT_EQ(control->BorderColor(), QColor(128, 128, 128));
         EXPECT_EQ(control->height(), TQVKEssayControl::MinHeight);
+        // Checking the sample answer's reference leaves the student's essay.
+        Get(QString::fromLatin1(c.Essay))->EssayXml = QStringLiteral("<rvxml><document/></rvxml>");
+        EXPECT_EQ(Get(QString::fromLatin1(c.Essay))->CheckAnswer(Info), qvkAnswerCorrect);
+        EXPECT_EQ(Get(QString::fromLatin1(c.Essay))->EssayXml, QStringLiteral("<rvxml><document/></rvxml>"));
         Host.Clear();
     }
 }
