@@ -2,6 +2,7 @@
 
 #include "answers/QVKAccountingTable.h"
 #include "answers/QVKCollection.h"
+#include "answers/QVKEssay.h"
 #include "answers/QVKFillIn.h"
 #include "answers/QVKFormula.h"
 #include "answers/QVKInputField.h"
@@ -24,5 +25,6 @@ void RegisterAnswerObjectKinds()
         {"multchoice", ObjectConstructor<TQVKMultChoice>},
         {"timeline", ObjectConstructor<TQVKTimeline>},
         {"collection", ObjectConstructor<TQVKCollection>},
+        {"essay", ObjectConstructor<TQVKEssay>},
     });
 }

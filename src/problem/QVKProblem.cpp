@@ -376,6 +376,15 @@ TQVKElement *TQVKProblem::FindElement(const QString &AName) const { return Eleme
 
 TQVKNamedObject *TQVKProblem::FindObject(const QString &AName) const { return ObjectManager->FindObject(AName); }
 bool TQVKProblem::HasEssay() const { return ObjectManager->HasEssay(); }
+TQVKNamedObject *TQVKProblem::FindEssay() const
+{
+    for (const auto &info : ObjectManager->ControlInfos)
+        if (info && info->Object)
+            if (IQVKAnswerKind *kind = AnswerKindInterface(info->Object);
+                kind && kind->AnswerKind() == TQVKAnswerKind::Essay)
+                return info->Object;
+    return nullptr;
+}
 bool TQVKProblem::HasAccountingTable() const { return ObjectManager->HasAccountingTable(); }
 void TQVKProblem::ResetArrays() { ObjectManager->ResetArrays(); }
 double TQVKProblem::GetEarnedPoints() const { return ObjectManager->GetEarnedPoints(); }

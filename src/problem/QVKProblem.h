@@ -451,6 +451,9 @@ public:
                 List.append({o->Name(), o});
     }
     bool HasEssay() const;
+    // The first essay among the answer controls placed on the page; null
+    // when none is placed.
+    TQVKNamedObject *FindEssay() const;
     bool HasAccountingTable() const;
     void ResetArrays();
     double GetEarnedPoints() const;

@@ -3,6 +3,7 @@
 #include "problem/QVKProblem.h"
 #include "problem/QVKSocratic.h"
 #include "problem/QVKStep.h"
+#include "answers/QVKEssay.h"
 #include "answers/QVKInputFieldControls.h"
 #include "page/QVKFramePanel.h"
 #include "shell/FrmNavigation.h"
@@ -725,6 +726,13 @@ void TQVKProblemPanel::ForceAnswer()
     FocusPage();
 }
 
+void TQVKProblemPanel::ShowSampleAnswer()
+{
+    TQVKProblem *problem = Problem();
+    if (auto *essay = problem ? dynamic_cast<TQVKEssay *>(problem->FindEssay()) : nullptr)
+        essay->ShowSampleAnswer();
+}
+
 void TQVKProblemPanel::CheckTestItem()
 {
     TQVKProblem *problem = Problem();
@@ -877,7 +885,15 @@ void TQVKProblemPanel::ButtonClicked(TButton Which)
         DoSubmitHomework();
         break;
     case btnShowAnswer:
-        ForceAnswer();
+        // A previewed essay has no answer to force: its sample answer is
+        // what there is to show.
+        if (PreviewTestItem && Problem() && Problem()->FindEssay())
+            ShowSampleAnswer();
+        else
+            ForceAnswer();
+        break;
+    case btnShowSampleAnswer:
+        ShowSampleAnswer();
         break;
     case btnCheckAnswerTest:
         CheckTestItem();

@@ -107,6 +107,8 @@ public:
     void CheckAnswer();
     // Skip Ahead, Show Answer.
     void ForceAnswer();
+    // The sample answer of the page's first essay; nothing without one.
+    void ShowSampleAnswer();
     // The previewed test item's check: a message with the score.
     void CheckTestItem();
     void StartOver();

@@ -95,6 +95,15 @@ TEST_F(Examples, LoadAndDrawWithinTheirConstraints)
              ASSERT_EQ(Number("life"), (QList<int>{5, 7, 10}).value(k, -1));
              ASSERT_TRUE(Text("cost").startsWith("@CNUM{$")) << Text("cost").toStdString();
          }},
+        {"explain-interest.qvk",
+         [&] {
+             // The principal is repaid in whole thousands a year, so both
+             // years' interest are whole dollars and the second is lower.
+             ASSERT_EQ(Number("principal"), Number("instalment") * Number("years"));
+             ASSERT_EQ(Number("interest1"), Number("principal") * Number("rate") / 100);
+             ASSERT_EQ(Number("interest1") - Number("interest2"), Number("instalment") * Number("rate") / 100);
+             ASSERT_LT(Number("interest2"), Number("interest1"));
+         }},
         {"interest.qvk",
          [&] {
              ASSERT_NE(Number("principal"), 10000);

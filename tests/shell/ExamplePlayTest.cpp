@@ -299,6 +299,9 @@ TEST_F(ExamplePlay, EveryExampleAsksSomethingAndPlaysToItsEnd)
         NewPanel();
         Panel->LoadFile(ExamplesDir().filePath(file), false, false);
         ASSERT_TRUE(Panel->Problem());
+        // An essay has no right answer to type: EssayPlayTest plays it.
+        if (P().HasEssay())
+            continue;
         if (P().ProblemType == qvkSocraticEx) {
             TQVKProblem::Subject = qvkSubjectFinance;
             NewPanel();

@@ -188,6 +188,15 @@ void TRVItemContainer::Delete(int From, int Count)
     FItems.erase(FItems.begin() + From, FItems.begin() + From + Count);
 }
 
+std::unique_ptr<TRVItem> TRVItemContainer::Take(int Index)
+{
+    if (Index < 0 || Index >= Count())
+        return nullptr;
+    std::unique_ptr<TRVItem> item = std::move(FItems[size_t(Index)]);
+    FItems.erase(FItems.begin() + Index);
+    return item;
+}
+
 void TRVItemContainer::AddEmptyText(int StyleNo, int ParaNo)
 {
     auto item = std::make_unique<TRVItem>(StyleNo);

@@ -246,6 +246,9 @@ public:
     // Removes Count items from From on; the items before From keep their
     // indices.
     void Delete(int From, int Count);
+    // Removes the item at Index and hands it over; the items after it move
+    // up by one.
+    std::unique_ptr<TRVItem> Take(int Index);
 
 private:
     std::vector<std::unique_ptr<TRVItem>> FItems;

@@ -118,6 +118,11 @@ void TRVView::Format()
         PlaceControls();
     } while (FFormatAgain && ++rounds < 3);
     FFormatting = false;
+    if (!FReadOnly) {
+        const int len = LinearLength();
+        FCaret = qMin(FCaret, len);
+        FAnchor = qMin(FAnchor, len);
+    }
     viewport()->update();
 }
 
@@ -131,6 +136,9 @@ void TRVView::Clear()
 {
     FDocument->Items.Clear();
     FFirstSelected = FLastSelected = -1;
+    FCaret = FAnchor = 0;
+    // The steps refer to positions of the text that is gone.
+    ClearUndo();
     Format();
 }
 
@@ -239,6 +247,19 @@ void TRVView::PlaceControls()
         if (!widget->isVisibleTo(viewport()))
             widget->show();
     }
+    // In an editor Tab goes through the controls of the text in their
+    // order before it leaves for the next widget.
+    if (!FReadOnly) {
+        QWidget *prev = this;
+        for (const TPlace &place : places) {
+            auto *widget = qobject_cast<QWidget *>(place.Item->Control());
+            if (!widget || widget->focusPolicy() == Qt::NoFocus)
+                continue;
+            if (prev->nextInFocusChain() != widget)
+                QWidget::setTabOrder(prev, widget);
+            prev = widget;
+        }
+    }
 }
 
 void TRVView::PaintDocument(QPainter &Painter, QPoint Offset, const QRect &Clip, bool PaintControls) const
@@ -268,7 +289,13 @@ void TRVView::paintEvent(QPaintEvent *Event)
     const QRect dirty = Event ? Event->rect() : viewport()->rect();
     painter.fillRect(dirty, RVToQColor(FDocument->Color, Qt::white));
     const QPoint origin = ContentOrigin();
+    PaintSelection(painter, origin, dirty.translated(-origin));
     PaintDocument(painter, origin, dirty.translated(-origin), false);
+    if (CaretShown()) {
+        const QRect caret = CaretRect();
+        if (!caret.isNull())
+            painter.fillRect(caret.adjusted(0, 0, 1, 0), palette().color(QPalette::Text));
+    }
 }
 
 void TRVView::resizeEvent(QResizeEvent *Event)
@@ -297,12 +324,25 @@ const TRVItem *TRVView::HotItemAt(const QPoint &ViewportPos) const
 
 void TRVView::mousePressEvent(QMouseEvent *Event)
 {
+    if (!FReadOnly && Event->button() == Qt::LeftButton) {
+        setFocus(Qt::MouseFocusReason);
+        SetCaretPos(PositionAt(Event->position().toPoint()), Event->modifiers() & Qt::ShiftModifier);
+        FDesiredX = -1;
+        FDragging = true;
+        Event->accept();
+        return;
+    }
     FPressed = Event->button() == Qt::LeftButton ? HotItemAt(Event->position().toPoint()) : nullptr;
     QAbstractScrollArea::mousePressEvent(Event);
 }
 
 void TRVView::mouseReleaseEvent(QMouseEvent *Event)
 {
+    if (FDragging) {
+        FDragging = false;
+        Event->accept();
+        return;
+    }
     const TRVItem *pressed = FPressed;
     FPressed = nullptr;
     if (Event->button() == Qt::LeftButton && pressed && HotItemAt(Event->position().toPoint()) == pressed)
@@ -312,6 +352,11 @@ void TRVView::mouseReleaseEvent(QMouseEvent *Event)
 
 void TRVView::mouseMoveEvent(QMouseEvent *Event)
 {
+    if (FDragging && (Event->buttons() & Qt::LeftButton)) {
+        SetCaretPos(PositionAt(Event->position().toPoint()), true);
+        Event->accept();
+        return;
+    }
     const TRVItem *hot = HotItemAt(Event->position().toPoint());
     if (hot != FHover) {
         FHover = hot;

@@ -16,9 +16,11 @@
 #include "platform/richtext/RVRenderer.h"
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
 #include <QImage>
 
 #include <memory>
+#include <vector>
 
 class TRVView : public QAbstractScrollArea
 {
@@ -86,8 +88,61 @@ public:
     // (0, 0) at Offset.
     void PaintDocument(QPainter &Painter, QPoint Offset, const QRect &Clip, bool PaintControls) const;
 
+    // ---- editing ---------------------------------------------------------------
+    // A view is read-only until an editor makes it editable: then it shows a
+    // blinking caret, takes the keys and the input method and tells its
+    // owner of every change (Changed). Positions are places between the
+    // characters of the document's text as LinearText gives it: one
+    // character per text character, per paragraph or line break and per
+    // item that is not text (a hosted control or a symbol is one position).
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value);
+    // The document as positions see it: "\n" between paragraphs, U+2028 at
+    // line breaks, U+FFFC for every item that is not text.
+    QString LinearText() const;
+    int LinearLength() const;
+    int CaretPos() const { return FCaret; }
+    // Moves the caret (kept within the text); the selection runs from the
+    // anchor to the caret, and without KeepAnchor there is none.
+    void SetCaretPos(int Pos, bool KeepAnchor = false);
+    int SelectionStart() const { return qMin(FAnchor, FCaret); }
+    int SelectionEnd() const { return qMax(FAnchor, FCaret); }
+    bool HasSelection() const { return FAnchor != FCaret; }
+    void SelectAll();
+    QString SelectedText() const;
+    // Replaces the selection by Text in the text style at the caret ("\n"
+    // starts a paragraph); undoable. Works also while read-only, for callers.
+    void InsertText(const QString &Text);
+    // Removes the selection, or the character before (Backspace) or after
+    // the caret; undoable.
+    void DeleteSelection();
+    void DeleteBackward();
+    void DeleteForward();
+    void CutToClipboard();
+    void CopyToClipboard() const;
+    void PasteFromClipboard();
+    bool CanUndo() const { return !FUndo.empty(); }
+    bool CanRedo() const { return !FRedo.empty(); }
+    void Undo();
+    void Redo();
+    void ClearUndo();
+    // The caret's box in viewport coordinates (a line's height, 1 pixel
+    // wide); empty when the caret's line is not laid out.
+    QRect CaretRect() const;
+    // The position nearest a point of the viewport.
+    int PositionAt(const QPoint &ViewportPos) const;
+    // Whether the caret is drawn at this moment (it blinks while focused).
+    bool CaretShown() const { return !FReadOnly && FCaretOn && hasFocus(); }
+    // The text style typing uses at Pos: that of the text the caret stands
+    // in or after, else of the paragraph's first text, else 0.
+    int StyleAt(int Pos) const;
+    // The caret and the text round it for an input method.
+    QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
+
 signals:
     void Jump(int JumpNo);
+    // The items changed by editing (not by the owner's own loading).
+    void Changed();
 
 protected:
     void paintEvent(QPaintEvent *Event) override;
@@ -96,8 +151,70 @@ protected:
     void mousePressEvent(QMouseEvent *Event) override;
     void mouseReleaseEvent(QMouseEvent *Event) override;
     void mouseMoveEvent(QMouseEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
+    void inputMethodEvent(QInputMethodEvent *Event) override;
+    void focusInEvent(QFocusEvent *Event) override;
+    void focusOutEvent(QFocusEvent *Event) override;
+    void timerEvent(QTimerEvent *Event) override;
 
 private:
+    // One undoable edit: the positions from Pos held Removed before and
+    // hold Inserted after. Whichever side is not in the document keeps its
+    // items that are not text, so that undoing the removal of a hosted
+    // control brings the same control back.
+    struct TEditStep
+    {
+        int Pos = 0;
+        QString Removed;
+        std::vector<int> RemovedStyles;
+        std::vector<std::unique_ptr<TRVItem>> RemovedItems;
+        QString Inserted;
+        std::vector<int> InsertedStyles;
+        std::vector<std::unique_ptr<TRVItem>> InsertedItems;
+        int CaretBefore = 0;
+        int AnchorBefore = 0;
+        bool Typing = false;
+    };
+    struct TItemPos
+    {
+        int Item = -1;
+        int Offset = 0;
+    };
+    TItemPos Locate(int Pos) const;
+    int LinearOf(int ItemNo, int Offset) const;
+    // Takes the positions From to To out of the document: their text, the
+    // text style (or, for a break, paragraph style) of each character, and
+    // the items that are not text, in order.
+    QString TakeRange(int From, int To, std::vector<int> &Styles, std::vector<std::unique_ptr<TRVItem>> &Items);
+    // Puts Text back at At, a style per character, U+FFFC taking the next of
+    // Items.
+    void PutText(int At, const QString &Text, const std::vector<int> &Styles,
+                 std::vector<std::unique_ptr<TRVItem>> &Items);
+    void RemoveItemAt(int ItemNo, std::unique_ptr<TRVItem> *Taken);
+    int SplitForInsert(int Pos, bool &StartsPara);
+    void InsertItemAt(int Index, std::unique_ptr<TRVItem> Item, bool StartsPara);
+    void Replace(int From, int To, const QString &Text, bool Typing);
+    void ApplyStep(TEditStep &Step, bool Forward);
+    void EditDone();
+    void RestartBlink();
+    void EnsureCaretVisible();
+    int MoveByLine(int Pos, int Lines) const;
+    int WordLeft(int Pos) const;
+    int WordRight(int Pos) const;
+    int LineEdge(int Pos, bool End) const;
+    void PaintSelection(QPainter &Painter, const QPoint &Origin, const QRect &Clip) const;
+    QRect CaretRectInLayout(int Pos) const;
+
+    bool FReadOnly = true;
+    int FCaret = 0;
+    int FAnchor = 0;
+    int FDesiredX = -1;
+    bool FCaretOn = true;
+    bool FDragging = false;
+    QBasicTimer FBlink;
+    std::vector<std::unique_ptr<TEditStep>> FUndo;
+    std::vector<std::unique_ptr<TEditStep>> FRedo;
+
     class TViewDocument;
     const TRVStyle &ActiveStyle() const;
     QPoint ContentOrigin() const;

@@ -1,0 +1,69 @@
+#pragma once
+// The essay: the answer object of the element "essay". The student writes
+// free rich text (which may hold equations) in an essay control; the answer
+// is kept, posted and restored but never graded: checking says only whether
+// something was written (qvkAnswerNotGradable) or not (qvkAnswerNone). An
+// "output" reference shows the author's sample answer, read-only, and the
+// panel's Show Sample Answer opens it in the popup message window.
+//
+// Ownership: the essay owns its sample answer message; its controls belong
+// to the views that host them (the object tracks them, see MakeControl).
+
+#include "answers/QVKInputObject.h"
+
+class TQVKEssay : public TQVKInputObject
+{
+public:
+    explicit TQVKEssay(TQVKObjectHolder *AOwner);
+    ~TQVKEssay() override;
+
+    TQVKAnswerKind AnswerKind() const override { return TQVKAnswerKind::Essay; }
+
+    // The sample answer ("sampleanswermsg"), made on first use.
+    TQVKMessage *GetSampleAnswerMsg();
+    bool HasSampleAnswer() const;
+    // The student's essay as rich-text XML (an "rvxml" document); empty
+    // until the essay was checked, captured or restored.
+    QString EssayXml;
+
+    void ReadFromXML(TXmlNode Element) override;
+    void WriteToXML(TXmlNode Element) override;
+    void Clear() override;
+    void ClearResponse() override;
+    void ElementRenamed(const QString &OldName, const QString &NewName) override;
+
+    // The essay has no value to compute with: its text is not a number,
+    // and a condition that asks for it must fail cleanly.
+    void GetResponseValue(TQVKValue &Value) override;
+    void GetCorrectValue(TQVKValue &Value) override;
+    bool HasProperty(const QString &PropName) override;
+    void GetProperty(const QString &PropName, TQVKValue &Value) override;
+
+    // IsEmpty, CheckAnswer, CaptureResponse and ClearAnswer read or clear the
+    // essay control and live with it in QVKEssayControls.cpp.
+    // Every placed reference takes part in the step (an "output" reference
+    // too, so that the step waits on nothing it cannot check).
+    bool IsAnswerControl(TQVKControlInfo *Info) override;
+    bool IsEmpty(TQVKControlInfo *Info) override;
+    std::uint8_t CheckAnswer(TQVKControlInfo *Info) override;
+    void CaptureResponse(TQVKControlInfo *Info) override;
+    void ClearAnswer(TQVKControlInfo *Info) override;
+
+    // A "data" element holding the essay's root element; null (the writer
+    // then skips the essay) when the essay does not parse, e.g. when empty.
+    TXmlNode SaveResponse(TXmlNode Parent) override;
+    // Keeps the whole "rvxml" child (any case) of Element as EssayXml.
+    void LoadResponse(TXmlNode Element) override;
+
+    // In QVKEssayControls.cpp with the other operations on the control.
+    QObject *CreateControl(QObject *View, const QString &Params, const QString &PropertyName) override;
+    void UpdateControlItem(QObject *View, TQVKRVControlItemInfo *Item) override;
+
+    // The message box "Sample answer is not provided for essay " + name when
+    // there is none, else the sample answer in the popup message window,
+    // run modally.
+    void ShowSampleAnswer();
+
+private:
+    std::unique_ptr<TQVKMessage> FSampleAnswerMsg;
+};

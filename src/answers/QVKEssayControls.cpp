@@ -1,0 +1,394 @@
+#include "answers/QVKEssayControls.h"
+
+#include "answers/QVKEssay.h"
+#include "page/QVKFramePanel.h"
+#include "page/QVKPopupMsg.h"
+#include "platform/richtext/RVView.h"
+#include "problem/QVKObjectManager.h"
+#include "problem/QVKProblem.h"
+#include "richtextxml/RichViewXML.h"
+#include "utils/HostHooks.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace {
+
+const QString ErrorMarker = QStringLiteral("!!ERROR");
+
+TQVKEssayControl *EssayControlOf(TQVKControlInfo *Info)
+{
+    return Info ? qobject_cast<TQVKEssayControl *>(Info->Control.data()) : nullptr;
+}
+
+// The control the student writes in: an "output" reference shows the
+// author's sample answer, which must never be stored as the student's essay.
+TQVKEssayControl *AnswerControlOf(TQVKControlInfo *Info)
+{
+    TQVKEssayControl *control = EssayControlOf(Info);
+    return control && control->PropSuffix.compare(QLatin1String("output"), Qt::CaseInsensitive) != 0 ? control
+                                                                                                      : nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TQVKEssayEquation
+
+const QColor TQVKEssayEquation::FocusedBackground = QColor(255, 251, 240);
+
+TQVKEssayEquation::TQVKEssayEquation(TQVKProblem *Problem, QWidget *Parent) : TQVKEqEditor(Parent)
+{
+    setAccessibleName(QStringLiteral("Equation"));
+    setFocusPolicy(Qt::StrongFocus);
+    HighlightColor = palette().color(QPalette::Highlight);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    setPalette(pal);
+    TKVEqDocument *doc = EqDocument();
+    doc->SetUseSymbolFont(false);
+    doc->SetItalicizeVariables(false);
+    doc->NumberCOlor = QColor(0, 0, 255);
+    doc->VarCOlor = QColor(255, 0, 255);
+    doc->UnMatchedParenColor = QColor(255, 0, 0);
+    doc->SetInterpretFunctions(false);
+    doc->Editable = true;
+    doc->Authoring = true;
+    if (Problem) {
+        doc->SIComma = Problem->SICommaFormatting();
+        doc->SICommaChar = Problem->SICommaChar;
+        doc->SICommaDecimal = Problem->SICommaDecimal();
+        SetEqFont(Problem->StyleSheet.FirstStyleFont());
+    }
+    SetAutoSize(true);
+}
+
+void TQVKEssayEquation::SetEquationText(const QString &Text)
+{
+    FUnreadText.clear();
+    try {
+        SetText(Text);
+    } catch (const std::exception &) {
+        FUnreadText = Text;
+        try {
+            SetText(ErrorMarker);
+        } catch (const std::exception &) {
+        }
+    }
+}
+
+QString TQVKEssayEquation::EquationText() const
+{
+    const QString text = GetText();
+    return !FUnreadText.isEmpty() && text == ErrorMarker ? FUnreadText : text;
+}
+
+void TQVKEssayEquation::paintEvent(QPaintEvent *Event)
+{
+    TQVKEqEditor::paintEvent(Event);
+    // The editor draws a deep bevel of its own; an essay's equation is flat
+    // and white at rest and sunk in one grey line while it is being edited.
+    QPainter painter(this);
+    const QRect r = rect();
+    const QColor back = palette().color(QPalette::Base);
+    painter.setPen(back);
+    painter.drawRect(r.adjusted(1, 1, -2, -2));
+    painter.setPen(hasFocus() ? QColor(128, 128, 128) : QColor(Qt::white));
+    painter.drawRect(r.adjusted(0, 0, -1, -1));
+}
+
+void TQVKEssayEquation::focusInEvent(QFocusEvent *Event)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, FocusedBackground);
+    setPalette(pal);
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *control = qobject_cast<TQVKEssayControl *>(w)) {
+            control->FocusedEq = this;
+            break;
+        }
+    TQVKEqEditor::focusInEvent(Event);
+}
+
+void TQVKEssayEquation::focusOutEvent(QFocusEvent *Event)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    setPalette(pal);
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *control = qobject_cast<TQVKEssayControl *>(w)) {
+            if (control->FocusedEq == this)
+                control->FocusedEq = nullptr;
+            break;
+        }
+    TQVKEqEditor::focusOutEvent(Event);
+}
+
+void TQVKEssayEquation::resizeEvent(QResizeEvent *Event)
+{
+    TQVKEqEditor::resizeEvent(Event);
+    // The line the equation stands in takes its new size.
+    if (auto *view = qobject_cast<TRVView *>(HostView.data()))
+        view->Format();
+}
+
+// ---------------------------------------------------------------------------
+// TQVKEssayControl
+
+const QString TQVKEssayControl::EquationName = QStringLiteral("$EQ");
+
+TQVKEssayControl::TQVKEssayControl(TQVKEssay *AEssay, const QString &APropSuffix, QWidget *Parent)
+    : QWidget(Parent), Essay(AEssay), PropSuffix(APropSuffix), RichViewEdit(new TQVKRichViewEdit(this))
+{
+    setAccessibleName(AEssay ? QStringLiteral("Essay ") + AEssay->Name() : QStringLiteral("Essay"));
+    setMinimumHeight(MinHeight);
+    resize(width(), MinHeight);
+    RichViewEdit->setFrameShape(QFrame::NoFrame);
+    RichViewEdit->Document().VScrollVisible = false;
+    RichViewEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    RichViewEdit->setAccessibleName(accessibleName());
+    RichViewEdit->SetReadOnly(false);
+    if (Essay && Essay->Problem)
+        RichViewEdit->SetStyle(&Essay->Problem->ViewStyle());
+    RichViewEdit->Document().Items.AddEmptyText();
+    setFocusProxy(RichViewEdit);
+    connect(RichViewEdit, &TRVView::Changed, this, [this] { FitHeight(); });
+    PlaceEditor();
+}
+
+TQVKEssayControl::~TQVKEssayControl() = default;
+
+void TQVKEssayControl::SetLocked(bool Value)
+{
+    FLocked = Value;
+    RichViewEdit->SetReadOnly(Value);
+    FBorderWidth = 1;
+    if (Value || !Essay || !Essay->Problem)
+        FBorderColor = QColor(128, 128, 128);
+    else
+        FBorderColor = RVToQColor(Essay->Problem->ActiveBorderColor, QColor(51, 102, 204));
+    update();
+}
+
+void TQVKEssayControl::PlaceEditor()
+{
+    const int b = FBorderWidth;
+    RichViewEdit->setGeometry(rect().adjusted(b, b, -b, -b));
+}
+
+void TQVKEssayControl::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(QPen(FBorderColor, 1));
+    for (int i = 0; i < FBorderWidth; ++i)
+        painter.drawRect(rect().adjusted(i, i, -1 - i, -1 - i));
+}
+
+void TQVKEssayControl::resizeEvent(QResizeEvent *Event)
+{
+    QWidget::resizeEvent(Event);
+    PlaceEditor();
+    FitHeight();
+}
+
+void TQVKEssayControl::SetShareWidth(int Width)
+{
+    if (Width > 0 && Width != width())
+        resize(Width, height());
+}
+
+void TQVKEssayControl::FitHeight()
+{
+    if (FFitting)
+        return;
+    FFitting = true;
+    struct TDone
+    {
+        bool &Flag;
+        ~TDone() { Flag = false; }
+    } done{FFitting};
+    TQVKProblem *problem = Essay ? Essay->Problem : nullptr;
+    if (problem && problem->ObjectManager)
+        problem->AnswerChanged();
+    TRVView &edit = *RichViewEdit;
+    int needed = edit.DocumentHeight() + edit.verticalScrollBar()->singleStep();
+    if (edit.Layout().ContentWidth() > edit.TextWidth())
+        needed += 20;
+    const int client = edit.height();
+    if (needed == client || (needed <= MinHeight && client <= MinHeight))
+        return;
+    resize(width(), qMax(MinHeight, needed + 2 * FBorderWidth));
+    PlaceEditor();
+    auto *host = parentWidget() ? qobject_cast<TRVView *>(parentWidget()->parentWidget()) : nullptr;
+    if (!host)
+        return;
+    host->Format();
+    if (problem && !problem->Printing) {
+        problem->Relayout();
+        problem->UpdateInputMarker();
+    }
+}
+
+TQVKEssayEquation *TQVKEssayControl::MakeEquation(TQVKProblem *Problem, const QString &Text)
+{
+    auto *eq = new TQVKEssayEquation(Problem);
+    eq->SetEquationText(Text);
+    return eq;
+}
+
+QString TQVKEssayControl::GetXml() const
+{
+    TRichViewXML xml;
+    xml.RichView = &RichViewEdit->Document();
+    xml.SaveStyles = false;
+    xml.SaveBackground = false;
+    xml.SaveStyleNames = true;
+    xml.UseStyleNames = true;
+    xml.OnSaveControl = [](TRichViewXML *, const QString &Name, QObject *Control) {
+        if (Name == EquationName)
+            if (auto *eq = dynamic_cast<TQVKEssayEquation *>(Control))
+                return eq->EquationText();
+        return QString();
+    };
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    xml.SaveToStream(buffer);
+    return QString::fromUtf8(buffer.data());
+}
+
+void TQVKEssayControl::LoadXml(const QString &Xml)
+{
+    TRVView &edit = *RichViewEdit;
+    edit.Clear();
+    TQVKProblem *problem = Essay ? Essay->Problem : nullptr;
+    TRichViewXML xml;
+    xml.RichView = &edit.Document();
+    xml.UseStyleNames = true;
+    // The style sheet is the problem's, shared by every view of the page:
+    // what a saved essay says about styles must never change it.
+    xml.StyleLoadingMode = slmIgnore;
+    xml.LoadBackground = false;
+    QPointer<TRVView> host = &edit;
+    xml.OnLoadControl = [problem, host](TRichViewXML *, QString &Name, const QString &Data) -> QObject * {
+        if (Name != EquationName)
+            return nullptr;
+        TQVKEssayEquation *eq = MakeEquation(problem, Data);
+        eq->HostView = host.data();
+        return eq;
+    };
+    QByteArray bytes = Xml.toUtf8();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    try {
+        xml.LoadFromStream(buffer);
+    } catch (const std::exception &) {
+        // Keep what was read: a damaged essay still shows its first part.
+    }
+    if (edit.Document().Items.Count() == 0)
+        edit.Document().Items.AddEmptyText();
+    edit.ClearUndo();
+    edit.Format();
+    FitHeight();
+}
+
+bool TQVKEssayControl::IsEditorEmpty() const
+{
+    const TRVItemContainer &items = RichViewEdit->Document().Items;
+    return items.Count() == 0 || (items.Count() == 1 && items.Item(0).IsText() && items.Item(0).ItemText.isEmpty());
+}
+
+void TQVKEssayControl::ClearEditor()
+{
+    RichViewEdit->Clear();
+    RichViewEdit->Document().Items.AddEmptyText();
+    RichViewEdit->Format();
+}
+
+// ---------------------------------------------------------------------------
+// TQVKEssay: the operations on its control
+
+QObject *TQVKEssay::CreateControl(QObject *View, const QString &, const QString &PropertyName)
+{
+    if (Problem)
+        Problem->AddAnswerPoints(GetPoints());
+    auto *control = new TQVKEssayControl(this, PropertyName);
+    if (auto *view = qobject_cast<TRVView *>(View))
+        control->RichViewEdit->SetStyle(view->Style());
+    return control;
+}
+
+void TQVKEssay::UpdateControlItem(QObject *View, TQVKRVControlItemInfo *Item)
+{
+    (void)View;
+    auto *control = Item ? qobject_cast<TQVKEssayControl *>(Item->Control()) : nullptr;
+    if (!control)
+        return;
+    Item->PercentWidth = 100;
+    if (control->PropSuffix.compare(QLatin1String("output"), Qt::CaseInsensitive) == 0) {
+        control->ClearEditor();
+        if (HasSampleAnswer() && FSampleAnswerMsg->GetStepCount() > 0) {
+            FSampleAnswerMsg->LoadIntoRichView(control->RichViewEdit->Document(), control->RichViewEdit);
+            if (!Problem || !Problem->Printing)
+                control->FitHeight();
+        }
+        control->SetLocked(true);
+        return;
+    }
+    if (!EssayXml.isEmpty())
+        control->LoadXml(EssayXml);
+    control->SetLocked(Problem && Problem->ReviewMode);
+}
+
+bool TQVKEssay::IsEmpty(TQVKControlInfo *Info)
+{
+    TQVKEssayControl *control = EssayControlOf(Info);
+    return !control || control->IsEditorEmpty();
+}
+
+std::uint8_t TQVKEssay::CheckAnswer(TQVKControlInfo *Info)
+{
+    TQVKInputObject::CheckAnswer(Info);
+    TQVKEssayControl *control = AnswerControlOf(Info);
+    if (!control)
+        return qvkAnswerCorrect;
+    EssayXml = control->GetXml();
+    const bool empty = IsEmpty(Info);
+    SetEmpty(empty);
+    return empty ? qvkAnswerNone : qvkAnswerNotGradable;
+}
+
+void TQVKEssay::CaptureResponse(TQVKControlInfo *Info)
+{
+    if (Problem && Problem->AnswersEditable())
+        if (TQVKEssayControl *control = AnswerControlOf(Info)) {
+            EssayXml = control->GetXml();
+            SetEmpty(control->IsEditorEmpty());
+        }
+    Checked = true;
+}
+
+void TQVKEssay::ClearAnswer(TQVKControlInfo *Info)
+{
+    TQVKInputObject::ClearAnswer(Info);
+    if (TQVKEssayControl *control = EssayControlOf(Info))
+        control->ClearEditor();
+}
+
+void TQVKEssay::ShowSampleAnswer()
+{
+    if (!HasSampleAnswer()) {
+        if (IMessagePresenter *presenter = MessagePresenter())
+            presenter->ShowMessage(QStringLiteral("Sample answer is not provided for essay ") + Name());
+        return;
+    }
+    if (!Problem)
+        return;
+    Problem->ClosePopupMessage();
+    auto *popup = new TfrmPopupMsg(qobject_cast<QWidget *>(Problem->Panel.data()), FSampleAnswerMsg.get(), false,
+                                   true, false, false);
+    Problem->PopupMessage = popup;
+    popup->RunsModal = true;
+    RunModalDialog(popup, QStringLiteral("Popup message"), popup->PlainText());
+    popup->SetSampleAnswerMode(false);
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The essay's control: a bordered panel holding the rich-text editor in
+// which the student writes, and the equation editors the essay's text may
+// hold. The panel grows with the text (the host view lays it out at the full
+// text width), so the student never scrolls inside it.
+
+#include "figures/QVKEqControls.h"
+#include "page/QVKFramePanel.h"
+#include "platform/richtext/RVHost.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class TQVKEssay;
+class TQVKProblem;
+class TQVKRichViewEdit;
+
+// An equation written in an essay: white and flat until it has the focus,
+// then a cream background in a lowered grey bevel.
+class TQVKEssayEquation : public TQVKEqEditor
+{
+public:
+    explicit TQVKEssayEquation(TQVKProblem *Problem, QWidget *Parent = nullptr);
+    static const QColor FocusedBackground;
+    // Sets the equation text; a text that is no equation shows the error
+    // marker but is kept, so that saving gives it back unchanged.
+    void SetEquationText(const QString &Text);
+    // What saving stores: the text kept from a failed load while the
+    // student has not replaced the marker, else the equation's text.
+    QString EquationText() const;
+    // The view whose item hosts the equation; told when its size changes.
+    QPointer<QWidget> HostView;
+
+private:
+    QString FUnreadText;
+
+protected:
+    void paintEvent(QPaintEvent *Event) override;
+    void focusInEvent(QFocusEvent *Event) override;
+    void focusOutEvent(QFocusEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
+};
+
+class TQVKEssayControl : public QWidget, public IRVHostedControl
+{
+    Q_OBJECT
+public:
+    // Rich-text items of equations in an essay carry this name.
+    static const QString EquationName;
+    static constexpr int MinHeight = 150;
+
+    TQVKEssayControl(TQVKEssay *AEssay, const QString &APropSuffix, QWidget *Parent = nullptr);
+    ~TQVKEssayControl() override;
+
+    TQVKEssay *Essay;
+    QString PropSuffix;
+    TQVKRichViewEdit *RichViewEdit;
+    // The equation of the text that has the focus; null when none has.
+    QPointer<TQVKEssayEquation> FocusedEq;
+
+    // Read-only with a grey border, or editable in the problem's active
+    // border colour.
+    void SetLocked(bool Value);
+    bool Locked() const { return FLocked; }
+    QColor BorderColor() const { return FBorderColor; }
+    int BorderWidth() const { return FBorderWidth; }
+
+    // The editor as rich-text XML: text styles by name, no style sheet, no
+    // background; an equation as its equation text, any other control as
+    // an empty text.
+    QString GetXml() const;
+    // Clears the editor and loads Xml (equations made anew), then fits the
+    // height. XML that does not read keeps what read before the fault.
+    void LoadXml(const QString &Xml);
+    // No item, or one empty text.
+    bool IsEditorEmpty() const;
+    void ClearEditor();
+    // Grows or shrinks the panel to the editor's text (not below MinHeight)
+    // and has the page laid out again when its height changed.
+    void FitHeight();
+
+    bool GetBaselineDescent(int &) const override { return false; }
+    void SetShareWidth(int Width) override;
+
+    // Makes an equation editor of the essay's look for Text; a text that is
+    // no equation shows the editor's error.
+    static TQVKEssayEquation *MakeEquation(TQVKProblem *Problem, const QString &Text);
+
+protected:
+    void paintEvent(QPaintEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
+
+private:
+    void PlaceEditor();
+
+    bool FFitting = false;
+    bool FLocked = false;
+    QColor FBorderColor = QColor(128, 128, 128);
+    int FBorderWidth = 1;
+};
