@@ -2,6 +2,7 @@
 
 #include "answers/AnswerKinds.h"
 #include "figures/FigureKinds.h"
+#include "graphs/GraphKinds.h"
 #include "page/QVKPageSetup.h"
 #include "problem/ProblemKinds.h"
 #include "problem/RVSymbolRenderer.h"
@@ -10,6 +11,7 @@ void StartLedgerly()
 {
     RegisterProblemObjectKinds();
     RegisterAnswerObjectKinds();
+    RegisterGraphObjectKinds();
     RegisterFigureObjectKinds();
     InstallRVSymbolRenderer();
     InstallQVKPage();

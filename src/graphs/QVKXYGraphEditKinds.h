@@ -1,0 +1,159 @@
+#pragma once
+// The edit-object kinds: one per figure the drawing tools make, and the
+// polyline standing for a plot of the graph. Each fixes its type word, the
+// drawn kind it becomes and the points the checks work on: sample points
+// (the figure traced), vertices and path points (the segments a point is
+// tested against).
+//
+// An arrow is a line and a region is a point (class derivation), so every
+// test for a line accepts arrows and every test for a point accepts regions.
+
+#include "graphs/QVKXYGraphEditObject.h"
+
+// Kind bits: 1 shifted left by the drawn kind.
+constexpr std::uint16_t KindBit(int DrawnKind) { return std::uint16_t(1u << DrawnKind); }
+
+// Two points on the line. A line stands for the whole line, clipped to the
+// axis rectangle; arrows are segments.
+class TQVKXYGraphEditLine : public TQVKXYGraphEditObject
+{
+public:
+    explicit TQVKXYGraphEditLine(IQVKEditObjectOwner *AOwner = nullptr);
+    bool IsInfinite = true;
+    IEditableGraphObject *CreateGraphObject(TGraphManager *Manager) override;
+    TKVGraphPtArray GetSamplePoints() override;
+    TKVGraphPtArray GetPathPoints() override;
+    double XOfY(double Y) override;
+    double YOfX(double X) override;
+    void GetMidPoint(TQVKValue &Result) override;
+
+protected:
+    virtual int DrawnKind() const { return 0; }
+};
+
+class TQVKXYGraphEditArrow1 : public TQVKXYGraphEditLine
+{
+public:
+    explicit TQVKXYGraphEditArrow1(IQVKEditObjectOwner *AOwner = nullptr);
+
+protected:
+    int DrawnKind() const override { return 9; }
+};
+
+class TQVKXYGraphEditArrow2 : public TQVKXYGraphEditLine
+{
+public:
+    explicit TQVKXYGraphEditArrow2(IQVKEditObjectOwner *AOwner = nullptr);
+
+protected:
+    int DrawnKind() const override { return 10; }
+};
+
+// Centre, then a point on the circle.
+class TQVKXYGraphEditCircle : public TQVKXYGraphEditObject
+{
+public:
+    explicit TQVKXYGraphEditCircle(IQVKEditObjectOwner *AOwner = nullptr);
+    IEditableGraphObject *CreateGraphObject(TGraphManager *Manager) override;
+    // Hypot of the two points' differences; 0 without two points.
+    double Radius() const;
+};
+
+// Vertex, then a second point; ParabolaType 0 opens up or down, 1 left or
+// right.
+class TQVKXYGraphEditParabola : public TQVKXYGraphEditObject
+{
+public:
+    explicit TQVKXYGraphEditParabola(IQVKEditObjectOwner *AOwner = nullptr);
+    std::uint8_t ParabolaType = 0;
+    IEditableGraphObject *CreateGraphObject(TGraphManager *Manager) override;
+    void WriteToXML(TXmlNode Element) override;
+    void ReadFromXML(TXmlNode Element) override;
+    TKVGraphPtArray GetSamplePoints() override;
+    // At the y (x) of a defining point, that point's x (y).
+    double XOfY(double Y) override;
+    double YOfX(double X) override;
+    int DrawnKind() const { return ParabolaType == 0 ? 2 : 3; }
+};
+
+class TQVKXYGraphEditPoint : public TQVKXYGraphEditObject
+{
+public:
+    explicit TQVKXYGraphEditPoint(IQVKEditObjectOwner *AOwner = nullptr);
+    IEditableGraphObject *CreateGraphObject(TGraphManager *Manager) override;
+};
+
+// Where the fill starts; its colour is always the fill colour.
+class TQVKXYGraphEditRegion : public TQVKXYGraphEditPoint
+{
+public:
+    explicit TQVKXYGraphEditRegion(IQVKEditObjectOwner *AOwner = nullptr);
+    IEditableGraphObject *CreateGraphObject(TGraphManager *Manager) override;
+    void ReadFromXML(TXmlNode Element) override;
+};
+
+// The anchor point; Text carries the words.
+class TQVKXYGraphEditText : public TQVKXYGraphEditObject
+{
+public:
+    explicit TQVKXYGraphEditText(IQVKEditObjectOwner *AOwner = nullptr);
+    QString Text;
+    IEditableGraphObject *CreateGraphObject(TGraphManager *Manager) override;
+    void WriteToXML(TXmlNode Element) override;
+    void ReadFromXML(TXmlNode Element) override;
+};
+
+class TQVKXYGraphEditTriangle : public TQVKXYGraphEditObject
+{
+public:
+    explicit TQVKXYGraphEditTriangle(IQVKEditObjectOwner *AOwner = nullptr);
+    IEditableGraphObject *CreateGraphObject(TGraphManager *Manager) override;
+};
+
+// Two opposite corners of an axis-parallel rectangle; the path is their
+// diagonal.
+class TQVKXYGraphEditRectangle : public TQVKXYGraphEditObject
+{
+public:
+    explicit TQVKXYGraphEditRectangle(IQVKEditObjectOwner *AOwner = nullptr);
+    IEditableGraphObject *CreateGraphObject(TGraphManager *Manager) override;
+    void ReadFromXML(TXmlNode Element) override;
+    // (x0, y0), (x0, y1), (x1, y1), (x1, y0).
+    TKVGraphPtArray GetVertices() override;
+};
+
+// The corners in order; the path is the open chain.
+class TQVKXYGraphEditPolygon : public TQVKXYGraphEditObject
+{
+public:
+    explicit TQVKXYGraphEditPolygon(IQVKEditObjectOwner *AOwner = nullptr);
+    IEditableGraphObject *CreateGraphObject(TGraphManager *Manager) override;
+};
+
+// Start, a middle point, end of a quadratic parametric curve.
+class TQVKXYGraphEditCurve3 : public TQVKXYGraphEditObject
+{
+public:
+    explicit TQVKXYGraphEditCurve3(IQVKEditObjectOwner *AOwner = nullptr);
+    IEditableGraphObject *CreateGraphObject(TGraphManager *Manager) override;
+    // 100 samples of the curve fitted on the points normalised by the axis
+    // ranges (-10..10 without a graph).
+    TKVGraphPtArray GetSamplePoints() override;
+};
+
+// The spline through the points sorted by x.
+class TQVKXYGraphEditCurve4 : public TQVKXYGraphEditObject
+{
+public:
+    explicit TQVKXYGraphEditCurve4(IQVKEditObjectOwner *AOwner = nullptr);
+    IEditableGraphObject *CreateGraphObject(TGraphManager *Manager) override;
+    // 100 samples from the smallest to the largest x.
+    TKVGraphPtArray GetSamplePoints() override;
+};
+
+// The sample points of a plot; never drawn and never written.
+class TQVKXYGraphEditPolyline : public TQVKXYGraphEditObject
+{
+public:
+    explicit TQVKXYGraphEditPolyline(IQVKEditObjectOwner *AOwner = nullptr);
+};
