@@ -618,6 +618,10 @@ void Bitmap32::fillEdges(Color32 C, FillRule Rule, bool Antialiased, const QRect
         at[0] = 0;
     }
     const std::uint32_t colorAlpha = std::uint32_t(alphaOf(C));
+    // Inside is an odd winding for even-odd and any winding for non-zero.
+    const int windMask = Rule == FillRule::EvenOdd ? 1 : ~0;
+    int *const area = s.area.data();
+    int *const delta = s.delta.data();
 
     int sampleIndex = 0;
     for (int row = rowTop; row < rowBot; ++row) {
@@ -654,9 +658,9 @@ void Bitmap32::fillEdges(Color32 C, FillRule Rule, bool Antialiased, const QRect
             int wind = 0;
             double spanStart = 0;
             for (const Crossing &c : active) {
-                const bool was = Rule == FillRule::EvenOdd ? (wind & 1) : wind != 0;
+                const bool was = (wind & windMask) != 0;
                 wind += c.dir;
-                const bool now = Rule == FillRule::EvenOdd ? (wind & 1) : wind != 0;
+                const bool now = (wind & windMask) != 0;
                 if (!was && now) {
                     spanStart = c.x;
                 } else if (was && !now) {
@@ -670,12 +674,12 @@ void Bitmap32::fillEdges(Color32 C, FillRule Rule, bool Antialiased, const QRect
                     }
                     const int ia = int(xa), ib = int(xb);
                     if (ia == ib) {
-                        s.area[std::size_t(ia)] += int((xb - xa) * 256 + 0.5);
+                        area[ia] += int((xb - xa) * 256 + 0.5);
                     } else {
-                        s.area[std::size_t(ia)] += int((ia + 1 - xa) * 256 + 0.5);
-                        s.delta[std::size_t(ia) + 1] += 256;
-                        s.delta[std::size_t(ib)] -= 256;
-                        s.area[std::size_t(ib)] += int((xb - ib) * 256 + 0.5);
+                        area[ia] += int((ia + 1 - xa) * 256 + 0.5);
+                        delta[ia + 1] += 256;
+                        delta[ib] -= 256;
+                        area[ib] += int((xb - ib) * 256 + 0.5);
                     }
                     minX = std::min(minX, ia);
                     maxX = std::max(maxX, ib);
@@ -691,10 +695,10 @@ void Bitmap32::fillEdges(Color32 C, FillRule Rule, bool Antialiased, const QRect
         const int last = std::min(maxX, m_width - 1);
         int run = 0;
         for (int x = minX; x <= last; ++x) {
-            run += s.delta[std::size_t(x)];
-            const int cover = std::min(2048, run + s.area[std::size_t(x)]);
-            s.delta[std::size_t(x)] = 0;
-            s.area[std::size_t(x)] = 0;
+            run += delta[x];
+            const int cover = std::min(2048, run + area[x]);
+            delta[x] = 0;
+            area[x] = 0;
             if (cover <= 0)
                 continue;
             const std::uint32_t ea = (std::uint32_t(cover) * colorAlpha + 1024) >> 11;
