@@ -36,10 +36,13 @@ struct Edge
     int dir;
 };
 
+// An edge crossing the current sub-row: where, which way, and which edge
+// (an index into the bucketed edges) to step it on by.
 struct Crossing
 {
     double x;
     int dir;
+    int edge;
 };
 
 // The first index from X on (below W) whose pixel is not C, or W.
@@ -70,7 +73,11 @@ struct FloodSpan
 struct Scratch
 {
     std::vector<Edge> edges;
-    std::vector<int> active;
+    // The edges that cross at least one sub-row, grouped by the first
+    // sub-row they cross; bucket[k] is where group k starts.
+    std::vector<Edge> bucketed;
+    std::vector<int> bucket;
+    std::vector<int> firstSub;
     std::vector<Crossing> crossings;
     std::vector<int> area, delta;
     std::vector<FloodSpan> spans;
@@ -154,10 +161,7 @@ Fixed realToFixed(double V)
     return Fixed(f);
 }
 
-Bitmap32::Bitmap32(int Width, int Height)
-{
-    setSize(Width, Height);
-}
+Bitmap32::Bitmap32(int Width, int Height) { setSize(Width, Height); }
 
 void Bitmap32::setSize(int Width, int Height)
 {
@@ -192,8 +196,7 @@ QImage Bitmap32::image()
 {
     if (isEmpty())
         return QImage();
-    return QImage(reinterpret_cast<uchar *>(m_pixels.data()), m_width, m_height, m_width * 4,
-                  QImage::Format_ARGB32);
+    return QImage(reinterpret_cast<uchar *>(m_pixels.data()), m_width, m_height, m_width * 4, QImage::Format_ARGB32);
 }
 
 QImage Bitmap32::toImage() const
@@ -218,15 +221,9 @@ Bitmap32 Bitmap32::fromImage(const QImage &Image)
     return b;
 }
 
-void Bitmap32::clear(Color32 C)
-{
-    std::fill(m_pixels.begin(), m_pixels.end(), C);
-}
+void Bitmap32::clear(Color32 C) { std::fill(m_pixels.begin(), m_pixels.end(), C); }
 
-void Bitmap32::moveTo(double X, double Y)
-{
-    m_pen = QPointF(X, Y);
-}
+void Bitmap32::moveTo(double X, double Y) { m_pen = QPointF(X, Y); }
 
 void Bitmap32::setStipple(std::span<const Color32> Pattern)
 {
@@ -345,14 +342,15 @@ void Bitmap32::plainLine(long long X1, long long Y1, long long X2, long long Y2,
 
 void Bitmap32::line(double X1, double Y1, double X2, double Y2, Color32 C, bool DrawLast)
 {
-    plainLine(roundPixel(X1), roundPixel(Y1), roundPixel(X2), roundPixel(Y2), DrawLast, [C] { return C; },
-              [](long long) {});
+    plainLine(
+        roundPixel(X1), roundPixel(Y1), roundPixel(X2), roundPixel(Y2), DrawLast, [C] { return C; }, [](long long) {});
 }
 
 void Bitmap32::lineStippled(double X1, double Y1, double X2, double Y2, bool DrawLast)
 {
-    plainLine(roundPixel(X1), roundPixel(Y1), roundPixel(X2), roundPixel(Y2), DrawLast,
-              [this] { return nextStippleColor(); }, [this](long long N) { skipStipple(N); });
+    plainLine(
+        roundPixel(X1), roundPixel(Y1), roundPixel(X2), roundPixel(Y2), DrawLast, [this] { return nextStippleColor(); },
+        [this](long long N) { skipStipple(N); });
 }
 
 void Bitmap32::lineTo(double X, double Y)
@@ -419,13 +417,14 @@ void Bitmap32::wuLine(double X1, double Y1, double X2, double Y2, bool DrawLast,
 
 void Bitmap32::lineAA(double X1, double Y1, double X2, double Y2, Color32 C, bool DrawLast)
 {
-    wuLine(X1, Y1, X2, Y2, DrawLast, [C] { return C; }, [](long long) {});
+    wuLine(
+        X1, Y1, X2, Y2, DrawLast, [C] { return C; }, [](long long) {});
 }
 
 void Bitmap32::lineAAStippled(double X1, double Y1, double X2, double Y2, bool DrawLast)
 {
-    wuLine(X1, Y1, X2, Y2, DrawLast, [this] { return nextStippleColor(); },
-           [this](long long N) { skipStipple(N); });
+    wuLine(
+        X1, Y1, X2, Y2, DrawLast, [this] { return nextStippleColor(); }, [this](long long N) { skipStipple(N); });
 }
 
 void Bitmap32::lineToAA(double X, double Y)
@@ -451,8 +450,7 @@ void Bitmap32::polyline(std::span<const QPointF> Points, Color32 C, bool Closed,
             line(A.x(), A.y(), B.x(), B.y(), C, Last);
             break;
         case LineKind::Antialiased:
-            lineAA(std::nearbyint(A.x()), std::nearbyint(A.y()), std::nearbyint(B.x()), std::nearbyint(B.y()), C,
-                   Last);
+            lineAA(std::nearbyint(A.x()), std::nearbyint(A.y()), std::nearbyint(B.x()), std::nearbyint(B.y()), C, Last);
             break;
         case LineKind::SubPixel:
             lineAA(A.x(), A.y(), B.x(), B.y(), C, Last);
@@ -537,8 +535,7 @@ void Bitmap32::fillPolygon(std::span<const QPointF> Points, Color32 C, FillRule 
     fillEdges(C, Rule, Antialiased, Clip);
 }
 
-void Bitmap32::fillPolygon(const Polygon32 &Polygon, Color32 C, FillRule Rule, bool Antialiased,
-                           const QRect *Clip)
+void Bitmap32::fillPolygon(const Polygon32 &Polygon, Color32 C, FillRule Rule, bool Antialiased, const QRect *Clip)
 {
     Scratch &s = scratch();
     s.edges.clear();
@@ -562,7 +559,6 @@ void Bitmap32::fillEdges(Color32 C, FillRule Rule, bool Antialiased, const QRect
     const int rowBot = int(std::min(double(clip.bottom() + 1), std::ceil(yMax)));
     if (rowTop >= rowBot)
         return;
-    std::sort(s.edges.begin(), s.edges.end(), [](const Edge &A, const Edge &B) { return A.yTop < B.yTop; });
     if (s.area.size() < std::size_t(m_width) + 2) {
         s.area.assign(std::size_t(m_width) + 2, 0);
         s.delta.assign(std::size_t(m_width) + 2, 0);
@@ -571,61 +567,100 @@ void Bitmap32::fillEdges(Color32 C, FillRule Rule, bool Antialiased, const QRect
     const int subRows = Antialiased ? 8 : 1;
     const double subStep = 1.0 / subRows;
     const double clipLeft = clip.left(), clipRight = clip.right() + 1;
+    // The sample line of sub-row K counted from the top row; every test
+    // against a sample line uses this one expression, so an edge starts and
+    // ends on exactly the same sub-rows however it was found.
+    auto sampleY = [&](int K) { return (rowTop + K / subRows) + (K % subRows + 0.5) * subStep; };
+    const int samples = (rowBot - rowTop) * subRows;
+
+    // Group the edges by the first sub-row they cross (a counting sort, so
+    // the order within a group is the outline's own). An edge that ends
+    // before its first sample line, such as the many short pieces of a
+    // flattened curve, or that starts below the last one, is dropped here
+    // and costs nothing further.
     const std::size_t edgeCount = s.edges.size();
-    std::size_t next = 0;
-    const std::uint32_t colorAlpha = std::uint32_t(alphaOf(C));
-    // The active edges, kept in order of their crossing x: from one sub-row
-    // to the next the order barely changes, so re-sorting is nearly free.
+    s.firstSub.resize(edgeCount);
+    s.bucket.assign(std::size_t(samples) + 2, 0);
+    for (std::size_t i = 0; i < edgeCount; ++i) {
+        const Edge &e = s.edges[i];
+        int k = samples;
+        const double guess = std::ceil((e.yTop - rowTop) * subRows - 0.5);
+        if (guess < samples) {
+            k = guess <= 0 ? 0 : int(guess);
+            while (k > 0 && sampleY(k - 1) >= e.yTop)
+                --k;
+            while (k < samples && sampleY(k) < e.yTop)
+                ++k;
+        }
+        if (k < samples && !(e.yBot > sampleY(k)))
+            k = samples;
+        s.firstSub[i] = k;
+        ++s.bucket[std::size_t(k) + 1];
+    }
+    for (int k = 0; k <= samples; ++k)
+        s.bucket[std::size_t(k) + 1] += s.bucket[std::size_t(k)];
+    const int used = s.bucket[std::size_t(samples)];
+    s.bucketed.resize(std::size_t(used));
     std::vector<Crossing> &active = s.crossings;
     active.clear();
-    std::vector<int> &activeEdge = s.active;
-    activeEdge.clear();
+    {
+        // Scatter through a running copy of the starts (reusing the slot
+        // past the last group, which counts the dropped edges).
+        std::vector<int> &at = s.bucket;
+        for (std::size_t i = 0; i < edgeCount; ++i) {
+            const int k = s.firstSub[i];
+            if (k < samples)
+                s.bucketed[std::size_t(at[std::size_t(k)]++)] = s.edges[i];
+        }
+        // Shift the starts back: group k now begins where group k - 1 ended.
+        for (int k = samples; k > 0; --k)
+            at[std::size_t(k)] = at[std::size_t(k) - 1];
+        at[0] = 0;
+    }
+    const std::uint32_t colorAlpha = std::uint32_t(alphaOf(C));
+    // Inside is an odd winding for even-odd and any winding for non-zero.
+    const int windMask = Rule == FillRule::EvenOdd ? 1 : ~0;
+    int *const area = s.area.data();
+    int *const delta = s.delta.data();
 
+    int sampleIndex = 0;
     for (int row = rowTop; row < rowBot; ++row) {
         int minX = m_width + 1, maxX = -1;
-        for (int sub = 0; sub < subRows; ++sub) {
+        for (int sub = 0; sub < subRows; ++sub, ++sampleIndex) {
             const double ys = row + (sub + 0.5) * subStep;
             // Step the active edges down to this sub-row, dropping ended ones.
             std::size_t keep = 0;
             for (std::size_t i = 0; i < active.size(); ++i) {
-                const Edge &e = s.edges[std::size_t(activeEdge[i])];
+                const Edge &e = s.bucketed[std::size_t(active[i].edge)];
                 if (e.yBot <= ys)
                     continue;
-                active[keep] = {e.xTop + (ys - e.yTop) * e.dxdy, e.dir};
-                activeEdge[keep] = activeEdge[i];
-                ++keep;
+                active[keep++] = {e.xTop + (ys - e.yTop) * e.dxdy, e.dir, active[i].edge};
             }
             active.resize(keep);
-            activeEdge.resize(keep);
-            while (next < edgeCount && s.edges[next].yTop <= ys) {
-                const Edge &e = s.edges[next];
-                if (e.yBot > ys) {
-                    active.push_back({e.xTop + (ys - e.yTop) * e.dxdy, e.dir});
-                    activeEdge.push_back(int(next));
-                }
-                ++next;
+            for (int j = s.bucket[std::size_t(sampleIndex)]; j < s.bucket[std::size_t(sampleIndex) + 1]; ++j) {
+                const Edge &e = s.bucketed[std::size_t(j)];
+                active.push_back({e.xTop + (ys - e.yTop) * e.dxdy, e.dir, j});
             }
+            // The order of the crossings barely changes from one sub-row to
+            // the next, so an insertion sort is nearly free.
             for (std::size_t i = 1; i < active.size(); ++i) {
                 if (!(active[i].x < active[i - 1].x))
                     continue;
                 const Crossing c = active[i];
-                const int ce = activeEdge[i];
                 std::size_t j = i;
                 do {
                     active[j] = active[j - 1];
-                    activeEdge[j] = activeEdge[j - 1];
                     --j;
                 } while (j > 0 && active[j - 1].x > c.x);
                 active[j] = c;
-                activeEdge[j] = ce;
             }
 
             int wind = 0;
             double spanStart = 0;
             for (const Crossing &c : active) {
-                const bool was = Rule == FillRule::EvenOdd ? (wind & 1) : wind != 0;
+                const bool was = (wind & windMask) != 0;
                 wind += c.dir;
-                const bool now = Rule == FillRule::EvenOdd ? (wind & 1) : wind != 0;
+                const bool now = (wind & windMask) != 0;
                 if (!was && now) {
                     spanStart = c.x;
                 } else if (was && !now) {
@@ -639,12 +674,12 @@ void Bitmap32::fillEdges(Color32 C, FillRule Rule, bool Antialiased, const QRect
                     }
                     const int ia = int(xa), ib = int(xb);
                     if (ia == ib) {
-                        s.area[std::size_t(ia)] += int((xb - xa) * 256 + 0.5);
+                        area[ia] += int((xb - xa) * 256 + 0.5);
                     } else {
-                        s.area[std::size_t(ia)] += int((ia + 1 - xa) * 256 + 0.5);
-                        s.delta[std::size_t(ia) + 1] += 256;
-                        s.delta[std::size_t(ib)] -= 256;
-                        s.area[std::size_t(ib)] += int((xb - ib) * 256 + 0.5);
+                        area[ia] += int((ia + 1 - xa) * 256 + 0.5);
+                        delta[ia + 1] += 256;
+                        delta[ib] -= 256;
+                        area[ib] += int((xb - ib) * 256 + 0.5);
                     }
                     minX = std::min(minX, ia);
                     maxX = std::max(maxX, ib);
@@ -660,10 +695,10 @@ void Bitmap32::fillEdges(Color32 C, FillRule Rule, bool Antialiased, const QRect
         const int last = std::min(maxX, m_width - 1);
         int run = 0;
         for (int x = minX; x <= last; ++x) {
-            run += s.delta[std::size_t(x)];
-            const int cover = std::min(2048, run + s.area[std::size_t(x)]);
-            s.delta[std::size_t(x)] = 0;
-            s.area[std::size_t(x)] = 0;
+            run += delta[x];
+            const int cover = std::min(2048, run + area[x]);
+            delta[x] = 0;
+            area[x] = 0;
             if (cover <= 0)
                 continue;
             const std::uint32_t ea = (std::uint32_t(cover) * colorAlpha + 1024) >> 11;
@@ -738,10 +773,7 @@ void Bitmap32::floodFill(int X, int Y, Color32 Surface, Color32 Fill)
 
 // --------------------------------------------------------------- copies
 
-void Bitmap32::drawTo(Bitmap32 &Target, int X, int Y) const
-{
-    drawTo(Target, QRect(X, Y, m_width, m_height), rect());
-}
+void Bitmap32::drawTo(Bitmap32 &Target, int X, int Y) const { drawTo(Target, QRect(X, Y, m_width, m_height), rect()); }
 
 void Bitmap32::drawTo(Bitmap32 &Target, const QRect &DstRect, const QRect &SrcRect, Resample Filter) const
 {
@@ -766,8 +798,8 @@ void Bitmap32::drawTo(Bitmap32 &Target, const QRect &DstRect, const QRect &SrcRe
 
     if (DstRect.size() == SrcRect.size()) {
         // One to one: the part of SrcRect inside this bitmap, moved.
-        const QRect dst = QRect(DstRect.topLeft() + (src.topLeft() - SrcRect.topLeft()), src.size())
-                              .intersected(Target.rect());
+        const QRect dst =
+            QRect(DstRect.topLeft() + (src.topLeft() - SrcRect.topLeft()), src.size()).intersected(Target.rect());
         if (dst.isEmpty())
             return;
         const int sx0 = SrcRect.left() + (dst.left() - DstRect.left());
