@@ -328,7 +328,7 @@ void TQVKFillInControl::PaintEntry(QPainter &Painter, int Entry, const QPoint &A
 
 void TQVKFillInControl::AdjustControlSize()
 {
-    const QFontMetrics fm(Label->font());
+    const QFontMetrics fm(List->font());
     int w = std::max(fm.horizontalAdvance(Placeholder), 15);
     for (int e = 0; e < EntryCount(); ++e)
         w = std::max(w, 2 * Margin + EntrySize(e).width());
@@ -647,7 +647,8 @@ QObject *TQVKFillIn::CreateControl(QObject *, const QString &, const QString &Pr
         }
     };
     control->Label->SetEqFont(font);
-    control->List->setFont(control->Label->font());
+    // The list writes its entries in the font the label shows them in.
+    control->List->setFont(EqQtFont(font));
     control->AdjustControlSize();
     return control;
 }

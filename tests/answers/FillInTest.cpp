@@ -7,6 +7,7 @@
 #include "answers/QVKFillIn.h"
 #include "answers/QVKFillInControls.h"
 #include "expr/QVKValue.h"
+#include "platform/paint/QtPaint.h"
 #include "platform/richtext/RVItem.h"
 #include "platform/richtext/RVView.h"
 #include "support/WrittenXml.h"
@@ -421,6 +422,8 @@ TEST_F(FillIns, FormulaEntriesAreMeasuredAndDrawnAsEquations)
                         "<choice value=\"x\"/><choice value=\"@DIV{1;\"/></fillin>"));
     TQVKFillInControl *box = Box(PlaceObject(B()));
     ASSERT_EQ(box->EntryCount(), 4);
+    // Plain entries are written in the font of the text they stand in.
+    EXPECT_EQ(box->List->font(), EqQtFont(Problem.StyleSheet.FirstStyleFont()));
     const QFontMetrics fm(box->List->font());
     // The fraction stands on two rows and is narrower than its markup.
     const QSize fraction = box->EntrySize(1);
