@@ -2,6 +2,9 @@
 
 #include "answers/QVKFillIn.h"
 #include "answers/QVKInputFieldControls.h"
+#include "equation/EqDocument.h"
+#include "platform/paint/QtPaint.h"
+#include "platform/richtext/RVView.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 
@@ -11,6 +14,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QWheelEvent>
 
 namespace {
@@ -42,13 +46,49 @@ protected:
     }
 };
 
+// Measures and draws the list's entries through the control, so that an
+// entry of equation text shows as the formula it is.
+class TQVKFillInItemDelegate : public QStyledItemDelegate
+{
+public:
+    TQVKFillInItemDelegate(TQVKFillInControl *AControl, QObject *Parent)
+        : QStyledItemDelegate(Parent), Control(AControl)
+    {}
+    TQVKFillInControl *Control;
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &Index) const override
+    {
+        const QSize content = Control->EntrySize(Index.row());
+        return QSize(content.width() + 2 * Inset(), std::max(1, content.height()));
+    }
+
+    void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        const bool selected = Option.state & QStyle::State_Selected;
+        const QRect r = Option.rect;
+        Painter->save();
+        Painter->fillRect(r, Option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
+        const QColor ink = Option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        const int width = Control->EntrySize(Index.row()).width();
+        int x = r.left() + Inset();
+        if (Control->Alignment == 1)
+            x = r.right() + 1 - Inset() - width;
+        else if (Control->Alignment == 2)
+            x = r.left() + (r.width() - width) / 2;
+        Control->PaintEntry(*Painter, Index.row(), QPoint(x, r.top()), ink);
+        Painter->restore();
+    }
+
+private:
+    int Inset() const { return TQVKFillInControl::BevelWidth + TQVKFillInControl::BorderWidth + Control->Margin - 1; }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
 // TQVKFillInListBox
 
-TQVKFillInListBox::TQVKFillInListBox(TQVKFillInControl *AControl)
-    : QListWidget(nullptr), Control(AControl)
+TQVKFillInListBox::TQVKFillInListBox(TQVKFillInControl *AControl) : QListWidget(nullptr), Control(AControl)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -61,6 +101,7 @@ TQVKFillInListBox::TQVKFillInListBox(TQVKFillInControl *AControl)
     setAccessibleName(QStringLiteral("Choices for the blank"));
     // The entry under the pointer is the selected one.
     connect(this, &QListWidget::itemEntered, this, [this](QListWidgetItem *Item) { setCurrentItem(Item); });
+    setItemDelegate(new TQVKFillInItemDelegate(AControl, this));
 }
 
 void TQVKFillInListBox::mouseReleaseEvent(QMouseEvent *Event)
@@ -172,7 +213,9 @@ void TQVKFillInControl::SetSelectedIndex(int I)
             Label->SetText(EntryText(I));
         } catch (const std::exception &) {
         }
-        ArrowButton->setVisible(Label->GetText().isEmpty() || Label->EqError());
+        // A shown entry covers the arrow; an empty one or one that failed
+        // to parse (the label shows its error text) does not.
+        ArrowButton->setVisible(Label->GetText().isEmpty() && !Label->EqError());
     }
     AdjustControlSize();
     UpdateAccessibleName();
@@ -203,14 +246,92 @@ void TQVKFillInControl::SetInterpretFunctions(bool Value)
 {
     InterpretFunctions = Value;
     Label->EqDocument()->SetInterpretFunctions(Value);
+    if (m_ItemDocument)
+        m_ItemDocument->SetInterpretFunctions(Value);
+}
+
+TKVEqDocument *TQVKFillInControl::ItemDocument()
+{
+    if (!m_ItemDocument) {
+        m_ItemDocument = std::make_unique<TKVEqDocument>();
+        m_ItemDocument->Measurer = QtEqMeasurer();
+        m_ItemDocument->SetColorTokens(false);
+        m_ItemDocument->SetInterpretFunctions(InterpretFunctions);
+    }
+    if (!(m_ItemDocument->GetFont() == Label->EqFont()))
+        m_ItemDocument->SetFont(Label->EqFont());
+    return m_ItemDocument.get();
+}
+
+bool TQVKFillInControl::LoadEntry(int Entry)
+{
+    TKVEqDocument *doc = ItemDocument();
+    if (TQVKProblem *problem = FillIn ? FillIn->Problem : nullptr) {
+        doc->SIComma = problem->SICommaFormatting();
+        doc->SICommaChar = problem->SICommaChar;
+        doc->SICommaDecimal = problem->SICommaDecimal();
+    }
+    try {
+        doc->SetText(EntryText(Entry));
+        doc->EnsureLayout();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+QSize TQVKFillInControl::EntrySize(int Entry)
+{
+    const QString text = EntryText(Entry);
+    const QFontMetrics fm(List->font());
+    const auto extent = [&fm](const QString &S) { return QSize(fm.horizontalAdvance(S), fm.height()); };
+    // The blank entry keeps a line's height whatever the mode.
+    if (text.trimmed().isEmpty())
+        return extent(QStringLiteral(" "));
+    if (!UseFormulas)
+        return extent(text);
+    if (!LoadEntry(Entry))
+        return extent(Label->ErrorText);
+    TKVEqDocument *doc = ItemDocument();
+    return QSize(doc->GetWidth(), doc->GetHeight() + doc->GetTextMetrics().InternalLeading);
+}
+
+void TQVKFillInControl::PaintEntry(QPainter &Painter, int Entry, const QPoint &At, const QColor &Ink)
+{
+    const QString text = EntryText(Entry);
+    if (UseFormulas && !text.trimmed().isEmpty() && LoadEntry(Entry)) {
+        TKVEqDocument *doc = ItemDocument();
+        // The entry's ink: a selected entry shows in the highlight colour.
+        TKVEqFont font = Label->EqFont();
+        font.Color = Ink;
+        if (!(doc->GetFont() == font))
+            doc->SetFont(font);
+        doc->EnsureLayout();
+        TKVEqQtCanvas canvas(&Painter);
+        canvas.Brush.Style = TKVEqBrushStyle::Clear;
+        canvas.Pen.Color = Ink;
+        const QPoint origin = At + QPoint(0, doc->GetTextMetrics().InternalLeading);
+        canvas.MoveOrigin(origin.x(), origin.y());
+        doc->SetPosition(0, 0);
+        doc->Draw(canvas);
+        canvas.MoveOrigin(-origin.x(), -origin.y());
+        return;
+    }
+    const QString shown = text.isEmpty()                             ? QStringLiteral(" ")
+                          : UseFormulas && !text.trimmed().isEmpty() ? Label->ErrorText
+                                                                     : text;
+    Painter.setPen(Ink);
+    Painter.setFont(List->font());
+    Painter.drawText(QRect(At, QSize(std::max(1, List->viewport()->width()), QFontMetrics(List->font()).height())),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
 }
 
 void TQVKFillInControl::AdjustControlSize()
 {
-    const QFontMetrics fm(Label->font());
+    const QFontMetrics fm(List->font());
     int w = std::max(fm.horizontalAdvance(Placeholder), 15);
     for (int e = 0; e < EntryCount(); ++e)
-        w = std::max(w, 2 * Margin + fm.horizontalAdvance(EntryText(e).isEmpty() ? QStringLiteral(" ") : EntryText(e)));
+        w = std::max(w, 2 * Margin + EntrySize(e).width());
     // The arrow never covers the text of an entry.
     w += 16;
     int h = Label->GetContentSize().height();
@@ -332,6 +453,11 @@ void TQVKFillInControl::SelectPrevious()
 
 void TQVKFillInControl::keyPressEvent(QKeyEvent *Event)
 {
+    // While a check runs no key may change the answer being checked.
+    if (FillIn && FillIn->Problem && FillIn->Problem->Busy) {
+        Event->accept();
+        return;
+    }
     ClosingGuard = false;
     const int key = Event->key();
     const bool alt = Event->modifiers() & Qt::AltModifier;
@@ -509,10 +635,20 @@ QObject *TQVKFillIn::CreateControl(QObject *, const QString &, const QString &Pr
     control->OnChange = [problem, control] {
         if (problem && problem->ObjectManager)
             problem->AnswerChanged();
-        (void)control;
+        // The new entry may be wider or taller: the text around the blank
+        // flows again and the page follows.
+        TRVView *view = nullptr;
+        for (QWidget *w = control->parentWidget(); w && !view; w = w->parentWidget())
+            view = qobject_cast<TRVView *>(w);
+        if (view) {
+            view->Format();
+            if (problem)
+                problem->Relayout();
+        }
     };
     control->Label->SetEqFont(font);
-    control->List->setFont(control->Label->font());
+    // The list writes its entries in the font the label shows them in.
+    control->List->setFont(EqQtFont(font));
     control->AdjustControlSize();
     return control;
 }

@@ -15,10 +15,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
+class TKVEqDocument;
 class TQVKEqLabelField;
 class TQVKFillIn;
 class TQVKFillInControl;
+class QPainter;
 
 // The list window: the first entry is the blank one (no choice); the
 // others carry the index of their choice (Qt::UserRole).
@@ -38,7 +41,7 @@ public:
     explicit TQVKFillInControl(TQVKFillIn *AFillIn, QWidget *Parent = nullptr);
     ~TQVKFillInControl() override;
 
-    TQVKFillIn *FillIn; // not owned
+    TQVKFillIn *FillIn;      // not owned
     TQVKFillInListBox *List; // owned, a window of its own
     TQVKEqLabelField *Label;
     QWidget *ArrowButton;
@@ -76,6 +79,15 @@ public:
     void SetInterpretFunctions(bool Value);
     // The size from the placeholder, the entries and the label.
     void AdjustControlSize();
+    // An entry's content as the list measures and draws it: with formulas
+    // the equation (or the label's error text when it does not parse),
+    // else the text, " " for the blank entry.
+    QSize EntrySize(int Entry);
+    // Draws an entry's content with its top left at At.
+    void PaintEntry(QPainter &Painter, int Entry, const QPoint &At, const QColor &Ink);
+    // The document that measures and draws entries as equations; made on
+    // first use with the label's font.
+    TKVEqDocument *ItemDocument();
     // Where the list goes for a control at TopLeft (screen) on Screen:
     // under the control, above it at the bottom edge.
     QPoint ListPlacement(const QPoint &TopLeft, const QRect &Screen) const;
@@ -93,6 +105,9 @@ protected:
     void resizeEvent(QResizeEvent *Event) override;
 
 private:
+    std::unique_ptr<TKVEqDocument> m_ItemDocument;
+    // Sets the item document to an entry's text; false when it does not parse.
+    bool LoadEntry(int Entry);
     void Accept();
     void MoveListSelection(int Step);
     void UpdateAccessibleName();

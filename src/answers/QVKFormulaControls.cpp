@@ -5,9 +5,12 @@
 
 #include "figures/QVKEqControls.h"
 #include "platform/richtext/RVHost.h"
+#include "platform/richtext/RVView.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "utils/Exceptions.h"
+
+#include <QEvent>
 
 namespace {
 
@@ -31,6 +34,38 @@ QString MessageOf(const std::exception &E)
     return QString::fromLocal8Bit(E.what());
 }
 
+// The formula's editor grows and shrinks with the boxes the student fills:
+// the text it sits in flows again and the page follows.
+class TFormulaResizeWatch : public QObject
+{
+public:
+    TFormulaResizeWatch(TQVKProblem *AProblem, QWidget *Editor) : QObject(Editor), Problem(AProblem) {}
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        // A page still being built is formatted by its builder.
+        if (Event->type() == QEvent::Resize && !Busy && static_cast<QWidget *>(Watched)->isVisible()) {
+            TRVView *view = nullptr;
+            for (QWidget *w = static_cast<QWidget *>(Watched)->parentWidget(); w && !view; w = w->parentWidget())
+                view = qobject_cast<TRVView *>(w);
+            if (view) {
+                // Placing the controls may resize the editor again.
+                Busy = true;
+                view->Format();
+                if (Problem)
+                    Problem->Relayout();
+                Busy = false;
+            }
+        }
+        return false;
+    }
+
+private:
+    TQVKProblem *Problem; // not owned; its pages own the editor
+    bool Busy = false;
+};
+
 } // namespace
 
 QObject *TQVKFormula::CreateControl(QObject *View, const QString &, const QString &)
@@ -52,6 +87,7 @@ QObject *TQVKFormula::CreateControl(QObject *View, const QString &, const QStrin
     editor->OnCreateEditor = [this, view](TKVEqEditor *, const QString &AName) {
         return CreateEmbeddedEditor(view.data(), AName);
     };
+    editor->installEventFilter(new TFormulaResizeWatch(Problem, editor));
     editor->SetReadOnly(true);
     editor->SetAutoSize(false);
     editor->resize(1, 1);
@@ -114,8 +150,8 @@ void TQVKFormula::UpdateControl(QObject *, QObject *Control, int &)
     // formula's baseline.
     for (int i = 0; i < editor->EqDocument()->GetControlCount(); ++i) {
         QObject *embedded = editor->EqDocument()->GetControl(i);
-        TQVKControlInfo *info = Problem && Problem->ObjectManager ? Problem->ObjectManager->FindControlInfo(embedded)
-                                                                  : nullptr;
+        TQVKControlInfo *info =
+            Problem && Problem->ObjectManager ? Problem->ObjectManager->FindControlInfo(embedded) : nullptr;
         if (!info || !info->Object)
             continue;
         int baseline = 0;
@@ -125,6 +161,9 @@ void TQVKFormula::UpdateControl(QObject *, QObject *Control, int &)
             baseline -= descent;
         editor->EqDocument()->SetControlOffset(embedded, baseline);
     }
+    // The offsets change where the boxes sit: the equation is laid out
+    // again before the editor takes its new size.
+    editor->EqDocument()->Invalidate();
     editor->update();
     editor->SetAutoSize(false);
     editor->SetAutoSize(true);

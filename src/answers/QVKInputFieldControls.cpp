@@ -98,6 +98,11 @@ void TQVKEqEditorField::FocusNextAnswer()
 
 void TQVKEqEditorField::keyPressEvent(QKeyEvent *Event)
 {
+    // While a check runs no key may change the answer being checked.
+    if (FInputField && FInputField->Problem && FInputField->Problem->Busy) {
+        Event->accept();
+        return;
+    }
     const bool enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
     if (enter) {
         Event->accept();

@@ -68,6 +68,10 @@ void TQVKMCButton::keyPressEvent(QKeyEvent *Event)
 {
     auto *panel = dynamic_cast<TQVKMCAnswerPanel *>(parentWidget() ? parentWidget()->parentWidget() : nullptr);
     TQVKMCControl *control = panel ? panel->Control : nullptr;
+    if (control && control->ProblemBusy()) {
+        Event->accept();
+        return;
+    }
     switch (Event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -371,8 +375,18 @@ bool TQVKMCControl::HandleEnter()
     return true;
 }
 
+bool TQVKMCControl::ProblemBusy() const
+{
+    const TQVKProblem *problem = ProblemOf(MultChoice);
+    return problem && problem->Busy;
+}
+
 void TQVKMCControl::keyPressEvent(QKeyEvent *Event)
 {
+    if (ProblemBusy()) {
+        Event->accept();
+        return;
+    }
     if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && HandleEnter())
         return;
     QWidget::keyPressEvent(Event);

@@ -127,6 +127,8 @@ public:
     // Enter: the check when every answer of the page is given; true when
     // the key was used.
     bool HandleEnter();
+    // A check is running: every key is swallowed.
+    bool ProblemBusy() const;
 
 protected:
     void keyPressEvent(QKeyEvent *Event) override;

@@ -175,6 +175,9 @@ public:
     bool Refreshing = false;
     bool AnswerChecked = false;
     bool Replaying = false;
+    // Set by the panel while it checks the answers; the answer controls
+    // swallow every key meanwhile, so a second Enter checks nothing twice.
+    bool Busy = false;
     // The open popup message window (at most one), and the graph tool
     // window ("Graph Interactions" or "Data Grapher", its object name).
     QPointer<QObject> PopupMessage;

@@ -706,6 +706,19 @@ void TQVKProblemPanel::CheckAnswer()
     {
         TRestore busy(m_Busy);
         m_Busy = true;
+        // The problem's own flag is what its answer controls read. A modal
+        // message inside the check may let the host load another problem,
+        // so it is cleared only on the problem that is still shown.
+        struct TProblemBusy {
+            TQVKProblemPanel *Panel;
+            TQVKProblem *Problem;
+            ~TProblemBusy()
+            {
+                if (Panel->Problem() == Problem)
+                    Problem->Busy = false;
+            }
+        } problemBusy{this, problem};
+        problem->Busy = true;
         if (!TestMode && problem->CheckAnswers())
             problem->NextStep();
         UpdateButtons();

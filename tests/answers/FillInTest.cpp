@@ -7,11 +7,15 @@
 #include "answers/QVKFillIn.h"
 #include "answers/QVKFillInControls.h"
 #include "expr/QVKValue.h"
+#include "platform/paint/QtPaint.h"
+#include "platform/richtext/RVItem.h"
+#include "platform/richtext/RVView.h"
 #include "support/WrittenXml.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 namespace {
@@ -70,8 +74,8 @@ TEST_F(FillIns, CorrectIndexRule)
         {3, nullptr, 0}, {3, "2", 2}, {3, "5", 0}, {3, "-4", 0}, {0, nullptr, -1}, {0, "3", 0},
     };
     for (const Case &c : cases) {
-        Load(FillIn(c.Choices,
-                    c.Correct ? QStringLiteral(" correct=\"%1\"").arg(QLatin1String(c.Correct)) : QString()));
+        Load(
+            FillIn(c.Choices, c.Correct ? QStringLiteral(" correct=\"%1\"").arg(QLatin1String(c.Correct)) : QString()));
         EXPECT_EQ(B()->CorrectIndex, c.Index) << c.Choices << (c.Correct ? c.Correct : "-");
     }
 }
@@ -316,8 +320,9 @@ TEST_F(FillIns, MouseOpensAndPicksAnEntry)
     // The list sits under the box, two pixels up.
     EXPECT_EQ(box->List->pos(), box->mapToGlobal(QPoint(0, box->height() - 2)));
     const QRect entry = box->List->visualItemRect(box->List->item(3));
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(entry.center()), box->List->viewport()->mapToGlobal(QPointF(entry.center())),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(entry.center()),
+                        box->List->viewport()->mapToGlobal(QPointF(entry.center())), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(box->List->viewport(), &release);
     EXPECT_FALSE(box->DroppedDown);
     EXPECT_EQ(box->ShownText(), "Word 2");
@@ -357,4 +362,143 @@ TEST_F(FillIns, FinishedWrongShowsTheCorrectValueAndHintsTheResponse)
     B()->PrepareRetry(info);
     EXPECT_EQ(box->Color, QColor(255, 255, 255));
     box->setParent(nullptr);
+}
+
+TEST_F(FillIns, EveryKeyIsSwallowedWhileACheckRuns)
+{
+    Load(FillIn(3) + QStringLiteral("<field name=\"f\"/>"));
+    TQVKControlInfo *info = PlaceObject(B());
+    TQVKControlInfo *field = PlaceObject(Field(QStringLiteral("f")));
+    TQVKFillInControl *box = Box(info);
+    QWidget window;
+    box->setParent(&window);
+    Editor(field)->setParent(&window);
+    Editor(field)->move(0, 40);
+    window.resize(300, 100);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    int requests = 0;
+    Problem.OnCheckAnswerRequest = [&](QObject *) { ++requests; };
+    Editor(field)->SetText(QStringLiteral("1"));
+    box->setFocus();
+    Press(box, Qt::Key_Down);
+    ASSERT_EQ(box->ShownText(), "Word 0");
+
+    Problem.Busy = true;
+    struct Case
+    {
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+    } cases[] = {{Qt::Key_Down, Qt::NoModifier},
+                 {Qt::Key_Up, Qt::NoModifier},
+                 {Qt::Key_F4, Qt::NoModifier},
+                 {Qt::Key_Down, Qt::AltModifier},
+                 {Qt::Key_Return, Qt::NoModifier}};
+    for (const Case &c : cases) {
+        Press(box, c.Key, c.Modifiers);
+        EXPECT_EQ(box->ShownText(), "Word 0") << c.Key;
+        EXPECT_FALSE(box->DroppedDown) << c.Key;
+    }
+    // The input field's editor takes no typing and no Enter either.
+    Press(Editor(field), Qt::Key_2);
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+    QApplication::sendEvent(Editor(field), &typed);
+    Press(Editor(field), Qt::Key_Return);
+    EXPECT_EQ(Editor(field)->GetText(), "1");
+    EXPECT_EQ(requests, 0);
+
+    Problem.Busy = false;
+    Press(box, Qt::Key_Down);
+    EXPECT_EQ(box->ShownText(), "Word 1");
+    Press(box, Qt::Key_Return);
+    EXPECT_EQ(requests, 1);
+    box->setParent(nullptr);
+    Editor(field)->setParent(nullptr);
+}
+
+TEST_F(FillIns, FormulaEntriesAreMeasuredAndDrawnAsEquations)
+{
+    Load(QStringLiteral("<fillin name=\"b\" useformulas=\"1\"><choice value=\"@DIV{1;2}\"/>"
+                        "<choice value=\"x\"/><choice value=\"@DIV{1;\"/></fillin>"));
+    TQVKFillInControl *box = Box(PlaceObject(B()));
+    ASSERT_EQ(box->EntryCount(), 4);
+    // Plain entries are written in the font of the text they stand in.
+    EXPECT_EQ(box->List->font(), EqQtFont(Problem.StyleSheet.FirstStyleFont()));
+    const QFontMetrics fm(box->List->font());
+    // The fraction stands on two rows and is narrower than its markup.
+    const QSize fraction = box->EntrySize(1);
+    EXPECT_GT(fraction.height(), fm.height());
+    EXPECT_LT(fraction.width(), fm.horizontalAdvance(QStringLiteral("@DIV{1;2}")));
+    EXPECT_EQ(box->List->sizeHintForRow(1), fraction.height());
+    // Markup that does not parse measures as the label's error text; the
+    // blank entry keeps a text line.
+    EXPECT_EQ(box->EntrySize(3).width(), fm.horizontalAdvance(QStringLiteral("!!ERROR")));
+    EXPECT_EQ(box->EntrySize(0).height(), fm.height());
+    // The box is wide enough for the widest entry, not for the markup.
+    EXPECT_GE(box->width(), box->EntrySize(3).width());
+
+    // Drawn by the open list: the fraction's ink stands far taller than
+    // that of the single letter.
+    box->DropDown();
+    const auto inkHeight = [box](int Row) {
+        const QRect r = box->List->visualItemRect(box->List->item(Row));
+        const QImage image = box->List->viewport()->grab(r).toImage();
+        int top = image.height(), bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return bottom - top + 1;
+    };
+    const int letter = inkHeight(2);
+    ASSERT_GT(letter, 0) << "nothing drawn";
+    EXPECT_GT(inkHeight(1), letter * 3 / 2);
+    box->CloseUp(false);
+
+    // Without formulas the same texts are plain words.
+    B()->UseFormulas = false;
+    Refresh(Problem.ObjectManager->ControlInfos.back().get());
+    EXPECT_EQ(box->EntrySize(1), QSize(fm.horizontalAdvance(QStringLiteral("@DIV{1;2}")), fm.height()));
+}
+
+TEST_F(FillIns, ATallerPickFlowsTheTextAgainAndCoversTheArrow)
+{
+    Load(QStringLiteral("<fillin name=\"b\" useformulas=\"1\"><choice value=\"x\"/>"
+                        "<choice value=\"@DIV{1;2}\"/><choice value=\"@DIV{1;\"/></fillin>"));
+    TQVKControlInfo *info = PlaceObject(B());
+    TQVKFillInControl *box = Box(info);
+    TRVView view;
+    view.resize(600, 300);
+    view.Document().Items.Add(std::make_unique<TQVKRVControlItemInfo>(box, TRVVAlign::Baseline, 0, nullptr));
+    auto after = std::make_unique<TRVItem>(0);
+    after->ItemText = QStringLiteral("after");
+    view.Document().Items.Add(std::move(after)); // a paragraph of its own
+    view.show();
+    view.Format();
+    QApplication::setActiveWindow(&view);
+    box->setFocus();
+    EXPECT_TRUE(box->ArrowButton->isVisibleTo(box)) << "nothing chosen";
+
+    // Down takes "x", then the fraction: the box grows, and the paragraph
+    // below moves down with it without anyone formatting the view.
+    Press(box, Qt::Key_Down);
+    ASSERT_EQ(box->SelectedIndex, 1);
+    EXPECT_FALSE(box->ArrowButton->isVisibleTo(box)) << "an entry covers the arrow";
+    const int lineBefore = view.GetItemRect(1).top(), heightBefore = box->height();
+    Press(box, Qt::Key_Down);
+    ASSERT_EQ(box->SelectedIndex, 2);
+    ASSERT_GT(box->height(), heightBefore);
+    EXPECT_EQ(view.GetItemRect(1).top() - lineBefore, box->height() - heightBefore);
+
+    // Markup that does not parse shows the error text, and the arrow stays
+    // covered as for any chosen entry.
+    Press(box, Qt::Key_Down);
+    ASSERT_EQ(box->SelectedIndex, 3);
+    EXPECT_TRUE(box->Label->EqError());
+    EXPECT_FALSE(box->ArrowButton->isVisibleTo(box));
+    // Back to the blank entry: the arrow shows again.
+    box->SetSelectedIndex(-1);
+    EXPECT_TRUE(box->ArrowButton->isVisibleTo(box));
 }

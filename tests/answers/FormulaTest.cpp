@@ -6,6 +6,8 @@
 #include "answers/QVKFormula.h"
 #include "expr/QVKValue.h"
 #include "figures/QVKEqControls.h"
+#include "platform/richtext/RVItem.h"
+#include "platform/richtext/RVView.h"
 #include "support/WrittenXml.h"
 
 class Formulas : public AnswerObjects
@@ -28,8 +30,8 @@ protected:
 TEST_F(Formulas, PlainMarkupIsALabelAndItsValueIsTheRawMarkup)
 {
     Load(QStringLiteral("<var name=\"x\" type=\"int\"><constraint><limits><limit type=\"ge\">4</limit>"
-                        "<limit type=\"le\">4</limit></limits></constraint></var>") +
-         Formula(QStringLiteral("a+~x")));
+                        "<limit type=\"le\">4</limit></limits></constraint></var>")
+         + Formula(QStringLiteral("a+~x")));
     auto *label = dynamic_cast<TQVKEqLabel *>(Make());
     ASSERT_TRUE(label);
     EXPECT_FALSE(label->isEnabled());
@@ -57,8 +59,8 @@ TEST_F(Formulas, InputBoxesEmbedTheNamedFieldsEditorsInAnyCase)
 {
     Load(QStringLiteral("<field name=\"assets\"><solution><expr>100</expr></solution></field>"
                         "<multchoice name=\"m\"><answer correct=\"1\"><rvxml><document><text>A</text></document>"
-                        "</rvxml></answer></multchoice>") +
-         Formula(QStringLiteral("@input{assets}=@INPUT{m}+@INPUT{nosuch}")));
+                        "</rvxml></answer></multchoice>")
+         + Formula(QStringLiteral("@input{assets}=@INPUT{m}+@INPUT{nosuch}")));
     auto *editor = dynamic_cast<TQVKEqEditor *>(Make());
     ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->ReadOnly());
@@ -77,4 +79,31 @@ TEST_F(Formulas, InputBoxesEmbedTheNamedFieldsEditorsInAnyCase)
     for (const auto &i : Problem.ObjectManager->ControlInfos)
         EXPECT_TRUE(i->Control) << "a freed control is still listed";
     delete editor;
+}
+
+TEST_F(Formulas, TheTextFlowsAgainWhenTheBoxesGrow)
+{
+    Load(QStringLiteral("<field name=\"assets\"><solution><expr>100</expr></solution></field>")
+         + Formula(QStringLiteral("@INPUT{assets}=L")));
+    TRVView view;
+    view.resize(600, 200);
+    auto *editor = dynamic_cast<TQVKEqEditor *>(Make());
+    ASSERT_TRUE(editor);
+    view.Document().Items.Add(std::make_unique<TQVKRVControlItemInfo>(editor, TRVVAlign::Baseline, 0, nullptr));
+    auto after = std::make_unique<TRVItem>(0);
+    after->ItemText = QStringLiteral("after");
+    after->SameAsPrev = true;
+    view.Document().Items.Add(std::move(after));
+    view.show();
+    view.Format();
+    const int before = view.GetItemRect(1).left();
+
+    // Typing into the embedded box widens the formula; the words after it
+    // move with its new right edge, without anyone formatting the view.
+    auto *field = dynamic_cast<TQVKEqEditorField *>(editor->EqDocument()->GetControl(0));
+    ASSERT_TRUE(field);
+    const int wasWidth = editor->width();
+    field->SetText(QStringLiteral("123456789012"));
+    ASSERT_GT(editor->width(), wasWidth);
+    EXPECT_EQ(view.GetItemRect(1).left() - before, editor->width() - wasWidth);
 }

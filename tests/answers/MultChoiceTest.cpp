@@ -140,10 +140,9 @@ TEST_F(MultChoice, LabelsWithoutDistractorUseTheStoredOrdinals)
     for (int i = 0; i < 12; ++i)
         identity[size_t(i)] = i;
     SetOrder(identity);
-    const std::pair<int, const char *> cases[] = {{0, "the first choice"},  {2, "the third choice"},
-                                                   {7, "the eigth choice"},  {8, "the nineth choice"},
-                                                   {9, "the tenth choice"}, {10, "the 11th choice"},
-                                                   {11, "the 12th choice"}};
+    const std::pair<int, const char *> cases[] = {
+        {0, "the first choice"}, {2, "the third choice"}, {7, "the eigth choice"}, {8, "the nineth choice"},
+        {9, "the tenth choice"}, {10, "the 11th choice"}, {11, "the 12th choice"}};
     for (const auto &[p, label] : cases)
         EXPECT_EQ(M()->DistractorLabel(M()->GetAnswer(p)), QString::fromLatin1(label));
     // An unknown key reads as letters.
@@ -253,22 +252,22 @@ TEST_F(MultChoice, SavedAnswersRoundTripAndDamagedOrdersAreDrawnAgain)
 
 TEST_F(MultChoice, XmlRoundTripsAttributesChoicesAndMessages)
 {
-    const QString xml = QStringLiteral(
-        "<multchoice name=\"m\" columns=\"2\" distractor=\"number\" maxtries=\"4\" distpos=\"top\" "
-        "distalignment=\"centerleft\" multianswers=\"1\">"
-        "<defmsg><display step=\"w\"/></defmsg>"
-        "<answer correct=\"1\" fixed=\"1\"><rvxml><document><text>One</text></document></rvxml>"
-        "<msg><display step=\"r\"/></msg></answer>"
-        "<answer><rvxml><document><text>Two</text></document></rvxml></answer></multchoice>");
+    const QString xml =
+        QStringLiteral("<multchoice name=\"m\" columns=\"2\" distractor=\"number\" maxtries=\"4\" distpos=\"top\" "
+                       "distalignment=\"centerleft\" multianswers=\"1\">"
+                       "<defmsg><display step=\"w\"/></defmsg>"
+                       "<answer correct=\"1\" fixed=\"1\"><rvxml><document><text>One</text></document></rvxml>"
+                       "<msg><display step=\"r\"/></msg></answer>"
+                       "<answer><rvxml><document><text>Two</text></document></rvxml></answer></multchoice>");
     Load(xml);
     TQVKMultChoice *m = M();
     EXPECT_EQ(m->GetAnswerCount(), 2);
     EXPECT_EQ(m->Columns, 2);
     EXPECT_TRUE(m->DistPosTop && m->DistAlignCenterLeft && m->MultiAnswers);
     const QString written = Written(m);
-    for (const char *part : {"columns=\"2\"", "distractor=\"number\"", "maxtries=\"4\"", "distpos=\"top\"",
-                             "distalignment=\"centerleft\"", "multianswers=\"1\"", "<defmsg", "correct=\"1\"",
-                             "fixed=\"1\"", "<text>Two</text>", "step=\"r\""})
+    for (const char *part :
+         {"columns=\"2\"", "distractor=\"number\"", "maxtries=\"4\"", "distpos=\"top\"", "distalignment=\"centerleft\"",
+          "multianswers=\"1\"", "<defmsg", "correct=\"1\"", "fixed=\"1\"", "<text>Two</text>", "step=\"r\""})
         EXPECT_TRUE(written.contains(QLatin1String(part))) << part << "\n" << written.toStdString();
     EXPECT_FALSE(written.contains(QLatin1String("msgright")));
     // A new object has four empty choices; a list of one is correct.
@@ -350,7 +349,7 @@ TEST_F(MultChoice, MarksAfterCheckingFollowTheVerdicts)
         bool Multi;
         bool Socratic;
         QList<int> Chosen;
-        std::vector<int> Faces;   // per position; -1 unmarked
+        std::vector<int> Faces; // per position; -1 unmarked
         std::vector<bool> Pressed;
     } cases[] = {
         {false, false, {1}, {-1, 3, -1}, {false, true, false}},
@@ -525,4 +524,40 @@ TEST_F(MultChoice, RenamedObjectsAreFollowedInTheChoicesTexts)
     EXPECT_TRUE(content.contains(QLatin1String(">cost</control>"))) << content.toStdString();
     EXPECT_TRUE(content.contains(QLatin1String(">cost.output</control>"))) << content.toStdString();
     EXPECT_TRUE(content.contains(QLatin1String(">priceless</control>"))) << content.toStdString();
+}
+
+TEST_F(MultChoice, EveryKeyIsSwallowedWhileACheckRuns)
+{
+    Load(Choices(3, {1}));
+    SetOrder({0, 1, 2});
+    TQVKMCControl *control = Choice(PlaceObject(M()));
+    QWidget host;
+    control->setParent(&host);
+    control->SetShareWidth(300);
+    host.resize(320, control->height() + 10);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    int requests = 0;
+    Problem.OnCheckAnswerRequest = [&](QObject *) { ++requests; };
+    TQVKMCButton *a = control->Panel(0)->Button, *b = control->Panel(1)->Button;
+    a->setFocus();
+    Press(a, Qt::Key_Space);
+    ASSERT_EQ(control->PressedPosition, 0);
+
+    Problem.Busy = true;
+    for (int key : {Qt::Key_Space, Qt::Key_Down, Qt::Key_Return}) {
+        Press(a, key);
+        EXPECT_EQ(control->PressedPosition, 0) << key;
+        EXPECT_EQ(host.focusWidget(), a) << key;
+        Press(control, key);
+    }
+    EXPECT_EQ(requests, 0);
+
+    // Once the check is over the same keys work again.
+    Problem.Busy = false;
+    Press(a, Qt::Key_Down);
+    EXPECT_EQ(host.focusWidget(), b);
+    Press(b, Qt::Key_Return);
+    EXPECT_EQ(requests, 1);
+    control->setParent(nullptr);
 }

@@ -221,11 +221,14 @@ TEST_F(PanelTest, CheckIsIgnoredWhileACheckRunsAndInTestMode)
         const int tries = P().Tries;
         Panel->CheckAnswer();
         EXPECT_EQ(P().Tries, tries);
+        // The answer controls read the problem's flag to swallow keys.
+        EXPECT_TRUE(P().Busy);
         TScriptedPresenter::Close(Dialog, 1);
         return 1;
     });
     Panel->CheckAnswer();
     EXPECT_EQ(P().State, qvkPaused);
+    EXPECT_FALSE(P().Busy);
 
     Panel->LoadStream(Exercise(), false, -1, -1, false);
     Panel->TestMode = true;
