@@ -72,6 +72,8 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget *Parent) : QDialog(Parent)
     FImage->move(-1, -1);
     FScrollBox->setWidget(FImage);
     FScrollBox->viewport()->installEventFilter(this);
+    FScrollBox->installEventFilter(this);
+    FZoomBox->installEventFilter(this);
 
     connect(FSelectPrinter, &QPushButton::clicked, this, &TfrmPrintPreview::SelectPrinter);
     connect(FPrevious, &QPushButton::clicked, this, &TfrmPrintPreview::Previous);
@@ -193,6 +195,15 @@ void TfrmPrintPreview::keyPressEvent(QKeyEvent *Event)
 
 bool TfrmPrintPreview::eventFilter(QObject *Watched, QEvent *Event)
 {
+    // The drop-down and the scroll area would take Page Up and Page Down for
+    // themselves; in this window they always turn the page.
+    if ((Watched == FZoomBox || Watched == FScrollBox) && Event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(Event)->key();
+        if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+            keyPressEvent(static_cast<QKeyEvent *>(Event));
+            return true;
+        }
+    }
     if (Watched == FScrollBox->viewport() && Event->type() == QEvent::Resize && FZoom <= 0)
         ShowPage();
     return QDialog::eventFilter(Watched, Event);
