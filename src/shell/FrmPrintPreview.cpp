@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -13,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 
 const double TfrmPrintPreview::ZoomValues[5] = {1.0, 0.75, 0.5, 0.25, 0.0};
@@ -248,6 +250,8 @@ TfrmPrintLoadProgress::TfrmPrintLoadProgress(QWidget *Parent) : QDialog(Parent)
     FCancel->setAccessibleName(QStringLiteral("Cancel"));
     FCancel->setGeometry(112, 64, 75, 25);
     connect(FCancel, &QPushButton::clicked, this, [this] { Cancelled = true; });
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TfrmPrintLoadProgress::SetProgress(int Value, int Max)

@@ -253,6 +253,9 @@ TEST_F(PrintPreview, FitToScreenFollowsTheScrollAreaWhenTheWindowIsResized)
     EXPECT_DOUBLE_EQ(first, Printer.FitScale(scroll->width() - 5, scroll->height() - 5));
     EXPECT_LE(w->Image()->width(), scroll->width());
     EXPECT_LE(w->Image()->height(), scroll->height());
+    // With LEDGERLY_SHOT_DIR set, keeps a picture of the window looked at.
+    if (const QString dir = qEnvironmentVariable("LEDGERLY_SHOT_DIR"); !dir.isEmpty())
+        w->grab().save(dir + QStringLiteral("/print-preview-fit.png"));
     w->resize(1200, 900);
     Settle();
     EXPECT_GT(w->Scale(), first);
