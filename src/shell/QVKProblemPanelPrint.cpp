@@ -150,9 +150,16 @@ void TQVKProblemPanel::PrintAssignment(const QString &Options)
                     LoadTestItem(i);
                 } else {
                     LoadHomeworkItem(i);
-                    if (Problem() && ProblemSlot() == i && !ReviewMode && Problem()->State != qvkComplete
-                        && !Problem()->ReviewDataLoaded)
-                        ReportHomeworkItem();
+                    if (Problem() && ProblemSlot() == i) {
+                        // The host attaches its recorder to a problem it is
+                        // told about; nothing is shown while printing.
+                        if (OnAfterDisplay)
+                            OnAfterDisplay();
+                        // An item the student never saw is reported as
+                        // opened, as showing it would have.
+                        if (!ReviewMode && Problem()->State != qvkComplete && !Problem()->ReviewDataLoaded)
+                            ReportHomeworkItem();
+                    }
                 }
                 problem = ItemProblem(i);
             }

@@ -156,6 +156,35 @@ TEST_F(PanelPrint, CancelInTheProgressWindowStopsBeforeAnythingIsPrinted)
     EXPECT_FALSE(Panel->PrintProgress());
 }
 
+TEST_F(PanelPrint, AHomeworkItemNeverOpenedIsReportedOnceLoadedForPrinting)
+{
+    // Exercises only: a guided problem records nothing.
+    AddItems({TestFiles[2], TestFiles[1], TestFiles[2]});
+    std::vector<std::pair<int, int>> records;
+    Panel->OnAfterDisplay = [&] {
+        if (TQVKProblem *p = Panel->Problem(); p && !p->OnRecord)
+            p->OnRecord = [&records, this](TQVKProblem *, int Code) {
+                records.push_back({Panel->ProblemSlot(), Code});
+                return true;
+            };
+    };
+    Panel->StartHomework(1);
+    records.clear();
+    TQVKProblem *shown = Panel->Problem();
+    Panel->PrintAssignment(QStringLiteral("scramble"));
+    // Items 1 and 3 were loaded for the printout and reported; the one shown
+    // was not loaded again.
+    std::vector<int> reported;
+    for (const auto &[item, code] : records)
+        reported.push_back(item);
+    EXPECT_EQ(reported, (std::vector<int>{0, 2}));
+    EXPECT_EQ(Asked[1], 1);
+    EXPECT_EQ(Panel->Problem(), shown);
+    EXPECT_EQ(Panel->ItemIndex, 1);
+    EXPECT_FALSE(Panel->Printer().Scramble);
+    EXPECT_TRUE(QFile::exists(Pdf()));
+}
+
 TEST_F(PanelPrint, AnAssignmentWithoutItemsSaysSo)
 {
     Presenter.ExpectMessage();
