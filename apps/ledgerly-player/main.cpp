@@ -337,6 +337,17 @@ int ShowWindow(const TOptions &Options, QTextStream &Err)
     window->setWindowTitle(QFileInfo(Options.File).fileName());
     TQVKProblemPanel *p = panel.get();
     panel->OnLinkClicked = [](const QString &Link, const QString &Text) { OpenLink(Link, Text, true); };
+    // The panel's print buttons, answered as a course page would: Print
+    // Question (with Ctrl, its preview) and the whole assignment.
+    panel->OnLearningAide = [p](const QString &Keyword) {
+        if (Keyword == QLatin1String("printquestion") || Keyword == QLatin1String("print"))
+            p->PrintProblem(QString());
+        else if (Keyword == QLatin1String("printquestionpreview") || Keyword == QLatin1String("printpreview"))
+            p->PrintProblem(QStringLiteral("preview"));
+        else if (Keyword == QLatin1String("printtest") || Keyword == QLatin1String("printhomework")
+                 || Keyword == QLatin1String("printsummary"))
+            p->PrintAssignment(QStringLiteral("preview"));
+    };
 
     QMenu *fileMenu = window->menuBar()->addMenu(QStringLiteral("&File"));
     QAction *quit = fileMenu->addAction(QStringLiteral("&Quit"));

@@ -3,6 +3,8 @@
 
 #include "shell/QVKPrinter.h"
 
+#include "shell/FrmPrintPreview.h"
+
 #include "page/QVKFramePanel.h"
 #include "platform/richtext/RVColor.h"
 #include "problem/QVKAnswerKind.h"
@@ -261,10 +263,9 @@ void TQVKPrinter::PrintProblems(const std::vector<TQVKProblem *> &AProblems, QWi
     Prepare();
     if (ProgressForm)
         ProgressForm->hide();
-    if (Preview) {
-        if (OnPreview)
-            OnPreview(*this);
-    } else
+    if (Preview)
+        ShowPreview();
+    else
         Print();
 }
 
@@ -272,6 +273,23 @@ void TQVKPrinter::PrintProblem()
 {
     Prepare();
     Print();
+}
+
+void TQVKPrinter::PreviewProblem()
+{
+    Prepare();
+    ShowPreview();
+}
+
+int TQVKPrinter::ShowPreview()
+{
+    if (OnPreview) {
+        OnPreview(*this);
+        return QDialog::Rejected;
+    }
+    TfrmPrintPreview preview;
+    preview.Attach(this);
+    return RunModalDialog(&preview, QStringLiteral("Print Preview"), QString());
 }
 
 void TQVKPrinter::RenderProblem()

@@ -122,10 +122,15 @@ public:
     // the end, also when the job fails; the failure then reaches the caller.
     void PrintProblems(const std::vector<TQVKProblem *> &Problems, QWidget *ProgressForm, bool Preview);
     // Shows the rendered pages of a previewed job while its page files
-    // exist (the preview window); none: the pages are only rendered.
+    // exist instead of the preview window.
     std::function<void(TQVKPrinter &)> OnPreview;
     // The single-problem job: Prepare, then print.
     void PrintProblem();
+    // The single-problem job shown in the preview window.
+    void PreviewProblem();
+    // Shows the rendered job: OnPreview when set, else the preview window,
+    // run modally through the presenter; answers the window's result.
+    int ShowPreview();
     // Measures the printer, builds the print header and renders.
     void Prepare();
     // Prints every page: a new printer page before each but the first.

@@ -550,7 +550,7 @@ QWidget *TQVKProblemPanel::SlotPage(int Slot)
         page->setObjectName(QStringLiteral("pnlItem%1").arg(Slot + 1));
         page->setProperty("ItemPage", true);
         page->setGeometry(m_Form->pnlMain->rect());
-        page->show();
+        page->setVisible(!Printing);
         // Below the input marker, which every page shares.
         page->lower();
     }
@@ -559,6 +559,9 @@ QWidget *TQVKProblemPanel::SlotPage(int Slot)
 
 void TQVKProblemPanel::ShowItemPage(int Slot)
 {
+    // A print run loads items out of sight: the page shown stays.
+    if (Printing)
+        return;
     for (int i = 0; i < int(m_SlotPages.size()); ++i)
         if (QWidget *page = m_SlotPages[std::size_t(i)]) {
             page->setGeometry(m_Form->pnlMain->rect());
@@ -669,6 +672,12 @@ void TQVKProblemPanel::ClearPage()
 
 void TQVKProblemPanel::ShowLoadError()
 {
+    // An item that fails to load for a printout prints its own message; the
+    // page shown stays.
+    if (Printing) {
+        TQVKProblemPanelBase::ShowLoadError();
+        return;
+    }
     // The page says what happened and offers "Try Again", which asks the
     // host to download and load again.
     delete m_Form->LoadErrorPage.data();

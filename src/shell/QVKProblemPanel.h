@@ -19,6 +19,7 @@
 //
 // Everything runs on the user-interface thread.
 
+#include "shell/FrmPrintPreview.h"
 #include "shell/QVKPrinter.h"
 #include "shell/QVKProblemPanelBase.h"
 
@@ -50,6 +51,27 @@ public:
 
     // The print engine of the panel's printouts, landscape from the start.
     TQVKPrinter &Printer() { return *m_Printer; }
+
+    // ---- printing (QVKProblemPanelPrint.cpp) ---------------------------------
+    // Every item of the test or homework, those never opened loaded for it
+    // out of sight; the page, the current item and ItemIndex come back as
+    // they were, also when the run is cancelled or fails. Options is a comma
+    // text of "preview", "answersheet", "scramble", "questionanswers" and
+    // "questionheader" in any case.
+    void PrintAssignment(const QString &Options);
+    // The current problem, labelled "%d." in a test and else by the option
+    // "ItemText=..."; "preview" shows the preview window instead of the
+    // print dialog. While the "Help Me Solve This" window is open, its
+    // problem is printed.
+    void PrintProblem(const QString &Options);
+    // The panel of the open "Help Me Solve This" window, set by whoever
+    // opens it; null when none is open.
+    QPointer<TQVKProblemPanel> HelpWindowPanel;
+    // The progress window of the run in progress (tests read it).
+    TfrmPrintLoadProgress *PrintProgress() const { return m_PrintProgress; }
+    // The options of a print request: the items of a comma text, separated
+    // by commas or blanks, quotes keeping blanks.
+    static QStringList PrintOptions(const QString &Options);
 
     // The row buttons, in the order they are laid out from the left, then
     // the right-side buttons.
@@ -240,4 +262,5 @@ private:
     std::vector<TButton> m_Row;
     mutable std::unique_ptr<TQVKStyleSheet> m_FactorySheet;
     std::unique_ptr<TQVKPrinter> m_Printer;
+    QPointer<TfrmPrintLoadProgress> m_PrintProgress;
 };

@@ -316,6 +316,9 @@ public:
     void ShowHomeworkItem();
     void LoadHomeworkItem(int Index);
     void ShowTestItem();
+    // Loads test item Index into its slot as the current problem (a failed
+    // load leaves the slot empty).
+    void LoadTestItem(int Index);
     void GoToExerciseItem(int Index);
     void GoToHomeworkItem(int Index);
     void GoToTestItem(int Index);
@@ -391,6 +394,10 @@ protected:
     void ParkProblem();
     // Parks the current problem and frees every slot, each problem once.
     void FreeItemProblems();
+    // Makes the problem held in Slot the current one again without showing
+    // it anew (its page still holds it); with none there, no problem is
+    // current.
+    void LendSlotProblem(int Slot);
     // The host's file for item Index; empty when none.
     QString ItemFile(int Index);
 

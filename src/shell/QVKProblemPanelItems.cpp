@@ -278,8 +278,10 @@ void TQVKProblemPanelBase::LoadHomeworkItem(int Index)
         if (name.isEmpty()) {
             // Nothing to show: the slot stays empty and the page blank.
             ParkProblem();
-            ClearPage();
-            UpdateAll();
+            if (!Printing) {
+                ClearPage();
+                UpdateAll();
+            }
             return;
         }
         LoadFile(name, false, true);
@@ -333,20 +335,29 @@ void TQVKProblemPanelBase::ShowTestItem()
         Redisplay();
         return;
     }
+    LoadTestItem(ItemIndex);
+}
+
+void TQVKProblemPanelBase::LoadTestItem(int Index)
+{
+    if (Index < 0 || Index >= int(ItemProblems.size()))
+        return;
     try {
         ParkProblem();
-        m_ProblemSlot = ItemIndex;
+        m_ProblemSlot = Index;
         SetProblem(CreateProblem());
         m_Problem->ReviewMode = ReviewMode;
-        if (TQVKExerciseInfo *item = GetCurrentItem())
+        if (TQVKExerciseInfo *item = GetItem(Index))
             m_Problem->ExerciseId =
                 QStringLiteral("%1.%2.%3").arg(item->ChapterId).arg(item->SectionId).arg(item->ExerciseId);
         ShowItemPage(m_ProblemSlot);
-        const QString name = ItemFile(ItemIndex);
+        const QString name = ItemFile(Index);
         if (name.isEmpty()) {
             ParkProblem();
-            ClearPage();
-            UpdateAll();
+            if (!Printing) {
+                ClearPage();
+                UpdateAll();
+            }
             return;
         }
         LoadFile(name, true, false);
@@ -356,6 +367,16 @@ void TQVKProblemPanelBase::ShowTestItem()
             m_ProblemSlot = -1;
     } catch (const Exception &) {
     }
+}
+
+void TQVKProblemPanelBase::LendSlotProblem(int Slot)
+{
+    ParkProblem();
+    if (Slot < 0 || Slot >= int(ItemProblems.size()) || !ItemProblems[std::size_t(Slot)])
+        return;
+    std::unique_ptr<TQVKProblem> held = std::move(ItemProblems[std::size_t(Slot)]);
+    m_ProblemSlot = Slot;
+    SetProblem(std::move(held));
 }
 
 void TQVKProblemPanelBase::Redisplay()

@@ -1,0 +1,185 @@
+// Printing from the panel: one problem, or every item of a test or a
+// homework with the items never opened loaded for it out of sight.
+#include "shell/QVKProblemPanel.h"
+
+#include "problem/QVKProblem.h"
+#include "shell/FrmPrintPreview.h"
+#include "shell/QVKPrinter.h"
+#include "utils/Exceptions.h"
+#include "utils/HostHooks.h"
+
+#include <QApplication>
+#include <QPrintDialog>
+#include <QWidget>
+
+namespace {
+
+bool Has(const QStringList &Options, const char *Name)
+{
+    return Options.contains(QLatin1String(Name), Qt::CaseInsensitive);
+}
+
+void ShowException(const Exception &E)
+{
+    if (IMessagePresenter *presenter = MessagePresenter())
+        presenter->ShowMessage(E.Message);
+}
+
+} // namespace
+
+QStringList TQVKProblemPanel::PrintOptions(const QString &Options)
+{
+    QStringList out;
+    QString item;
+    bool quoted = false, any = false;
+    for (const QChar c : Options) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+            any = true;
+        } else if (!quoted && (c == QLatin1Char(',') || c.isSpace())) {
+            if (any || !item.isEmpty())
+                out << item;
+            item.clear();
+            any = false;
+        } else
+            item += c;
+    }
+    if (any || !item.isEmpty())
+        out << item;
+    return out;
+}
+
+void TQVKProblemPanel::PrintProblem(const QString &Options)
+{
+    if (HelpWindowPanel && HelpWindowPanel != this) {
+        HelpWindowPanel->PrintProblem(Options);
+        return;
+    }
+    if (!Problem())
+        return;
+    const QStringList options = PrintOptions(Options);
+    try {
+        TQVKPrinter &printer = Printer();
+        printer.SetProblem(Problem());
+        if (TestMode)
+            printer.QuestionLabel = QString::asprintf("%d.", ItemIndex + 1);
+        else {
+            printer.QuestionLabel.clear();
+            for (const QString &o : options)
+                if (o.startsWith(QLatin1String("ItemText="), Qt::CaseInsensitive))
+                    printer.QuestionLabel = o.mid(9);
+        }
+        if (Has(options, "preview"))
+            printer.PreviewProblem();
+        else {
+            if (printer.ShowPrintDialog) {
+                QPrintDialog dialog(&printer.Device()->Printer(), Form());
+                if (RunModalDialog(&dialog, QStringLiteral("Print"), QString()) != QDialog::Accepted)
+                    return;
+                printer.Device()->AdoptPrinter();
+            }
+            printer.PrintProblem();
+        }
+    } catch (const Exception &e) {
+        ShowException(e);
+    }
+}
+
+void TQVKProblemPanel::PrintAssignment(const QString &Options)
+{
+    if (ItemProblems.empty()) {
+        if (IMessagePresenter *presenter = MessagePresenter())
+            presenter->ShowMessage(QStringLiteral("This assignment does not have any items to print."));
+        return;
+    }
+    const QStringList options = PrintOptions(Options);
+    const bool preview = Has(options, "preview"), answerSheet = Has(options, "answersheet"),
+               scramble = Has(options, "scramble"), questionAnswers = Has(options, "questionanswers"),
+               questionHeader = Has(options, "questionheader");
+    const int n = int(ItemProblems.size());
+    TQVKPrinter &printer = Printer();
+
+    // Not a child of the form: the form is disabled while the run lasts,
+    // and Cancel must stay live.
+    auto progress = std::make_unique<TfrmPrintLoadProgress>();
+    m_PrintProgress = progress.get();
+    Form()->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int savedSlot = ProblemSlot();
+    const int savedIndex = ItemIndex;
+    const QString savedEntry = ExerciseEntry;
+    Printing = true;
+
+    // Whatever ends the run, the student finds everything as it was.
+    struct TRestore
+    {
+        TQVKProblemPanel *P;
+        TQVKPrinter &Printer;
+        int Slot, Index;
+        QString Entry;
+        ~TRestore()
+        {
+            Printer.AnswerSheet = false;
+            Printer.Scramble = false;
+            Printer.QuestionAnswers = false;
+            if (P->ProblemSlot() != Slot)
+                P->LendSlotProblem(Slot);
+            P->ExerciseEntry = Entry;
+            P->ItemIndex = Index;
+            P->Printing = false;
+            P->RestoreItemPackage();
+            QApplication::restoreOverrideCursor();
+            P->Form()->setEnabled(true);
+        }
+    } restore{this, printer, savedSlot, savedIndex, savedEntry};
+
+    try {
+        progress->SetProgress(0, n);
+        ShowModelessDialog(progress.get(), QStringLiteral("Building Printout"), QString());
+        if (Problem())
+            Problem()->StoreAnswers();
+        std::vector<TQVKProblem *> problems;
+        for (int i = 0; i < n; ++i) {
+            progress->SetProgress(i + 1, n);
+            QCoreApplication::processEvents();
+            if (progress->Cancelled)
+                return;
+            TQVKProblem *problem = ItemProblem(i);
+            if (!problem) {
+                if (TestMode) {
+                    LoadTestItem(i);
+                } else {
+                    LoadHomeworkItem(i);
+                    if (Problem() && ProblemSlot() == i) {
+                        // The host attaches its recorder to a problem it is
+                        // told about; nothing is shown while printing.
+                        if (OnAfterDisplay)
+                            OnAfterDisplay();
+                        // An item the student never saw is reported as
+                        // opened, as showing it would have.
+                        if (!ReviewMode && Problem()->State != qvkComplete && !Problem()->ReviewDataLoaded)
+                            ReportHomeworkItem();
+                    }
+                }
+                problem = ItemProblem(i);
+            }
+            if (questionHeader && problem && OnGetQuestionHeader) {
+                QString text;
+                OnGetQuestionHeader(i, text);
+                // Only a rich-text document is a header; anything else (an
+                // error page of the host) is not printed.
+                problem->PrintQuestionHeader = text.startsWith(QLatin1String("<rvxml>")) ? text : QString();
+            }
+            problems.push_back(problem);
+            QCoreApplication::processEvents();
+            if (progress->Cancelled)
+                return;
+        }
+        printer.AnswerSheet = answerSheet;
+        printer.Scramble = scramble;
+        printer.QuestionAnswers = questionAnswers;
+        printer.PrintProblems(problems, progress.get(), preview);
+    } catch (const Exception &e) {
+        ShowException(e);
+    }
+}

@@ -1,0 +1,275 @@
+// Printing from the panel: a whole test with items never opened loaded out
+// of sight and everything the student sees left as it was (also when the
+// progress window's Cancel stops the run), the options, the host's question
+// headers, an item that does not load, the single problem's label.
+#include "problem/QVKProblem.h"
+#include "shell/FrmPrintPreview.h"
+#include "shell/LedgerlyStartup.h"
+#include "shell/QVKPrinter.h"
+#include "shell/QVKProblemPanel.h"
+#include "support/Printers.h"
+#include "support/ScriptedPresenter.h"
+
+#include <poppler/qt6/poppler-qt6.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+QString Example(const QString &Name) { return QStringLiteral(LEDGERLY_TEST_DATA "/../examples/") + Name; }
+
+const QStringList TestFiles = {QStringLiteral("depreciation.qvk"), QStringLiteral("interest.qvk"),
+                               QStringLiteral("inventory.qvk"), QStringLiteral("bank-reconciliation.qvk")};
+
+class PanelPrint : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { StartLedgerly(); }
+    void SetUp() override
+    {
+        Panel = std::make_unique<TQVKProblemPanel>();
+        Panel->Form()->resize(882, 522);
+        Panel->Form()->show();
+        Panel->OnGetItemFile = [this](int Index, QString &Name) {
+            ++Asked[Index];
+            if (OnAsked)
+                OnAsked(Index);
+            if (Files.value(Index).isEmpty())
+                return;
+            Name = Dir.filePath(QStringLiteral("item%1-%2-%3").arg(Index).arg(Asked[Index]).arg(QFileInfo(Files[Index]).fileName()));
+            if (Files[Index].startsWith(QLatin1Char('!'))) {
+                QFile f(Name);
+                EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("<qvk><broken");
+            } else
+                QFile::copy(Example(Files[Index]), Name);
+        };
+        auto device = TPrintDevice::CreatePdf(Pdf());
+        device->SetLandscape(true);
+        Panel->Printer().SetDevice(std::move(device));
+        Panel->Printer().ShowPrintDialog = false;
+    }
+    void TearDown() override { Panel.reset(); }
+    void AddItems(const QStringList &Names)
+    {
+        for (const QString &name : Names) {
+            auto item = std::make_unique<TQVKExerciseInfo>();
+            item->Ordinal = Panel->GetItemCount();
+            item->Id = 100 + item->Ordinal;
+            item->Points = 10;
+            Files[item->Ordinal] = name;
+            Panel->AddItem(std::move(item));
+        }
+    }
+    QString Pdf() const { return Dir.filePath(QStringLiteral("out.pdf")); }
+    QString PdfText() const
+    {
+        auto doc = Poppler::Document::load(Pdf());
+        if (!doc)
+            return {};
+        QString text;
+        for (int i = 0; i < doc->numPages(); ++i)
+            text += doc->page(i)->text(QRectF()) + QLatin1Char('\n');
+        return text;
+    }
+    // The item pages shown: their object names.
+    QStringList VisiblePages() const
+    {
+        QStringList out;
+        for (QWidget *w : Panel->Form()->findChildren<QWidget *>())
+            if (w->property("ItemPage").toBool() && w->isVisibleTo(Panel->Form()))
+                out << w->objectName();
+        return out;
+    }
+
+    TScriptedPresenter Presenter;
+    QTemporaryDir Dir;
+    std::unique_ptr<TQVKProblemPanel> Panel;
+    QMap<int, QString> Files;
+    std::map<int, int> Asked;
+    std::function<void(int)> OnAsked;
+};
+
+TEST_F(PanelPrint, ATestPrintsEveryItemAndLeavesThePageAsItWas)
+{
+    AddItems(TestFiles);
+    Panel->StartTest(2);
+    TQVKProblem *shown = Panel->Problem();
+    ASSERT_TRUE(shown);
+    const QStringList pages = VisiblePages();
+    ASSERT_EQ(pages, QStringList{QStringLiteral("pnlItem3")});
+    Panel->Printer().Scramble = false;
+    Panel->PrintAssignment(QStringLiteral("AnswerSheet"));
+    EXPECT_EQ(Presenter.Count(QStringLiteral("Building Printout")), 1);
+    // Every item never opened was loaded once, and is kept for later.
+    for (int i : {0, 1, 3}) {
+        EXPECT_EQ(Asked[i], 1) << i;
+        EXPECT_TRUE(Panel->ItemProblem(i)) << i;
+    }
+    EXPECT_EQ(Asked[2], 1);
+    EXPECT_EQ(Panel->Problem(), shown);
+    EXPECT_EQ(Panel->ItemIndex, 2);
+    EXPECT_EQ(Panel->ProblemSlot(), 2);
+    EXPECT_EQ(VisiblePages(), pages);
+    EXPECT_FALSE(Panel->Printing);
+    EXPECT_TRUE(Panel->Form()->isEnabled());
+    EXPECT_FALSE(QApplication::overrideCursor());
+    EXPECT_FALSE(Panel->Printer().AnswerSheet);
+    const QString text = PdfText();
+    for (const char *label : {"1.", "2.", "3.", "4."})
+        EXPECT_TRUE(text.contains(QLatin1String(label))) << label;
+    EXPECT_FALSE(text.isEmpty());
+}
+
+TEST_F(PanelPrint, CancelInTheProgressWindowStopsBeforeAnythingIsPrinted)
+{
+    AddItems(TestFiles);
+    Panel->StartTest(0);
+    TQVKProblem *shown = Panel->Problem();
+    OnAsked = [this](int Index) {
+        if (Index != 2)
+            return;
+        TfrmPrintLoadProgress *progress = Panel->PrintProgress();
+        ASSERT_TRUE(progress);
+        EXPECT_EQ(progress->Counter()->text(), QStringLiteral("3 of 4"));
+        for (QPushButton *b : progress->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("Cancel"))
+                b->click();
+    };
+    Panel->PrintAssignment(QStringLiteral("answersheet"));
+    EXPECT_FALSE(QFile::exists(Pdf()));
+    EXPECT_EQ(Asked[3], 0) << "no item is loaded after Cancel";
+    EXPECT_EQ(Panel->Problem(), shown);
+    EXPECT_EQ(Panel->ItemIndex, 0);
+    EXPECT_EQ(VisiblePages(), QStringList{QStringLiteral("pnlItem1")});
+    EXPECT_TRUE(Panel->Form()->isEnabled());
+    EXPECT_FALSE(QApplication::overrideCursor());
+    EXPECT_FALSE(Panel->PrintProgress());
+}
+
+TEST_F(PanelPrint, AHomeworkItemNeverOpenedIsReportedOnceLoadedForPrinting)
+{
+    // Exercises only: a guided problem records nothing.
+    AddItems({TestFiles[2], TestFiles[1], TestFiles[2]});
+    std::vector<std::pair<int, int>> records;
+    Panel->OnAfterDisplay = [&] {
+        if (TQVKProblem *p = Panel->Problem(); p && !p->OnRecord)
+            p->OnRecord = [&records, this](TQVKProblem *, int Code) {
+                records.push_back({Panel->ProblemSlot(), Code});
+                return true;
+            };
+    };
+    Panel->StartHomework(1);
+    records.clear();
+    TQVKProblem *shown = Panel->Problem();
+    Panel->PrintAssignment(QStringLiteral("scramble"));
+    // Items 1 and 3 were loaded for the printout and reported; the one shown
+    // was not loaded again.
+    std::vector<int> reported;
+    for (const auto &[item, code] : records)
+        reported.push_back(item);
+    EXPECT_EQ(reported, (std::vector<int>{0, 2}));
+    EXPECT_EQ(Asked[1], 1);
+    EXPECT_EQ(Panel->Problem(), shown);
+    EXPECT_EQ(Panel->ItemIndex, 1);
+    EXPECT_FALSE(Panel->Printer().Scramble);
+    EXPECT_TRUE(QFile::exists(Pdf()));
+}
+
+TEST_F(PanelPrint, AnAssignmentWithoutItemsSaysSo)
+{
+    Presenter.ExpectMessage();
+    Panel->PrintAssignment(QStringLiteral("preview"));
+    EXPECT_EQ(Presenter.Last(QStringLiteral("Message")).Text,
+              QStringLiteral("This assignment does not have any items to print."));
+    EXPECT_EQ(Presenter.Count(QStringLiteral("Building Printout")), 0);
+}
+
+TEST_F(PanelPrint, AnItemThatDoesNotLoadPrintsItsMessageAndTheRunGoesOn)
+{
+    AddItems({TestFiles[0], QStringLiteral("!broken"), TestFiles[2]});
+    Panel->StartTest(0);
+    Panel->PrintAssignment(QString());
+    EXPECT_TRUE(PdfText().contains(QStringLiteral("Sorry, there was an error loading this question.")));
+    EXPECT_FALSE(Panel->Form()->findChild<QWidget *>(QStringLiteral("pnlLoadError")));
+    EXPECT_EQ(Asked[2], 1);
+    EXPECT_EQ(VisiblePages(), QStringList{QStringLiteral("pnlItem1")});
+}
+
+TEST_F(PanelPrint, OnlyRichTextRepliesBecomeQuestionHeaders)
+{
+    AddItems({TestFiles[0], TestFiles[1]});
+    Panel->StartTest(0);
+    std::vector<int> asked;
+    Panel->OnGetQuestionHeader = [&](int Index, QString &Text) {
+        asked.push_back(Index);
+        Text = Index == 0 ? QStringLiteral("<rvxml><document><text>Chapter 3</text></document></rvxml>")
+                          : QStringLiteral("Server error 500");
+    };
+    Panel->PrintAssignment(QStringLiteral("\"questionheader\""));
+    EXPECT_EQ(asked, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(Panel->ItemProblem(0)->PrintQuestionHeader.startsWith(QLatin1String("<rvxml>")));
+    EXPECT_TRUE(Panel->ItemProblem(1)->PrintQuestionHeader.isEmpty());
+    EXPECT_TRUE(PdfText().contains(QStringLiteral("Chapter 3")));
+}
+
+TEST(PanelPrintOptions, ACommaTextWithQuotesAndBlanks)
+{
+    struct TCase
+    {
+        const char *Text;
+        QStringList Items;
+    };
+    for (const TCase &c : {TCase{"", {}}, TCase{"preview", {"preview"}}, TCase{"Preview,AnswerSheet", {"Preview", "AnswerSheet"}},
+                           TCase{"preview answersheet", {"preview", "answersheet"}},
+                           TCase{"\"ItemText=Exercise 4\",preview", {"ItemText=Exercise 4", "preview"}},
+                           TCase{" scramble ,, questionanswers", {"scramble", "questionanswers"}}}) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(TQVKProblemPanel::PrintOptions(QString::fromUtf8(c.Text)), c.Items);
+    }
+}
+
+TEST_F(PanelPrint, TheQuestionLabelIsTheItemNumberInATestElseTheItemText)
+{
+    struct TCase
+    {
+        bool Test;
+        const char *Options;
+        const char *Label;
+    };
+    for (const TCase &c : {TCase{true, "preview,\"ItemText=Exercise 4\"", "2."}, TCase{false, "preview,\"ItemText=Exercise 4\"", "Exercise 4"},
+                           TCase{false, "preview", ""}}) {
+        SCOPED_TRACE(c.Options);
+        TearDown();
+        Files.clear();
+        SetUp();
+        if (c.Test) {
+            AddItems({TestFiles[0], TestFiles[1]});
+            Panel->StartTest(1);
+        } else
+            Panel->LoadFile(Example(TestFiles[0]), false, false);
+        Presenter.Expect(QStringLiteral("Print Preview"), [&](QObject *Dialog) {
+            EXPECT_EQ(Panel->Printer().QuestionLabel, QString::fromUtf8(c.Label));
+            TScriptedPresenter::Close(Dialog, 0);
+            return 0;
+        });
+        Panel->PrintProblem(QString::fromUtf8(c.Options));
+        EXPECT_FALSE(QFile::exists(Pdf())) << "a preview closed prints nothing";
+    }
+    // Without "preview" the print dialog comes first.
+    Panel->Printer().ShowPrintDialog = true;
+    Presenter.Expect(QStringLiteral("Print"), 0);
+    Panel->PrintProblem(QString());
+    EXPECT_FALSE(QFile::exists(Pdf()));
+}
+
+} // namespace
