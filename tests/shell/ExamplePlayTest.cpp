@@ -309,7 +309,13 @@ TEST_F(ExamplePlay, EveryExampleAsksSomethingAndPlaysToItsEnd)
             ASSERT_TRUE(Panel->Problem());
         }
         Answered.clear();
-    std::set<TQVKNamedObject *> AnsweredObjects;
+        AnsweredObjects.clear();
+        ASSERT_NO_FATAL_FAILURE(PlayToTheEnd(file));
+        EXPECT_FALSE(Answered.empty() && AnsweredObjects.empty()) << "an example that asks nothing";
+        for (TQVKInputField *f : Answered)
+            EXPECT_TRUE(f->IsCorrect()) << f->Name().toStdString() << " = " << f->Response.toStdString();
+        for (TQVKNamedObject *o : AnsweredObjects)
+            EXPECT_TRUE(o->IsCorrect()) << o->Name().toStdString();
         EXPECT_TRUE(P().Log.isEmpty()) << P().Log.join('\n').toStdString();
         EXPECT_TRUE(Panel->RowButtons().empty() || !Panel->Button(B::btnCheckAnswer)->isVisible());
     }
