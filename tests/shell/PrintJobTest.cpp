@@ -375,6 +375,8 @@ TEST_F(PrintJob, ScrambleShufflesTheItemsButTheLabelsRunInOrder)
     printer.SetDevice(Pdf(Out(QStringLiteral("scrambled.pdf"))));
     printer.Scramble = true;
     printer.Tracing = true;
+    // The job is only looked at here: no preview window.
+    printer.OnPreview = [](TQVKPrinter &) {};
     RandomSeed(7);
     printer.PrintProblems({problems.front()}, nullptr, true);
     EXPECT_EQ(printer.Problems, std::vector<TQVKProblem *>{problems.front()});
