@@ -3,12 +3,11 @@
 // rest of the script not yet shown, the status line and the button row.
 // Probed by pixels, not compared with a stored picture.
 
+#include "RenderedExample.h"
 #include "support/ImageProbe.h"
 
 #include <QDir>
 #include <QImage>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -16,17 +15,8 @@ using namespace imageprobe;
 
 TEST(RenderedExample, FirstStepOfTheInventoryProblemInItsFrames)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString png = dir.filePath(QStringLiteral("page.png"));
-    QProcess player;
-    player.start(QStringLiteral(LEDGERLY_BUILD_DIR "/apps/ledgerly-player/ledgerly-player"),
-                 {QStringLiteral("--render"), png, QStringLiteral("--size"), QStringLiteral("812x600"),
-                  QStringLiteral(LEDGERLY_TEST_DATA "/../examples/inventory.qvk")});
-    ASSERT_TRUE(player.waitForFinished(60000));
-    ASSERT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
-    const QImage page(png);
-    ASSERT_EQ(page.size(), QSize(812, 600));
+    QImage page;
+    ASSERT_NO_FATAL_FAILURE(RenderExample(QStringLiteral("inventory.qvk"), QSize(812, 600), page));
 
     // The panel: its top bar, its background around the white page, the
     // status line and the button row under it.
@@ -61,17 +51,8 @@ TEST(RenderedExample, FirstStepOfTheInventoryProblemInItsFrames)
 
 TEST(RenderedExample, TheCapitalBudgetingTableShowsEveryYearsCashFlow)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString png = dir.filePath(QStringLiteral("page.png"));
-    QProcess player;
-    player.start(QStringLiteral(LEDGERLY_BUILD_DIR "/apps/ledgerly-player/ledgerly-player"),
-                 {QStringLiteral("--render"), png, QStringLiteral("--size"), QStringLiteral("882x522"),
-                  QStringLiteral(LEDGERLY_TEST_DATA "/../examples/capital-budgeting.qvk")});
-    ASSERT_TRUE(player.waitForFinished(60000));
-    ASSERT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
-    const QImage page(png);
-    ASSERT_EQ(page.size(), QSize(882, 522));
+    QImage page;
+    ASSERT_NO_FATAL_FAILURE(RenderExample(QStringLiteral("capital-budgeting.qvk"), QSize(882, 522), page));
 
     // The table's rows (Year / Cash flow) lie 27 pixels apart from y = 138;
     // each year's amount, right-aligned in the second column, is drawn and
@@ -94,17 +75,8 @@ TEST(RenderedExample, TheCapitalBudgetingTableShowsEveryYearsCashFlow)
 
 TEST(RenderedExample, TheBreakEvenFigureShowsItsLinesAndAreas)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString png = dir.filePath(QStringLiteral("page.png"));
-    QProcess player;
-    player.start(QStringLiteral(LEDGERLY_BUILD_DIR "/apps/ledgerly-player/ledgerly-player"),
-                 {QStringLiteral("--render"), png, QStringLiteral("--size"), QStringLiteral("882x522"),
-                  QStringLiteral(LEDGERLY_TEST_DATA "/../examples/break-even.qvk")});
-    ASSERT_TRUE(player.waitForFinished(60000));
-    ASSERT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
-    const QImage page(png);
-    ASSERT_EQ(page.size(), QSize(882, 522));
+    QImage page;
+    ASSERT_NO_FATAL_FAILURE(RenderExample(QStringLiteral("break-even.qvk"), QSize(882, 522), page));
 
     // The break-even point is the one red dot; the figure's world point
     // (110, 110) lies at its centre, one pixel per unit, y up.
@@ -154,17 +126,8 @@ TEST(RenderedExample, TheBreakEvenFigureShowsItsLinesAndAreas)
 
 TEST(RenderedExample, TheLoanScheduleTimeLineHasItsAxisAndATickUnderEveryYear)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString png = dir.filePath(QStringLiteral("page.png"));
-    QProcess player;
-    player.start(QStringLiteral(LEDGERLY_BUILD_DIR "/apps/ledgerly-player/ledgerly-player"),
-                 {QStringLiteral("--render"), png, QStringLiteral("--size"), QStringLiteral("882x522"),
-                  QStringLiteral(LEDGERLY_TEST_DATA "/../examples/loan-schedule.qvk")});
-    ASSERT_TRUE(player.waitForFinished(60000));
-    ASSERT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
-    const QImage page(png);
-    ASSERT_EQ(page.size(), QSize(882, 522));
+    QImage page;
+    ASSERT_NO_FATAL_FAILURE(RenderExample(QStringLiteral("loan-schedule.qvk"), QSize(882, 522), page));
     auto dark = [&](int X, int Y) { return qGray(page.pixel(X, Y)) < 100; };
 
     // The axis: the only rows of the first frame with a long unbroken dark

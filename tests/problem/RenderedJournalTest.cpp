@@ -3,11 +3,10 @@
 // the column headings in their places and the frame round the table.
 // Probed by pixels, not compared with a stored picture.
 
+#include "RenderedExample.h"
 #include "support/ImageProbe.h"
 
 #include <QImage>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,17 +14,8 @@ using namespace imageprobe;
 
 TEST(RenderedJournal, TheFirstStepShowsTheJournalToFillIn)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString png = dir.filePath(QStringLiteral("page.png"));
-    QProcess player;
-    player.start(QStringLiteral(LEDGERLY_BUILD_DIR "/apps/ledgerly-player/ledgerly-player"),
-                 {QStringLiteral("--render"), png, QStringLiteral("--size"), QStringLiteral("882x522"),
-                  QStringLiteral(LEDGERLY_TEST_DATA "/../examples/journal-entries.qvk")});
-    ASSERT_TRUE(player.waitForFinished(60000));
-    ASSERT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
-    const QImage page(png);
-    ASSERT_EQ(page.size(), QSize(882, 522));
+    QImage page;
+    ASSERT_NO_FATAL_FAILURE(RenderExample(QStringLiteral("journal-entries.qvk"), QSize(882, 522), page));
 
     // The table's black frame: find its left edge on the row of the first
     // entry, below the text.
