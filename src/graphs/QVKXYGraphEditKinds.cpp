@@ -6,6 +6,7 @@
 #include "graphkit/GraphPlotRoutines.h"
 #include "graphkit/GraphTextObject.h"
 #include "graphkit/KVDataSpline.h"
+#include "graphs/QVKEditPropHelpers.h"
 #include "utils/AttrReaders.h"
 
 #include <algorithm>
@@ -82,7 +83,9 @@ double TQVKXYGraphEditLine::XOfY(double Y)
         if (Y < std::min(a.Y, b.Y) - t || Y > std::max(a.Y, b.Y) + t)
             return NaN;
     }
-    return (Y - a.Y) * (b.X - a.X) / (b.Y - a.Y) + a.X;
+    // A horizontal line has no x for a y: raise rather than answer an
+    // infinity that a comparison would take for a real value.
+    return EditProps::Divide((Y - a.Y) * (b.X - a.X), b.Y - a.Y) + a.X;
 }
 
 double TQVKXYGraphEditLine::YOfX(double X)
@@ -95,7 +98,7 @@ double TQVKXYGraphEditLine::YOfX(double X)
         if (X < std::min(a.X, b.X) - t || X > std::max(a.X, b.X) + t)
             return NaN;
     }
-    const double slope = (b.Y - a.Y) / (b.X - a.X);
+    const double slope = EditProps::Divide(b.Y - a.Y, b.X - a.X);
     return slope * (X - a.X) + a.Y;
 }
 

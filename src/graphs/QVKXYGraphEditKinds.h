@@ -26,6 +26,22 @@ public:
     double XOfY(double Y) override;
     double YOfX(double X) override;
     void GetMidPoint(TQVKValue &Result) override;
+    void CheckProperty(const QString &PropName, int ArgCount) override;
+    void GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result) override;
+    // A point asked about an infinite line; other cases as the base.
+    bool TestSide(int Direction, const TQVKValue &Arg) override;
+    // Two coinciding points stand for the vertical line through them.
+    bool PassesThrough(double X, double Y) override;
+
+    // (y1 - y0)/(x1 - x0); a vertical line raises.
+    double Slope();
+    // Every segment of the other object's defining points within the angle
+    // tolerance of this line; false for an unknown object or one of fewer
+    // than two points.
+    bool IsParallelToObject(const TQVKValue &Ref);
+    bool IsParallelToPoints(const TQVKValue &A, const TQVKValue &B);
+    // Both defining points lie on y = M x + B.
+    bool IsLine(double M, double B);
 
 protected:
     virtual int DrawnKind() const { return 0; }
@@ -35,6 +51,8 @@ class TQVKXYGraphEditArrow1 : public TQVKXYGraphEditLine
 {
 public:
     explicit TQVKXYGraphEditArrow1(IQVKEditObjectOwner *AOwner = nullptr);
+    void CheckProperty(const QString &PropName, int ArgCount) override;
+    void GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result) override;
 
 protected:
     int DrawnKind() const override { return 9; }
@@ -57,6 +75,19 @@ public:
     IEditableGraphObject *CreateGraphObject(TGraphManager *Manager) override;
     // Hypot of the two points' differences; 0 without two points.
     double Radius() const;
+    void CheckProperty(const QString &PropName, int ArgCount) override;
+    void GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result) override;
+    // A single point asked about; other cases as the base.
+    bool TestSide(int Direction, const TQVKValue &Arg) override;
+    // On the circle, not on the path from the centre.
+    bool PassesThrough(double X, double Y) override;
+    bool IsTangentTo(const TQVKValue &Args) override;
+    bool HasRadius(double R);
+    // Every point of an object, or a pair, inside the radius shortened
+    // (lengthened) by a small margin.
+    bool Contains(const TQVKValue &Arg);
+    bool DoesNotContain(const TQVKValue &Arg);
+    bool IsCircle(const TQVKValue &Centre, double R);
 };
 
 // Vertex, then a second point; ParabolaType 0 opens up or down, 1 left or
@@ -74,6 +105,26 @@ public:
     double XOfY(double Y) override;
     double YOfX(double X) override;
     int DrawnKind() const { return ParabolaType == 0 ? 2 : 3; }
+    void CheckProperty(const QString &PropName, int ArgCount) override;
+    void GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result) override;
+    bool TestSide(int Direction, const TQVKValue &Arg) override;
+    bool PassesThrough(double X, double Y) override;
+    bool IsTangentTo(const TQVKValue &Args) override;
+
+    // A second point level with (straight above) the vertex: the parabola
+    // was drawn as a line.
+    bool IsHorizontalLine();
+    bool IsVerticalLine();
+    bool IsDegenerate() { return IsHorizontalLine() || IsVerticalLine(); }
+    bool IsUp();
+    bool IsDown();
+    bool IsLeft();
+    bool IsRight();
+    // "H" or "V", the vertex (h, k), the factor a.
+    bool IsParabola(const TQVKValue &Args);
+    // P on the concave (convex) side beyond the tolerance.
+    bool IsInside(const TKVGraphPt &P);
+    bool IsOutside(const TKVGraphPt &P);
 };
 
 class TQVKXYGraphEditPoint : public TQVKXYGraphEditObject
@@ -81,6 +132,11 @@ class TQVKXYGraphEditPoint : public TQVKXYGraphEditObject
 public:
     explicit TQVKXYGraphEditPoint(IQVKEditObjectOwner *AOwner = nullptr);
     IEditableGraphObject *CreateGraphObject(TGraphManager *Manager) override;
+    void CheckProperty(const QString &PropName, int ArgCount) override;
+    void GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result) override;
+    // About an infinite line, a parabola or a circle that object answers
+    // the opposite question.
+    bool TestSide(int Direction, const TQVKValue &Arg) override;
 };
 
 // Where the fill starts; its colour is always the fill colour.
@@ -99,6 +155,8 @@ public:
     explicit TQVKXYGraphEditText(IQVKEditObjectOwner *AOwner = nullptr);
     QString Text;
     IEditableGraphObject *CreateGraphObject(TGraphManager *Manager) override;
+    void CheckProperty(const QString &PropName, int ArgCount) override;
+    void GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result) override;
     void WriteToXML(TXmlNode Element) override;
     void ReadFromXML(TXmlNode Element) override;
 };
@@ -108,6 +166,7 @@ class TQVKXYGraphEditTriangle : public TQVKXYGraphEditObject
 public:
     explicit TQVKXYGraphEditTriangle(IQVKEditObjectOwner *AOwner = nullptr);
     IEditableGraphObject *CreateGraphObject(TGraphManager *Manager) override;
+    void GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result) override;
 };
 
 // Two opposite corners of an axis-parallel rectangle; the path is their
@@ -120,6 +179,7 @@ public:
     void ReadFromXML(TXmlNode Element) override;
     // (x0, y0), (x0, y1), (x1, y1), (x1, y0).
     TKVGraphPtArray GetVertices() override;
+    void GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result) override;
 };
 
 // The corners in order; the path is the open chain.
@@ -139,6 +199,11 @@ public:
     // 100 samples of the curve fitted on the points normalised by the axis
     // ranges (-10..10 without a graph).
     TKVGraphPtArray GetSamplePoints() override;
+    // The middle point above (below) the chord of the ends.
+    bool IsConcave() override;
+    bool IsConvex() override;
+    void CheckProperty(const QString &PropName, int ArgCount) override;
+    void GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result) override;
 };
 
 // The spline through the points sorted by x.
@@ -149,6 +214,11 @@ public:
     IEditableGraphObject *CreateGraphObject(TGraphManager *Manager) override;
     // 100 samples from the smallest to the largest x.
     TKVGraphPtArray GetSamplePoints() override;
+    // Points 1 and 2 above (below) the chord of points 0 and 3.
+    bool IsConcave() override;
+    bool IsConvex() override;
+    void CheckProperty(const QString &PropName, int ArgCount) override;
+    void GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result) override;
 };
 
 // The sample points of a plot; never drawn and never written.

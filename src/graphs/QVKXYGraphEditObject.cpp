@@ -144,10 +144,6 @@ void TQVKXYGraphEditObject::AssignToGraphObject(TGraphManager *, IEditableGraphO
     Obj->SetShowPoints(ShowPoints);
 }
 
-bool TQVKXYGraphEditObject::CheckProperty(const QString &, int) { return false; }
-
-bool TQVKXYGraphEditObject::GetProperty(const QString &, const TQVKValue &, TQVKValue &) { return false; }
-
 // The "object" element: "type" always; "useexpr", "dashed" and "showpoints"
 // as "1" only when set; "label" when there is one; the label's placement
 // only when it was placed ("labelpositionset" "true", then "labeldx",

@@ -52,6 +52,10 @@ protected:
 
 // Equality of coordinates, point on a path: a fraction of the axis range.
 constexpr double PointTolerance = 0.0001;
+// Change of slope per unit x (both scaled) that counts as bending.
+constexpr double SlopeChangeTolerance = 0.003;
+// Degrees within which two directions count as the same.
+constexpr double AngleTolerance = 0.01;
 
 // The colours the drawing tools give their figures, which reading keeps.
 constexpr TColor EditObjectColor = 0x00E0703C;
@@ -116,9 +120,14 @@ public:
     // graph; null for a kind that is never drawn.
     virtual IEditableGraphObject *CreateGraphObject(TGraphManager *Manager);
     virtual void AssignToGraphObject(TGraphManager *Manager, IEditableGraphObject *Obj);
-    // The properties rules may ask of the kind; none here.
-    virtual bool CheckProperty(const QString &PropName, int ArgCount);
-    virtual bool GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result);
+    // Called when a rule is read: raises when the kind has no property of
+    // that name (kind's table, its parents', then the base table) or when
+    // ArgCount is below the property's least count.
+    virtual void CheckProperty(const QString &PropName, int ArgCount);
+    // Called while grading. Args is empty or an array of the argument
+    // values. Result stays empty for a name the kind leaves to the caller;
+    // arithmetic that fails raises (the rule then does not hold).
+    virtual void GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result);
     // Fills an "object" element / reads one (see the .cpp for the form).
     virtual void WriteToXML(TXmlNode Element);
     virtual void ReadFromXML(TXmlNode Element);
@@ -133,6 +142,38 @@ public:
     virtual void GetMidPoint(TQVKValue &Result);
     double GetXIntercept() { return XOfY(0); }
     double GetYIntercept() { return YOfX(0); }
+
+    // Is this object on a side (0 right of, 1 left of, 2 above, 3 below)
+    // of Arg, an object reference or an (x, y) pair.
+    virtual bool TestSide(int Direction, const TQVKValue &Arg);
+    // The path comes within the point tolerance of (X, Y).
+    virtual bool PassesThrough(double X, double Y);
+    // Every path segment has the slope kind: 0 zero, 1 positive, 2
+    // negative, 3 infinite, 4 the slope Slope.
+    virtual bool TestSlope(int Kind, double Slope = 0);
+    // Args: one object reference.
+    virtual bool IsTangentTo(const TQVKValue &Args);
+    // Over the sample points; a vertical step raises.
+    virtual bool HasNoInflections();
+    virtual bool SlopeIncreasingDecreasing();
+    virtual bool SlopeDecreasingIncreasing();
+
+    bool Intersects(const TQVKValue &Args);
+    // The first crossing of the two paths as a pair; left empty without one.
+    void IntersectionPoint(const TQVKValue &Args, TQVKValue &Result);
+    // Some defining point is (X, Y) within the point tolerance.
+    bool HasPoint(double X, double Y);
+    // Coordinate comparisons in scaled units within the point tolerance; a
+    // number stands for both coordinates of a pair.
+    bool XEquals(const TQVKValue &A, const TQVKValue &B) const;
+    bool YEquals(const TQVKValue &A, const TQVKValue &B) const;
+    bool PointEquals(const TQVKValue &A, const TQVKValue &B) const;
+    bool PointOnSegment(const TQVKValue &P, const TQVKValue &A, const TQVKValue &B) const;
+    bool PointsMatch(const TKVGraphPt &P, const TKVGraphPt &Q) const;
+    TKVGraphPt Scaled(const TKVGraphPt &P) const { return {ScaleX(P.X), ScaleY(P.Y)}; }
+
+    [[noreturn]] void RaiseInvalidProperty(const QString &PropName) const;
+    [[noreturn]] void RaiseTooFewArguments(const QString &PropName, int N) const;
 
     // The drawn object, with points, colour, style, label and its placement;
     // null for a kind that is never drawn. The graph owns it.

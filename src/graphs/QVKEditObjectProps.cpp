@@ -1,0 +1,571 @@
+// The properties every edit object answers, and the geometric tests behind
+// them. Tolerance tests work in scaled units, where 1 is the whole width or
+// height of the graph.
+
+#include "graphs/QVKEditPropHelpers.h"
+#include "graphs/QVKEditPropTables.h"
+#include "graphs/QVKXYGraphEditKinds.h"
+
+#include "graphkit/GraphPlotRoutines.h"
+#include "utils/KVGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+using namespace EditProps;
+
+namespace {
+
+// The region test's grid: scaled units times 1000, clamped to the graph.
+struct TGridPt
+{
+    int X, Y;
+};
+
+int ToGrid(double Scaled)
+{
+    if (!std::isfinite(Scaled))
+        throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
+    // Clamping first keeps the rounding in range; it changes nothing else.
+    return int(std::clamp(std::nearbyint(std::clamp(Scaled * 1000, -2000.0, 2000.0)), -1000.0, 1000.0));
+}
+
+// Even-odd rule. A point on an edge counts by the half-open crossing rule
+// (inside on the edges met from below or from the left, roughly); the
+// checks never depend on it beyond the grid's resolution.
+bool InsidePolygon(const std::vector<TGridPt> &Poly, TGridPt P)
+{
+    bool inside = false;
+    const std::size_t n = Poly.size();
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+        const TGridPt &a = Poly[i], &b = Poly[j];
+        if ((a.Y > P.Y) != (b.Y > P.Y)) {
+            const double x = a.X + double(P.Y - a.Y) * (b.X - a.X) / double(b.Y - a.Y);
+            if (P.X < x)
+                inside = !inside;
+        }
+    }
+    return inside;
+}
+
+int Opposite(int Direction) { return Direction ^ 1; }
+
+bool ComparePoints(int Direction, const TKVGraphPt &Own, double X, double Y)
+{
+    switch (Direction) {
+    case 0: return Own.X > X;
+    case 1: return Own.X < X;
+    case 2: return Own.Y > Y;
+    case 3: return Own.Y < Y;
+    }
+    return false;
+}
+
+// Direction in degrees in [0, 360); 90 for a step that does not move in x.
+double SegmentAngle(double DY, double DX)
+{
+    if (std::fabs(DX) <= 1e-12)
+        return 90;
+    double a = std::atan2(DY, DX) * 180 / std::numbers::pi;
+    if (!std::isfinite(a))
+        return 90;
+    if (a < 0)
+        a += 360;
+    return a;
+}
+
+bool SameValue(double A, double B, double Epsilon) { return std::fabs(A - B) <= Epsilon; }
+
+enum class TBend { None, Increasing, Decreasing };
+
+} // namespace
+
+bool EditProps::IsBaseProperty(const QString &Name)
+{
+    return FindPropInfo(BasePropTable, Name) || Is(Name, "IsConcave") || Is(Name, "IsConvex");
+}
+
+// ------------------------------------------------------------------ errors
+
+void TQVKXYGraphEditObject::RaiseInvalidProperty(const QString &PropName) const
+{
+    throw Exception(QStringLiteral("@%1.%2 is not a valid property").arg(Name, PropName));
+}
+
+void TQVKXYGraphEditObject::RaiseTooFewArguments(const QString &PropName, int N) const
+{
+    throw Exception(QStringLiteral("@%1.%2 needs at least %3 argument.").arg(Name, PropName).arg(N));
+}
+
+// ------------------------------------------------------------------ comparisons
+
+bool TQVKXYGraphEditObject::XEquals(const TQVKValue &A, const TQVKValue &B) const
+{
+    return SameValue(ScaleX(PairX(A).ToReal()), ScaleX(PairX(B).ToReal()), PointTolerance);
+}
+
+bool TQVKXYGraphEditObject::YEquals(const TQVKValue &A, const TQVKValue &B) const
+{
+    return SameValue(ScaleY(PairY(A).ToReal()), ScaleY(PairY(B).ToReal()), PointTolerance);
+}
+
+bool TQVKXYGraphEditObject::PointEquals(const TQVKValue &A, const TQVKValue &B) const
+{
+    return A.IsOrderedPair() && B.IsOrderedPair() && XEquals(A, B) && YEquals(A, B);
+}
+
+bool TQVKXYGraphEditObject::PointOnSegment(const TQVKValue &P, const TQVKValue &A, const TQVKValue &B) const
+{
+    if (!P.IsOrderedPair() || !A.IsOrderedPair() || !B.IsOrderedPair())
+        return false;
+    const TKVGraphPt p = Scaled(PointOf(P));
+    return DistanceToSegment(Scaled(PointOf(A)), Scaled(PointOf(B)), false, p.X, p.Y) <= PointTolerance;
+}
+
+bool TQVKXYGraphEditObject::PointsMatch(const TKVGraphPt &P, const TKVGraphPt &Q) const
+{
+    return std::hypot(ScaleX(P.X) - ScaleX(Q.X), ScaleY(P.Y) - ScaleY(Q.Y)) <= PointTolerance;
+}
+
+bool TQVKXYGraphEditObject::HasPoint(double X, double Y)
+{
+    for (const TKVGraphPt &p : GetNumericPoints())
+        if (SameValue(ScaleX(p.X), ScaleX(X), PointTolerance) && SameValue(ScaleY(p.Y), ScaleY(Y), PointTolerance))
+            return true;
+    return false;
+}
+
+// ------------------------------------------------------------------ the tables
+
+void TQVKXYGraphEditObject::CheckProperty(const QString &PropName, int ArgCount)
+{
+    const TQVKPropInfo *row = FindPropInfo(BasePropTable, PropName);
+    if (!row)
+        RaiseInvalidProperty(PropName);
+    if (ArgCount < row->MinArgs)
+        RaiseTooFewArguments(PropName, row->MinArgs);
+}
+
+// ------------------------------------------------------------------ evaluation
+
+void TQVKXYGraphEditObject::GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result)
+{
+    Result = TQVKValue();
+    const int n = ArgCount(Args);
+    const qsizetype dot = PropName.indexOf(QLatin1Char('.'));
+    const QString name = dot < 0 ? PropName : PropName.left(dot);
+    const QString suffix = dot < 0 ? QString() : PropName.mid(dot + 1);
+    if (name.isEmpty()) {
+        Result = TQVKValue::FromString(QLatin1Char('@') + Name);
+        return;
+    }
+    const auto need = [&](int Least) {
+        if (n < Least)
+            RaiseTooFewArguments(PropName, Least);
+    };
+    const auto arg = [&Args](int I) -> const TQVKValue & { return Args.Item(I); };
+    const auto boolean = [&Result](bool B) { Result = TQVKValue::FromBoolean(B); };
+
+    bool pointProperty = false;
+    const bool yMin = Is(name, "YMinEndPt"), yMax = Is(name, "YMaxEndPt");
+    const bool xMin = Is(name, "XMinEndPt"), xMax = Is(name, "XMaxEndPt");
+    if (Is(name, "HasPoint")) {
+        need(2);
+        boolean(HasPoint(arg(0).ToReal(), arg(1).ToReal()));
+    } else if (Is(name, "IsRightOf") || Is(name, "IsLeftOf") || Is(name, "IsAbove") || Is(name, "IsBelow")) {
+        need(1);
+        const int direction = Is(name, "IsRightOf") ? 0 : Is(name, "IsLeftOf") ? 1 : Is(name, "IsAbove") ? 2 : 3;
+        boolean(TestSide(direction, arg(0)));
+    } else if (yMin || yMax || xMin || xMax) {
+        pointProperty = true;
+        const TKVGraphPtArray pts = GetNumericPoints();
+        if (!pts.empty()) {
+            const TKVGraphPt &first = pts.front(), &last = pts.back();
+            const double f = (yMin || yMax) ? first.Y : first.X, l = (yMin || yMax) ? last.Y : last.X;
+            // The lesser end takes the first point only when the last is
+            // strictly greater; the greater end the last unless it is less.
+            const TKVGraphPt &p = (yMin || xMin) ? (l > f ? first : last) : (l >= f ? last : first);
+            Result = Pair(p.X, p.Y);
+        }
+    } else if (Is(name, "YMinPt") || Is(name, "YMaxPt") || Is(name, "XMinPt") || Is(name, "XMaxPt")) {
+        pointProperty = true;
+        const bool byY = name.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
+        const bool least = name.mid(1, 3).compare(QLatin1String("Min"), Qt::CaseInsensitive) == 0;
+        const TKVGraphPtArray pts = GetNumericPoints();
+        const TKVGraphPt *best = nullptr;
+        for (const TKVGraphPt &p : pts) {
+            const double v = byY ? p.Y : p.X;
+            if (!best || (least ? v < (byY ? best->Y : best->X) : v > (byY ? best->Y : best->X)))
+                best = &p;
+        }
+        if (best)
+            Result = Pair(best->X, best->Y);
+    } else if (Is(name, "Y")) {
+        need(1);
+        Result = TQVKValue::FromReal(YOfX(PairX(arg(0)).ToReal()));
+    } else if (Is(name, "X")) {
+        need(1);
+        Result = TQVKValue::FromReal(XOfY(PairY(arg(0)).ToReal()));
+    } else if (Is(name, "FofX")) {
+        need(1);
+        const double x = PairX(arg(0)).ToReal();
+        Result = Pair(x, YOfX(x));
+    } else if (Is(name, "FofY")) {
+        need(1);
+        const double y = PairY(arg(0)).ToReal();
+        Result = Pair(XOfY(y), y);
+    } else if (Is(name, "PassesThrough")) {
+        if (n == 1 && arg(0).IsOrderedPair())
+            boolean(PassesThrough(PairX(arg(0)).ToReal(), PairY(arg(0)).ToReal()));
+        else if (n == 2)
+            boolean(PassesThrough(arg(0).ToReal(), arg(1).ToReal()));
+        else
+            RaiseTooFewArguments(PropName, 2);
+    } else if (Is(name, "Intersects")) {
+        need(1);
+        boolean(Intersects(Args));
+    } else if (Is(name, "HasVertices")) {
+        const TKVGraphPtArray vertices = GetVertices();
+        bool all = n > 0;
+        for (int i = 0; i < n && all; ++i) {
+            if (!arg(i).IsOrderedPair()) {
+                all = false;
+                break;
+            }
+            const TKVGraphPt p = PointOf(arg(i));
+            all = std::any_of(vertices.begin(), vertices.end(), [&](const TKVGraphPt &V) { return PointsMatch(p, V); });
+        }
+        boolean(all);
+    } else if (Is(name, "MidPt")) {
+        pointProperty = true;
+        GetMidPoint(Result);
+    } else if (Is(name, "IntPt")) {
+        need(1);
+        IntersectionPoint(Args, Result);
+    } else if (Is(name, "XIntercept") || Is(name, "YIntercept")) {
+        const double v = Is(name, "XIntercept") ? GetXIntercept() : GetYIntercept();
+        if (!std::isnan(v))
+            Result = TQVKValue::FromReal(v);
+    } else if (Is(name, "IsConcave")) {
+        boolean(IsConcave());
+    } else if (Is(name, "IsConvex")) {
+        boolean(IsConvex());
+    } else if (Is(name, "HasNegativeXIntercept") || Is(name, "HasPositiveXIntercept") ||
+               Is(name, "HasNegativeYIntercept") || Is(name, "HasPositiveYIntercept")) {
+        const double v = name.endsWith(QLatin1String("XIntercept"), Qt::CaseInsensitive) ? GetXIntercept()
+                                                                                         : GetYIntercept();
+        const bool negative = name.mid(3, 8).compare(QLatin1String("Negative"), Qt::CaseInsensitive) == 0;
+        boolean(!std::isnan(v) && (negative ? v < 0 : v > 0));
+    } else if (Is(name, "IsTangentTo")) {
+        need(1);
+        boolean(IsTangentTo(Args));
+    } else if (Is(name, "IsDashed")) {
+        boolean(LineStyle == 1);
+    } else if (Is(name, "IsSolid")) {
+        boolean(LineStyle != 1);
+    } else if (Is(name, "HasNoInflections")) {
+        boolean(HasNoInflections());
+    } else if (Is(name, "SlopeIncreasingDecreasing")) {
+        boolean(SlopeIncreasingDecreasing());
+    } else if (Is(name, "SlopeDecreasingIncreasing")) {
+        boolean(SlopeDecreasingIncreasing());
+    }
+
+    // A point compared with one argument (by the suffix's coordinate) or
+    // tested against the segment between two.
+    if (pointProperty && Result.IsOrderedPair()) {
+        if (n == 1) {
+            if (suffix.compare(QLatin1String("x"), Qt::CaseInsensitive) == 0)
+                boolean(XEquals(Result, arg(0)));
+            else if (suffix.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0)
+                boolean(YEquals(Result, arg(0)));
+            else if (suffix.isEmpty())
+                boolean(PointEquals(Result, arg(0)));
+        } else if (n == 2)
+            boolean(PointOnSegment(Result, arg(0), arg(1)));
+    }
+    if (Result.IsOrderedPair()) {
+        if (suffix.compare(QLatin1String("x"), Qt::CaseInsensitive) == 0)
+            Result = PairX(Result);
+        else if (suffix.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0)
+            Result = PairY(Result);
+    }
+}
+
+// ------------------------------------------------------------------ side test
+
+bool TQVKXYGraphEditObject::TestSide(int Direction, const TQVKValue &Arg)
+{
+    TKVGraphPtArray own = GetSamplePoints();
+    const auto grid = [this](const TKVGraphPt &P) { return TGridPt{ToGrid(ScaleX(P.X)), ToGrid(ScaleY(P.Y))}; };
+
+    if (IsObjectReference(Arg)) {
+        TQVKXYGraphEditObject *other = FindObject(Arg.ToText());
+        if (!other)
+            throw Exception(QStringLiteral("Object %1 not found").arg(Arg.ToText()));
+        TKVGraphPtArray others = other->GetSamplePoints();
+        if (own.size() == 1 && others.size() == 1)
+            return ComparePoints(Direction, own[0], others[0].X, others[0].Y);
+        const auto infiniteLine = [](TQVKXYGraphEditObject *O) {
+            auto *line = dynamic_cast<TQVKXYGraphEditLine *>(O);
+            return line && line->IsInfinite;
+        };
+        bool infinite = infiniteLine(other) || dynamic_cast<TQVKXYGraphEditParabola *>(other);
+        if (others.size() == 1) {
+            // The region is built on this object and the single point tested.
+            std::swap(own, others);
+            infinite = infiniteLine(this);
+            Direction = Opposite(Direction);
+        }
+        if (others.empty())
+            return false;
+        std::vector<TGridPt> poly;
+        poly.reserve(others.size() + 2);
+        int minX = 1000, maxX = -1000, minY = 1000, maxY = -1000;
+        for (const TKVGraphPt &p : others) {
+            const TGridPt g = grid(p);
+            minX = std::min(minX, g.X), maxX = std::max(maxX, g.X);
+            minY = std::min(minY, g.Y), maxY = std::max(maxY, g.Y);
+            poly.push_back(g);
+        }
+        // Closed far out on the side away from the one asked.
+        const TGridPt first = poly.front(), last = poly.back();
+        switch (Direction) {
+        case 0: poly.push_back({-2000, last.Y}), poly.push_back({-2000, first.Y}); break;
+        case 1: poly.push_back({2000, last.Y}), poly.push_back({2000, first.Y}); break;
+        case 2: poly.push_back({last.X, -2000}), poly.push_back({first.X, -2000}); break;
+        default: poly.push_back({last.X, 2000}), poly.push_back({first.X, 2000}); break;
+        }
+        bool covered = false;
+        for (const TKVGraphPt &p : own) {
+            const TGridPt g = grid(p);
+            if (InsidePolygon(poly, g))
+                return false;
+            if ((own.size() == 1 && infinite) || (Direction <= 1 ? g.Y >= minY && g.Y <= maxY : g.X >= minX && g.X <= maxX))
+                covered = true;
+        }
+        return covered;
+    }
+
+    if (Arg.IsOrderedPair()) {
+        const double px = PairX(Arg).ToReal(), py = PairY(Arg).ToReal();
+        if (own.size() == 1)
+            return ComparePoints(Direction, own[0], px, py);
+        if (own.empty())
+            return false;
+        std::vector<TGridPt> poly;
+        poly.reserve(own.size() + 4);
+        for (const TKVGraphPt &p : own)
+            poly.push_back(grid(p));
+        const TGridPt first = poly.front(), last = poly.back();
+        if (Direction <= 1) {
+            const int a = last.Y > first.Y ? 2000 : -2000, d = -a;
+            const int far = Direction == 0 ? 2000 : -2000;
+            poly.insert(poly.end(), {{last.X, a}, {far, a}, {far, d}, {first.X, d}});
+        } else {
+            const int a = last.X > first.X ? 2000 : -2000, d = -a;
+            const int far = Direction == 2 ? 2000 : -2000;
+            poly.insert(poly.end(), {{a, last.Y}, {a, far}, {d, far}, {d, first.Y}});
+        }
+        return InsidePolygon(poly, TGridPt{ToGrid(ScaleX(px)), ToGrid(ScaleY(py))});
+    }
+    return false;
+}
+
+// ------------------------------------------------------------------ paths
+
+bool TQVKXYGraphEditObject::PassesThrough(double X, double Y)
+{
+    const TKVGraphPt p = Scaled(MakeGraphPt(X, Y));
+    const TKVGraphPtArray path = GetPathPoints();
+    if (path.size() == 1) {
+        const TKVGraphPt q = Scaled(path[0]);
+        return std::hypot(p.X - q.X, p.Y - q.Y) <= PointTolerance;
+    }
+    for (std::size_t i = 1; i < path.size(); ++i)
+        if (DistanceToSegment(Scaled(path[i - 1]), Scaled(path[i]), false, p.X, p.Y) <= PointTolerance)
+            return true;
+    return false;
+}
+
+namespace {
+
+// The first crossing of two paths, own segments outer.
+bool FirstCrossing(const TKVGraphPtArray &Own, const TKVGraphPtArray &Other, TKVGraphPt &At)
+{
+    for (std::size_t i = 1; i < Own.size(); ++i)
+        for (std::size_t j = 1; j < Other.size(); ++j)
+            if (IntersectSegments(Own[i - 1], Own[i], Other[j - 1], Other[j], At, PointTolerance))
+                return true;
+    return false;
+}
+
+} // namespace
+
+bool TQVKXYGraphEditObject::Intersects(const TQVKValue &Args)
+{
+    const int n = ArgCount(Args);
+    if (n == 1) {
+        const TQVKValue &a = Args.Item(0);
+        if (a.IsOrderedPair())
+            return PassesThrough(PairX(a).ToReal(), PairY(a).ToReal());
+        if (IsObjectReference(a)) {
+            TQVKXYGraphEditObject *other = FindObject(a.ToText());
+            TKVGraphPt at;
+            return other && FirstCrossing(GetPathPoints(), other->GetPathPoints(), at);
+        }
+        return false;
+    }
+    if (n == 2) {
+        const TQVKValue &a = Args.Item(0), &b = Args.Item(1);
+        if (a.IsOrderedPair() && b.IsOrderedPair()) {
+            if (GetPointCount() < 2)
+                return false;
+            double x0, x1, y0, y1;
+            GetAxisRanges(x0, x1, y0, y1);
+            const TKVGraphPt pa = PointOf(a), pb = PointOf(b);
+            TKVGraphPt la, lb, at;
+            ExtendLineToRect(la, lb, x0, x1, y0, y1, pa.X, pa.Y, pb.X, pb.Y);
+            return FirstCrossing(GetPathPoints(), {la, lb}, at);
+        }
+        if (IsObjectReference(a) && b.IsOrderedPair()) {
+            TQVKXYGraphEditObject *other = FindObject(a.ToText());
+            if (!other)
+                return false;
+            const double x = PairX(b).ToReal(), y = PairY(b).ToReal();
+            const bool theirs = other->PassesThrough(x, y);
+            const bool ours = PassesThrough(x, y);
+            return theirs && ours;
+        }
+    }
+    return false;
+}
+
+void TQVKXYGraphEditObject::IntersectionPoint(const TQVKValue &Args, TQVKValue &Result)
+{
+    if (ArgCount(Args) != 1 || !IsObjectReference(Args.Item(0)))
+        return;
+    TQVKXYGraphEditObject *other = FindObject(Args.Item(0).ToText());
+    TKVGraphPt at;
+    if (other && FirstCrossing(GetPathPoints(), other->GetPathPoints(), at))
+        Result = Pair(at.X, at.Y);
+}
+
+bool TQVKXYGraphEditObject::IsTangentTo(const TQVKValue &Args)
+{
+    if (ArgCount(Args) != 1 || !IsObjectReference(Args.Item(0)))
+        return false;
+    TQVKXYGraphEditObject *other = FindObject(Args.Item(0).ToText());
+    if (!other)
+        return false;
+    // Circles and parabolas answer with their own geometry.
+    if (dynamic_cast<TQVKXYGraphEditCircle *>(other) || dynamic_cast<TQVKXYGraphEditParabola *>(other))
+        return other->IsTangentTo(TQVKValue::FromArray({TQVKValue::FromString(QLatin1Char('@') + Name)}));
+    TKVGraphPtArray own = GetPathPoints(), theirs = other->GetPathPoints();
+    for (TKVGraphPt &p : own)
+        p = Scaled(p);
+    for (TKVGraphPt &p : theirs)
+        p = Scaled(p);
+    for (std::size_t i = 1; i < own.size(); ++i)
+        for (std::size_t j = 1; j < theirs.size(); ++j) {
+            const TKVGraphPt &a = own[i - 1], &b = own[i], &c = theirs[j - 1], &d = theirs[j];
+            if (AngleBetweenLines(a, b, c, d) > AngleTolerance)
+                continue;
+            if (DistanceToSegment(c, d, false, a.X, a.Y) <= PointTolerance ||
+                DistanceToSegment(c, d, false, b.X, b.Y) <= PointTolerance ||
+                DistanceToSegment(a, b, false, c.X, c.Y) <= PointTolerance ||
+                DistanceToSegment(a, b, false, d.X, d.Y) <= PointTolerance)
+                return true;
+        }
+    return false;
+}
+
+// ------------------------------------------------------------------ slopes
+
+bool TQVKXYGraphEditObject::TestSlope(int Kind, double Slope)
+{
+    const TKVGraphPtArray path = GetPathPoints();
+    const double h = AngleTolerance / 2;
+    const TKVGraphPt r0 = MakeGraphPt(ScaleX(0), ScaleY(0)), r1 = MakeGraphPt(ScaleX(1), ScaleY(Slope));
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        const TKVGraphPt a = Scaled(path[i - 1]), b = Scaled(path[i]);
+        bool passes = false;
+        if (Kind == 4)
+            passes = AngleBetweenLines(a, b, r0, r1) <= AngleTolerance;
+        else {
+            const double angle = SegmentAngle(b.Y - a.Y, b.X - a.X);
+            switch (Kind) {
+            case 0:
+                passes = SameValue(angle, 0, AngleTolerance) || SameValue(angle, 180, AngleTolerance) ||
+                         SameValue(angle, 360, AngleTolerance);
+                break;
+            case 1: passes = (h < angle && angle < 90 - h) || (180 + h < angle && angle < 270 - h); break;
+            case 2: passes = (90 + h < angle && angle < 180 - h) || (270 + h < angle && angle < 360 - h); break;
+            case 3: passes = SameValue(angle, 90, AngleTolerance) || SameValue(angle, 270, AngleTolerance); break;
+            default: passes = false;
+            }
+        }
+        if (!passes)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The bends of the sampled path, scaled: the change of slope per unit x at
+// each inner point when it exceeds the tolerance. A step without x raises.
+std::vector<TBend> Bends(TQVKXYGraphEditObject &O)
+{
+    TKVGraphPtArray pts = O.GetSamplePoints();
+    for (TKVGraphPt &p : pts)
+        p = O.Scaled(p);
+    std::vector<TBend> bends;
+    for (std::size_t j = 1; j + 1 < pts.size(); ++j) {
+        const double s1 = Divide(pts[j].Y - pts[j - 1].Y, pts[j].X - pts[j - 1].X);
+        const double s2 = Divide(pts[j + 1].Y - pts[j].Y, pts[j + 1].X - pts[j].X);
+        const double c = Divide(s2 - s1, pts[j + 1].X - pts[j].X);
+        if (std::fabs(c) > SlopeChangeTolerance)
+            bends.push_back(c > 0 ? TBend::Increasing : TBend::Decreasing);
+    }
+    return bends;
+}
+
+bool FirstThen(const std::vector<TBend> &Bends, TBend First, TBend Then)
+{
+    bool firstSeen = false, thenSeen = false;
+    for (TBend b : Bends) {
+        if (b == First) {
+            if (thenSeen)
+                return false;
+            firstSeen = true;
+        } else if (b == Then) {
+            if (!firstSeen)
+                return false;
+            thenSeen = true;
+        }
+    }
+    return firstSeen && thenSeen;
+}
+
+} // namespace
+
+bool TQVKXYGraphEditObject::HasNoInflections()
+{
+    const std::vector<TBend> bends = Bends(*this);
+    const bool up = std::find(bends.begin(), bends.end(), TBend::Increasing) != bends.end();
+    const bool down = std::find(bends.begin(), bends.end(), TBend::Decreasing) != bends.end();
+    return !(up && down);
+}
+
+bool TQVKXYGraphEditObject::SlopeIncreasingDecreasing()
+{
+    return FirstThen(Bends(*this), TBend::Increasing, TBend::Decreasing);
+}
+
+bool TQVKXYGraphEditObject::SlopeDecreasingIncreasing()
+{
+    return FirstThen(Bends(*this), TBend::Decreasing, TBend::Increasing);
+}
