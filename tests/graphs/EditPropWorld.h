@@ -53,8 +53,12 @@ struct World : IQVKEditObjectOwner
     {
         auto o = std::make_unique<T>(this);
         o->Name = QString::fromLatin1(Name);
-        for (const TKVGraphPt &p : Pts)
-            o->AddPoint()->SetPoint(p);
+        // Full precision: the point's own setter keeps 4 significant digits.
+        for (const TKVGraphPt &p : Pts) {
+            TKVGraphExprPt *pt = o->AddPoint();
+            pt->X = QString::number(p.X, 'g', 17);
+            pt->Y = QString::number(p.Y, 'g', 17);
+        }
         T &ref = *o;
         Objects[o->Name.toLower()] = std::move(o);
         return ref;
