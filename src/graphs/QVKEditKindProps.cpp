@@ -78,8 +78,8 @@ bool ParallelToObject(TQVKXYGraphEditObject &Self, const TKVGraphPt &A, const TK
     if (pts.size() < 2)
         return false;
     for (std::size_t i = 1; i < pts.size(); ++i)
-        if (AngleBetweenLines(Self.Scaled(A), Self.Scaled(B), Self.Scaled(pts[i - 1]), Self.Scaled(pts[i])) >
-            AngleTolerance)
+        if (!(LineAngle(Self.Scaled(A), Self.Scaled(B), Self.Scaled(pts[i - 1]), Self.Scaled(pts[i])) <=
+              AngleTolerance))
             return false;
     return true;
 }
@@ -89,7 +89,7 @@ bool ParallelToPoints(TQVKXYGraphEditObject &Self, const TKVGraphPt &A, const TK
 {
     if (!PA.IsOrderedPair() || !PB.IsOrderedPair())
         return false;
-    return AngleBetweenLines(Self.Scaled(A), Self.Scaled(B), Self.Scaled(PointOf(PA)), Self.Scaled(PointOf(PB))) <=
+    return LineAngle(Self.Scaled(A), Self.Scaled(B), Self.Scaled(PointOf(PA)), Self.Scaled(PointOf(PB))) <=
            AngleTolerance;
 }
 

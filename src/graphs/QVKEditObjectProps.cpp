@@ -471,7 +471,7 @@ bool TQVKXYGraphEditObject::IsTangentTo(const TQVKValue &Args)
     for (std::size_t i = 1; i < own.size(); ++i)
         for (std::size_t j = 1; j < theirs.size(); ++j) {
             const TKVGraphPt &a = own[i - 1], &b = own[i], &c = theirs[j - 1], &d = theirs[j];
-            if (AngleBetweenLines(a, b, c, d) > AngleTolerance)
+            if (!(LineAngle(a, b, c, d) <= AngleTolerance))
                 continue;
             if (DistanceToSegment(c, d, false, a.X, a.Y) <= PointTolerance ||
                 DistanceToSegment(c, d, false, b.X, b.Y) <= PointTolerance ||
@@ -491,9 +491,12 @@ bool TQVKXYGraphEditObject::TestSlope(int Kind, double Slope)
     const TKVGraphPt r0 = MakeGraphPt(ScaleX(0), ScaleY(0)), r1 = MakeGraphPt(ScaleX(1), ScaleY(Slope));
     for (std::size_t i = 1; i < path.size(); ++i) {
         const TKVGraphPt a = Scaled(path[i - 1]), b = Scaled(path[i]);
+        // A segment that cannot be placed has no slope of any kind.
+        if (!std::isfinite(a.X) || !std::isfinite(a.Y) || !std::isfinite(b.X) || !std::isfinite(b.Y))
+            return false;
         bool passes = false;
         if (Kind == 4)
-            passes = AngleBetweenLines(a, b, r0, r1) <= AngleTolerance;
+            passes = LineAngle(a, b, r0, r1) <= AngleTolerance;
         else {
             const double angle = SegmentAngle(b.Y - a.Y, b.X - a.X);
             switch (Kind) {

@@ -4,10 +4,14 @@
 
 #include "expr/QVKOrderedPairData.h"
 #include "expr/QVKValue.h"
+#include "graphkit/GraphPlotRoutines.h"
 #include "graphkit/KVGraphTypes.h"
 #include "utils/Exceptions.h"
 
 #include <QString>
+
+#include <cmath>
+#include <limits>
 
 namespace EditProps {
 
@@ -37,6 +41,17 @@ inline QString PropertyPart(const QString &PropName)
 {
     const qsizetype dot = PropName.indexOf(QLatin1Char('.'));
     return dot < 0 ? PropName : PropName.left(dot);
+}
+
+// Degrees between the lines AB and CD, NaN when a coordinate is not finite:
+// the drawing kit's angle takes such a line for one of no length (angle 0),
+// which would make it parallel to everything.
+inline double LineAngle(const TKVGraphPt &A, const TKVGraphPt &B, const TKVGraphPt &C, const TKVGraphPt &D)
+{
+    for (const TKVGraphPt *p : {&A, &B, &C, &D})
+        if (!std::isfinite(p->X) || !std::isfinite(p->Y))
+            return std::numeric_limits<double>::quiet_NaN();
+    return AngleBetweenLines(A, B, C, D);
 }
 
 inline bool Is(const QString &Name, const char *Word) { return Name.compare(QLatin1String(Word), Qt::CaseInsensitive) == 0; }
