@@ -304,7 +304,7 @@ bool TQVKXYGraphEditObject::TestSide(int Direction, const TQVKValue &Arg)
     if (IsObjectReference(Arg)) {
         TQVKXYGraphEditObject *other = FindObject(Arg.ToText());
         if (!other)
-            throw Exception(QStringLiteral("Object %1 not found").arg(Arg.ToText()));
+            throw Exception(QStringLiteral("Object <%1> not found.").arg(Arg.ToText().mid(1)));
         TKVGraphPtArray others = other->GetSamplePoints();
         if (own.size() == 1 && others.size() == 1)
             return ComparePoints(Direction, own[0], others[0].X, others[0].Y);

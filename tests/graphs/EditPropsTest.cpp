@@ -45,6 +45,8 @@ struct Drawing : World
         Add<TQVKXYGraphEditPolygon>("G", {P(0, 0), P(4, 0), P(4, 4), P(0, 4)});
         Add<TQVKXYGraphEditText>("Tx", {P(0.5, 5)});
         Add<TQVKXYGraphEditLine>("Bottom", {P(1, 0), P(2, 0)}); // along G's first side
+        Add<TQVKXYGraphEditLine>("Dot", {P(3, 3), P(3, 3)});    // both points alike
+        Add<TQVKXYGraphEditCircle>("Ring", {P(1, 1), P(1, 3)});
     }
 };
 
@@ -393,5 +395,41 @@ TEST(EditProps, LeftRightParabolaDrawnAsALineMeetsTheYAxisOnlyTowardsIt)
         {"Away", "IsHorizontal", {}, T, "degenerate"},
         {"Away", "PassesThrough", {N(8), N(3)}, T, "on the ray"},
         {"Away", "PassesThrough", {N(1), N(3)}, F, "behind the vertex"},
+    });
+}
+
+TEST(EditProps, ALineOfOnePointPassesThroughTheVerticalAtIt)
+{
+    Drawing w;
+    RunRows(w, {
+        {"Dot", "PassesThrough", {N(3), N(9)}, T, "coinciding points: the vertical line through them"},
+        {"Dot", "PassesThrough", {N(3.0011), N(3)}, F, ""},
+        {"Dot", "Slope", {}, Raises(), "0/0"},
+    });
+}
+
+TEST(EditProps, UnknownNamesAtEvaluation)
+{
+    // Every kind refuses a name neither it nor the base knows, but for the
+    // polygon and the polyline, which leave it to the caller; a base name
+    // without a value is no refusal.
+    Drawing w;
+    RunRows(w, {
+        {"L", "Bogus", {}, Raises("@L.Bogus is not a valid property"), "line"},
+        {"A", "Bogus", {}, Raises("@A.Bogus is not a valid property"), "arrow1"},
+        {"A2", "Bogus", {}, Raises("@A2.Bogus is not a valid property"), "arrow2"},
+        {"Ring", "Bogus", {}, Raises("@Ring.Bogus is not a valid property"), "circle"},
+        {"C3", "Bogus", {}, Raises("@C3.Bogus is not a valid property"), "curve3"},
+        {"Pt", "Bogus", {}, Raises("@Pt.Bogus is not a valid property"), "point"},
+        {"Rg", "Bogus", {}, Raises("@Rg.Bogus is not a valid property"), "region"},
+        {"U", "Bogus", {}, Raises("@U.Bogus is not a valid property"), "parabola"},
+        {"Tx", "Bogus", {}, Raises("@Tx.Bogus is not a valid property"), "text"},
+        {"T", "Bogus", {}, Raises("@T.Bogus is not a valid property"), "triangle"},
+        {"R", "Bogus", {}, Raises("@R.Bogus is not a valid property"), "rectangle"},
+        {"G", "Bogus", {}, Nothing, "polygon: left to the caller"},
+        {"Flat1", "Bogus", {}, Nothing, "polyline: left to the caller"},
+        {"L", "Radius", {}, Raises("@L.Radius is not a valid property"), "another kind's name"},
+        {"Ring", "IntPt", {Ref("H")}, Nothing, "a base name without a value is not refused"},
+        {"T", "XIntercept", {}, Num(INFINITY), "the first side is flat at y 0: +inf"},
     });
 }

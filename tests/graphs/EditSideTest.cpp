@@ -44,7 +44,7 @@ TEST(EditSide, SinglePointsAndPairsCompareWithoutTolerance)
         {"Pt", "IsBelow", {Ref("Q")}, F, ""},
         {"Pt", "IsRightOf", {Pt(4, 100)}, T, "one own point against a pair"},
         {"Pt", "IsRightOf", {N(4)}, F, "neither reference nor pair"},
-        {"Pt", "IsRightOf", {Ref("nobody")}, Raises(), "an unknown name is an error of the rule"},
+        {"Pt", "IsRightOf", {Ref("nobody")}, Raises("Object <nobody> not found."), "an unknown name is an error of the rule"},
         {"Pt", "IsRightOf", {}, Raises("@Pt.IsRightOf needs at least 1 argument."), ""},
     });
 }
