@@ -516,6 +516,7 @@ TQVKProblemPanel::TQVKProblemPanel(QWidget *Parent)
     // The first problem was made by the base before this class existed:
     // make it again with the panel's own settings.
     SetProblem(CreateProblem());
+    CreateToolPalette();
     m_Creating = false;
     UpdateAll();
 }
@@ -837,6 +838,10 @@ void TQVKProblemPanel::DoLearningAide(const QString &Keyword)
         OpenGuidedSolution(true);
     else if (Keyword == QLatin1String("sampleproblem"))
         OpenSampleProblem(QString());
+    else if (Keyword == QLatin1String("calculator"))
+        OpenCalculator();
+    else if (Keyword == QLatin1String("toolpalette"))
+        ShowToolPalette();
     else if (OnLearningAide)
         OnLearningAide(Keyword);
 }
