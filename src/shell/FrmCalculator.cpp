@@ -298,6 +298,7 @@ void TfrmCalculator::BinaryOpClick(int Op)
         return;
     if (Op != opNone && EntryState == esOperator) {
         PendingOp = Op;
+        m_AfterEquals = false; // an operator right after "=" goes on with the result
         return;
     }
     // A number entered after "=" starts a new calculation rather than

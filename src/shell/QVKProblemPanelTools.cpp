@@ -45,10 +45,7 @@ void TQVKProblemPanel::SetupToolPalette()
     palette->SetDefaultButtons();
     if (HasToolButtons()) {
         palette->SetTestMode(TestMode);
-        // A problem that asks for the palette without naming buttons keeps
-        // the default set rather than an empty palette.
-        if (!Problem()->ToolButtonList.isEmpty())
-            palette->SetToolButtons(Problem()->ToolButtonList);
+        palette->SetToolButtons(Problem()->ToolButtonList);
         palette->UpdateButtons();
         // An accounting problem's palette opens only from its button.
         if (TQVKProblem::Subject != qvkSubjectAccounting)
