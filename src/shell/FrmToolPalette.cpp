@@ -29,6 +29,19 @@ void MakeFloating(QWidget *W)
     W->setFocusPolicy(Qt::NoFocus);
 }
 
+// A window system that activates the palette anyway (not every one honours
+// the hint) gets the activation handed back to the owner's window, whose
+// focused editor then has the keyboard again.
+void GiveActivationBack(QWidget *W)
+{
+    QWidget *owner = W->parentWidget() ? W->parentWidget()->window() : nullptr;
+    // Past the tool palette to the window the student types in.
+    while (owner && (owner->windowFlags() & Qt::WindowDoesNotAcceptFocus))
+        owner = owner->parentWidget() ? owner->parentWidget()->window() : nullptr;
+    if (owner && owner->isVisible())
+        owner->activateWindow();
+}
+
 // What a keyword does to the editor.
 enum TOpKind { okChar, okOp, okSymbol, okStructure, okSuper };
 struct TKeywordOp
@@ -422,6 +435,8 @@ void TfrmToolPalette::HelpClick()
 
 bool TfrmToolPalette::event(QEvent *Event)
 {
+    if (Event->type() == QEvent::WindowActivate && m_Floating)
+        GiveActivationBack(this);
     if (Event->type() == WM_QVK_ACTIVECONTROL) {
         if (OnActiveControlChanged)
             OnActiveControlChanged();
@@ -581,6 +596,13 @@ void TfrmMorePalette::Layout()
     const int height = y + 35 + CaptionHeight + 2 * OuterBorder;
     resize(width(), height);
     update();
+}
+
+bool TfrmMorePalette::event(QEvent *Event)
+{
+    if (Event->type() == QEvent::WindowActivate)
+        GiveActivationBack(this);
+    return QWidget::event(Event);
 }
 
 void TfrmMorePalette::resizeEvent(QResizeEvent *)

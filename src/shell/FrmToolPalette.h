@@ -177,6 +177,7 @@ public:
     QWidget *ButtonPanel() const { return m_Panel; }
 
 protected:
+    bool event(QEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
 
 private:
