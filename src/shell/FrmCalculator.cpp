@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 const QString TfrmCalculator::DivideByZeroText = QStringLiteral("Cannot divide by zero");

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
 #include <set>
 
 const QColor TfrmToolPalette::NormalColour(179, 196, 227);

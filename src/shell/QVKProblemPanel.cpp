@@ -1,5 +1,8 @@
 #include "shell/QVKProblemPanel.h"
 
+#include "shell/FrmCalculator.h"
+#include "shell/FrmToolPalette.h"
+
 #include "problem/QVKProblem.h"
 #include "problem/QVKSocratic.h"
 #include "problem/QVKStep.h"
@@ -523,6 +526,10 @@ TQVKProblemPanel::TQVKProblemPanel(QWidget *Parent)
 
 TQVKProblemPanel::~TQVKProblemPanel()
 {
+    // The tool windows call back into the panel: they go with it even when
+    // a host keeps the panel's window.
+    delete m_ToolPalette.data();
+    delete m_Calculator.data();
     // Every item's problem before the pages their controls live on.
     FreeItemProblems();
     // The problem's controls live on the page: free the problem first, then

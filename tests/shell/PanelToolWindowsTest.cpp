@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWindow>
@@ -283,4 +284,26 @@ TEST_F(PanelToolWindows, TheCalculatorComputesAndSendsIntoTheFocusedField)
     Panel->Calculator()->SetTarget(old);
     EXPECT_EQ(Panel->Calculator()->Target(), nullptr);
     Panel->Calculator()->SendToTarget();
+}
+
+// A host that keeps the panel's window after the panel is gone: the tool
+// windows went with the panel, and focus changes reach nothing stale.
+TEST_F(PanelToolWindows, ToolWindowsGoWithThePanel)
+{
+    TSubject finance(qvkSubjectFinance);
+    QWidget host;
+    auto *edit = new QLineEdit(&host);
+    auto panel = std::make_unique<TQVKProblemPanel>(&host);
+    host.show();
+    panel->LoadFile(Example("current-ratio-toolbuttons.qvk"), false, false);
+    QPointer<TfrmToolPalette> palette(panel->ToolPalette());
+    ASSERT_TRUE(palette && palette->isVisible()); // finance shows it by itself
+    panel->OpenCalculator();
+    QPointer<TfrmCalculator> calc(panel->Calculator());
+    panel.reset();
+    EXPECT_TRUE(palette.isNull());
+    EXPECT_TRUE(calc.isNull());
+    QApplication::setActiveWindow(&host);
+    edit->setFocus();
+    QApplication::processEvents();
 }
