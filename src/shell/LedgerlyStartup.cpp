@@ -6,6 +6,7 @@
 #include "page/QVKPageSetup.h"
 #include "problem/ProblemKinds.h"
 #include "problem/RVSymbolRenderer.h"
+#include "shell/DmPalette.h"
 
 void StartLedgerly()
 {
@@ -15,4 +16,5 @@ void StartLedgerly()
     RegisterFigureObjectKinds();
     InstallRVSymbolRenderer();
     InstallQVKPage();
+    dmPalette(); // the palettes' button table, once for the program
 }

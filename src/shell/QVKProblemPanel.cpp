@@ -1,5 +1,8 @@
 #include "shell/QVKProblemPanel.h"
 
+#include "shell/FrmCalculator.h"
+#include "shell/FrmToolPalette.h"
+
 #include "problem/QVKProblem.h"
 #include "problem/QVKSocratic.h"
 #include "problem/QVKStep.h"
@@ -516,12 +519,17 @@ TQVKProblemPanel::TQVKProblemPanel(QWidget *Parent)
     // The first problem was made by the base before this class existed:
     // make it again with the panel's own settings.
     SetProblem(CreateProblem());
+    CreateToolPalette();
     m_Creating = false;
     UpdateAll();
 }
 
 TQVKProblemPanel::~TQVKProblemPanel()
 {
+    // The tool windows call back into the panel: they go with it even when
+    // a host keeps the panel's window.
+    delete m_ToolPalette.data();
+    delete m_Calculator.data();
     // Every item's problem before the pages their controls live on.
     FreeItemProblems();
     // The problem's controls live on the page: free the problem first, then
@@ -837,6 +845,10 @@ void TQVKProblemPanel::DoLearningAide(const QString &Keyword)
         OpenGuidedSolution(true);
     else if (Keyword == QLatin1String("sampleproblem"))
         OpenSampleProblem(QString());
+    else if (Keyword == QLatin1String("calculator"))
+        OpenCalculator();
+    else if (Keyword == QLatin1String("toolpalette"))
+        ShowToolPalette();
     else if (OnLearningAide)
         OnLearningAide(Keyword);
 }

@@ -37,7 +37,9 @@ class QAbstractButton;
 class TfrmQVKProblemPanel;
 
 class TFrmNavigation;
+class TfrmCalculator;
 class TfrmTestStats;
+class TfrmToolPalette;
 class TfrmTestSummary;
 
 class TQVKProblemPanel : public TQVKProblemPanelBase
@@ -198,6 +200,29 @@ public:
 
     void UpdateAll() override;
 
+    // ---- the calculator and the symbol palette (QVKProblemPanelTools.cpp) ----
+    // The tool palette: made with the panel, hidden, a floating window over
+    // the panel's window that follows the focused equation editor.
+    void CreateToolPalette();
+    TfrmToolPalette *ToolPalette() const;
+    // Shows the palette without taking the focus, attached to the focused
+    // editor, at the top right of the page.
+    void ShowToolPalette();
+    void PlaceToolPalette();
+    // The calculator, made on first use (closing it deletes it).
+    void OpenCalculator();
+    TfrmCalculator *Calculator() const;
+    void SetupToolPalette() override;
+    // Runs on every focus change: attaches the palette to the focused
+    // equation editor of the page while the problem waits for input.
+    void UpdateToolPalette();
+    // The problem shows tool buttons (the host's CanShowToolPalette).
+    bool HasToolButtons() const;
+    // The host's MoreButtons: a comma list of the more palette's keywords.
+    void SetMoreButtons(const QString &Text);
+    // The palette's Help button.
+    std::function<void()> OnPaletteHelp;
+
     // ---- the assignment around the problem ----
     // Made on the first BuildNavigation; lives as long as the panel.
     TFrmNavigation *Navigation() const { return m_Navigation; }
@@ -263,4 +288,6 @@ private:
     mutable std::unique_ptr<TQVKStyleSheet> m_FactorySheet;
     std::unique_ptr<TQVKPrinter> m_Printer;
     QPointer<TfrmPrintLoadProgress> m_PrintProgress;
+    QPointer<TfrmToolPalette> m_ToolPalette;
+    QPointer<TfrmCalculator> m_Calculator;
 };

@@ -86,6 +86,16 @@ TEST_F(Examples, LoadAndDrawWithinTheirConstraints)
              ASSERT_LE(Number("end_inv"), Number("begin_inv"));
              ASSERT_TRUE(Number("purchases") >= 10000 && Number("purchases") <= 30000);
          }},
+        {"current-ratio-toolbuttons.qvk",
+         [&] {
+             // The quick assets exceed half the current liabilities, and
+             // the amounts are the thousands drawn.
+             ASSERT_GT(Number("quick") * 2, Number("cl"));
+             ASSERT_LE(Number("quick"), Number("cl") * 2);
+             ASSERT_EQ(Number("ca_amt"), (Number("quick") + Number("inv")) * 1000);
+             ASSERT_EQ(Number("cl_amt"), Number("cl") * 1000);
+             ASSERT_EQ(Number("inv_amt"), Number("inv") * 1000);
+         }},
         {"depreciation.qvk",
          [&] {
              const double cost = Number("cost"), salvage = Number("salvage_h") * 100;
