@@ -1001,6 +1001,7 @@ void TQVKProblemPanel::UpdateAll()
         if (TestMode || m_TestStats)
             UpdateTestStats();
         UpdateFrame();
+        UpdateHomeworkScore();
         UpdateButtons();
         FocusPage();
     } catch (const Exception &e) {

@@ -113,11 +113,13 @@ void TQVKProblemPanel::ShowHelpWindow(const QString &AFileName)
 
     solution.LoadFromFile(AFileName);
     solution.ProblemType = qvkGuidedSolution;
-    // The guided solution works with the exercise's own values.
+    // Fresh values for the solution's own variables first: drawing values
+    // lets go of held ones, so drawing after the import would lose the
+    // exercise's values the guided solution is meant to work with.
+    solution.RegenerateValues();
     if (Problem())
         solution.ImportFromExercise(Problem());
     inner.GuidedSolutionShown = true;
-    solution.RegenerateValues();
     inner.AfterLoad();
 
     RunModalDialog(window.get(), QStringLiteral("Help Me Solve This"), QString());
