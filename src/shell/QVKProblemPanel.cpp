@@ -1002,6 +1002,7 @@ void TQVKProblemPanel::UpdateAll()
             UpdateTestStats();
         UpdateFrame();
         UpdateHomeworkScore();
+        RefreshVariables();
         UpdateButtons();
         FocusPage();
     } catch (const Exception &e) {
