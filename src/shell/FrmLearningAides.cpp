@@ -83,8 +83,13 @@ protected:
         p.setPen(QPen(ink, 1));
         p.drawEllipse(QRectF(6, r.center().y() - 6, 12, 12));
         p.setPen(ink);
-        p.setFont(font());
-        p.drawText(rect().adjusted(24, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+        // A long caption takes a smaller size rather than losing letters.
+        const QRect room = rect().adjusted(24, 0, -4, 0);
+        QFont f = font();
+        while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(text()) > room.width())
+            f.setPixelSize(f.pixelSize() - 1);
+        p.setFont(f);
+        p.drawText(room, Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 };
 

@@ -1,5 +1,6 @@
 #include "shell/KVStringGrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -56,7 +57,8 @@ public:
         const QString text = opt.text;
         opt.text.clear();
         // Background and selection as usual, then the wrapped text.
-        QStyledItemDelegate::paint(Painter, opt, Index);
+        const QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, Painter, opt.widget);
         Painter->save();
         Painter->setClipRect(Option.rect);
         Painter->setPen(Option.state & QStyle::State_Selected ? Option.palette.color(QPalette::HighlightedText)

@@ -404,4 +404,33 @@ TEST_F(AidesTest, AGuidedSolutionThatDoesNotLoadIsReportedAndTheExerciseStays)
     EXPECT_EQ(Panel->Problem()->MetaValue(QStringLiteral("which")), QStringLiteral("exercise"));
 }
 
+// Pictures to look at: the panel with its column in an exercise (media,
+// guided solution) and in homework (the score at the bottom).
+TEST_F(AidesTest, RenderedColumnInExerciseAndHomework)
+{
+    const QByteArray media = "<media url=\"http://m/v\" title=\"V\" server_name=\"v\" content_type=\"video\"/>"
+                             "<media url=\"http://m/t\" title=\"T\" server_name=\"t\" content_type=\"text\"/>";
+    Panel->LoadFile(Package(media), false, false);
+    ASSERT_TRUE(Panel->LearningAides());
+    const QImage exercise = Panel->Form()->grab().toImage();
+    EXPECT_FALSE(exercise.isNull());
+    exercise.save(QStringLiteral(LEDGERLY_BUILD_DIR "/aides-exercise.png"));
+
+    Panel = std::make_unique<TQVKProblemPanel>();
+    Panel->Form()->resize(882, 522);
+    Panel->Form()->show();
+    Panel->LoadFile(Package(), false, true);
+    for (const auto &[points, last] : {std::pair{10, 7.5}, std::pair{10, -1.0}, std::pair{5, 5.0}}) {
+        auto item = std::make_unique<TQVKExerciseInfo>();
+        item->Points = points;
+        item->LastCorrect = last;
+        Panel->AddItem(std::move(item));
+    }
+    Panel->ItemIndex = 0;
+    Panel->UpdateAll();
+    ASSERT_TRUE(Panel->LearningAides());
+    EXPECT_EQ(Panel->LearningAides()->lblHomeworkScore->text(), QStringLiteral("50% (12.5 of 25 pts)"));
+    Panel->Form()->grab().save(QStringLiteral(LEDGERLY_BUILD_DIR "/aides-homework.png"));
+}
+
 } // namespace

@@ -377,4 +377,19 @@ TEST_F(VarListTest, PreferencesRestoreDefaultsAndOkWritesIntoTheProblem)
     EXPECT_FALSE(bare.ColourBox()->isEnabled());
 }
 
+// A picture to look at: the list of a problem with a variable and a field.
+TEST_F(VarListTest, RenderedVariableList)
+{
+    Load(Doc(VarA + FieldX + QStringLiteral("<var name=\"note\" type=\"text\" common=\"1\">"
+                                             "<initvalues><value>A long text that wraps over several lines of "
+                                             "the values column</value></initvalues></var>"),
+             ShowA + AskX));
+    TFrmVarList &list = List();
+    list.resize(520, 300);
+    ASSERT_GE(list.Grid()->rowCount(), 3);
+    list.grab().save(QStringLiteral(LEDGERLY_BUILD_DIR "/variable-list.png"));
+    list.Pages()->setCurrentIndex(1);
+    list.grab().save(QStringLiteral(LEDGERLY_BUILD_DIR "/variable-list-inputs.png"));
+}
+
 } // namespace
