@@ -404,6 +404,34 @@ TEST_F(AidesTest, AGuidedSolutionThatDoesNotLoadIsReportedAndTheExerciseStays)
     EXPECT_EQ(Panel->Problem()->MetaValue(QStringLiteral("which")), QStringLiteral("exercise"));
 }
 
+// The example package: its column offers the guided solution and its
+// media, and the guided solution opens with the exercise's fund.
+TEST_F(AidesTest, ExamplePackageOpensItsGuidedSolution)
+{
+    Panel->LoadFile(QStringLiteral(LEDGERLY_TEST_DATA "/../examples/petty-cash-package.zip"), false, false);
+    ASSERT_TRUE(Panel->Problem());
+    EXPECT_EQ(ShownAides(), (std::set<QString>{"guidedsolution", "video", "text", "calculator", "mail", "print"}));
+    TQVKValue fund;
+    Panel->Problem()->GetObjectValue(QStringLiteral("fund"), false, fund);
+    Presenter.Expect(HelpKind, [&](QObject *Dialog) {
+        auto *window = dynamic_cast<TfrmQVKSample *>(Dialog);
+        EXPECT_TRUE(window && window->Panel().Problem());
+        if (!window || !window->Panel().Problem())
+            return 0;
+        TQVKValue inner;
+        window->Panel().Problem()->GetObjectValue(QStringLiteral("fund"), false, inner);
+        EXPECT_EQ(inner.ToText(), fund.ToText());
+        EXPECT_TRUE(window->Panel().Problem()->Log.filter(QStringLiteral("Error")).isEmpty())
+            << window->Panel().Problem()->Log.join(QLatin1Char('\n')).toStdString();
+        window->grab().save(QStringLiteral(LEDGERLY_BUILD_DIR "/help-me-solve-this.png"));
+        window->Panel().HelpWindowAction(QStringLiteral("CLOSE")); // the inner panel's own aides do not end it
+        Panel->HelpWindowAction(QStringLiteral("Close"));
+        return window->result();
+    });
+    Panel->LearningAides()->Button(A::laGuidedSolution)->click();
+    EXPECT_FALSE(Presenter.Pending());
+}
+
 // Pictures to look at: the panel with its column in an exercise (media,
 // guided solution) and in homework (the score at the bottom).
 TEST_F(AidesTest, RenderedColumnInExerciseAndHomework)
