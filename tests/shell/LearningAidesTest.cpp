@@ -404,6 +404,37 @@ TEST_F(AidesTest, AGuidedSolutionThatDoesNotLoadIsReportedAndTheExerciseStays)
     EXPECT_EQ(Panel->Problem()->MetaValue(QStringLiteral("which")), QStringLiteral("exercise"));
 }
 
+// The print aide inside the help window reaches the host, whose Print
+// Question prints the guided solution while the window is open.
+TEST_F(AidesTest, PrintingWhileTheHelpWindowIsOpenPrintsItsProblem)
+{
+    Panel->OnLearningAide = [this](const QString &Keyword) {
+        Sent << Keyword;
+        if (Keyword == QLatin1String("printpreview"))
+            Panel->PrintProblem(QStringLiteral("preview"));
+    };
+    Panel->LoadFile(Package(), false, false);
+    TQVKProblem *printed = nullptr;
+    Presenter.Expect(HelpKind, [&](QObject *Dialog) {
+        auto *window = dynamic_cast<TfrmQVKSample *>(Dialog);
+        EXPECT_TRUE(window);
+        if (!window)
+            return 0;
+        Presenter.Expect(QStringLiteral("Print Preview"), [&](QObject *Preview) {
+            printed = window->Panel().Printer().Problem;
+            TScriptedPresenter::Close(Preview, 0);
+            return 0;
+        });
+        ClickWith(window->Panel().LearningAides()->Button(A::laPrint), Qt::ControlModifier);
+        EXPECT_TRUE(printed);
+        EXPECT_EQ(printed, window->Panel().Problem());
+        window->Panel().Button(TQVKProblemPanel::btnClose)->click();
+        return window->result();
+    });
+    Panel->LearningAides()->Button(A::laGuidedSolution)->click();
+    EXPECT_EQ(Sent, QStringList{"printpreview"});
+}
+
 // The example package: its column offers the guided solution and its
 // media, and the guided solution opens with the exercise's fund.
 TEST_F(AidesTest, ExamplePackageOpensItsGuidedSolution)

@@ -312,6 +312,39 @@ TEST_F(VarListTest, ColumnWidthsAreKeptInTheUsersSettings)
     EXPECT_TRUE(again.ExpandBox()->isChecked());
 }
 
+// The window by keys: Tab from the edit box to Override, a wider window
+// widens the edit box with Override staying at the right edge, Escape
+// closes and frees it and the menu opens a new one.
+TEST_F(VarListTest, KeysAndResizeOnTheWindow)
+{
+    Load(Doc(VarA, ShowA));
+    TFrmVarList &list = List();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &list);
+    list.ValueEdit()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), list.ValueEdit());
+    Key(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), list.OverrideButton());
+
+    list.resize(342, 391);
+    QCoreApplication::processEvents();
+    const int editWidth = list.ValueEdit()->width();
+    const int rightGap = list.width() - list.OverrideButton()->geometry().right();
+    list.resize(542, 391);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.ValueEdit()->width(), editWidth + 200);
+    EXPECT_EQ(list.width() - list.OverrideButton()->geometry().right(), rightGap);
+
+    QPointer<TFrmVarList> watch = &list;
+    Key(&list, Qt::Key_Escape);
+    EXPECT_FALSE(watch->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(watch);
+    EXPECT_FALSE(Panel->VarList());
+    EXPECT_TRUE(List().isVisible());
+}
+
 TEST_F(VarListTest, RowsGrowToTheirWrappedText)
 {
     TKVStringGrid grid;
@@ -361,11 +394,12 @@ TEST_F(VarListTest, PreferencesRestoreDefaultsAndOkWritesIntoTheProblem)
     EXPECT_TRUE(QDir(SettingsDir.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
         << "nothing stored";
 
-    // Cancel changes nothing; without a problem the border settings are off.
+    // Escape cancels and changes nothing; without a problem the border
+    // settings are off.
     Presenter.Expect(QStringLiteral("Preferences"), [](QObject *Dialog) {
         auto *prefs = dynamic_cast<TdlgPWPrefs *>(Dialog);
         prefs->BordersBox()->setChecked(false);
-        prefs->reject();
+        Key(prefs, Qt::Key_Escape);
         return prefs->result();
     });
     Pick("Preferences");
