@@ -93,8 +93,11 @@ TfrmQVKSample::TfrmQVKSample(QWidget *Parent) : QDialog(Parent)
 
 TfrmQVKSample::~TfrmQVKSample()
 {
-    // The problem's controls live on the inner form: the panel goes first.
+    // The problem's controls live on the inner form: the panel goes first,
+    // then its form, which would otherwise outlive the panel it calls.
+    QWidget *form = m_Panel->Form();
     m_Panel.reset();
+    delete form;
 }
 
 void TfrmQVKSample::SetTitle(const QString &Text) { lblTitle->setText(Text); }

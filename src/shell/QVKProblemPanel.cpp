@@ -521,6 +521,8 @@ TQVKProblemPanel::TQVKProblemPanel(QWidget *Parent)
 
 TQVKProblemPanel::~TQVKProblemPanel()
 {
+    // Windows that call back into the panel go before it does.
+    FreeCompanionWindows();
     // Every item's problem before the pages their controls live on.
     FreeItemProblems();
     // The problem's controls live on the page: free the problem first, then

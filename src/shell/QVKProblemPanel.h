@@ -308,4 +308,6 @@ private:
     QWidget *RightPanel() const;
     // Gives the variable list the current problem without refreshing it.
     void ForgetVarListProblem();
+    // The sample window, the variable list and the aide column.
+    void FreeCompanionWindows();
 };

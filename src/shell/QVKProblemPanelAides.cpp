@@ -48,7 +48,7 @@ void TQVKProblemPanel::ShowSampleProblem(const QByteArray &Stream, const QString
         window->setWindowFlag(Qt::Window);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setWindowTitle(QStringLiteral("Sample Problem"));
-        QObject::connect(window, &QDialog::finished, Form(), [this] {
+        QObject::connect(window, &QDialog::finished, this, [this] {
             if (Problem())
                 Problem()->FocusFirstAnswer();
         });
@@ -256,4 +256,11 @@ void TQVKProblemPanel::ForgetVarListProblem()
 {
     if (m_VarList)
         m_VarList->Problem = Problem();
+}
+
+void TQVKProblemPanel::FreeCompanionWindows()
+{
+    delete m_SampleWindow.data();
+    delete m_VarList.data();
+    delete m_LearningAides.data();
 }
