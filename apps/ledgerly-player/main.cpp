@@ -1,6 +1,6 @@
 // ledgerly-player: the host program of the player.
 //
-//   ledgerly-player [--subject S] [--seed N] FILE
+//   ledgerly-player [--subject S] [--seed N] [--diag] FILE
 //   ledgerly-player [--subject S] [--seed N] --render OUT.png [--size WxH] FILE
 //   ledgerly-player [--subject S] [--seed N] --log FILE
 //   ledgerly-player [--subject S] [--seed N] --print OUT.pdf [--size WxH] FILE
@@ -22,6 +22,8 @@
 // --subject (accounting, the default, or finance) is the subject the player
 // runs as: only finance plays the hints of socratic exercises. --seed draws
 // the random values from a fixed seed, so that a draw can be seen again.
+// --diag gives the window's panel its authors' popup menu (Preferences, Show
+// Variables, Display Log).
 // The exit status is 0 when the problem loaded (and for --help), 1 when it
 // could not be read (or the picture not written), 2 for a wrong command line.
 
@@ -98,7 +100,7 @@ private:
 };
 
 const char *const Usage =
-    "usage: ledgerly-player [--subject S] [--seed N] FILE\n"
+    "usage: ledgerly-player [--subject S] [--seed N] [--diag] FILE\n"
     "       ledgerly-player [--subject S] [--seed N] --render OUT.png [--size WxH] FILE\n"
     "       ledgerly-player [--subject S] [--seed N] --log FILE\n"
     "       ledgerly-player [--subject S] [--seed N] --print OUT.pdf [--size WxH] FILE\n"
@@ -111,6 +113,8 @@ const char *const Usage =
     "                                default; socratic hints play under finance)\n"
     "  --seed N                      draw the random values from seed N (0 to\n"
     "                                4294967295), the same values at every run\n"
+    "  --diag                        the panel's popup menu offers Preferences,\n"
+    "                                Show Variables and Display Log\n"
     "  --help                        print this text\n";
 
 // A value as a reader would write it; a value that could not be chosen says so.
@@ -189,6 +193,7 @@ struct TOptions
     TQVKSubject Subject = qvkSubjectAccounting;
     bool Seeded = false;
     std::uint32_t Seed = 0;
+    bool Diag = false;
 };
 
 // False for a wrong command line. --help alone asks for the usage.
@@ -226,6 +231,8 @@ bool ParseArguments(const QStringList &Args, TOptions &Options)
             else
                 return false;
             subject = true;
+        } else if (a == QLatin1String("--diag") && !Options.Diag) {
+            Options.Diag = true;
         } else if (a == QLatin1String("--seed") && hasValue && !Options.Seeded) {
             bool ok = false;
             const qulonglong seed = Args[++i].toULongLong(&ok, 10);
@@ -336,6 +343,7 @@ int ShowWindow(const TOptions &Options, QTextStream &Err)
     // Qt adds the application's display name to the title.
     window->setWindowTitle(QFileInfo(Options.File).fileName());
     TQVKProblemPanel *p = panel.get();
+    panel->SetEnableDiag(Options.Diag);
     panel->OnLinkClicked = [](const QString &Link, const QString &Text) { OpenLink(Link, Text, true); };
     // The panel's print buttons, answered as a course page would: Print
     // Question (with Ctrl, its preview) and the whole assignment.

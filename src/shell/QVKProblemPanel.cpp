@@ -413,9 +413,8 @@ public:
         mnuDisplayLog = PopupMenu1->addAction(QStringLiteral("Display Log"));
         mnuSeparator = PopupMenu1->addSeparator();
         mnuAbout = PopupMenu1->addAction(QStringLiteral("About"));
-        // The preferences dialog and the variable list come later.
-        mnuPreferences->setEnabled(false);
-        mnuShowVariables->setEnabled(false);
+        QObject::connect(mnuPreferences, &QAction::triggered, this, [this] { m_Panel.ShowPreferences(); });
+        QObject::connect(mnuShowVariables, &QAction::triggered, this, [this] { m_Panel.ShowVariables(); });
         QObject::connect(mnuDisplayLog, &QAction::triggered, this, [this] {
             if (m_Panel.Problem())
                 m_Panel.Problem()->ShowLogWindow(QString());
@@ -526,6 +525,8 @@ TQVKProblemPanel::TQVKProblemPanel(QWidget *Parent)
 
 TQVKProblemPanel::~TQVKProblemPanel()
 {
+    // Windows that call back into the panel go before it does.
+    FreeCompanionWindows();
     // The tool windows call back into the panel: they go with it even when
     // a host keeps the panel's window.
     delete m_ToolPalette.data();
@@ -540,6 +541,7 @@ TQVKProblemPanel::~TQVKProblemPanel()
 }
 
 QWidget *TQVKProblemPanel::Form() const { return m_Form; }
+QWidget *TQVKProblemPanel::RightPanel() const { return m_Form->pnlRight; }
 
 QObject *TQVKProblemPanel::DisplayPanel()
 {
@@ -639,6 +641,8 @@ std::unique_ptr<TQVKProblem> TQVKProblemPanel::SetProblem(std::unique_ptr<TQVKPr
     if (AProblem)
         m_ProgressHidden = false;
     std::unique_ptr<TQVKProblem> old = TQVKProblemPanelBase::SetProblem(std::move(AProblem));
+    // The variable list never keeps a problem that is going.
+    ForgetVarListProblem();
     if (Problem() && old && old.get() != Problem() && m_Form && !Parking()) {
         // Another problem takes this one's place on the same page (a guided
         // solution shown in place of its exercise): the frames of the one
@@ -997,6 +1001,7 @@ void TQVKProblemPanel::ProblemChanged()
     if (m_Creating || IsLoading() || Printing)
         return;
     UpdateButtons();
+    RefreshVariables();
 }
 
 void TQVKProblemPanel::UpdateAll()
@@ -1010,6 +1015,8 @@ void TQVKProblemPanel::UpdateAll()
         if (TestMode || m_TestStats)
             UpdateTestStats();
         UpdateFrame();
+        UpdateHomeworkScore();
+        RefreshVariables();
         UpdateButtons();
         FocusPage();
     } catch (const Exception &e) {
@@ -1027,6 +1034,7 @@ int TQVKProblemPanel::CurrentItemOrdinal() const
 
 void TQVKProblemPanel::UpdateFrame()
 {
+    UpdateLearningAides();
     UpdateFrameLook();
     const int count = int(Items.size());
     if (ItemIndex >= 0 && ItemIndex < count) {
@@ -1612,6 +1620,7 @@ void TQVKProblemPanel::BuildNavigation()
 
 void TQVKProblemPanel::UpdateScores()
 {
+    UpdateHomeworkScore();
     UpdateTestStats();
     if (m_Navigation) {
         m_Navigation->ReviewMode = ReviewMode;

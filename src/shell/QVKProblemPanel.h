@@ -22,6 +22,7 @@
 #include "shell/FrmPrintPreview.h"
 #include "shell/QVKPrinter.h"
 #include "shell/QVKProblemPanelBase.h"
+#include "platform/richtext/RVStyle.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -41,6 +42,9 @@ class TfrmCalculator;
 class TfrmTestStats;
 class TfrmToolPalette;
 class TfrmTestSummary;
+class TFrmLearningAides;
+class TFrmVarList;
+class TfrmQVKSample;
 
 class TQVKProblemPanel : public TQVKProblemPanelBase
 {
@@ -121,6 +125,11 @@ public:
     bool EnableNextExercise = false;
     bool EnableNextObjective = false;
     bool EnableDiag = false;
+    // Learning-aide switches the host sets (the other switches are the
+    // base's Show* flags).
+    bool HideGuidedSolution = false;
+    bool HideAskMyInstructor = false;
+    bool AlwaysShowSpreadSheet = false;
 
     // ---- events for the host (each fired only when set) ----
     std::function<void()> OnDone;
@@ -236,7 +245,35 @@ public:
     void UpdateTestStats();
     bool LeaveItem() override;
 
+    // ---- companion windows, aides, variables (QVKProblemPanelAides.cpp) ----
+    // The column at the right: made while a non-sample problem is shown
+    // outside test mode, freed otherwise.
+    TFrmLearningAides *LearningAides() const;
+    void UpdateLearningAides();
+    void UpdateHomeworkScore();
+    // The sample-problem window while it is open.
+    TfrmQVKSample *SampleWindow() const;
+    // The open "Help Me Solve This" window's inner panel sends its aides
+    // here: "close" ends the window, everything else goes on to
+    // DoLearningAide (printing, media and mail reach the host).
+    void HelpWindowAction(const QString &Keyword);
+    // The diagnostic variable list: made on first use and kept until it is
+    // closed; RefreshVariables refreshes it while it shows.
+    void ShowVariables();
+    void RefreshVariables();
+    void VariablesChanged();
+    TFrmVarList *VarList() const;
+    // The popup menu's Preferences: the dialog, then a reload after OK.
+    // Answers the dialog's result.
+    int ShowPreferences();
+    // Text style 0 is what the preferences dialog shows and sets.
+    TRVStyle RVStyle1;
+
 protected:
+    void ShowSampleProblem(const QByteArray &Stream, const QString &Title) override;
+    void CloseSampleWindow() override;
+    void ShowHelpWindow(const QString &AFileName) override;
+
     bool AskYesNo(const QString &Kind, const QString &Text) override;
     void ShowItemPage(int Slot) override;
     void ItemPagesFreed() override;
@@ -290,4 +327,14 @@ private:
     QPointer<TfrmPrintLoadProgress> m_PrintProgress;
     QPointer<TfrmToolPalette> m_ToolPalette;
     QPointer<TfrmCalculator> m_Calculator;
+    QPointer<TFrmLearningAides> m_LearningAides;
+    QPointer<TfrmQVKSample> m_SampleWindow;
+    QPointer<TfrmQVKSample> m_HelpWindow;
+    QPointer<TFrmVarList> m_VarList;
+    // The widget the column is placed in.
+    QWidget *RightPanel() const;
+    // Gives the variable list the current problem without refreshing it.
+    void ForgetVarListProblem();
+    // The sample window, the variable list and the aide column.
+    void FreeCompanionWindows();
 };
