@@ -1,5 +1,6 @@
 #include "PagePlayer.h"
 
+#include "ControlHost.h"
 #include "SessionHooks.h"
 #include "platform/net/URL_Loader.h"
 #include "shell/KVApplication.h"
@@ -16,7 +17,21 @@
 #include <QMessageBox>
 #include <QTextStream>
 
+#include <QDesktopServices>
+#include <QUrl>
+
 #include <cstdio>
+
+QString ControlRegistryFolder() { return QCoreApplication::applicationDirPath() + QStringLiteral("/registry"); }
+
+void OpenPageLink(const QString &Link, const QString &Text)
+{
+    const QUrl url(Link);
+    const QString scheme = url.scheme().toLower();
+    if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && QDesktopServices::openUrl(url))
+        return;
+    QTextStream(stderr) << "ledgerly-player: link not opened: " << (Link.isEmpty() ? Text : Link) << Qt::endl;
+}
 
 
 bool IsPageArgument(const QString &Argument)
@@ -26,7 +41,17 @@ bool IsPageArgument(const QString &Argument)
            || lower.endsWith(QLatin1String(".html")) || lower.endsWith(QLatin1String(".htm"));
 }
 
-int PlayPage(const QString &Page, const TPageParams &Extra, QTextStream &Err)
+QString ResolvePageAddress(const QString &Name, const QString &Value, const QUrl &Base)
+{
+    const bool address = Name.trimmed().compare(QLatin1String("Source"), Qt::CaseInsensitive) == 0
+                         || Name.trimmed().endsWith(QLatin1String("URL"), Qt::CaseInsensitive);
+    const QString v = Value.trimmed();
+    if (!address || v.isEmpty() || Base.isEmpty())
+        return Value;
+    return Base.resolved(QUrl(v)).toString();
+}
+
+int PlayPage(const QString &Page, const TPageParams &Extra, QTextStream &Out, QTextStream &Err)
 {
     const bool web = Page.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
                      || Page.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
@@ -51,19 +76,28 @@ int PlayPage(const QString &Page, const TPageParams &Extra, QTextStream &Err)
     }
 
     QMainWindow window;
-    auto *form = new TPlayerActiveForm(&window);
-    window.setCentralWidget(form);
     window.setWindowTitle(QFileInfo(base.path()).fileName());
     window.resize(900, 660);
+    TControlHost host(Out, Err);
+    if (!host.Create())
+        return 1;
+    host.OnEvent = [&host](const QString &Name, std::vector<TComVariant> &Args) {
+        if (Name == QLatin1String("OnLearningAide") && !Args.empty())
+            AnswerLearningAide(host, Args[0].AsText());
+        else if (Name == QLatin1String("OnLinkClicked") && Args.size() == 2)
+            OpenPageLink(Args[0].AsText(), Args[1].AsText());
+    };
+    window.setCentralWidget(host.Window());
     TPageParams params = ReadPageParams(html);
     params += Extra;
-    for (const auto &[name, value] : params)
-        if (!ApplyPageParam(*form, name, value, base))
-            Err << "ledgerly-player: parameter not used: " << name << Qt::endl;
+    for (auto &[name, value] : params)
+        value = ResolvePageAddress(name, value, base);
     window.show();
-    form->StartFromPropertyBag();
+    host.Load(params);
     const int status = QApplication::exec();
-    delete form;
+    // The control's window goes with the control, before the host's.
+    window.takeCentralWidget();
+    host.Release();
     return status;
 }
 
@@ -116,6 +150,10 @@ int PageMain(int &argc, char **argv, const QStringList &Args)
     StartLedgerly();
     QApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("LedgerlyX"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (!RegisterControl(ControlRegistryFolder(), err))
+        return 1;
     StartSessionModule();
     TPagePresenter presenter;
     TQtWaitIndicator wait;
@@ -123,8 +161,7 @@ int PageMain(int &argc, char **argv, const QStringList &Args)
     SetMessagePresenter(&presenter);
     SetWaitIndicator(&wait);
     SetCredentialsProvider(&credentials);
-    QTextStream err(stderr);
-    const int status = PlayPage(page, extra, err);
+    const int status = PlayPage(page, extra, out, err);
     SetCredentialsProvider(nullptr);
     SetWaitIndicator(nullptr);
     SetMessagePresenter(nullptr);
