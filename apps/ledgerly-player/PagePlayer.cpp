@@ -18,9 +18,15 @@
 #include <QTextStream>
 
 #include <QDesktopServices>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QUrl>
 
 #include <cstdio>
+
+namespace {
+const char *const PageUsage = "usage: ledgerly-player [--print OUT.pdf [--print-options OPTIONS]] PAGE [--param Name=Value]...\n";
+} // namespace
 
 QString ControlRegistryFolder() { return QCoreApplication::applicationDirPath() + QStringLiteral("/registry"); }
 
@@ -51,7 +57,36 @@ QString ResolvePageAddress(const QString &Name, const QString &Value, const QUrl
     return Base.resolved(QUrl(v)).toString();
 }
 
-int PlayPage(const QString &Page, const TPageParams &Extra, QTextStream &Out, QTextStream &Err)
+namespace {
+
+// After the start: the assignment with the page's print options, or the
+// problem shown; the print dialog is answered with the PDF file by the
+// presenter. 0 when the file was written.
+int PrintPage(TControlHost &Host, QMainWindow &Window, const TPagePrint &Print, QTextStream &Err)
+{
+    QCoreApplication::processEvents();
+    QFile::remove(Print.File);
+    HRESULT hr = S_OK;
+    if (Host.Get(QStringLiteral("CurQuestion")).AsLong() > 0)
+        hr = Host.Call(QStringLiteral("PrintFull"), {TComVariant::Text(Print.Options)});
+    else if (!Host.Get(QStringLiteral("ProblemType")).AsText().isEmpty())
+        hr = Host.Call(QStringLiteral("PrintProblem"), {TComVariant::Text(QString())});
+    else
+        Err << "ledgerly-player: the page shows nothing to print" << Qt::endl;
+    if (Failed(hr))
+        Err << "ledgerly-player: " << ErrorDescription() << Qt::endl;
+    Window.takeCentralWidget();
+    Host.Release();
+    if (!QFileInfo::exists(Print.File)) {
+        Err << "ledgerly-player: Cannot write the printout to " << Print.File << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int PlayPage(const QString &Page, const TPageParams &Extra, const TPagePrint &Print, QTextStream &Out, QTextStream &Err)
 {
     const bool web = Page.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
                      || Page.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
@@ -94,6 +129,8 @@ int PlayPage(const QString &Page, const TPageParams &Extra, QTextStream &Out, QT
         value = ResolvePageAddress(name, value, base);
     window.show();
     host.Load(params);
+    if (!Print.File.isEmpty())
+        return PrintPage(host, window, Print, Err);
     const int status = QApplication::exec();
     // The control's window goes with the control, before the host's.
     window.takeCentralWidget();
@@ -114,6 +151,33 @@ public:
     }
 };
 
+// Without a window nobody answers: messages go to the error stream, the
+// print dialog is answered with the PDF file, and every other dialog ends
+// as its Cancel button would end it.
+class TPrintPresenter : public IMessagePresenter
+{
+public:
+    TPrintPresenter(const QString &PdfFile, QTextStream &Err) : m_PdfFile(PdfFile), m_Err(Err) {}
+    void ShowMessage(const QString &Text) override { m_Err << Text << Qt::endl; }
+    int RunModal(QObject *Dialog, const QString &Kind, const QString &Text) override
+    {
+        if (auto *print = qobject_cast<QPrintDialog *>(Dialog)) {
+            print->printer()->setOutputFormat(QPrinter::PdfFormat);
+            print->printer()->setOutputFileName(m_PdfFile);
+            return QDialog::Accepted;
+        }
+        m_Err << Kind << ": " << Text << Qt::endl;
+        if (Dialog)
+            QMetaObject::invokeMethod(Dialog, "done", Qt::DirectConnection, Q_ARG(int, 2));
+        return 2;
+    }
+    void ShowModeless(QObject *, const QString &, const QString &) override {}
+
+private:
+    QString m_PdfFile;
+    QTextStream &m_Err;
+};
+
 } // namespace
 
 int PageMain(int &argc, char **argv, const QStringList &Args)
@@ -121,9 +185,15 @@ int PageMain(int &argc, char **argv, const QStringList &Args)
     QString page;
     TPageParams extra;
     bool pageMode = false;
+    TPagePrint print;
     for (int i = 0; i < Args.size(); ++i) {
         const QString &arg = Args[i];
-        if (arg == QLatin1String("--param")) {
+        if (arg == QLatin1String("--print") && i + 1 < Args.size() && print.File.isEmpty()) {
+            print.File = QFileInfo(Args[++i]).absoluteFilePath();
+        } else if (arg == QLatin1String("--print-options") && i + 1 < Args.size()) {
+            print.Options = Args[++i];
+            pageMode = true;
+        } else if (arg == QLatin1String("--param")) {
             pageMode = true;
             if (i + 1 >= Args.size() || !Args[i + 1].contains(QLatin1Char('='))) {
                 std::fputs("ledgerly-player: --param needs Name=Value\n", stderr);
@@ -136,18 +206,21 @@ int PageMain(int &argc, char **argv, const QStringList &Args)
             page = arg;
             pageMode = true;
         } else if (pageMode || IsPageArgument(arg)) {
-            std::fputs("usage: ledgerly-player PAGE [--param Name=Value]...\n", stderr);
+            std::fputs(PageUsage, stderr);
             return 2;
         }
     }
     if (!pageMode)
         return -1;
     if (page.isEmpty()) {
-        std::fputs("usage: ledgerly-player PAGE [--param Name=Value]...\n", stderr);
+        std::fputs(PageUsage, stderr);
         return 2;
     }
     RandomizeFromClock();
     StartLedgerly();
+    // A printout needs no screen.
+    if (!print.File.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("LedgerlyX"));
     QTextStream out(stdout);
@@ -155,13 +228,14 @@ int PageMain(int &argc, char **argv, const QStringList &Args)
     if (!RegisterControl(ControlRegistryFolder(), err))
         return 1;
     StartSessionModule();
-    TPagePresenter presenter;
+    TPagePresenter screen;
+    TPrintPresenter presenter(print.File, err);
     TQtWaitIndicator wait;
     TDialogCredentialsProvider credentials;
-    SetMessagePresenter(&presenter);
+    SetMessagePresenter(print.File.isEmpty() ? static_cast<IMessagePresenter *>(&screen) : &presenter);
     SetWaitIndicator(&wait);
     SetCredentialsProvider(&credentials);
-    const int status = PlayPage(page, extra, out, err);
+    const int status = PlayPage(page, extra, print, out, err);
     SetCredentialsProvider(nullptr);
     SetWaitIndicator(nullptr);
     SetMessagePresenter(nullptr);

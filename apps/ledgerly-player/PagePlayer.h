@@ -20,9 +20,20 @@ class QTextStream;
 // whose name ends in ".html" or ".htm".
 bool IsPageArgument(const QString &Argument);
 
-// Opens Page in a window and plays it until the window closes. Extra holds
-// the --param pairs. Answers the program's exit status.
-int PlayPage(const QString &Page, const TPageParams &Extra, QTextStream &Out, QTextStream &Err);
+// A page printed instead of played (--print): the PDF file, and the options
+// of PrintFull when the page shows an assignment (by default
+// "answersheet").
+struct TPagePrint
+{
+    QString File;
+    QString Options = QStringLiteral("answersheet");
+};
+
+// Opens Page in a window and plays it until the window closes, or, with a
+// print file, prints it without a window once started. Extra holds the
+// --param pairs. Answers the program's exit status.
+int PlayPage(const QString &Page, const TPageParams &Extra, const TPagePrint &Print, QTextStream &Out,
+             QTextStream &Err);
 
 // Value resolved against Base when Name names an address parameter.
 QString ResolvePageAddress(const QString &Name, const QString &Value, const QUrl &Base);
@@ -35,7 +46,8 @@ QString ControlRegistryFolder();
 // anything else is printed to the error stream.
 void OpenPageLink(const QString &Link, const QString &Text);
 
-// The program's page mode: "ledgerly-player PAGE [--param Name=Value]...".
+// The program's page mode: "ledgerly-player [--print OUT.pdf
+// [--print-options OPTIONS]] PAGE [--param Name=Value]...".
 // Answers -1 when Args (the arguments after the program's name) are not a
 // page mode command line, else the exit status.
 int PageMain(int &argc, char **argv, const QStringList &Args);

@@ -5,6 +5,7 @@
 //   ledgerly-player [--subject S] [--seed N] --log FILE
 //   ledgerly-player [--subject S] [--seed N] --print OUT.pdf [--size WxH] FILE
 //   ledgerly-player --help
+//   ledgerly-player [--print OUT.pdf [--print-options OPTIONS]] PAGE [--param Name=Value]...
 //
 // FILE is a problem document or a zip package holding one. The first form
 // opens the problem panel on it: the problem laid out in frames on the
@@ -22,6 +23,13 @@
 // --subject (accounting, the default, or finance) is the subject the player
 // runs as: only finance plays the hints of socratic exercises. --seed draws
 // the random values from a fixed seed, so that a draw can be seen again.
+// PAGE (an .html file or an http(s) address) plays a course page: the
+// control is made by its class id, the page's parameters are its property
+// bag, and its events are printed on standard output, one line each; with
+// --print the page is printed to a PDF file once started (an assignment by
+// PrintFull with OPTIONS, "answersheet" by default; a problem as shown).
+// A FILE in a window is opened through the control as well (InitNew, then
+// LoadProblem with the file's address).
 // The exit status is 0 when the problem loaded (and for --help), 1 when it
 // could not be read (or the picture not written), 2 for a wrong command line.
 
@@ -106,6 +114,7 @@ const char *const Usage =
     "       ledgerly-player [--subject S] [--seed N] --log FILE\n"
     "       ledgerly-player [--subject S] [--seed N] --print OUT.pdf [--size WxH] FILE\n"
     "       ledgerly-player --help\n"
+    "       ledgerly-player [--print OUT.pdf [--print-options OPTIONS]] PAGE [--param Name=Value]...\n"
     "  FILE is a problem document or a package. Without an option the problem\n"
     "  opens in a window; --render writes its page as a PNG picture; --log draws\n"
     "  its values and prints the load messages, the log and each variable;\n"
