@@ -136,7 +136,7 @@ HRESULT TLedgerlyX::Invoke(DISPID DispId, std::uint16_t Flags, std::vector<TComV
 HRESULT TLedgerlyX::InvokeMember(DISPID DispId, bool Put, std::vector<TComVariant> &Args, TComVariant &R)
 {
     TQVKProblemPanel *p = Panel();
-    TQVKProblem *problem = p->Problem();
+    TQVKProblem *problem = ShownProblem();
     const auto b = [&Args](int I) { return Args[std::size_t(I)].AsBool(); };
     const auto s = [&Args](int I) { return Args[std::size_t(I)].AsText(); };
     const auto l = [&Args](int I) { return Args[std::size_t(I)].AsLong(); };
@@ -496,8 +496,15 @@ void TLedgerlyX::BindPanelEvents()
     p->OnLearningAide = [this](const QString &Name) { Fire(DISPID_OnLearningAide, {TComVariant::Text(Name)}); };
 }
 
+TQVKProblem *TLedgerlyX::ShownProblem() const
+{
+    TQVKProblem *problem = Panel()->Problem();
+    return problem && problem == m_ShownProblem && !Panel()->LoadErrorShown() ? problem : nullptr;
+}
+
 void TLedgerlyX::ProblemDisplayed()
 {
+    m_ShownProblem = Panel()->LoadErrorShown() ? nullptr : Panel()->Problem();
     TPlayerActiveForm::ProblemDisplayed();
     Fire(DISPID_OnProblemLoaded);
 }

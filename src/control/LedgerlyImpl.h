@@ -123,7 +123,13 @@ private:
     // Time keeping starts again now.
     void RestartTimeKeeping();
 
+    // The panel's problem once it has been shown; null before the first
+    // display and after a load failed (the panel keeps an empty problem
+    // then, which is no problem to a host).
+    TQVKProblem *ShownProblem() const;
+
     std::atomic<std::uint32_t> m_Refs{0};
+    TQVKProblem *m_ShownProblem = nullptr;
     TSingleConnectionPoint m_Events;
     bool m_Destroying = false;
     // Panel switches kept for the host to read back; the panel shows
