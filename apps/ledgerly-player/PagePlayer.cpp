@@ -1,5 +1,6 @@
 #include "PagePlayer.h"
 
+#include "ControlHost.h"
 #include "SessionHooks.h"
 #include "platform/net/URL_Loader.h"
 #include "shell/KVApplication.h"
@@ -16,7 +17,27 @@
 #include <QMessageBox>
 #include <QTextStream>
 
+#include <QDesktopServices>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QUrl>
+
 #include <cstdio>
+
+namespace {
+const char *const PageUsage = "usage: ledgerly-player [--print OUT.pdf [--print-options OPTIONS]] PAGE [--param Name=Value]...\n";
+} // namespace
+
+QString ControlRegistryFolder() { return QCoreApplication::applicationDirPath() + QStringLiteral("/registry"); }
+
+void OpenPageLink(const QString &Link, const QString &Text)
+{
+    const QUrl url(Link);
+    const QString scheme = url.scheme().toLower();
+    if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && QDesktopServices::openUrl(url))
+        return;
+    QTextStream(stderr) << "ledgerly-player: link not opened: " << (Link.isEmpty() ? Text : Link) << Qt::endl;
+}
 
 
 bool IsPageArgument(const QString &Argument)
@@ -26,7 +47,46 @@ bool IsPageArgument(const QString &Argument)
            || lower.endsWith(QLatin1String(".html")) || lower.endsWith(QLatin1String(".htm"));
 }
 
-int PlayPage(const QString &Page, const TPageParams &Extra, QTextStream &Err)
+QString ResolvePageAddress(const QString &Name, const QString &Value, const QUrl &Base)
+{
+    const bool address = Name.trimmed().compare(QLatin1String("Source"), Qt::CaseInsensitive) == 0
+                         || Name.trimmed().endsWith(QLatin1String("URL"), Qt::CaseInsensitive);
+    const QString v = Value.trimmed();
+    if (!address || v.isEmpty() || Base.isEmpty())
+        return Value;
+    return Base.resolved(QUrl(v)).toString();
+}
+
+namespace {
+
+// After the start: the assignment with the page's print options, or the
+// problem shown; the print dialog is answered with the PDF file by the
+// presenter. 0 when the file was written.
+int PrintPage(TControlHost &Host, QMainWindow &Window, const TPagePrint &Print, QTextStream &Err)
+{
+    QCoreApplication::processEvents();
+    QFile::remove(Print.File);
+    HRESULT hr = S_OK;
+    if (Host.Get(QStringLiteral("CurQuestion")).AsLong() > 0)
+        hr = Host.Call(QStringLiteral("PrintFull"), {TComVariant::Text(Print.Options)});
+    else if (!Host.Get(QStringLiteral("ProblemType")).AsText().isEmpty())
+        hr = Host.Call(QStringLiteral("PrintProblem"), {TComVariant::Text(QString())});
+    else
+        Err << "ledgerly-player: the page shows nothing to print" << Qt::endl;
+    if (Failed(hr))
+        Err << "ledgerly-player: " << ErrorDescription() << Qt::endl;
+    Window.takeCentralWidget();
+    Host.Release();
+    if (!QFileInfo::exists(Print.File)) {
+        Err << "ledgerly-player: Cannot write the printout to " << Print.File << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int PlayPage(const QString &Page, const TPageParams &Extra, const TPagePrint &Print, QTextStream &Out, QTextStream &Err)
 {
     const bool web = Page.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
                      || Page.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
@@ -51,19 +111,30 @@ int PlayPage(const QString &Page, const TPageParams &Extra, QTextStream &Err)
     }
 
     QMainWindow window;
-    auto *form = new TPlayerActiveForm(&window);
-    window.setCentralWidget(form);
     window.setWindowTitle(QFileInfo(base.path()).fileName());
     window.resize(900, 660);
+    TControlHost host(Out, Err);
+    if (!host.Create())
+        return 1;
+    host.OnEvent = [&host](const QString &Name, std::vector<TComVariant> &Args) {
+        if (Name == QLatin1String("OnLearningAide") && !Args.empty())
+            AnswerLearningAide(host, Args[0].AsText());
+        else if (Name == QLatin1String("OnLinkClicked") && Args.size() == 2)
+            OpenPageLink(Args[0].AsText(), Args[1].AsText());
+    };
+    window.setCentralWidget(host.Window());
     TPageParams params = ReadPageParams(html);
     params += Extra;
-    for (const auto &[name, value] : params)
-        if (!ApplyPageParam(*form, name, value, base))
-            Err << "ledgerly-player: parameter not used: " << name << Qt::endl;
+    for (auto &[name, value] : params)
+        value = ResolvePageAddress(name, value, base);
     window.show();
-    form->StartFromPropertyBag();
+    host.Load(params);
+    if (!Print.File.isEmpty())
+        return PrintPage(host, window, Print, Err);
     const int status = QApplication::exec();
-    delete form;
+    // The control's window goes with the control, before the host's.
+    window.takeCentralWidget();
+    host.Release();
     return status;
 }
 
@@ -80,6 +151,33 @@ public:
     }
 };
 
+// Without a window nobody answers: messages go to the error stream, the
+// print dialog is answered with the PDF file, and every other dialog ends
+// as its Cancel button would end it.
+class TPrintPresenter : public IMessagePresenter
+{
+public:
+    TPrintPresenter(const QString &PdfFile, QTextStream &Err) : m_PdfFile(PdfFile), m_Err(Err) {}
+    void ShowMessage(const QString &Text) override { m_Err << Text << Qt::endl; }
+    int RunModal(QObject *Dialog, const QString &Kind, const QString &Text) override
+    {
+        if (auto *print = qobject_cast<QPrintDialog *>(Dialog)) {
+            print->printer()->setOutputFormat(QPrinter::PdfFormat);
+            print->printer()->setOutputFileName(m_PdfFile);
+            return QDialog::Accepted;
+        }
+        m_Err << Kind << ": " << Text << Qt::endl;
+        if (Dialog)
+            QMetaObject::invokeMethod(Dialog, "done", Qt::DirectConnection, Q_ARG(int, 2));
+        return 2;
+    }
+    void ShowModeless(QObject *, const QString &, const QString &) override {}
+
+private:
+    QString m_PdfFile;
+    QTextStream &m_Err;
+};
+
 } // namespace
 
 int PageMain(int &argc, char **argv, const QStringList &Args)
@@ -87,9 +185,15 @@ int PageMain(int &argc, char **argv, const QStringList &Args)
     QString page;
     TPageParams extra;
     bool pageMode = false;
+    TPagePrint print;
     for (int i = 0; i < Args.size(); ++i) {
         const QString &arg = Args[i];
-        if (arg == QLatin1String("--param")) {
+        if (arg == QLatin1String("--print") && i + 1 < Args.size() && print.File.isEmpty()) {
+            print.File = QFileInfo(Args[++i]).absoluteFilePath();
+        } else if (arg == QLatin1String("--print-options") && i + 1 < Args.size()) {
+            print.Options = Args[++i];
+            pageMode = true;
+        } else if (arg == QLatin1String("--param")) {
             pageMode = true;
             if (i + 1 >= Args.size() || !Args[i + 1].contains(QLatin1Char('='))) {
                 std::fputs("ledgerly-player: --param needs Name=Value\n", stderr);
@@ -102,29 +206,36 @@ int PageMain(int &argc, char **argv, const QStringList &Args)
             page = arg;
             pageMode = true;
         } else if (pageMode || IsPageArgument(arg)) {
-            std::fputs("usage: ledgerly-player PAGE [--param Name=Value]...\n", stderr);
+            std::fputs(PageUsage, stderr);
             return 2;
         }
     }
     if (!pageMode)
         return -1;
     if (page.isEmpty()) {
-        std::fputs("usage: ledgerly-player PAGE [--param Name=Value]...\n", stderr);
+        std::fputs(PageUsage, stderr);
         return 2;
     }
     RandomizeFromClock();
     StartLedgerly();
+    // A printout needs no screen.
+    if (!print.File.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("LedgerlyX"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (!RegisterControl(ControlRegistryFolder(), err))
+        return 1;
     StartSessionModule();
-    TPagePresenter presenter;
+    TPagePresenter screen;
+    TPrintPresenter presenter(print.File, err);
     TQtWaitIndicator wait;
     TDialogCredentialsProvider credentials;
-    SetMessagePresenter(&presenter);
+    SetMessagePresenter(print.File.isEmpty() ? static_cast<IMessagePresenter *>(&screen) : &presenter);
     SetWaitIndicator(&wait);
     SetCredentialsProvider(&credentials);
-    QTextStream err(stderr);
-    const int status = PlayPage(page, extra, err);
+    const int status = PlayPage(page, extra, print, out, err);
     SetCredentialsProvider(nullptr);
     SetWaitIndicator(nullptr);
     SetMessagePresenter(nullptr);

@@ -5,6 +5,7 @@
 //   ledgerly-player [--subject S] [--seed N] --log FILE
 //   ledgerly-player [--subject S] [--seed N] --print OUT.pdf [--size WxH] FILE
 //   ledgerly-player --help
+//   ledgerly-player [--print OUT.pdf [--print-options OPTIONS]] PAGE [--param Name=Value]...
 //
 // FILE is a problem document or a zip package holding one. The first form
 // opens the problem panel on it: the problem laid out in frames on the
@@ -22,12 +23,22 @@
 // --subject (accounting, the default, or finance) is the subject the player
 // runs as: only finance plays the hints of socratic exercises. --seed draws
 // the random values from a fixed seed, so that a draw can be seen again.
+// PAGE (an .html file or an http(s) address) plays a course page: the
+// control is made by its class id, the page's parameters are its property
+// bag, and its events are printed on standard output, one line each; with
+// --print the page is printed to a PDF file once started (an assignment by
+// PrintFull with OPTIONS, "answersheet" by default; a problem as shown).
+// A FILE in a window is opened through the control as well (InitNew, then
+// LoadProblem with the file's address).
 // --diag gives the window's panel its authors' popup menu (Preferences, Show
 // Variables, Display Log).
 // The exit status is 0 when the problem loaded (and for --help), 1 when it
 // could not be read (or the picture not written), 2 for a wrong command line.
 
+#include "ControlHost.h"
 #include "PagePlayer.h"
+#include "shell/PlayerActiveForm.h"
+#include "platform/com/ComBase.h"
 #include "answers/QVKInputField.h"
 #include "figures/MathImage.h"
 #include "page/QVKPageSetup.h"
@@ -105,6 +116,7 @@ const char *const Usage =
     "       ledgerly-player [--subject S] [--seed N] --log FILE\n"
     "       ledgerly-player [--subject S] [--seed N] --print OUT.pdf [--size WxH] FILE\n"
     "       ledgerly-player --help\n"
+    "       ledgerly-player [--print OUT.pdf [--print-options OPTIONS]] PAGE [--param Name=Value]...\n"
     "  FILE is a problem document or a package. Without an option the problem\n"
     "  opens in a window; --render writes its page as a PNG picture; --log draws\n"
     "  its values and prints the load messages, the log and each variable;\n"
@@ -336,59 +348,73 @@ int Print(const TOptions &Options, QTextStream &Err)
 
 int ShowWindow(const TOptions &Options, QTextStream &Err)
 {
+    // The problem is opened as a page would open it: the control is made by
+    // its class id, starts empty (InitNew) and loads the file's address.
+    QTextStream out(stdout);
+    if (!RegisterControl(ControlRegistryFolder(), Err))
+        return 1;
     auto window = std::make_unique<QMainWindow>();
-    auto panel = std::make_unique<TQVKProblemPanel>(window.get());
-    window->setCentralWidget(panel->Form());
+    TControlHost host(out, Err);
+    if (!host.Create())
+        return 1;
+    host.OnEvent = [&host](const QString &Name, std::vector<TComVariant> &Args) {
+        if (Name == QLatin1String("OnLinkClicked") && Args.size() == 2)
+            OpenLink(Args[0].AsText(), Args[1].AsText(), true);
+        else if (Name == QLatin1String("OnLearningAide") && !Args.empty())
+            AnswerLearningAide(host, Args[0].AsText());
+    };
+    QWidget *control = host.Window();
+    window->setCentralWidget(control);
     window->resize(Options.Size.width(), Options.Size.height() + window->menuBar()->sizeHint().height());
     // Qt adds the application's display name to the title.
     window->setWindowTitle(QFileInfo(Options.File).fileName());
-    TQVKProblemPanel *p = panel.get();
-    panel->SetEnableDiag(Options.Diag);
-    panel->OnLinkClicked = [](const QString &Link, const QString &Text) { OpenLink(Link, Text, true); };
-    // The panel's print buttons, answered as a course page would: Print
-    // Question (with Ctrl, its preview) and the whole assignment.
-    panel->OnLearningAide = [p](const QString &Keyword) {
-        if (Keyword == QLatin1String("printquestion") || Keyword == QLatin1String("print"))
-            p->PrintProblem(QString());
-        else if (Keyword == QLatin1String("printquestionpreview") || Keyword == QLatin1String("printpreview"))
-            p->PrintProblem(QStringLiteral("preview"));
-        else if (Keyword == QLatin1String("printtest") || Keyword == QLatin1String("printhomework")
-                 || Keyword == QLatin1String("printsummary"))
-            p->PrintAssignment(QStringLiteral("preview"));
-    };
 
     QMenu *fileMenu = window->menuBar()->addMenu(QStringLiteral("&File"));
     QAction *quit = fileMenu->addAction(QStringLiteral("&Quit"));
     quit->setShortcut(QKeySequence::Quit);
     QObject::connect(quit, &QAction::triggered, window.get(), &QWidget::close);
+    // The log window is the problem author's tool, which no page offers:
+    // it is reached through the control's window, not its members.
+    auto *form = dynamic_cast<TPlayerActiveForm *>(control);
     QMenu *viewMenu = window->menuBar()->addMenu(QStringLiteral("&View"));
     QAction *log = viewMenu->addAction(QStringLiteral("Preview &Log"));
     log->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    QObject::connect(log, &QAction::triggered, window.get(), [p] {
-        if (p->Problem())
-            p->Problem()->ShowLogWindow();
+    QObject::connect(log, &QAction::triggered, window.get(), [form] {
+        if (form && form->Panel()->Problem())
+            form->Panel()->Problem()->ShowLogWindow();
     });
-    // The problem's Similar Exercise at the end reloads the same file.
     window->show();
-    QString error;
-    if (!LoadIntoPanel(Options.File, *panel, Err, error)) {
+    host.InitNew();
+    if (Options.Diag)
+        host.Put(QStringLiteral("EnableDiag"), TComVariant::Bool(true));
+    const HRESULT hr = host.Call(QStringLiteral("LoadProblem"),
+                                 {TComVariant::Text(QUrl::fromLocalFile(QFileInfo(Options.File).absoluteFilePath()).toString())});
+    if (Failed(hr) || host.Get(QStringLiteral("ProblemType")).AsText().isEmpty()) {
+        QString error = Failed(hr) ? ErrorDescription() : QString();
+        if (error.isEmpty() && form)
+            error = form->Panel()->LoadErrorMessage();
+        error = DescribeLoadError(Options.File, error.isEmpty() ? TQVKProblemPanelBase::LoadErrorText : error);
+        Err << "ledgerly-player: " << error << '\n';
         // The person at the window is told as well as the error stream;
         // the panel's page shows the load error behind the message.
         if (IMessagePresenter *presenter = MessagePresenter())
             presenter->ShowMessage(error);
-        panel.reset();
-        window.reset();
+        window->takeCentralWidget();
+        host.Release();
         return 1;
     }
-    const QString title = panel->Problem()->MetaValue(QStringLiteral("title"));
-    if (!title.isEmpty())
-        window->setWindowTitle(title);
-    panel->Problem()->FocusFirstAnswer();
+    TComVariant title;
+    host.Call(QStringLiteral("GetMeta"), {TComVariant::Text(QStringLiteral("title"))}, &title);
+    if (!title.AsText().isEmpty())
+        window->setWindowTitle(title.AsText());
+    if (form && form->Panel()->Problem())
+        form->Panel()->Problem()->FocusFirstAnswer();
     const int status = QApplication::exec();
-    // The log window and the panel's problem go before the window they use.
-    if (panel->Problem())
-        delete panel->Problem()->LogWindow.data();
-    panel.reset();
+    // The log window and the control go before the window they use.
+    if (form && form->Panel()->Problem())
+        delete form->Panel()->Problem()->LogWindow.data();
+    window->takeCentralWidget();
+    host.Release();
     window.reset();
     return status;
 }

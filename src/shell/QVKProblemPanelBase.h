@@ -148,6 +148,8 @@ public:
     bool AggressiveRecording = false;
     bool SICommaFormatting = false;
     bool SICommaDecimal = false;
+    // The host posts answers to a server (not a preview).
+    bool HasSubmitURL = false;
     QString VersionText;
 
     // ---- display switches (the form shows the tools they name) -------------------

@@ -44,3 +44,14 @@ bool WriteSettingsValue(TSettingsScope Scope, const QString &KeyPath, const QStr
     settings.sync();
     return settings.status() == QSettings::NoError;
 }
+
+bool RemoveSettingsKey(TSettingsScope Scope, const QString &KeyPath)
+{
+    QSettings settings(QSettings::IniFormat, QtScope(Scope), QStringLiteral("LedgerlyX"), QStringLiteral("settings"));
+    settings.setFallbacksEnabled(false);
+    QString path = KeyPath;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    settings.remove(path);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}

@@ -20,3 +20,8 @@ bool ReadSettingsValue(TSettingsScope Scope, const QString &KeyPath, const QStri
 // Writes Name under KeyPath and flushes the file; false when it could not
 // be written.
 bool WriteSettingsValue(TSettingsScope Scope, const QString &KeyPath, const QString &Name, const QString &Value);
+
+// Removes KeyPath with every value and key below it and flushes the file;
+// true also when there was nothing to remove, false when it could not be
+// written.
+bool RemoveSettingsKey(TSettingsScope Scope, const QString &KeyPath);

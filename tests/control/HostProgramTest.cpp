@@ -1,0 +1,90 @@
+// The host program as the control's container, run on the example course
+// against the course server on loopback: it makes the control by class id
+// from the page's parameters, prints the control's events, and prints the
+// homework through PrintFull to a PDF file that is read back.
+#include "support/CourseServer.h"
+
+#include <QProcess>
+
+#include <algorithm>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <poppler/qt6/poppler-qt6.h>
+
+namespace {
+
+struct TRun
+{
+    int Status = -1;
+    QString Out, Err;
+};
+
+TRun RunPlayer(const QStringList &Args)
+{
+    QProcess player;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    player.setProcessEnvironment(env);
+    player.start(QStringLiteral(LEDGERLY_BUILD_DIR "/apps/ledgerly-player/ledgerly-player"), Args);
+    // No deadline of our own: a hang is the test runner's to end.
+    player.waitForFinished(-1);
+    return {player.exitStatus() == QProcess::NormalExit ? player.exitCode() : -1,
+            QString::fromUtf8(player.readAllStandardOutput()), QString::fromUtf8(player.readAllStandardError())};
+}
+
+} // namespace
+
+TEST(HostProgram, PrintsAHomeworkPageThroughTheControl)
+{
+    TCourseServer server(QStringLiteral(LEDGERLY_TEST_DATA "/../examples"));
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString pdf = out.filePath(QStringLiteral("homework.pdf"));
+    const TRun run = RunPlayer({QStringLiteral("--print"), pdf, server.Url(QStringLiteral("/course/homework.html"))});
+    ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+
+    // The control was made from the page and told its host what it showed.
+    const QStringList events = run.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(events.contains(QStringLiteral("OnProblemLoaded"))) << run.Out.toStdString();
+    for (const QString &line : events)
+        EXPECT_TRUE(line.startsWith(QLatin1String("On"))) << "only events on standard output: " << line.toStdString();
+    // It fetched the list with the page's parameters.
+    ASSERT_FALSE(server.Requests("/homework.xml").empty());
+    EXPECT_EQ(server.Requests("/homework.xml").front().Param("course"), "demo");
+    EXPECT_NE(server.Requests("/homework.xml").front().Cookie.find("student=demo"), std::string::npos);
+
+    auto doc = Poppler::Document::load(pdf);
+    ASSERT_TRUE(doc);
+    const int pages = doc->numPages();
+    ASSERT_GE(pages, 2);
+    QString text;
+    for (int i = 0; i < pages; ++i)
+        text += doc->page(i)->text(QRectF()) + QLatin1Char('\n');
+    // Every item of the homework, labelled in order, and again on the
+    // answer sheet that follows (numbered on its own when it takes pages).
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString &label : {QStringLiteral("1."), QStringLiteral("2."), QStringLiteral("3."), QStringLiteral("4.")}) {
+        const auto labelled = [&label](const QString &Line) { return Line.trimmed().startsWith(label); };
+        EXPECT_GE(std::count_if(lines.begin(), lines.end(), labelled), 2) << label.toStdString() << "\n"
+                                                                          << text.toStdString();
+    }
+    const int answers = int(text.count(QStringLiteral("Answers - Page ")));
+    if (answers >= 2) {
+        EXPECT_TRUE(text.contains(QStringLiteral("Answers - Page 1 of %1").arg(answers)));
+    }
+}
+
+TEST(HostProgram, ParametersNotForTheControlAreReported)
+{
+    TCourseServer server(QStringLiteral(LEDGERLY_TEST_DATA "/../examples"));
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("test.pdf"));
+    const TRun run = RunPlayer({QStringLiteral("--print"), pdf, server.Url(QStringLiteral("/course/test.html")),
+                                QStringLiteral("--param"), QStringLiteral("NoSuchThing=1"), QStringLiteral("--param"),
+                                QStringLiteral("Version=1.0")});
+    EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("parameter not used: NoSuchThing")));
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("parameter not used: Version")));
+    EXPECT_TRUE(run.Out.contains(QStringLiteral("OnProblemLoaded")));
+}
