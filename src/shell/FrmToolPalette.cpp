@@ -144,9 +144,9 @@ void Apply(TKVEqEditor &Editor, const QString &Keyword)
 
 } // namespace
 
-// ---- TPaletteButton ----------------------------------------------------------
+// ---- TSymbolPaletteButton ----------------------------------------------------------
 
-TPaletteButton::TPaletteButton(TKind Kind, const TPaletteButtonInfo *Info, QWidget *Parent)
+TSymbolPaletteButton::TSymbolPaletteButton(TKind Kind, const TPaletteButtonInfo *Info, QWidget *Parent)
     : QAbstractButton(Parent), m_Kind(Kind), m_Info(Info)
 {
     setFocusPolicy(Qt::NoFocus);
@@ -174,14 +174,14 @@ TPaletteButton::TPaletteButton(TKind Kind, const TPaletteButtonInfo *Info, QWidg
     setFixedSize(sizeHint());
 }
 
-QSize TPaletteButton::sizeHint() const
+QSize TSymbolPaletteButton::sizeHint() const
 {
     static const TdmPalette::TStrip strips[] = {TdmPalette::stSymbol, TdmPalette::stMore, TdmPalette::stUndo,
                                                 TdmPalette::stHelp};
     return TdmPalette::StripSize(strips[m_Kind]);
 }
 
-void TPaletteButton::paintEvent(QPaintEvent *)
+void TSymbolPaletteButton::paintEvent(QPaintEvent *)
 {
     const TdmPalette::TFace face = !isEnabled() ? TdmPalette::bfDisabled
                                    : isDown()   ? TdmPalette::bfDown
@@ -201,7 +201,7 @@ void TPaletteButton::paintEvent(QPaintEvent *)
     p.drawImage(0, 0, image);
 }
 
-bool TPaletteButton::event(QEvent *Event)
+bool TSymbolPaletteButton::event(QEvent *Event)
 {
     if (Event->type() == QEvent::HoverEnter || Event->type() == QEvent::HoverLeave)
         update();
@@ -227,7 +227,7 @@ TfrmToolPalette::TfrmToolPalette(QWidget *Owner, bool Floating) : QWidget(Owner)
 
     m_UndoBar = new QWidget(this);
     m_UndoBar->setObjectName(QStringLiteral("pnlUndo"));
-    m_Undo = new TPaletteButton(TPaletteButton::pbUndo, nullptr, m_UndoBar);
+    m_Undo = new TSymbolPaletteButton(TSymbolPaletteButton::pbUndo, nullptr, m_UndoBar);
     m_Undo->move(6, 6);
     connect(m_Undo, &QAbstractButton::clicked, this, [this] { UndoClick(); });
 
@@ -236,10 +236,10 @@ TfrmToolPalette::TfrmToolPalette(QWidget *Owner, bool Floating) : QWidget(Owner)
 
     m_MoreBar = new QWidget(this);
     m_MoreBar->setObjectName(QStringLiteral("pnlMore"));
-    m_More = new TPaletteButton(TPaletteButton::pbMore, nullptr, m_MoreBar);
+    m_More = new TSymbolPaletteButton(TSymbolPaletteButton::pbMore, nullptr, m_MoreBar);
     m_More->move(5, 2);
     connect(m_More, &QAbstractButton::clicked, this, [this] { MoreClick(); });
-    m_Help = new TPaletteButton(TPaletteButton::pbHelp, nullptr, m_MoreBar);
+    m_Help = new TSymbolPaletteButton(TSymbolPaletteButton::pbHelp, nullptr, m_MoreBar);
     m_Help->move(39, 2);
     connect(m_Help, &QAbstractButton::clicked, this, [this] { HelpClick(); });
 
@@ -263,7 +263,7 @@ void TfrmToolPalette::SetDefaultButtons() { SetToolButtons(DefaultButtons()); }
 
 void TfrmToolPalette::SetToolButtons(const QStringList &Keywords)
 {
-    for (TPaletteButton *b : m_SymbolButtons)
+    for (TSymbolPaletteButton *b : m_SymbolButtons)
         delete b;
     m_SymbolButtons.clear();
     std::set<QString> wanted;
@@ -273,7 +273,7 @@ void TfrmToolPalette::SetToolButtons(const QStringList &Keywords)
         for (const TPaletteButtonInfo &row : TdmPalette::Buttons()) {
             if (row.Group != group || !wanted.erase(QString::fromLatin1(row.Keyword)))
                 continue;
-            auto *b = new TPaletteButton(TPaletteButton::pbSymbol, &row, m_Symbols);
+            auto *b = new TSymbolPaletteButton(TSymbolPaletteButton::pbSymbol, &row, m_Symbols);
             const int n = int(m_SymbolButtons.size());
             b->move(n % 2 == 0 ? 5 : 32, n / 2 * 27);
             b->show();
@@ -291,7 +291,7 @@ void TfrmToolPalette::Relayout()
     const int inner = ClientWidth - 2 * OuterBorder;
     m_Caption->setGeometry(0, 0, ClientWidth, CaptionHeight);
     int symbolHeight = 0;
-    for (TPaletteButton *b : m_SymbolButtons)
+    for (TSymbolPaletteButton *b : m_SymbolButtons)
         symbolHeight = std::max(symbolHeight, b->geometry().bottom() + 1);
     int y = top + OuterBorder;
     m_UndoBar->setGeometry(OuterBorder, y, inner, UndoBarHeight);
@@ -302,7 +302,7 @@ void TfrmToolPalette::Relayout()
     setFixedSize(ClientWidth, top + symbolHeight + UndoBarHeight + MoreBarHeight + 2 * OuterBorder);
 }
 
-std::vector<TPaletteButton *> TfrmToolPalette::SymbolButtons() const { return m_SymbolButtons; }
+std::vector<TSymbolPaletteButton *> TfrmToolPalette::SymbolButtons() const { return m_SymbolButtons; }
 
 TKVEqEditor *TfrmToolPalette::Editor() const { return m_Editor; }
 
@@ -350,7 +350,7 @@ void TfrmToolPalette::UpdateButtons()
     const bool enabled = m_Editor || m_EditorEnabled;
     m_Undo->setEnabled(enabled && m_Editor && m_Editor->CanUndo());
     m_More->setEnabled(enabled);
-    for (TPaletteButton *b : m_SymbolButtons)
+    for (TSymbolPaletteButton *b : m_SymbolButtons)
         b->setEnabled(enabled);
 }
 
@@ -539,7 +539,7 @@ void TfrmMorePalette::SetColumns(int Count)
 
 void TfrmMorePalette::Layout()
 {
-    for (TPaletteButton *b : m_ButtonList)
+    for (TSymbolPaletteButton *b : m_ButtonList)
         delete b;
     m_ButtonList.clear();
     m_Separators.clear();
@@ -555,7 +555,7 @@ void TfrmMorePalette::Layout()
         lineHasButtons = false;
     };
     auto place = [&](const QString &Keyword) {
-        auto *b = new TPaletteButton(TPaletteButton::pbSymbol, dmPalette().FindButton(Keyword), m_Panel);
+        auto *b = new TSymbolPaletteButton(TSymbolPaletteButton::pbSymbol, dmPalette().FindButton(Keyword), m_Panel);
         b->move(x, y);
         b->show();
         const QString keyword = b->Keyword();

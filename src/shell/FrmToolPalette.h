@@ -33,12 +33,12 @@ struct TPaletteButtonInfo;
 
 // A picture button of a palette: no caption, its keyword as its text, a
 // face per state from the palette module, never the focus.
-class TPaletteButton : public QAbstractButton
+class TSymbolPaletteButton : public QAbstractButton
 {
 public:
     enum TKind { pbSymbol, pbMore, pbUndo, pbHelp };
     // For a symbol button, Info is its table row.
-    TPaletteButton(TKind Kind, const TPaletteButtonInfo *Info, QWidget *Parent);
+    TSymbolPaletteButton(TKind Kind, const TPaletteButtonInfo *Info, QWidget *Parent);
     TKind Kind() const { return m_Kind; }
     QString Keyword() const { return text(); }
     QSize sizeHint() const override;
@@ -106,10 +106,10 @@ public:
     std::function<void()> OnActiveControlChanged;
 
     // ---- what tests look at ----
-    std::vector<TPaletteButton *> SymbolButtons() const;
-    TPaletteButton *UndoButton() const { return m_Undo; }
-    TPaletteButton *MoreButton() const { return m_More; }
-    TPaletteButton *HelpButton() const { return m_Help; }
+    std::vector<TSymbolPaletteButton *> SymbolButtons() const;
+    TSymbolPaletteButton *UndoButton() const { return m_Undo; }
+    TSymbolPaletteButton *MoreButton() const { return m_More; }
+    TSymbolPaletteButton *HelpButton() const { return m_Help; }
     QWidget *SymbolPanel() const { return m_Symbols; }
     TfrmMorePalette *MorePalette() const { return m_MorePalette; }
     TToolCaptionBar *CaptionBar() const { return m_Caption; }
@@ -136,10 +136,10 @@ private:
     QWidget *m_UndoBar = nullptr;
     QWidget *m_Symbols = nullptr;
     QWidget *m_MoreBar = nullptr;
-    TPaletteButton *m_Undo = nullptr;
-    TPaletteButton *m_More = nullptr;
-    TPaletteButton *m_Help = nullptr;
-    std::vector<TPaletteButton *> m_SymbolButtons;
+    TSymbolPaletteButton *m_Undo = nullptr;
+    TSymbolPaletteButton *m_More = nullptr;
+    TSymbolPaletteButton *m_Help = nullptr;
+    std::vector<TSymbolPaletteButton *> m_SymbolButtons;
     QPointer<TfrmMorePalette> m_MorePalette;
 };
 
@@ -171,7 +171,7 @@ public:
     std::function<void(const QString &Keyword)> OnButtonClick;
 
     // ---- what tests look at ----
-    std::vector<TPaletteButton *> Buttons() const { return m_ButtonList; }
+    std::vector<TSymbolPaletteButton *> Buttons() const { return m_ButtonList; }
     // The y of each separator line, in the button panel.
     std::vector<int> Separators() const { return m_Separators; }
     QWidget *ButtonPanel() const { return m_Panel; }
@@ -189,6 +189,6 @@ private:
     QStringList m_Keywords;
     TToolCaptionBar *m_Caption = nullptr;
     QWidget *m_Panel = nullptr;
-    std::vector<TPaletteButton *> m_ButtonList;
+    std::vector<TSymbolPaletteButton *> m_ButtonList;
     std::vector<int> m_Separators;
 };

@@ -86,9 +86,9 @@ protected:
         QApplication::sendEvent(top->windowHandle(), &release);
         QApplication::processEvents();
     }
-    static TPaletteButton *Symbol(TfrmToolPalette *Palette, const QString &Keyword)
+    static TSymbolPaletteButton *Symbol(TfrmToolPalette *Palette, const QString &Keyword)
     {
-        for (TPaletteButton *b : Palette->SymbolButtons())
+        for (TSymbolPaletteButton *b : Palette->SymbolButtons())
             if (b->Keyword() == Keyword)
                 return b;
         return nullptr;
@@ -127,7 +127,7 @@ TEST_F(PanelToolWindows, TheToolPaletteOpensFromItsCommandAndInsertsIntoTheField
     EXPECT_TRUE(Panel->HasToolButtons());
     EXPECT_FALSE(palette->isVisible());
     QStringList shown;
-    for (TPaletteButton *b : palette->SymbolButtons())
+    for (TSymbolPaletteButton *b : palette->SymbolButtons())
         shown << b->Keyword();
     EXPECT_EQ(shown, QStringList({"over", "mnum", "super", "sqrt"}));
 

@@ -21,10 +21,10 @@
 
 namespace {
 
-QStringList Keywords(const std::vector<TPaletteButton *> &Buttons)
+QStringList Keywords(const std::vector<TSymbolPaletteButton *> &Buttons)
 {
     QStringList out;
-    for (TPaletteButton *b : Buttons)
+    for (TSymbolPaletteButton *b : Buttons)
         out << b->Keyword();
     return out;
 }
@@ -50,9 +50,9 @@ protected:
     }
     void TearDown() override { Host.reset(); }
 
-    TPaletteButton *Find(const std::vector<TPaletteButton *> &Buttons, const QString &Keyword)
+    TSymbolPaletteButton *Find(const std::vector<TSymbolPaletteButton *> &Buttons, const QString &Keyword)
     {
-        for (TPaletteButton *b : Buttons)
+        for (TSymbolPaletteButton *b : Buttons)
             if (b->Keyword() == Keyword)
                 return b;
         return nullptr;
