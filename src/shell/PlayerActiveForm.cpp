@@ -185,27 +185,31 @@ void TPlayerActiveForm::Reload()
 
 // ---- downloads ---------------------------------------------------------------------------
 
-QString TPlayerActiveForm::DownloadToTempFile(const QString &URL)
+QString TPlayerActiveForm::DownloadToTempFile(const QString &URL, bool *Downloaded)
 {
+    if (Downloaded)
+        *Downloaded = false;
     // Made exclusively under a fresh name, so no other program's file is
     // ever written through a name we guessed.
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/qvkXXXXXX.tmp"));
     file.setAutoRemove(false);
     if (!file.open())
         return QString();
-    DownloadFile(URL, &file);
+    const bool ok = DownloadFile(URL, &file);
+    if (Downloaded)
+        *Downloaded = ok;
     file.close();
     return file.fileName();
 }
 
-void TPlayerActiveForm::DownloadFile(const QString &URL, QIODevice *Stream)
+bool TPlayerActiveForm::DownloadFile(const QString &URL, QIODevice *Stream)
 {
     m_Loader->Control = this;
     m_Loader->SetURL(URL);
     m_Loader->Synchronous = true;
     m_Loader->OnHTTPRequestData = [](QString &Method, QString &, QByteArray &) { Method = QStringLiteral("GET"); };
     m_Loader->Cookies = Cookies;
-    m_Loader->LoadAndWait(Stream, DownloadTimeout, !m_Panel->Printing);
+    return m_Loader->LoadAndWait(Stream, DownloadTimeout, !m_Panel->Printing) == 0;
 }
 
 void TPlayerActiveForm::LoadGuidedSolution(const QString &URL)

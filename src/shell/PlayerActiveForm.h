@@ -97,12 +97,13 @@ public:
     void Reload();
     // Downloads URL into a new temporary file "qvk*.tmp" and returns its
     // path, also when the download failed (the file is then empty or
-    // partial); empty only when no file could be made.
-    QString DownloadToTempFile(const QString &URL);
+    // partial); empty only when no file could be made. Downloaded, when
+    // given, tells whether the whole reply arrived.
+    QString DownloadToTempFile(const QString &URL, bool *Downloaded = nullptr);
     // Downloads URL into Stream with the host's cookies, waiting at most
-    // DownloadTimeout seconds. The outcome is not examined: the reader of
-    // the bytes decides whether they will do.
-    void DownloadFile(const QString &URL, QIODevice *Stream);
+    // DownloadTimeout seconds; true when the whole reply arrived. Most
+    // callers leave the verdict to the reader of the bytes.
+    bool DownloadFile(const QString &URL, QIODevice *Stream);
     void LoadGuidedSolution(const QString &URL);
     void LoadSampleProblem(const QString &URL, const QString &Title);
     // Raises and activates the panel's window and gives it the focus, from
@@ -116,6 +117,8 @@ public:
     // Raises Exception when the list does not download or read.
     void ReadNavigationList();
     void GetItemFile(int Index, QString &FileName);
+    // Raises Exception when the saved answers do not download, so that the
+    // item is not shown as if the student had done nothing on it.
     void GetReviewDataFile(int Index, QString &FileName);
     void SelectItem(int Index);
     void ItemChosen(TQVKExerciseInfo *Item);

@@ -212,7 +212,17 @@ void TPlayerActiveForm::GetReviewDataFile(int Index, QString &FileName)
     // The panel deletes the file once it has read it; one that did not read
     // is deleted once the problem is shown.
     DeleteFile(m_ReviewFile);
-    FileName = DownloadToTempFile(url);
+    bool downloaded = false;
+    FileName = DownloadToTempFile(url, &downloaded);
+    if (!downloaded) {
+        // Shown without them, the item would look untouched and the next
+        // post would overwrite the student's work on the server: the load
+        // fails instead, and Try Again fetches item and answers anew.
+        if (!FileName.isEmpty())
+            QFile::remove(FileName);
+        FileName.clear();
+        throw Exception(QStringLiteral("The saved answers could not be downloaded."));
+    }
     m_ReviewFile = FileName;
 }
 
