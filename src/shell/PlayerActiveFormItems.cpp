@@ -108,9 +108,9 @@ void TPlayerActiveForm::ReadNavigationList()
         }
     } else if (is("testresults")) {
         TestList = true;
-        m_Panel->TimeSpent = std::max(0, AttrToInt(Attr(root, "timespent"), 0));
+        SetTimeSpent(std::max(0, AttrToInt(Attr(root, "timespent"), 0)));
         m_Panel->TimeLimit = AttrToInt(Attr(root, "timelimit"), -1);
-        WarningLimit = AttrToInt(Attr(root, "warninglimit"), -1);
+        SetWarningLimit(AttrToInt(Attr(root, "warninglimit"), -1));
         m_Panel->ShowTime = AttrToBool(Attr(root, "showtime"), false);
         m_Panel->ProfView = AttrToBool(Attr(root, "profview"), false);
         UsePlainText = AttrToBool(Attr(root, "useplaintext"), false);
