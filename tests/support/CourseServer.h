@@ -43,11 +43,12 @@ class TCourseServer
 {
 public:
     // How a request fails: NotFound (404), ServerError (500),
-    // ServerErrorWithBody (500 carrying the reply it would have had), Stall (no
+    // ServerErrorWithBody (500 carrying the reply it would have had),
+    // StallThenServe (held until Release, then answered as usual), Stall (no
     // reply until the client gave up and the server is released or
     // stopped), Truncated (a promised body cut off halfway), Empty (200
     // with no body).
-    enum class TFault { NotFound, ServerError, ServerErrorWithBody, Stall, Truncated, Empty };
+    enum class TFault { NotFound, ServerError, ServerErrorWithBody, StallThenServe, Stall, Truncated, Empty };
 
     struct TRequest
     {
@@ -325,7 +326,13 @@ private:
         }
 
         TFault Fault;
-        if (TakeFault(R.Path, Fault)) {
+        bool Faulty = TakeFault(R.Path, Fault);
+        if (Faulty && Fault == TFault::StallThenServe) {
+            ++m_Stalled;
+            m_Http->Stall();
+            Faulty = false;
+        }
+        if (Faulty) {
             switch (Fault) {
             case TFault::NotFound:
                 Response.status = 404;
@@ -339,6 +346,7 @@ private:
                 Response.status = 500;
                 Response.set_content(Body, "text/plain");
                 return;
+            case TFault::StallThenServe:
             case TFault::Stall:
                 ++m_Stalled;
                 m_Http->Stall();
