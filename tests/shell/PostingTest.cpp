@@ -629,3 +629,29 @@ TEST(GifWriter, ImagesOfUpTo256ColoursReadBackExactly)
     }
     EXPECT_TRUE(WriteGif(QImage()).isEmpty());
 }
+
+TEST_F(PostingTest, ClosingTheWindowWaitsForTheRunningPost)
+{
+    Open(TestList);
+    Server->Fail("/submit", TFault::StallThenServe);
+    TManualWaitClock waitClock; // the held post is never given up
+    QTimer pass;
+    bool closedDuringPost = false;
+    QObject::connect(&pass, &QTimer::timeout, [&] {
+        if (closedDuringPost || Server->Stalled() == 0)
+            return;
+        closedDuringPost = true;
+        EXPECT_TRUE(Form->ServerBusy());
+        EXPECT_FALSE(Form->close());
+        EXPECT_TRUE(Form->isVisible());
+        Server->Release();
+    });
+    pass.start(1);
+    EXPECT_TRUE(Form->RecordResult(Problem(), 0));
+    pass.stop();
+    ASSERT_TRUE(closedDuringPost);
+    EXPECT_TRUE(Form->isVisible());
+    QCoreApplication::processEvents(); // the close held back comes now
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_EQ(Posts().size(), 1u);
+}
