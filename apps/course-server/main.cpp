@@ -6,7 +6,9 @@
 // problem files; "item" and "results" requests are answered from the
 // navigation list the request names (see tests/support/CourseServer.h).
 // The server picks a free port and prints its address on the first line of
-// its output, then serves until it is interrupted or terminated.
+// its output, then serves until it is interrupted or terminated. Every post
+// (records, grades, graph images) is printed decoded, one line per
+// parameter, so that what the player sent can be read as it happens.
 
 #include "support/CourseServer.h"
 
@@ -37,6 +39,21 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
     TCourseServer server(root);
+    server.OnRequest = [](const TCourseServer::TRequest &R) {
+        if (R.Method != "POST")
+            return;
+        std::printf("POST %s%s\n", R.Path.c_str(), R.Scrambled ? " (scrambled)" : "");
+        if (R.Path.size() >= 6 && R.Path.compare(R.Path.size() - 6, 6, "/graph") == 0) {
+            std::printf("  image: %zu bytes\n", R.Body.size());
+        } else {
+            for (const auto &P : R.Params) {
+                // Saved answers are long: their start is enough to follow.
+                const std::string Value = P.second.size() > 120 ? P.second.substr(0, 120) + "..." : P.second;
+                std::printf("  %s = %s\n", P.first.c_str(), Value.c_str());
+            }
+        }
+        std::fflush(stdout);
+    };
     std::printf("%s\n", qPrintable(server.Url()));
     std::fflush(stdout);
     int received = 0;

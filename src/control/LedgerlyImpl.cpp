@@ -88,8 +88,14 @@ std::uint32_t TLedgerlyX::AddRef() { return ++m_Refs; }
 std::uint32_t TLedgerlyX::Release()
 {
     const std::uint32_t left = --m_Refs;
-    if (left == 0)
-        delete this;
+    if (left == 0) {
+        if (ServerBusy()) {
+            m_DeleteWhenIdle = true;
+            hide();
+        } else {
+            delete this;
+        }
+    }
     return left;
 }
 
@@ -230,15 +236,14 @@ HRESULT TLedgerlyX::InvokeMember(DISPID DispId, bool Put, std::vector<TComVarian
         return S_OK;
     case DISPID_WarningLimit:
         if (Put) {
-            WarningLimit = l(0);
-            RearmTimeWarning();
+            SetWarningLimit(l(0));
         } else {
             R = TComVariant::Long(WarningLimit);
         }
         return S_OK;
     case DISPID_TimeSpent:
         if (!Put)
-            R = TComVariant::Long(SecondsSpent());
+            R = TComVariant::Long(TimeSpent());
         return S_OK;
     case DISPID_AllowReview: panelSwitch(p->AllowReview); return S_OK;
     case DISPID_PreviewTestItem:
@@ -348,7 +353,7 @@ HRESULT TLedgerlyX::InvokeMember(DISPID DispId, bool Put, std::vector<TComVarian
         else
             R = TComVariant::Text(p->MathServer);
         return S_OK;
-    case DISPID_ResetStartTime: RestartTimeKeeping(); return S_OK;
+    case DISPID_ResetStartTime: ResetStartTime(); return S_OK;
     case DISPID_SaveTextFile: {
         // Qt's own overwrite question would not go through the presenter:
         // the control asks it itself.
@@ -536,13 +541,24 @@ void TLedgerlyX::StartFromPropertyBag()
         TPlayerActiveForm::StartFromPropertyBag();
 }
 
-void TLedgerlyX::ResultsPosted(int Seconds, double Result)
+void TLedgerlyX::ResultsPosted(const QString &Time, const QString &Result)
 {
-    Fire(DISPID_OnResultsPosted, {TComVariant::Text(QString::number(Seconds)),
-                                  TComVariant::Text(QString::number(Result, 'g', QLocale::FloatingPointShortest))});
+    TPlayerActiveForm::ResultsPosted(Time, Result);
+    Fire(DISPID_OnResultsPosted, {TComVariant::Text(Time), TComVariant::Text(Result)});
 }
 
-void TLedgerlyX::GraphEmailed(const QString &Name) { Fire(DISPID_OnEmailGraph, {TComVariant::Text(Name)}); }
+void TLedgerlyX::GraphEmailed(const QString &Name)
+{
+    TPlayerActiveForm::GraphEmailed(Name);
+    Fire(DISPID_OnEmailGraph, {TComVariant::Text(Name)});
+}
+
+void TLedgerlyX::ServerIdle()
+{
+    TPlayerActiveForm::ServerIdle();
+    if (m_DeleteWhenIdle)
+        deleteLater();
+}
 
 bool TLedgerlyX::event(QEvent *Event)
 {
@@ -656,17 +672,7 @@ HRESULT TLedgerlyX::GetWindow(void **Window)
     return S_OK;
 }
 
-// ---- where time keeping and posting join ---------------------------------------------------------------
-
-int TLedgerlyX::SecondsSpent() const { return Panel()->TimeSpent; }
-
-void TLedgerlyX::RearmTimeWarning() {}
-
-void TLedgerlyX::GetQuestionHeader(int Index, QString &Text)
-{
-    (void)Index;
-    (void)Text;
-}
+// ---- the result parameters ---------------------------------------------------------------------------
 
 QString TLedgerlyX::ResultsParam(const QString &ParamName) const
 {
@@ -674,4 +680,3 @@ QString TLedgerlyX::ResultsParam(const QString &ParamName) const
     return QString();
 }
 
-void TLedgerlyX::RestartTimeKeeping() { Panel()->TestStartTicks = Panel()->Now(); }

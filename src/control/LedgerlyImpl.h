@@ -77,10 +77,11 @@ public:
     bool StandAloneGrapher = false;
 
     // ---- what the form's session reports to the host ----------------------------------------
-    // A result was recorded: Seconds spent and the score.
-    void ResultsPosted(int Seconds, double Result);
+    // A result was recorded: the seconds since the last record and the
+    // score, as text.
+    void ResultsPosted(const QString &Time, const QString &Result) override;
     // A graph image was posted; Name is what the server called it.
-    void GraphEmailed(const QString &Name);
+    void GraphEmailed(const QString &Name) override;
 
     // The number of controls alive in the process (the server may unload
     // only at none).
@@ -109,19 +110,9 @@ private:
     // A host that connects after the start hears of the problem shown.
     void SinkConnected();
 
-    // ---- where the session's time keeping and posting join ---------------------------------
-    // Seconds spent on the test so far.
-    int SecondsSpent() const;
-    // The warning before the end of the time is shown again when due.
-    void RearmTimeWarning();
-    // The print header of an item, asked of the course server; the panel's
-    // default (none) until the server is asked.
-    void GetQuestionHeader(int Index, QString &Text);
     // The value of ParamName in the list of result parameters the server
     // sent with the item's results; empty when it sent none.
     QString ResultsParam(const QString &ParamName) const;
-    // Time keeping starts again now.
-    void RestartTimeKeeping();
 
     // The panel's problem once it has been shown; null before the first
     // display and after a load failed (the panel keeps an empty problem
@@ -132,6 +123,10 @@ private:
     TQVKProblem *m_ShownProblem = nullptr;
     TSingleConnectionPoint m_Events;
     bool m_Destroying = false;
+    // The host let go while a post was running: the control goes once the
+    // post and its dialogs are over, since they run inside its methods.
+    bool m_DeleteWhenIdle = false;
+    void ServerIdle() override;
     // Panel switches kept for the host to read back; the panel shows
     // nothing for them.
     QString m_BannerTitle;

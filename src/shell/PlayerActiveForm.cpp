@@ -52,16 +52,22 @@ TPlayerActiveForm::TPlayerActiveForm(QWidget *Parent) : QWidget(Parent)
     setAccessibleName(QStringLiteral("LedgerlyX"));
     resize(1024, 1024);
     m_Loader = std::make_unique<TURL_Loader>();
-    m_Timer.setInterval(200);
-    QObject::connect(&m_Timer, &QTimer::timeout, this, [this] { TimerFired(); });
-    m_Timer.start();
+    TimeBase = SessionClock().TickCount();
+    LastRecordTime = TimeBase;
+    m_Ticker = SessionClock().StartTicker(200, [this] { TimerFired(); });
+    // A quit while a post waits aborts the request (the loader does); no
+    // retry dialog may then open over a program that is ending.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, this, [this] { m_Quitting = true; });
     m_Panel = CreatePanel();
     WirePanel();
 }
 
 TPlayerActiveForm::~TPlayerActiveForm()
 {
-    m_Timer.stop();
+    m_Ticker.reset();
+    if (m_WatchedWindow)
+        m_WatchedWindow->removeEventFilter(this);
     if (m_Panel) {
         // What the student did on the item shown is not lost with the form.
         if (m_Panel->TestMode)
@@ -93,6 +99,8 @@ void TPlayerActiveForm::WirePanel()
     m_Panel->OnAfterDisplay = [this] { ProblemDisplayed(); };
     m_Panel->OnNextExerciseRequest = [this] { NextExercise(); };
     m_Panel->OnNavButton = [this](QObject *, TQVKExerciseInfo *Info) { ItemChosen(Info); };
+    m_Panel->OnGradeEssay = [this](double Grade) { return PostEssayGrade(Grade); };
+    m_Panel->OnGetQuestionHeader = [this](int Index, QString &Text) { GetQuestionHeader(Index, Text); };
 }
 
 // ---- start -------------------------------------------------------------------------------
@@ -128,11 +136,7 @@ void TPlayerActiveForm::Start()
                 read = true;
             } catch (const std::exception &) {
                 ++failures;
-                QMessageBox box(QMessageBox::Warning, QStringLiteral("Ledgerly"), RetryText,
-                                QMessageBox::Retry | QMessageBox::Cancel, this);
-                box.setDefaultButton(QMessageBox::Retry);
-                box.setEscapeButton(QMessageBox::Cancel);
-                if (RunModalDialog(&box, RetryKind, RetryText) != QMessageBox::Retry)
+                if (!AskConnectionRetry())
                     break;
             }
         }
@@ -169,6 +173,15 @@ void TPlayerActiveForm::Start()
     ActivatePanel();
 }
 
+bool TPlayerActiveForm::AskConnectionRetry()
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Ledgerly"), RetryText,
+                    QMessageBox::Retry | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Retry);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return RunModalDialog(&box, RetryKind, RetryText) == QMessageBox::Retry;
+}
+
 void TPlayerActiveForm::LoadProblem(const QString &URL)
 {
     Source = URL;
@@ -185,27 +198,32 @@ void TPlayerActiveForm::Reload()
 
 // ---- downloads ---------------------------------------------------------------------------
 
-QString TPlayerActiveForm::DownloadToTempFile(const QString &URL)
+QString TPlayerActiveForm::DownloadToTempFile(const QString &URL, bool *Downloaded)
 {
+    if (Downloaded)
+        *Downloaded = false;
     // Made exclusively under a fresh name, so no other program's file is
     // ever written through a name we guessed.
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/qvkXXXXXX.tmp"));
     file.setAutoRemove(false);
     if (!file.open())
         return QString();
-    DownloadFile(URL, &file);
+    const bool ok = DownloadFile(URL, &file);
+    if (Downloaded)
+        *Downloaded = ok;
     file.close();
     return file.fileName();
 }
 
-void TPlayerActiveForm::DownloadFile(const QString &URL, QIODevice *Stream)
+bool TPlayerActiveForm::DownloadFile(const QString &URL, QIODevice *Stream)
 {
+    TBusy busy(*this);
     m_Loader->Control = this;
     m_Loader->SetURL(URL);
     m_Loader->Synchronous = true;
     m_Loader->OnHTTPRequestData = [](QString &Method, QString &, QByteArray &) { Method = QStringLiteral("GET"); };
     m_Loader->Cookies = Cookies;
-    m_Loader->LoadAndWait(Stream, DownloadTimeout, !m_Panel->Printing);
+    return m_Loader->LoadAndWait(Stream, DownloadTimeout, !m_Panel->Printing) == 0;
 }
 
 void TPlayerActiveForm::LoadGuidedSolution(const QString &URL)
@@ -274,6 +292,43 @@ void TPlayerActiveForm::keyPressEvent(QKeyEvent *Event)
     QWidget::keyPressEvent(Event);
 }
 
+TPlayerActiveForm::TBusy::TBusy(TPlayerActiveForm &Form) : m_Form(Form)
+{
+    if (m_Form.m_ServerBusy++ == 0) {
+        // The host's window may not close under a running request: its
+        // close is held and repeated once the request and its dialogs end.
+        m_Form.m_WatchedWindow = m_Form.window();
+        m_Form.m_WatchedWindow->installEventFilter(&m_Form);
+    }
+}
+
+TPlayerActiveForm::TBusy::~TBusy()
+{
+    if (--m_Form.m_ServerBusy == 0)
+        m_Form.ServerIdle();
+}
+
+void TPlayerActiveForm::ServerIdle()
+{
+    if (m_WatchedWindow)
+        m_WatchedWindow->removeEventFilter(this);
+    m_WatchedWindow.clear();
+    if (QWidget *held = m_HeldClose.data()) {
+        m_HeldClose.clear();
+        QMetaObject::invokeMethod(held, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+bool TPlayerActiveForm::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::Close && m_ServerBusy > 0 && Watched == m_WatchedWindow.data()) {
+        Event->ignore();
+        m_HeldClose = m_WatchedWindow;
+        return true;
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
 bool TPlayerActiveForm::event(QEvent *Event)
 {
     if (Event->type() == WM_QVK_HANDEDIN) {
@@ -297,8 +352,10 @@ void TPlayerActiveForm::ProblemDisplayed()
 {
     if (TQVKProblem *problem = m_Panel->Problem())
         problem->OnRecord = [this](TQVKProblem *P, int Code) { return RecordResult(P, Code); };
-    if (TestList && !m_StartTimeReset)
+    if (TestList && !m_StartTimeReset) {
+        ResetStartTime();
         m_StartTimeReset = true;
+    }
     // Saved answers the panel could not read are still there: nothing will
     // read them again.
     DeleteFile(m_ReviewFile);
@@ -312,17 +369,4 @@ void TPlayerActiveForm::NextExercise()
         return;
     if (m_Panel->ItemIndex < m_Panel->GetItemCount() - 1)
         SelectItem(m_Panel->ItemIndex + 1);
-}
-
-bool TPlayerActiveForm::RecordResult(TQVKProblem *Problem, int Code)
-{
-    (void)Problem;
-    (void)Code;
-    return true;
-}
-
-void TPlayerActiveForm::TimerFired()
-{
-    IdleStep();
-    TickCounter = (TickCounter + 1) % 5;
 }

@@ -19,15 +19,28 @@
 // Again; a problem file that fails to download is an empty or partial file
 // that the panel's load rejects with the same page.
 //
+// Posting: every record of the student's work is posted to SubmitURL (up
+// to three tries, with Retry and Try Later between them and a final message
+// when all failed); one record or server request of the form runs at a
+// time, each posting the query it built itself.
+//
+// Time keeping: a test counts the seconds spent by the session clock's
+// ticks, warns once before its limit and hands itself in when the time is
+// up; while a record or request runs the time is still shown, and the boxes
+// wait for the first counting tick after it has ended.
+//
 // Everything runs on the user-interface thread; downloads run nested event
 // loops (the timer keeps firing during them).
 
 #include "shell/QVKProblemPanel.h"
 
+#include "shell/SessionClock.h"
+
 #include <QEvent>
 #include <QIODevice>
+#include <QImage>
+#include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -78,8 +91,17 @@ public:
     int PendingItem = 0;
     int TickCounter = 0;
     // Seconds before the end of a test's time at which the student is
-    // warned; -1 for none.
+    // warned; -1 for none. Set through SetWarningLimit, which re-arms the
+    // warning.
     int WarningLimit = -1;
+    // Time keeping: the tick count at which counting started, the seconds
+    // spent before it, and whether each box has been shown.
+    quint32 TimeBase = 0;
+    int TimeSpentBase = 0;
+    bool WarningShown = false;
+    bool TimeUpShown = false;
+    // The tick count of the last record: the next one's "time".
+    quint32 LastRecordTime = 0;
     // Temporary file of the last single problem downloaded, and of the last
     // guided solution or sample problem.
     QString ProblemFile;
@@ -97,12 +119,13 @@ public:
     void Reload();
     // Downloads URL into a new temporary file "qvk*.tmp" and returns its
     // path, also when the download failed (the file is then empty or
-    // partial); empty only when no file could be made.
-    QString DownloadToTempFile(const QString &URL);
+    // partial); empty only when no file could be made. Downloaded, when
+    // given, tells whether the whole reply arrived.
+    QString DownloadToTempFile(const QString &URL, bool *Downloaded = nullptr);
     // Downloads URL into Stream with the host's cookies, waiting at most
-    // DownloadTimeout seconds. The outcome is not examined: the reader of
-    // the bytes decides whether they will do.
-    void DownloadFile(const QString &URL, QIODevice *Stream);
+    // DownloadTimeout seconds; true when the whole reply arrived. Most
+    // callers leave the verdict to the reader of the bytes.
+    bool DownloadFile(const QString &URL, QIODevice *Stream);
     void LoadGuidedSolution(const QString &URL);
     void LoadSampleProblem(const QString &URL, const QString &Title);
     // Raises and activates the panel's window and gives it the focus, from
@@ -116,6 +139,8 @@ public:
     // Raises Exception when the list does not download or read.
     void ReadNavigationList();
     void GetItemFile(int Index, QString &FileName);
+    // Raises Exception when the saved answers do not download, so that the
+    // item is not shown as if the student had done nothing on it.
     void GetReviewDataFile(int Index, QString &FileName);
     void SelectItem(int Index);
     void ItemChosen(TQVKExerciseInfo *Item);
@@ -139,20 +164,86 @@ public:
     // ---- the panel's events ------------------------------------------------------------
     virtual void ProblemDisplayed();
     virtual void NextExercise();
-    // Answers are recorded with the posting of results; bound to every
-    // problem so that nothing changes for the problem when that comes.
-    // True: the result is taken.
+    // ---- posting (PlayerActiveFormPosting.cpp) ------------------------------------
+    // The record codes the problem and the panel pass.
+    enum TRecordCode {
+        rcAllCorrect = 1,
+        rcNotAllCorrect = 0,
+        rcAllEmpty = -1,
+        rcInProgress = 2,
+        rcSubmitTest = 1000,
+        rcTimeUp = 1001
+    };
+    // Bound to every problem's OnRecord. Posts the record to SubmitURL and
+    // updates the item's score; false when the post finally failed (the
+    // student stays where they are) or the server reports the test handed
+    // in. True in review mode, where nothing is posted.
     bool RecordResult(TQVKProblem *Problem, int Code);
-    // Each timer tick (200 ms) while the form lives.
+    // The request of one post of Query: the verb, the extra headers and the
+    // body's bytes.
+    void SetPostRequest(const QString &Query, QString &Method, QString &ExtraHeaders, QByteArray &RequestBody) const;
+    // Text as Windows-1252 bytes (a character outside it as "?"), each byte
+    // XOR Key.
+    static QByteArray ScrambleBody(const QString &Text, quint8 Key);
+    static constexpr quint8 ScrambleKey = 0x5B;
+    // The retry dialog; true for Retry.
+    bool AskServerRetry();
+    // The connection warning of downloads and grades (Retry, Cancel); true
+    // for Retry.
+    bool AskConnectionRetry();
+    // The final dialog of a post that failed.
+    void ShowServerFailure();
+    // The panel's essay grade; true once the server took it.
+    bool PostEssayGrade(double Grade);
+    // GETs URL and returns the reply's text; empty when the request failed.
+    QString DownloadText(const QString &URL);
+    // The print engine's header of item Index: rich-text XML, else empty.
+    void GetQuestionHeader(int Index, QString &Text);
+    // Posts Graphic to EmailGraphURL; the host hears the name the server
+    // gave it, or the student is told the post failed.
+    void EmailGraph(const QImage &Graphic);
+    void PostGraphImage(const QImage &Graphic, QString &Name);
+    // A record or server request of the form runs.
+    bool ServerBusy() const { return m_ServerBusy > 0; }
+
+    // The host's events (each fired only when set): after each record the
+    // server did not refuse as handed in, with the elapsed seconds and the
+    // score; and after a graph image was posted.
+    std::function<void(const QString &Time, const QString &Result)> OnResultsPosted;
+    std::function<void(const QString &Name)> OnEmailGraph;
+    virtual void ResultsPosted(const QString &Time, const QString &Result);
+    virtual void GraphEmailed(const QString &Name);
+
+    // ---- time keeping (PlayerActiveFormTime.cpp) ---------------------------------
+    // Each tick of the session clock's 200 ms ticker while the form lives.
     void TimerFired();
+    // One time-keeping step: counts, shows, warns, hands in.
+    void UpdateTime();
+    // WarningLimit as "1 minute 30 seconds".
+    QString RemainingTimeText() const;
+    // Counting starts again now.
+    void ResetStartTime();
+    // The seconds spent before this visit (from the navigation list).
+    void SetTimeSpent(int Seconds);
+    void SetWarningLimit(int Seconds);
+    // The host's read-only view of the panel's time.
+    int TimeSpent() const;
+    int TimeLimit() const;
+    bool ShowTime() const;
     // The idle work of the program's own code, called from the timer; the
     // event loop itself tracks the mouse and the hints.
     void IdleStep() {}
 
     // The texts of the navigation list's failure boxes and their kinds.
     static const QString RetryKind, RetryText, LoadFailedKind, LoadFailedText;
+    // The posting's and time keeping's boxes.
+    static const QString SubmitResultKind, GradeSubmittedKind, GradeSubmittedText, GraphErrorKind, GraphErrorText,
+        TimeUpKind, TimeUpText, TimeWarningKind, TimeWarningFormat;
 
 protected:
+    // Every record and server request of the form has ended (the window's
+    // held close has been repeated).
+    virtual void ServerIdle();
     // The panel the form wraps; the form calls it once while it is made.
     virtual std::unique_ptr<TQVKProblemPanel> CreatePanel();
     virtual void WirePanel();
@@ -164,14 +255,42 @@ private:
     QString WithServerParams(const QString &Url) const;
     void DeleteFile(QString &FileName);
     void HandedIn();
+    // One post of Body (Url already carries "rand"); Reply gets the text
+    // of a reply that arrived whole; false for a failed request.
+    bool PostOnce(const QString &Url, const QString &Query, QByteArray &Reply);
+    // GET of Url into Reply; false when the request failed.
+    bool GetOnce(const QString &Url, QByteArray &Reply);
+    void UpdateItemScores(int Code, double Score);
+    // Marks a record or request running for its scope; the window's close
+    // waits for the last one to end.
+    class TBusy;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
     std::unique_ptr<TQVKProblemPanel> m_Panel;
     std::unique_ptr<TURL_Loader> m_Loader;
-    QTimer m_Timer;
+    std::unique_ptr<TSessionClock::TTicker> m_Ticker;
+    int m_ServerBusy = 0;
+    bool m_Quitting = false;
+    // The window whose close was held while a request ran.
+    QPointer<QWidget> m_HeldClose;
+    QPointer<QWidget> m_WatchedWindow;
     int m_SectionId = -1;
     bool m_StartTimeReset = false;
     // The exercise list's current item file (kept for its guided solution
     // and sample problem) and the last saved answers handed to the panel.
     QString m_ExerciseItemFile;
     QString m_ReviewFile;
+};
+
+// Counts one record or request of the form as running for its scope.
+class TPlayerActiveForm::TBusy
+{
+public:
+    explicit TBusy(TPlayerActiveForm &Form);
+    ~TBusy();
+    TBusy(const TBusy &) = delete;
+    TBusy &operator=(const TBusy &) = delete;
+
+private:
+    TPlayerActiveForm &m_Form;
 };

@@ -108,9 +108,9 @@ void TPlayerActiveForm::ReadNavigationList()
         }
     } else if (is("testresults")) {
         TestList = true;
-        m_Panel->TimeSpent = std::max(0, AttrToInt(Attr(root, "timespent"), 0));
+        SetTimeSpent(std::max(0, AttrToInt(Attr(root, "timespent"), 0)));
         m_Panel->TimeLimit = AttrToInt(Attr(root, "timelimit"), -1);
-        WarningLimit = AttrToInt(Attr(root, "warninglimit"), -1);
+        SetWarningLimit(AttrToInt(Attr(root, "warninglimit"), -1));
         m_Panel->ShowTime = AttrToBool(Attr(root, "showtime"), false);
         m_Panel->ProfView = AttrToBool(Attr(root, "profview"), false);
         UsePlainText = AttrToBool(Attr(root, "useplaintext"), false);
@@ -212,7 +212,17 @@ void TPlayerActiveForm::GetReviewDataFile(int Index, QString &FileName)
     // The panel deletes the file once it has read it; one that did not read
     // is deleted once the problem is shown.
     DeleteFile(m_ReviewFile);
-    FileName = DownloadToTempFile(url);
+    bool downloaded = false;
+    FileName = DownloadToTempFile(url, &downloaded);
+    if (!downloaded) {
+        // Shown without them, the item would look untouched and the next
+        // post would overwrite the student's work on the server: the load
+        // fails instead, and Try Again fetches item and answers anew.
+        if (!FileName.isEmpty())
+            QFile::remove(FileName);
+        FileName.clear();
+        throw Exception(QStringLiteral("The saved answers could not be downloaded."));
+    }
     m_ReviewFile = FileName;
 }
 

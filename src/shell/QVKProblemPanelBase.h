@@ -174,6 +174,8 @@ public:
     std::function<void()> OnReload;
     // Asks the host for the saved answers of item ItemIndex; FileName comes
     // back empty when there are none. The panel deletes the file once read.
+    // An Exception raised here (the answers exist but could not be fetched)
+    // fails the load: the load-error page shows and no problem is kept.
     std::function<void(int ItemIndex, QString &FileName)> OnGetReviewData;
     std::function<void()> OnGraphHelp;
     std::function<void(const QString &LinkName, const QString &LinkText)> OnLinkClicked;

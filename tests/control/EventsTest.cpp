@@ -5,10 +5,14 @@
 #include "ControlFixture.h"
 #include "control/LedgerlyImpl.h"
 #include "support/CourseServer.h"
+#include "support/ManualSessionClock.h"
+#include "support/ScriptedPresenter.h"
+#include "shell/ServerRetryDialogs.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTemporaryDir>
 
 namespace {
@@ -78,28 +82,43 @@ TEST_F(EventsTest, NothingIsFiredBeforeTheStartToALateSink)
     EXPECT_TRUE(Sink->Named(QStringLiteral("OnProblemLoaded")).isEmpty());
 }
 
-TEST_F(EventsTest, ResultsPostedCarriesSecondsAndTheScoreAsText)
+TEST_F(EventsTest, ResultsPostedCarriesTheSecondsAndTheScoreAsText)
 {
+    TManualSessionClock clock;
     Create();
     Connect();
-    struct TCase
-    {
-        int Seconds;
-        double Score;
-        const char *Expected;
-    };
-    const TCase cases[] = {
-        {75, 0.5, "OnResultsPosted|75|0.5"},
-        {0, 1.0, "OnResultsPosted|0|1"},
-        {3600, 2.0 / 3.0, "OnResultsPosted|3600|0.6666666666666666"},
-        {12, 0.1, "OnResultsPosted|12|0.1"},
-        {5, 1e-7, "OnResultsPosted|5|1e-07"},
-    };
-    for (const TCase &c : cases) {
-        Sink->Events.clear();
-        Impl()->ResultsPosted(c.Seconds, c.Score);
-        EXPECT_EQ(Sink->Events, QStringList{QString::fromLatin1(c.Expected)});
-    }
+    auto page = TestPage();
+    page.append({QStringLiteral("SubmitURL"), Server->Url(QStringLiteral("/submit"))});
+    ASSERT_EQ(Load(page), S_OK);
+    ASSERT_TRUE(Impl()->Panel()->Problem());
+    Sink->Events.clear();
+    // 75 seconds after the start the student's unanswered item is recorded.
+    clock.Advance(75000);
+    ASSERT_TRUE(Impl()->RecordResult(Impl()->Panel()->Problem(), TPlayerActiveForm::rcNotAllCorrect));
+    EXPECT_EQ(Sink->Events.filter(QStringLiteral("OnResultsPosted")), QStringList{QStringLiteral("OnResultsPosted|75|0")});
+}
+
+TEST_F(EventsTest, ReleasedDuringAPostTheControlGoesOnceThePostIsOver)
+{
+    Create();
+    auto page = TestPage();
+    page.append({QStringLiteral("SubmitURL"), Server->Url(QStringLiteral("/submit"))});
+    ASSERT_EQ(Load(page), S_OK);
+    TLedgerlyX *impl = Impl();
+    QPointer<QWidget> control(impl);
+    Server->Fail("/submit", TCourseServer::TFault::ServerError);
+    // The host lets the control go while the post's retry dialog is up.
+    TScriptedPresenter presenter;
+    presenter.Expect(TdlgServerRetry::Kind, [&](QObject *) {
+        Control.Reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(control) << "the post runs inside the control";
+        return int(TdlgServerRetry::RetryResult);
+    });
+    EXPECT_TRUE(impl->RecordResult(impl->Panel()->Problem(), TPlayerActiveForm::rcNotAllCorrect));
+    EXPECT_TRUE(control);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(control);
 }
 
 TEST_F(EventsTest, HandedInTestFiresSubmitTest)

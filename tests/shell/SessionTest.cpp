@@ -594,6 +594,35 @@ TEST_F(SessionTest, AnItemThatFailsIsShownAgainByTryAgain)
     }
 }
 
+TEST_F(SessionTest, SavedAnswersThatDoNotDownloadFailTheLoadUntilTryAgainFetchesThem)
+{
+    for (const char *list : {"test.xml", "homework.xml"}) {
+        for (TFault fault : {TFault::ServerError, TFault::Truncated, TFault::NotFound}) {
+            SCOPED_TRACE(std::string(list) + " fault " + std::to_string(int(fault)));
+            Form = std::make_unique<TPlayerActiveForm>();
+            const std::size_t itemsBefore = Server->Requests("/item").size();
+            const std::size_t answersBefore = Server->Requests("/results").size();
+            UseList(QLatin1String(list));
+            Server->Fail("/results", fault);
+            TScriptedPresenter presenter; // no message: the page says it
+            Form->Start();
+            EXPECT_TRUE(Form->Panel()->LoadErrorShown());
+            EXPECT_EQ(Form->Panel()->Problem(), nullptr);
+            EXPECT_EQ(Form->Panel()->ItemProblem(0), nullptr);
+            Form->Reload();
+            EXPECT_FALSE(Form->Panel()->LoadErrorShown());
+            ASSERT_NE(Form->Panel()->Problem(), nullptr);
+            EXPECT_EQ(Form->Panel()->ItemProblem(0), Form->Panel()->Problem());
+            // Try Again fetched the item and its answers again.
+            EXPECT_EQ(Server->Requests("/item").size() - itemsBefore, 2u);
+            EXPECT_EQ(Server->Requests("/results").size() - answersBefore, 2u);
+            EXPECT_TRUE(presenter.Shown.empty());
+            Form.reset();
+            EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(' ').toStdString();
+        }
+    }
+}
+
 TEST_F(SessionTest, SavedAnswersThatDoNotReadAreReportedAndDeleted)
 {
     Write(QStringLiteral("broken.xml"), "<kvxreviewdata step=");

@@ -12,6 +12,12 @@
 //   player itself ignores that attribute;
 // - ".../results?list=L&item=N" the item's saved answers: its "answers"
 //   attribute's file, or an empty "<none/>" document (no saved answers).
+// - ".../submit", ".../grade", ".../graph", ".../header": the posts of
+//   records, grades and graph images and the print headers; each answers
+//   the next reply a test gave (Reply), else "OK". A post's body is
+//   recorded as text: a scrambled one ("application/x-binary") is
+//   unscrambled first (each byte XOR 0x5B), and the pairs of a form body
+//   join the request's parameters, decoded.
 // Nothing outside Root is served. Every request is recorded with its
 // decoded parameters and its Cookie header, and a test can make requests
 // fail in the ways a real server fails.
@@ -25,6 +31,8 @@
 #include <QXmlStreamReader>
 
 #include <atomic>
+#include <cctype>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,17 +42,24 @@
 class TCourseServer
 {
 public:
-    // How a request fails: NotFound (404), ServerError (500), Stall (no
+    // How a request fails: NotFound (404), ServerError (500),
+    // ServerErrorWithBody (500 carrying the reply it would have had),
+    // StallThenServe (held until Release, then answered as usual), Stall (no
     // reply until the client gave up and the server is released or
     // stopped), Truncated (a promised body cut off halfway), Empty (200
     // with no body).
-    enum class TFault { NotFound, ServerError, Stall, Truncated, Empty };
+    enum class TFault { NotFound, ServerError, ServerErrorWithBody, StallThenServe, Stall, Truncated, Empty };
 
     struct TRequest
     {
+        std::string Method;
         std::string Path;
-        std::map<std::string, std::string> Params; // decoded
+        std::map<std::string, std::string> Params; // decoded, query and form body
         std::string Cookie;
+        std::string ContentType;
+        // The post's body as sent, unscrambled when it was scrambled.
+        std::string Body;
+        bool Scrambled = false;
         std::string Param(const std::string &Name) const
         {
             auto It = Params.find(Name);
@@ -78,6 +93,55 @@ public:
         std::lock_guard<std::mutex> Lock(m_Mutex);
         m_Faults.clear();
     }
+    // The next Times answers of a path ending with PathSuffix are Body
+    // (Times -1: every one from now on). Faults still apply to them.
+    void Reply(const std::string &PathSuffix, const std::string &Body, int Times = 1)
+    {
+        std::lock_guard<std::mutex> Lock(m_Mutex);
+        m_Replies.push_back({PathSuffix, Body, Times});
+    }
+    // Called on the server's thread with every request once recorded.
+    std::function<void(const TRequest &)> OnRequest;
+    // Lets a stalled request go on (its reply then reaches a client that
+    // still waits).
+    void Release()
+    {
+        if (m_Http)
+            m_Http->Release();
+    }
+
+    // The pairs of a form body or query, percent-decoded to bytes.
+    static std::map<std::string, std::string> DecodeForm(const std::string &Text)
+    {
+        std::map<std::string, std::string> Pairs;
+        std::size_t From = 0;
+        while (From <= Text.size()) {
+            std::size_t To = Text.find('&', From);
+            if (To == std::string::npos)
+                To = Text.size();
+            const std::string Pair = Text.substr(From, To - From);
+            if (!Pair.empty()) {
+                const std::size_t Eq = Pair.find('=');
+                Pairs[Decode(Pair.substr(0, Eq))] = Eq == std::string::npos ? std::string() : Decode(Pair.substr(Eq + 1));
+            }
+            From = To + 1;
+        }
+        return Pairs;
+    }
+    static std::string Decode(const std::string &Text)
+    {
+        std::string Out;
+        for (std::size_t i = 0; i < Text.size(); ++i) {
+            if (Text[i] == '%' && i + 2 < Text.size() + 0 && std::isxdigit((unsigned char)Text[i + 1]) &&
+                std::isxdigit((unsigned char)Text[i + 2])) {
+                Out += char(std::stoi(Text.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                Out += Text[i] == '+' ? ' ' : Text[i];
+            }
+        }
+        return Out;
+    }
 
     std::vector<TRequest> Requests() const
     {
@@ -104,6 +168,33 @@ public:
     int Port = 0;
 
 private:
+    struct TReplyRule
+    {
+        std::string Suffix;
+        std::string Body;
+        int Times;
+    };
+    bool TakeReply(const std::string &Path, std::string &Body)
+    {
+        std::lock_guard<std::mutex> Lock(m_Mutex);
+        for (auto It = m_Replies.begin(); It != m_Replies.end(); ++It) {
+            if (!EndsWith(Path, It->Suffix))
+                continue;
+            Body = It->Body;
+            if (It->Times > 0 && --It->Times == 0)
+                m_Replies.erase(It);
+            return true;
+        }
+        return false;
+    }
+    static bool Answered(const std::string &Path)
+    {
+        for (const char *Suffix : {"/submit", "/grade", "/graph", "/header"})
+            if (EndsWith(Path, Suffix))
+                return true;
+        return false;
+    }
+
     struct TFaultRule
     {
         std::string Suffix;
@@ -184,14 +275,28 @@ private:
     void Serve(const httplib::Request &Request, httplib::Response &Response)
     {
         TRequest R;
+        R.Method = Request.method;
         R.Path = Request.path;
         for (const auto &P : Request.params)
             R.Params[P.first] = P.second;
         R.Cookie = Request.get_header_value("Cookie");
+        R.ContentType = Request.get_header_value("Content-Type");
+        if (Request.method == "POST") {
+            R.Body = Request.body;
+            R.Scrambled = R.ContentType == "application/x-binary" && !EndsWith(R.Path, "/graph");
+            if (R.Scrambled)
+                for (char &C : R.Body)
+                    C = char(C ^ 0x5B);
+            if (R.Scrambled || R.ContentType == "application/x-www-form-urlencoded")
+                for (const auto &P : DecodeForm(R.Body))
+                    R.Params[P.first] = P.second;
+        }
         {
             std::lock_guard<std::mutex> Lock(m_Mutex);
             m_Requests.push_back(R);
         }
+        if (OnRequest)
+            OnRequest(R);
 
         const QString Path = QString::fromStdString(Request.path);
         QString File;
@@ -209,13 +314,25 @@ private:
         }
 
         std::string Body;
-        if (!File.isEmpty())
+        const bool Scripted = TakeReply(R.Path, Body);
+        const bool Answer = Scripted || Answered(R.Path);
+        if (Answer) {
+            if (!Scripted)
+                Body = "OK";
+        } else if (!File.isEmpty()) {
             Body = ReadAll(File).toStdString();
-        else if (Answers)
+        } else if (Answers) {
             Body = "<none/>";
+        }
 
         TFault Fault;
-        if (TakeFault(R.Path, Fault)) {
+        bool Faulty = TakeFault(R.Path, Fault);
+        if (Faulty && Fault == TFault::StallThenServe) {
+            ++m_Stalled;
+            m_Http->Stall();
+            Faulty = false;
+        }
+        if (Faulty) {
             switch (Fault) {
             case TFault::NotFound:
                 Response.status = 404;
@@ -225,6 +342,11 @@ private:
                 Response.status = 500;
                 Response.set_content("Internal server error", "text/plain");
                 return;
+            case TFault::ServerErrorWithBody:
+                Response.status = 500;
+                Response.set_content(Body, "text/plain");
+                return;
+            case TFault::StallThenServe:
             case TFault::Stall:
                 ++m_Stalled;
                 m_Http->Stall();
@@ -238,6 +360,10 @@ private:
                 return;
             }
         }
+        if (Answer) {
+            Response.set_content(Body, "text/plain");
+            return;
+        }
         if (File.isEmpty() && !Answers) {
             Response.status = 404;
             Response.set_content("Not found", "text/plain");
@@ -249,6 +375,7 @@ private:
     QString m_Root;
     mutable std::mutex m_Mutex;
     std::vector<TFaultRule> m_Faults;
+    std::vector<TReplyRule> m_Replies;
     std::vector<TRequest> m_Requests;
     std::atomic<std::size_t> m_Stalled{0};
     std::unique_ptr<THttpTestServer> m_Http;

@@ -1,0 +1,463 @@
+// Posting the student's work, essay grades and graph images to the course
+// server, with the retry dialogs; fetching texts from it.
+#include "shell/PlayerActiveForm.h"
+
+#include "platform/net/URL_Loader.h"
+#include "platform/text/CodePage1252.h"
+#include "shell/GifWriter.h"
+#include "shell/ServerRetryDialogs.h"
+#include "shell/ShellDialogs.h"
+#include "utils/FloatText.h"
+#include "utils/HostHooks.h"
+#include "utils/KVStrUtils.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDate>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <cmath>
+#include <exception>
+
+const QString TPlayerActiveForm::SubmitResultKind = QStringLiteral("Submit result");
+const QString TPlayerActiveForm::GradeSubmittedKind = QStringLiteral("Grade submitted");
+const QString TPlayerActiveForm::GradeSubmittedText = QStringLiteral("Your grade has been submitted successfully.");
+const QString TPlayerActiveForm::GraphErrorKind = QStringLiteral("Graph post failed");
+const QString TPlayerActiveForm::GraphErrorText = QStringLiteral("Error posting graph image to server");
+
+namespace {
+
+constexpr int MaxTries = 3;
+
+// The whole record's failure path is a reply that did not say "OK".
+bool Accepted(const QByteArray &Reply) { return Reply.startsWith("OK"); }
+
+// A reply's lines, without their line ends.
+QStringList ReplyLines(const QByteArray &Reply)
+{
+    QStringList lines = QString::fromLatin1(Reply).split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    return lines;
+}
+
+} // namespace
+
+// ---- the request -------------------------------------------------------------------------
+
+QByteArray TPlayerActiveForm::ScrambleBody(const QString &Text, quint8 Key)
+{
+    // The body is bytes: the query's characters as Windows-1252, as
+    // UrlEncode writes the values (only ServerParams can hold characters
+    // outside it, which go as "?"); the scrambled body XORs each of those
+    // bytes with the key. The course server unscrambles by the same rule.
+    QByteArray bytes;
+    bytes.reserve(Text.size());
+    for (QChar c : Text) {
+        const int b = CharToCp1252(c);
+        bytes.append(char((b < 0 ? '?' : b) ^ Key));
+    }
+    return bytes;
+}
+
+void TPlayerActiveForm::SetPostRequest(const QString &Query, QString &Method, QString &ExtraHeaders,
+                                       QByteArray &RequestBody) const
+{
+    Method = QStringLiteral("POST");
+    if (!TestList || UsePlainText) {
+        ExtraHeaders = QStringLiteral("Content-Type: application/x-www-form-urlencoded\r\n");
+        RequestBody = ScrambleBody(Query + QStringLiteral("&plaintext=1"), 0);
+    } else {
+        ExtraHeaders = QStringLiteral("Content-Type: application/x-binary\r\n");
+        RequestBody = ScrambleBody(Query, ScrambleKey);
+    }
+}
+
+bool TPlayerActiveForm::PostOnce(const QString &Url, const QString &Query, QByteArray &Reply)
+{
+    Reply.clear();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    m_Loader->Control = this;
+    m_Loader->SetURL(Url);
+    m_Loader->Synchronous = true;
+    m_Loader->Cookies = Cookies;
+    m_Loader->MaxReplyBytes = MaxTextReplyBytes;
+    // The query travels with the request: a record started meanwhile can
+    // never swap another body in.
+    m_Loader->OnHTTPRequestData = [this, Query](QString &Method, QString &ExtraHeaders, QByteArray &Body) {
+        SetPostRequest(Query, Method, ExtraHeaders, Body);
+    };
+    const quint32 code = m_Loader->LoadAndWait(&buffer, DownloadTimeout, true);
+    m_Loader->MaxReplyBytes = MaxFileReplyBytes;
+    // A failed request is never read as a reply, whatever its body began
+    // with.
+    if (code != 0)
+        return false;
+    Reply = buffer.data();
+    return true;
+}
+
+bool TPlayerActiveForm::GetOnce(const QString &Url, QByteArray &Reply)
+{
+    Reply.clear();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    m_Loader->Control = this;
+    m_Loader->SetURL(Url);
+    m_Loader->Synchronous = true;
+    m_Loader->Cookies = Cookies;
+    m_Loader->MaxReplyBytes = MaxTextReplyBytes;
+    m_Loader->OnHTTPRequestData = [](QString &Method, QString &, QByteArray &) { Method = QStringLiteral("GET"); };
+    const quint32 code = m_Loader->LoadAndWait(&buffer, DownloadTimeout, true);
+    m_Loader->MaxReplyBytes = MaxFileReplyBytes;
+    if (code != 0)
+        return false;
+    Reply = buffer.data();
+    return true;
+}
+
+// ---- the dialogs -------------------------------------------------------------------------
+
+bool TPlayerActiveForm::AskServerRetry() { return TdlgServerRetry::Ask(this); }
+
+void TPlayerActiveForm::ShowServerFailure() { TdlgServerRetryFinal::Show(this); }
+
+// ---- records -----------------------------------------------------------------------------
+
+bool TPlayerActiveForm::RecordResult(TQVKProblem *Problem, int Code)
+{
+    if (!m_Panel || m_Panel->ReviewMode)
+        return true;
+    // One record at a time: one asked for while another posts (from a
+    // nested loop) is refused, and the student's answer stays in the page.
+    if (m_ServerBusy > 0)
+        return false;
+    TBusy busy(*this);
+
+    TQVKProblem *problem = m_Panel->Problem() ? m_Panel->Problem() : Problem;
+    TQVKProblem *source = Problem ? Problem : problem;
+    bool result = true;
+    bool handedIn = false;
+    const quint32 now = SessionClock().TickCount();
+    const QString elapsed = QString::number(quint32(now - LastRecordTime) / 1000);
+    LastRecordTime = now;
+    QString rand = QString::number(now);
+    double score = Code;
+    QString query = ServerParams;
+    const int itemNumber = m_Panel->ItemIndex + 1;
+    const bool socratic = problem && problem->ProblemType == qvkSocraticEx;
+    const auto savedAnswers = [source] {
+        QString text;
+        if (source)
+            source->SaveReviewDataToString(text);
+        return UrlEncode(text);
+    };
+
+    if (m_Panel->HomeworkMode) {
+        if (problem && (Code == rcNotAllCorrect || Code == rcAllCorrect)) {
+            if (socratic)
+                score = problem->GetSocraticPointsLeft() / 100.0;
+            else if (problem->TotalAnswerPoints > 0 && m_Panel->PartialCredit)
+                score = problem->GetEarnedPoints() / problem->TotalAnswerPoints;
+        }
+        rand = QString::number(itemNumber) + QLatin1Char('_') + rand;
+        query = SetParamListValue(query, QStringLiteral("time"), elapsed);
+        query = SetParamListValue(query, QStringLiteral("result"), FloatToStr(score));
+        query = SetParamListValue(query, QStringLiteral("item"), QString::number(itemNumber));
+        query = SetParamListValue(query, QStringLiteral("data"), savedAnswers());
+        query = SetParamListValue(query, QStringLiteral("sourceId"), UrlEncode(problem ? problem->SourceId : QString()));
+        QString state;
+        if (problem && problem->State == qvkComplete) {
+            state = QStringLiteral("2");
+        } else if (problem && (problem->Attempted || problem->AnyAnswered())) {
+            state = QStringLiteral("1");
+        } else {
+            // Nothing done on the problem: the server hears the result as
+            // given, the host and the item's score that there is none.
+            state = QStringLiteral("0");
+            Code = rcAllEmpty;
+            score = -1;
+        }
+        if (socratic && problem->UsingInitialValues != qvkRandomValues)
+            query = SetParamListValue(query, QStringLiteral("initialvalues"), QStringLiteral("1"));
+        query = SetParamListValue(query, QStringLiteral("state"), state);
+    } else if (TestList) {
+        if (Code >= 0 && problem && problem->TotalAnswerPoints > 0)
+            score = problem->GetEarnedPoints() / problem->TotalAnswerPoints;
+        if (!query.isEmpty())
+            query += QLatin1Char('&');
+        if (Code < rcSubmitTest) {
+            rand = QString::number(itemNumber) + QLatin1Char('_') + rand;
+            query = SetParamListValue(query, QStringLiteral("duration"), elapsed);
+            query = SetParamListValue(query, QStringLiteral("item"), QString::number(itemNumber));
+            query = SetParamListValue(query, QStringLiteral("correct"), FloatToStr(score));
+            query = SetParamListValue(query, QStringLiteral("data"), savedAnswers());
+        } else if (Code == rcTimeUp) {
+            query = SetParamListValue(query, QStringLiteral("outoftime"), QStringLiteral("yes"));
+            rand = QStringLiteral("outoftime_") + rand;
+        }
+    } else {
+        if (HomeworkList) {
+            query = SetParamListValue(query, QStringLiteral("questionId"), QString::number(itemNumber));
+        } else {
+            const TQVKExerciseInfo *item = m_Panel->GetCurrentItem();
+            query = SetParamListValue(query, QStringLiteral("sId"), QString::number(item ? item->SectionId : -1));
+            query = SetParamListValue(query, QStringLiteral("exerciseId"), QString::number(item ? item->Id : -1));
+            if (socratic) {
+                const int left = problem->GetSocraticPointsLeft();
+                query = SetParamListValue(query, QStringLiteral("socratic"), QStringLiteral("1"));
+                query = SetParamListValue(query, QStringLiteral("ptsremaining"), QString::number(left));
+                Code = std::fabs(left - 100.0) <= 0.00001 ? rcAllCorrect : rcNotAllCorrect;
+            }
+        }
+        query = SetParamListValue(query, QStringLiteral("time"), elapsed);
+        query = SetParamListValue(query, QStringLiteral("result"), QString::number(Code));
+    }
+
+    UpdateItemScores(Code, score);
+
+    if (!SubmitURL.isEmpty()) {
+        const QString url = SetUrlParam(SubmitURL, QStringLiteral("rand"), rand);
+        QByteArray reply;
+        bool accepted = false;
+        for (int attempt = 1; attempt <= MaxTries; ++attempt) {
+            bool arrived = false;
+            try {
+                arrived = PostOnce(url, query, reply);
+                if (ShowSubmitResult) {
+                    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Ledgerly"), QString::fromLatin1(reply),
+                                    QMessageBox::Ok, this);
+                    RunModalDialog(&box, SubmitResultKind, box.text());
+                }
+            } catch (const std::exception &) {
+                arrived = false;
+            }
+            if (arrived && Accepted(reply)) {
+                accepted = true;
+                break;
+            }
+            if (arrived && reply.startsWith("ERROR:HANDEDIN")) {
+                m_Panel->ServerHandedIn = true;
+                m_Panel->AllowReview = false;
+                m_Panel->ShowPrint = false;
+                m_Panel->ShowPrintTest = false;
+                m_Panel->ShowPrintHomework = false;
+                handedIn = true;
+                result = false;
+                if (TestList)
+                    QCoreApplication::postEvent(this, new QEvent(WM_QVK_HANDEDIN));
+                break;
+            }
+            // The program is ending: no dialog opens over it.
+            if (m_Quitting)
+                break;
+            if (attempt < MaxTries && !AskServerRetry())
+                break;
+        }
+        if (!accepted && !handedIn) {
+            if (!m_Quitting)
+                ShowServerFailure();
+            result = false;
+        }
+        if (Code >= rcSubmitTest && accepted) {
+            static const QRegularExpression Decimal(QStringLiteral("^[+-]?\\d+$"));
+            const QStringList lines = ReplyLines(reply);
+            for (int i = 1; i < lines.size(); ++i) {
+                const QString &line = lines[i];
+                if (line.startsWith(QLatin1String("TIMESPENT:"))) {
+                    const QString rest = line.mid(10);
+                    bool ok = false;
+                    const int seconds = rest.toInt(&ok, 10);
+                    if (ok && Decimal.match(rest).hasMatch())
+                        m_Panel->TimeSpent = seconds;
+                } else if (line.startsWith(QLatin1String("TIME:"))) {
+                    m_Panel->HandedInText = line.mid(5);
+                }
+            }
+        }
+        // Only the hand-in stamps the time: an item's post before it must
+        // not leave its own time as the hand-in's.
+        if (Code >= rcSubmitTest && !handedIn && m_Panel->HandedInText.isEmpty())
+            m_Panel->HandedInText =
+                ShortDateText(QDate::currentDate()) + QLatin1Char(' ') + LongTimeText(QTime::currentTime());
+    }
+
+    if (!handedIn)
+        ResultsPosted(elapsed, FloatToStr(score));
+    return result;
+}
+
+void TPlayerActiveForm::UpdateItemScores(int Code, double Score)
+{
+    // The hand-in is not an item's result: it leaves every score alone.
+    if (Code >= rcSubmitTest)
+        return;
+    TQVKExerciseInfo *item = m_Panel->GetCurrentItem();
+    if (!item)
+        return;
+    if (TestList) {
+        if (Code < 0)
+            item->LastCorrect = Code;
+        else if (Code == rcAllCorrect)
+            item->LastCorrect = item->Points;
+        else if (m_Panel->PartialCredit)
+            item->LastCorrect = item->Points * Score;
+        else
+            item->LastCorrect = 0;
+    } else if (Code == rcInProgress) {
+        item->InProgress = 1;
+    } else if (Code == rcNotAllCorrect) {
+        item->LastCorrect = m_Panel->PartialCredit ? item->Points * Score : 0;
+        item->InProgress = 0;
+    } else if (Code == rcAllCorrect) {
+        item->LastCorrect = item->Points;
+        item->InProgress = 0;
+    }
+    if (!m_Panel->Printing)
+        m_Panel->UpdateScores();
+}
+
+void TPlayerActiveForm::ResultsPosted(const QString &Time, const QString &Result)
+{
+    if (OnResultsPosted)
+        OnResultsPosted(Time, Result);
+}
+
+void TPlayerActiveForm::GraphEmailed(const QString &Name)
+{
+    if (OnEmailGraph)
+        OnEmailGraph(Name);
+}
+
+// ---- essay grades ------------------------------------------------------------------------
+
+bool TPlayerActiveForm::PostEssayGrade(double Grade)
+{
+    if (!m_Panel || !(m_Panel->GradeEssay || m_Panel->ReviewMode) || GradeEssayURL.isEmpty())
+        return false;
+    if (m_ServerBusy > 0)
+        return false;
+    TBusy busy(*this);
+    QString address = WithServerParams(GradeEssayURL);
+    address = SetUrlParam(address, QStringLiteral("item"), QString::number(m_Panel->ItemIndex + 1));
+    address = SetUrlParam(address, QStringLiteral("grade"), FloatToStr(Grade));
+    for (int attempt = 1; attempt <= MaxTries; ++attempt) {
+        address = SetUrlParam(address, QStringLiteral("time"), QString::number(SessionClock().TickCount()));
+        QByteArray reply;
+        bool arrived = false;
+        try {
+            arrived = GetOnce(address, reply);
+        } catch (const std::exception &) {
+            arrived = false;
+        }
+        if (arrived && Accepted(reply)) {
+            QMessageBox box(QMessageBox::Information, QStringLiteral("Ledgerly"), GradeSubmittedText,
+                            QMessageBox::Ok, this);
+            RunModalDialog(&box, GradeSubmittedKind, GradeSubmittedText);
+            if (TQVKExerciseInfo *item = m_Panel->GetCurrentItem()) {
+                item->LastCorrect = Grade;
+                item->Graded = true;
+            }
+            m_Panel->UpdateScores();
+            return true;
+        }
+        // Every failed try, the last one too, asks: the grade is the
+        // instructor's to give again.
+        if (m_Quitting || !AskConnectionRetry())
+            break;
+    }
+    return false;
+}
+
+// ---- texts -------------------------------------------------------------------------------
+
+QString TPlayerActiveForm::DownloadText(const QString &URL)
+{
+    if (m_ServerBusy > 0)
+        return QString();
+    TBusy busy(*this);
+    QByteArray reply;
+    try {
+        if (!GetOnce(URL, reply))
+            return QString();
+    } catch (const std::exception &) {
+        return QString();
+    }
+    return QString::fromUtf8(reply);
+}
+
+void TPlayerActiveForm::GetQuestionHeader(int Index, QString &Text)
+{
+    Text.clear();
+    if (GetPrintQuestionHeaderURL.isEmpty())
+        return;
+    QString url = WithServerParams(GetPrintQuestionHeaderURL);
+    url += url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
+    url += QStringLiteral("item=") + QString::number(Index + 1);
+    const QString reply = DownloadText(url);
+    if (reply.left(7) == QLatin1String("<rvxml>"))
+        Text = reply;
+}
+
+// ---- graph images ------------------------------------------------------------------------
+
+void TPlayerActiveForm::EmailGraph(const QImage &Graphic)
+{
+    QString name;
+    PostGraphImage(Graphic, name);
+    if (!name.isEmpty())
+        GraphEmailed(name);
+    else
+        ShowErrorBox(this, GraphErrorKind, GraphErrorText);
+}
+
+void TPlayerActiveForm::PostGraphImage(const QImage &Graphic, QString &Name)
+{
+    Name.clear();
+    if (m_ServerBusy > 0)
+        return;
+    TBusy busy(*this);
+    // The image exists only for the post.
+    const QByteArray gif = WriteGif(Graphic);
+    m_Loader->Control = this;
+    m_Loader->SetURL(EmailGraphURL);
+    m_Loader->Synchronous = true;
+    m_Loader->Cookies = Cookies;
+    m_Loader->MaxReplyBytes = MaxTextReplyBytes;
+    m_Loader->OnHTTPRequestData = [&gif](QString &Method, QString &ExtraHeaders, QByteArray &Body) {
+        Method = QStringLiteral("POST");
+        if (!gif.isEmpty()) {
+            ExtraHeaders = QStringLiteral("Content-Type: application/x-binary\r\n");
+            Body = gif;
+        }
+    };
+    bool done = false;
+    int attempt = 1;
+    for (; attempt <= MaxTries; ++attempt) {
+        try {
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            if (m_Loader->LoadAndWait(&buffer, DownloadTimeout, true) == 0) {
+                const QStringList lines = ReplyLines(buffer.data());
+                // The name is the second line: a bare "OK" is no answer.
+                if (lines.size() > 1 && lines[0] == QLatin1String("OK")) {
+                    Name = lines[1];
+                    done = true;
+                }
+            }
+        } catch (const std::exception &) {
+        }
+        if (done)
+            break;
+        if (attempt < MaxTries && (m_Quitting || !AskConnectionRetry()))
+            break;
+    }
+    m_Loader->MaxReplyBytes = MaxFileReplyBytes;
+    m_Loader->OnHTTPRequestData = nullptr;
+    if (!done && attempt > MaxTries && !m_Quitting)
+        ShowErrorBox(this, LoadFailedKind, LoadFailedText);
+}

@@ -1,0 +1,106 @@
+// Time keeping: the seconds spent on a test, the warning before its limit
+// and the hand-in when the time is up.
+#include "shell/PlayerActiveForm.h"
+
+#include "utils/HostHooks.h"
+
+#include <QMessageBox>
+
+const QString TPlayerActiveForm::TimeUpKind = QStringLiteral("Time up");
+const QString TPlayerActiveForm::TimeUpText = QStringLiteral("Your time is up.  Click OK to submit your test.");
+const QString TPlayerActiveForm::TimeWarningKind = QStringLiteral("Time warning");
+const QString TPlayerActiveForm::TimeWarningFormat =
+    QStringLiteral("You have about %1 before your time is up.  Click OK to continue.");
+
+namespace {
+
+void WarningBox(QWidget *Parent, const QString &Kind, const QString &Text)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Ledgerly"), Text, QMessageBox::Ok, Parent);
+    RunModalDialog(&box, Kind, Text);
+}
+
+} // namespace
+
+void TPlayerActiveForm::TimerFired()
+{
+    IdleStep();
+    UpdateTime();
+}
+
+void TPlayerActiveForm::UpdateTime()
+{
+    if (!m_Panel || !m_Panel->TestMode || m_Panel->ReviewMode)
+        return;
+    if (!m_Panel->Problem() && m_Panel->ItemIndex <= 0)
+        return;
+    TickCounter = (TickCounter + 1) % 5;
+    if (TickCounter != 1)
+        return;
+
+    const int limit = m_Panel->TimeLimit;
+    int spent = int(quint32(SessionClock().TickCount() - TimeBase) / 1000) + TimeSpentBase;
+    if (limit > 0 && limit < spent)
+        spent = limit;
+    m_Panel->TimeSpent = spent;
+    m_Panel->UpdateTime();
+
+    if (limit <= 0)
+        return;
+    // A box never opens over a running record or request: the time-up
+    // would hand the test in through a second record nested in the first.
+    // The time keeps being shown, and the box comes at the first counting
+    // tick after the record has ended.
+    if (m_ServerBusy > 0)
+        return;
+    if (!TimeUpShown && spent >= limit) {
+        // Set before the box opens: ticks inside it open no second one.
+        TimeUpShown = true;
+        WarningBox(this, TimeUpKind, TimeUpText);
+        if (m_Panel && !m_Panel->ReviewMode)
+            m_Panel->SubmitTest(true);
+        return;
+    }
+    if (WarningLimit > 0 && !WarningShown && !TimeUpShown && spent >= limit - WarningLimit) {
+        WarningShown = true;
+        TimeUpShown = true;
+        WarningBox(this, TimeWarningKind, TimeWarningFormat.arg(RemainingTimeText()));
+        TimeUpShown = false;
+    }
+}
+
+QString TPlayerActiveForm::RemainingTimeText() const
+{
+    const int minutes = WarningLimit / 60;
+    const int seconds = WarningLimit % 60;
+    QString text;
+    if (minutes > 0)
+        text = QString::number(minutes) + QStringLiteral(" minute") + (minutes > 1 ? QStringLiteral("s") : QString());
+    if (seconds > 0) {
+        if (!text.isEmpty())
+            text += QLatin1Char(' ');
+        text += QString::number(seconds) + QStringLiteral(" second") + (seconds > 1 ? QStringLiteral("s") : QString());
+    }
+    return text;
+}
+
+void TPlayerActiveForm::ResetStartTime() { TimeBase = SessionClock().TickCount(); }
+
+void TPlayerActiveForm::SetTimeSpent(int Seconds)
+{
+    TimeSpentBase = Seconds;
+    m_Panel->TimeSpent = Seconds;
+    TimeUpShown = false;
+}
+
+void TPlayerActiveForm::SetWarningLimit(int Seconds)
+{
+    WarningLimit = Seconds;
+    WarningShown = false;
+}
+
+int TPlayerActiveForm::TimeSpent() const { return m_Panel->TimeSpent; }
+
+int TPlayerActiveForm::TimeLimit() const { return m_Panel->TimeLimit; }
+
+bool TPlayerActiveForm::ShowTime() const { return m_Panel->ShowTime; }

@@ -1,0 +1,95 @@
+#pragma once
+// A course session for the posting and time-keeping tests: a course server
+// on loopback serving three items made of the examples, a session clock the
+// test moves, and the form set up for one of the three list kinds with its
+// records posted to "/submit".
+
+#include "shell/LedgerlyStartup.h"
+#include "shell/PlayerActiveForm.h"
+#include "support/CourseServer.h"
+#include "support/ManualSessionClock.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class CourseSession : public ::testing::Test
+{
+protected:
+    using TFault = TCourseServer::TFault;
+
+    static void SetUpTestSuite() { StartLedgerly(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Root.isValid());
+        const QString examples = QStringLiteral(LEDGERLY_TEST_DATA "/../examples/");
+        QFile::copy(examples + QStringLiteral("depreciation.qvk"), Root.filePath(QStringLiteral("a.qvk")));
+        QFile::copy(examples + QStringLiteral("interest.qvk"), Root.filePath(QStringLiteral("b.qvk")));
+        QFile::copy(examples + QStringLiteral("inventory.qvk"), Root.filePath(QStringLiteral("c.qvk")));
+        QFile::copy(examples + QStringLiteral("socratic-cogs.qvk"), Root.filePath(QStringLiteral("s.qvk")));
+        Server = std::make_unique<TCourseServer>(Root.path());
+    }
+
+    void TearDown() override
+    {
+        Form.reset();
+        Server.reset();
+    }
+
+    void Write(const QString &Name, const QByteArray &Text)
+    {
+        QFile f(Root.filePath(Name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Text);
+    }
+
+    // A new form on the list List (written to "list.xml"), started; the
+    // host's results are collected in Posted.
+    void Open(const QByteArray &List, const QString &ServerParams = QStringLiteral("course=demo"))
+    {
+        Write(QStringLiteral("list.xml"), List);
+        Form = std::make_unique<TPlayerActiveForm>();
+        Form->resize(900, 640);
+        Form->show();
+        Form->GetNavigationListURL = Server->Url(QStringLiteral("/list.xml"));
+        Form->GetExerciseURL = Server->Url(QStringLiteral("/item?list=list.xml"));
+        Form->GetResultsURL = Server->Url(QStringLiteral("/results?list=list.xml"));
+        Form->SubmitURL = Server->Url(QStringLiteral("/submit"));
+        Form->ServerParams = ServerParams;
+        Form->Cookies = QStringLiteral("student=demo");
+        Form->OnResultsPosted = [this](const QString &Time, const QString &Result) {
+            Posted.emplace_back(Time, Result);
+        };
+        Form->Start();
+        ASSERT_NE(Form->Panel()->Problem(), nullptr);
+    }
+
+    std::vector<TCourseServer::TRequest> Posts() const { return Server->Requests("/submit"); }
+
+    // Declared first: the form's ticker goes before the clock.
+    TManualSessionClock Clock;
+    QTemporaryDir Root;
+    std::unique_ptr<TCourseServer> Server;
+    std::unique_ptr<TPlayerActiveForm> Form;
+    std::vector<std::pair<QString, QString>> Posted;
+};
+
+inline const char *const TestList = R"(<testresults>
+  <ex id="1" points="2" file="a.qvk"/>
+  <ex id="2" points="4" file="b.qvk"/>
+  <ex id="3" points="2" file="c.qvk"/>
+</testresults>)";
+inline const char *const HomeworkList = R"(<HomeworkResults>
+  <ex id="11" points="3" file="a.qvk"/>
+  <ex id="12" file="b.qvk"/>
+</HomeworkResults>)";
+inline const char *const ExerciseList = R"(<navigation>
+  <ex id="7" sectionid="4" file="a.qvk"/>
+  <ex id="9" file="s.qvk"/>
+</navigation>)";

@@ -1,0 +1,257 @@
+// Time keeping of a timed test: counting by the session clock's ticks, the
+// warning, the time-up hand-in, and a time-up that falls inside a post.
+#include "CourseSession.h"
+
+#include "shell/FrmTestSummary.h"
+#include "support/ManualWaitClock.h"
+#include "support/ScriptedPresenter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+
+class TimeKeepingTest : public CourseSession
+{
+protected:
+    // A test of three items with the root's attributes Attributes.
+    void OpenTest(const char *Attributes)
+    {
+        Open(QByteArray("<testresults ") + Attributes +
+             R"(><ex id="1" file="a.qvk"/><ex id="2" file="b.qvk"/><ex id="3" file="c.qvk"/></testresults>)");
+    }
+    void Ticks(int Count) { Clock.Advance(quint32(200 * Count)); }
+    TQVKProblemPanel &Panel() const { return *Form->Panel(); }
+};
+
+} // namespace
+
+TEST(TimeKeeping, RemainingTimeTextNamesTheWarningLimit)
+{
+    struct TCase
+    {
+        int Seconds;
+        const char *Text;
+    };
+    const TCase cases[] = {{90, "1 minute 30 seconds"}, {300, "5 minutes"}, {61, "1 minute 1 second"},
+                           {1, "1 second"}, {59, "59 seconds"}, {120, "2 minutes"}, {0, ""}};
+    TManualSessionClock clock;
+    TPlayerActiveForm form;
+    for (const TCase &c : cases) {
+        form.SetWarningLimit(c.Seconds);
+        EXPECT_EQ(form.RemainingTimeText(), QLatin1String(c.Text)) << c.Seconds;
+    }
+}
+
+TEST_F(TimeKeepingTest, CountingWorksOnTheFirstTickAfterTheListAndThenEveryFifth)
+{
+    OpenTest(R"(timelimit="-1" timespent="7")");
+    Clock.Jump(3000);
+    Ticks(1);
+    EXPECT_EQ(Panel().TimeSpent, 10);
+    Clock.Jump(2000);
+    Ticks(4); // ticks 2 to 5 only count on
+    EXPECT_EQ(Panel().TimeSpent, 10);
+    Ticks(1);
+    EXPECT_EQ(Panel().TimeSpent, 13); // 6.2 s after the list, and 7 before
+    EXPECT_EQ(Form->TimeSpent(), 13);
+}
+
+TEST_F(TimeKeepingTest, TheBoxesFollowTheLimits)
+{
+    struct TCase
+    {
+        const char *Attributes;
+        int Seconds; // moved on in ticks
+        int Warnings;
+        bool TimeUp;
+        // The time shown at the end (the last counting tick comes 0.8 s
+        // before it) or when the time was up.
+        int Shown;
+    };
+    const TCase cases[] = {
+        {R"(timelimit="-1")", 30, 0, false, 29},
+        {R"(timelimit="0" warninglimit="10")", 30, 0, false, 29},
+        {R"(timelimit="60" warninglimit="0")", 55, 0, false, 54},
+        {R"(timelimit="60" warninglimit="-1")", 55, 0, false, 54},
+        {R"(timelimit="60" warninglimit="10")", 55, 1, false, 54},
+        {R"(timelimit="60" timespent="60")", 1, 0, true, 60},
+        // The warning and the time-up on one tick: the time-up only.
+        {R"(timelimit="10" warninglimit="5" timespent="12")", 1, 0, true, 10},
+        {R"(timelimit="5" warninglimit="2")", 10, 1, true, 5},
+        // Handed in: nothing counts.
+        {R"(timelimit="60" timespent="30" handedin="3/4/2005 2:05:07 PM")", 10, 0, false, 30},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Attributes);
+        OpenTest(c.Attributes);
+        TScriptedPresenter presenter;
+        for (int i = 0; i < c.Warnings; ++i)
+            presenter.Expect(TPlayerActiveForm::TimeWarningKind, int(QMessageBox::Ok));
+        int shownAtTimeUp = -1;
+        if (c.TimeUp)
+            presenter.Expect(TPlayerActiveForm::TimeUpKind, [&](QObject *Box) {
+                shownAtTimeUp = Panel().TimeSpent;
+                TScriptedPresenter::Close(Box, QMessageBox::Ok);
+                return int(QMessageBox::Ok);
+            });
+        int maxShown = 0;
+        for (int i = 0; i < c.Seconds * 5; ++i) {
+            Ticks(1);
+            maxShown = std::max(maxShown, Panel().TimeSpent);
+        }
+        EXPECT_EQ(presenter.Count(TPlayerActiveForm::TimeWarningKind), c.Warnings);
+        if (c.Warnings > 0) {
+            EXPECT_EQ(presenter.Last(TPlayerActiveForm::TimeWarningKind).Text,
+                      TPlayerActiveForm::TimeWarningFormat.arg(Form->RemainingTimeText()));
+        }
+        if (c.TimeUp) {
+            EXPECT_EQ(shownAtTimeUp, c.Shown);
+            EXPECT_EQ(presenter.Last(TPlayerActiveForm::TimeUpKind).Text,
+                      QStringLiteral("Your time is up.  Click OK to submit your test."));
+            // Submitted as timed out, and over.
+            ASSERT_FALSE(Posts().empty());
+            EXPECT_EQ(Posts().back().Param("outoftime"), "yes");
+            EXPECT_TRUE(Panel().ReviewMode);
+        } else {
+            EXPECT_EQ(Panel().TimeSpent, c.Shown);
+        }
+        if (Panel().TimeLimit > 0) {
+            EXPECT_LE(maxShown, Panel().TimeLimit);
+        }
+    }
+}
+
+TEST_F(TimeKeepingTest, TheServersTimeSpentAfterTheHandInIsKept)
+{
+    OpenTest(R"(timelimit="2")");
+    Server->Reply("/submit", "OK");                      // the item left
+    Server->Reply("/submit", "OK\r\nTIMESPENT:1800\r\n"); // the hand-in
+    TScriptedPresenter presenter;
+    presenter.Expect(TPlayerActiveForm::TimeUpKind, int(QMessageBox::Ok));
+    Ticks(20);
+    EXPECT_TRUE(Panel().ReviewMode);
+    EXPECT_EQ(Panel().TimeSpent, 1800);
+    Ticks(20);
+    EXPECT_EQ(Panel().TimeSpent, 1800);
+    ASSERT_NE(Panel().TestSummary(), nullptr);
+}
+
+TEST_F(TimeKeepingTest, ATimeUpDuringAStalledPostWaitsForItAndNothingIsLost)
+{
+    OpenTest(R"(timelimit="10")");
+    // The item's post is held by the server; meanwhile the test's time runs
+    // out, then the post goes through.
+    Server->Fail("/submit", TFault::StallThenServe);
+    TManualWaitClock waitClock; // the held post is never given up
+    TScriptedPresenter presenter;
+    QTimer pass;
+    bool released = false;
+    QObject::connect(&pass, &QTimer::timeout, [&] {
+        if (released || Server->Stalled() == 0)
+            return;
+        released = true;
+        Ticks(100); // 20 s of ticks inside the wait: shown, no box
+        EXPECT_EQ(Panel().TimeSpent, 10);
+        EXPECT_EQ(presenter.Shown.size(), 0u);
+        Server->Release();
+    });
+    pass.start(1);
+    Form->SelectItem(1);
+    pass.stop();
+    ASSERT_TRUE(released);
+    EXPECT_EQ(Panel().ItemIndex, 1);
+    EXPECT_EQ(presenter.Shown.size(), 0u);
+
+    // The first counting tick after the post has ended hands the test in.
+    presenter.Expect(TPlayerActiveForm::TimeUpKind, int(QMessageBox::Ok));
+    Ticks(5);
+    const auto posts = Posts();
+    ASSERT_EQ(posts.size(), 3u);
+    EXPECT_EQ(posts[0].Param("item"), "1");
+    EXPECT_EQ(posts[1].Param("item"), "2");
+    EXPECT_FALSE(posts[1].Has("outoftime"));
+    EXPECT_EQ(posts[2].Param("outoftime"), "yes");
+    EXPECT_EQ(posts[2].Param("rand").rfind("outoftime_", 0), 0u);
+    EXPECT_TRUE(Panel().ReviewMode);
+    EXPECT_NE(Panel().TestSummary(), nullptr);
+}
+
+namespace {
+
+// The steady timer of the program with a tick count the test moves: the
+// ticks come from the event loop as in the program, the time from the test.
+class TRealTickerClock final : public TSessionClock
+{
+public:
+    TRealTickerClock() : m_Previous(SetSessionClock(this)) {}
+    ~TRealTickerClock() override { SetSessionClock(m_Previous); }
+    quint32 TickCount() const override { return Now; }
+    std::unique_ptr<TTicker> StartTicker(int IntervalMs, std::function<void()> Tick) override
+    {
+        struct TTimerTicker final : TTicker
+        {
+            QTimer Timer;
+        };
+        auto ticker = std::make_unique<TTimerTicker>();
+        ticker->Timer.setInterval(IntervalMs);
+        QObject::connect(&ticker->Timer, &QTimer::timeout, [Tick = std::move(Tick)] { Tick(); });
+        ticker->Timer.start();
+        return ticker;
+    }
+    quint32 Now = 5000;
+
+private:
+    TSessionClock *m_Previous;
+};
+
+} // namespace
+
+TEST(TimeKeepingEndToEnd, ATimedTestHandsItselfInByTheProgramsTimer)
+{
+    StartLedgerly();
+    QTemporaryDir root;
+    const QString examples = QStringLiteral(LEDGERLY_TEST_DATA "/../examples/");
+    for (const char *name : {"depreciation.qvk", "interest.qvk", "inventory.qvk"})
+        QFile::copy(examples + QLatin1String(name), root.filePath(QLatin1String(name)));
+    {
+        QFile list(root.filePath(QStringLiteral("test.xml")));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write(R"(<testresults timelimit="3" timespent="0" showtime="yes">
+            <ex id="1" file="depreciation.qvk"/><ex id="2" file="interest.qvk"/><ex id="3" file="inventory.qvk"/>
+            </testresults>)");
+    }
+    TCourseServer server(root.path());
+    TRealTickerClock clock;
+    TScriptedPresenter presenter;
+    auto form = std::make_unique<TPlayerActiveForm>();
+    form->GetNavigationListURL = server.Url(QStringLiteral("/test.xml"));
+    form->GetExerciseURL = server.Url(QStringLiteral("/item?list=test.xml"));
+    form->GetResultsURL = server.Url(QStringLiteral("/results?list=test.xml"));
+    form->SubmitURL = server.Url(QStringLiteral("/submit"));
+    form->show();
+    form->StartFromPropertyBag();
+    ASSERT_NE(form->Panel()->Problem(), nullptr);
+    form->Panel()->Problem()->Attempted = true;
+    form->SelectItem(1);
+    ASSERT_EQ(form->Panel()->ItemIndex, 1);
+
+    // The time runs out; the program's own timer notices.
+    presenter.Expect(TPlayerActiveForm::TimeUpKind, int(QMessageBox::Ok));
+    clock.Now += 3000;
+    QElapsedTimer guard; // only against a hang, never a measure of speed
+    guard.start();
+    while (!form->Panel()->ReviewMode && guard.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(form->Panel()->ReviewMode);
+    const auto posts = server.Requests("/submit");
+    ASSERT_EQ(posts.size(), 3u);
+    EXPECT_EQ(posts[0].Param("item"), "1");
+    EXPECT_EQ(posts[1].Param("item"), "2");
+    EXPECT_EQ(posts[2].Param("outoftime"), "yes");
+    EXPECT_NE(form->Panel()->TestSummary(), nullptr);
+    form.reset();
+}
