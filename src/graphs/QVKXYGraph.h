@@ -25,6 +25,7 @@
 #include "problem/QVKNamedObject.h"
 #include "utils/KVGeometry.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -475,7 +476,7 @@ public:
     static TQVKXYGraphControl *ControlOf(QObject *Control);
     void LoadDrawObjects(class TGraphManager *Manager);
     // The last control configured for the screen (null before).
-    TQVKXYGraphControl *DisplayControl() const { return m_displayControl; }
+    TQVKXYGraphControl *DisplayControl() const;
 
     // The first plot labelled Name (case ignored), else null.
     TQVKXYPlot *FindPlot(const QString &Name) const;
@@ -506,8 +507,9 @@ public:
     TQVKProblem *Problem() override { return TQVKNamedObject::Problem; }
 
 private:
-    TQVKXYGraphControl *m_displayControl = nullptr;
-    TQVKXYGraphControl *m_printControl = nullptr;
+    // Forgotten when their widget frees them.
+    QPointer<QObject> m_displayControl;
+    QPointer<QObject> m_printControl;
 };
 
 // The points where the polyline meets the vertical line at X (a gap, NaN,

@@ -729,6 +729,11 @@ TQVKXYGraphControl *TQVKXYGraph::ControlOf(QObject *Control)
     return nullptr;
 }
 
+TQVKXYGraphControl *TQVKXYGraph::DisplayControl() const
+{
+    return qobject_cast<TQVKXYGraphControl *>(m_displayControl.data());
+}
+
 QObject *TQVKXYGraph::CreateControl(QObject *, const QString &, const QString &PropertyName)
 {
     auto *control = new TQVKXYGraphControl();
@@ -746,12 +751,6 @@ QObject *TQVKXYGraph::CreateControl(QObject *, const QString &, const QString &P
     auto *widget = new TKVGraphWidget(control);
     widget->setAccessibleName(Name().isEmpty() ? QStringLiteral("Graph") : Name());
     widget->resize(200, 200);
-    QObject::connect(control, &QObject::destroyed, [this, control] {
-        if (m_displayControl == control)
-            m_displayControl = nullptr;
-        if (m_printControl == control)
-            m_printControl = nullptr;
-    });
     return widget;
 }
 
