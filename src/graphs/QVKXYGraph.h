@@ -30,6 +30,7 @@
 #include <QStringList>
 
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -144,6 +145,10 @@ public:
 protected:
     virtual void WriteKind(TXmlNode) {}
     virtual void ReadKind(TXmlNode) {}
+    // Parses the expressions a part samples; when one does not parse, the
+    // part's samples all fail at once instead of parsing again each time.
+    bool PrepareSampling(std::initializer_list<TQVKExpression *> Exprs);
+    bool SamplingBroken = false;
 
 private:
     std::vector<std::unique_ptr<TQVKPlotMarker>> m_markers;

@@ -151,9 +151,25 @@ void SetPlotCommon(TKVGraphCustomPlot *Part, TQVKXYPlot *Plot, TQVKXYGraph *Grap
 
 } // namespace
 
+bool TQVKXYPlot::PrepareSampling(std::initializer_list<TQVKExpression *> Exprs)
+{
+    SamplingBroken = false;
+    for (TQVKExpression *e : Exprs) {
+        try {
+            e->Problem = Graph->ExprProblem();
+            e->Parse();
+        } catch (const std::exception &) {
+            SamplingBroken = true;
+        }
+    }
+    return !SamplingBroken;
+}
+
 bool TQVKXYPlotFunc::GetValue(double X, TKVGraphPt &Pt)
 {
     CurrentX = X;
+    if (SamplingBroken)
+        return false;
     try {
         Pt = MakeGraphPt(X, Graph->EvaluateDouble(Fx));
         return std::isfinite(Pt.Y);
@@ -180,6 +196,7 @@ void TQVKXYPlotFunc::AddToControl(TQVKXYGraphControl *Control)
 {
     if (Fx.IsEmpty() || (CustomLimits && (Min.IsEmpty() || Max.IsEmpty())))
         return;
+    PrepareSampling({&Fx});
     auto *f = new TKVGraphFunction(Control);
     f->SetFunctionType(ftFofX);
     f->OnGetFuncValue = [this](TKVGraphFunction *, double X, TKVGraphPt &Pt) { return GetValue(X, Pt); };
@@ -192,6 +209,8 @@ void TQVKXYPlotFunc::AddToControl(TQVKXYGraphControl *Control)
 bool TQVKXYPlotParam::GetValue(double T, TKVGraphPt &Pt)
 {
     CurrentT = T;
+    if (SamplingBroken)
+        return false;
     try {
         Pt = MakeGraphPt(Graph->EvaluateDouble(Xt), Graph->EvaluateDouble(Yt));
         return std::isfinite(Pt.X) && std::isfinite(Pt.Y);
@@ -215,6 +234,7 @@ void TQVKXYPlotParam::GetRange(double &AMin, double &AMax, int &Count)
 
 void TQVKXYPlotParam::AddToControl(TQVKXYGraphControl *Control)
 {
+    PrepareSampling({&Xt, &Yt});
     auto *f = new TKVGraphFunction(Control);
     f->SetFunctionType(ftFofT);
     f->OnGetFuncValue = [this](TKVGraphFunction *, double T, TKVGraphPt &Pt) { return GetValue(T, Pt); };
@@ -237,6 +257,8 @@ bool TQVKXYPlotLinear::RunsAlongY()
 
 bool TQVKXYPlotLinear::GetValue(bool AlongY, double V, TKVGraphPt &Pt)
 {
+    if (SamplingBroken)
+        return false;
     try {
         const double a = Graph->EvaluateDouble(A);
         const double b = Graph->EvaluateDouble(B);
@@ -258,6 +280,7 @@ bool TQVKXYPlotLinear::GetValue(bool AlongY, double V, TKVGraphPt &Pt)
 
 void TQVKXYPlotLinear::AddToControl(TQVKXYGraphControl *Control)
 {
+    PrepareSampling({&A, &B, &C});
     const bool alongY = RunsAlongY();
     auto *f = new TKVGraphFunction(Control);
     f->SetFunctionType(alongY ? ftFofY : ftFofX);
@@ -375,6 +398,8 @@ void TQVKXYPlotData::AddToControl(TQVKXYGraphControl *Control)
 
 bool TQVKXYPlotNormal::GetValue(double X, TKVGraphPt &Pt)
 {
+    if (SamplingBroken)
+        return false;
     try {
         const double mu = Graph->EvaluateDouble(Mu);
         const double sd = Graph->EvaluateDouble(Sd);
@@ -435,12 +460,13 @@ void TQVKXYPlotNormal::AddMarker(TQVKXYGraphControl *Control, int Which, const Q
         l->SetHAlignment(taCenter);
         l->SetVAlignment(taTop);
         l->SetSymbol(grNone);
-        l->SetLabelMargin(l->LabelMargin() + m.Offset);
+        l->SetLabelMargin(l->LabelMargin() + std::clamp(m.Offset, -100000, 100000));
     }
 }
 
 void TQVKXYPlotNormal::AddToControl(TQVKXYGraphControl *Control)
 {
+    PrepareSampling({&Mu, &Sd});
     double mu = 0, sd = 0;
     try {
         mu = Graph->EvaluateDouble(Mu);
@@ -707,8 +733,9 @@ void TQVKXYRegion::AddToControl(TQVKXYGraphControl *Control)
         auto *r = new TKVGraphRegion(Control);
         r->SetLocationX(x);
         r->SetLocationY(y);
-        r->SetOffsetX(2 * XOff);
-        r->SetOffsetY(2 * YOff);
+        // Twice the document's offsets; beyond any screen they stop growing.
+        r->SetOffsetX(2 * std::clamp(XOff, -100000, 100000));
+        r->SetOffsetY(2 * std::clamp(YOff, -100000, 100000));
         r->SetColor(Graph->MapColor(Color));
     } catch (const std::exception &e) {
         QString d;

@@ -477,3 +477,39 @@ TEST_F(XYGraphBuild, PaintedPixels)
         low = low || (x->Items(i).LabelText == QStringLiteral("low") && x->Items(i).Value == 5);
     EXPECT_TRUE(low);
 }
+
+// The hostile seed of the problem fuzzer: huge and negative sizes, a tick
+// spacing of 1e-300 over a range of 1e300, texts that do not parse or divide
+// by zero, colours that are none. The graph loads without the histogram
+// whose class colour is no colour, configures, logs and paints.
+TEST_F(XYGraphBuild, HostileGraphShowsWhatItCan)
+{
+    XYGraphProblem p;
+    TQVKXYGraph *g =
+        p.LoadFile(QStringLiteral(LEDGERLY_TEST_DATA "/../fuzz/corpus/problem/xygraph_hostile.qvk"), QStringLiteral("huge"));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(p.LoadFile(QStringLiteral(LEDGERLY_TEST_DATA "/../fuzz/corpus/problem/xygraph_hostile.qvk"),
+                         QStringLiteral("broken")),
+              nullptr);
+    g = p.LoadFile(QStringLiteral(LEDGERLY_TEST_DATA "/../fuzz/corpus/problem/xygraph_hostile.qvk"), QStringLiteral("huge"));
+    g->ConfigureControl(&C, false);
+    EXPECT_EQ(C.Width(), 4000);
+    EXPECT_EQ(C.Height(), 10);
+    C.PaintBuffer();
+    C.Resize(400, 400);
+    C.PaintBuffer();
+    EXPECT_TRUE(p.LogLines().contains(QStringLiteral("Error creating graph label <@SQRT{> for graph huge.")))
+        << p.LogLines().join(QLatin1Char('\n')).toStdString();
+    // Thousands of classes are counted without trouble.
+    TQVKXYPlotHistogram hist(g);
+    for (int i = 0; i < 5000; ++i) {
+        auto c = std::make_unique<TQVKXyPlotHistogramPoint>(g);
+        c->X.SetText(QString::number(i));
+        c->Y.SetText(QString::number(i + 1));
+        hist.Classes.push_back(std::move(c));
+    }
+    std::vector<double> heights, lo, hi;
+    hist.ComputeHeights({1, 2, 4999.5, 5000}, heights, lo, hi);
+    EXPECT_EQ(heights[1], 1);
+    EXPECT_EQ(heights[4999], 2);
+}

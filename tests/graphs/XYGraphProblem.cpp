@@ -30,6 +30,14 @@ TQVKXYGraph *XYGraphProblem::Load(const QString &Body, const QString &Attrs, con
     return dynamic_cast<TQVKXYGraph *>(p.FindObject(QStringLiteral("g")));
 }
 
+TQVKXYGraph *XYGraphProblem::LoadFile(const QString &FileName, const QString &Name)
+{
+    m_impl->Problem = std::make_unique<TQVKProblem>();
+    m_impl->Problem->LoadFromFile(FileName);
+    m_impl->Problem->RegenerateValues();
+    return dynamic_cast<TQVKXYGraph *>(m_impl->Problem->FindObject(Name));
+}
+
 QStringList XYGraphProblem::LogLines() const
 {
     QStringList lines;

@@ -18,6 +18,8 @@ public:
     // A new problem of Objects and the graph <xygraph name="g" Attrs>Body;
     // values drawn. Null when the graph did not load.
     TQVKXYGraph *Load(const QString &Body, const QString &Attrs = QString(), const QString &Objects = QString());
+    // The problem file's graph Name, values drawn; null when it is none.
+    TQVKXYGraph *LoadFile(const QString &FileName, const QString &Name);
     // The problem log, time stamps removed.
     QStringList LogLines() const;
 
