@@ -799,7 +799,7 @@ TQVKXYGraph::TQVKXYGraph(TQVKObjectHolder *AOwner) : TQVKXYGraphBase(AOwner)
     DefaultAxis(YAxis);
 }
 
-TQVKXYGraph::~TQVKXYGraph() = default;
+TQVKXYGraph::~TQVKXYGraph() { DropControlParts(); }
 
 void TQVKXYGraph::InsertComponent(std::unique_ptr<TQVKXYGraphComponent> C)
 {
@@ -968,6 +968,7 @@ void TQVKXYGraph::ResetValue()
 void TQVKXYGraph::Clear()
 {
     TQVKXYGraphBase::Clear();
+    DropControlParts();
     Plots.clear();
     Labels.clear();
     Shapes.clear();

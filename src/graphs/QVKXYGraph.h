@@ -480,6 +480,9 @@ public:
     // The control inside a widget CreateControl made, or the control itself.
     static TQVKXYGraphControl *ControlOf(QObject *Control);
     void LoadDrawObjects(class TGraphManager *Manager);
+    // Frees the parts the components built on the live controls (they point
+    // back at the components), keeping the student's drawing.
+    void DropControlParts();
     // The last control configured for the screen (null before).
     TQVKXYGraphControl *DisplayControl() const;
 

@@ -992,6 +992,17 @@ void TQVKXYGraph::ConfigureControl(TQVKXYGraphControl *C, bool WithZoomButton)
     C->GraphChanged();
 }
 
+void TQVKXYGraph::DropControlParts()
+{
+    for (const QPointer<QObject> &c : {m_displayControl, m_printControl})
+        if (auto *control = qobject_cast<TQVKXYGraphControl *>(c.data())) {
+            control->ClearParts(-1);
+            control->AxisX()->OnBuildTickList = nullptr;
+            control->AxisY()->OnBuildTickList = nullptr;
+            control->OnFormatNumber = nullptr;
+        }
+}
+
 void TQVKXYGraph::LoadDrawObjects(TGraphManager *Manager)
 {
     if (!Manager)

@@ -513,3 +513,33 @@ TEST_F(XYGraphBuild, HostileGraphShowsWhatItCan)
     EXPECT_EQ(heights[1], 1);
     EXPECT_EQ(heights[4999], 2);
 }
+
+// Pre-drawn objects come onto the control as drawn objects tagged 0 (not
+// the student's, which the manager lists), with the selection tool picked;
+// a reconfiguration makes them afresh rather than twice.
+TEST_F(XYGraphBuild, PreDrawnObjectsJoinTheDrawing)
+{
+    Load(QStringLiteral(R"(<drawobjects><object type="line" useexpr="1"><point x="~a" y="0"/><point x="0" y="2"/></object>)"
+                        R"(<object type="point"><point x="1" y="1"/></object><object type="hexagon"/></drawobjects>)"),
+         QString(), Var7);
+    ASSERT_EQ(G->DrawObjects.size(), 2u);
+    const auto drawn = [&] {
+        std::vector<IEditableGraphObject *> objects;
+        for (int i = 0; i < C.GetPartCount(); ++i)
+            if (auto *o = dynamic_cast<IEditableGraphObject *>(C.GetPart(i)))
+                objects.push_back(o);
+        return objects;
+    };
+    std::vector<IEditableGraphObject *> objects = drawn();
+    ASSERT_EQ(objects.size(), 2u) << LogLines().join(QLatin1Char('\n')).toStdString();
+    for (IEditableGraphObject *o : objects)
+        EXPECT_EQ(dynamic_cast<TKVGraphPart *>(o->GetComponent())->Tag(), 0);
+    EXPECT_EQ(C.Manager()->GetObjectCount(), 0);
+    EXPECT_EQ(C.Manager()->ToolIndex(), 1);
+    bool seven = false;
+    for (IEditableGraphObject *o : objects)
+        seven = seven || (o->GetPointCount() == 2 && o->GetPoint(0)->GetPoint().X == 7);
+    EXPECT_TRUE(seven);
+    G->ConfigureControl(&C, false);
+    EXPECT_EQ(drawn().size(), 2u);
+}
