@@ -197,12 +197,16 @@ TEST(RenderedExample, TheCostVolumeProfitGraphShowsLinesProfitAndBreakEven)
     const QRect graph(shaded.right() - 230, shaded.top() - 20, 250, 250);
     EXPECT_GT(ColorPixels(page, graph, QColor(0, 128, 0), 70), 80);
     EXPECT_GT(ColorPixels(page, graph, QColor(0, 0, 128), 70), 80);
-    // The red break-even dot lies at the shaded wedge's lower-left tip.
+    // The red break-even dot (with its dotted guides to the axes, left and
+    // below it) lies left of and below the shaded wedge, which opens from it: the
+    // narrower the angle between the lines, the further its tip.
     QRect red;
     for (int y = graph.top(); y < graph.bottom(); ++y)
         for (int x = graph.left(); x < graph.right(); ++x)
             if (Near(page.pixelColor(x, y), Qt::red, 60))
                 red |= QRect(x, y, 1, 1);
     ASSERT_FALSE(red.isEmpty());
-    EXPECT_LE(std::abs(red.right() - shaded.left()), 8) << red.right() << " " << shaded.left();
+    EXPECT_GE(shaded.left(), red.right() - 8) << red.right() << " " << shaded.left();
+    EXPECT_LT(shaded.left(), red.right() + 60) << red.right() << " " << shaded.left();
+    EXPECT_LE(shaded.bottom(), red.top() + 8); // the wedge rises from the dot
 }
