@@ -1,5 +1,6 @@
 #include "graphs/GraphKinds.h"
 
+#include "graphs/QVKBarChart.h"
 #include "graphs/QVKPieChart.h"
 #include "problem/QVKObjectManager.h"
 
@@ -9,5 +10,6 @@ void RegisterGraphObjectKinds()
     // (one row per tag, so that the other layers' rows stay as they are).
     SetObjectFactories({
         {"piechart", ObjectConstructor<TQVKPieChart>},
+        {"barchart", ObjectConstructor<TQVKBarChart>},
     });
 }
