@@ -150,9 +150,15 @@ void TQVKBarChart::ConfigureControl(TKVBarChart *Chart)
 
     Chart->SetTitlePosition(tpTop);
     Chart->SetOrientation(Horizontal ? barHorizontal : barVertical);
-    for (const auto &b : Bars)
-        if (b->Visible)
-            b->AddToControl(Chart);
+    try {
+        for (const auto &b : Bars)
+            if (b->Visible)
+                b->AddToControl(Chart);
+    } catch (...) {
+        // The failure is the caller's to show; the chart keeps sizing itself.
+        Chart->SetAutoSize(true);
+        throw;
+    }
     for (const auto &l : Labels)
         if (l->Visible)
             l->AddToControl(Chart);

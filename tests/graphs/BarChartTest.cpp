@@ -264,4 +264,5 @@ TEST_F(BarChart, FailingSettingsAreLoggedOrRaised)
         P.Load(QStringLiteral("<BarChart name=\"c\"><bar value=\"1+\"/></BarChart>")));
     ASSERT_TRUE(c);
     EXPECT_ANY_THROW(c->ConfigureControl(&Chart));
+    EXPECT_TRUE(Chart.AutoSize());
 }

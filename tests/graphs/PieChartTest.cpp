@@ -6,6 +6,7 @@
 
 #include "support/BitmapProbe.h"
 #include "graphkit/KVGraphColor.h"
+#include "graphkit/KVGraphWidget.h"
 #include "graphs/KVPieChart.h"
 #include "graphs/QVKPieChart.h"
 
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 
 namespace {
@@ -305,4 +307,28 @@ TEST_F(PieChart, LegendBoxesShowPieceColoursOnTheirSide)
         EXPECT_EQ(Chart.Buffer().pixel(x, y0 + l.MaxTextHeight + l.LabelSpacing()), Blue);
         writeEnlargedPng(Chart.Buffer(), "charts", (std::string("pie-legend-") + align).c_str());
     }
+}
+
+// The control a problem places is a disabled white graph window that takes
+// the size its chart asks for through the host.
+TEST_F(PieChart, ControlWindowTakesTheChartsSize)
+{
+    auto *pie = dynamic_cast<TQVKPieChart *>(P.Load(TwoPieces("1", "3", nullptr, "size=\"large\"")));
+    ASSERT_TRUE(pie);
+    std::unique_ptr<QObject> control(pie->MakeControl(nullptr, QString(), QString()));
+    auto *widget = qobject_cast<TKVGraphWidget *>(control.get());
+    ASSERT_TRUE(widget);
+    EXPECT_FALSE(widget->isEnabled());
+    int baseline = 0;
+    pie->UpdateControl(nullptr, widget, baseline);
+    auto *chart = qobject_cast<TKVPieChart *>(widget->Graph());
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->Color(), clWhite);
+    int w = 0, h = 0;
+    chart->CanAutoSize(w, h);
+    EXPECT_EQ(widget->size(), QSize(w, h));
+    EXPECT_EQ(QSize(chart->Width(), chart->Height()), QSize(w, h));
+    EXPECT_EQ(chart->PieceCount(), 2);
+    pie->UpdateControl(nullptr, widget, baseline); // filled again, not added to
+    EXPECT_EQ(chart->PieceCount(), 2);
 }
