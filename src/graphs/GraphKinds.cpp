@@ -1,5 +1,7 @@
 #include "graphs/GraphKinds.h"
 
+#include "graphs/QVKBarChart.h"
+#include "graphs/QVKPieChart.h"
 #include "graphs/QVKXYGraph.h"
 #include "problem/QVKObjectManager.h"
 
@@ -9,5 +11,7 @@ void RegisterGraphObjectKinds()
     // (one row per tag, so that the other layers' rows stay as they are).
     SetObjectFactories({
         {"xygraph", ObjectConstructor<TQVKXYGraph>},
+        {"piechart", ObjectConstructor<TQVKPieChart>},
+        {"barchart", ObjectConstructor<TQVKBarChart>},
     });
 }

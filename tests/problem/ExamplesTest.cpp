@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QWidget>
 
 #include <functional>
 #include <map>
@@ -154,6 +155,26 @@ TEST_F(Examples, LoadAndDrawWithinTheirConstraints)
              ASSERT_TRUE(Number("revenue") >= 3000 && Number("revenue") <= 9000);
              // The cash account never runs into a credit balance.
              ASSERT_GT(Number("capital") + Number("revenue") - Number("rent"), 0);
+         }},
+        {"expense-analysis.qvk",
+         [&] {
+             // Wages are the largest slice; both charts are filled from the
+             // values without a log line and size themselves to hold them.
+             ASSERT_EQ(Number("total"), Number("wages") + Number("rent") + Number("utilities") + Number("supplies"));
+             for (const char *other : {"rent", "utilities", "supplies"})
+                 ASSERT_GT(Number("wages"), Number(other)) << other;
+             for (const char *chart : {"expenses", "sales"}) {
+                 TQVKNamedObject *object = Problem.FindObject(QLatin1String(chart));
+                 ASSERT_TRUE(object) << chart;
+                 std::unique_ptr<QObject> control(object->MakeControl(nullptr, QString(), QString()));
+                 int baseline = 0;
+                 object->UpdateControl(nullptr, control.get(), baseline);
+                 ASSERT_TRUE(Problem.Log.isEmpty()) << Problem.Log.join('\n').toStdString();
+                 auto *widget = qobject_cast<QWidget *>(control.get());
+                 ASSERT_TRUE(widget);
+                 ASSERT_GE(widget->width(), 120) << chart;
+                 ASSERT_GE(widget->height(), 120) << chart;
+             }
          }},
         {"inventory.qvk",
          [&] {

@@ -209,4 +209,25 @@ TEST(RenderedExample, TheCostVolumeProfitGraphShowsLinesProfitAndBreakEven)
     EXPECT_GE(shaded.left(), red.right() - 8) << red.right() << " " << shaded.left();
     EXPECT_LT(shaded.left(), red.right() + 60) << red.right() << " " << shaded.left();
     EXPECT_LE(shaded.bottom(), red.top() + 8); // the wedge rises from the dot
+// The expense analysis shows its pie with a legend box of the four expense
+// colours beside it and the bar chart with its lettered legend; the amounts
+// are new at each play, so the probes count colours over areas.
+TEST(RenderedExample, TheExpenseChartsShowSectorsBarsAndLegends)
+{
+    QImage page;
+    ASSERT_NO_FATAL_FAILURE(RenderExample(QStringLiteral("expense-analysis.qvk"), QSize(812, 700), page));
+    const QColor wages(224, 160, 80), rent(64, 128, 192), utilities(96, 192, 96), supplies(208, 96, 64);
+    const QRect pie(20, 140, 140, 145), pieLegend(160, 150, 125, 100);
+    const QRect bars(290, 120, 130, 100), barLegend(300, 220, 120, 65);
+    // Wages are at least 28% of the pie of radius 60, rent at least 8%.
+    EXPECT_GT(ColorPixels(page, pie, wages, 12), 3000);
+    EXPECT_GT(ColorPixels(page, pie, rent, 12), 800);
+    EXPECT_GT(ColorPixels(page, pie, utilities, 12) + ColorPixels(page, pie, supplies, 12), 300);
+    for (const QColor &c : {wages, rent, utilities, supplies})
+        EXPECT_GT(ColorPixels(page, pieLegend, c, 12), 30) << c.name().toStdString();
+    EXPECT_GT(Ink(page, pieLegend), 400); // the texts with their percents
+    // Four bars of at least 40 on a 0..100 axis of 80 pixels, 20 wide.
+    EXPECT_GT(ColorPixels(page, bars, rent, 12), 4 * 20 * 30);
+    EXPECT_GT(Ink(page, barLegend), 300); // "A: First quarter" ...
+    EXPECT_EQ(ColorPixels(page, barLegend, rent, 12), 0); // letters, not colour boxes
 }

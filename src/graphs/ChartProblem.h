@@ -1,0 +1,33 @@
+#pragma once
+// What a chart control takes from its problem while it is filled: the
+// chart font, number settings, reference expansion and the problem log.
+// Kept apart so that the code filling the controls needs no problem header
+// (whose colour names clash with the graph frame's).
+
+#include <QChar>
+#include <QString>
+
+class IQVKProblem;
+class TQVKProblem;
+
+struct TChartProblemInfo
+{
+    QString FontName = QStringLiteral("Arial"); // of the style sheet's first text style
+    int FontSize = 10;
+    bool Bold = false;
+    bool Italic = false;
+    bool SIComma = false;
+    QChar SICommaChar = QLatin1Char(' ');
+    bool SICommaDecimal = false;
+    int CurrencyType = 0;
+};
+
+// The defaults above when there is no problem.
+TChartProblemInfo ChartProblemInfo(TQVKProblem *Problem);
+// References in Text expanded (Flags as the problem's expansion takes
+// them); Text as it is without a problem.
+QString ChartExpand(TQVKProblem *Problem, const QString &Text, int Flags = 0);
+// The problem as expressions see it; null without one.
+IQVKProblem *ChartExprProblem(TQVKProblem *Problem);
+// A line in the problem's log; nothing without a problem.
+void ChartLog(TQVKProblem *Problem, const QString &Message);

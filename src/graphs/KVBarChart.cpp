@@ -1,0 +1,456 @@
+#include "graphs/KVBarChart.h"
+
+#include "graphkit/GraphUtils.h"
+
+#include <algorithm>
+#include <cmath>
+
+QString BarCategoryLetter(int Index)
+{
+    QString s;
+    for (int n = std::max(1, Index); n > 0; n = (n - 1) / 26)
+        s.prepend(QChar(u'A' + (n - 1) % 26));
+    return s;
+}
+
+// -------------------------------------------------------------------- bar
+
+TKVBar::TKVBar(TKVBarChart *Chart)
+    : TKVGraphPart(Chart, TKVGraphPartKind::Shape)
+    , m_chart(Chart)
+{
+    // Not filed among the frame's shapes: the chart paints its bars itself.
+    if (m_chart) {
+        m_chart->m_bars.append(this);
+        m_chart->GraphChanged();
+    }
+}
+
+TKVBar::~TKVBar()
+{
+    if (m_chart) {
+        m_chart->m_bars.removeOne(this);
+        m_chart->GraphChanged();
+    }
+}
+
+#define BAR_SETTER(Name, Type, field)                                                                          \
+    void TKVBar::Set##Name(Type V)                                                                             \
+    {                                                                                                          \
+        if (field == V)                                                                                        \
+            return;                                                                                            \
+        field = V;                                                                                             \
+        Changed();                                                                                             \
+    }
+BAR_SETTER(Text, const QString &, m_text)
+BAR_SETTER(OutlineColor, TColor, m_outlineColor)
+BAR_SETTER(Color, TColor, m_color)
+BAR_SETTER(HideFromLegend, bool, m_hideFromLegend)
+#undef BAR_SETTER
+
+void TKVBar::SetBarValue(double V)
+{
+    if (m_value == V || (std::isnan(m_value) && std::isnan(V)))
+        return;
+    m_value = V;
+    Changed();
+}
+
+int TKVBar::VisibleIndex() const
+{
+    int n = 0;
+    if (!m_chart)
+        return 0;
+    for (TKVBar *b : m_chart->m_bars) {
+        if (b == this)
+            break;
+        if (b->Visible())
+            ++n;
+    }
+    return n;
+}
+
+QRect TKVBar::BarRect() const
+{
+    if (!m_chart)
+        return QRect();
+    TKVGraphAxis *cat = m_chart->GetCategoryAxis();
+    TKVGraphAxis *val = m_chart->GetAxis();
+    const double gap = std::fabs(cat->PixelsToUnits(int(std::lround(m_chart->BarSize() * m_chart->BarGap()))));
+    const double h = std::max(0.0, 0.5 - gap / 2);
+    const double i = VisibleIndex() + 1;
+    const double base = m_chart->ZeroBar() ? 0.0 : val->Minimum();
+    const int c1 = cat->ValueToPixel(i - h), c2 = cat->ValueToPixel(i + h);
+    const int v1 = val->ValueToPixel(base), v2 = val->ValueToPixel(std::isfinite(m_value) ? m_value : base);
+    const bool vertical = m_chart->Orientation() == barVertical;
+    const int x1 = vertical ? c1 : v1, x2 = vertical ? c2 : v2;
+    const int y1 = vertical ? v1 : c1, y2 = vertical ? v2 : c2;
+    // Normalised, then one pixel wider and taller, so that both corner
+    // pixels are inside.
+    const int l = std::min(x1, x2), t = std::min(y1, y2);
+    return QRect(l, t, std::max(x1, x2) - l + 1, std::max(y1, y2) - t + 1);
+}
+
+void TKVBar::Paint(Bitmap32 &Bitmap, bool, Color32)
+{
+    if (!m_chart)
+        return;
+    const QRect r = BarRect();
+    Bitmap.fillRect(r, Color32Of(m_color), Bitmap32::Combine::Replace);
+    Bitmap.frameRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height(), Color32Of(m_outlineColor));
+    // Bars that start at the category axis would hide its line: draw it
+    // again over their base.
+    const Color32 axis = Color32Of(m_chart->GetCategoryAxis()->Color());
+    if (m_chart->Orientation() == barVertical) {
+        const int y = r.top() + r.height() - 1;
+        Bitmap.line(r.left(), y, r.left() + r.width(), y, axis, false);
+    } else {
+        Bitmap.line(r.left(), r.top() + r.height(), r.left(), r.top() - 1, axis, false);
+    }
+}
+
+// ----------------------------------------------------------------- legend
+
+TKVBarLegend::TKVBarLegend(TKVBarChart *Chart)
+    : m_chart(Chart)
+    , m_labelFont(Chart->Font())
+{
+}
+
+void TKVBarLegend::SetLegendSpacing(int V)
+{
+    if (m_legendSpacing != V) {
+        m_legendSpacing = V;
+        m_chart->GraphChanged();
+    }
+}
+
+void TKVBarLegend::SetLabelSpacing(int V)
+{
+    if (m_labelSpacing != V) {
+        m_labelSpacing = V;
+        m_chart->GraphChanged();
+    }
+}
+
+void TKVBarLegend::SetLabelFont(const TKVEqFont &V)
+{
+    if (!(m_labelFont == V)) {
+        m_labelFont = V;
+        m_chart->GraphChanged();
+    }
+}
+
+void TKVBarLegend::SetVisible(bool V)
+{
+    if (m_visible == V)
+        return;
+    m_visible = V;
+    m_chart->GetCategoryAxis()->ClearTickList();
+    m_chart->GraphChanged();
+}
+
+void TKVBarLegend::Measure()
+{
+    const RasterFont &font = m_chart->RasterFontFor(m_labelFont);
+    MaxTextWidth = 0;
+    int tallest = 0;
+    int m = 0;
+    for (int i = 0; i < m_chart->BarCount(); ++i) {
+        const TKVBar *b = m_chart->GetBar(i);
+        if (!b->Visible() || b->HideFromLegend())
+            continue;
+        ++m;
+        QPoint s;
+        MeasureAntialiasedText(font, b->Text().isEmpty() ? QStringLiteral(" ") : b->Text(), 2, s);
+        MaxTextWidth = std::max(MaxTextWidth, s.x());
+        tallest = std::max(tallest, s.y());
+    }
+    QPoint mm;
+    MeasureAntialiasedText(font, QStringLiteral("M"), 2, mm);
+    BoxSize = int(std::lround(0.75 * mm.y()));
+    RowHeight = BoxSize + m_labelSpacing > tallest ? BoxSize : tallest;
+    Width = BoxSize + MaxTextWidth + 5 + 2 * m_labelSpacing;
+    Height = std::max(0, (m - 1) * m_labelSpacing) + m * RowHeight + 2 * m_labelSpacing;
+}
+
+void TKVBarLegend::Draw(Bitmap32 &Bitmap)
+{
+    if (!m_visible)
+        return;
+    const TKVRect &p = m_chart->PlotRect;
+    const int top = m_chart->Height() - Height;
+    Bitmap.fillRect(p.Left, top, p.Right, m_chart->Height(), Color32Of(m_chart->PlotColor()),
+                    Bitmap32::Combine::Replace);
+    Bitmap.frameRect(p.Left, top, p.Right, m_chart->Height(), Color32Of(m_chart->GetAxis()->Color()));
+    const RasterFont &font = m_chart->RasterFontFor(m_labelFont);
+    const Color32 textColor = color32(m_labelFont.Color.red(), m_labelFont.Color.green(), m_labelFont.Color.blue());
+    const int x = p.Left + m_labelSpacing + 2;
+    int j = 0;
+    int visible = 0;
+    for (int i = 0; i < m_chart->BarCount(); ++i) {
+        const TKVBar *b = m_chart->GetBar(i);
+        if (!b->Visible())
+            continue;
+        ++visible; // letters follow the axis, which counts hidden-from-legend bars too
+        if (b->HideFromLegend())
+            continue;
+        const int y = top + m_labelSpacing + j * (RowHeight + m_labelSpacing);
+        ++j;
+        if (y > Bitmap.height())
+            break;
+        if (m_chart->UseLetters()) {
+            QRect r(x, y, BoxSize + 5, RowHeight);
+            DrawAntialiasedText(Bitmap, font, BarCategoryLetter(visible) + QLatin1Char(':'), 2, textColor, r, 0);
+        } else {
+            Bitmap.fillRect(x, y + 2, x + BoxSize, y + 2 + BoxSize, Color32Of(b->Color()), Bitmap32::Combine::Replace);
+            Bitmap.frameRect(x, y + 2, x + BoxSize, y + 2 + BoxSize, Color32Of(b->OutlineColor()));
+        }
+        QRect r(x + BoxSize + 5, y, MaxTextWidth + 1, RowHeight);
+        DrawAntialiasedText(Bitmap, font, b->Text(), 2, textColor, r, 0);
+    }
+}
+
+// ------------------------------------------------------------------ chart
+
+TKVBarChart::TKVBarChart(QObject *Parent)
+    : TKVCustomGraph(Parent)
+    , m_legend(this)
+{
+    SetShowGrid(true);
+    SetMarginBottom(0);
+    SetTitlePosition(tpTop);
+    TKVGraphAxis *v = GetAxis();
+    v->SetLocation(aoMinimum);
+    v->SetRange(0, 10);
+    v->SetTickSpacing(1);
+    v->SetLabelSpacing(2);
+    SetIsotropic(false);
+    ConfigureAxes();
+}
+
+TKVBarChart::~TKVBarChart()
+{
+    m_autoSize = false;
+    while (!m_bars.isEmpty())
+        delete m_bars.takeLast();
+}
+
+TKVGraphAxis *TKVBarChart::GetAxis() const { return m_orientation == barVertical ? AxisY() : AxisX(); }
+
+TKVGraphAxis *TKVBarChart::GetCategoryAxis() const
+{
+    return m_orientation == barVertical ? AxisX() : AxisY();
+}
+
+void TKVBarChart::SetOrientation(TKVBarOrientation V)
+{
+    if (m_orientation == V)
+        return;
+    m_orientation = V;
+    SwapAxes();
+    GetCategoryAxis()->ClearTickList();
+    GetAxis()->ClearTickList();
+    ConfigureAxes();
+    GraphChanged();
+}
+
+void TKVBarChart::SetUseLetters(bool V)
+{
+    if (m_useLetters == V)
+        return;
+    m_useLetters = V;
+    GetCategoryAxis()->ClearTickList();
+    GraphChanged();
+}
+
+void TKVBarChart::SetBarGap(double V)
+{
+    if (m_barGap == V)
+        return;
+    m_barGap = V;
+    GraphChanged();
+}
+
+void TKVBarChart::SetBarSize(int V)
+{
+    V = std::max(0, V);
+    if (m_barSize == V)
+        return;
+    m_barSize = V;
+    GraphChanged();
+}
+
+void TKVBarChart::SetBarAspect(double V)
+{
+    if (!(V > 0))
+        V = 0; // negative (and NaN) aspects give no value axis length
+    if (m_barAspect == V)
+        return;
+    m_barAspect = V;
+    GraphChanged();
+}
+
+void TKVBarChart::SetZeroBar(bool V)
+{
+    if (m_zeroBar == V)
+        return;
+    m_zeroBar = V;
+    GraphChanged();
+}
+
+void TKVBarChart::SetAutoSize(bool V)
+{
+    if (m_autoSize == V)
+        return;
+    m_autoSize = V;
+    GraphChanged();
+}
+
+int TKVBarChart::VisibleCount() const
+{
+    return int(std::count_if(m_bars.begin(), m_bars.end(), [](TKVBar *b) { return b->Visible(); }));
+}
+
+int TKVBarChart::LegendCount() const
+{
+    return int(std::count_if(m_bars.begin(), m_bars.end(),
+                             [](TKVBar *b) { return b->Visible() && !b->HideFromLegend(); }));
+}
+
+void TKVBarChart::ConfigureAxes()
+{
+    const int n = std::max(1, VisibleCount());
+    TKVGraphAxis *cat = GetCategoryAxis();
+    TKVGraphAxis *val = GetAxis();
+    if (m_orientation == barVertical)
+        cat->SetRange(0.5, n + 0.5);
+    else
+        cat->SetRange(n + 0.5, 0.5); // reversed: the first bar on top
+    cat->SetTickSpacing(1);
+    cat->SetLabelSpacing(1);
+    cat->SetLocation(aoMinimum);
+    cat->SetShowMaxArrow(false);
+    cat->SetShowGrid(false);
+    cat->OnBuildTickList = [this](TKVGraphAxis *, TKVGraphTickList *List, bool &) { BuildCategoryTicks(List); };
+    cat->SetTitleFont(val->TitleFont());
+    cat->SetLabelFont(val->LabelFont());
+    val->SetShowGrid(true);
+    val->SetGridMajor(true);
+    val->OnBuildTickList = nullptr;
+}
+
+void TKVBarChart::BuildCategoryTicks(TKVGraphTickList *TickList)
+{
+    // With a legend and no letters the legend names the bars.
+    if (!m_useLetters && m_legend.Visible())
+        return;
+    int i = 0;
+    for (TKVBar *b : m_bars) {
+        if (!b->Visible())
+            continue;
+        ++i;
+        TickList->AddTickLabel(m_useLetters ? BarCategoryLetter(i) : b->Text(), taCenter, i);
+    }
+}
+
+void TKVBarChart::PositionAxes()
+{
+    ConfigureAxes();
+    TKVCustomGraph::PositionAxes();
+}
+
+void TKVBarChart::PaintChart(Bitmap32 &Bitmap)
+{
+    for (TKVBar *b : QList<TKVBar *>(m_bars))
+        if (b->Visible())
+            PaintPartSafely(b, Bitmap, false, 0xFFFFFFFFu);
+}
+
+void TKVBarChart::PaintGraph(Bitmap32 &Bitmap)
+{
+    m_painting = true;
+    try {
+        TKVCustomGraph::PaintGraph(Bitmap);
+        m_legend.Draw(Bitmap);
+    } catch (...) {
+        m_painting = false;
+        throw;
+    }
+    m_painting = false;
+}
+
+void TKVBarChart::AdjustPlotRect(Bitmap32 &, TKVRect &R)
+{
+    if (!m_legend.Visible())
+        return;
+    m_legend.Measure();
+    R.Bottom -= m_legend.Height;
+}
+
+void TKVBarChart::GraphChanged()
+{
+    TKVCustomGraph::GraphChanged();
+    // Not while painting: the axes configured during the layout report
+    // changes that do not alter the size.
+    if (m_autoSize && !m_painting)
+        ApplyAutoSize();
+}
+
+void TKVBarChart::Clear()
+{
+    TKVCustomGraph::Clear();
+    const bool autoSize = m_autoSize;
+    m_autoSize = false;
+    while (!m_bars.isEmpty())
+        delete m_bars.takeLast();
+    m_autoSize = autoSize;
+    GraphChanged();
+}
+
+void TKVBarChart::CanAutoSize(int &NewWidth, int &NewHeight)
+{
+    constexpr int area = 1000;
+    const int oldW = Width(), oldH = Height();
+    const bool painting = m_painting;
+    m_painting = true; // the trial layout changes nothing that needs a new size
+    Resize(area, area);
+    Bitmap32 scratch(1, 1);
+    TKVRect R{0, 0, area, area};
+    CalcPlotArea(scratch, R);
+    Resize(oldW, oldH);
+    m_painting = painting;
+    const int n = VisibleCount();
+    const double run = double(n) * m_barSize + std::round(double(n) * m_barGap * m_barSize);
+    const double length = std::round(m_barSize * m_barAspect);
+    const double outsideX = area - R.Width(), outsideY = area - R.Height();
+    double w, h;
+    if (m_orientation == barVertical) {
+        w = m_legend.Visible() ? std::max(run, double(m_legend.Width)) : run;
+        h = length;
+    } else {
+        w = length;
+        h = run;
+    }
+    const auto side = [](double V) {
+        return std::isfinite(V) ? int(std::clamp(V, 1.0, double(MaxControlSide))) : MaxControlSide;
+    };
+    NewWidth = side(w + outsideX);
+    NewHeight = side(h + outsideY);
+}
+
+void TKVBarChart::ApplyAutoSize()
+{
+    if (m_sizing)
+        return;
+    m_sizing = true;
+    int w = 0, h = 0;
+    CanAutoSize(w, h);
+    if (w != Width() || h != Height()) {
+        RequestResize(w, h);
+        Stale = true;
+        if (Host())
+            Host()->GraphInvalidate();
+    }
+    m_sizing = false;
+}

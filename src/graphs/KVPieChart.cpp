@@ -1,0 +1,408 @@
+#include "graphs/KVPieChart.h"
+
+#include "graphkit/GraphUtils.h"
+#include "graphkit/VectorHelpers.h"
+#include "utils/KVMath.h"
+#include "utils/KVStrUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+// ------------------------------------------------------------------ piece
+
+TKVPiePiece::TKVPiePiece(TKVPieChart *Chart)
+    : TKVGraphPart(Chart, TKVGraphPartKind::Shape)
+    , m_chart(Chart)
+{
+    // Not filed among the frame's shapes: the chart keeps its own list and
+    // paints the pieces together.
+    if (m_chart) {
+        m_chart->m_pieces.append(this);
+        m_chart->GraphChanged();
+    }
+}
+
+TKVPiePiece::~TKVPiePiece()
+{
+    if (m_chart) {
+        m_chart->m_pieces.removeOne(this);
+        m_chart->GraphChanged();
+    }
+}
+
+#define PIECE_SETTER(Name, Type, field)                                                                        \
+    void TKVPiePiece::Set##Name(Type V)                                                                        \
+    {                                                                                                          \
+        if (field == V)                                                                                        \
+            return;                                                                                            \
+        field = V;                                                                                             \
+        Changed();                                                                                             \
+    }
+PIECE_SETTER(Text, const QString &, m_text)
+PIECE_SETTER(OutlineColor, TColor, m_outlineColor)
+PIECE_SETTER(Color, TColor, m_color)
+#undef PIECE_SETTER
+
+void TKVPiePiece::SetPieValue(double V)
+{
+    // NaN never equals itself: compare bit patterns so a NaN is stored once.
+    if (m_value == V || (std::isnan(m_value) && std::isnan(V)))
+        return;
+    m_value = V;
+    Changed();
+}
+
+int TKVPiePiece::VisibleIndex() const
+{
+    int n = 0;
+    if (!m_chart)
+        return 0;
+    for (TKVPiePiece *p : m_chart->m_pieces) {
+        if (p == this)
+            break;
+        if (p->Visible())
+            ++n;
+    }
+    return n;
+}
+
+// ----------------------------------------------------------------- legend
+
+TKVPieLegend::TKVPieLegend(TKVPieChart *Chart)
+    : m_chart(Chart)
+    , m_labelFont(Chart->Font())
+{
+}
+
+#define LEGEND_SETTER(Name, Type, field)                                                                       \
+    void TKVPieLegend::Set##Name(Type V)                                                                       \
+    {                                                                                                          \
+        if (field == V)                                                                                        \
+            return;                                                                                            \
+        field = V;                                                                                             \
+        m_chart->GraphChanged();                                                                               \
+    }
+LEGEND_SETTER(LegendSpacing, int, m_legendSpacing)
+LEGEND_SETTER(LabelSpacing, int, m_labelSpacing)
+LEGEND_SETTER(LabelFont, const TKVEqFont &, m_labelFont)
+LEGEND_SETTER(Visible, bool, m_visible)
+LEGEND_SETTER(LegendAlign, TKVPieLegendAlign, m_align)
+LEGEND_SETTER(LabelFormat, TKVPieLegendLabelFormat, m_format)
+LEGEND_SETTER(ValueFormat, const QString &, m_valueFormat)
+#undef LEGEND_SETTER
+
+void TKVPieLegend::Measure()
+{
+    const RasterFont &font = m_chart->RasterFontFor(m_labelFont);
+    MaxTextWidth = 0;
+    MaxTextHeight = 0;
+    int n = 0;
+    for (int i = 0; i < m_chart->PieceCount(); ++i) {
+        const TKVPiePiece *p = m_chart->GetPiece(i);
+        if (!p->Visible())
+            continue;
+        ++n;
+        QString text = m_chart->FormatLegendText(p);
+        if (text.isEmpty())
+            text = QStringLiteral(" ");
+        QPoint s;
+        MeasureAntialiasedText(font, text, 2, s);
+        MaxTextWidth = std::max(MaxTextWidth, s.x());
+        MaxTextHeight = std::max(MaxTextHeight, s.y());
+    }
+    QPoint m;
+    MeasureAntialiasedText(font, QStringLiteral("M"), 2, m);
+    BoxSize = int(std::lround(0.75 * m.y()));
+    Width = BoxSize + MaxTextWidth + 8 + 2 * m_labelSpacing;
+    Height = std::max(0, (n + 1) * m_labelSpacing) + n * MaxTextHeight + m_labelSpacing;
+}
+
+void TKVPieLegend::Draw(Bitmap32 &Bitmap)
+{
+    if (!m_visible)
+        return;
+    const TKVRect &p = m_chart->PlotRect;
+    int left = 0, top = 0;
+    switch (m_align) {
+    case lpLeft:
+        left = p.Left - m_legendSpacing - Width;
+        top = p.Top;
+        break;
+    case lpRight:
+        left = p.Right + m_legendSpacing;
+        top = p.Top;
+        break;
+    case lpTop:
+        left = (p.Left + p.Right - Width) / 2;
+        top = p.Top - Height - m_legendSpacing;
+        m_chart->AdjustTitleBaseline(top - 1);
+        break;
+    case lpBottom:
+        left = (p.Left + p.Right - Width) / 2;
+        top = p.Bottom + m_legendSpacing;
+        m_chart->AdjustTitleBaseline(top + Height);
+        break;
+    }
+    Bitmap.fillRect(left, top, left + Width, top + Height, Color32Of(m_chart->PlotColor()),
+                    Bitmap32::Combine::Replace);
+    Bitmap.frameRect(left, top, left + Width, top + Height, Color32Of(m_chart->AxisX()->Color()));
+    const RasterFont &font = m_chart->RasterFontFor(m_labelFont);
+    const Color32 textColor = color32(m_labelFont.Color.red(), m_labelFont.Color.green(), m_labelFont.Color.blue());
+    const int x = left + m_labelSpacing + 2;
+    int y = top + m_labelSpacing;
+    const int bottom = Bitmap.height();
+    for (int i = 0; i < m_chart->PieceCount(); ++i) {
+        const TKVPiePiece *piece = m_chart->GetPiece(i);
+        if (!piece->Visible())
+            continue;
+        if (y > bottom)
+            break; // rows below the bitmap draw nothing
+        Bitmap.fillRect(x, y + 2, x + BoxSize, y + 2 + BoxSize, Color32Of(piece->Color()),
+                        Bitmap32::Combine::Replace);
+        Bitmap.frameRect(x, y + 2, x + BoxSize, y + 2 + BoxSize, Color32Of(piece->OutlineColor()));
+        QRect r(x + BoxSize + 5, y, MaxTextWidth + 1, MaxTextHeight);
+        DrawAntialiasedText(Bitmap, font, m_chart->FormatLegendText(piece), 2, textColor, r, 0);
+        y += MaxTextHeight + m_labelSpacing;
+    }
+}
+
+// ------------------------------------------------------------------ chart
+
+TKVPieChart::TKVPieChart(QObject *Parent)
+    : TKVCustomGraph(Parent)
+    , m_legend(this)
+{
+    IsotropicAlignTop = true;
+    SetMargins(5, 5, 5, 5);
+    for (TKVGraphAxis *a : {AxisX(), AxisY()}) {
+        a->SetLocation(aoZero);
+        a->SetRange(-1, 1);
+        a->SetTickSpacing(1);
+        a->SetLabelSpacing(1);
+        a->SetVisible(false);
+    }
+    SetClipFunctions(false);
+    SetIsotropic(true);
+    SetShowGrid(false);
+    SetTitlePosition(tpTop);
+}
+
+TKVPieChart::~TKVPieChart()
+{
+    // The pieces take themselves out of this chart's list: free them while
+    // the list still exists, without sizing the control for each.
+    m_autoSize = false;
+    while (!m_pieces.isEmpty())
+        delete m_pieces.takeLast();
+}
+
+void TKVPieChart::SetPieSize(int V)
+{
+    if (m_pieSize == V)
+        return;
+    m_pieSize = V;
+    GraphChanged();
+}
+
+void TKVPieChart::SetAutoSize(bool V)
+{
+    if (m_autoSize == V)
+        return;
+    m_autoSize = V;
+    GraphChanged();
+}
+
+int TKVPieChart::VisibleCount() const
+{
+    return int(std::count_if(m_pieces.begin(), m_pieces.end(), [](TKVPiePiece *p) { return p->Visible(); }));
+}
+
+double TKVPieChart::Total() const
+{
+    double t = 0;
+    for (TKVPiePiece *p : m_pieces)
+        if (p->Visible())
+            t += p->PieValue();
+    return t;
+}
+
+QString TKVPieChart::FormatNumber(double V) const
+{
+    const QString f = m_legend.ValueFormat().trimmed();
+    if (f.isEmpty())
+        return QString::asprintf("%.3g", V);
+    TKVNumberTemplate t = ParseNumberTemplate(f);
+    t.SIComma = SIComma;
+    t.SICommaChar = SICommaChar;
+    t.SICommaDecimal = SICommaDecimal;
+    return FormatNumberByTemplate(t, TCurrencyType(CurrencyType), V);
+}
+
+QString TKVPieChart::FormatLegendText(const TKVPiePiece *Piece) const
+{
+    QString s = Piece->Text();
+    const TKVPieLegendLabelFormat f = m_legend.LabelFormat();
+    if (f == lfLabelOnly)
+        return s;
+    if (!s.isEmpty())
+        s += QLatin1Char(' ');
+    const double total = Total();
+    const double v = Piece->PieValue();
+    const QString unknown = QStringLiteral("????");
+    if (total == 0 && f != lfDataValues)
+        return s + unknown;
+    switch (f) {
+    case lfPercent: {
+        const double share = v / total * 100;
+        return s + (std::isfinite(share) ? FormatNumber(share) + QLatin1Char('%') : unknown);
+    }
+    case lfDecimal: {
+        const double share = v / total;
+        return s + (std::isfinite(share) ? FormatNumber(share) : unknown);
+    }
+    case lfFraction: {
+        long double num = v, den = total;
+        if (!std::isfinite(double(num)) || !std::isfinite(double(den)))
+            return s + unknown;
+        ReduceFraction(num, den);
+        if (den < 0) {
+            num = -num;
+            den = -den;
+        }
+        return s + FormatNumber(double(num)) + QLatin1Char('/') + FormatNumber(double(den));
+    }
+    case lfDataValues:
+        return s + FormatNumber(v);
+    case lfLabelOnly:
+        break;
+    }
+    return s;
+}
+
+void TKVPieChart::AdjustPlotRect(Bitmap32 &, TKVRect &R)
+{
+    if (!m_legend.Visible())
+        return;
+    m_legend.Measure();
+    const int sp = m_legend.LegendSpacing();
+    switch (m_legend.LegendAlign()) {
+    case lpLeft:
+        R.Left += m_legend.Width + sp + MarginLeft();
+        break;
+    case lpRight:
+        R.Right -= m_legend.Width + sp + MarginRight();
+        break;
+    case lpTop:
+        R.Top += m_legend.Height + sp + MarginTop();
+        break;
+    case lpBottom:
+        R.Bottom -= m_legend.Height + sp + MarginBottom();
+        break;
+    }
+}
+
+void TKVPieChart::DrawTitle(Bitmap32 &Bitmap)
+{
+    m_legend.Draw(Bitmap);
+    TKVCustomGraph::DrawTitle(Bitmap);
+}
+
+void TKVPieChart::PaintChart(Bitmap32 &Bitmap)
+{
+    const int r = AxisX()->ValueToPixel(1) - AxisX()->ValueToPixel(0);
+    if (r < 0)
+        return;
+    const TFixedPoint centre{AxisX()->ValueToFixed(0), AxisY()->ValueToFixed(0)};
+    const Fixed d = Fixed(2 * r) * FixedOne;
+    const auto circle = [&](TColor Fill, TColor Outline) {
+        DrawRotatedEllipse(Bitmap, centre, d, d, 0, Color32Of(Fill), 15);
+        DrawRotatedEllipse(Bitmap, centre, d, d, 0, Color32Of(Outline), 3);
+    };
+    const double total = Total();
+    if (!(total > 0)) {
+        circle(clWhite, clBlack);
+        return;
+    }
+    const int visible = VisibleCount();
+    double a = 0;
+    for (TKVPiePiece *p : m_pieces) {
+        if (!p->Visible())
+            continue;
+        if (visible == 1) {
+            circle(p->Color(), p->OutlineColor());
+            continue;
+        }
+        const double sweep = p->PieValue() * 360 / total;
+        if (!std::isfinite(sweep))
+            continue;
+        const double from = a * std::numbers::pi / 180, to = (a + sweep) * std::numbers::pi / 180;
+        a += sweep;
+        DrawPie(Bitmap, centre, Fixed(r) * FixedOne, from, to, Color32Of(p->Color()), 15);
+        DrawPie(Bitmap, centre, Fixed(r) * FixedOne, from, to, Color32Of(p->OutlineColor()), 3);
+    }
+}
+
+void TKVPieChart::GraphChanged()
+{
+    TKVCustomGraph::GraphChanged();
+    if (m_autoSize)
+        ApplyAutoSize();
+}
+
+void TKVPieChart::Clear()
+{
+    TKVCustomGraph::Clear();
+    const bool autoSize = m_autoSize;
+    m_autoSize = false; // one size adjustment at the end, not one per piece
+    while (!m_pieces.isEmpty())
+        delete m_pieces.takeLast();
+    m_autoSize = autoSize;
+    GraphChanged();
+}
+
+void TKVPieChart::CanAutoSize(int &NewWidth, int &NewHeight)
+{
+    constexpr int area = 5000;
+    const int oldW = Width(), oldH = Height();
+    // The layout is measured as if the control were a large square; the
+    // frame keeps its own size.
+    Resize(area, area);
+    Bitmap32 scratch(1, 1);
+    TKVRect R{0, 0, area, area};
+    CalcPlotArea(scratch, R);
+    Resize(oldW, oldH);
+    const int outsideX = area - R.Width();
+    const int outsideY = area - R.Height();
+    NewWidth = m_pieSize + outsideX;
+    NewHeight = m_pieSize + outsideY;
+    if (m_legend.Visible()) {
+        if (m_legend.LegendAlign() == lpLeft || m_legend.LegendAlign() == lpRight)
+            NewHeight = std::max(NewHeight, m_legend.Height + outsideY);
+        else
+            NewWidth = std::max(NewWidth, m_legend.Width + outsideX);
+    }
+    if (!Title().isEmpty()) {
+        QPoint s;
+        MeasureAntialiasedText(RasterFontFor(TitleFont()), Title(), 2, s);
+        NewWidth = std::max(NewWidth, s.x() + MarginLeft() + MarginRight());
+    }
+    NewWidth = std::clamp(NewWidth, 1, MaxControlSide);
+    NewHeight = std::clamp(NewHeight, 1, MaxControlSide);
+}
+
+void TKVPieChart::ApplyAutoSize()
+{
+    if (m_sizing)
+        return;
+    m_sizing = true;
+    int w = 0, h = 0;
+    CanAutoSize(w, h);
+    if (w != Width() || h != Height()) {
+        RequestResize(w, h);
+        Stale = true;
+        if (Host())
+            Host()->GraphInvalidate();
+    }
+    m_sizing = false;
+}
