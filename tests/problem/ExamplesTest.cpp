@@ -86,6 +86,14 @@ TEST_F(Examples, LoadAndDrawWithinTheirConstraints)
              ASSERT_LE(Number("end_inv"), Number("begin_inv"));
              ASSERT_TRUE(Number("purchases") >= 10000 && Number("purchases") <= 30000);
          }},
+        {"current-ratio.qvk",
+         [&] {
+             // Current assets are the liabilities times a ratio in tenths,
+             // so the ratio the student works out is exact to one decimal.
+             ASSERT_TRUE(Number("ratio10") >= 8 && Number("ratio10") <= 34);
+             ASSERT_EQ(Number("cl"), Number("cl_k") * 1000);
+             ASSERT_EQ(Number("ca") * 10, Number("cl") * Number("ratio10"));
+         }},
         {"depreciation.qvk",
          [&] {
              const double cost = Number("cost"), salvage = Number("salvage_h") * 100;
