@@ -3,6 +3,7 @@
 #include "graphs/QVKBarChart.h"
 #include "graphs/QVKPieChart.h"
 #include "graphs/QVKXYGraph.h"
+#include "graphs/QVKNumberLine.h"
 #include "problem/QVKObjectManager.h"
 
 void RegisterGraphObjectKinds()
@@ -13,5 +14,6 @@ void RegisterGraphObjectKinds()
         {"xygraph", ObjectConstructor<TQVKXYGraph>},
         {"piechart", ObjectConstructor<TQVKPieChart>},
         {"barchart", ObjectConstructor<TQVKBarChart>},
+        {"numberline", ObjectConstructor<TQVKNumberLine>},
     });
 }

@@ -118,6 +118,14 @@ TEST_F(Examples, LoadAndDrawWithinTheirConstraints)
              ASSERT_EQ(Number("cl_amt"), Number("cl") * 1000);
              ASSERT_EQ(Number("inv_amt"), Number("inv") * 1000);
          }},
+        {"current-ratio.qvk",
+         [&] {
+             // Current assets are the liabilities times a ratio in tenths,
+             // so the ratio the student works out is exact to one decimal.
+             ASSERT_TRUE(Number("ratio10") >= 8 && Number("ratio10") <= 34);
+             ASSERT_EQ(Number("cl"), Number("cl_k") * 1000);
+             ASSERT_EQ(Number("ca") * 10, Number("cl") * Number("ratio10"));
+         }},
         {"depreciation.qvk",
          [&] {
              const double cost = Number("cost"), salvage = Number("salvage_h") * 100;
