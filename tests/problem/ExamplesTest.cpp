@@ -3,6 +3,8 @@
 // the folder, so a new example is tested without an edit here.
 #include "ValueObjectFixture.h"
 
+#include "graphs/QVKXYGraph.h"
+
 #include <QDir>
 #include <QLocale>
 
@@ -44,6 +46,25 @@ TEST_F(Examples, LoadAndDrawWithinTheirConstraints)
              ASSERT_LE(Number("cm") * 2, Number("price"));
              ASSERT_EQ(Number("fixed"), Number("cm") * Number("be_h") * 100);
              ASSERT_TRUE(Text("fixed").startsWith("@CNUM{$")) << Text("fixed").toStdString();
+         }},
+        {"cost-volume-profit.qvk",
+         [&] {
+             // The break-even volume sits mid-axis, and the graph finds it
+             // where its revenue and cost plots cross; configuring the graph
+             // logs nothing.
+             ASSERT_EQ(Number("vc"), Number("price") - Number("cm"));
+             ASSERT_EQ(Number("fixed"), Number("cm") * Number("be_h") * 100);
+             ASSERT_EQ(Number("umax"), Number("be_h") * 200);
+             auto *graph = dynamic_cast<TQVKXYGraph *>(Problem.FindObject(QStringLiteral("cvp")));
+             ASSERT_TRUE(graph);
+             std::unique_ptr<QObject> control(graph->MakeControl(nullptr, QString(), QString()));
+             int baseline = 0;
+             graph->UpdateControl(nullptr, control.get(), baseline);
+             ASSERT_TRUE(Problem.Log.isEmpty()) << Problem.Log.join('\n').toStdString();
+             TKVGraphPt be;
+             graph->FindPlotIntersection(QStringLiteral("revenue"), QStringLiteral("cost"), be);
+             ASSERT_NEAR(be.X, Number("be_h") * 100, 1e-6);
+             ASSERT_NEAR(be.Y, Number("be_h") * 100 * Number("price"), 1e-6);
          }},
         {"capital-budgeting.qvk",
          [&] {

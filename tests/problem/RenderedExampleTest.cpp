@@ -173,3 +173,36 @@ TEST(RenderedExample, TheLoanScheduleTimeLineHasItsAxisAndATickUnderEveryYear)
     }
     EXPECT_GT(Ink(page, QRect(ticks[1] - 38, axisRows[2] + 6, 76, 40)), 40);
 }
+
+// The cost-volume-profit graph: its two lines, the shaded profit area
+// between them right of the crossing, and the break-even dot where they
+// cross, all inside the graph's square.
+TEST(RenderedExample, TheCostVolumeProfitGraphShowsLinesProfitAndBreakEven)
+{
+    QImage page;
+    ASSERT_NO_FATAL_FAILURE(RenderExample(QStringLiteral("cost-volume-profit.qvk"), QSize(882, 522), page));
+
+    const QColor profit(200, 240, 200);
+    QRect shaded;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (Near(page.pixelColor(x, y), profit, 6))
+                shaded |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(shaded.isEmpty());
+    // A wedge in the upper right of a graph at most 230 pixels wide.
+    EXPECT_LT(shaded.width(), 120);
+    EXPECT_GT(ColorPixels(page, shaded, profit, 6), 150);
+
+    // Revenue (green) and total cost (navy) run through the graph.
+    const QRect graph(shaded.right() - 230, shaded.top() - 20, 250, 250);
+    EXPECT_GT(ColorPixels(page, graph, QColor(0, 128, 0), 70), 80);
+    EXPECT_GT(ColorPixels(page, graph, QColor(0, 0, 128), 70), 80);
+    // The red break-even dot lies at the shaded wedge's lower-left tip.
+    QRect red;
+    for (int y = graph.top(); y < graph.bottom(); ++y)
+        for (int x = graph.left(); x < graph.right(); ++x)
+            if (Near(page.pixelColor(x, y), Qt::red, 60))
+                red |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(red.isEmpty());
+    EXPECT_LE(std::abs(red.right() - shaded.left()), 8) << red.right() << " " << shaded.left();
+}

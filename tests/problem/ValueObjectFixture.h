@@ -3,6 +3,7 @@
 // generator, and helpers to load objects and read values.
 
 #include "figures/FigureKinds.h"
+#include "graphs/GraphKinds.h"
 #include "page/QVKPopupStepWindows.h"
 #include "problem/ProblemKinds.h"
 #include "figures/MathImage.h"
@@ -26,6 +27,7 @@ protected:
         m_Array = SetObjectFactory(QStringLiteral("array"), {});
         RegisterProblemObjectKinds();
         RegisterFigureObjectKinds();
+        RegisterGraphObjectKinds();
         InstallPopupStepControls();
         RandomSeed(12345);
     }
