@@ -1,5 +1,6 @@
 #include "graphs/GraphKinds.h"
 
+#include "graphs/QVKSDGrapher.h"
 #include "graphs/QVKXYGraph.h"
 #include "problem/QVKObjectManager.h"
 
@@ -9,5 +10,6 @@ void RegisterGraphObjectKinds()
     // (one row per tag, so that the other layers' rows stay as they are).
     SetObjectFactories({
         {"xygraph", ObjectConstructor<TQVKXYGraph>},
+        {"sdgrapher", ObjectConstructor<TQVKSDGrapher>},
     });
 }

@@ -12,6 +12,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -979,6 +980,32 @@ void TQVKXYGraph::Clear()
     YTicks.clear();
     DrawObjects.clear();
     GraphLinks.clear();
+    m_sdGraphers.clear();
+    CursorAttached = false;
+}
+
+void TQVKXYGraph::AddSDGrapher(TQVKNamedObject *Grapher)
+{
+    // Each answer once: its step's control is refreshed many times.
+    if (Grapher && std::find(m_sdGraphers.begin(), m_sdGraphers.end(), Grapher) != m_sdGraphers.end())
+        return;
+    if (Grapher && Grapher->ElementName.compare(QLatin1String("sdgrapher"), Qt::CaseInsensitive) != 0)
+        return;
+    m_sdGraphers.push_back(Grapher);
+}
+
+TQVKNamedObject *TQVKXYGraph::GetSDGrapher(int Index) const
+{
+    TQVKNamedObject *g = m_sdGraphers.at(size_t(Index));
+    return g && Owner() && Owner()->IndexOf(g) >= 0 ? g : nullptr;
+}
+
+void TQVKXYGraph::ShowEnlargedFromControl()
+{
+    // The enlarge window of a plain graph comes with the view services; an
+    // answer that draws here opens its own window through the hook.
+    if (OnEnlarge)
+        OnEnlarge(this);
 }
 
 TQVKXYPlot *TQVKXYGraph::FindPlot(const QString &Name) const

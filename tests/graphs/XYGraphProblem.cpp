@@ -38,6 +38,13 @@ TQVKXYGraph *XYGraphProblem::LoadFile(const QString &FileName, const QString &Na
     return dynamic_cast<TQVKXYGraph *>(m_impl->Problem->FindObject(Name));
 }
 
+TQVKNamedObject *XYGraphProblem::Find(const QString &Name) const
+{
+    return m_impl->Problem ? m_impl->Problem->FindObject(Name) : nullptr;
+}
+
+TQVKProblem *XYGraphProblem::Problem() const { return m_impl->Problem.get(); }
+
 QStringList XYGraphProblem::LogLines() const
 {
     QStringList lines;
