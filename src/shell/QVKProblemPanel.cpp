@@ -710,7 +710,7 @@ void TQVKProblemPanel::DisplayHook() { m_ProgressHidden = false; }
 void TQVKProblemPanel::CheckAnswer()
 {
     TQVKProblem *problem = Problem();
-    if (!problem || m_Busy || ProblemIsHandedInCopy() || FlowPopupOpen())
+    if (!problem || m_Busy || problem->GraphWindowOpen || ProblemIsHandedInCopy() || FlowPopupOpen())
         return;
     {
         TRestore busy(m_Busy);
@@ -724,10 +724,10 @@ void TQVKProblemPanel::CheckAnswer()
             ~TProblemBusy()
             {
                 if (Panel->Problem() == Problem)
-                    Problem->Busy = false;
+                    Problem->Busy = Problem->CheckInProgress = false;
             }
         } problemBusy{this, problem};
-        problem->Busy = true;
+        problem->Busy = problem->CheckInProgress = true;
         if (!TestMode && problem->CheckAnswers())
             problem->NextStep();
         UpdateButtons();
@@ -1205,7 +1205,7 @@ void TQVKProblemPanel::LayoutButtons()
         Button(btnCheckAnswer)->setEnabled(AllAnswered());
         Button(btnStartOver)->setEnabled(AnyAnswered());
     }
-    const bool graphOpen = problem && problem->GraphToolWindow;
+    const bool graphOpen = problem && (problem->GraphToolWindow || problem->GraphWindowOpen);
     int x = m_Form->pnlLeft->width() + 15;
     static const std::array<TButton, 16> rowButtons{btnCheckAnswer,  btnContinue,       btnStartOver,
                                                     btnSimilarExercise, btnNextExercise, btnNextObjective,
