@@ -8,6 +8,7 @@
 #include "support/ScriptedPresenter.h"
 #include "graphkit/GraphManager.h"
 #include "graphkit/KVGraphAxis.h"
+#include "graphkit/KVGraphParts.h"
 #include "graphkit/KVGraphWidget.h"
 #include "graphkit/QVKXYGraphControl.h"
 #include "graphs/QVKSDGrapher.h"
@@ -242,5 +243,80 @@ TEST(SDGrapherScreen, TheButtonSitsAQuarterOfItsHeightBelowTheBaseline)
         int d = -1;
         EXPECT_TRUE(b.GetBaselineDescent(d));
         EXPECT_EQ(d, descent) << height;
+    }
+}
+
+namespace {
+
+// Parts of the inline graph carrying Tag.
+int PartsTagged(TQVKXYGraphControl *C, int Tag)
+{
+    int n = 0;
+    for (int i = 0; i < C->GetPartCount(); ++i)
+        n += C->GetPart(i)->Tag() == Tag;
+    return n;
+}
+
+} // namespace
+
+// Two answers drawing on one graph, one step after the other: the second
+// shows the first one's locked drawing unless it clears the graph, and its
+// response view shows the first one's drawing when that was correct, else
+// the first one's correct answer.
+TEST(SDGrapherScreen, ASecondAnswerOnTheSameGraphSeesOrClearsTheFirst)
+{
+    struct Case
+    {
+        bool Clear;
+        bool FirstCorrect;
+        int LockedParts;   // tag-1 parts once the second answer takes the graph
+        int ResponseItems; // objects in the second answer's response view
+    };
+    // The first answer wants one point at (1,1); its correct answer is two
+    // points, so the response view tells the two apart.
+    const Case cases[] = {{false, true, 1, 2}, {false, false, 1, 3}, {true, true, 0, 1}, {true, false, 0, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("clear %1, first correct %2").arg(c.Clear).arg(c.FirstCorrect).toStdString());
+        XYGraphProblem p;
+        TQVKXYGraph *g = p.Load(QStringLiteral("<xaxis min=\"-10\" max=\"10\" tickspacing=\"1\"/>"
+                                               "<yaxis min=\"-10\" max=\"10\" tickspacing=\"1\"/>"),
+                                QString(),
+                                QStringLiteral("<sdgrapher name=\"a1\" graph=\"g\"><reqobject name=\"p\" type=\"point\"/>"
+                                               "<rule><expr>@p.HasPoint(1,1)</expr></rule><answer>"
+                                               "<object type=\"point\"><point x=\"1\" y=\"1\"/></object>"
+                                               "<object type=\"point\"><point x=\"5\" y=\"5\"/></object>"
+                                               "</answer></sdgrapher>"
+                                               "<sdgrapher name=\"a2\" graph=\"g\" clear=\"%1\"/>")
+                                    .arg(c.Clear));
+        auto *a1 = dynamic_cast<TQVKSDGrapher *>(p.Find(QStringLiteral("a1")));
+        auto *a2 = dynamic_cast<TQVKSDGrapher *>(p.Find(QStringLiteral("a2")));
+        ASSERT_TRUE(g && a1 && a2);
+        std::unique_ptr<QWidget> gw(qobject_cast<QWidget *>(g->MakeControl(nullptr, QString(), QString())));
+        std::unique_ptr<QObject> b1(a1->MakeControl(nullptr, QString(), QString()));
+        int base = 0;
+        g->UpdateControl(nullptr, gw.get(), base);
+        a1->UpdateControl(nullptr, b1.get(), base);
+        TQVKXYGraphControl *inl = TQVKXYGraph::ControlOf(gw.get());
+        gw->show();
+        DrawPoint(gw.get(), inl, c.FirstCorrect ? 1 : 2, 1);
+        TQVKControlInfo info(b1.get(), a1, nullptr, QString(), 0, 0);
+        EXPECT_EQ(a1->CheckAnswer(&info), c.FirstCorrect ? 0 : 5);
+        a1->LockAnswer(&info);
+        EXPECT_EQ(PartsTagged(inl, 1), 1);
+
+        std::unique_ptr<QObject> b2(a2->MakeControl(nullptr, QString(), QString()));
+        a2->UpdateControl(nullptr, b2.get(), base);
+        EXPECT_EQ(PartsTagged(inl, 1), c.LockedParts);
+        EXPECT_EQ(g->SDGrapherCount(), c.Clear ? 3 : 2);
+        EXPECT_EQ(inl->Manager()->GetObjectCount(), 0); // the first drawing is no one's to edit
+        DrawPoint(gw.get(), inl, -3, -3);
+        TQVKControlInfo info2(b2.get(), a2, nullptr, QString(), 0, 0);
+        a2->CaptureResponse(&info2);
+        ASSERT_EQ(a2->DrawnObjects.size(), 1u);
+
+        std::unique_ptr<QWidget> response(qobject_cast<QWidget *>(a2->MakeControl(nullptr, QString(), "response")));
+        a2->UpdateControl(nullptr, response.get(), base);
+        EXPECT_EQ(TQVKXYGraph::ControlOf(response.get())->Manager()->GetObjectCount(), c.ResponseItems);
+        EXPECT_EQ(TQVKXYGraph::ControlOf(response.get())->Manager()->ToolIndex(), 0);
     }
 }
