@@ -702,7 +702,7 @@ TfrmSDGrapher::TfrmSDGrapher(QWidget *Parent) : QDialog(Parent)
     }
 
     auto *prompt = new QWidget(this);
-    prompt->setFixedHeight(31);
+    prompt->setMinimumHeight(31);
     prompt->setAutoFillBackground(true);
     QPalette white = prompt->palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -721,6 +721,8 @@ TfrmSDGrapher::TfrmSDGrapher(QWidget *Parent) : QDialog(Parent)
     bf.setBold(true);
     lblPos->setFont(bf);
     lblPos->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    lblPos->setMinimumWidth(80);
+    lblPos->setAccessibleName(QStringLiteral("Cursor position"));
     promptRow->addWidget(lblPos);
     main->addWidget(prompt);
 
