@@ -291,8 +291,45 @@ TQVKXYGraphEditObject *TQVKSDGrapher::FindRuleObject(const QString &Name)
     return FindAvailableObject(Name);
 }
 
+namespace {
+
+bool IsVertexReference(const QString &Name, const QString &Member, int &N)
+{
+    bool ok = false;
+    N = Name.trimmed().toInt(&ok);
+    return ok && !Member.trimmed().isEmpty();
+}
+
+} // namespace
+
+std::unique_ptr<TQVKSDGrapher> MakeGraphResolver(TQVKXYGraph *Graph)
+{
+    auto r = std::make_unique<TQVKSDGrapher>(nullptr);
+    r->FixedGraph = Graph;
+    r->TQVKNamedObject::Problem = Graph ? static_cast<TQVKNamedObject *>(Graph)->Problem : nullptr;
+    r->BuildAvailableObjects();
+    return r;
+}
+
+void EvaluateWithResolver(TQVKExpression &Expr, TQVKSDGrapher *Resolver, TQVKValue &Value)
+{
+    struct Unhook {
+        TQVKExpression &E;
+        ~Unhook()
+        {
+            E.SetObjectEvalHandler(nullptr);
+            E.SetObjectCheckHandler(nullptr);
+        }
+    } unhook{Expr};
+    Resolver->HookExpression(Expr);
+    Expr.Evaluate(Value);
+}
+
 void TQVKSDGrapher::ResolveObjectReference(const QString &Name, int ArgCount, const QString &Member)
 {
+    int n = 0;
+    if (VertexHandler && IsVertexReference(Name, Member, n))
+        return;
     const qsizetype colon = Name.indexOf(QLatin1Char(':'));
     if (colon >= 0) {
         const QString other = Name.left(colon);
@@ -333,6 +370,9 @@ void TQVKSDGrapher::GetObjectProperty(const TQVKExprObject *Sender, const QStrin
         Value = TQVKValue::FromString(QLatin1Char('@') + Name);
         return;
     }
+    int n = 0;
+    if (VertexHandler && IsVertexReference(Name, Member, n) && VertexHandler(n, Member, Value))
+        return;
     TQVKXYGraphEditObject *obj = FindRuleObject(Name);
     if (!obj)
         throw Exception(QStringLiteral("Object <%1> not found in SDGrapher <%2>.").arg(Name, this->Name()));
@@ -491,6 +531,8 @@ std::uint8_t TQVKSDGrapher::CheckGraph(TQVKControlInfo *Info)
 
 TQVKXYGraph *TQVKSDGrapher::GetXYGraph() const
 {
+    if (FixedGraph)
+        return FixedGraph;
     TQVKProblem *p = TQVKNamedObject::Problem;
     if (!p || Graph.isEmpty() || !p->ObjectManager)
         return nullptr;

@@ -27,6 +27,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,12 @@ public:
     TQVKExpression &GetExpression() { return Message->Condition; }
 };
 
+// A resolver of "@" references for a graph's own labels and shapes: no
+// holder, the graph's problem, the graph itself, its plots' polylines built.
+std::unique_ptr<TQVKSDGrapher> MakeGraphResolver(TQVKXYGraph *Graph);
+// Evaluates Expr with the resolver's two handlers, taking them off again.
+void EvaluateWithResolver(TQVKExpression &Expr, TQVKSDGrapher *Resolver, TQVKValue &Value);
+
 // Past this many admissible pairings a check stops and counts as wrong, so
 // that a problem with many alike objects cannot hang the player.
 constexpr long SDMaxPairings = 40320;
@@ -100,6 +107,12 @@ public:
     bool HidePointValues = false;
     // Admissible pairings the last check evaluated (for the log and tests).
     long PairingsTried = 0;
+    // A private resolver of a graph's labels or shapes draws on this graph
+    // rather than on one found by name.
+    TQVKXYGraph *FixedGraph = nullptr;
+    // Asked first for a reference whose object is a whole number n and that
+    // names a member ("@1.x"); true when it gave the value.
+    std::function<bool(int N, const QString &Member, TQVKValue &Value)> VertexHandler;
 
     // ---- the protocol --------------------------------------------------------
     void ReadFromXML(TXmlNode Element) override;

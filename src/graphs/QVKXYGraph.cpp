@@ -4,6 +4,8 @@
 
 #include "graphs/QVKXYGraph.h"
 
+#include "graphs/QVKSDGrapher.h"
+
 #include "expr/QVKValue.h"
 #include "problem/QVKArray.h"
 #include "problem/QVKElement.h"
@@ -529,6 +531,12 @@ void TQVKXYPlotHistogram::ComputeHeights(const std::vector<double> &Values, std:
 
 TQVKXYLabel::TQVKXYLabel(TQVKXYGraph *AGraph) : TQVKXYGraphComponent(AGraph), LocationX(NewExpr()), LocationY(NewExpr())
 {
+    if (!AGraph)
+        return;
+    Resolver = std::make_shared<TQVKSDGrapher>(nullptr);
+    Resolver->FixedGraph = AGraph;
+    Resolver->HookExpression(LocationX);
+    Resolver->HookExpression(LocationY);
 }
 
 void TQVKXYLabel::GetDescription(QString &Result)

@@ -313,10 +313,16 @@ protected:
     void ReadKind(TXmlNode Element) override;
 };
 
+class TQVKSDGrapher;
+
 class TQVKXYLabel : public TQVKXYGraphComponent
 {
 public:
     explicit TQVKXYLabel(TQVKXYGraph *AGraph);
+    // Answers "@plot.Property(...)" in the position: made with the label
+    // when it belongs to a graph; its polylines are rebuilt before each
+    // placement.
+    std::shared_ptr<TQVKSDGrapher> Resolver;
     TQVKExpression LocationX, LocationY;
     QString Text;
     TColor LabelColor = 0;
