@@ -228,6 +228,11 @@ TEST(SDGrapherScreen, LockingTurnsTheButtonIntoAMarkerWhoseHintShowsBothAnswers)
         EXPECT_EQ(h->lblStatic2->text(), QLatin1String("Your answer:"));
         // The author's two lines, their two labels and the point.
         EXPECT_EQ(h->OutputGraph->Manager()->GetObjectCount(), 5);
+        // Taken back as a drawing, the labels stay with their lines.
+        TQVKEditObjectList back;
+        page.Answer->CollectDrawnObjects(h->OutputGraph->Manager(), back);
+        ASSERT_EQ(back.size(), 3u);
+        EXPECT_EQ(back[0]->Label, QLatin1String("Total revenue"));
         EXPECT_EQ(h->ResponseGraph->Manager()->GetObjectCount(), 1); // the student's point
         page.Button->HideHint();
         EXPECT_FALSE(hint->isVisible());
