@@ -451,3 +451,49 @@ TEST(SDGrapherXml, SavedDataRestoresTheDrawingAndSurvivesDamage)
     EXPECT_EQ(b->DrawnObjects[0]->GetPoint(1)->X, QLatin1String("2"));
     EXPECT_EQ(b->DrawnObjects[1]->TypeWord, QLatin1String("region"));
 }
+
+// What a student can throw at the check: hundreds of objects, objects far
+// outside the axes, labels of 10,000 characters. A code and the check's
+// text, the drawing kept whole.
+TEST(SDGrapherCheck, HostileDrawingsGiveACodeAndKeepTheDrawing)
+{
+    struct Case
+    {
+        QString Objects;
+        int Required;
+        int Code;
+        size_t Kept;
+    };
+    QString many, far, longLabel;
+    for (int i = 0; i < 400; ++i)
+        many += Obj("point", Pt(i % 20 - 10, i / 20 - 10));
+    for (int i = 0; i < 3; ++i)
+        far += Obj("line", Pt(1e300, -1e300) + Pt(-1e308, 1e308 * (i + 1)));
+    longLabel = Obj("line", Pt(0, 0) + Pt(1, 1), QStringLiteral("label=\"%1\"").arg(QString(10000, QLatin1Char('w'))));
+    const Case cases[] = {
+        {many, 3, 7, 400},
+        {many, 0, 7, 400},
+        {far, 3, 5, 3},
+        {longLabel, 1, 0, 1},
+    };
+    for (const Case &c : cases) {
+        QString req;
+        for (int i = 0; i < c.Required; ++i)
+            req += QStringLiteral("<reqobject name=\"o%1\" type=\"line\"/>").arg(i);
+        Fixture f;
+        TQVKSDGrapher *a =
+            f.Load(QStringLiteral("<sdgrapher name=\"a\" graph=\"g\">%1%2</sdgrapher>")
+                       .arg(req, c.Required ? Rule("@o0.HasSlope(1) and @o0.PassesThrough(0,0)", "s") : QString()));
+        Draw(a, c.Objects);
+        ASSERT_EQ(a->DrawnObjects.size(), c.Kept);
+        EXPECT_EQ(Check(a), c.Code);
+        EXPECT_EQ(a->DrawnObjects.size(), c.Kept);
+        TXmlDocument doc;
+        TXmlNode saved = a->SaveResponse(doc.ImportXml(QStringLiteral("<r/>")));
+        a->LoadResponse(saved);
+        EXPECT_EQ(a->DrawnObjects.size(), c.Kept);
+        if (c.Objects == longLabel) {
+            EXPECT_EQ(a->DrawnObjects.front()->Label.size(), 10000);
+        }
+    }
+}
