@@ -18,6 +18,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
+
+#include "graphkit/EditableGraphObject.h"
+#include "graphkit/GraphTextObject.h"
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -323,5 +327,78 @@ TEST(SDGrapherScreen, ASecondAnswerOnTheSameGraphSeesOrClearsTheFirst)
         a2->UpdateControl(nullptr, response.get(), base);
         EXPECT_EQ(TQVKXYGraph::ControlOf(response.get())->Manager()->GetObjectCount(), c.ResponseItems);
         EXPECT_EQ(TQVKXYGraph::ControlOf(response.get())->Manager()->ToolIndex(), 0);
+    }
+}
+
+namespace {
+
+void Settle()
+{
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
+
+// Runs Script once the popup menu is open (the menu's own loop runs it).
+void WhenMenuOpens(std::function<void()> Script)
+{
+    QTimer::singleShot(0, [Script] {
+        if (QApplication::activePopupWidget())
+            Script();
+        else
+            WhenMenuOpens(Script);
+    });
+}
+
+void KeyToPopup(int Code) { Key(QApplication::activePopupWidget(), Code); }
+
+} // namespace
+
+// The example's right answer drawn as a student draws it: the two lines and
+// the point with pointer clicks, each line's label picked from its menu with
+// the keys; then a slope one too steep gives that rule's feedback.
+TEST(SDGrapherScreen, TheExampleDrawnWithThePointerAndLabelledWithKeysIsRight)
+{
+    for (bool right : {true, false}) {
+        Page page;
+        TQVKXYGraphControl *c = page.Inline();
+        QWidget *w = page.GraphWidget.get();
+        TGraphManager *m = c->Manager();
+        const double price = page.Var("price") + (right ? 0 : 1), fixed = page.Var("fixed"), vc = page.Var("vc");
+        // The menu lists the sorted labels, then the required ones.
+        const auto line = [&](double Y0, double X1, double Y1, int Downs) {
+            m->SelectTool(2);
+            ClickAt(w, c, 0, Y0);
+            ClickAt(w, c, X1, Y1);
+            // The line just drawn: the last object that carries a label.
+            IEditableGraphObject *o = nullptr;
+            for (int i = 0; i < m->GetObjectCount(); ++i)
+                if (m->GetObject(i)->GetLabel())
+                    o = m->GetObject(i);
+            ASSERT_TRUE(o) << "the line has no label to pick";
+            WhenMenuOpens([Downs] {
+                for (int i = 0; i < Downs; ++i)
+                    KeyToPopup(Qt::Key_Down);
+                KeyToPopup(Qt::Key_Return);
+            });
+            o->GetLabel()->Click(m, 0, 0);
+            Settle();
+        };
+        ASSERT_NO_FATAL_FAILURE(line(0, 5, price * 5, 2));              // "Total revenue"
+        ASSERT_NO_FATAL_FAILURE(line(fixed, 10, fixed + vc * 10, 1));   // "Total cost"
+        DrawPoint(w, c, page.Var("bex"), page.Var("bey"));
+        TQVKControlInfo info(page.Button.get(), page.Answer, nullptr, QString(), 0, 0);
+        const int code = page.Answer->CheckAnswer(&info);
+        QStringList labels;
+        for (const auto &o : page.Answer->DrawnObjects)
+            labels << o->Label;
+        EXPECT_EQ(labels, QStringList({"Total revenue", "Total cost", ""}));
+        if (right) {
+            EXPECT_EQ(code, 0);
+        } else {
+            EXPECT_EQ(code, 5);
+            ASSERT_TRUE(page.Answer->FailedRule);
+            EXPECT_EQ(page.Answer->FailedRule->Message->Steps.value(0), QLatin1String("fb_rev_slope"));
+        }
     }
 }
