@@ -677,6 +677,11 @@ void TQVKSDGrapher::ProblemLog(const QString &Line) const
     if (TQVKNamedObject::Problem)
         TQVKNamedObject::Problem->LogMessage(Line, false);
 }
+void TQVKSDGrapher::ProblemGraphHelp()
+{
+    if (TQVKNamedObject::Problem)
+        TQVKNamedObject::Problem->DoGraphHelp();
+}
 void TQVKSDGrapher::ProblemAddPoints()
 {
     if (TQVKNamedObject::Problem)

@@ -212,6 +212,7 @@ public:
     void ProblemAnswerChanged();
     void ProblemLog(const QString &Line) const;
     void ProblemAddPoints();
+    void ProblemGraphHelp();
     bool ObjectAlive(TQVKNamedObject *Object) const;
 
 private:

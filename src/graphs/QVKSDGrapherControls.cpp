@@ -419,6 +419,7 @@ void TQVKSDGrapher::OpenGraphWindow()
         }
     }
     form->KeepOnScreen(AvailableArea(form));
+    form->Palette->SetOnHelpClick([this] { ProblemGraphHelp(); });
     TGraphManager *m = form->GraphControl->Manager();
     ShowObjects(m, DrawnObjects, -1);
     form->pnlButtons->show();
@@ -736,6 +737,7 @@ TfrmSDGrapher::TfrmSDGrapher(QWidget *Parent) : QDialog(Parent)
     main->addWidget(new TFrameStrip(this, 16));
 
     auto *palette = new TfrmGraphPalette(this);
+    Palette = palette;
     palette->SetVertical(true);
     palette->SetManager(GraphControl->Manager());
     palette->setParent(pnlPalette);

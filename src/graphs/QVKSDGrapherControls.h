@@ -79,6 +79,8 @@ public:
     QPushButton *btnCancel = nullptr;
     QWidget *pnlButtons = nullptr;
     QWidget *pnlPalette = nullptr;
+    // The vertical palette; its Help button raises the problem's graph help.
+    class TfrmGraphPalette *Palette = nullptr;
     // The three size buttons: "Maximize", "Medium", "Normal".
     QAbstractButton *CaptionButtons[3] = {};
     // 0 maximizes; 1 the medium and 2 the normal client size, each moved

@@ -7,6 +7,7 @@
 
 #include "support/ScriptedPresenter.h"
 #include "graphkit/GraphManager.h"
+#include "graphkit/GraphPalette.h"
 #include "graphkit/KVGraphAxis.h"
 #include "graphkit/KVGraphParts.h"
 #include "graphkit/KVGraphWidget.h"
@@ -152,6 +153,11 @@ TEST(SDGrapherScreen, TheGraphWindowTakesItsDrawingBackOnOkAndNotOnCancel)
             EXPECT_TRUE(area.contains(form->frameGeometry())) << "normal off screen";
             EXPECT_EQ(form->CaptionButtons[0]->toolTip(), QLatin1String("Maximize Window"));
             EXPECT_EQ(form->CaptionButtons[1]->toolTip(), QLatin1String("Big"));
+            // The palette's Help raises the problem's graph help.
+            int helps = 0;
+            page.P.SetOnGraphHelp([&helps] { ++helps; });
+            form->Palette->OnHelpClick(form->Palette);
+            EXPECT_EQ(helps, 1);
 
             DrawPoint(form->GraphWidget, form->GraphControl, 2, 3);
             EXPECT_EQ(m->GetObjectCount(), 2);

@@ -45,6 +45,12 @@ TQVKNamedObject *XYGraphProblem::Find(const QString &Name) const
 
 TQVKProblem *XYGraphProblem::Problem() const { return m_impl->Problem.get(); }
 
+void XYGraphProblem::SetOnGraphHelp(std::function<void()> Handler)
+{
+    if (m_impl->Problem)
+        m_impl->Problem->OnGraphHelp = [Handler](TQVKProblem *) { Handler(); };
+}
+
 QStringList XYGraphProblem::LogLines() const
 {
     QStringList lines;

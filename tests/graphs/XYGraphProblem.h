@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class TQVKNamedObject;
@@ -25,6 +26,8 @@ public:
     // The loaded problem's object of that name, or null.
     TQVKNamedObject *Find(const QString &Name) const;
     TQVKProblem *Problem() const;
+    // Called when the problem raises its graph help.
+    void SetOnGraphHelp(std::function<void()> Handler);
     // The problem log, time stamps removed.
     QStringList LogLines() const;
 
