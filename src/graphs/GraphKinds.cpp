@@ -2,6 +2,7 @@
 
 #include "graphs/QVKBarChart.h"
 #include "graphs/QVKPieChart.h"
+#include "graphs/QVKSDGrapher.h"
 #include "graphs/QVKXYGraph.h"
 #include "graphs/QVKNumberLine.h"
 #include "problem/QVKObjectManager.h"
@@ -15,5 +16,6 @@ void RegisterGraphObjectKinds()
         {"piechart", ObjectConstructor<TQVKPieChart>},
         {"barchart", ObjectConstructor<TQVKBarChart>},
         {"numberline", ObjectConstructor<TQVKNumberLine>},
+        {"sdgrapher", ObjectConstructor<TQVKSDGrapher>},
     });
 }

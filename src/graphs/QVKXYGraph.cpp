@@ -4,6 +4,8 @@
 
 #include "graphs/QVKXYGraph.h"
 
+#include "graphs/QVKSDGrapher.h"
+
 #include "expr/QVKValue.h"
 #include "problem/QVKArray.h"
 #include "problem/QVKElement.h"
@@ -12,6 +14,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -528,6 +531,12 @@ void TQVKXYPlotHistogram::ComputeHeights(const std::vector<double> &Values, std:
 
 TQVKXYLabel::TQVKXYLabel(TQVKXYGraph *AGraph) : TQVKXYGraphComponent(AGraph), LocationX(NewExpr()), LocationY(NewExpr())
 {
+    if (!AGraph)
+        return;
+    Resolver = std::make_shared<TQVKSDGrapher>(nullptr);
+    Resolver->FixedGraph = AGraph;
+    Resolver->HookExpression(LocationX);
+    Resolver->HookExpression(LocationY);
 }
 
 void TQVKXYLabel::GetDescription(QString &Result)
@@ -979,6 +988,32 @@ void TQVKXYGraph::Clear()
     YTicks.clear();
     DrawObjects.clear();
     GraphLinks.clear();
+    m_sdGraphers.clear();
+    CursorAttached = false;
+}
+
+void TQVKXYGraph::AddSDGrapher(TQVKNamedObject *Grapher)
+{
+    // Each answer once: its step's control is refreshed many times.
+    if (Grapher && std::find(m_sdGraphers.begin(), m_sdGraphers.end(), Grapher) != m_sdGraphers.end())
+        return;
+    if (Grapher && Grapher->ElementName.compare(QLatin1String("sdgrapher"), Qt::CaseInsensitive) != 0)
+        return;
+    m_sdGraphers.push_back(Grapher);
+}
+
+TQVKNamedObject *TQVKXYGraph::GetSDGrapher(int Index) const
+{
+    TQVKNamedObject *g = m_sdGraphers.at(size_t(Index));
+    return g && Owner() && Owner()->IndexOf(g) >= 0 ? g : nullptr;
+}
+
+void TQVKXYGraph::ShowEnlargedFromControl()
+{
+    // The enlarge window of a plain graph comes with the view services; an
+    // answer that draws here opens its own window through the hook.
+    if (OnEnlarge)
+        OnEnlarge(this);
 }
 
 TQVKXYPlot *TQVKXYGraph::FindPlot(const QString &Name) const

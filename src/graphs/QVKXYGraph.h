@@ -32,6 +32,7 @@
 #include <array>
 #include <initializer_list>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -312,10 +313,16 @@ protected:
     void ReadKind(TXmlNode Element) override;
 };
 
+class TQVKSDGrapher;
+
 class TQVKXYLabel : public TQVKXYGraphComponent
 {
 public:
     explicit TQVKXYLabel(TQVKXYGraph *AGraph);
+    // Answers "@plot.Property(...)" in the position: made with the label
+    // when it belongs to a graph; its polylines are rebuilt before each
+    // placement.
+    std::shared_ptr<TQVKSDGrapher> Resolver;
     TQVKExpression LocationX, LocationY;
     QString Text;
     TColor LabelColor = 0;
@@ -486,6 +493,18 @@ public:
     // The last control configured for the screen (null before).
     TQVKXYGraphControl *DisplayControl() const;
 
+    // Graph-drawing answers that draw on this graph, in registration order;
+    // a null entry marks one that cleared the earlier drawings. Not owned: an
+    // entry whose object has left the problem reads as null.
+    void AddSDGrapher(TQVKNamedObject *Grapher);
+    int SDGrapherCount() const { return int(m_sdGraphers.size()); }
+    TQVKNamedObject *GetSDGrapher(int Index) const;
+    // An answer works on this graph (its own enlarge on click is off).
+    bool CursorAttached = false;
+    // When set, the enlarge action calls it instead of the enlarge window.
+    std::function<void(TQVKXYGraph *Sender)> OnEnlarge;
+    void ShowEnlargedFromControl();
+
     // The first plot labelled Name (case ignored), else null.
     TQVKXYPlot *FindPlot(const QString &Name) const;
     // Where two data plots cross (tolerance 0.02), else NaN, NaN.
@@ -515,6 +534,7 @@ public:
     TQVKProblem *Problem() override { return TQVKNamedObject::Problem; }
 
 private:
+    std::vector<TQVKNamedObject *> m_sdGraphers;
     // Forgotten when their widget frees them.
     QPointer<QObject> m_displayControl;
     QPointer<QObject> m_printControl;

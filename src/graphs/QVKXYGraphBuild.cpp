@@ -5,6 +5,8 @@
 
 #include "graphs/QVKXYGraph.h"
 
+#include "graphs/QVKSDGrapher.h"
+
 #include "expr/IQVKProblem.h"
 #include "expr/QVKOrderedPairData.h"
 #include "expr/QVKValue.h"
@@ -586,6 +588,10 @@ void TQVKXYPlotHistogram::AddToControl(TQVKXYGraphControl *Control)
 
 void TQVKXYLabel::AddToControl(TQVKXYGraphControl *Control)
 {
+    if (Resolver) {
+        Resolver->TQVKNamedObject::Problem = static_cast<TQVKNamedObject *>(Graph)->Problem;
+        Resolver->BuildAvailableObjects();
+    }
     try {
         double x = 0, y = 0;
         int margin = 0;
@@ -657,15 +663,29 @@ void TQVKXYShape::BuildVertices()
         return;
     TKVGraphPtArray v;
     v.reserve(Points.size());
+    // "@n.x" and "@n.y" read the vertices built so far (0 for later ones).
+    std::unique_ptr<TQVKSDGrapher> resolver = MakeGraphResolver(Graph);
+    resolver->VertexHandler = [&v, this](int N, const QString &Member, TQVKValue &Value) {
+        if (N < 1 || N > PointCount())
+            return false;
+        const bool isX = Member.compare(QLatin1String("x"), Qt::CaseInsensitive) == 0;
+        if (!isX && Member.compare(QLatin1String("y"), Qt::CaseInsensitive) != 0)
+            return false;
+        const TKVGraphPt p = size_t(N) <= v.size() ? v[size_t(N) - 1] : TKVGraphPt{0, 0};
+        Value = TQVKValue::FromReal(isX ? p.X : p.Y);
+        return true;
+    };
     for (const auto &p : Points) {
         try {
             TQVKValue xv, yv;
-            Graph->Evaluate(p->X, xv);
+            p->X.Problem = Graph->ExprProblem();
+            p->Y.Problem = Graph->ExprProblem();
+            EvaluateWithResolver(p->X, resolver.get(), xv);
             if (xv.IsOrderedPair() && p->Y.IsEmpty()) {
                 yv = xv.AsOrderedPair().Item2;
                 xv = TQVKValue(xv.AsOrderedPair().Item1);
             } else {
-                Graph->Evaluate(p->Y, yv);
+                EvaluateWithResolver(p->Y, resolver.get(), yv);
                 if (xv.IsOrderedPair())
                     xv = TQVKValue(xv.AsOrderedPair().Item1);
                 if (yv.IsOrderedPair())
@@ -696,8 +716,20 @@ void TQVKXYShape::AddToControl(TQVKXYGraphControl *Control)
         bool cond = false;
         if (!CondExpr.IsEmpty())
             try {
+                std::unique_ptr<TQVKSDGrapher> resolver = MakeGraphResolver(Graph);
+                resolver->VertexHandler = [this](int N, const QString &Member, TQVKValue &Value) {
+                    if (N < 1 || N > int(m_vertices.size()))
+                        return false;
+                    const bool isX = Member.compare(QLatin1String("x"), Qt::CaseInsensitive) == 0;
+                    if (!isX && Member.compare(QLatin1String("y"), Qt::CaseInsensitive) != 0)
+                        return false;
+                    const TKVGraphPt &p = m_vertices[size_t(N) - 1];
+                    Value = TQVKValue::FromReal(isX ? p.X : p.Y);
+                    return true;
+                };
                 TQVKValue v;
-                Graph->Evaluate(CondExpr, v);
+                CondExpr.Problem = Graph->ExprProblem();
+                EvaluateWithResolver(CondExpr, resolver.get(), v);
                 cond = v.ToBoolean();
             } catch (const std::exception &) {
                 cond = false;

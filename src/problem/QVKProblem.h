@@ -178,6 +178,12 @@ public:
     // Set by the panel while it checks the answers; the answer controls
     // swallow every key meanwhile, so a second Enter checks nothing twice.
     bool Busy = false;
+    // Set by the panel while Check Answer runs (a graph's Enter then checks
+    // nothing), and by a graph-drawing answer while its Graph Window is open
+    // (the panel's buttons are off meanwhile; the change notification says
+    // when it flips).
+    bool CheckInProgress = false;
+    bool GraphWindowOpen = false;
     // The open popup message window (at most one), and the graph tool
     // window ("Graph Interactions" or "Data Grapher", its object name).
     QPointer<QObject> PopupMessage;

@@ -722,7 +722,7 @@ void TQVKProblemPanel::DisplayHook() { m_ProgressHidden = false; }
 void TQVKProblemPanel::CheckAnswer()
 {
     TQVKProblem *problem = Problem();
-    if (!problem || m_Busy || ProblemIsHandedInCopy() || FlowPopupOpen())
+    if (!problem || m_Busy || problem->GraphWindowOpen || ProblemIsHandedInCopy() || FlowPopupOpen())
         return;
     {
         TRestore busy(m_Busy);
@@ -736,10 +736,10 @@ void TQVKProblemPanel::CheckAnswer()
             ~TProblemBusy()
             {
                 if (Panel->Problem() == Problem)
-                    Problem->Busy = false;
+                    Problem->Busy = Problem->CheckInProgress = false;
             }
         } problemBusy{this, problem};
-        problem->Busy = true;
+        problem->Busy = problem->CheckInProgress = true;
         if (!TestMode && problem->CheckAnswers())
             problem->NextStep();
         UpdateButtons();
@@ -1225,7 +1225,7 @@ void TQVKProblemPanel::LayoutButtons()
         Button(btnCheckAnswer)->setEnabled(AllAnswered());
         Button(btnStartOver)->setEnabled(AnyAnswered());
     }
-    const bool graphOpen = problem && problem->GraphToolWindow;
+    const bool graphOpen = problem && (problem->GraphToolWindow || problem->GraphWindowOpen);
     int x = m_Form->pnlLeft->width() + 15;
     static const std::array<TButton, 16> rowButtons{btnCheckAnswer,  btnContinue,       btnStartOver,
                                                     btnSimilarExercise, btnNextExercise, btnNextObjective,

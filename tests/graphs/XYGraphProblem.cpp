@@ -38,6 +38,19 @@ TQVKXYGraph *XYGraphProblem::LoadFile(const QString &FileName, const QString &Na
     return dynamic_cast<TQVKXYGraph *>(m_impl->Problem->FindObject(Name));
 }
 
+TQVKNamedObject *XYGraphProblem::Find(const QString &Name) const
+{
+    return m_impl->Problem ? m_impl->Problem->FindObject(Name) : nullptr;
+}
+
+TQVKProblem *XYGraphProblem::Problem() const { return m_impl->Problem.get(); }
+
+void XYGraphProblem::SetOnGraphHelp(std::function<void()> Handler)
+{
+    if (m_impl->Problem)
+        m_impl->Problem->OnGraphHelp = [Handler](TQVKProblem *) { Handler(); };
+}
+
 QStringList XYGraphProblem::LogLines() const
 {
     QStringList lines;

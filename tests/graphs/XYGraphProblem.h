@@ -6,8 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
+class TQVKNamedObject;
+class TQVKProblem;
 class TQVKXYGraph;
 
 class XYGraphProblem
@@ -20,6 +23,11 @@ public:
     TQVKXYGraph *Load(const QString &Body, const QString &Attrs = QString(), const QString &Objects = QString());
     // The problem file's graph Name, values drawn; null when it is none.
     TQVKXYGraph *LoadFile(const QString &FileName, const QString &Name);
+    // The loaded problem's object of that name, or null.
+    TQVKNamedObject *Find(const QString &Name) const;
+    TQVKProblem *Problem() const;
+    // Called when the problem raises its graph help.
+    void SetOnGraphHelp(std::function<void()> Handler);
     // The problem log, time stamps removed.
     QStringList LogLines() const;
 

@@ -48,6 +48,15 @@ TEST_F(Examples, LoadAndDrawWithinTheirConstraints)
              ASSERT_EQ(Number("fixed"), Number("cm") * Number("be_h") * 100);
              ASSERT_TRUE(Text("fixed").startsWith("@CNUM{$")) << Text("fixed").toStdString();
          }},
+        {"break-even-graph.qvk",
+         [&] {
+             // Every point of the answer lies on the unit grid inside the
+             // axes (0..10 by 0..40), so the snapping cursor reaches it.
+             ASSERT_EQ(Number("fixed"), (Number("price") - Number("vc")) * Number("bex"));
+             ASSERT_EQ(Number("bey"), Number("price") * Number("bex"));
+             ASSERT_LE(Number("price") * 10, 40);
+             ASSERT_LE(Number("fixed") + Number("vc") * 10, 40);
+         }},
         {"cost-volume-profit.qvk",
          [&] {
              // The break-even volume sits mid-axis, and the graph finds it

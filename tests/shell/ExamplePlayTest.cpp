@@ -302,6 +302,9 @@ TEST_F(ExamplePlay, EveryExampleAsksSomethingAndPlaysToItsEnd)
         // An essay has no right answer to type: EssayPlayTest plays it.
         if (P().HasEssay())
             continue;
+        // A drawing has no answer to type: the graphs tests draw it.
+        if (file == QLatin1String("break-even-graph.qvk"))
+            continue;
         if (P().ProblemType == qvkSocraticEx) {
             TQVKProblem::Subject = qvkSubjectFinance;
             NewPanel();

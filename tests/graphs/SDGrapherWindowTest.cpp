@@ -1,0 +1,410 @@
+// The graph-drawing answer on screen, offscreen: drawing on the inline graph
+// with real pointer events, the Graph Window run through the scripted
+// presenter (sizes, Enter, OK and Cancel), locking into a marker, and the
+// hint beside it.
+
+#include "XYGraphProblem.h"
+
+#include "support/ScriptedPresenter.h"
+#include "graphkit/GraphManager.h"
+#include "graphkit/GraphPalette.h"
+#include "graphkit/KVGraphAxis.h"
+#include "graphkit/KVGraphParts.h"
+#include "graphkit/KVGraphWidget.h"
+#include "graphkit/QVKXYGraphControl.h"
+#include "graphs/QVKSDGrapher.h"
+#include "graphs/QVKSDGrapherControls.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include "graphkit/EditableGraphObject.h"
+#include "graphkit/GraphTextObject.h"
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString ExampleFile() { return QStringLiteral(LEDGERLY_TEST_DATA "/../examples/break-even-graph.qvk"); }
+
+// The example's step as the page shows it: the graph and the enlarge button.
+struct Page
+{
+    XYGraphProblem P;
+    TQVKXYGraph *Graph = nullptr;
+    TQVKSDGrapher *Answer = nullptr;
+    std::unique_ptr<QWidget> GraphWidget;
+    std::unique_ptr<TQVKSDGrapherButton> Button;
+
+    Page()
+    {
+        Graph = P.LoadFile(ExampleFile(), QStringLiteral("cvp"));
+        Answer = dynamic_cast<TQVKSDGrapher *>(P.Find(QStringLiteral("draw")));
+        GraphWidget.reset(qobject_cast<QWidget *>(Graph->MakeControl(nullptr, QString(), QString())));
+        Button.reset(qobject_cast<TQVKSDGrapherButton *>(Answer->MakeControl(nullptr, QString(), QString())));
+        int baseline = 0;
+        Graph->UpdateControl(nullptr, GraphWidget.get(), baseline);
+        Answer->UpdateControl(nullptr, Button.get(), baseline);
+        GraphWidget->show();
+    }
+    TQVKXYGraphControl *Inline() const { return TQVKXYGraph::ControlOf(GraphWidget.get()); }
+    double Var(const char *Name) const { return Answer->EvaluatePointText(QLatin1Char('~') + QLatin1String(Name)); }
+};
+
+void Mouse(QWidget *W, QEvent::Type Type, QPoint At, Qt::MouseButtons Buttons)
+{
+    QMouseEvent e(Type, QPointF(At), W->mapToGlobal(QPointF(At)), Qt::LeftButton, Buttons, Qt::NoModifier);
+    QApplication::sendEvent(W, &e);
+}
+
+// Clicks the graph widget W at the graph point (X, Y), as the pointer does.
+void ClickAt(QWidget *W, TQVKXYGraphControl *C, double X, double Y)
+{
+    const QPoint at(C->AxisX()->ValueToPixel(X), C->AxisY()->ValueToPixel(Y));
+    Mouse(W, QEvent::MouseMove, at, Qt::NoButton);
+    Mouse(W, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    Mouse(W, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
+void Key(QWidget *W, int Key)
+{
+    QKeyEvent press(QEvent::KeyPress, Key, Qt::NoModifier);
+    QApplication::sendEvent(W, &press);
+    QKeyEvent release(QEvent::KeyRelease, Key, Qt::NoModifier);
+    QApplication::sendEvent(W, &release);
+}
+
+// Draws a point at (X, Y) on the control in W with the point tool.
+void DrawPoint(QWidget *W, TQVKXYGraphControl *C, double X, double Y)
+{
+    C->Manager()->SelectTool(6);
+    ClickAt(W, C, X, Y);
+}
+
+QString Instruction(TQVKSDGrapher *A)
+{
+    QString text;
+    A->GetInstructionText(nullptr, {}, false, text);
+    return text;
+}
+
+} // namespace
+
+TEST(SDGrapherScreen, TheInlineGraphIsTakenOverAndDrawnOnWithThePointer)
+{
+    Page page;
+    ASSERT_TRUE(page.Answer && page.Inline());
+    TQVKXYGraphControl *c = page.Inline();
+    EXPECT_TRUE(c->Editing());
+    EXPECT_TRUE(page.Graph->CursorAttached);
+    EXPECT_EQ(page.Graph->SDGrapherCount(), 1);
+    EXPECT_EQ(page.Answer->EditingGraphControl(), c);
+    EXPECT_EQ(page.Button->size(), QSize(114, 46));
+    EXPECT_EQ(page.Button->accessibleName(), QLatin1String("Click to enlarge graph"));
+    EXPECT_EQ(Instruction(page.Answer), QLatin1String("To pop up your graph, click the Click to enlarge graph button."));
+    EXPECT_TRUE(page.Answer->Empty);
+
+    DrawPoint(page.GraphWidget.get(), c, page.Var("bex"), page.Var("bey"));
+    EXPECT_EQ(c->Manager()->GetObjectCount(), 1);
+    EXPECT_FALSE(page.Answer->Empty);
+    EXPECT_EQ(Instruction(page.Answer), c->Manager()->GetPrompt()); // a tool is picked
+
+    TQVKControlInfo info(page.Button.get(), page.Answer, nullptr, QString(), 0, 0);
+    EXPECT_EQ(page.Answer->CheckAnswer(&info), 7);
+    EXPECT_EQ(info.Message, QLatin1String("Not enough objects have been drawn."));
+    ASSERT_EQ(page.Answer->DrawnObjects.size(), 1u);
+    EXPECT_EQ(page.Answer->DrawnObjects[0]->TypeWord, QLatin1String("point"));
+    EXPECT_NEAR(page.Answer->DrawnObjects[0]->GetNumericPoints().at(0).X, page.Var("bex"), 1e-9);
+}
+
+TEST(SDGrapherScreen, TheGraphWindowTakesItsDrawingBackOnOkAndNotOnCancel)
+{
+    for (bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        Page page;
+        DrawPoint(page.GraphWidget.get(), page.Inline(), 1, 1);
+        TScriptedPresenter presenter;
+        bool checkedInside = false;
+        presenter.Expect(QStringLiteral("Graph Window"), [&](QObject *D) {
+            auto *form = qobject_cast<TfrmSDGrapher *>(D);
+            EXPECT_TRUE(form);
+            if (!form)
+                return 2;
+            form->show();
+            EXPECT_TRUE(page.Answer->GraphWindowOpen);
+            EXPECT_EQ(Instruction(page.Answer), QString());
+            EXPECT_TRUE(form->pnlButtons->isVisible());
+            TGraphManager *m = form->GraphControl->Manager();
+            EXPECT_EQ(m->GetObjectCount(), 1); // the inline drawing came along
+            EXPECT_EQ(m->ToolIndex(), 1);
+
+            // The size buttons, each keeping the window on the screen.
+            const QRect area = form->screen()->availableGeometry();
+            form->CaptionButtons[1]->click();
+            EXPECT_EQ(form->size(), QSize(525, 570));
+            EXPECT_TRUE(area.contains(form->frameGeometry())) << "medium off screen";
+            form->CaptionButtons[2]->click();
+            EXPECT_EQ(form->size(), QSize(420, 460));
+            EXPECT_TRUE(area.contains(form->frameGeometry())) << "normal off screen";
+            EXPECT_EQ(form->CaptionButtons[0]->toolTip(), QLatin1String("Maximize Window"));
+            EXPECT_EQ(form->CaptionButtons[1]->toolTip(), QLatin1String("Big"));
+            // The palette's Help raises the problem's graph help.
+            int helps = 0;
+            page.P.SetOnGraphHelp([&helps] { ++helps; });
+            form->Palette->OnHelpClick(form->Palette);
+            EXPECT_EQ(helps, 1);
+
+            DrawPoint(form->GraphWidget, form->GraphControl, 2, 3);
+            EXPECT_EQ(m->GetObjectCount(), 2);
+            // Enter with a drawing tool picked does not close the window.
+            Key(form, Qt::Key_Return);
+            EXPECT_EQ(form->result(), 0);
+            checkedInside = true;
+            if (!ok) {
+                form->btnCancel->click();
+                return form->result();
+            }
+            // With the selection tool and nothing selected it is OK.
+            m->SelectTool(1);
+            Key(form, Qt::Key_Return);
+            EXPECT_EQ(form->result(), int(QDialog::Accepted));
+            return form->result();
+        });
+        page.Answer->OpenGraphWindow();
+        EXPECT_TRUE(checkedInside);
+        EXPECT_FALSE(page.Answer->GraphWindowOpen);
+        const size_t expected = ok ? 2 : 1;
+        EXPECT_EQ(page.Answer->DrawnObjects.size(), expected);
+        EXPECT_EQ(size_t(page.Inline()->Manager()->GetObjectCount()), expected);
+        EXPECT_EQ(page.Inline()->Manager()->ToolIndex(), 1);
+    }
+}
+
+TEST(SDGrapherScreen, EnterAndTheButtonOpenTheWindowOnceAndCancelKeepsAll)
+{
+    Page page;
+    TScriptedPresenter presenter;
+    int opened = 0;
+    presenter.Expect(QStringLiteral("Graph Window"), [&](QObject *D) {
+        ++opened;
+        // Hammering Enter or the button while the window is open opens nothing more.
+        page.Answer->GraphEnterKey(page.Inline());
+        page.Button->click();
+        return qobject_cast<QDialog *>(D)->result();
+    });
+    page.Button->setFocus();
+    Key(page.Button.get(), Qt::Key_Return);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(page.Answer->DrawnObjects.empty());
+}
+
+TEST(SDGrapherScreen, LockingTurnsTheButtonIntoAMarkerWhoseHintShowsBothAnswers)
+{
+    for (bool sample : {false, true}) {
+        Page page;
+        page.Answer->SampleAnswer = sample;
+        DrawPoint(page.GraphWidget.get(), page.Inline(), 1, 1);
+        TQVKControlInfo info(page.Button.get(), page.Answer, nullptr, QString(), 0, 0);
+        page.Answer->CheckAnswer(&info);
+        page.Answer->ShowCorrectAnswer(&info);
+        page.Answer->LockAnswer(&info);
+        EXPECT_EQ(page.Button->size(), QSize(29, 27));
+        EXPECT_EQ(page.Button->accessibleName(), QLatin1String("Incorrect"));
+        EXPECT_FALSE(page.Inline()->Editing());
+        EXPECT_FALSE(page.Graph->CursorAttached);
+        EXPECT_FALSE(page.Graph->OnEnlarge);
+        EXPECT_EQ(page.Inline()->Manager()->GetObjectCount(), 0); // locked parts are no one's drawing
+        EXPECT_EQ(page.Answer->EditingGraphControl(), nullptr);
+
+        // Near the bottom right of the screen the hint stays on it.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        page.Button->move(area.right() - 30, area.bottom() - 30);
+        page.Button->show();
+        page.Button->ShowHint();
+        QWidget *hint = page.Button->Hint();
+        ASSERT_TRUE(hint);
+        EXPECT_TRUE(hint->isVisible());
+        EXPECT_TRUE(area.contains(hint->geometry())) << "hint off screen";
+        EXPECT_LT(hint->geometry().bottom(), page.Button->geometry().top()); // above the button
+        EXPECT_TRUE(hint->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_TRUE(hint->testAttribute(Qt::WA_ShowWithoutActivating));
+        auto *h = static_cast<TQVKSDGrapherHint *>(hint);
+        EXPECT_EQ(h->lblStatic1->text(), sample ? QLatin1String("A sample correct answer:") : QLatin1String("Correct answer:"));
+        EXPECT_EQ(h->lblStatic2->text(), QLatin1String("Your answer:"));
+        // The author's two lines, their two labels and the point.
+        EXPECT_EQ(h->OutputGraph->Manager()->GetObjectCount(), 5);
+        // Taken back as a drawing, the labels stay with their lines.
+        TQVKEditObjectList back;
+        page.Answer->CollectDrawnObjects(h->OutputGraph->Manager(), back);
+        ASSERT_EQ(back.size(), 3u);
+        EXPECT_EQ(back[0]->Label, QLatin1String("Total revenue"));
+        EXPECT_EQ(h->ResponseGraph->Manager()->GetObjectCount(), 1); // the student's point
+        page.Button->HideHint();
+        EXPECT_FALSE(hint->isVisible());
+    }
+}
+
+TEST(SDGrapherScreen, TheButtonSitsAQuarterOfItsHeightBelowTheBaseline)
+{
+    TQVKSDGrapherButton b(nullptr);
+    const std::pair<int, int> cases[] = {{46, 12}, {27, 7}, {30, 8}, {26, 6}, {10, 2}, {0, 0}};
+    for (auto [height, descent] : cases) {
+        b.resize(20, height);
+        int d = -1;
+        EXPECT_TRUE(b.GetBaselineDescent(d));
+        EXPECT_EQ(d, descent) << height;
+    }
+}
+
+namespace {
+
+// Parts of the inline graph carrying Tag.
+int PartsTagged(TQVKXYGraphControl *C, int Tag)
+{
+    int n = 0;
+    for (int i = 0; i < C->GetPartCount(); ++i)
+        n += C->GetPart(i)->Tag() == Tag;
+    return n;
+}
+
+} // namespace
+
+// Two answers drawing on one graph, one step after the other: the second
+// shows the first one's locked drawing unless it clears the graph, and its
+// response view shows the first one's drawing when that was correct, else
+// the first one's correct answer.
+TEST(SDGrapherScreen, ASecondAnswerOnTheSameGraphSeesOrClearsTheFirst)
+{
+    struct Case
+    {
+        bool Clear;
+        bool FirstCorrect;
+        int LockedParts;   // tag-1 parts once the second answer takes the graph
+        int ResponseItems; // objects in the second answer's response view
+    };
+    // The first answer wants one point at (1,1); its correct answer is two
+    // points, so the response view tells the two apart.
+    const Case cases[] = {{false, true, 1, 2}, {false, false, 1, 3}, {true, true, 0, 1}, {true, false, 0, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("clear %1, first correct %2").arg(c.Clear).arg(c.FirstCorrect).toStdString());
+        XYGraphProblem p;
+        TQVKXYGraph *g = p.Load(QStringLiteral("<xaxis min=\"-10\" max=\"10\" tickspacing=\"1\"/>"
+                                               "<yaxis min=\"-10\" max=\"10\" tickspacing=\"1\"/>"),
+                                QString(),
+                                QStringLiteral("<sdgrapher name=\"a1\" graph=\"g\"><reqobject name=\"p\" type=\"point\"/>"
+                                               "<rule><expr>@p.HasPoint(1,1)</expr></rule><answer>"
+                                               "<object type=\"point\"><point x=\"1\" y=\"1\"/></object>"
+                                               "<object type=\"point\"><point x=\"5\" y=\"5\"/></object>"
+                                               "</answer></sdgrapher>"
+                                               "<sdgrapher name=\"a2\" graph=\"g\" clear=\"%1\"/>")
+                                    .arg(c.Clear));
+        auto *a1 = dynamic_cast<TQVKSDGrapher *>(p.Find(QStringLiteral("a1")));
+        auto *a2 = dynamic_cast<TQVKSDGrapher *>(p.Find(QStringLiteral("a2")));
+        ASSERT_TRUE(g && a1 && a2);
+        std::unique_ptr<QWidget> gw(qobject_cast<QWidget *>(g->MakeControl(nullptr, QString(), QString())));
+        std::unique_ptr<QObject> b1(a1->MakeControl(nullptr, QString(), QString()));
+        int base = 0;
+        g->UpdateControl(nullptr, gw.get(), base);
+        a1->UpdateControl(nullptr, b1.get(), base);
+        TQVKXYGraphControl *inl = TQVKXYGraph::ControlOf(gw.get());
+        gw->show();
+        DrawPoint(gw.get(), inl, c.FirstCorrect ? 1 : 2, 1);
+        TQVKControlInfo info(b1.get(), a1, nullptr, QString(), 0, 0);
+        EXPECT_EQ(a1->CheckAnswer(&info), c.FirstCorrect ? 0 : 5);
+        a1->LockAnswer(&info);
+        EXPECT_EQ(PartsTagged(inl, 1), 1);
+
+        std::unique_ptr<QObject> b2(a2->MakeControl(nullptr, QString(), QString()));
+        a2->UpdateControl(nullptr, b2.get(), base);
+        EXPECT_EQ(PartsTagged(inl, 1), c.LockedParts);
+        EXPECT_EQ(g->SDGrapherCount(), c.Clear ? 3 : 2);
+        EXPECT_EQ(inl->Manager()->GetObjectCount(), 0); // the first drawing is no one's to edit
+        DrawPoint(gw.get(), inl, -3, -3);
+        TQVKControlInfo info2(b2.get(), a2, nullptr, QString(), 0, 0);
+        a2->CaptureResponse(&info2);
+        ASSERT_EQ(a2->DrawnObjects.size(), 1u);
+
+        std::unique_ptr<QWidget> response(qobject_cast<QWidget *>(a2->MakeControl(nullptr, QString(), "response")));
+        a2->UpdateControl(nullptr, response.get(), base);
+        EXPECT_EQ(TQVKXYGraph::ControlOf(response.get())->Manager()->GetObjectCount(), c.ResponseItems);
+        EXPECT_EQ(TQVKXYGraph::ControlOf(response.get())->Manager()->ToolIndex(), 0);
+    }
+}
+
+namespace {
+
+void Settle()
+{
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
+
+// Runs Script once the popup menu is open (the menu's own loop runs it).
+void WhenMenuOpens(std::function<void()> Script)
+{
+    QTimer::singleShot(0, [Script] {
+        if (QApplication::activePopupWidget())
+            Script();
+        else
+            WhenMenuOpens(Script);
+    });
+}
+
+void KeyToPopup(int Code) { Key(QApplication::activePopupWidget(), Code); }
+
+} // namespace
+
+// The example's right answer drawn as a student draws it: the two lines and
+// the point with pointer clicks, each line's label picked from its menu with
+// the keys; then a slope one too steep gives that rule's feedback.
+TEST(SDGrapherScreen, TheExampleDrawnWithThePointerAndLabelledWithKeysIsRight)
+{
+    for (bool right : {true, false}) {
+        Page page;
+        TQVKXYGraphControl *c = page.Inline();
+        QWidget *w = page.GraphWidget.get();
+        TGraphManager *m = c->Manager();
+        const double price = page.Var("price") + (right ? 0 : 1), fixed = page.Var("fixed"), vc = page.Var("vc");
+        // The menu lists the sorted labels, then the required ones.
+        const auto line = [&](double Y0, double X1, double Y1, int Downs) {
+            m->SelectTool(2);
+            ClickAt(w, c, 0, Y0);
+            ClickAt(w, c, X1, Y1);
+            // The line just drawn: the last object that carries a label.
+            IEditableGraphObject *o = nullptr;
+            for (int i = 0; i < m->GetObjectCount(); ++i)
+                if (m->GetObject(i)->GetLabel())
+                    o = m->GetObject(i);
+            ASSERT_TRUE(o) << "the line has no label to pick";
+            WhenMenuOpens([Downs] {
+                for (int i = 0; i < Downs; ++i)
+                    KeyToPopup(Qt::Key_Down);
+                KeyToPopup(Qt::Key_Return);
+            });
+            o->GetLabel()->Click(m, 0, 0);
+            Settle();
+        };
+        ASSERT_NO_FATAL_FAILURE(line(0, 5, price * 5, 2));              // "Total revenue"
+        ASSERT_NO_FATAL_FAILURE(line(fixed, 10, fixed + vc * 10, 1));   // "Total cost"
+        DrawPoint(w, c, page.Var("bex"), page.Var("bey"));
+        TQVKControlInfo info(page.Button.get(), page.Answer, nullptr, QString(), 0, 0);
+        const int code = page.Answer->CheckAnswer(&info);
+        QStringList labels;
+        for (const auto &o : page.Answer->DrawnObjects)
+            labels << o->Label;
+        EXPECT_EQ(labels, QStringList({"Total revenue", "Total cost", ""}));
+        if (right) {
+            EXPECT_EQ(code, 0);
+        } else {
+            EXPECT_EQ(code, 5);
+            ASSERT_TRUE(page.Answer->FailedRule);
+            EXPECT_EQ(page.Answer->FailedRule->Message->Steps.value(0), QLatin1String("fb_rev_slope"));
+        }
+    }
+}
