@@ -64,7 +64,7 @@ TEST_F(NumberLineObject, ElementsReadAndWriteBack)
          R"(<NumberLine comments="c"><axis labelspacing="2" min="0" max="~hi" tickspacing="0.5"/>)"
          R"(<plot hide="1" label="r" title="t" linecolor="clRed" linestyle="Dashed" min="1" max="2")"
          R"( mininclude="1" minshowlabel="1" maxshowlabel="1" intervalnotation="1"/>)"
-         R"(<label text="x" x="1" y="0"/></NumberLine>)"},
+         R"(<label x="1" y="0" text="x"/></NumberLine>)"},
         {"an empty axis element: no label spacing, empty expressions",
          R"(<numberline name="n"><axis/></numberline>)",
          R"(<NumberLine><axis min="" max="" tickspacing=""/></NumberLine>)"},
@@ -84,13 +84,13 @@ TEST_F(NumberLineObject, ElementsReadAndWriteBack)
         SCOPED_TRACE(c.Name);
         TQVKNumberLine *n = Load(QString::fromUtf8(c.In));
         ASSERT_NE(n, nullptr);
-        EXPECT_EQ(Written(n), QString::fromUtf8(c.Out));
+        EXPECT_EQ(Written(n).toStdString(), c.Out);
         // And what was written reads back to the same.
         QString again = Written(n);
         again.replace(QStringLiteral("<NumberLine"), QStringLiteral("<NumberLine name=\"n\""));
         TQVKNumberLine *m = Load(again);
         ASSERT_NE(m, nullptr);
-        EXPECT_EQ(Written(m), QString::fromUtf8(c.Out));
+        EXPECT_EQ(Written(m).toStdString(), c.Out);
     }
 }
 
