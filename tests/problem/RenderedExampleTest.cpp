@@ -209,6 +209,8 @@ TEST(RenderedExample, TheCostVolumeProfitGraphShowsLinesProfitAndBreakEven)
     EXPECT_GE(shaded.left(), red.right() - 8) << red.right() << " " << shaded.left();
     EXPECT_LT(shaded.left(), red.right() + 60) << red.right() << " " << shaded.left();
     EXPECT_LE(shaded.bottom(), red.top() + 8); // the wedge rises from the dot
+}
+
 // The expense analysis shows its pie with a legend box of the four expense
 // colours beside it and the bar chart with its lettered legend; the amounts
 // are new at each play, so the probes count colours over areas.
