@@ -319,4 +319,5 @@ TEST_F(NumberLineObject, LabelsArePlacedAndDrawnAsOnAnXYGraph)
     EXPECT_LT((atDot >> 8) & 0xFF, 80u) << std::hex << atDot;
     EXPECT_LT(atDot & 0xFF, 80u) << std::hex << atDot;
     EXPECT_EQ(PixelAtValue(line.get(), -4, 0.5) & 0xFFFFFFu, 0xFFFFFFu);
+    WriteNumberLinePicture(line.get(), "labels");
 }

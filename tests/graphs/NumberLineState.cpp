@@ -1,5 +1,7 @@
 #include "NumberLineState.h"
 
+#include "../support/BitmapProbe.h"
+
 #include "graphkit/KVGraphWidget.h"
 #include "graphs/KVNumberLine.h"
 
@@ -53,4 +55,9 @@ TKVNumberLine *NumberLineOfControl(QObject *Control)
 {
     auto *w = qobject_cast<TKVGraphWidget *>(Control);
     return w ? qobject_cast<TKVNumberLine *>(w->Graph()) : nullptr;
+}
+
+void WriteNumberLinePicture(TKVNumberLine *Line, const char *Family)
+{
+    writeEnlargedPng(Line->Buffer(), "numberline", Family);
 }

@@ -50,5 +50,8 @@ NumberLineState StateOf(TKVNumberLine *Line);
 // Paints Line at its size and returns the pixel (0xAARRGGBB) at the point of
 // the values X, Y, moved by Dx, Dy pixels.
 unsigned PixelAtValue(TKVNumberLine *Line, double X, double Y, int Dx = 0, int Dy = 0);
+// Writes Line's last painted picture under the test's temporary folder
+// (numberline/Family.png) for a person to look at.
+void WriteNumberLinePicture(TKVNumberLine *Line, const char *Family);
 // The number line a control made by the document object shows.
 TKVNumberLine *NumberLineOfControl(QObject *Control);
