@@ -285,9 +285,10 @@ TEST_F(NumberLineObject, LabelsArePlacedAndDrawnAsOnAnXYGraph)
         R"(<label x="~lo" y="0.5" symbols="circle" fillsymbol="1" symbolcolor="clRed" symbolbg="clRed" size="4"/>)"
         R"(<label text="top" x="50" y="100" units="graph" halign="center"/>)"
         R"(<label text="hidden" x="1" y="0" hide="1"/>)"
-        R"(<label text="broken" x="~nosuch" y="0"/></numberline>)"));
+        R"(<label text="broken" x="~nosuch" y="0"/>)"
+        R"(<label text="crossing" units="intersect" plotint1="a" plotint2="b"/></numberline>)"));
     ASSERT_NE(n, nullptr);
-    ASSERT_EQ(n->LabelCount(), 4);
+    ASSERT_EQ(n->LabelCount(), 5);
     Problem.Log.clear();
     auto line = NewNumberLine();
     AddForeignPart(line.get());
@@ -297,7 +298,8 @@ TEST_F(NumberLineObject, LabelsArePlacedAndDrawnAsOnAnXYGraph)
     const NumberLineState s = StateOf(line.get());
 
     // The hidden label makes nothing, the broken one is logged and left
-    // out, and the interval before it is still drawn.
+    // out, and the interval before it is still drawn. A number line has no
+    // data plots, so a label at a crossing of two has no place.
     ASSERT_EQ(s.Labels.size(), 2u);
     EXPECT_EQ(s.Parts.size(), 2u);
     const NumberLineLabelState &dot = s.Labels[0];
@@ -311,6 +313,7 @@ TEST_F(NumberLineObject, LabelsArePlacedAndDrawnAsOnAnXYGraph)
     EXPECT_EQ(top.Units, 1);
     const QString log = Problem.Log.join(u'\n');
     EXPECT_TRUE(log.contains(QStringLiteral("Error creating graph label <broken> for graph n."))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("crossing"))) << log.toStdString();
 
     // The dot is painted where its values put it, above the line; the
     // same height over the interval's band is background.
