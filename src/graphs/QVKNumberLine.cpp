@@ -1,26 +1,14 @@
 #include "graphs/QVKNumberLine.h"
 
+#include "expr/QVKValue.h"
 #include "graphs/KVNumberLine.h"
-#include "platform/richtext/RVColor.h"
 #include "utils/AttrReaders.h"
-#include "utils/Exceptions.h"
-
-#include <algorithm>
 
 namespace {
 
 bool IsTag(TXmlNode Node, const char *Tag) { return Node.Name().compare(QLatin1String(Tag), Qt::CaseInsensitive) == 0; }
 
 bool BoolAttr(TXmlNode Element, const char *Name) { return AttrToBool(Element.Attribute(QLatin1String(Name)), false); }
-
-TColor ColorAttr(TXmlNode Element, const char *Name, TColor Default)
-{
-    TColor c = Default;
-    const QString text = Element.Attribute(QLatin1String(Name)).trimmed();
-    if (text.isEmpty() || !StringToColor(text, c))
-        return Default;
-    return c;
-}
 
 void SetFlag(TXmlNode Element, const char *Name, bool On)
 {
@@ -40,19 +28,24 @@ TKVNumberLinePtStyle EndStyle(const QString &Text, bool Include)
 // ---------------------------------------------------------------------------
 // TQVKNumberLinePlot
 
-void TQVKNumberLinePlot::GetDescription(QString &Text) const
+TQVKNumberLinePlot::TQVKNumberLinePlot(TQVKNumberLine *AOwner)
+    : TQVKXYPlot(AOwner), Min(NewExpr()), Max(NewExpr())
 {
-    Text = QString(MinInclude ? u'[' : u'(') + MinText + u',' + MaxText + QString(MaxInclude ? u']' : u')');
 }
 
-void TQVKNumberLinePlot::AddToControl(TKVNumberLine *Control)
+void TQVKNumberLinePlot::GetDescription(QString &Text)
+{
+    Text = QString(MinInclude ? u'[' : u'(') + Min.Text() + u',' + Max.Text() + QString(MaxInclude ? u']' : u')');
+}
+
+void TQVKNumberLinePlot::AddToControl(TKVCustomGraph *Control)
 {
     auto *part = new TKVNumberLinePlot(Control);
     part->SetColor(LineColor);
-    part->SetMinimum(Owner->EvaluateText(MinText));
-    part->SetMaximum(Owner->EvaluateText(MaxText));
-    const TKVNumberLinePtStyle minStyle = EndStyle(MinText, MinInclude);
-    const TKVNumberLinePtStyle maxStyle = EndStyle(MaxText, MaxInclude);
+    part->SetMinimum(Graph->EvaluateDouble(Min));
+    part->SetMaximum(Graph->EvaluateDouble(Max));
+    const TKVNumberLinePtStyle minStyle = EndStyle(Min.Text(), MinInclude);
+    const TKVNumberLinePtStyle maxStyle = EndStyle(Max.Text(), MaxInclude);
     part->SetMinPointStyle(minStyle);
     part->SetMaxPointStyle(maxStyle);
     part->SetMinShowLabel(MinShowLabel && minStyle != nlptNone);
@@ -65,20 +58,10 @@ void TQVKNumberLinePlot::AddToControl(TKVNumberLine *Control)
         Control->AxisX()->TickLabelMargin = 4;
 }
 
-void TQVKNumberLinePlot::ReadFromXML(TXmlNode Element)
+void TQVKNumberLinePlot::ReadKind(TXmlNode Element)
 {
-    Visible = !BoolAttr(Element, "hide");
-    Label = Element.Attribute(QStringLiteral("label"));
-    Title = Element.Attribute(QStringLiteral("title")).trimmed();
-    LineColor = ColorAttr(Element, "linecolor", 0);
-    ShiftColor = ColorAttr(Element, "shiftcolor", LineColor);
-    LineStyle = AttrToEnum(Element.Attribute(QStringLiteral("linestyle")), {"Solid", "Dashed", "Dotted", "Dashdot"}, 0);
-    NoRegion = BoolAttr(Element, "noregion");
-    ArrowBegin = BoolAttr(Element, "arrowbegin");
-    ArrowEnd = BoolAttr(Element, "arrowend");
-
-    MinText = Element.Attribute(QStringLiteral("min"));
-    MaxText = Element.Attribute(QStringLiteral("max"));
+    Min.SetText(Element.Attribute(QStringLiteral("min")));
+    Max.SetText(Element.Attribute(QStringLiteral("max")));
     MinShowLabel = BoolAttr(Element, "minshowlabel");
     MaxShowLabel = BoolAttr(Element, "maxshowlabel");
     MinInclude = BoolAttr(Element, "mininclude");
@@ -86,24 +69,10 @@ void TQVKNumberLinePlot::ReadFromXML(TXmlNode Element)
     IntervalNotation = BoolAttr(Element, "intervalnotation");
 }
 
-void TQVKNumberLinePlot::WriteToXML(TXmlNode Element) const
+void TQVKNumberLinePlot::WriteKind(TXmlNode Element)
 {
-    SetFlag(Element, "hide", !Visible);
-    if (!Label.trimmed().isEmpty())
-        Element.SetAttribute(QStringLiteral("label"), Label.trimmed());
-    if (!Title.trimmed().isEmpty())
-        Element.SetAttribute(QStringLiteral("title"), Title.trimmed());
-    Element.SetAttribute(QStringLiteral("linecolor"), ColorToString(LineColor));
-    static const char *const styleNames[] = {"Solid", "Dashed", "Dotted", "Dashdot"};
-    Element.SetAttribute(QStringLiteral("linestyle"), QLatin1String(styleNames[std::clamp(int(LineStyle), 0, 3)]));
-    if (ShiftColor != LineColor)
-        Element.SetAttribute(QStringLiteral("shiftcolor"), ColorToString(ShiftColor));
-    SetFlag(Element, "noregion", NoRegion);
-    SetFlag(Element, "arrowbegin", ArrowBegin);
-    SetFlag(Element, "arrowend", ArrowEnd);
-
-    Element.SetAttribute(QStringLiteral("min"), MinText);
-    Element.SetAttribute(QStringLiteral("max"), MaxText);
+    Element.SetAttribute(QStringLiteral("min"), Min.Text());
+    Element.SetAttribute(QStringLiteral("max"), Max.Text());
     SetFlag(Element, "mininclude", MinInclude);
     SetFlag(Element, "maxinclude", MaxInclude);
     SetFlag(Element, "minshowlabel", MinShowLabel);
@@ -115,31 +84,47 @@ void TQVKNumberLinePlot::WriteToXML(TXmlNode Element) const
 // TQVKNumberLine
 
 TQVKNumberLine::TQVKNumberLine(TQVKObjectHolder *AOwner)
-    : TQVKNamedObject(AOwner)
+    : TQVKXYGraphBase(AOwner)
 {
     ElementName = QStringLiteral("NumberLine");
 }
 
-TQVKNumberLine::~TQVKNumberLine() = default;
+TQVKNumberLine::~TQVKNumberLine()
+{
+    m_plots.clear();
+    m_labels.clear();
+    while (!m_components.empty())
+        m_components.pop_back();
+}
 
 void TQVKNumberLine::Clear()
 {
-    TQVKNamedObject::Clear();
-    while (!m_plots.empty())
-        m_plots.pop_back();
-    while (!m_labels.isEmpty())
-        m_labels.removeLast();
+    TQVKXYGraphBase::Clear();
+    m_plots.clear();
+    m_labels.clear();
+    while (!m_components.empty())
+        m_components.pop_back();
 }
 
 TQVKNumberLinePlot *TQVKNumberLine::AddPlot()
 {
-    m_plots.push_back(std::make_unique<TQVKNumberLinePlot>(this));
-    return m_plots.back().get();
+    auto plot = std::make_unique<TQVKNumberLinePlot>(this);
+    m_plots.push_back(plot.get());
+    m_components.push_back(std::move(plot));
+    return m_plots.back();
+}
+
+TQVKXYLabel *TQVKNumberLine::AddLabel()
+{
+    auto label = std::make_unique<TQVKXYLabel>(this);
+    m_labels.push_back(label.get());
+    m_components.push_back(std::move(label));
+    return m_labels.back();
 }
 
 void TQVKNumberLine::ReadFromXML(TXmlNode Element)
 {
-    TQVKNamedObject::ReadFromXML(Element);
+    TQVKXYGraphBase::ReadFromXML(Element);
     for (TXmlNode child : Element.Children(TXmlNodeType::Element)) {
         if (IsTag(child, "axis")) {
             LabelSpacing = AttrToInt(child.Attribute(QStringLiteral("labelspacing")), -1);
@@ -149,24 +134,31 @@ void TQVKNumberLine::ReadFromXML(TXmlNode Element)
         } else if (IsTag(child, "plot")) {
             AddPlot()->ReadFromXML(child);
         } else if (IsTag(child, "label")) {
-            m_labels << child.ToXml();
+            AddLabel()->ReadFromXML(child);
         }
     }
 }
 
 void TQVKNumberLine::WriteToXML(TXmlNode Element)
 {
-    TQVKNamedObject::WriteToXML(Element);
+    TQVKXYGraphBase::WriteToXML(Element);
     TXmlNode axis = Element.AppendElement(QStringLiteral("axis"));
     if (LabelSpacing != -1)
         axis.SetAttribute(QStringLiteral("labelspacing"), QString::number(LabelSpacing));
     axis.SetAttribute(QStringLiteral("min"), MinText);
     axis.SetAttribute(QStringLiteral("max"), MaxText);
     axis.SetAttribute(QStringLiteral("tickspacing"), TickSpacingText);
-    for (const auto &plot : m_plots)
+    for (TQVKNumberLinePlot *plot : m_plots)
         plot->WriteToXML(Element.AppendElement(QStringLiteral("plot")));
-    for (const QString &label : m_labels)
-        Element.AppendChild(Element.OwnerDocument()->ImportXml(label));
+    for (TQVKXYLabel *label : m_labels)
+        label->WriteToXML(Element.AppendElement(QStringLiteral("label")));
+}
+
+double TQVKNumberLine::EvaluateAxisSetting(const QString &Text, const QString &SettingName)
+{
+    TQVKExpression e = TQVKExpression::CreateWithVariables(ExprProblem());
+    e.SetText(Text);
+    return EvaluateSetting(e, SettingName);
 }
 
 void TQVKNumberLine::ConfigureControl(TKVNumberLine *Control)
@@ -179,18 +171,21 @@ void TQVKNumberLine::ConfigureControl(TKVNumberLine *Control)
     font.Name = QStringLiteral("Arial");
     axis->SetLabelFont(font);
     axis->SetLabelSpacing(LabelSpacing);
-    axis->SetMinimum(EvaluateSetting(MinText, QStringLiteral("min")));
-    axis->SetMaximum(EvaluateSetting(MaxText, QStringLiteral("max")));
-    axis->SetTickSpacing(EvaluateSetting(TickSpacingText, QStringLiteral("tick spacing")));
+    axis->SetMinimum(EvaluateAxisSetting(MinText, QStringLiteral("min")));
+    axis->SetMaximum(EvaluateAxisSetting(MaxText, QStringLiteral("max")));
+    axis->SetTickSpacing(EvaluateAxisSetting(TickSpacingText, QStringLiteral("tick spacing")));
     axis->SetColor(0x666666);
     axis->TickLabelMargin = 0;
 
     bool brackets = false;
-    for (const auto &plot : m_plots)
+    for (TQVKNumberLinePlot *plot : m_plots)
         if (plot->Visible) {
             plot->AddToControl(Control);
             brackets = brackets || plot->IntervalNotation;
         }
+    for (TQVKXYLabel *label : m_labels)
+        if (label->Visible)
+            label->AddToControl(Control);
     Control->RequestResize(Control->Width(), brackets ? 44 : 40);
     Control->GraphChanged();
 }

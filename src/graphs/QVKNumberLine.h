@@ -1,76 +1,63 @@
 #pragma once
 // The number line of a problem document (element "NumberLine"): an output
-// object showing a horizontal axis with intervals on it. The axis range and
-// tick spacing are expressions of the problem, evaluated each time the
-// control is configured, so new variable values show at the next refresh.
+// object showing a horizontal axis with intervals and labels on it. The axis
+// range and tick spacing are expressions of the problem, evaluated each time
+// the control is configured, so new variable values show at the next
+// refresh.
 //
-// The object owns its intervals (TQVKNumberLinePlot, element "plot").
-// Label children ("label") are kept as they were read and written back
-// unchanged; they are not drawn yet.
+// The number line is a graph like the xygraph: it owns its components, its
+// intervals (TQVKNumberLinePlot, element "plot") and its labels
+// (TQVKXYLabel, element "label"), and they reach the problem through the
+// graph's services. A label sits at plot coordinates on the line as it
+// would on an XY graph; the line is y = 0 and the strip runs from y = -1 at
+// the bottom to y = 1 at the top.
 //
 // The control is a TKVNumberLine shown through a graph widget (made in
 // QVKNumberLineControls.cpp); ConfigureControl also configures a number
 // line someone else made, such as the one a number line answer shows.
 
-#include "problem/QVKNamedObject.h"
+#include "graphs/QVKXYGraph.h"
 
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 
-#include <cstdint>
 #include <memory>
 #include <vector>
 
 class TKVNumberLine;
 class TQVKNumberLine;
 
-// 0x00BBGGRR, as the graph kit and the problem keep colours. (The graph
-// kit's colour header and the problem's both name clNone, so this header
-// includes neither, and no unit of the number line includes both.)
-using TColor = std::int32_t;
-
 // One interval of a number line.
-class TQVKNumberLinePlot
+class TQVKNumberLinePlot : public TQVKXYPlot
 {
 public:
-    explicit TQVKNumberLinePlot(TQVKNumberLine *AOwner) : Owner(AOwner) {}
+    explicit TQVKNumberLinePlot(TQVKNumberLine *AOwner);
 
-    TQVKNumberLine *Owner;
-
-    // What every plot of a graph has.
-    bool Visible = true;
-    QString Label; // reference name
-    QString Title;
-    TColor LineColor = 0;
-    TColor ShiftColor = 0;
-    int LineStyle = 0; // solid, dashed, dotted, dash-dot
-    bool NoRegion = false;
-    bool ArrowBegin = false;
-    bool ArrowEnd = false;
-
-    // The interval: its ends as expression texts (an empty one means the
+    // The interval: its ends as expressions (an empty text means the
     // interval has no such end), whether each end belongs to it, whether
     // each end's value is written over the line, and brackets instead of
     // circles.
-    QString MinText;
-    QString MaxText;
+    TQVKExpression Min, Max;
     bool MinInclude = false;
     bool MaxInclude = false;
     bool MinShowLabel = false;
     bool MaxShowLabel = false;
     bool IntervalNotation = false;
 
+    // Intervals are written without a plot type.
+    QString TypeWord() const override { return QString(); }
     // "[min,max)" and the like, for messages.
-    void GetDescription(QString &Text) const;
+    void GetDescription(QString &Text) override;
     // Adds the interval's part to Control; an end that fails to evaluate
-    // raises out of here.
-    void AddToControl(TKVNumberLine *Control);
-    void ReadFromXML(TXmlNode Element);
-    void WriteToXML(TXmlNode Element) const;
+    // raises out of here. With brackets, the tick labels move down.
+    void AddToControl(TKVCustomGraph *Control) override;
+
+protected:
+    void WriteKind(TXmlNode Element) override;
+    void ReadKind(TXmlNode Element) override;
 };
 
-class TQVKNumberLine : public TQVKNamedObject
+class TQVKNumberLine : public TQVKXYGraphBase
 {
 public:
     explicit TQVKNumberLine(TQVKObjectHolder *AOwner);
@@ -94,34 +81,30 @@ public:
     // The number line takes the whole text width and is configured.
     void UpdateControlItem(QObject *View, TQVKRVControlItemInfo *Item) override;
 
-    // Rebuilds Control's axis and intervals from the document. Parts tagged
-    // -1 belong to whoever else draws on the control (an answer's cursor)
-    // and stay. An axis setting that fails is logged and counts as 0; an
-    // interval end that fails raises.
+    // Rebuilds Control's axis, intervals and labels from the document.
+    // Parts tagged -1 belong to whoever else draws on the control (an
+    // answer's cursor) and stay. An axis setting that fails is logged and
+    // counts as 0; an interval end that fails raises; a label that fails is
+    // logged and left out.
     void ConfigureControl(TKVNumberLine *Control);
     // The print control while the problem prints, else the display control;
     // null when that control is gone.
     TKVNumberLine *GetControl() const;
 
     int PlotCount() const { return int(m_plots.size()); }
-    TQVKNumberLinePlot *GetPlot(int Index) const { return m_plots.at(std::size_t(Index)).get(); }
+    TQVKNumberLinePlot *GetPlot(int Index) const { return m_plots.at(std::size_t(Index)); }
     TQVKNumberLinePlot *AddPlot();
     int LabelCount() const { return int(m_labels.size()); }
-    // The label element as it was read.
-    const QString &GetLabelXml(int Index) const { return m_labels.at(std::size_t(Index)); }
-
-    // The value of an expression text of this object, as the axis settings
-    // take it; raises the evaluator's error.
-    double EvaluateText(const QString &Text);
-
-    // True while the problem prints.
-    bool IsPrinting() const;
+    TQVKXYLabel *GetLabel(int Index) const { return m_labels.at(std::size_t(Index)); }
+    TQVKXYLabel *AddLabel();
 
 private:
-    double EvaluateSetting(const QString &Text, const QString &SettingName);
+    double EvaluateAxisSetting(const QString &Text, const QString &SettingName);
 
-    std::vector<std::unique_ptr<TQVKNumberLinePlot>> m_plots;
-    QStringList m_labels;
+    // The components in reading order; the two lists point into it.
+    std::vector<std::unique_ptr<TQVKXYGraphComponent>> m_components;
+    std::vector<TQVKNumberLinePlot *> m_plots;
+    std::vector<TQVKXYLabel *> m_labels;
     QPointer<TKVNumberLine> m_displayControl;
     QPointer<TKVNumberLine> m_printControl;
 };

@@ -82,7 +82,7 @@ QString PointsDescription(const TQVKDataPointList &Points)
     return s;
 }
 
-void ReadDataPoints(TQVKXYGraph *Graph, TXmlNode Element, TQVKDataPointList &Points, bool FirstOnly)
+void ReadDataPoints(TQVKXYGraphBase *Graph, TXmlNode Element, TQVKDataPointList &Points, bool FirstOnly)
 {
     for (TXmlNode data : Element.Children(TXmlNodeType::Element)) {
         if (data.Name().compare(QLatin1String("data"), Qt::CaseInsensitive) != 0)
@@ -132,7 +132,7 @@ void TQVKXYGraphComponent::ReadFromXML(TXmlNode Element)
     Title = Attr(Element, "title").trimmed();
 }
 
-TQVKXYPlotDataPoint::TQVKXYPlotDataPoint(TQVKXYGraph *Graph)
+TQVKXYPlotDataPoint::TQVKXYPlotDataPoint(TQVKXYGraphBase *Graph)
     : X(TQVKExpression::CreateWithVariables(Graph ? Graph->ExprProblem() : nullptr)),
       Y(TQVKExpression::CreateWithVariables(Graph ? Graph->ExprProblem() : nullptr))
 {
@@ -150,7 +150,7 @@ void TQVKXYPlotDataPoint::ReadFromXML(TXmlNode Element)
     SetExprText(Y, Element, "y");
 }
 
-double TQVKXyPlotHistogramPoint::Midpoint(TQVKXYGraph *Graph)
+double TQVKXyPlotHistogramPoint::Midpoint(TQVKXYGraphBase *Graph)
 {
     if (IsEmpty())
         return -2147483647.0;
@@ -184,7 +184,9 @@ void TQVKXYPlot::WriteToXML(TXmlNode Element)
     WriteFlag(Element, "noregion", NoRegion);
     WriteFlag(Element, "arrowbegin", ArrowBegin);
     WriteFlag(Element, "arrowend", ArrowEnd);
-    Set(Element, "type", TypeWord());
+    // A number line's intervals are its only kind of plot and carry no type.
+    if (!TypeWord().isEmpty())
+        Set(Element, "type", TypeWord());
     WriteKind(Element);
 }
 
@@ -529,12 +531,15 @@ void TQVKXYPlotHistogram::ComputeHeights(const std::vector<double> &Values, std:
 
 // ---- label, shape, region, tick -------------------------------------------
 
-TQVKXYLabel::TQVKXYLabel(TQVKXYGraph *AGraph) : TQVKXYGraphComponent(AGraph), LocationX(NewExpr()), LocationY(NewExpr())
+TQVKXYLabel::TQVKXYLabel(TQVKXYGraphBase *AGraph) : TQVKXYGraphComponent(AGraph), LocationX(NewExpr()), LocationY(NewExpr())
 {
-    if (!AGraph)
+    // Only an xygraph has the named plots a reference resolves against; a
+    // label of a number line evaluates its position as it stands.
+    auto *xygraph = dynamic_cast<TQVKXYGraph *>(AGraph);
+    if (!xygraph)
         return;
     Resolver = std::make_shared<TQVKSDGrapher>(nullptr);
-    Resolver->FixedGraph = AGraph;
+    Resolver->FixedGraph = xygraph;
     Resolver->HookExpression(LocationX);
     Resolver->HookExpression(LocationY);
 }
@@ -1026,22 +1031,22 @@ TQVKXYPlot *TQVKXYGraph::FindPlot(const QString &Name) const
 
 // ---- services -----------------------------------------------------------------
 
-IQVKProblem *TQVKXYGraph::ExprProblem() const { return TQVKNamedObject::Problem; }
+IQVKProblem *TQVKXYGraphBase::ExprProblem() const { return TQVKNamedObject::Problem; }
 
-void TQVKXYGraph::Evaluate(TQVKExpression &Expr, TQVKValue &Value) const
+void TQVKXYGraphBase::Evaluate(TQVKExpression &Expr, TQVKValue &Value) const
 {
     Expr.Problem = ExprProblem();
     Expr.Evaluate(Value);
 }
 
-double TQVKXYGraph::EvaluateDouble(TQVKExpression &Expr) const
+double TQVKXYGraphBase::EvaluateDouble(TQVKExpression &Expr) const
 {
     TQVKValue v;
     Evaluate(Expr, v);
     return v.ToReal();
 }
 
-double TQVKXYGraph::EvaluateSetting(TQVKExpression &Expr, const QString &SettingName)
+double TQVKXYGraphBase::EvaluateSetting(TQVKExpression &Expr, const QString &SettingName)
 {
     TQVKValue v;
     try {
@@ -1054,35 +1059,35 @@ double TQVKXYGraph::EvaluateSetting(TQVKExpression &Expr, const QString &Setting
     return v.ToReal();
 }
 
-QString TQVKXYGraph::Expand(const QString &Text, int Flags) const
+QString TQVKXYGraphBase::Expand(const QString &Text, int Flags) const
 {
     TQVKProblem *p = TQVKNamedObject::Problem;
     return p ? p->ExpandVariablesEx(Text, Flags) : Text;
 }
 
-void TQVKXYGraph::Log(const QString &Message) const
+void TQVKXYGraphBase::Log(const QString &Message) const
 {
     if (TQVKProblem *p = TQVKNamedObject::Problem)
         p->LogMessage(Message, false);
 }
 
-QString TQVKXYGraph::FormatNumber(const QString &Template, double Value) const
+QString TQVKXYGraphBase::FormatNumber(const QString &Template, double Value) const
 {
     TQVKProblem *p = TQVKNamedObject::Problem;
     return p ? p->FormatNumber(Template, Value) : QString::number(Value);
 }
 
-bool TQVKXYGraph::IsPrinting() const
+bool TQVKXYGraphBase::IsPrinting() const
 {
     return TQVKNamedObject::Problem && TQVKNamedObject::Problem->Printing;
 }
 
-bool TQVKXYGraph::IsReviewMode() const
+bool TQVKXYGraphBase::IsReviewMode() const
 {
     return TQVKNamedObject::Problem && TQVKNamedObject::Problem->ReviewMode;
 }
 
-bool TQVKXYGraph::GetArrayValues(const QString &ArrayName, std::vector<double> &Values) const
+bool TQVKXYGraphBase::GetArrayValues(const QString &ArrayName, std::vector<double> &Values) const
 {
     Values.clear();
     TQVKProblem *p = TQVKNamedObject::Problem;

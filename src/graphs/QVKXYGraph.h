@@ -38,7 +38,9 @@
 
 class IQVKProblem;
 class TQVKValue;
+class TKVCustomGraph;
 class TQVKXYGraph;
+class TQVKXYGraphBase;
 class TQVKXYGraphControl;
 
 constexpr TColor XYColorNone = 0x1FFFFFFF;
@@ -53,19 +55,21 @@ enum TXYVAlign : std::uint8_t { xyTop, xyBottom, xyMiddle };
 class TQVKXYGraphComponent
 {
 public:
-    explicit TQVKXYGraphComponent(TQVKXYGraph *AGraph) : Graph(AGraph) {}
+    explicit TQVKXYGraphComponent(TQVKXYGraphBase *AGraph) : Graph(AGraph) {}
     virtual ~TQVKXYGraphComponent() = default;
     TQVKXYGraphComponent(const TQVKXYGraphComponent &) = delete;
     TQVKXYGraphComponent &operator=(const TQVKXYGraphComponent &) = delete;
 
-    TQVKXYGraph *GetGraph() const { return Graph; }
+    // The xygraph or number line the component belongs to.
+    TQVKXYGraphBase *GetGraph() const { return Graph; }
     bool Visible = true;
     QString Label;
     QString Title;
 
     virtual void GetDescription(QString &Text) = 0;
-    // Builds this component's parts on the control (QVKXYGraphBuild.cpp).
-    virtual void AddToControl(TQVKXYGraphControl *Control) = 0;
+    // Builds this component's parts on the control (QVKXYGraphBuild.cpp): an
+    // xygraph's control, or a number line for its intervals and labels.
+    virtual void AddToControl(TKVCustomGraph *Control) = 0;
     virtual void WriteToXML(TXmlNode Element);
     virtual void ReadFromXML(TXmlNode Element);
     virtual void ResetPoints() {}
@@ -73,14 +77,14 @@ public:
 protected:
     // An expression of the graph's problem: variables substituted, blank 0.
     TQVKExpression NewExpr() const;
-    TQVKXYGraph *Graph;
+    TQVKXYGraphBase *Graph;
 };
 
 // One point of a data plot or a shape, or a histogram class.
 class TQVKXYPlotDataPoint
 {
 public:
-    explicit TQVKXYPlotDataPoint(TQVKXYGraph *Graph);
+    explicit TQVKXYPlotDataPoint(TQVKXYGraphBase *Graph);
     virtual ~TQVKXYPlotDataPoint() = default;
     TQVKExpression X;
     TQVKExpression Y;
@@ -97,7 +101,7 @@ public:
     TColor LineColor = 0;
     QString DataLabel;
     // (x + y) / 2; -2147483647 for an empty class. Raises as evaluation does.
-    double Midpoint(TQVKXYGraph *Graph);
+    double Midpoint(TQVKXYGraphBase *Graph);
     void WriteToXML(TXmlNode Element) override;
     // A missing or invalid colour raises EConvertError.
     void ReadFromXML(TXmlNode Element) override;
@@ -164,7 +168,7 @@ public:
     double CurrentX = 0;
     QString TypeWord() const override { return QStringLiteral("function"); }
     void GetDescription(QString &Text) override;
-    void AddToControl(TQVKXYGraphControl *Control) override;
+    void AddToControl(TKVCustomGraph *Control) override;
     // The sampling handlers, also used by whoever turns the plot into a
     // polyline: false where fx fails.
     bool GetValue(double X, TKVGraphPt &Pt);
@@ -183,7 +187,7 @@ public:
     double CurrentT = 0;
     QString TypeWord() const override { return QStringLiteral("parametric"); }
     void GetDescription(QString &Text) override;
-    void AddToControl(TQVKXYGraphControl *Control) override;
+    void AddToControl(TKVCustomGraph *Control) override;
     bool GetValue(double T, TKVGraphPt &Pt);
     void GetRange(double &AMin, double &AMax, int &Count);
 
@@ -199,7 +203,7 @@ public:
     TQVKExpression A, B, C;
     QString TypeWord() const override { return QStringLiteral("linear"); }
     void GetDescription(QString &Text) override;
-    void AddToControl(TQVKXYGraphControl *Control) override;
+    void AddToControl(TKVCustomGraph *Control) override;
     // True when the line runs along y (|a/b| >= 1, or a or b failing).
     bool RunsAlongY();
     bool GetValue(bool AlongY, double V, TKVGraphPt &Pt);
@@ -223,7 +227,7 @@ public:
 
     QString TypeWord() const override { return QStringLiteral("data"); }
     void GetDescription(QString &Text) override;
-    void AddToControl(TQVKXYGraphControl *Control) override;
+    void AddToControl(TKVCustomGraph *Control) override;
     void ResetPoints() override { m_values.clear(); }
     void KeepStartPoints() override;
     void PointsAtX(bool UseStart, TKVGraphPtArray &Result, double X) override;
@@ -276,7 +280,7 @@ public:
 
     QString TypeWord() const override { return QStringLiteral("normal"); }
     void GetDescription(QString &Text) override;
-    void AddToControl(TQVKXYGraphControl *Control) override;
+    void AddToControl(TKVCustomGraph *Control) override;
     bool GetValue(double X, TKVGraphPt &Pt);
     void GetRange(double &AMin, double &AMax);
 
@@ -285,7 +289,7 @@ protected:
     void ReadKind(TXmlNode Element) override;
 
 private:
-    void AddMarker(TQVKXYGraphControl *Control, int Which, const QString &Text, double X, double Mu_, double Sd_);
+    void AddMarker(TKVCustomGraph *Control, int Which, const QString &Text, double X, double Mu_, double Sd_);
 };
 
 class TQVKXYPlotHistogram : public TQVKXYPlot
@@ -301,7 +305,7 @@ public:
 
     QString TypeWord() const override { return QStringLiteral("histogram"); }
     void GetDescription(QString &Text) override;
-    void AddToControl(TQVKXYGraphControl *Control) override;
+    void AddToControl(TKVCustomGraph *Control) override;
     // The bar heights and class bounds for the array's values (empty
     // classes: height 0, bounds NaN). Heights follow the counting rules:
     // [lower, upper), the last class also its upper bound.
@@ -318,9 +322,9 @@ class TQVKSDGrapher;
 class TQVKXYLabel : public TQVKXYGraphComponent
 {
 public:
-    explicit TQVKXYLabel(TQVKXYGraph *AGraph);
+    explicit TQVKXYLabel(TQVKXYGraphBase *AGraph);
     // Answers "@plot.Property(...)" in the position: made with the label
-    // when it belongs to a graph; its polylines are rebuilt before each
+    // when it belongs to an xygraph; its polylines are rebuilt before each
     // placement.
     std::shared_ptr<TQVKSDGrapher> Resolver;
     TQVKExpression LocationX, LocationY;
@@ -341,7 +345,7 @@ public:
     QString PlotInt1, PlotInt2;
 
     void GetDescription(QString &Text) override;
-    void AddToControl(TQVKXYGraphControl *Control) override;
+    void AddToControl(TKVCustomGraph *Control) override;
     void WriteToXML(TXmlNode Element) override;
     void ReadFromXML(TXmlNode Element) override;
 };
@@ -362,7 +366,7 @@ public:
     void BuildVertices();
 
     void GetDescription(QString &Text) override;
-    void AddToControl(TQVKXYGraphControl *Control) override;
+    void AddToControl(TKVCustomGraph *Control) override;
     void WriteToXML(TXmlNode Element) override;
     void ReadFromXML(TXmlNode Element) override;
     void ResetPoints() override { m_vertices.clear(); }
@@ -380,7 +384,7 @@ public:
     int XOff = 0, YOff = 0;
 
     void GetDescription(QString &Text) override;
-    void AddToControl(TQVKXYGraphControl *Control) override;
+    void AddToControl(TKVCustomGraph *Control) override;
     void WriteToXML(TXmlNode Element) override;
     void ReadFromXML(TXmlNode Element) override;
 };
@@ -417,11 +421,34 @@ struct TQVKXYAxisSettings
     bool Alt = false; // x: "below", y: "vertical"
 };
 
+// What the xygraph and the number line share: the owner of components and
+// the problem's services the components use while they build their parts.
 class TQVKXYGraphBase : public TQVKNamedObject
 {
 public:
     using TQVKNamedObject::TQVKNamedObject;
     virtual TColor MapColor(TColor Color) { return Color; }
+
+    // Where two data plots cross, else NaN, NaN; a graph without data
+    // plots has no crossings.
+    virtual void FindPlotIntersection(const QString &Name1, const QString &Name2, TKVGraphPt &Point) const;
+
+    // ---- services of the problem for the components ------------------------
+    IQVKProblem *ExprProblem() const;
+    // The expression's value; raises as the expression does.
+    void Evaluate(TQVKExpression &Expr, TQVKValue &Value) const;
+    double EvaluateDouble(TQVKExpression &Expr) const;
+    // "Error in object %s setting %s" and the message logged; then 0. A
+    // value that is no number raises.
+    double EvaluateSetting(TQVKExpression &Expr, const QString &SettingName);
+    QString Expand(const QString &Text, int Flags = 0) const;
+    void Log(const QString &Message) const;
+    QString FormatNumber(const QString &Template, double Value) const;
+    bool IsPrinting() const;
+    bool IsReviewMode() const;
+    // The elements of the array object Name as numbers; false when there
+    // is no such array object.
+    bool GetArrayValues(const QString &Name, std::vector<double> &Values) const;
 };
 
 enum TXYGraphSize : std::uint8_t { xySmall, xyMedium, xyLarge, xyXLarge, xyCustom };
@@ -508,24 +535,7 @@ public:
     // The first plot labelled Name (case ignored), else null.
     TQVKXYPlot *FindPlot(const QString &Name) const;
     // Where two data plots cross (tolerance 0.02), else NaN, NaN.
-    void FindPlotIntersection(const QString &Name1, const QString &Name2, TKVGraphPt &Point) const;
-
-    // ---- services of the problem for the components ------------------------
-    IQVKProblem *ExprProblem() const;
-    // The expression's value; raises as the expression does.
-    void Evaluate(TQVKExpression &Expr, TQVKValue &Value) const;
-    double EvaluateDouble(TQVKExpression &Expr) const;
-    // "Error in object %s setting %s" and the message logged; then 0. A
-    // value that is no number raises.
-    double EvaluateSetting(TQVKExpression &Expr, const QString &SettingName);
-    QString Expand(const QString &Text, int Flags = 0) const;
-    void Log(const QString &Message) const;
-    QString FormatNumber(const QString &Template, double Value) const;
-    bool IsPrinting() const;
-    bool IsReviewMode() const;
-    // The elements of the array object Name as numbers; false when there
-    // is no such array object.
-    bool GetArrayValues(const QString &Name, std::vector<double> &Values) const;
+    void FindPlotIntersection(const QString &Name1, const QString &Name2, TKVGraphPt &Point) const override;
 
     // IQVKEditObjectOwner, for the pre-drawn objects.
     double EvaluatePointText(const QString &Text) override;

@@ -108,6 +108,11 @@ TKVGraphPtArray PointsOnPolyline(const TKVGraphPtArray &Points, double V, bool A
 TKVGraphPtArray PointsOnPolylineAtX(const TKVGraphPtArray &Points, double X) { return PointsOnPolyline(Points, X, true); }
 TKVGraphPtArray PointsOnPolylineAtY(const TKVGraphPtArray &Points, double Y) { return PointsOnPolyline(Points, Y, false); }
 
+void TQVKXYGraphBase::FindPlotIntersection(const QString &, const QString &, TKVGraphPt &Point) const
+{
+    Point = MakeGraphPt(NaN, NaN);
+}
+
 void TQVKXYGraph::FindPlotIntersection(const QString &Name1, const QString &Name2, TKVGraphPt &Point) const
 {
     Point = MakeGraphPt(NaN, NaN);
@@ -142,7 +147,7 @@ void TQVKXYGraph::FindPlotIntersection(const QString &Name1, const QString &Name
 
 namespace {
 
-void SetPlotCommon(TKVGraphCustomPlot *Part, TQVKXYPlot *Plot, TQVKXYGraph *Graph)
+void SetPlotCommon(TKVGraphCustomPlot *Part, TQVKXYPlot *Plot, TQVKXYGraphBase *Graph)
 {
     Part->SetColor(Graph->MapColor(Plot->LineColor));
     Part->SetLineStyle(TKVGRLineStyle(Plot->LineStyle));
@@ -194,7 +199,7 @@ void TQVKXYPlotFunc::GetRange(double &AMin, double &AMax)
     }
 }
 
-void TQVKXYPlotFunc::AddToControl(TQVKXYGraphControl *Control)
+void TQVKXYPlotFunc::AddToControl(TKVCustomGraph *Control)
 {
     if (Fx.IsEmpty() || (CustomLimits && (Min.IsEmpty() || Max.IsEmpty())))
         return;
@@ -234,7 +239,7 @@ void TQVKXYPlotParam::GetRange(double &AMin, double &AMax, int &Count)
     }
 }
 
-void TQVKXYPlotParam::AddToControl(TQVKXYGraphControl *Control)
+void TQVKXYPlotParam::AddToControl(TKVCustomGraph *Control)
 {
     PrepareSampling({&Xt, &Yt});
     auto *f = new TKVGraphFunction(Control);
@@ -280,7 +285,7 @@ bool TQVKXYPlotLinear::GetValue(bool AlongY, double V, TKVGraphPt &Pt)
     }
 }
 
-void TQVKXYPlotLinear::AddToControl(TQVKXYGraphControl *Control)
+void TQVKXYPlotLinear::AddToControl(TKVCustomGraph *Control)
 {
     PrepareSampling({&A, &B, &C});
     const bool alongY = RunsAlongY();
@@ -326,7 +331,7 @@ void TQVKXYPlotData::BuildPoints()
 
 namespace {
 
-void AddMarkerLabel(TQVKXYGraphControl *Control, const TQVKPlotMarker &Marker, const TKVGraphPt &P)
+void AddMarkerLabel(TKVCustomGraph *Control, const TQVKPlotMarker &Marker, const TKVGraphPt &P)
 {
     const TKVGraphAxis *ax = Control->AxisX();
     const TKVGraphAxis *ay = Control->AxisY();
@@ -349,7 +354,7 @@ void AddMarkerLabel(TQVKXYGraphControl *Control, const TQVKPlotMarker &Marker, c
 
 } // namespace
 
-void TQVKXYPlotData::AddToControl(TQVKXYGraphControl *Control)
+void TQVKXYPlotData::AddToControl(TKVCustomGraph *Control)
 {
     BuildPoints();
     auto *s = new TKVGraphScatter(Control);
@@ -431,7 +436,7 @@ void TQVKXYPlotNormal::GetRange(double &AMin, double &AMax)
         }
 }
 
-void TQVKXYPlotNormal::AddMarker(TQVKXYGraphControl *Control, int Which, const QString &Text, double X, double Mu_,
+void TQVKXYPlotNormal::AddMarker(TKVCustomGraph *Control, int Which, const QString &Text, double X, double Mu_,
                                  double Sd_)
 {
     const Marker &m = Markers[size_t(Which)];
@@ -466,7 +471,7 @@ void TQVKXYPlotNormal::AddMarker(TQVKXYGraphControl *Control, int Which, const Q
     }
 }
 
-void TQVKXYPlotNormal::AddToControl(TQVKXYGraphControl *Control)
+void TQVKXYPlotNormal::AddToControl(TKVCustomGraph *Control)
 {
     PrepareSampling({&Mu, &Sd});
     double mu = 0, sd = 0;
@@ -575,7 +580,7 @@ private:
 
 } // namespace
 
-void TQVKXYPlotHistogram::AddToControl(TQVKXYGraphControl *Control)
+void TQVKXYPlotHistogram::AddToControl(TKVCustomGraph *Control)
 {
     auto *h = new TKVPlotHistogramDX(Control, this);
     h->SetVisible(Visible);
@@ -586,7 +591,7 @@ void TQVKXYPlotHistogram::AddToControl(TQVKXYGraphControl *Control)
 
 // ---- label, shape, region -------------------------------------------------------
 
-void TQVKXYLabel::AddToControl(TQVKXYGraphControl *Control)
+void TQVKXYLabel::AddToControl(TKVCustomGraph *Control)
 {
     if (Resolver) {
         Resolver->TQVKNamedObject::Problem = static_cast<TQVKNamedObject *>(Graph)->Problem;
@@ -664,7 +669,7 @@ void TQVKXYShape::BuildVertices()
     TKVGraphPtArray v;
     v.reserve(Points.size());
     // "@n.x" and "@n.y" read the vertices built so far (0 for later ones).
-    std::unique_ptr<TQVKSDGrapher> resolver = MakeGraphResolver(Graph);
+    std::unique_ptr<TQVKSDGrapher> resolver = MakeGraphResolver(dynamic_cast<TQVKXYGraph *>(Graph));
     resolver->VertexHandler = [&v, this](int N, const QString &Member, TQVKValue &Value) {
         if (N < 1 || N > PointCount())
             return false;
@@ -705,7 +710,7 @@ void TQVKXYShape::BuildVertices()
     m_vertices = std::move(v);
 }
 
-void TQVKXYShape::AddToControl(TQVKXYGraphControl *Control)
+void TQVKXYShape::AddToControl(TKVCustomGraph *Control)
 {
     try {
         BuildVertices();
@@ -716,7 +721,7 @@ void TQVKXYShape::AddToControl(TQVKXYGraphControl *Control)
         bool cond = false;
         if (!CondExpr.IsEmpty())
             try {
-                std::unique_ptr<TQVKSDGrapher> resolver = MakeGraphResolver(Graph);
+                std::unique_ptr<TQVKSDGrapher> resolver = MakeGraphResolver(dynamic_cast<TQVKXYGraph *>(Graph));
                 resolver->VertexHandler = [this](int N, const QString &Member, TQVKValue &Value) {
                     if (N < 1 || N > int(m_vertices.size()))
                         return false;
@@ -754,7 +759,7 @@ void TQVKXYShape::AddToControl(TQVKXYGraphControl *Control)
     }
 }
 
-void TQVKXYRegion::AddToControl(TQVKXYGraphControl *Control)
+void TQVKXYRegion::AddToControl(TKVCustomGraph *Control)
 {
     try {
         double x = 0, y = 0;

@@ -64,7 +64,7 @@ TEST_F(NumberLineObject, ElementsReadAndWriteBack)
          R"(<NumberLine comments="c"><axis labelspacing="2" min="0" max="~hi" tickspacing="0.5"/>)"
          R"(<plot hide="1" label="r" title="t" linecolor="clRed" linestyle="Dashed" min="1" max="2")"
          R"( mininclude="1" minshowlabel="1" maxshowlabel="1" intervalnotation="1"/>)"
-         R"(<label text="x" x="1" y="0"/></NumberLine>)"},
+         R"(<label x="1" y="0" text="x"/></NumberLine>)"},
         {"an empty axis element: no label spacing, empty expressions",
          R"(<numberline name="n"><axis/></numberline>)",
          R"(<NumberLine><axis min="" max="" tickspacing=""/></NumberLine>)"},
@@ -75,6 +75,14 @@ TEST_F(NumberLineObject, ElementsReadAndWriteBack)
          R"(<numberline name="n"><AXIS min="1" max="5" tickspacing="1"/><foo/><Plot min="3"/></numberline>)",
          R"(<NumberLine><axis min="1" max="5" tickspacing="1"/>)"
          R"(<plot linecolor="clBlack" linestyle="Solid" min="3" max=""/></NumberLine>)"},
+        {"labels in document order after the intervals, with what an XY graph label keeps",
+         R"(<numberline name="n"><label text="b" x="~lo" y="0.5" symbols="circle" fillsymbol="yes")"
+         R"( symbolcolor="clRed" size="4" units="graph" halign="center" hide="1"/><plot min="1" max="2"/>)"
+         R"(<LABEL x="3" y="-0.5" formula="1"/></numberline>)",
+         R"(<NumberLine><axis labelspacing="-2" min="-10" max="10" tickspacing="1"/>)"
+         R"(<plot linecolor="clBlack" linestyle="Solid" min="1" max="2"/>)"
+         R"(<label hide="1" x="~lo" y="0.5" symbols="Circle" fillsymbol="1" symbolcolor="clRed" text="b")"
+         R"( halign="Center" units="graph" size="4"/><label x="3" y="-0.5" formula="1"/></NumberLine>)"},
         {"a shift colour of its own is kept",
          R"(<numberline name="n"><plot min="1" max="2" linecolor="$00112233" shiftcolor="clLime"/></numberline>)",
          R"(<NumberLine><axis labelspacing="-2" min="-10" max="10" tickspacing="1"/>)"
@@ -84,13 +92,13 @@ TEST_F(NumberLineObject, ElementsReadAndWriteBack)
         SCOPED_TRACE(c.Name);
         TQVKNumberLine *n = Load(QString::fromUtf8(c.In));
         ASSERT_NE(n, nullptr);
-        EXPECT_EQ(Written(n), QString::fromUtf8(c.Out));
+        EXPECT_EQ(Written(n).toStdString(), c.Out);
         // And what was written reads back to the same.
         QString again = Written(n);
         again.replace(QStringLiteral("<NumberLine"), QStringLiteral("<NumberLine name=\"n\""));
         TQVKNumberLine *m = Load(again);
         ASSERT_NE(m, nullptr);
-        EXPECT_EQ(Written(m), QString::fromUtf8(c.Out));
+        EXPECT_EQ(Written(m).toStdString(), c.Out);
     }
 }
 
@@ -268,4 +276,51 @@ TEST_F(NumberLineObject, ClearFreesIntervalsAndLabels)
     n->Clear();
     EXPECT_EQ(n->PlotCount(), 0);
     EXPECT_EQ(n->LabelCount(), 0);
+}
+
+TEST_F(NumberLineObject, LabelsArePlacedAndDrawnAsOnAnXYGraph)
+{
+    TQVKNumberLine *n = Load(QStringLiteral(
+        R"(<numberline name="n"><plot min="-5" max="-3"/>)"
+        R"(<label x="~lo" y="0.5" symbols="circle" fillsymbol="1" symbolcolor="clRed" symbolbg="clRed" size="4"/>)"
+        R"(<label text="top" x="50" y="100" units="graph" halign="center"/>)"
+        R"(<label text="hidden" x="1" y="0" hide="1"/>)"
+        R"(<label text="broken" x="~nosuch" y="0"/>)"
+        R"(<label text="crossing" units="intersect" plotint1="a" plotint2="b"/></numberline>)"));
+    ASSERT_NE(n, nullptr);
+    ASSERT_EQ(n->LabelCount(), 5);
+    Problem.Log.clear();
+    auto line = NewNumberLine();
+    AddForeignPart(line.get());
+    // Twice: a second configuration replaces the labels instead of adding.
+    n->ConfigureControl(line.get());
+    n->ConfigureControl(line.get());
+    const NumberLineState s = StateOf(line.get());
+
+    // The hidden label makes nothing, the broken one is logged and left
+    // out, and the interval before it is still drawn. A number line has no
+    // data plots, so a label at a crossing of two has no place.
+    ASSERT_EQ(s.Labels.size(), 2u);
+    EXPECT_EQ(s.Parts.size(), 2u);
+    const NumberLineLabelState &dot = s.Labels[0];
+    EXPECT_EQ(dot.X, 2);
+    EXPECT_EQ(dot.Y, 0.5);
+    EXPECT_EQ(dot.Units, 0);
+    EXPECT_EQ(dot.Symbol, 1);
+    EXPECT_EQ(dot.SymbolColor, 0x0000FFu);
+    const NumberLineLabelState &top = s.Labels[1];
+    EXPECT_EQ(top.Text, "top");
+    EXPECT_EQ(top.Units, 1);
+    const QString log = Problem.Log.join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("Error creating graph label <broken> for graph n."))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("crossing"))) << log.toStdString();
+
+    // The dot is painted where its values put it, above the line; the
+    // same height over the interval's band is background.
+    const unsigned atDot = PixelAtValue(line.get(), 2, 0.5);
+    EXPECT_GT((atDot >> 16) & 0xFF, 200u) << std::hex << atDot;
+    EXPECT_LT((atDot >> 8) & 0xFF, 80u) << std::hex << atDot;
+    EXPECT_LT(atDot & 0xFF, 80u) << std::hex << atDot;
+    EXPECT_EQ(PixelAtValue(line.get(), -4, 0.5) & 0xFFFFFFu, 0xFFFFFFu);
+    WriteNumberLinePicture(line.get(), "labels");
 }

@@ -1,5 +1,7 @@
 #include "NumberLineState.h"
 
+#include "../support/BitmapProbe.h"
+
 #include "graphkit/KVGraphWidget.h"
 #include "graphs/KVNumberLine.h"
 
@@ -33,11 +35,29 @@ NumberLineState StateOf(TKVNumberLine *Line)
                            p->MinShowLabel(), p->MaxShowLabel(), p->ShowLine(), p->IntervalNotation(), p->Color(),
                            p->Tag()});
     }
+    for (int i = 0; i < Line->GetLabelCount(); ++i) {
+        TKVGraphLabel *l = Line->GetLabel(i);
+        s.Labels.push_back({l->LocationX(), l->LocationY(), l->Text(), int(l->LocationUnits()), int(l->Symbol()),
+                            unsigned(l->SymbolColor())});
+    }
     return s;
+}
+
+unsigned PixelAtValue(TKVNumberLine *Line, double X, double Y, int Dx, int Dy)
+{
+    Line->PaintBuffer();
+    const int px = Line->AxisX()->ValueToPixel(X) + Dx;
+    const int py = Line->AxisY()->ValueToPixel(Y) + Dy;
+    return unsigned(Line->Buffer().pixelChecked(px, py));
 }
 
 TKVNumberLine *NumberLineOfControl(QObject *Control)
 {
     auto *w = qobject_cast<TKVGraphWidget *>(Control);
     return w ? qobject_cast<TKVNumberLine *>(w->Graph()) : nullptr;
+}
+
+void WriteNumberLinePicture(TKVNumberLine *Line, const char *Family)
+{
+    writeEnlargedPng(Line->Buffer(), "numberline", Family);
 }
