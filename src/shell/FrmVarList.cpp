@@ -8,6 +8,7 @@
 #include "expr/QVKAnswerRules.h"
 #include "expr/QVKExpression.h"
 #include "expr/QVKValue.h"
+#include "graphs/QVKSDGrapher.h"
 #include "platform/settings/KVSettings.h"
 #include "problem/QVKArray.h"
 #include "problem/QVKMessage.h"
@@ -203,6 +204,38 @@ void WriteAccountingTable(TInputsWriter &W, TQVKNamedObject &Object)
     }
 }
 
+void WriteSDGrapher(TInputsWriter &W, TQVKNamedObject &Object)
+{
+    auto &grapher = static_cast<TQVKSDGrapher &>(Object);
+    W.Title(QStringLiteral("SD Grapher: %1").arg(grapher.Name()));
+    W.Empty();
+    W.Heading(QStringLiteral("Objects Required to be Drawn"));
+    for (int i = 0; i < grapher.GetRequiredObjectCount(); ++i) {
+        const TQVKSDObject *o = grapher.GetRequiredObject(i);
+        QString line = o->Name + QStringLiteral(": ")
+                       + QLatin1String(SDObjectTypeNames[o->ObjectType < 13 ? o->ObjectType : 0]);
+        if (o->RequireLabel)
+            line += QStringLiteral(" - labeled ") + o->Label;
+        W.Text(line);
+    }
+    W.Empty();
+    W.Heading(QStringLiteral("Validation Rules"));
+    for (int i = 0; i < grapher.GetRuleCount(); ++i) {
+        const TQVKMessage &m = *grapher.GetRule(i)->Message;
+        QString line = m.Condition.Text();
+        if (m.GetStepCount() > 0)
+            line += QStringLiteral(": ") + StepsOf(m);
+        W.Text(line);
+    }
+    const TQVKMessage *def = grapher.GetDefMsgWrong();
+    if (grapher.GetMsgWrongCount() > 0 || (def && def->GetStepCount() > 0)) {
+        W.Empty();
+        WriteConditionalMessages(W, grapher);
+        W.Empty();
+        W.Empty();
+    }
+}
+
 template <class T>
 bool IsKind(TQVKNamedObject *Object)
 {
@@ -210,8 +243,7 @@ bool IsKind(TQVKNamedObject *Object)
 }
 
 // The "Current Inputs" section of each answer kind, first match wins. The
-// cursors and the graph-drawing answer add their rows when they join the
-// player.
+// cursors add their rows when they join the player.
 struct TInputSection
 {
     bool (*Matches)(TQVKNamedObject *Object);
@@ -222,6 +254,7 @@ const TInputSection InputSections[] = {
     {IsKind<TQVKMultChoice>, WriteMultChoice},
     {IsKind<TQVKFillIn>, WriteFillIn},
     {IsKind<TQVKAccountingTable>, WriteAccountingTable},
+    {IsKind<TQVKSDGrapher>, WriteSDGrapher},
 };
 
 // Throws the variable's own error when Text is not a value of its type, so

@@ -261,6 +261,24 @@ TEST_F(VarListTest, CurrentInputsListTheFieldsSection)
     EXPECT_TRUE(h.charFormat().fontUnderline());
 }
 
+TEST_F(VarListTest, CurrentInputsListTheGraphDrawingAnswer)
+{
+    QFile example(QStringLiteral(LEDGERLY_TEST_DATA "/../examples/break-even-graph.qvk"));
+    ASSERT_TRUE(example.open(QIODevice::ReadOnly));
+    Load(example.readAll());
+    const QString text = List().InputsBox()->toPlainText();
+    // Each required object with its kind and label, each rule with the
+    // steps of its feedback; no messages of its own, so no such heading.
+    EXPECT_TRUE(text.startsWith(QStringLiteral(
+        "SD Grapher: draw\n\nObjects Required to be Drawn\nrevenue: line - labeled Total revenue\n"
+        "cost: line - labeled Total cost\nbe: point\n\nValidation Rules\n"
+        "@revenue.PassesThrough(0,0): fb_rev_origin\n@revenue.HasSlope(~price): fb_rev_slope\n"
+        "@cost.HasYIntercept(~fixed): fb_cost_fixed\n@cost.HasSlope(~vc): fb_cost_slope\n"
+        "@be.HasPoint(~bex, ~bey): fb_be\n")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Conditional Messages")));
+}
+
 TEST_F(VarListTest, TheArrayViewListsIndicesSortedAsText)
 {
     QString data;
