@@ -65,6 +65,22 @@ int CountVisibleItems(const TKVChartItemList &Items)
     return int(std::count_if(Items.begin(), Items.end(), [](const TKVChartItem *i) { return i->Visible(); }));
 }
 
+void ApplyChartAutoSize(TKVCustomGraph &Chart, bool &Sizing, const std::function<void(int &, int &)> &NewSize)
+{
+    if (Sizing)
+        return;
+    Sizing = true;
+    int w = 0, h = 0;
+    NewSize(w, h);
+    if (w != Chart.Width() || h != Chart.Height()) {
+        Chart.RequestResize(w, h);
+        Chart.Stale = true;
+        if (Chart.Host())
+            Chart.Host()->GraphInvalidate();
+    }
+    Sizing = false;
+}
+
 // ----------------------------------------------------------------- legend
 
 TKVChartLegend::TKVChartLegend(TKVCustomGraph *Chart, int LabelSpacing)

@@ -11,8 +11,24 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
+
 class TKVChartItem;
 using TKVChartItemList = QList<TKVChartItem *>;
+
+// Sets Field to V; true when that changed it.
+template <class T> bool ChangeField(T &Field, const T &V)
+{
+    if (Field == V)
+        return false;
+    Field = V;
+    return true;
+}
+
+// Asks the chart's host for the size NewSize gives (NewSize(W, H) fills
+// it in), unless the chart has it already. Sizing guards against the trial
+// layout asking again while it runs.
+void ApplyChartAutoSize(TKVCustomGraph &Chart, bool &Sizing, const std::function<void(int &, int &)> &NewSize);
 
 class TKVChartItem : public TKVGraphPart
 {
@@ -41,10 +57,8 @@ protected:
 
     template <class T> void Update(T &Field, const T &V)
     {
-        if (Field == V)
-            return;
-        Field = V;
-        Changed();
+        if (ChangeField(Field, V))
+            Changed();
     }
 
 private:
@@ -87,10 +101,8 @@ protected:
 
     template <class T> void Update(T &Field, const T &V)
     {
-        if (Field == V)
-            return;
-        Field = V;
-        m_owner->GraphChanged();
+        if (ChangeField(Field, V))
+            m_owner->GraphChanged();
     }
 
     const RasterFont &LabelRasterFont() const { return m_owner->RasterFontFor(m_labelFont); }

@@ -184,10 +184,8 @@ void TKVBarChart::SetUseLetters(bool V)
 
 void TKVBarChart::SetBarGap(double V)
 {
-    if (m_barGap == V)
-        return;
-    m_barGap = V;
-    GraphChanged();
+    if (ChangeField(m_barGap, V))
+        GraphChanged();
 }
 
 void TKVBarChart::SetBarSize(int V)
@@ -211,29 +209,23 @@ void TKVBarChart::SetBarAspect(double V)
 
 void TKVBarChart::SetZeroBar(bool V)
 {
-    if (m_zeroBar == V)
-        return;
-    m_zeroBar = V;
-    GraphChanged();
+    if (ChangeField(m_zeroBar, V))
+        GraphChanged();
 }
 
 void TKVBarChart::SetAutoSize(bool V)
 {
-    if (m_autoSize == V)
-        return;
-    m_autoSize = V;
-    GraphChanged();
+    if (ChangeField(m_autoSize, V))
+        GraphChanged();
 }
 
-int TKVBarChart::VisibleCount() const
-{
-    return CountVisibleItems(m_bars);
-}
+int TKVBarChart::VisibleCount() const { return CountVisibleItems(m_bars); }
 
 int TKVBarChart::LegendCount() const
 {
-    return int(std::count_if(m_bars.begin(), m_bars.end(),
-                             [](const TKVChartItem *i) { return i->Visible() && !static_cast<const TKVBar *>(i)->HideFromLegend(); }));
+    return int(std::count_if(m_bars.begin(), m_bars.end(), [](const TKVChartItem *i) {
+        return i->Visible() && !static_cast<const TKVBar *>(i)->HideFromLegend();
+    }));
 }
 
 void TKVBarChart::ConfigureAxes()
@@ -358,16 +350,5 @@ void TKVBarChart::CanAutoSize(int &NewWidth, int &NewHeight)
 
 void TKVBarChart::ApplyAutoSize()
 {
-    if (m_sizing)
-        return;
-    m_sizing = true;
-    int w = 0, h = 0;
-    CanAutoSize(w, h);
-    if (w != Width() || h != Height()) {
-        RequestResize(w, h);
-        Stale = true;
-        if (Host())
-            Host()->GraphInvalidate();
-    }
-    m_sizing = false;
+    ApplyChartAutoSize(*this, m_sizing, [this](int &W, int &H) { CanAutoSize(W, H); });
 }

@@ -125,18 +125,14 @@ TKVPieChart::~TKVPieChart()
 
 void TKVPieChart::SetPieSize(int V)
 {
-    if (m_pieSize == V)
-        return;
-    m_pieSize = V;
-    GraphChanged();
+    if (ChangeField(m_pieSize, V))
+        GraphChanged();
 }
 
 void TKVPieChart::SetAutoSize(bool V)
 {
-    if (m_autoSize == V)
-        return;
-    m_autoSize = V;
-    GraphChanged();
+    if (ChangeField(m_autoSize, V))
+        GraphChanged();
 }
 
 int TKVPieChart::VisibleCount() const
@@ -319,16 +315,5 @@ void TKVPieChart::CanAutoSize(int &NewWidth, int &NewHeight)
 
 void TKVPieChart::ApplyAutoSize()
 {
-    if (m_sizing)
-        return;
-    m_sizing = true;
-    int w = 0, h = 0;
-    CanAutoSize(w, h);
-    if (w != Width() || h != Height()) {
-        RequestResize(w, h);
-        Stale = true;
-        if (Host())
-            Host()->GraphInvalidate();
-    }
-    m_sizing = false;
+    ApplyChartAutoSize(*this, m_sizing, [this](int &W, int &H) { CanAutoSize(W, H); });
 }

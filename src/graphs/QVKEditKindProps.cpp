@@ -450,31 +450,21 @@ bool ChordTest(const TQVKXYGraphEditObject &O, bool Curve4, int Sign)
 
 } // namespace
 
-void TQVKXYGraphEditCurve3::CheckProperty(const QString &PropName, int ArgCount)
-{
-    CheckKindProperty(*this, Curve3PropTable, PropName, ArgCount);
-}
-
-void TQVKXYGraphEditCurve3::GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result)
-{
-    GetCurveProperty(*this, PropName, Args, Result, false);
-}
-
-bool TQVKXYGraphEditCurve3::IsConcave() { return ChordTest(*this, false, -1); }
-bool TQVKXYGraphEditCurve3::IsConvex() { return ChordTest(*this, false, 1); }
-
-void TQVKXYGraphEditCurve4::CheckProperty(const QString &PropName, int ArgCount)
-{
-    CheckKindProperty(*this, Curve4PropTable, PropName, ArgCount);
-}
-
-void TQVKXYGraphEditCurve4::GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result)
-{
-    GetCurveProperty(*this, PropName, Args, Result, true);
-}
-
-bool TQVKXYGraphEditCurve4::IsConcave() { return ChordTest(*this, true, -1); }
-bool TQVKXYGraphEditCurve4::IsConvex() { return ChordTest(*this, true, 1); }
+// curve3 and curve4 differ only in their table and their fourth point.
+#define CURVE_KIND(Kind, Table, Curve4)                                                                        \
+    void Kind::CheckProperty(const QString &PropName, int ArgCount)                                            \
+    {                                                                                                          \
+        CheckKindProperty(*this, Table, PropName, ArgCount);                                                   \
+    }                                                                                                          \
+    void Kind::GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result)                 \
+    {                                                                                                          \
+        GetCurveProperty(*this, PropName, Args, Result, Curve4);                                               \
+    }                                                                                                          \
+    bool Kind::IsConcave() { return ChordTest(*this, Curve4, -1); }                                            \
+    bool Kind::IsConvex() { return ChordTest(*this, Curve4, 1); }
+CURVE_KIND(TQVKXYGraphEditCurve3, Curve3PropTable, false)
+CURVE_KIND(TQVKXYGraphEditCurve4, Curve4PropTable, true)
+#undef CURVE_KIND
 
 // ------------------------------------------------------------------ point
 
