@@ -16,58 +16,10 @@ QString BarCategoryLetter(int Index)
 // -------------------------------------------------------------------- bar
 
 TKVBar::TKVBar(TKVBarChart *Chart)
-    : TKVGraphPart(Chart, TKVGraphPartKind::Shape)
+    : TKVChartItem(Chart, Chart ? &Chart->m_bars : nullptr)
     , m_chart(Chart)
 {
-    // Not filed among the frame's shapes: the chart paints its bars itself.
-    if (m_chart) {
-        m_chart->m_bars.append(this);
-        m_chart->GraphChanged();
-    }
-}
-
-TKVBar::~TKVBar()
-{
-    if (m_chart) {
-        m_chart->m_bars.removeOne(this);
-        m_chart->GraphChanged();
-    }
-}
-
-#define BAR_SETTER(Name, Type, field)                                                                          \
-    void TKVBar::Set##Name(Type V)                                                                             \
-    {                                                                                                          \
-        if (field == V)                                                                                        \
-            return;                                                                                            \
-        field = V;                                                                                             \
-        Changed();                                                                                             \
-    }
-BAR_SETTER(Text, const QString &, m_text)
-BAR_SETTER(OutlineColor, TColor, m_outlineColor)
-BAR_SETTER(Color, TColor, m_color)
-BAR_SETTER(HideFromLegend, bool, m_hideFromLegend)
-#undef BAR_SETTER
-
-void TKVBar::SetBarValue(double V)
-{
-    if (m_value == V || (std::isnan(m_value) && std::isnan(V)))
-        return;
-    m_value = V;
-    Changed();
-}
-
-int TKVBar::VisibleIndex() const
-{
-    int n = 0;
-    if (!m_chart)
-        return 0;
-    for (TKVBar *b : m_chart->m_bars) {
-        if (b == this)
-            break;
-        if (b->Visible())
-            ++n;
-    }
-    return n;
+    Register();
 }
 
 QRect TKVBar::BarRect() const
@@ -81,7 +33,7 @@ QRect TKVBar::BarRect() const
     const double i = VisibleIndex() + 1;
     const double base = m_chart->ZeroBar() ? 0.0 : val->Minimum();
     const int c1 = cat->ValueToPixel(i - h), c2 = cat->ValueToPixel(i + h);
-    const int v1 = val->ValueToPixel(base), v2 = val->ValueToPixel(std::isfinite(m_value) ? m_value : base);
+    const int v1 = val->ValueToPixel(base), v2 = val->ValueToPixel(std::isfinite(BarValue()) ? BarValue() : base);
     const bool vertical = m_chart->Orientation() == barVertical;
     const int x1 = vertical ? c1 : v1, x2 = vertical ? c2 : v2;
     const int y1 = vertical ? v1 : c1, y2 = vertical ? v2 : c2;
@@ -96,8 +48,8 @@ void TKVBar::Paint(Bitmap32 &Bitmap, bool, Color32)
     if (!m_chart)
         return;
     const QRect r = BarRect();
-    Bitmap.fillRect(r, Color32Of(m_color), Bitmap32::Combine::Replace);
-    Bitmap.frameRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height(), Color32Of(m_outlineColor));
+    Bitmap.fillRect(r, Color32Of(Color()), Bitmap32::Combine::Replace);
+    Bitmap.frameRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height(), Color32Of(OutlineColor()));
     // Bars that start at the category axis would hide its line: draw it
     // again over their base.
     const Color32 axis = Color32Of(m_chart->GetCategoryAxis()->Color());
@@ -112,47 +64,16 @@ void TKVBar::Paint(Bitmap32 &Bitmap, bool, Color32)
 // ----------------------------------------------------------------- legend
 
 TKVBarLegend::TKVBarLegend(TKVBarChart *Chart)
-    : m_chart(Chart)
-    , m_labelFont(Chart->Font())
+    : TKVChartLegend(Chart, 2)
+    , m_chart(Chart)
 {
 }
 
-void TKVBarLegend::SetLegendSpacing(int V)
-{
-    if (m_legendSpacing != V) {
-        m_legendSpacing = V;
-        m_chart->GraphChanged();
-    }
-}
-
-void TKVBarLegend::SetLabelSpacing(int V)
-{
-    if (m_labelSpacing != V) {
-        m_labelSpacing = V;
-        m_chart->GraphChanged();
-    }
-}
-
-void TKVBarLegend::SetLabelFont(const TKVEqFont &V)
-{
-    if (!(m_labelFont == V)) {
-        m_labelFont = V;
-        m_chart->GraphChanged();
-    }
-}
-
-void TKVBarLegend::SetVisible(bool V)
-{
-    if (m_visible == V)
-        return;
-    m_visible = V;
-    m_chart->GetCategoryAxis()->ClearTickList();
-    m_chart->GraphChanged();
-}
+void TKVBarLegend::VisibleChanged() { m_chart->GetCategoryAxis()->ClearTickList(); }
 
 void TKVBarLegend::Measure()
 {
-    const RasterFont &font = m_chart->RasterFontFor(m_labelFont);
+    const RasterFont &font = LabelRasterFont();
     MaxTextWidth = 0;
     int tallest = 0;
     int m = 0;
@@ -161,31 +82,30 @@ void TKVBarLegend::Measure()
         if (!b->Visible() || b->HideFromLegend())
             continue;
         ++m;
-        QPoint s;
-        MeasureAntialiasedText(font, b->Text().isEmpty() ? QStringLiteral(" ") : b->Text(), 2, s);
+        const QPoint s = MeasureItemText(font, b->Text());
         MaxTextWidth = std::max(MaxTextWidth, s.x());
         tallest = std::max(tallest, s.y());
     }
-    QPoint mm;
-    MeasureAntialiasedText(font, QStringLiteral("M"), 2, mm);
-    BoxSize = int(std::lround(0.75 * mm.y()));
-    RowHeight = BoxSize + m_labelSpacing > tallest ? BoxSize : tallest;
-    Width = BoxSize + MaxTextWidth + 5 + 2 * m_labelSpacing;
-    Height = std::max(0, (m - 1) * m_labelSpacing) + m * RowHeight + 2 * m_labelSpacing;
+    MeasureBox(font);
+    const int spacing = LabelSpacing();
+    RowHeight = BoxSize + spacing > tallest ? BoxSize : tallest;
+    Width = BoxSize + MaxTextWidth + 5 + 2 * spacing;
+    Height = std::max(0, (m - 1) * spacing) + m * RowHeight + 2 * spacing;
 }
 
 void TKVBarLegend::Draw(Bitmap32 &Bitmap)
 {
-    if (!m_visible)
+    if (!Visible())
         return;
     const TKVRect &p = m_chart->PlotRect;
+    const int spacing = LabelSpacing();
     const int top = m_chart->Height() - Height;
     Bitmap.fillRect(p.Left, top, p.Right, m_chart->Height(), Color32Of(m_chart->PlotColor()),
                     Bitmap32::Combine::Replace);
     Bitmap.frameRect(p.Left, top, p.Right, m_chart->Height(), Color32Of(m_chart->GetAxis()->Color()));
-    const RasterFont &font = m_chart->RasterFontFor(m_labelFont);
-    const Color32 textColor = color32(m_labelFont.Color.red(), m_labelFont.Color.green(), m_labelFont.Color.blue());
-    const int x = p.Left + m_labelSpacing + 2;
+    const RasterFont &font = LabelRasterFont();
+    const Color32 textColor = LabelTextColor();
+    const int x = p.Left + spacing + 2;
     int j = 0;
     int visible = 0;
     for (int i = 0; i < m_chart->BarCount(); ++i) {
@@ -195,7 +115,7 @@ void TKVBarLegend::Draw(Bitmap32 &Bitmap)
         ++visible; // letters follow the axis, which counts hidden-from-legend bars too
         if (b->HideFromLegend())
             continue;
-        const int y = top + m_labelSpacing + j * (RowHeight + m_labelSpacing);
+        const int y = top + spacing + j * (RowHeight + spacing);
         ++j;
         if (y > Bitmap.height())
             break;
@@ -203,8 +123,7 @@ void TKVBarLegend::Draw(Bitmap32 &Bitmap)
             QRect r(x, y, BoxSize + 5, RowHeight);
             DrawAntialiasedText(Bitmap, font, BarCategoryLetter(visible) + QLatin1Char(':'), 2, textColor, r, 0);
         } else {
-            Bitmap.fillRect(x, y + 2, x + BoxSize, y + 2 + BoxSize, Color32Of(b->Color()), Bitmap32::Combine::Replace);
-            Bitmap.frameRect(x, y + 2, x + BoxSize, y + 2 + BoxSize, Color32Of(b->OutlineColor()));
+            DrawItemBox(Bitmap, x, y, *b);
         }
         QRect r(x + BoxSize + 5, y, MaxTextWidth + 1, RowHeight);
         DrawAntialiasedText(Bitmap, font, b->Text(), 2, textColor, r, 0);
@@ -232,8 +151,7 @@ TKVBarChart::TKVBarChart(QObject *Parent)
 TKVBarChart::~TKVBarChart()
 {
     m_autoSize = false;
-    while (!m_bars.isEmpty())
-        delete m_bars.takeLast();
+    DeleteChartItems(m_bars);
 }
 
 TKVGraphAxis *TKVBarChart::GetAxis() const { return m_orientation == barVertical ? AxisY() : AxisX(); }
@@ -266,10 +184,8 @@ void TKVBarChart::SetUseLetters(bool V)
 
 void TKVBarChart::SetBarGap(double V)
 {
-    if (m_barGap == V)
-        return;
-    m_barGap = V;
-    GraphChanged();
+    if (ChangeField(m_barGap, V))
+        GraphChanged();
 }
 
 void TKVBarChart::SetBarSize(int V)
@@ -293,29 +209,23 @@ void TKVBarChart::SetBarAspect(double V)
 
 void TKVBarChart::SetZeroBar(bool V)
 {
-    if (m_zeroBar == V)
-        return;
-    m_zeroBar = V;
-    GraphChanged();
+    if (ChangeField(m_zeroBar, V))
+        GraphChanged();
 }
 
 void TKVBarChart::SetAutoSize(bool V)
 {
-    if (m_autoSize == V)
-        return;
-    m_autoSize = V;
-    GraphChanged();
+    if (ChangeField(m_autoSize, V))
+        GraphChanged();
 }
 
-int TKVBarChart::VisibleCount() const
-{
-    return int(std::count_if(m_bars.begin(), m_bars.end(), [](TKVBar *b) { return b->Visible(); }));
-}
+int TKVBarChart::VisibleCount() const { return CountVisibleItems(m_bars); }
 
 int TKVBarChart::LegendCount() const
 {
-    return int(std::count_if(m_bars.begin(), m_bars.end(),
-                             [](TKVBar *b) { return b->Visible() && !b->HideFromLegend(); }));
+    return int(std::count_if(m_bars.begin(), m_bars.end(), [](const TKVChartItem *i) {
+        return i->Visible() && !static_cast<const TKVBar *>(i)->HideFromLegend();
+    }));
 }
 
 void TKVBarChart::ConfigureAxes()
@@ -346,7 +256,7 @@ void TKVBarChart::BuildCategoryTicks(TKVGraphTickList *TickList)
     if (!m_useLetters && m_legend.Visible())
         return;
     int i = 0;
-    for (TKVBar *b : m_bars) {
+    for (const TKVChartItem *b : m_bars) {
         if (!b->Visible())
             continue;
         ++i;
@@ -362,7 +272,7 @@ void TKVBarChart::PositionAxes()
 
 void TKVBarChart::PaintChart(Bitmap32 &Bitmap)
 {
-    for (TKVBar *b : QList<TKVBar *>(m_bars))
+    for (TKVChartItem *b : TKVChartItemList(m_bars))
         if (b->Visible())
             PaintPartSafely(b, Bitmap, false, 0xFFFFFFFFu);
 }
@@ -402,8 +312,7 @@ void TKVBarChart::Clear()
     TKVCustomGraph::Clear();
     const bool autoSize = m_autoSize;
     m_autoSize = false;
-    while (!m_bars.isEmpty())
-        delete m_bars.takeLast();
+    DeleteChartItems(m_bars);
     m_autoSize = autoSize;
     GraphChanged();
 }
@@ -441,16 +350,5 @@ void TKVBarChart::CanAutoSize(int &NewWidth, int &NewHeight)
 
 void TKVBarChart::ApplyAutoSize()
 {
-    if (m_sizing)
-        return;
-    m_sizing = true;
-    int w = 0, h = 0;
-    CanAutoSize(w, h);
-    if (w != Width() || h != Height()) {
-        RequestResize(w, h);
-        Stale = true;
-        if (Host())
-            Host()->GraphInvalidate();
-    }
-    m_sizing = false;
+    ApplyChartAutoSize(*this, m_sizing, [this](int &W, int &H) { CanAutoSize(W, H); });
 }

@@ -7,8 +7,7 @@
 // holds its bars at BarSize pixels each and a value axis BarAspect times
 // that long.
 
-#include "graphkit/KVCustomGraph.h"
-#include "graphkit/KVGraphParts.h"
+#include "graphs/ChartItems.h"
 #include "graphs/ChartTypes.h"
 
 #include <QList>
@@ -20,24 +19,16 @@ class TKVBarChart;
 // AA, AB, ... so that charts of more than 26 bars keep readable letters.
 QString BarCategoryLetter(int Index);
 
-class TKVBar : public TKVGraphPart
+class TKVBar : public TKVChartItem
 {
     Q_OBJECT
 public:
     explicit TKVBar(TKVBarChart *Chart);
-    ~TKVBar() override;
 
-    double BarValue() const { return m_value; }
-    void SetBarValue(double V);
-    QString Text() const { return m_text; }
-    void SetText(const QString &V);
-    TColor OutlineColor() const { return m_outlineColor; }
-    void SetOutlineColor(TColor V);
-    TColor Color() const { return m_color; }
-    void SetColor(TColor V);
+    double BarValue() const { return ItemValue(); }
+    void SetBarValue(double V) { SetItemValue(V); }
     bool HideFromLegend() const { return m_hideFromLegend; }
-    void SetHideFromLegend(bool V);
-    int VisibleIndex() const;
+    void SetHideFromLegend(bool V) { Update(m_hideFromLegend, V); }
 
     // The bar's rectangle in pixels (right and bottom exclusive).
     QRect BarRect() const;
@@ -45,43 +36,24 @@ public:
 
 private:
     TKVBarChart *m_chart;
-    double m_value = 0;
-    QString m_text;
-    TColor m_outlineColor = clBlack;
-    TColor m_color = clWhite;
     bool m_hideFromLegend = false;
 };
 
-class TKVBarLegend
+class TKVBarLegend : public TKVChartLegend
 {
 public:
     explicit TKVBarLegend(TKVBarChart *Chart);
 
-    int LegendSpacing() const { return m_legendSpacing; }
-    void SetLegendSpacing(int V);
-    int LabelSpacing() const { return m_labelSpacing; }
-    void SetLabelSpacing(int V);
-    const TKVEqFont &LabelFont() const { return m_labelFont; }
-    void SetLabelFont(const TKVEqFont &V);
-    bool Visible() const { return m_visible; }
-    // Category labels depend on the legend: the category ticks are rebuilt.
-    void SetVisible(bool V);
-
-    int Width = 0;
-    int Height = 0;
-    int MaxTextWidth = 0;
     int RowHeight = 0;
-    int BoxSize = 0;
 
     void Measure();
     void Draw(Bitmap32 &Bitmap);
 
 private:
+    // Category labels depend on the legend: the category ticks are rebuilt.
+    void VisibleChanged() override;
+
     TKVBarChart *m_chart;
-    int m_legendSpacing = 10;
-    int m_labelSpacing = 2;
-    TKVEqFont m_labelFont;
-    bool m_visible = true;
 };
 
 class TKVBarChart : public TKVCustomGraph
@@ -115,7 +87,7 @@ public:
     void SetAutoSize(bool V);
 
     int BarCount() const { return int(m_bars.size()); }
-    TKVBar *GetBar(int Index) const { return m_bars.value(Index); }
+    TKVBar *GetBar(int Index) const { return static_cast<TKVBar *>(m_bars.value(Index)); }
     int VisibleCount() const;
     // Visible bars not hidden from the legend.
     int LegendCount() const;
@@ -136,7 +108,7 @@ private:
     void BuildCategoryTicks(TKVGraphTickList *TickList);
 
     TKVBarLegend m_legend;
-    QList<TKVBar *> m_bars;
+    TKVChartItemList m_bars;
     TKVBarOrientation m_orientation = barVertical;
     double m_barGap = 0.5;
     bool m_useLetters = false;

@@ -12,89 +12,22 @@
 // ------------------------------------------------------------------ piece
 
 TKVPiePiece::TKVPiePiece(TKVPieChart *Chart)
-    : TKVGraphPart(Chart, TKVGraphPartKind::Shape)
-    , m_chart(Chart)
+    : TKVChartItem(Chart, Chart ? &Chart->m_pieces : nullptr)
 {
-    // Not filed among the frame's shapes: the chart keeps its own list and
-    // paints the pieces together.
-    if (m_chart) {
-        m_chart->m_pieces.append(this);
-        m_chart->GraphChanged();
-    }
-}
-
-TKVPiePiece::~TKVPiePiece()
-{
-    if (m_chart) {
-        m_chart->m_pieces.removeOne(this);
-        m_chart->GraphChanged();
-    }
-}
-
-#define PIECE_SETTER(Name, Type, field)                                                                        \
-    void TKVPiePiece::Set##Name(Type V)                                                                        \
-    {                                                                                                          \
-        if (field == V)                                                                                        \
-            return;                                                                                            \
-        field = V;                                                                                             \
-        Changed();                                                                                             \
-    }
-PIECE_SETTER(Text, const QString &, m_text)
-PIECE_SETTER(OutlineColor, TColor, m_outlineColor)
-PIECE_SETTER(Color, TColor, m_color)
-#undef PIECE_SETTER
-
-void TKVPiePiece::SetPieValue(double V)
-{
-    // NaN never equals itself: compare bit patterns so a NaN is stored once.
-    if (m_value == V || (std::isnan(m_value) && std::isnan(V)))
-        return;
-    m_value = V;
-    Changed();
-}
-
-int TKVPiePiece::VisibleIndex() const
-{
-    int n = 0;
-    if (!m_chart)
-        return 0;
-    for (TKVPiePiece *p : m_chart->m_pieces) {
-        if (p == this)
-            break;
-        if (p->Visible())
-            ++n;
-    }
-    return n;
+    Register();
 }
 
 // ----------------------------------------------------------------- legend
 
 TKVPieLegend::TKVPieLegend(TKVPieChart *Chart)
-    : m_chart(Chart)
-    , m_labelFont(Chart->Font())
+    : TKVChartLegend(Chart, 5)
+    , m_chart(Chart)
 {
 }
 
-#define LEGEND_SETTER(Name, Type, field)                                                                       \
-    void TKVPieLegend::Set##Name(Type V)                                                                       \
-    {                                                                                                          \
-        if (field == V)                                                                                        \
-            return;                                                                                            \
-        field = V;                                                                                             \
-        m_chart->GraphChanged();                                                                               \
-    }
-LEGEND_SETTER(LegendSpacing, int, m_legendSpacing)
-LEGEND_SETTER(LabelSpacing, int, m_labelSpacing)
-LEGEND_SETTER(LabelFont, const TKVEqFont &, m_labelFont)
-LEGEND_SETTER(Visible, bool, m_visible)
-LEGEND_SETTER(LegendAlign, TKVPieLegendAlign, m_align)
-LEGEND_SETTER(LabelFormat, TKVPieLegendLabelFormat, m_format)
-LEGEND_SETTER(ValueFormat, const QString &, m_valueFormat)
-#undef LEGEND_SETTER
-
 void TKVPieLegend::Measure()
 {
-    const RasterFont &font = m_chart->RasterFontFor(m_labelFont);
+    const RasterFont &font = LabelRasterFont();
     MaxTextWidth = 0;
     MaxTextHeight = 0;
     int n = 0;
@@ -103,54 +36,50 @@ void TKVPieLegend::Measure()
         if (!p->Visible())
             continue;
         ++n;
-        QString text = m_chart->FormatLegendText(p);
-        if (text.isEmpty())
-            text = QStringLiteral(" ");
-        QPoint s;
-        MeasureAntialiasedText(font, text, 2, s);
+        const QPoint s = MeasureItemText(font, m_chart->FormatLegendText(p));
         MaxTextWidth = std::max(MaxTextWidth, s.x());
         MaxTextHeight = std::max(MaxTextHeight, s.y());
     }
-    QPoint m;
-    MeasureAntialiasedText(font, QStringLiteral("M"), 2, m);
-    BoxSize = int(std::lround(0.75 * m.y()));
-    Width = BoxSize + MaxTextWidth + 8 + 2 * m_labelSpacing;
-    Height = std::max(0, (n + 1) * m_labelSpacing) + n * MaxTextHeight + m_labelSpacing;
+    MeasureBox(font);
+    const int spacing = LabelSpacing();
+    Width = BoxSize + MaxTextWidth + 8 + 2 * spacing;
+    Height = std::max(0, (n + 1) * spacing) + n * MaxTextHeight + spacing;
 }
 
 void TKVPieLegend::Draw(Bitmap32 &Bitmap)
 {
-    if (!m_visible)
+    if (!Visible())
         return;
     const TKVRect &p = m_chart->PlotRect;
+    const int spacing = LabelSpacing(), gap = LegendSpacing();
     int left = 0, top = 0;
     switch (m_align) {
     case lpLeft:
-        left = p.Left - m_legendSpacing - Width;
+        left = p.Left - gap - Width;
         top = p.Top;
         break;
     case lpRight:
-        left = p.Right + m_legendSpacing;
+        left = p.Right + gap;
         top = p.Top;
         break;
     case lpTop:
         left = (p.Left + p.Right - Width) / 2;
-        top = p.Top - Height - m_legendSpacing;
+        top = p.Top - Height - gap;
         m_chart->AdjustTitleBaseline(top - 1);
         break;
     case lpBottom:
         left = (p.Left + p.Right - Width) / 2;
-        top = p.Bottom + m_legendSpacing;
+        top = p.Bottom + gap;
         m_chart->AdjustTitleBaseline(top + Height);
         break;
     }
     Bitmap.fillRect(left, top, left + Width, top + Height, Color32Of(m_chart->PlotColor()),
                     Bitmap32::Combine::Replace);
     Bitmap.frameRect(left, top, left + Width, top + Height, Color32Of(m_chart->AxisX()->Color()));
-    const RasterFont &font = m_chart->RasterFontFor(m_labelFont);
-    const Color32 textColor = color32(m_labelFont.Color.red(), m_labelFont.Color.green(), m_labelFont.Color.blue());
-    const int x = left + m_labelSpacing + 2;
-    int y = top + m_labelSpacing;
+    const RasterFont &font = LabelRasterFont();
+    const Color32 textColor = LabelTextColor();
+    const int x = left + spacing + 2;
+    int y = top + spacing;
     const int bottom = Bitmap.height();
     for (int i = 0; i < m_chart->PieceCount(); ++i) {
         const TKVPiePiece *piece = m_chart->GetPiece(i);
@@ -158,12 +87,10 @@ void TKVPieLegend::Draw(Bitmap32 &Bitmap)
             continue;
         if (y > bottom)
             break; // rows below the bitmap draw nothing
-        Bitmap.fillRect(x, y + 2, x + BoxSize, y + 2 + BoxSize, Color32Of(piece->Color()),
-                        Bitmap32::Combine::Replace);
-        Bitmap.frameRect(x, y + 2, x + BoxSize, y + 2 + BoxSize, Color32Of(piece->OutlineColor()));
+        DrawItemBox(Bitmap, x, y, *piece);
         QRect r(x + BoxSize + 5, y, MaxTextWidth + 1, MaxTextHeight);
         DrawAntialiasedText(Bitmap, font, m_chart->FormatLegendText(piece), 2, textColor, r, 0);
-        y += MaxTextHeight + m_labelSpacing;
+        y += MaxTextHeight + spacing;
     }
 }
 
@@ -193,37 +120,32 @@ TKVPieChart::~TKVPieChart()
     // The pieces take themselves out of this chart's list: free them while
     // the list still exists, without sizing the control for each.
     m_autoSize = false;
-    while (!m_pieces.isEmpty())
-        delete m_pieces.takeLast();
+    DeleteChartItems(m_pieces);
 }
 
 void TKVPieChart::SetPieSize(int V)
 {
-    if (m_pieSize == V)
-        return;
-    m_pieSize = V;
-    GraphChanged();
+    if (ChangeField(m_pieSize, V))
+        GraphChanged();
 }
 
 void TKVPieChart::SetAutoSize(bool V)
 {
-    if (m_autoSize == V)
-        return;
-    m_autoSize = V;
-    GraphChanged();
+    if (ChangeField(m_autoSize, V))
+        GraphChanged();
 }
 
 int TKVPieChart::VisibleCount() const
 {
-    return int(std::count_if(m_pieces.begin(), m_pieces.end(), [](TKVPiePiece *p) { return p->Visible(); }));
+    return CountVisibleItems(m_pieces);
 }
 
 double TKVPieChart::Total() const
 {
     double t = 0;
-    for (TKVPiePiece *p : m_pieces)
-        if (p->Visible())
-            t += p->PieValue();
+    for (int i = 0; i < PieceCount(); ++i)
+        if (GetPiece(i)->Visible())
+            t += GetPiece(i)->PieValue();
     return t;
 }
 
@@ -326,7 +248,8 @@ void TKVPieChart::PaintChart(Bitmap32 &Bitmap)
     }
     const int visible = VisibleCount();
     double a = 0;
-    for (TKVPiePiece *p : m_pieces) {
+    for (const TKVChartItem *i : m_pieces) {
+        const auto *p = static_cast<const TKVPiePiece *>(i);
         if (!p->Visible())
             continue;
         if (visible == 1) {
@@ -355,8 +278,7 @@ void TKVPieChart::Clear()
     TKVCustomGraph::Clear();
     const bool autoSize = m_autoSize;
     m_autoSize = false; // one size adjustment at the end, not one per piece
-    while (!m_pieces.isEmpty())
-        delete m_pieces.takeLast();
+    DeleteChartItems(m_pieces);
     m_autoSize = autoSize;
     GraphChanged();
 }
@@ -393,16 +315,5 @@ void TKVPieChart::CanAutoSize(int &NewWidth, int &NewHeight)
 
 void TKVPieChart::ApplyAutoSize()
 {
-    if (m_sizing)
-        return;
-    m_sizing = true;
-    int w = 0, h = 0;
-    CanAutoSize(w, h);
-    if (w != Width() || h != Height()) {
-        RequestResize(w, h);
-        Stale = true;
-        if (Host())
-            Host()->GraphInvalidate();
-    }
-    m_sizing = false;
+    ApplyChartAutoSize(*this, m_sizing, [this](int &W, int &H) { CanAutoSize(W, H); });
 }

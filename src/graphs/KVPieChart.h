@@ -8,8 +8,7 @@
 // bounding box. With AutoSize the control asks its host for the size that
 // holds pie, legend and title.
 
-#include "graphkit/KVCustomGraph.h"
-#include "graphkit/KVGraphParts.h"
+#include "graphs/ChartItems.h"
 #include "graphs/ChartTypes.h"
 
 #include <QList>
@@ -17,64 +16,35 @@
 
 class TKVPieChart;
 
-// One piece of the pie. It files itself with the chart that owns it and
-// leaves it when destroyed; the chart draws it.
-class TKVPiePiece : public TKVGraphPart
+// One piece of the pie; the chart draws it.
+class TKVPiePiece : public TKVChartItem
 {
     Q_OBJECT
 public:
     explicit TKVPiePiece(TKVPieChart *Chart);
-    ~TKVPiePiece() override;
 
-    double PieValue() const { return m_value; }
-    void SetPieValue(double V);
-    QString Text() const { return m_text; }
-    void SetText(const QString &V);
-    TColor OutlineColor() const { return m_outlineColor; }
-    void SetOutlineColor(TColor V);
-    TColor Color() const { return m_color; }
-    void SetColor(TColor V);
-    // The number of visible pieces before this one.
-    int VisibleIndex() const;
+    double PieValue() const { return ItemValue(); }
+    void SetPieValue(double V) { SetItemValue(V); }
 
     // The chart draws the pieces itself.
     void Paint(Bitmap32 &, bool, Color32) override {}
-
-private:
-    TKVPieChart *m_chart;
-    double m_value = 0;
-    QString m_text;
-    TColor m_outlineColor = clBlack;
-    TColor m_color = clWhite;
 };
 
 // The legend's settings and its measured size.
-class TKVPieLegend
+class TKVPieLegend : public TKVChartLegend
 {
 public:
     explicit TKVPieLegend(TKVPieChart *Chart);
 
-    int LegendSpacing() const { return m_legendSpacing; }
-    void SetLegendSpacing(int V);
-    int LabelSpacing() const { return m_labelSpacing; }
-    void SetLabelSpacing(int V);
-    const TKVEqFont &LabelFont() const { return m_labelFont; }
-    void SetLabelFont(const TKVEqFont &V);
-    bool Visible() const { return m_visible; }
-    void SetVisible(bool V);
     TKVPieLegendAlign LegendAlign() const { return m_align; }
-    void SetLegendAlign(TKVPieLegendAlign V);
+    void SetLegendAlign(TKVPieLegendAlign V) { Update(m_align, V); }
     TKVPieLegendLabelFormat LabelFormat() const { return m_format; }
-    void SetLabelFormat(TKVPieLegendLabelFormat V);
+    void SetLabelFormat(TKVPieLegendLabelFormat V) { Update(m_format, V); }
     QString ValueFormat() const { return m_valueFormat; }
-    void SetValueFormat(const QString &V);
+    void SetValueFormat(const QString &V) { Update(m_valueFormat, V); }
 
     // Computed by Measure.
-    int Width = 0;
-    int Height = 0;
-    int MaxTextWidth = 0;
     int MaxTextHeight = 0;
-    int BoxSize = 0;
 
     // Measures every visible piece's item text in the label font.
     void Measure();
@@ -83,10 +53,6 @@ public:
 
 private:
     TKVPieChart *m_chart;
-    int m_legendSpacing = 10;
-    int m_labelSpacing = 5;
-    TKVEqFont m_labelFont;
-    bool m_visible = true;
     TKVPieLegendAlign m_align = lpRight;
     TKVPieLegendLabelFormat m_format = lfPercent;
     QString m_valueFormat;
@@ -110,7 +76,7 @@ public:
     void SetAutoSize(bool V);
 
     int PieceCount() const { return int(m_pieces.size()); }
-    TKVPiePiece *GetPiece(int Index) const { return m_pieces.value(Index); }
+    TKVPiePiece *GetPiece(int Index) const { return static_cast<TKVPiePiece *>(m_pieces.value(Index)); }
     int VisibleCount() const;
     // The sum of the visible pieces' values.
     double Total() const;
@@ -133,7 +99,7 @@ private:
     QString FormatNumber(double V) const;
 
     TKVPieLegend m_legend;
-    QList<TKVPiePiece *> m_pieces;
+    TKVChartItemList m_pieces;
     int m_pieSize = 100;
     bool m_autoSize = true;
     bool m_sizing = false;

@@ -42,6 +42,13 @@ bool CheckIn(const TQVKXYGraphEditObject &O, TQVKPropTable Table, const QString 
     return true;
 }
 
+// A kind's own names first, then the ones every object answers.
+void CheckKindProperty(TQVKXYGraphEditObject &O, TQVKPropTable Table, const QString &PropName, int ArgCount)
+{
+    if (!CheckIn(O, Table, PropName, ArgCount))
+        O.TQVKXYGraphEditObject::CheckProperty(PropName, ArgCount);
+}
+
 // After the kind's own names: refuse a name the base does not know either.
 void RefuseUnknown(const TQVKXYGraphEditObject &O, const QString &PropName)
 {
@@ -109,8 +116,7 @@ bool OnLine(TQVKXYGraphEditObject &Self, const TKVGraphPt &A, const TKVGraphPt &
 
 void TQVKXYGraphEditLine::CheckProperty(const QString &PropName, int ArgCount)
 {
-    if (!CheckIn(*this, LinePropTable, PropName, ArgCount))
-        TQVKXYGraphEditObject::CheckProperty(PropName, ArgCount);
+    CheckKindProperty(*this, LinePropTable, PropName, ArgCount);
 }
 
 void TQVKXYGraphEditLine::GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result)
@@ -225,8 +231,7 @@ void TQVKXYGraphEditArrow1::GetProperty(const QString &PropName, const TQVKValue
 
 void TQVKXYGraphEditCircle::CheckProperty(const QString &PropName, int ArgCount)
 {
-    if (!CheckIn(*this, CirclePropTable, PropName, ArgCount))
-        TQVKXYGraphEditObject::CheckProperty(PropName, ArgCount);
+    CheckKindProperty(*this, CirclePropTable, PropName, ArgCount);
 }
 
 void TQVKXYGraphEditCircle::GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result)
@@ -412,6 +417,14 @@ bool CurveProperty(TQVKXYGraphEditObject &O, const QString &Name, const TCall &C
     return true;
 }
 
+void GetCurveProperty(TQVKXYGraphEditObject &O, const QString &PropName, const TQVKValue &Args, TQVKValue &Result,
+                      bool Curve4)
+{
+    O.TQVKXYGraphEditObject::GetProperty(PropName, Args, Result);
+    if (Result.IsEmpty() && !CurveProperty(O, PropertyPart(PropName), TCall{O, PropName, Args, Result}, Curve4))
+        RefuseUnknown(O, PropName);
+}
+
 // The middle point's height below the chord of the ends (curve3), or the
 // two inner points' (curve4); Sign -1 asks concave, 1 convex. Too few
 // points or a vertical chord: false.
@@ -437,44 +450,27 @@ bool ChordTest(const TQVKXYGraphEditObject &O, bool Curve4, int Sign)
 
 } // namespace
 
-void TQVKXYGraphEditCurve3::CheckProperty(const QString &PropName, int ArgCount)
-{
-    if (!CheckIn(*this, Curve3PropTable, PropName, ArgCount))
-        TQVKXYGraphEditObject::CheckProperty(PropName, ArgCount);
-}
-
-void TQVKXYGraphEditCurve3::GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result)
-{
-    TQVKXYGraphEditObject::GetProperty(PropName, Args, Result);
-    if (Result.IsEmpty() && !CurveProperty(*this, PropertyPart(PropName), TCall{*this, PropName, Args, Result}, false))
-        RefuseUnknown(*this, PropName);
-}
-
-bool TQVKXYGraphEditCurve3::IsConcave() { return ChordTest(*this, false, -1); }
-bool TQVKXYGraphEditCurve3::IsConvex() { return ChordTest(*this, false, 1); }
-
-void TQVKXYGraphEditCurve4::CheckProperty(const QString &PropName, int ArgCount)
-{
-    if (!CheckIn(*this, Curve4PropTable, PropName, ArgCount))
-        TQVKXYGraphEditObject::CheckProperty(PropName, ArgCount);
-}
-
-void TQVKXYGraphEditCurve4::GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result)
-{
-    TQVKXYGraphEditObject::GetProperty(PropName, Args, Result);
-    if (Result.IsEmpty() && !CurveProperty(*this, PropertyPart(PropName), TCall{*this, PropName, Args, Result}, true))
-        RefuseUnknown(*this, PropName);
-}
-
-bool TQVKXYGraphEditCurve4::IsConcave() { return ChordTest(*this, true, -1); }
-bool TQVKXYGraphEditCurve4::IsConvex() { return ChordTest(*this, true, 1); }
+// curve3 and curve4 differ only in their table and their fourth point.
+#define CURVE_KIND(Kind, Table, Curve4)                                                                        \
+    void Kind::CheckProperty(const QString &PropName, int ArgCount)                                            \
+    {                                                                                                          \
+        CheckKindProperty(*this, Table, PropName, ArgCount);                                                   \
+    }                                                                                                          \
+    void Kind::GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result)                 \
+    {                                                                                                          \
+        GetCurveProperty(*this, PropName, Args, Result, Curve4);                                               \
+    }                                                                                                          \
+    bool Kind::IsConcave() { return ChordTest(*this, Curve4, -1); }                                            \
+    bool Kind::IsConvex() { return ChordTest(*this, Curve4, 1); }
+CURVE_KIND(TQVKXYGraphEditCurve3, Curve3PropTable, false)
+CURVE_KIND(TQVKXYGraphEditCurve4, Curve4PropTable, true)
+#undef CURVE_KIND
 
 // ------------------------------------------------------------------ point
 
 void TQVKXYGraphEditPoint::CheckProperty(const QString &PropName, int ArgCount)
 {
-    if (!CheckIn(*this, PointPropTable, PropName, ArgCount))
-        TQVKXYGraphEditObject::CheckProperty(PropName, ArgCount);
+    CheckKindProperty(*this, PointPropTable, PropName, ArgCount);
 }
 
 void TQVKXYGraphEditPoint::GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result)
@@ -531,8 +527,7 @@ bool TQVKXYGraphEditPoint::TestSide(int Direction, const TQVKValue &Arg)
 
 void TQVKXYGraphEditParabola::CheckProperty(const QString &PropName, int ArgCount)
 {
-    if (!CheckIn(*this, ParabolaPropTable, PropName, ArgCount))
-        TQVKXYGraphEditObject::CheckProperty(PropName, ArgCount);
+    CheckKindProperty(*this, ParabolaPropTable, PropName, ArgCount);
 }
 
 bool TQVKXYGraphEditParabola::IsHorizontalLine()

@@ -260,6 +260,10 @@ private:
     bool PostOnce(const QString &Url, const QString &Query, QByteArray &Reply);
     // GET of Url into Reply; false when the request failed.
     bool GetOnce(const QString &Url, QByteArray &Reply);
+    // One synchronous request of Url whose method, headers and body
+    // RequestData sets; Reply as for PostOnce.
+    using TRequestData = std::function<void(QString &Method, QString &ExtraHeaders, QByteArray &Body)>;
+    bool RequestOnce(const QString &Url, TRequestData RequestData, QByteArray &Reply);
     void UpdateItemScores(int Code, double Score);
     // Marks a record or request running for its scope; the window's close
     // waits for the last one to end.

@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <exception>
+#include <utility>
 
 const QString TPlayerActiveForm::SubmitResultKind = QStringLiteral("Submit result");
 const QString TPlayerActiveForm::GradeSubmittedKind = QStringLiteral("Grade submitted");
@@ -78,30 +79,23 @@ void TPlayerActiveForm::SetPostRequest(const QString &Query, QString &Method, QS
 
 bool TPlayerActiveForm::PostOnce(const QString &Url, const QString &Query, QByteArray &Reply)
 {
-    Reply.clear();
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    m_Loader->Control = this;
-    m_Loader->SetURL(Url);
-    m_Loader->Synchronous = true;
-    m_Loader->Cookies = Cookies;
-    m_Loader->MaxReplyBytes = MaxTextReplyBytes;
     // The query travels with the request: a record started meanwhile can
     // never swap another body in.
-    m_Loader->OnHTTPRequestData = [this, Query](QString &Method, QString &ExtraHeaders, QByteArray &Body) {
-        SetPostRequest(Query, Method, ExtraHeaders, Body);
-    };
-    const quint32 code = m_Loader->LoadAndWait(&buffer, DownloadTimeout, true);
-    m_Loader->MaxReplyBytes = MaxFileReplyBytes;
-    // A failed request is never read as a reply, whatever its body began
-    // with.
-    if (code != 0)
-        return false;
-    Reply = buffer.data();
-    return true;
+    return RequestOnce(
+        Url,
+        [this, Query](QString &Method, QString &ExtraHeaders, QByteArray &Body) {
+            SetPostRequest(Query, Method, ExtraHeaders, Body);
+        },
+        Reply);
 }
 
 bool TPlayerActiveForm::GetOnce(const QString &Url, QByteArray &Reply)
+{
+    return RequestOnce(
+        Url, [](QString &Method, QString &, QByteArray &) { Method = QStringLiteral("GET"); }, Reply);
+}
+
+bool TPlayerActiveForm::RequestOnce(const QString &Url, TRequestData RequestData, QByteArray &Reply)
 {
     Reply.clear();
     QBuffer buffer;
@@ -111,9 +105,11 @@ bool TPlayerActiveForm::GetOnce(const QString &Url, QByteArray &Reply)
     m_Loader->Synchronous = true;
     m_Loader->Cookies = Cookies;
     m_Loader->MaxReplyBytes = MaxTextReplyBytes;
-    m_Loader->OnHTTPRequestData = [](QString &Method, QString &, QByteArray &) { Method = QStringLiteral("GET"); };
+    m_Loader->OnHTTPRequestData = std::move(RequestData);
     const quint32 code = m_Loader->LoadAndWait(&buffer, DownloadTimeout, true);
     m_Loader->MaxReplyBytes = MaxFileReplyBytes;
+    // A failed request is never read as a reply, whatever its body began
+    // with.
     if (code != 0)
         return false;
     Reply = buffer.data();
