@@ -7,7 +7,6 @@
 #include "support/ScriptedPresenter.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QTimer>
@@ -198,11 +197,16 @@ public:
         };
         auto ticker = std::make_unique<TTimerTicker>();
         ticker->Timer.setInterval(IntervalMs);
-        QObject::connect(&ticker->Timer, &QTimer::timeout, [Tick = std::move(Tick)] { Tick(); });
+        QObject::connect(&ticker->Timer, &QTimer::timeout, [this, Tick = std::move(Tick)] {
+            ++Ticks;
+            Tick();
+        });
         ticker->Timer.start();
         return ticker;
     }
     quint32 Now = 5000;
+    // How many ticks the timers have delivered.
+    int Ticks = 0;
 
 private:
     TSessionClock *m_Previous;
@@ -242,10 +246,12 @@ TEST(TimeKeepingEndToEnd, ATimedTestHandsItselfInByTheProgramsTimer)
     // The time runs out; the program's own timer notices.
     presenter.Expect(TPlayerActiveForm::TimeUpKind, int(QMessageBox::Ok));
     clock.Now += 3000;
-    QElapsedTimer guard; // only against a hang, never a measure of speed
-    guard.start();
-    while (!form->Panel()->ReviewMode && guard.elapsed() < 120000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // The hand-in is due at the first tick after the time is up; a few ticks
+    // more are allowed, counted in ticks rather than in time, so that a slow
+    // machine takes longer but never fails.
+    const int start = clock.Ticks;
+    while (!form->Panel()->ReviewMode && clock.Ticks - start < 5)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ASSERT_TRUE(form->Panel()->ReviewMode);
     const auto posts = server.Requests("/submit");
     ASSERT_EQ(posts.size(), 3u);
