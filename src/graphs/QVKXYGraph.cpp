@@ -66,6 +66,18 @@ TColor StrictColor(const QString &Text)
     return a;
 }
 
+// A new point at Index of Points, or at the end when Index is outside.
+TQVKXYPlotDataPoint *InsertPoint(TQVKDataPointList &Points, int Index, TQVKXYGraphBase *Graph)
+{
+    auto p = std::make_unique<TQVKXYPlotDataPoint>(Graph);
+    TQVKXYPlotDataPoint *raw = p.get();
+    if (Index < 0 || Index >= int(Points.size()))
+        Points.push_back(std::move(p));
+    else
+        Points.insert(Points.begin() + Index, std::move(p));
+    return raw;
+}
+
 // "{x, y}, {x, y}, ..." stopped at 50 characters.
 QString PointsDescription(const TQVKDataPointList &Points)
 {
@@ -327,13 +339,7 @@ void TQVKXYPlotData::GetDescription(QString &Text) { Text = PointsDescription(Po
 TQVKXYPlotDataPoint *TQVKXYPlotData::AddPoint(int Index)
 {
     m_values.clear();
-    auto p = std::make_unique<TQVKXYPlotDataPoint>(Graph);
-    TQVKXYPlotDataPoint *raw = p.get();
-    if (Index < 0 || Index >= int(Points.size()))
-        Points.push_back(std::move(p));
-    else
-        Points.insert(Points.begin() + Index, std::move(p));
-    return raw;
+    return InsertPoint(Points, Index, Graph);
 }
 
 int TQVKXYPlotData::ValueCount()
@@ -618,13 +624,7 @@ TQVKXYShape::TQVKXYShape(TQVKXYGraph *AGraph) : TQVKXYGraphComponent(AGraph), Co
 TQVKXYPlotDataPoint *TQVKXYShape::AddPoint(int Index)
 {
     m_vertices.clear();
-    auto p = std::make_unique<TQVKXYPlotDataPoint>(Graph);
-    TQVKXYPlotDataPoint *raw = p.get();
-    if (Index < 0 || Index >= int(Points.size()))
-        Points.push_back(std::move(p));
-    else
-        Points.insert(Points.begin() + Index, std::move(p));
-    return raw;
+    return InsertPoint(Points, Index, Graph);
 }
 
 int TQVKXYShape::VertexCount()
