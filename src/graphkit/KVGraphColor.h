@@ -7,9 +7,10 @@
 
 #include "platform/paint/Bitmap32.h"
 
+#include "utils/TColor.h"
+
 #include <cstdint>
 
-using TColor = std::int32_t;
 
 constexpr TColor clSystemColor = TColor(0x80000000u);
 constexpr TColor SystemColor(int Index) { return TColor(std::uint32_t(clSystemColor) | std::uint32_t(Index)); }
@@ -26,7 +27,6 @@ constexpr TColor clYellow = 0x00FFFF;
 constexpr TColor clBlue = 0xFF0000;
 constexpr TColor clAqua = 0xFFFF00;
 constexpr TColor clWhite = 0xFFFFFF;
-constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clWindow = SystemColor(5);
 constexpr TColor clWindowText = SystemColor(8);
 constexpr TColor clBtnFace = SystemColor(15);

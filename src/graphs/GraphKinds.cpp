@@ -1,5 +1,7 @@
 #include "graphs/GraphKinds.h"
 
+#include "graphs/GraphTools.h"
+
 #include "graphs/QVKBarChart.h"
 #include "graphs/QVKPieChart.h"
 #include "graphs/QVKSDGrapher.h"
@@ -18,4 +20,7 @@ void RegisterGraphObjectKinds()
         {"numberline", ObjectConstructor<TQVKNumberLine>},
         {"sdgrapher", ObjectConstructor<TQVKSDGrapher>},
     });
+    // The tool windows a click on a graph's plot opens register with
+    // RegisterGraphTool; this installs the problem's hooks over them.
+    InstallGraphToolHooks();
 }

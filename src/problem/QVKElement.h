@@ -19,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "utils/TColor.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -85,12 +87,10 @@ private:
 
 // Colours are 0x00BBGGRR (red in the low byte); the named special and
 // system colours use the high bits.
-using TColor = std::int32_t;
 constexpr TColor RGBColor(int R, int G, int B)
 {
     return TColor(R & 0xFF) | (TColor(G & 0xFF) << 8) | (TColor(B & 0xFF) << 16);
 }
-constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
 
 // Empty text: Default. Otherwise one of the 52 colour names (any case), or
