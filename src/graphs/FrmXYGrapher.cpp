@@ -153,10 +153,11 @@ TFrmXYGrapher::TFrmXYGrapher(QWidget *Parent) : QDialog(Parent)
     btnCancel = new QPushButton(QStringLiteral("Cancel"), pnlButtons);
     btnCancel->setFixedSize(92, 25);
     btnCancel->move(0, 6);
-    // Enter belongs to the graph (it plots the point); no button is pressed
-    // by it.
+    // Without a point to plot, Enter is OK; in point mode it belongs to the
+    // graph (it plots the point) and presses no button.
     btnOK->setAutoDefault(false);
     btnCancel->setAutoDefault(false);
+    btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOK); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     btnCancel->hide();
@@ -227,6 +228,7 @@ void TFrmXYGrapher::SetPointMode(bool Value)
         GraphControl->OnPlotClick = [this](TQVKXYGraphControl *Sender, double X, double Y) { PlotClick(Sender, X, Y); };
         pnlStatus->show();
         btnCancel->show();
+        btnOK->setDefault(false);
     } else {
         delete Cursor;
         Cursor = nullptr;
@@ -234,6 +236,7 @@ void TFrmXYGrapher::SetPointMode(bool Value)
         GraphControl->OnPlotClick = nullptr;
         pnlStatus->hide();
         btnCancel->hide();
+        btnOK->setDefault(true);
     }
     pnlButtonsResize();
 }
