@@ -1,9 +1,6 @@
 #include "graphs/FrmXYGrapher.h"
 
-#if __has_include("graphs/QVKXYPointCursor.h")
 #include "graphs/QVKXYPointCursor.h"
-#define HAS_POINT_CURSOR 1
-#endif
 
 #include "equation/EqLabelWidget.h"
 #include "graphkit/KVFormatFloat.h"
@@ -19,6 +16,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -123,7 +122,7 @@ TFrmXYGrapher::TFrmXYGrapher(QWidget *Parent) : QDialog(Parent)
     grey.setColor(QPalette::WindowText, StatusInk);
     lblPrompt->setPalette(grey);
     lblPrompt->setAccessibleName(QStringLiteral("Prompt"));
-    status->addWidget(lblPrompt, 1);
+    status->addWidget(lblPrompt, 1, Qt::AlignLeft | Qt::AlignVCenter);
     lblPos = new TKVEqLabel(pnlStatus);
     TKVEqFont posFont;
     posFont.Name = QStringLiteral("Arial");
@@ -133,8 +132,11 @@ TFrmXYGrapher::TFrmXYGrapher(QWidget *Parent) : QDialog(Parent)
     lblPos->EqDocument()->SetInterpretFunctions(false);
     lblPos->SetAutoSize(true);
     lblPos->SetText(QStringLiteral("(0,0)"));
+    PlacePosition();
     lblPos->setAccessibleName(QStringLiteral("Position"));
-    status->addWidget(lblPos, 0, Qt::AlignRight | Qt::AlignVCenter);
+    // Sized to its text and kept at the line's right end (PlacePosition):
+    // not in the layout, which would not follow its size.
+    pnlStatus->installEventFilter(this);
     graphColumn->addWidget(pnlStatus);
     pnlStatus->hide();
 
@@ -188,6 +190,8 @@ bool TFrmXYGrapher::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (Watched == pnlButtons && Event->type() == QEvent::Resize)
         pnlButtonsResize();
+    else if (Watched == pnlStatus && Event->type() == QEvent::Resize)
+        PlacePosition();
     else if (Watched == GraphWidget && Event->type() == QEvent::MouseButtonPress && Cursor
              && static_cast<QMouseEvent *>(Event)->button() == Qt::LeftButton)
         BlobMouseDown();
@@ -209,7 +213,6 @@ void TFrmXYGrapher::pnlButtonsResize()
         btnCancel->move(btnOK->x() + btnOK->width() + 10, btnCancel->y());
 }
 
-#ifdef HAS_POINT_CURSOR
 void TFrmXYGrapher::SetPointMode(bool Value)
 {
     if (Value == HasCursor())
@@ -290,15 +293,6 @@ void TFrmXYGrapher::UpdatePrompt()
     lblPrompt->setText(QLatin1Char(' ') + text);
 }
 
-#else
-// Point mode comes with the point cursor.
-void TFrmXYGrapher::SetPointMode(bool) {}
-void TFrmXYGrapher::GraphKeyDown(TKVCustomGraph *, int &, Qt::KeyboardModifiers) {}
-void TFrmXYGrapher::BlobMouseDown() {}
-void TFrmXYGrapher::BlobFocusChanged(QObject *) {}
-void TFrmXYGrapher::PlotClick(TQVKXYGraphControl *, double, double) {}
-void TFrmXYGrapher::UpdatePrompt() {}
-#endif
 
 QString TFrmXYGrapher::FormatValue(double X) const
 {
@@ -318,4 +312,15 @@ void TFrmXYGrapher::CursorMoved(TKVGraphBlob *, double &X, double &Y, TKVGraphBl
         // The label shows its error text; the position is still right in
         // the cursor.
     }
+    PlacePosition();
+}
+
+void TFrmXYGrapher::PlacePosition()
+{
+    lblPos->AdjustSize();
+    const QSize s = lblPos->GetContentSize();
+    lblPos->setGeometry(pnlStatus->width() - s.width() - 2, (pnlStatus->height() - s.height()) / 2, s.width(),
+                        s.height());
+    // The prompt gives way to the position.
+    lblPrompt->setMaximumWidth(std::max(0, lblPos->x() - 4));
 }

@@ -79,6 +79,8 @@ public slots:
     void reject() override;
 
 protected:
+    // Keeps lblPos sized to its text at the status line's right end.
+    void PlacePosition();
     void showEvent(QShowEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 };
