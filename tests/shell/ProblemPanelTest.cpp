@@ -3,6 +3,8 @@
 // Continue, Start Over and Done on the panel's own window (offscreen).
 #include "answers/QVKInputField.h"
 #include "answers/QVKInputFieldControls.h"
+#include "graphkit/QVKXYGraphControl.h"
+#include "graphs/QVKXYGraph.h"
 #include "page/QVKPageSetup.h"
 #include "page/QVKPopupMsg.h"
 #include "problem/QVKObjectManager.h"
@@ -393,6 +395,26 @@ TEST_F(PanelTest, LayoutButtonsDecisionTable)
     Panel->PreviewTestItem = false;
     Panel->TestMode = false;
     Panel->ItemIndex = -1;
+}
+
+// The host's preview flag reaches the problem's objects and outlives each
+// load: a graph on the page then opens its save and copy menu.
+TEST_F(PanelTest, ThePreviewFlagReachesTheGraphsOfEveryLoad)
+{
+    for (const bool preview : {true, false}) {
+        SCOPED_TRACE(preview);
+        Panel->SetPreviewTestItem(preview);
+        EXPECT_EQ(P().ObjectManager->PreviewTestItem, preview);
+        for (int load = 0; load < 2; ++load) {
+            Panel->LoadFile(Example("break-even-graph.qvk"), false, false);
+            ASSERT_TRUE(Panel->Problem());
+            EXPECT_EQ(P().ObjectManager->PreviewTestItem, preview);
+            auto *graph = dynamic_cast<TQVKXYGraph *>(P().FindObject(QStringLiteral("cvp")));
+            ASSERT_TRUE(graph);
+            ASSERT_TRUE(graph->GetControl());
+            EXPECT_EQ(bool(graph->GetControl()->OnPlotRightClick), preview);
+        }
+    }
 }
 
 // Next Exercise and Next Objective follow the exercise list: the item's
