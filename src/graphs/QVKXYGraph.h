@@ -22,6 +22,7 @@
 
 #include "expr/QVKExpression.h"
 #include "graphs/QVKXYGraphEditObject.h"
+#include "graphs/QVKXYInteraction.h"
 #include "problem/QVKNamedObject.h"
 #include "utils/KVGeometry.h"
 
@@ -42,6 +43,7 @@ class TKVCustomGraph;
 class TQVKXYGraph;
 class TQVKXYGraphBase;
 class TQVKXYGraphControl;
+class TQVKDataGraph;
 
 constexpr TColor XYColorNone = 0x1FFFFFFF;
 
@@ -131,6 +133,9 @@ public:
     bool NoRegion = false;
     bool ArrowBegin = false;
     bool ArrowEnd = false;
+    // What the Graph Interactions window offers for this plot; owned, null
+    // when the element has no "interaction" child.
+    std::unique_ptr<TQVKXYInteraction> Interaction;
 
     // The "type" word the element is written with.
     virtual QString TypeWord() const = 0;
@@ -537,6 +542,41 @@ public:
     // Where two data plots cross (tolerance 0.02), else NaN, NaN.
     void FindPlotIntersection(const QString &Name1, const QString &Name2, TKVGraphPt &Point) const override;
 
+    // ---- data graph and plot interactions --------------------------------
+    // The data graph, made on first use; owned.
+    TQVKDataGraph *GetDataGraph();
+    // A data graph exists and is not empty.
+    bool HasDataGraph() const;
+    // Some plot has an interaction that is not empty.
+    bool HasInteractivePlots() const;
+    // While set, data plots show their kept starting curve beside the moved one.
+    bool Interacting = false;
+    // Interacting, and every plot keeps its current points as the starting curve.
+    void BeginInteraction();
+    void EndInteraction();
+    // Remembers the named object's current value unless that name (case
+    // ignored) is already remembered: the first value is the one to restore.
+    // Raises, remembering nothing, when the problem has no such object.
+    void RememberVarValue(const QString &Name);
+    // The remembered value, or empty.
+    void GetVarValue(const QString &Name, TQVKValue &Value) const;
+    // Puts every remembered variable back, resets the problem's arrays and
+    // this graph's points and forgets the values; with nothing remembered it
+    // does nothing at all.
+    void RestoreVarValues();
+    // Fills each interaction's NewValuesText and OldValuesText with the
+    // parameters whose variable changed since it was remembered.
+    void BuildChangeTexts();
+    // Resolves "graph:plot.MODE" (graph and mode optional); true when the
+    // plot was found.
+    bool ParsePlotReference(const QString &Text, TQVKPlotLinkInfo &Ref) const;
+    int GraphLinkCount() const { return int(GraphLinks.size()); }
+    // The xygraph named by graph link Index, else null.
+    TQVKXYGraph *GetLinkedGraph(int Index) const;
+    // Where the line a x + b y = c meets the graph's Y range (steep line) or
+    // X range; false when a and b are both zero or a value fails.
+    bool GetLinearPlotEnds(TQVKXYPlotLinear *Plot, TKVGraphPt &P1, TKVGraphPt &P2);
+
     // IQVKEditObjectOwner, for the pre-drawn objects.
     double EvaluatePointText(const QString &Text) override;
     TQVKXYGraphEditObject *FindRuleObject(const QString &) override { return nullptr; }
@@ -544,6 +584,13 @@ public:
     TQVKProblem *Problem() override { return TQVKNamedObject::Problem; }
 
 private:
+    std::unique_ptr<TQVKDataGraph> m_dataGraph;
+    struct TQVKXYGraphVarValue
+    {
+        QString Name;
+        TQVKValue Value;
+    };
+    std::vector<TQVKXYGraphVarValue> m_varValues;
     std::vector<TQVKNamedObject *> m_sdGraphers;
     // Forgotten when their widget frees them.
     QPointer<QObject> m_displayControl;

@@ -5,6 +5,7 @@
 
 #include "graphs/QVKXYGraph.h"
 
+#include "graphs/QVKDataGraph.h"
 #include "graphs/QVKSDGrapher.h"
 
 #include "expr/IQVKProblem.h"
@@ -1017,6 +1018,8 @@ void TQVKXYGraph::ConfigureControl(TQVKXYGraphControl *C, bool WithZoomButton)
     for (TQVKXYShape *s : Shapes)
         if (s->Visible)
             s->AddToControl(C);
+    if (m_dataGraph)
+        m_dataGraph->AddToControl(C);
 
     // 10-12: the zoom button and the plot click come with the view services.
     C->TitleMarginLeft = 0;
