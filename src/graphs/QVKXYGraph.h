@@ -235,6 +235,10 @@ public:
     void AddToControl(TKVCustomGraph *Control) override;
     void ResetPoints() override { m_values.clear(); }
     void KeepStartPoints() override;
+    // A marker label at each of Points; with a source plot, each point is
+    // first carried onto this plot's current or kept points by the link mode.
+    void AddMarkerLabels(TKVCustomGraph *Control, const TKVGraphPtArray &Points, const TQVKPlotMarker &Marker,
+                         bool UseStart);
     void PointsAtX(bool UseStart, TKVGraphPtArray &Result, double X) override;
     void PointsAtY(bool UseStart, TKVGraphPtArray &Result, double Y) override;
 
