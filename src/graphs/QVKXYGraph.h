@@ -12,8 +12,9 @@
 // CreateControl returns, which the named-object framework owns.
 //
 // Units: this header and QVKXYGraph.cpp (reading, writing, the problem's
-// services) see the problem's headers; QVKXYGraphBuild.cpp (the control's
-// parts) sees the graph kit's. The two colour tables cannot meet in one
+// services) and QVKXYGraphInteract.cpp (exploring the graph: remembered
+// values, plot references) see the problem's headers; QVKXYGraphBuild.cpp
+// (the control's parts) sees the graph kit's. The two colour tables cannot meet in one
 // unit, so colours here are plain 0x00BBGGRR integers.
 //
 // Failure: evaluation errors never stop a graph (they are logged to the
