@@ -12,8 +12,9 @@
 // CreateControl returns, which the named-object framework owns.
 //
 // Units: this header and QVKXYGraph.cpp (reading, writing, the problem's
-// services) see the problem's headers; QVKXYGraphBuild.cpp (the control's
-// parts) sees the graph kit's. The two colour tables cannot meet in one
+// services) and QVKXYGraphInteract.cpp (exploring the graph: remembered
+// values, plot references) see the problem's headers; QVKXYGraphBuild.cpp
+// (the control's parts) sees the graph kit's. The two colour tables cannot meet in one
 // unit, so colours here are plain 0x00BBGGRR integers.
 //
 // Failure: evaluation errors never stop a graph (they are logged to the
@@ -22,6 +23,7 @@
 
 #include "expr/QVKExpression.h"
 #include "graphs/QVKXYGraphEditObject.h"
+#include "graphs/QVKXYInteraction.h"
 #include "problem/QVKNamedObject.h"
 #include "utils/KVGeometry.h"
 
@@ -45,6 +47,7 @@ class TQVKXYGraphBase;
 class TQVKXYGraphControl;
 class TFrmXYGrapher;
 class QMenu;
+class TQVKDataGraph;
 
 constexpr TColor XYColorNone = 0x1FFFFFFF;
 
@@ -134,6 +137,9 @@ public:
     bool NoRegion = false;
     bool ArrowBegin = false;
     bool ArrowEnd = false;
+    // What the Graph Interactions window offers for this plot; owned, null
+    // when the element has no "interaction" child.
+    std::unique_ptr<TQVKXYInteraction> Interaction;
 
     // The "type" word the element is written with.
     virtual QString TypeWord() const = 0;
@@ -233,6 +239,10 @@ public:
     void AddToControl(TKVCustomGraph *Control) override;
     void ResetPoints() override { m_values.clear(); }
     void KeepStartPoints() override;
+    // A marker label at each of Points; with a source plot, each point is
+    // first carried onto this plot's current or kept points by the link mode.
+    void AddMarkerLabels(TKVCustomGraph *Control, const TKVGraphPtArray &Points, const TQVKPlotMarker &Marker,
+                         bool UseStart);
     void PointsAtX(bool UseStart, TKVGraphPtArray &Result, double X) override;
     void PointsAtY(bool UseStart, TKVGraphPtArray &Result, double Y) override;
 
@@ -569,6 +579,41 @@ public:
     // Where two data plots cross (tolerance 0.02), else NaN, NaN.
     void FindPlotIntersection(const QString &Name1, const QString &Name2, TKVGraphPt &Point) const override;
 
+    // ---- data graph and plot interactions --------------------------------
+    // The data graph, made on first use; owned.
+    TQVKDataGraph *GetDataGraph();
+    // A data graph exists and is not empty.
+    bool HasDataGraph() const;
+    // Some plot has an interaction that is not empty.
+    bool HasInteractivePlots() const;
+    // While set, data plots show their kept starting curve beside the moved one.
+    bool Interacting = false;
+    // Interacting, and every plot keeps its current points as the starting curve.
+    void BeginInteraction();
+    void EndInteraction();
+    // Remembers the named object's current value unless that name (case
+    // ignored) is already remembered: the first value is the one to restore.
+    // Raises, remembering nothing, when the problem has no such object.
+    void RememberVarValue(const QString &Name);
+    // The remembered value, or empty.
+    void GetVarValue(const QString &Name, TQVKValue &Value) const;
+    // Puts every remembered variable back, resets the problem's arrays and
+    // this graph's points and forgets the values; with nothing remembered it
+    // does nothing at all.
+    void RestoreVarValues();
+    // Fills each interaction's NewValuesText and OldValuesText with the
+    // parameters whose variable changed since it was remembered.
+    void BuildChangeTexts();
+    // Resolves "graph:plot.MODE" (graph and mode optional); true when the
+    // plot was found.
+    bool ParsePlotReference(const QString &Text, TQVKPlotLinkInfo &Ref) const;
+    int GraphLinkCount() const { return int(GraphLinks.size()); }
+    // The xygraph named by graph link Index, else null.
+    TQVKXYGraph *GetLinkedGraph(int Index) const;
+    // Where the line a x + b y = c meets the graph's Y range (steep line) or
+    // X range; false when a and b are both zero or a value fails.
+    bool GetLinearPlotEnds(TQVKXYPlotLinear *Plot, TKVGraphPt &P1, TKVGraphPt &P2);
+
     // IQVKEditObjectOwner, for the pre-drawn objects.
     double EvaluatePointText(const QString &Text) override;
     TQVKXYGraphEditObject *FindRuleObject(const QString &) override { return nullptr; }
@@ -576,6 +621,13 @@ public:
     TQVKProblem *Problem() override { return TQVKNamedObject::Problem; }
 
 private:
+    std::unique_ptr<TQVKDataGraph> m_dataGraph;
+    struct TQVKXYGraphVarValue
+    {
+        QString Name;
+        TQVKValue Value;
+    };
+    std::vector<TQVKXYGraphVarValue> m_varValues;
     std::vector<TQVKNamedObject *> m_sdGraphers;
     // Forgotten when their widget frees them.
     QPointer<QObject> m_displayControl;
