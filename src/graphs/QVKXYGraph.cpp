@@ -12,6 +12,7 @@
 #include "problem/QVKProblem.h"
 #include "utils/AttrReaders.h"
 
+#include <QMenu>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -1011,14 +1012,6 @@ TQVKNamedObject *TQVKXYGraph::GetSDGrapher(int Index) const
 {
     TQVKNamedObject *g = m_sdGraphers.at(size_t(Index));
     return g && Owner() && Owner()->IndexOf(g) >= 0 ? g : nullptr;
-}
-
-void TQVKXYGraph::ShowEnlargedFromControl()
-{
-    // The enlarge window of a plain graph comes with the view services; an
-    // answer that draws here opens its own window through the hook.
-    if (OnEnlarge)
-        OnEnlarge(this);
 }
 
 TQVKXYPlot *TQVKXYGraph::FindPlot(const QString &Name) const

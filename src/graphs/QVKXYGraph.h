@@ -25,6 +25,7 @@
 #include "problem/QVKNamedObject.h"
 #include "utils/KVGeometry.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,8 @@ class TKVCustomGraph;
 class TQVKXYGraph;
 class TQVKXYGraphBase;
 class TQVKXYGraphControl;
+class TFrmXYGrapher;
+class QMenu;
 
 constexpr TColor XYColorNone = 0x1FFFFFFF;
 
@@ -530,7 +533,36 @@ public:
     bool CursorAttached = false;
     // When set, the enlarge action calls it instead of the enlarge window.
     std::function<void(TQVKXYGraph *Sender)> OnEnlarge;
+
+    // ---- view services (QVKXYGraphView.cpp) --------------------------------
+    // Called with the enlarge window before it is shown, and after it closed
+    // with OK; an answer that works on the graph sets them. ClearResponse
+    // clears both (OnEnlarge stays with the answer that set it).
+    std::function<void(TFrmXYGrapher *Sender)> OnEnlargeShow;
+    std::function<void(TFrmXYGrapher *Sender)> OnEnlargeAccepted;
+    void ClearResponse() override;
+    // The print control while the problem prints, else the display control;
+    // either may be null.
+    TQVKXYGraphControl *GetControl() const;
+    // Every control made for the graph and still alive, oldest first.
+    int ControlCount() const;
+    TQVKXYGraphControl *GetControlItem(int Index) const;
+    // OnEnlarge when set; otherwise a larger copy of the graph in a modal
+    // window. Sender: the graph control, its widget or the zoom button
+    // (what the user drew on it is copied), or anything else (nothing is).
+    void ShowEnlarged(QObject *Sender);
     void ShowEnlargedFromControl();
+    // The corner button that enlarges the graph, and the title's room
+    // beside it; none for zoombtn "None".
+    void SetupZoomButton(TQVKXYGraphControl *Control);
+    // The right-click menu of a graph in preview: save as GIF, copy.
+    void ShowPopupMenu(TKVCustomGraph *Sender, int X, int Y);
+    // The menu, once made (for tests), else null.
+    QMenu *PopupMenu() const { return m_popupMenu.get(); }
+    // The last right-clicked control's picture: to a GIF file the user
+    // picks, or to the clipboard. Nothing without a live control.
+    void SaveGIFImage();
+    void CopyToClipboard();
 
     // The first plot labelled Name (case ignored), else null.
     TQVKXYPlot *FindPlot(const QString &Name) const;
@@ -548,6 +580,12 @@ private:
     // Forgotten when their widget frees them.
     QPointer<QObject> m_displayControl;
     QPointer<QObject> m_printControl;
+    // View services: every control made (freed ones read as null), the
+    // popup menu and the control it was opened on.
+    std::vector<QPointer<QObject>> m_controls;
+    std::unique_ptr<QMenu> m_popupMenu;
+    QPointer<QObject> m_clickedControl;
+    QImage ClickedControlImage() const;
 };
 
 // The points where the polyline meets the vertical line at X (a gap, NaN,

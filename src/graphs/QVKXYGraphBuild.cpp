@@ -811,17 +811,12 @@ QObject *TQVKXYGraph::CreateControl(QObject *, const QString &, const QString &P
         m_printControl = control;
     else
         m_displayControl = control;
+    m_controls.push_back(control);
     control->SetColor(0xFFFFFF);
     auto *widget = new TKVGraphWidget(control);
     widget->setAccessibleName(Name().isEmpty() ? QStringLiteral("Graph") : Name());
     widget->resize(200, 200);
     return widget;
-}
-
-void TQVKXYGraph::UpdateControl(QObject *, QObject *Control, int &)
-{
-    if (TQVKXYGraphControl *c = ControlOf(Control))
-        ConfigureControl(c, !IsPrinting());
 }
 
 namespace {
@@ -836,7 +831,6 @@ int ClampSide(int V) { return std::clamp(V, 10, 4000); }
 
 void TQVKXYGraph::ConfigureControl(TQVKXYGraphControl *C, bool WithZoomButton)
 {
-    (void)WithZoomButton; // the zoom button comes with the enlarged view
     const bool zoomX = C->Enlarged && XAxis.EnlargedTicks;
     const bool zoomY = C->Enlarged && YAxis.EnlargedTicks;
     TKVGraphAxis *ax = C->AxisX(), *ay = C->AxisY(), *alt = C->AltAxisY();
@@ -1018,9 +1012,15 @@ void TQVKXYGraph::ConfigureControl(TQVKXYGraphControl *C, bool WithZoomButton)
         if (s->Visible)
             s->AddToControl(C);
 
-    // 10-12: the zoom button and the plot click come with the view services.
-    C->TitleMarginLeft = 0;
-    C->TitleMarginRight = 0;
+    // 10
+    if (WithZoomButton) {
+        SetupZoomButton(C);
+    } else {
+        C->OnDblClick = nullptr;
+        C->TitleMarginLeft = 0;
+        C->TitleMarginRight = 0;
+    }
+    // 12: the plot click opens the graph's tools.
     C->OnPlotClick = nullptr;
 
     // 13
