@@ -34,6 +34,7 @@
 
 class QWidget;
 class TKVCustomGraph;
+class TFrmXYGrapher;
 class TKVGraphLabel;
 class TQVKXYEdit;
 class TQVKXYGraph;
@@ -132,6 +133,10 @@ public:
     void PlaceAnswerMarker(QObject *GraphControl);
     // The cursor freed and the graph given back.
     void DetachCursor();
+    // The enlarge window in point mode, filled from the cursor before it
+    // shows, and the point plotted there taken back after OK.
+    void EnlargeShow(TFrmXYGrapher *Window);
+    void EnlargeAccepted(TFrmXYGrapher *Window);
     // The cursor's moves reach the field this way.
     void FieldCursorMoved(QObject *Field, double X, double Y);
     // The graph's key handler while the cursor is on it: Enter plots or asks

@@ -8,6 +8,7 @@
 #include "graphkit/KVGraphParts.h"
 #include "graphkit/KVGraphWidget.h"
 #include "graphkit/QVKXYGraphControl.h"
+#include "graphs/FrmXYGrapher.h"
 #include "graphs/QVKXYGraph.h"
 #include "graphs/QVKXYPointCursor.h"
 #include "utils/QVKStrings.h"
@@ -43,10 +44,8 @@ void RemoveOwnParts(TKVCustomGraph *Graph)
 
 QObject *TQVKXYCursor::CurrentGraphControl() const
 {
-    if (ProblemPrinting())
-        return nullptr; // the printed graph shows the marker only
     TQVKXYGraph *xy = GetXYGraph();
-    return xy ? xy->DisplayControl() : nullptr;
+    return xy ? xy->GetControl() : nullptr;
 }
 
 QWidget *TQVKXYCursor::GraphWidget(QObject *GraphControl)
@@ -78,6 +77,8 @@ void TQVKXYCursor::AttachCursor(QObject *GraphControl, QObject *Field)
     if (ClearGraph)
         RemoveOwnParts(g);
     xy->CursorAttached = true;
+    xy->OnEnlargeShow = [this](TFrmXYGrapher *W) { EnlargeShow(W); };
+    xy->OnEnlargeAccepted = [this](TFrmXYGrapher *W) { EnlargeAccepted(W); };
     if (GetCurrentCursor())
         return;
     auto *c = new TQVKXYPointCursor(g);
@@ -112,8 +113,51 @@ void TQVKXYCursor::DetachCursor()
         if (g)
             g->OnKeyDown = nullptr;
     }
-    if (TQVKXYGraph *xy = GetXYGraph())
+    if (TQVKXYGraph *xy = GetXYGraph()) {
         xy->CursorAttached = false;
+        xy->OnEnlargeShow = nullptr;
+        xy->OnEnlargeAccepted = nullptr;
+    }
+}
+
+void TQVKXYCursor::EnlargeShow(TFrmXYGrapher *Window)
+{
+    if (!Window)
+        return;
+    Window->Format = Format.trimmed();
+    if (!Cursor)
+        return;
+    Window->SetPointMode(true);
+    TQVKXYPointCursor *w = Window->Cursor;
+    if (!w)
+        return;
+    // The position line first, so that the move below writes it.
+    Window->ShowPosition(Show);
+    w->SetSnapIntervalX(Cursor->SnapIntervalX());
+    w->SetSnapIntervalY(Cursor->SnapIntervalY());
+    w->MoveTo(Cursor->LocationX(), Cursor->LocationY(), bsMoved);
+    w->SetState(Cursor->State());
+    w->SetFocused(Cursor->Focused());
+    w->ApplyState();
+    w->SetVisible(true);
+}
+
+void TQVKXYCursor::EnlargeAccepted(TFrmXYGrapher *Window)
+{
+    if (!Cursor || !Window || !Window->Cursor)
+        return;
+    TQVKXYPointCursor *w = Window->Cursor;
+    // The move reaches the field and the answer's point as any move does.
+    Cursor->MoveTo(w->LocationX(), w->LocationY(), bsMoved);
+    Cursor->SetState(w->State());
+    Cursor->SetFocused(w->Focused());
+    Cursor->ApplyState();
+    if (TKVCustomGraph *g = Cursor->GetGraph()) {
+        if (QWidget *widget = GraphWidget(g))
+            widget->setFocus(Qt::OtherFocusReason);
+        g->Invalidate();
+    }
+    SetEmpty(Cursor->State() != TQVKXYPointCursor::csPlotted);
 }
 
 void TQVKXYCursor::GraphKeyDown(TKVCustomGraph *Sender, int &Key)

@@ -1,6 +1,7 @@
 #include "XYCursorFieldProbe.h"
 
 #include "answers/QVKInputFieldControls.h"
+#include "equation/EqLabelWidget.h"
 #include "graphs/QVKXYCursorControls.h"
 #include "problem/QVKProblem.h"
 
@@ -40,3 +41,8 @@ void XYOnCheckRequest(TQVKProblem *Problem, std::function<void()> Handler)
 }
 
 bool XYWrongAnswersShown(TQVKProblem *Problem) { return Problem->WrongAnswersShown; }
+
+QString XYEqLabelText(TKVEqLabel *Label, QWidget *Window)
+{
+    return Label && Label->isVisibleTo(Window) ? Label->GetText() : QString();
+}

@@ -11,12 +11,15 @@
 
 class QObject;
 class QWidget;
+class TKVEqLabel;
 class TQVKProblem;
 
 // The field's equation text; empty when Field is no XY cursor field.
 QString XYFieldText(QObject *Field);
 QColor XYFieldColor(QObject *Field);
 QColor XYFieldBevelColor(QObject *Field);
+// The text an equation label shows, empty while it is hidden from Window.
+QString XYEqLabelText(TKVEqLabel *Label, QWidget *Window);
 // The response the hint shows.
 QString XYHintResponse(QWidget *Hint);
 // Calls Handler whenever the problem is asked to check the answers.

@@ -13,6 +13,7 @@
 #include "graphkit/KVGraphParts.h"
 #include "graphkit/KVGraphWidget.h"
 #include "graphkit/QVKXYGraphControl.h"
+#include "graphs/FrmXYGrapher.h"
 #include "graphs/QVKXYCursor.h"
 #include "graphs/QVKXYGraph.h"
 #include "graphs/QVKXYPointCursor.h"
@@ -22,6 +23,7 @@
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -393,4 +395,66 @@ TEST(XYCursorScreen, ClearAnswerAndClickingTheField)
     page.Mouse(page.Field, QEvent::MouseButtonPress, QPoint(2, 2), Qt::LeftButton);
     page.Mouse(page.Field, QEvent::MouseButtonRelease, QPoint(2, 2));
     EXPECT_TRUE(page.GraphWidget->hasFocus());
+}
+
+TEST(XYCursorScreen, TheEnlargeWindowPlotsInPointModeAndOkBringsThePointBack)
+{
+    struct Case
+    {
+        const char *name;
+        bool show;
+        int result;  // how the window ends
+        double x, y; // where the cursor stands afterwards
+    };
+    const Case cases[] = {
+        {"OK takes the point back", true, TFrmXYGrapher::mrOK, 4, 7},
+        {"Cancel leaves the cursor where it was", true, TFrmXYGrapher::mrCancel, 2, 5},
+        {"without the field no position is shown", false, TFrmXYGrapher::mrOK, 4, 7},
+    };
+    for (const Case &c : cases) {
+        Page page(QStringLiteral("startx=\"2\" starty=\"5\" format=\"#.#\"")
+                  + (c.show ? QStringLiteral(" show=\"1\"") : QString()));
+        ASSERT_TRUE(page.Cursor()) << c.name;
+        ASSERT_TRUE(page.Graph->OnEnlargeShow && page.Graph->OnEnlargeAccepted) << c.name;
+        TScriptedPresenter presenter;
+        presenter.Expect(QStringLiteral("Enlarged Graph"), [&](QObject *Dialog) {
+            auto *form = qobject_cast<TFrmXYGrapher *>(Dialog);
+            EXPECT_TRUE(form && form->Cursor) << c.name;
+            if (!form || !form->Cursor)
+                return 2;
+            TQVKXYPointCursor *w = form->Cursor;
+            EXPECT_EQ(form->Format, QLatin1String("#.#")) << c.name;
+            EXPECT_TRUE(form->btnCancel->isVisibleTo(form)) << c.name;
+            EXPECT_EQ(w->LocationX(), 2) << c.name;
+            EXPECT_EQ(w->LocationY(), 5) << c.name;
+            EXPECT_EQ(w->State(), TQVKXYPointCursor::csPlotted) << c.name;
+            EXPECT_TRUE(w->Focused()) << c.name;
+            EXPECT_EQ(w->SnapIntervalX(), 1) << c.name;
+            EXPECT_EQ(XYEqLabelText(form->lblPos, form), c.show ? QStringLiteral("(2.0,5.0) ") : QString()) << c.name;
+            // The student moves the point with the keys in the window.
+            for (auto [key, times] : {std::pair{Qt::Key_Right, 2}, std::pair{Qt::Key_Up, 2}})
+                for (int i = 0; i < times; ++i) {
+                    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                    QApplication::sendEvent(form->GraphWidget, &press);
+                }
+            EXPECT_EQ(w->LocationX(), 4) << c.name;
+            EXPECT_EQ(w->LocationY(), 7) << c.name;
+            // The inline cursor has not moved yet.
+            EXPECT_EQ(page.Cursor()->LocationX(), 2) << c.name;
+            TScriptedPresenter::Close(Dialog, c.result);
+            return c.result;
+        });
+        page.Graph->ShowEnlargedFromControl();
+        EXPECT_EQ(page.Cursor()->LocationX(), c.x) << c.name;
+        EXPECT_EQ(page.Cursor()->LocationY(), c.y) << c.name;
+        EXPECT_EQ(page.Answer->ValueX, c.x) << c.name;
+        EXPECT_EQ(page.Answer->ValueY, c.y) << c.name;
+        EXPECT_EQ(page.Cursor()->State(), TQVKXYPointCursor::csPlotted) << c.name;
+        EXPECT_FALSE(page.Answer->Empty) << c.name;
+    }
+    // Locked, the graph's hooks are gone.
+    Page page;
+    page.Lock(false);
+    EXPECT_FALSE(page.Graph->OnEnlargeShow);
+    EXPECT_FALSE(page.Graph->OnEnlargeAccepted);
 }
