@@ -15,7 +15,6 @@
 #include "graphs/QVKXYPointCursor.h"
 
 #include <QApplication>
-#include <QBoxLayout>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -35,15 +34,17 @@ void BM_ArrowKeyMove(benchmark::State &State)
         State.SkipWithError("example not loaded");
         return;
     }
+    // The page holds the two controls at their own sizes, as the text does.
     QWidget window;
-    auto *layout = new QHBoxLayout(&window);
     auto *graphWidget = qobject_cast<QWidget *>(graph->MakeControl(nullptr, QString(), QString()));
     auto *field = qobject_cast<QWidget *>(answer->MakeControl(nullptr, QString(), QString()));
-    layout->addWidget(graphWidget);
-    layout->addWidget(field);
+    graphWidget->setParent(&window);
+    field->setParent(&window);
     int baseline = 0;
     graph->UpdateControl(nullptr, graphWidget, baseline);
     answer->UpdateControl(nullptr, field, baseline);
+    field->move(graphWidget->width() + 8, 0);
+    window.resize(graphWidget->width() + field->width() + 16, graphWidget->height());
     window.show();
     QApplication::processEvents();
     if (!answer->Cursor) {
@@ -56,13 +57,17 @@ void BM_ArrowKeyMove(benchmark::State &State)
         const int key = (step++ / 5) % 2 == 0 ? Qt::Key_Right : Qt::Key_Left;
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(graphWidget, &press);
-        graphWidget->repaint();
-        field->repaint();
+        if (State.range(0) >= 1)
+            graphWidget->repaint();
+        if (State.range(0) >= 2)
+            field->repaint();
     }
     if (answer->Cursor->LocationX() < 0 || answer->Cursor->LocationX() > 5)
         State.SkipWithError("the cursor left its walk");
 }
-BENCHMARK(BM_ArrowKeyMove)->Unit(benchmark::kMillisecond);
+// 0: the move with the field's text and the cursor's layer; 1: the graph's
+// layers composed on screen too; 2: the field painted too (the whole move).
+BENCHMARK(BM_ArrowKeyMove)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -11,7 +11,6 @@
 #include "utils/FloatText.h"
 #include "utils/HostHooks.h"
 #include "utils/KVMath.h"
-#include "utils/QVKStrings.h"
 
 #include <QWidget>
 
@@ -37,7 +36,11 @@ TQVKXYCursor::TQVKXYCursor(TQVKObjectHolder *AOwner)
     ElementName = QStringLiteral("xycursor");
 }
 
-TQVKXYCursor::~TQVKXYCursor() { delete Hint.data(); }
+TQVKXYCursor::~TQVKXYCursor()
+{
+    delete Hint.data();
+    ReleaseGraphParts();
+}
 
 void TQVKXYCursor::SetProblem(TQVKProblem *AProblem)
 {
@@ -232,10 +235,8 @@ std::uint8_t TQVKXYCursor::CheckAnswer(TQVKControlInfo *Info)
             p->LogMessage(QString::fromUtf8(e.what()), false);
     }
     const std::uint8_t status = listed ? 0 : 5;
-    if (!listed) {
-        if (QWidget *w = GetFocusControl())
-            w->setFocus(Qt::OtherFocusReason);
-    }
+    if (!listed)
+        FocusCursor();
     Correct = status == 0;
     return status;
 }

@@ -100,6 +100,8 @@ public:
     TKVGraphLabel *GetCurrentMarker() const;
     // The graph widget of Cursor (where the focus goes), or null.
     QWidget *GetFocusControl() const;
+    // Cursor takes the graph's focus, and its graph the keyboard's.
+    void FocusCursor();
     // True when (ValueX, ValueY) equals a listed point, x then y, each by
     // FloatsEqual's default tolerance. An evaluation error raises.
     bool IsPointListed();
@@ -133,6 +135,9 @@ public:
     void PlaceAnswerMarker(QObject *GraphControl);
     // The cursor freed and the graph given back.
     void DetachCursor();
+    // On the answer's end: its cursors freed and its markers' handlers
+    // taken off, so that nothing left on a graph calls a freed answer.
+    void ReleaseGraphParts();
     // The enlarge window in point mode, filled from the cursor before it
     // shows, and the point plotted there taken back after OK.
     void EnlargeShow(TFrmXYGrapher *Window);

@@ -66,6 +66,15 @@ TKVGraphLabel *TQVKXYCursor::GetCurrentMarker() const
 
 QWidget *TQVKXYCursor::GetFocusControl() const { return Cursor ? GraphWidget(Cursor->GetGraph()) : nullptr; }
 
+void TQVKXYCursor::FocusCursor()
+{
+    if (!Cursor)
+        return;
+    Cursor->SetFocused(true);
+    if (QWidget *w = GetFocusControl())
+        w->setFocus(Qt::OtherFocusReason);
+}
+
 void TQVKXYCursor::AttachCursor(QObject *GraphControl, QObject *Field)
 {
     TKVCustomGraph *g = GraphOf(GraphControl);
@@ -79,8 +88,13 @@ void TQVKXYCursor::AttachCursor(QObject *GraphControl, QObject *Field)
     xy->CursorAttached = true;
     xy->OnEnlargeShow = [this](TFrmXYGrapher *W) { EnlargeShow(W); };
     xy->OnEnlargeAccepted = [this](TFrmXYGrapher *W) { EnlargeAccepted(W); };
-    if (GetCurrentCursor())
-        return;
+    if (TQVKXYPointCursor *old = GetCurrentCursor()) {
+        if (old->GetGraph() == g)
+            return;
+        // The graph was made anew while the old one lives on: the cursor
+        // moves to the graph shown, at the answer's point.
+        delete old;
+    }
     auto *c = new TQVKXYPointCursor(g);
     if (ProblemPrinting())
         PrintCursor = c;
@@ -117,6 +131,23 @@ void TQVKXYCursor::DetachCursor()
         xy->CursorAttached = false;
         xy->OnEnlargeShow = nullptr;
         xy->OnEnlargeAccepted = nullptr;
+    }
+}
+
+void TQVKXYCursor::ReleaseGraphParts()
+{
+    for (QPointer<TQVKXYPointCursor> *c : {&Cursor, &PrintCursor}) {
+        if (c->isNull())
+            continue;
+        if (TKVCustomGraph *g = (*c)->GetGraph())
+            g->OnKeyDown = nullptr;
+        delete c->data();
+    }
+    for (QPointer<TKVGraphLabel> *m : {&AnswerMarker, &PrintMarker}) {
+        if (m->isNull())
+            continue;
+        (*m)->OnEnter = nullptr;
+        (*m)->OnLeave = nullptr;
     }
 }
 

@@ -296,6 +296,7 @@ TEST(XYCursorScreen, WrongAnswerShowsTheRedMarkerAtTheCorrectPointWithItsHint)
     ASSERT_TRUE(page.Cursor());
     page.Key(Qt::Key_Right, 3);
     page.Key(Qt::Key_Up, 2);
+    page.Cursor()->SetFocused(false);
     EXPECT_EQ(page.Check(), 5);
     EXPECT_FALSE(page.Answer->Correct);
     EXPECT_TRUE(page.Cursor()->Focused()) << "a wrong answer gives the cursor the focus";
@@ -377,6 +378,26 @@ TEST(XYCursorScreen, ASecondCursorOnTheGraphIsReported)
     EXPECT_EQ(presenter.Last(QStringLiteral("Message")).Text,
               QLatin1String("Attempt to create to XY-Cursors at the same time."));
     EXPECT_EQ(page.Cursor(), first) << "the existing cursor stays";
+    // Placed on the same graph, the second field makes no second cursor.
+    int baseline = 0;
+    page.Answer->UpdateControl(nullptr, second.get(), baseline);
+    EXPECT_EQ(page.Cursor(), first);
+    int cursors = 0;
+    for (int i = 0; i < page.Control()->GetBlobCount(); ++i)
+        cursors += qobject_cast<TQVKXYPointCursor *>(page.Control()->GetBlob(i)) != nullptr;
+    EXPECT_EQ(cursors, 1);
+    // On a graph made anew the cursor moves there, keeping its point.
+    page.Key(Qt::Key_Right, 2);
+    std::unique_ptr<QObject> graph2(page.Graph->MakeControl(nullptr, QString(), QString()));
+    page.Graph->UpdateControl(nullptr, graph2.get(), baseline);
+    presenter.ExpectMessage();
+    std::unique_ptr<QObject> third(page.Answer->MakeControl(nullptr, QString(), QString()));
+    page.Answer->UpdateControl(nullptr, third.get(), baseline);
+    ASSERT_TRUE(page.Cursor());
+    EXPECT_EQ(page.Cursor()->GetGraph(), TQVKXYGraph::ControlOf(graph2.get()));
+    EXPECT_EQ(page.Cursor()->LocationX(), 2);
+    for (int i = 0; i < page.Control()->GetBlobCount(); ++i)
+        EXPECT_FALSE(qobject_cast<TQVKXYPointCursor *>(page.Control()->GetBlob(i))) << "none left on the old graph";
 }
 
 TEST(XYCursorScreen, ClearAnswerAndClickingTheField)
@@ -457,4 +478,28 @@ TEST(XYCursorScreen, TheEnlargeWindowPlotsInPointModeAndOkBringsThePointBack)
     page.Lock(false);
     EXPECT_FALSE(page.Graph->OnEnlargeShow);
     EXPECT_FALSE(page.Graph->OnEnlargeAccepted);
+}
+
+TEST(XYCursorScreen, AnAnswerLeavingTakesItsPartsOffTheGraph)
+{
+    // What the answer's end does, on a graph that lives on: no cursor and
+    // no key handler of the answer stay behind, and a marker calls nothing.
+    Page page(QStringLiteral("show=\"1\""));
+    ASSERT_TRUE(page.Cursor());
+    TQVKXYGraphControl *g = page.Control();
+    page.Answer->ReleaseGraphParts();
+    EXPECT_TRUE(page.Answer->Cursor.isNull());
+    EXPECT_FALSE(g->OnKeyDown);
+    for (int i = 0; i < g->GetBlobCount(); ++i)
+        EXPECT_FALSE(qobject_cast<TQVKXYPointCursor *>(g->GetBlob(i)));
+    page.Key(Qt::Key_Return);
+    EXPECT_EQ(page.CheckRequests, 0);
+
+    Page locked;
+    ASSERT_TRUE(locked.Cursor());
+    locked.Lock(false);
+    ASSERT_TRUE(locked.Marker());
+    locked.Answer->ReleaseGraphParts();
+    EXPECT_FALSE(locked.Marker()->OnEnter);
+    EXPECT_FALSE(locked.Marker()->OnLeave);
 }
