@@ -5,6 +5,7 @@
 #include "graphs/QVKBarChart.h"
 #include "graphs/QVKPieChart.h"
 #include "graphs/QVKSDGrapher.h"
+#include "graphs/QVKXYCursor.h"
 #include "graphs/QVKXYGraph.h"
 #include "graphs/QVKNumberLine.h"
 #include "problem/QVKObjectManager.h"
@@ -19,6 +20,7 @@ void RegisterGraphObjectKinds()
         {"barchart", ObjectConstructor<TQVKBarChart>},
         {"numberline", ObjectConstructor<TQVKNumberLine>},
         {"sdgrapher", ObjectConstructor<TQVKSDGrapher>},
+        {"xycursor", ObjectConstructor<TQVKXYCursor>},
     });
     // The tool windows a click on a graph's plot opens register with
     // RegisterGraphTool; this installs the problem's hooks over them.

@@ -9,6 +9,7 @@
 #include "expr/QVKExpression.h"
 #include "expr/QVKValue.h"
 #include "graphs/QVKSDGrapher.h"
+#include "graphs/QVKXYCursor.h"
 #include "platform/settings/KVSettings.h"
 #include "problem/QVKArray.h"
 #include "problem/QVKMessage.h"
@@ -236,6 +237,30 @@ void WriteSDGrapher(TInputsWriter &W, TQVKNamedObject &Object)
     }
 }
 
+// A cursor answer: its correct points (and solutions) as values.
+void WriteCursor(TInputsWriter &W, TQVKInputObject &Cursor, const QString &Title)
+{
+    W.Title(Title.arg(Cursor.Name()));
+    W.Empty();
+    W.Heading(QStringLiteral("Solutions"));
+    QString solutions;
+    try {
+        Cursor.GetSolutionValuesText(solutions);
+    } catch (const Exception &e) {
+        solutions = e.Message;
+    }
+    W.Text(solutions);
+    W.Empty();
+    WriteConditionalMessages(W, Cursor);
+    W.Empty();
+    W.Empty();
+}
+
+void WriteXYCursor(TInputsWriter &W, TQVKNamedObject &Object)
+{
+    WriteCursor(W, static_cast<TQVKInputObject &>(Object), QStringLiteral("XY-Cursor: %1"));
+}
+
 template <class T>
 bool IsKind(TQVKNamedObject *Object)
 {
@@ -255,6 +280,7 @@ const TInputSection InputSections[] = {
     {IsKind<TQVKFillIn>, WriteFillIn},
     {IsKind<TQVKAccountingTable>, WriteAccountingTable},
     {IsKind<TQVKSDGrapher>, WriteSDGrapher},
+    {IsKind<TQVKXYCursor>, WriteXYCursor},
 };
 
 // Throws the variable's own error when Text is not a value of its type, so

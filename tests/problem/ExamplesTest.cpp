@@ -57,6 +57,15 @@ TEST_F(Examples, LoadAndDrawWithinTheirConstraints)
              ASSERT_LE(Number("price") * 10, 40);
              ASSERT_LE(Number("fixed") + Number("vc") * 10, 40);
          }},
+        {"plot-break-even.qvk",
+         [&] {
+             // The break-even point lies on the unit grid inside the axes
+             // (0..10 by 0..40), where the cursor's steps reach it.
+             ASSERT_EQ(Number("fixed"), (Number("price") - Number("vc")) * Number("bex"));
+             ASSERT_EQ(Number("bey"), Number("price") * Number("bex"));
+             ASSERT_LE(Number("bey"), 40);
+             ASSERT_LE(Number("fixed") + Number("vc") * 10, 40);
+         }},
         {"cost-volume-profit.qvk",
          [&] {
              // The break-even volume sits mid-axis, and the graph finds it

@@ -305,6 +305,9 @@ TEST_F(ExamplePlay, EveryExampleAsksSomethingAndPlaysToItsEnd)
         // A drawing has no answer to type: the graphs tests draw it.
         if (file == QLatin1String("break-even-graph.qvk"))
             continue;
+        // A point is plotted with the keys: XYCursorExamplePlayTest plots it.
+        if (file == QLatin1String("plot-break-even.qvk"))
+            continue;
         if (P().ProblemType == qvkSocraticEx) {
             TQVKProblem::Subject = qvkSubjectFinance;
             NewPanel();

@@ -279,6 +279,18 @@ TEST_F(VarListTest, CurrentInputsListTheGraphDrawingAnswer)
     EXPECT_FALSE(text.contains(QStringLiteral("Conditional Messages")));
 }
 
+TEST_F(VarListTest, CurrentInputsListTheXYCursorsPoints)
+{
+    QFile example(QStringLiteral(LEDGERLY_TEST_DATA "/../examples/plot-break-even.qvk"));
+    ASSERT_TRUE(example.open(QIODevice::ReadOnly));
+    Load(example.readAll());
+    // The correct point evaluated, then the default message's step.
+    EXPECT_EQ(List().InputsBox()->toPlainText(),
+              QStringLiteral("XY-Cursor: be\n\nSolutions\n(%1,%2)\n\nConditional Messages\nDefault: fb_be\n\n\n"
+                             "Current Step: ask")
+                  .arg(Value("bex"), Value("bey")));
+}
+
 TEST_F(VarListTest, TheArrayViewListsIndicesSortedAsText)
 {
     QString data;
