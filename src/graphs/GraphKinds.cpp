@@ -7,6 +7,7 @@
 #include "graphs/QVKSDGrapher.h"
 #include "graphs/QVKXYGraph.h"
 #include "graphs/QVKNumberLine.h"
+#include "graphs/QVKNumberLineCursor.h"
 #include "problem/QVKObjectManager.h"
 
 void RegisterGraphObjectKinds()
@@ -19,6 +20,7 @@ void RegisterGraphObjectKinds()
         {"barchart", ObjectConstructor<TQVKBarChart>},
         {"numberline", ObjectConstructor<TQVKNumberLine>},
         {"sdgrapher", ObjectConstructor<TQVKSDGrapher>},
+        {"nlcursor", ObjectConstructor<TQVKNumberLineCursor>},
     });
     // The tool windows a click on a graph's plot opens register with
     // RegisterGraphTool; this installs the problem's hooks over them.
