@@ -8,6 +8,7 @@
 #include "expr/QVKAnswerRules.h"
 #include "expr/QVKExpression.h"
 #include "expr/QVKValue.h"
+#include "graphs/QVKNumberLineCursor.h"
 #include "graphs/QVKSDGrapher.h"
 #include "platform/settings/KVSettings.h"
 #include "problem/QVKArray.h"
@@ -236,6 +237,25 @@ void WriteSDGrapher(TInputsWriter &W, TQVKNamedObject &Object)
     }
 }
 
+void WriteNumberLineCursor(TInputsWriter &W, TQVKNamedObject &Object)
+{
+    auto &cursor = static_cast<TQVKNumberLineCursor &>(Object);
+    W.Title(QStringLiteral("NumberLine Cursor: %1").arg(cursor.Name()));
+    W.Empty();
+    W.Heading(QStringLiteral("Solutions"));
+    QString text;
+    try {
+        cursor.GetSolutionValuesText(text);
+    } catch (const Exception &e) {
+        text = e.Message;
+    }
+    W.Text(text);
+    W.Empty();
+    WriteConditionalMessages(W, cursor);
+    W.Empty();
+    W.Empty();
+}
+
 template <class T>
 bool IsKind(TQVKNamedObject *Object)
 {
@@ -255,6 +275,7 @@ const TInputSection InputSections[] = {
     {IsKind<TQVKFillIn>, WriteFillIn},
     {IsKind<TQVKAccountingTable>, WriteAccountingTable},
     {IsKind<TQVKSDGrapher>, WriteSDGrapher},
+    {IsKind<TQVKNumberLineCursor>, WriteNumberLineCursor},
 };
 
 // Throws the variable's own error when Text is not a value of its type, so
