@@ -77,18 +77,24 @@ TQVKNumberLineCursor::~TQVKNumberLineCursor()
 {
     // The control outlives the answer in some teardowns: its handlers must
     // not call back into a freed answer.
+    Unhook();
+    HideResponseHint();
+}
+
+void TQVKNumberLineCursor::Unhook()
+{
     if (auto *g = qobject_cast<TKVCustomGraph *>(m_hookedGraph.data())) {
         g->OnKeyDown = nullptr;
         g->OnLabelEnter = nullptr;
         g->OnLabelLeave = nullptr;
     }
+    m_hookedGraph = nullptr;
     for (TQVKXYPointCursor *c : {Cursor.data(), PrintCursor.data()})
         if (c) {
             c->OnMoved = nullptr;
             c->OnFocusGained = nullptr;
             c->OnFocusLost = nullptr;
         }
-    HideResponseHint();
 }
 
 void TQVKNumberLineCursor::SetProblem(TQVKProblem *AProblem)
@@ -141,6 +147,7 @@ void TQVKNumberLineCursor::ClearResponse()
 {
     TQVKInputObject::ClearResponse();
     // The cursor and markers are the old controls'; a new page makes its own.
+    Unhook();
     AnswerMarker = nullptr;
     PrintMarker = nullptr;
     Cursor = nullptr;

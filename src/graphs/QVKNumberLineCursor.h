@@ -153,6 +153,8 @@ private:
     static void FieldCursorMoved(QObject *Field, TQVKXYPointCursor *Sender, double X);
     // The field in the answered colours.
     static void PaintFieldAnswered(QObject *Field, TQVKProblem *AProblem);
+    // The line's and the cursors' handlers let go of this answer.
+    void Unhook();
     void ShowResponseHint(QPoint At);
     void HideResponseHint();
 

@@ -154,7 +154,7 @@ void TQVKNumberLineCursor::UpdateControl(QObject *, QObject *Control, int &Basel
     }
     // Every update: the cursor is made once and keeps its place, but the
     // line's focus and keys are this answer's again.
-    if (!field->IsOutput && !Finished && line)
+    if (!field->IsOutput && !Finished && GetLineControl())
         SetupCursor(field);
     if ((Show && !field->IsOutput) || field->width() > 0) {
         field->SetAutoSize(true);

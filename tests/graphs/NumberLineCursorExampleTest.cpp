@@ -19,12 +19,15 @@ namespace {
 
 QString ExampleFile() { return QStringLiteral(LEDGERLY_TEST_DATA "/../examples/current-ratio.qvk"); }
 
-// The pixels near P (within R) whose colour is near C.
-int PixelsNear(const QImage &Image, QPoint P, int R, const QColor &C)
+// The pixels near P (within R, and at least Skip rows above or below it)
+// whose colour is near C.
+int PixelsNear(const QImage &Image, QPoint P, int R, const QColor &C, int Skip = 0)
 {
     int n = 0;
     for (int y = P.y() - R; y <= P.y() + R; ++y)
         for (int x = P.x() - R; x <= P.x() + R; ++x) {
+            if (std::abs(y - P.y()) < Skip)
+                continue;
             if (!Image.rect().contains(x, y))
                 continue;
             const QColor p = Image.pixelColor(x, y);
@@ -83,10 +86,13 @@ TEST(NumberLineCursorExample, TheRatioIsMarkedInTenthsRightAndWrong)
         EXPECT_NEAR(m->LocationX(), page.Ratio, 1e-9);
         const QImage picture = page.LineWidget->grab().toImage();
         // The marker's ring: red for a wrong answer, black for a right one,
-        // around the fill of the markers' background.
+        // around the fill of the markers' background. The ring is looked
+        // for above and below the interval bands (5 rows about the line),
+        // which may be red themselves.
         const QPoint at = page.PixelOf(page.Ratio);
         EXPECT_GT(PixelsNear(picture, at, 5, QColor(154, 176, 216)), 5);
-        EXPECT_EQ(PixelsNear(picture, at, 5, red) > 2, !right);
+        EXPECT_EQ(PixelsNear(picture, at, 5, red, 3) > 1, !right);
+        EXPECT_EQ(PixelsNear(picture, at, 5, Qt::black, 3) > 1, right);
     }
 }
 

@@ -364,3 +364,49 @@ TEST(NumberLineCursorScreen, WithoutItsNumberLineTheAnswerStillShowsItsField)
     Lock(w, true);
     EXPECT_FALSE(w.Answer->AnswerMarker);
 }
+
+// The field is only a display: a click on it, or the focus coming to it,
+// goes on to the number line, where the keys move the cursor.
+TEST(NumberLineCursorScreen, TheFieldHandsTheFocusToTheLine)
+{
+    NumberLineCursorWorld w;
+    ASSERT_TRUE(w.Load(QStringLiteral(R"(start="1" increment="0.1" show="1")")));
+    w.Answer->Evaluate();
+    QWidget page;
+    page.resize(700, 120);
+    w.ShowControls();
+    w.LineWidget->setParent(&page);
+    w.FieldWidget()->setParent(&page);
+    w.FieldWidget()->move(10, 60);
+    page.show();
+    page.activateWindow();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(w.FieldWidget()->isVisible());
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), w.FieldWidget()->mapToGlobal(QPointF(3, 3)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.FieldWidget(), &press);
+    EXPECT_TRUE(w.LineWidget->hasFocus());
+    w.LineWidget->clearFocus();
+    w.FieldWidget()->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(w.LineWidget->hasFocus());
+    // The widgets belong to the page now.
+    w.LineWidget.release();
+    w.Field.release();
+}
+
+// A problem started again drops its answers: the old line's keys no longer
+// reach the answer.
+TEST(NumberLineCursorScreen, ClearingTheResponseLetsGoOfTheLine)
+{
+    NumberLineCursorWorld w;
+    ASSERT_TRUE(w.Load(QStringLiteral(R"(start="1" increment="0.1")")));
+    w.Answer->Evaluate();
+    w.ShowControls();
+    w.Answer->ClearResponse();
+    EXPECT_FALSE(w.Answer->Cursor);
+    w.Key(Qt::Key_Return);
+    EXPECT_FALSE(w.Graph()->KeyConsumed);
+    w.Key(Qt::Key_Right);
+    EXPECT_EQ(w.Answer->Value, 1);
+}
