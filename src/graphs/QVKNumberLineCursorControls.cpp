@@ -8,6 +8,8 @@
 
 #include "answers/QVKInputFieldControls.h"
 #include "graphs/QVKPointList.h"
+#include "platform/richtext/RVItem.h"
+#include "platform/richtext/RVView.h"
 #include "problem/QVKProblem.h"
 #include "utils/Exceptions.h"
 #include "utils/FloatText.h"
@@ -97,6 +99,31 @@ void TQVKNumberLineEdit::paintEvent(QPaintEvent *Event)
     p.setBrush(Qt::NoBrush);
     const qreal half = BorderWidth / 2.0;
     p.drawRect(QRectF(rect()).adjusted(e + half, e + half, -e - half, -e - half));
+}
+
+void TQVKNumberLineEdit::resizeEvent(QResizeEvent *Event)
+{
+    TQVKEqEditor::resizeEvent(Event);
+    if (m_relaying || !isVisible())
+        return;
+    setMinimumSize(size());
+    TRVView *view = nullptr;
+    for (QWidget *w = parentWidget(); w && !view; w = w->parentWidget())
+        view = qobject_cast<TRVView *>(w);
+    if (!view)
+        return;
+    // Placing the controls may resize the field again.
+    m_relaying = true;
+    TRVItemContainer &items = view->Document().Items;
+    for (int i = 0; i < items.Count(); ++i)
+        if (auto *item = dynamic_cast<TQVKRVControlItemInfo *>(&items.Item(i)); item && item->Control() == this) {
+            item->VShift = 1 - BevelExtent;
+            item->VShiftAbs = true;
+        }
+    view->Format();
+    if (Cursor && Cursor->Problem)
+        Cursor->Problem->Relayout();
+    m_relaying = false;
 }
 
 // ---------------------------------------------------------------------------

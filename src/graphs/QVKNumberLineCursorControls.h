@@ -34,7 +34,11 @@ protected:
     void focusInEvent(QFocusEvent *Event) override;
     void mousePressEvent(QMouseEvent *Event) override;
     void paintEvent(QPaintEvent *Event) override;
+    // The value's text changed the field's size: the text it sits in flows
+    // again and the page follows.
+    void resizeEvent(QResizeEvent *Event) override;
 
 private:
     void GiveFocusToGraph();
+    bool m_relaying = false;
 };
