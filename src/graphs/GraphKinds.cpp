@@ -8,6 +8,7 @@
 #include "graphs/QVKXYCursor.h"
 #include "graphs/QVKXYGraph.h"
 #include "graphs/QVKNumberLine.h"
+#include "graphs/QVKNumberLineCursor.h"
 #include "problem/QVKObjectManager.h"
 
 void RegisterGraphObjectKinds()
@@ -21,6 +22,7 @@ void RegisterGraphObjectKinds()
         {"numberline", ObjectConstructor<TQVKNumberLine>},
         {"sdgrapher", ObjectConstructor<TQVKSDGrapher>},
         {"xycursor", ObjectConstructor<TQVKXYCursor>},
+        {"nlcursor", ObjectConstructor<TQVKNumberLineCursor>},
     });
     // The tool windows a click on a graph's plot opens register with
     // RegisterGraphTool; this installs the problem's hooks over them.

@@ -8,6 +8,7 @@
 #include "expr/QVKAnswerRules.h"
 #include "expr/QVKExpression.h"
 #include "expr/QVKValue.h"
+#include "graphs/QVKNumberLineCursor.h"
 #include "graphs/QVKSDGrapher.h"
 #include "graphs/QVKXYCursor.h"
 #include "platform/settings/KVSettings.h"
@@ -261,14 +262,18 @@ void WriteXYCursor(TInputsWriter &W, TQVKNamedObject &Object)
     WriteCursor(W, static_cast<TQVKInputObject &>(Object), QStringLiteral("XY-Cursor: %1"));
 }
 
+void WriteNumberLineCursor(TInputsWriter &W, TQVKNamedObject &Object)
+{
+    WriteCursor(W, static_cast<TQVKInputObject &>(Object), QStringLiteral("NumberLine Cursor: %1"));
+}
+
 template <class T>
 bool IsKind(TQVKNamedObject *Object)
 {
     return dynamic_cast<T *>(Object) != nullptr;
 }
 
-// The "Current Inputs" section of each answer kind, first match wins. The
-// cursors add their rows when they join the player.
+// The "Current Inputs" section of each answer kind, first match wins.
 struct TInputSection
 {
     bool (*Matches)(TQVKNamedObject *Object);
@@ -281,6 +286,7 @@ const TInputSection InputSections[] = {
     {IsKind<TQVKAccountingTable>, WriteAccountingTable},
     {IsKind<TQVKSDGrapher>, WriteSDGrapher},
     {IsKind<TQVKXYCursor>, WriteXYCursor},
+    {IsKind<TQVKNumberLineCursor>, WriteNumberLineCursor},
 };
 
 // Throws the variable's own error when Text is not a value of its type, so

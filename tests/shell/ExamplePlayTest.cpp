@@ -9,6 +9,7 @@
 #include "answers/QVKInputFieldControls.h"
 #include "answers/QVKMultChoice.h"
 #include "answers/QVKMultChoiceControls.h"
+#include "graphs/QVKNumberLineCursor.h"
 #include "page/QVKFramePanel.h"
 #include "page/QVKPageSetup.h"
 #include "problem/QVKLayoutManager.h"
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -204,6 +206,35 @@ protected:
                 }
             }
     }
+    // The number line cursors on the page that still take an answer.
+    std::vector<TQVKNumberLineCursor *> OpenCursors()
+    {
+        std::vector<TQVKNumberLineCursor *> open;
+        for (const auto &info : P().ObjectManager->ControlInfos) {
+            auto *c = dynamic_cast<TQVKNumberLineCursor *>(info->Object);
+            if (c && c->GetFocusControl() && c->IsAnswerControl(info.get()))
+                open.push_back(c);
+        }
+        return open;
+    }
+    // Marks the correct value (or the next one along, for a wrong answer)
+    // with the arrow keys on the line: all the way left, one step back onto
+    // the line, then right to the value.
+    static void Mark(TQVKNumberLineCursor *C, bool Right)
+    {
+        auto *line = qobject_cast<QWidget *>(C->GetFocusControl());
+        ASSERT_TRUE(line);
+        const auto key = [line](int K) {
+            QKeyEvent press(QEvent::KeyPress, K, Qt::NoModifier);
+            QCoreApplication::sendEvent(line, &press);
+        };
+        const double target = C->CorrectX() + (Right ? 0 : C->GetIncrement());
+        for (int i = 0; i < 2000 && C->Value > -1e300; ++i)
+            key(Qt::Key_Left);
+        for (int i = 0; i < 2000 && !(std::fabs(C->Value - target) < 1e-9); ++i)
+            key(Qt::Key_Right);
+        ASSERT_NEAR(C->Value, target, 1e-9);
+    }
     // The right answer as a student types it from the problem's own
     // solution: an amount's template pads it with blanks ("$ 572.66"),
     // which nobody types.
@@ -227,6 +258,10 @@ protected:
             FillTable(t, Answer);
             AnsweredObjects.insert(t);
         }
+        for (TQVKNumberLineCursor *c : OpenCursors()) {
+            ASSERT_NO_FATAL_FAILURE(Mark(c, Answer.isEmpty()));
+            AnsweredObjects.insert(c);
+        }
         P().AnswerChanged();
         ASSERT_TRUE(Panel->Button(B::btnCheckAnswer)->isEnabled()) << "Check Answer off with every answer typed";
         Panel->Button(B::btnCheckAnswer)->click();
@@ -249,11 +284,13 @@ protected:
                 const std::vector<TPlaced> open = OpenFields();
                 const std::vector<TQVKControlInfo *> choices = OpenChoices();
                 const std::vector<TQVKAccountingTable *> tables = OpenTables();
-                ASSERT_FALSE(open.empty() && choices.empty() && tables.empty())
+                const std::vector<TQVKNumberLineCursor *> cursors = OpenCursors();
+                ASSERT_FALSE(open.empty() && choices.empty() && tables.empty() && cursors.empty())
                     << File.toStdString() << ": waits for input with no answer on the page";
                 TQVKNamedObject *first = !open.empty()      ? static_cast<TQVKNamedObject *>(open.front().Field)
                                          : !choices.empty() ? choices.front()->Object
-                                                            : tables.front();
+                                         : !tables.empty()  ? static_cast<TQVKNamedObject *>(tables.front())
+                                                            : cursors.front();
                 const bool fresh = !triedWrong.count(first);
                 for (const TPlaced &p : open)
                     triedWrong.insert(p.Field);
@@ -263,6 +300,8 @@ protected:
                 }
                 for (TQVKAccountingTable *t : tables)
                     triedWrong.insert(t);
+                for (TQVKNumberLineCursor *c : cursors)
+                    triedWrong.insert(c);
                 ASSERT_NO_FATAL_FAILURE(Answer(fresh ? QStringLiteral("987654321") : QString()));
                 break;
             }

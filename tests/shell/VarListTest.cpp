@@ -291,6 +291,18 @@ TEST_F(VarListTest, CurrentInputsListTheXYCursorsPoints)
                   .arg(Value("bex"), Value("bey")));
 }
 
+TEST_F(VarListTest, CurrentInputsListTheNumberLineCursor)
+{
+    Load(Doc(QStringLiteral("<numberline name=\"line\"><axis min=\"0\" max=\"4\" tickspacing=\"1\"/></numberline>"
+                            "<nlcursor name=\"mark\" graph=\"line\" format=\"#.#\"><points><pt x=\"3/2\"/>"
+                            "<pt x=\"2\" y=\"1\"/></points><msgwrong><expr>~mark &lt; 1</expr>"
+                            "<display step=\"hint\"/></msgwrong></nlcursor>"),
+             QStringLiteral("<control>line</control><text>Mark: </text><control br=\"0\">mark</control>")));
+    EXPECT_EQ(List().InputsBox()->toPlainText(),
+              QStringLiteral("NumberLine Cursor: mark\n\nSolutions\n(1.5,0.0)\n(2.0,1.0)\n\nConditional Messages\n"
+                             "~mark < 1: hint\n\n\nCurrent Step: ask"));
+}
+
 TEST_F(VarListTest, TheArrayViewListsIndicesSortedAsText)
 {
     QString data;

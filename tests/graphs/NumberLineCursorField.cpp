@@ -1,0 +1,22 @@
+#include "NumberLineCursorField.h"
+
+#include "answers/QVKInputFieldControls.h"
+#include "graphs/QVKNumberLineCursorControls.h"
+
+QString NumberLineFieldText(QObject *Field)
+{
+    auto *f = dynamic_cast<TQVKNumberLineEdit *>(Field);
+    return f ? f->GetText() : QString();
+}
+
+QColor NumberLineFieldColor(QObject *Field)
+{
+    auto *f = dynamic_cast<TQVKNumberLineEdit *>(Field);
+    return f ? f->Color : QColor();
+}
+
+QString ResponseHintText(QWidget *Hint)
+{
+    auto *h = dynamic_cast<TfrmResponseHint *>(Hint);
+    return h ? h->Response() : QString();
+}
