@@ -562,9 +562,15 @@ public:
     // (what the user drew on it is copied), or anything else (nothing is).
     void ShowEnlarged(QObject *Sender);
     void ShowEnlargedFromControl();
-    // The corner button that enlarges the graph, and the title's room
-    // beside it; none for zoombtn "None".
+    // The corner button that enlarges the graph, the title's room beside
+    // it and the double click; none of them for zoombtn "None".
     void SetupZoomButton(TQVKXYGraphControl *Control);
+    // A graph the student explores (a data graph, an interactive plot) or
+    // an answer works on does not enlarge on a double click.
+    void ControlDblClick(TQVKXYGraphControl *Sender);
+    // A click on the plot opens the Data Grapher for a data graph, else the
+    // Graph Interactions window for interactive plots.
+    void ControlPlotClick(TQVKXYGraphControl *Sender, double X, double Y);
     // The right-click menu of a graph in preview: save as GIF, copy.
     void ShowPopupMenu(TKVCustomGraph *Sender, int X, int Y);
     // The menu, once made (for tests), else null.

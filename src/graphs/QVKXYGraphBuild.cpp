@@ -1059,7 +1059,10 @@ void TQVKXYGraph::ConfigureControl(TQVKXYGraphControl *C, bool WithZoomButton)
         C->TitleMarginRight = 0;
     }
     // 12: the plot click opens the graph's tools.
-    C->OnPlotClick = nullptr;
+    if (HasDataGraph() || HasInteractivePlots())
+        C->OnPlotClick = [this](TQVKXYGraphControl *Sender, double X, double Y) { ControlPlotClick(Sender, X, Y); };
+    else
+        C->OnPlotClick = nullptr;
 
     // 13
     if (!DrawObjects.empty())

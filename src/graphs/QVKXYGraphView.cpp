@@ -181,6 +181,7 @@ void TQVKXYGraph::SetupZoomButton(TQVKXYGraphControl *Control)
     delete Control->ZoomButton.data();
     Control->ZoomButton = nullptr;
     if (ZoomButton == zbNone) {
+        Control->OnDblClick = nullptr;
         Control->TitleMarginLeft = 0;
         Control->TitleMarginRight = 0;
         return;
@@ -191,6 +192,8 @@ void TQVKXYGraph::SetupZoomButton(TQVKXYGraphControl *Control)
     const bool titleSide = north == TitleAtTop;
     Control->TitleMarginLeft = titleSide ? ZoomButtonSide : 0;
     Control->TitleMarginRight = titleSide ? ZoomButtonSide : 0;
+
+    Control->OnDblClick = [this](TQVKXYGraphControl *Sender) { ControlDblClick(Sender); };
 
     QWidget *window = WidgetOf(Control);
     if (!window)
@@ -203,6 +206,24 @@ void TQVKXYGraph::SetupZoomButton(TQVKXYGraphControl *Control)
     const int top = north ? 0 : Control->Height() - button->height();
     button->Place(left, top, east, !north);
     button->show();
+}
+
+void TQVKXYGraph::ControlDblClick(TQVKXYGraphControl *Sender)
+{
+    if (HasDataGraph() || HasInteractivePlots() || CursorAttached)
+        return;
+    ShowEnlarged(Sender);
+}
+
+void TQVKXYGraph::ControlPlotClick(TQVKXYGraphControl *Sender, double, double)
+{
+    TQVKProblem *p = TQVKNamedObject::Problem;
+    if (!p)
+        return;
+    if (HasDataGraph())
+        p->ShowDataGrapher(this, Sender);
+    else if (HasInteractivePlots())
+        p->ShowGraphInteractions(this, Sender);
 }
 
 // ---- the enlarge window ---------------------------------------------------------

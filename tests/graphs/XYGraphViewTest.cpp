@@ -7,6 +7,7 @@
 
 #include "graphs/FrmXYGrapher.h"
 #include "graphs/QVKXYGraph.h"
+#include "graphkit/KVGraphAxis.h"
 #include "graphkit/KVGraphParts.h"
 #include "graphkit/KVGraphWidget.h"
 #include "graphkit/QVKXYGraphControl.h"
@@ -128,6 +129,16 @@ TEST(XYGraphZoomButton, AClickOpensTheEnlargeWindow)
 {
     Shown s;
     ASSERT_TRUE(s.Graph);
+    // The button's face is drawn over the graph's corner.
+    const QImage picture = s.Widget->grab().toImage();
+    const QRect face = s.Button()->geometry();
+    int inked = 0;
+    for (int y = face.top(); y <= face.bottom(); ++y)
+        for (int x = face.left(); x <= face.right(); ++x)
+            inked += picture.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(inked, face.width() * face.height() / 4);
+    if (const char *out = std::getenv("LEDGERLY_SHOT_DIR"))
+        picture.save(QString::fromLocal8Bit(out) + QStringLiteral("/zoom-button.png"));
     TScriptedPresenter presenter;
     presenter.Expect(Enlarged, TFrmXYGrapher::mrOK);
     s.Button()->click();
@@ -172,6 +183,25 @@ TEST(XYGraphEnlarge, CopiesTheDrawnPartsAndShowsTheEnlargedView)
         return 1;
     });
     s.Button()->click();
+}
+
+TEST(XYGraphEnlarge, TheEnlargedViewUsesTheEnlargedTicks)
+{
+    XYGraphProblem p;
+    TQVKXYGraph *g = p.Load(QStringLiteral("<xaxis min=\"0\" max=\"10\" tickspacing=\"5\" enlargedticks=\"1\" "
+                                           "tickspacingenlarged=\"1\"/><yaxis min=\"0\" max=\"10\" tickspacing=\"5\"/>"));
+    ASSERT_TRUE(g);
+    TScriptedPresenter presenter;
+    presenter.Expect(Enlarged, [](QObject *Dialog) {
+        TQVKXYGraphControl *c = qobject_cast<TFrmXYGrapher *>(Dialog)->GraphControl;
+        EXPECT_TRUE(c->AxisX()->Zoomed);
+        EXPECT_EQ(c->AxisX()->TickSpacing(), 1);
+        EXPECT_FALSE(c->AxisY()->Zoomed);
+        EXPECT_EQ(c->AxisY()->TickSpacing(), 5);
+        TScriptedPresenter::Close(Dialog, 2);
+        return 2;
+    });
+    g->ShowEnlarged(nullptr);
 }
 
 TEST(XYGraphEnlarge, Ti82GraphsGetAMinimumPanelOfTheirShape)
