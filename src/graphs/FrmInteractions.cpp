@@ -42,6 +42,9 @@ constexpr TColor kGray = 0x808080;
 const QColor kValueBlue(40, 40, 240);
 
 int g_stepDelayMs = 200;
+TfrmInteractions::TClock g_clock;
+
+std::chrono::steady_clock::time_point Now() { return g_clock ? g_clock() : std::chrono::steady_clock::now(); }
 
 // A track bar: the slider tells the window when the student lets it go,
 // after the mouse button comes up or a key that moved it (not one of a
@@ -134,6 +137,7 @@ bool LessValueText(const QString &A, const QString &B)
 
 void TfrmInteractions::SetStepDelayMs(int Ms) { g_stepDelayMs = std::max(0, Ms); }
 int TfrmInteractions::StepDelayMs() { return g_stepDelayMs; }
+void TfrmInteractions::SetClock(TClock Clock) { g_clock = std::move(Clock); }
 
 TfrmInteractions::TfrmInteractions(QWidget *Parent) : QWidget(Parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
@@ -720,9 +724,7 @@ void TfrmInteractions::Animate()
     TQVKProblem *problem = m_graph->Problem();
     const std::vector<TQVKXYGraph *> graphs = LinkedGraphs();
     for (int k = 0; k <= 10; ++k) {
-        const qint64 start = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch())
-                                 .count();
+        const auto start = Now();
         if (problem)
             problem->ResetArrays();
         for (TQVKXYGraph *g : graphs)
@@ -753,14 +755,17 @@ void TfrmInteractions::Animate()
     }
 }
 
-void TfrmInteractions::WaitUntilStepEnds(qint64 StartNs)
+void TfrmInteractions::WaitUntilStepEnds(std::chrono::steady_clock::time_point Start)
 {
-    using clock = std::chrono::steady_clock;
-    const auto deadline = clock::time_point(std::chrono::nanoseconds(StartNs)) + std::chrono::milliseconds(g_stepDelayMs);
-    // The timer only wakes the loop; the steady clock decides when the step
-    // is over, so an early or late tick neither cuts nor stretches it much.
-    while (clock::now() < deadline) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count() + 1;
+    const auto deadline = Start + std::chrono::milliseconds(g_stepDelayMs);
+    // The timer only wakes the loop; the clock decides when the step is
+    // over, so an early or late tick neither cuts nor stretches it, and a
+    // step that took longer than the delay does not wait at all.
+    for (;;) {
+        const auto now = Now();
+        if (now >= deadline)
+            break;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
         QEventLoop loop;
         QTimer timer;
         timer.setSingleShot(true);

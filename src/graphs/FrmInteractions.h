@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -63,6 +64,10 @@ public:
     // that a change runs without waiting.
     static void SetStepDelayMs(int Ms);
     static int StepDelayMs();
+    // The clock the steps are paced by (the steady clock); tests put in one
+    // they move themselves. Empty restores the steady clock.
+    using TClock = std::function<std::chrono::steady_clock::time_point()>;
+    static void SetClock(TClock Clock);
     // Called after each of a change's re-plots with its number (0 to 10);
     // for tests and for whoever records the animation.
     std::function<void(int Step)> OnStep;
@@ -102,7 +107,7 @@ private:
     bool ValuesChanged() const;
     void ApplyParameters();
     void Animate();
-    void WaitUntilStepEnds(qint64 StartNs);
+    void WaitUntilStepEnds(std::chrono::steady_clock::time_point Start);
     void RefreshLinkedGraphs();
     // The graph and the xygraphs it links to (graph links), each once.
     std::vector<TQVKXYGraph *> LinkedGraphs() const;

@@ -643,3 +643,45 @@ TEST(GraphInteractionsWindow, ValueListsAreDistinctAndInNumericOrder)
     // Only a data plot has values to pick.
     EXPECT_TRUE(s.Window->ValueListItems(s.Graph->FindPlot(QStringLiteral("f")), 0).isEmpty());
 }
+
+TEST(GraphInteractionsWindow, StepsArePacedByTheClockNotByTheTimer)
+{
+    // The test's clock moves by Advance at each reading; the steps are
+    // 200 ms apart by that clock, whatever the timer or the machine does.
+    struct Case
+    {
+        const char *What;
+        int Advance;
+        int ReadingsPerStep;
+    };
+    const Case cases[] = {
+        {"a step that took longer than the delay does not wait", 300, 2},
+        {"a step ends once the clock has passed 200 ms", 100, 3},
+    };
+    struct ClockGuard
+    {
+        ~ClockGuard() { TfrmInteractions::SetClock({}); }
+    } guard;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        TScriptedPresenter presenter;
+        Small s;
+        ASSERT_TRUE(s.Load(ParamPlot("0", "10", "0.5")));
+        TfrmInteractions::SetStepDelayMs(200);
+        std::chrono::steady_clock::time_point now{};
+        int readings = 0;
+        TfrmInteractions::SetClock([&] {
+            ++readings;
+            now += std::chrono::milliseconds(c.Advance);
+            return now;
+        });
+        int steps = 0;
+        s.Window->OnStep = [&](int) { ++steps; };
+        s.Window->TrackBars()[0]->setValue(0);
+        s.Window->TrackBarReleased();
+        TfrmInteractions::SetClock({});
+        EXPECT_EQ(steps, 11);
+        EXPECT_EQ(readings, 11 * c.ReadingsPerStep);
+        EXPECT_EQ(Real(s.Var()), 0);
+    }
+}
