@@ -412,6 +412,18 @@ TEST(GraphInteractionsExample, APictureOfTheWindowDuringAChange)
     EXPECT_TRUE(both.save(QStringLiteral(LEDGERLY_BUILD_DIR "/graph-interactions-change.png")));
     // The track bar's value label shows the target while the curve moves.
     EXPECT_EQ(e.ValueText(), QLatin1String("$50"));
+    // Mid-change the graph shows the moved curve (fuchsia), the starting
+    // curve (blue) and the red marks.
+    const auto count = [&](QRgb Colour) {
+        int n = 0;
+        for (int y = 0; y < graph.height(); ++y)
+            for (int x = 0; x < graph.width(); ++x)
+                n += (graph.pixel(x, y) & 0xFFFFFF) == (Colour & 0xFFFFFF);
+        return n;
+    };
+    EXPECT_GT(count(qRgb(255, 0, 255)), 20);
+    EXPECT_GT(count(qRgb(0, 0, 255)), 20);
+    EXPECT_GT(count(qRgb(255, 0, 0)), 10);
 }
 
 // ---- small graphs, one rule each ----------------------------------------
@@ -684,4 +696,38 @@ TEST(GraphInteractionsWindow, StepsArePacedByTheClockNotByTheTimer)
         EXPECT_EQ(readings, 11 * c.ReadingsPerStep);
         EXPECT_EQ(Real(s.Var()), 0);
     }
+}
+
+TEST(GraphInteractionsWindow, TheClickedCurveIsSelectedAndAMoveOnlyShowsItsValue)
+{
+    TScriptedPresenter presenter;
+    Small s;
+    const QString param = QStringLiteral("<interaction><param varname=\"x\" min=\"0\" max=\"4\" inc=\"0.5\"/></interaction>");
+    ASSERT_TRUE(s.Load(DataPlot("a", "<interaction xaxis=\"1\"/>") + DataPlot("b", "<interaction plotlinks=\"a\"/>") +
+                       DataPlot("c", param)));
+    TQVKXYGraphControl *c = TQVKXYGraph::ControlOf(s.Widget.get());
+    ASSERT_EQ(c->GetPlotCount(), 3);
+    struct Case
+    {
+        int Clicked; // the part clicked, by plot
+        int Row;     // the entry selected
+    };
+    for (const Case &k : {Case{2, 1}, Case{0, 0}, Case{1, -1}}) {
+        SCOPED_TRACE(k.Clicked);
+        c->ClickedPlot = c->GetPlot(k.Clicked);
+        s.Window->SetGraph(s.Graph, c);
+        EXPECT_EQ(s.Window->PlotList()->currentRow(), k.Row);
+        EXPECT_EQ(s.Window->TrackBars().size(), k.Row == 1 ? 1u : 0u);
+        EXPECT_EQ(s.Window->XValuePicker() != nullptr, k.Row == 0);
+    }
+
+    // Moving the bar shows the value it stands for; the variable changes
+    // only when the bar is let go.
+    c->ClickedPlot = c->GetPlot(2);
+    s.Window->SetGraph(s.Graph, c);
+    s.Window->TrackBars()[0]->setValue(7);
+    EXPECT_EQ(s.Window->ValueLabels()[0]->text().toStdString(), "3.5");
+    EXPECT_EQ(Real(s.Var()), 2.5);
+    s.Window->TrackBarReleased();
+    EXPECT_EQ(Real(s.Var()), 3.5);
 }
