@@ -85,6 +85,23 @@ TEST_F(Examples, LoadAndDrawWithinTheirConstraints)
              ASSERT_NEAR(be.X, Number("be_h") * 100, 1e-6);
              ASSERT_NEAR(be.Y, Number("be_h") * 100 * Number("price"), 1e-6);
          }},
+        {"cvp-explorer.qvk",
+         [&] {
+             // The price sits on the track bar's range (20 to 60 by 2) and
+             // the volume asked about on a point of the profit curve; both
+             // graphs configure without a log line.
+             ASSERT_TRUE(Number("price") >= 30 && Number("price") <= 40);
+             ASSERT_EQ(Number("fixed"), Number("fk") * 1000);
+             ASSERT_EQ(Number("units"), Number("volume") * 100);
+             for (const char *name : {"profitgraph", "revenuegraph"}) {
+                 auto *graph = dynamic_cast<TQVKXYGraph *>(Problem.FindObject(QLatin1String(name)));
+                 ASSERT_TRUE(graph) << name;
+                 std::unique_ptr<QObject> control(graph->MakeControl(nullptr, QString(), QString()));
+                 int baseline = 0;
+                 graph->UpdateControl(nullptr, control.get(), baseline);
+             }
+             ASSERT_TRUE(Problem.Log.isEmpty()) << Problem.Log.join('\n').toStdString();
+         }},
         {"capital-budgeting.qvk",
          [&] {
              // The investment pays back within the schedule: more than the
