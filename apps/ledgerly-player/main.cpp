@@ -1,6 +1,6 @@
 // ledgerly-player: the host program of the player.
 //
-//   ledgerly-player [--subject S] [--seed N] [--diag] FILE
+//   ledgerly-player [--subject S] [--seed N] [--diag] [--preview] FILE
 //   ledgerly-player [--subject S] [--seed N] --render OUT.png [--size WxH] FILE
 //   ledgerly-player [--subject S] [--seed N] --log FILE
 //   ledgerly-player [--subject S] [--seed N] --print OUT.pdf [--size WxH] FILE
@@ -32,6 +32,9 @@
 // LoadProblem with the file's address).
 // --diag gives the window's panel its authors' popup menu (Preferences, Show
 // Variables, Display Log).
+// --preview plays the problem as an author previewing it (the host's
+// PreviewTestItem): graphs then offer Save GIF Image and Copy to Clipboard
+// on a right click.
 // The exit status is 0 when the problem loaded (and for --help), 1 when it
 // could not be read (or the picture not written), 2 for a wrong command line.
 
@@ -111,7 +114,7 @@ private:
 };
 
 const char *const Usage =
-    "usage: ledgerly-player [--subject S] [--seed N] [--diag] FILE\n"
+    "usage: ledgerly-player [--subject S] [--seed N] [--diag] [--preview] FILE\n"
     "       ledgerly-player [--subject S] [--seed N] --render OUT.png [--size WxH] FILE\n"
     "       ledgerly-player [--subject S] [--seed N] --log FILE\n"
     "       ledgerly-player [--subject S] [--seed N] --print OUT.pdf [--size WxH] FILE\n"
@@ -127,6 +130,8 @@ const char *const Usage =
     "                                4294967295), the same values at every run\n"
     "  --diag                        the panel's popup menu offers Preferences,\n"
     "                                Show Variables and Display Log\n"
+    "  --preview                     play as an author previewing the problem\n"
+    "                                (graphs can be saved as GIF or copied)\n"
     "  --help                        print this text\n";
 
 // A value as a reader would write it; a value that could not be chosen says so.
@@ -206,6 +211,7 @@ struct TOptions
     bool Seeded = false;
     std::uint32_t Seed = 0;
     bool Diag = false;
+    bool Preview = false;
 };
 
 // False for a wrong command line. --help alone asks for the usage.
@@ -245,6 +251,8 @@ bool ParseArguments(const QStringList &Args, TOptions &Options)
             subject = true;
         } else if (a == QLatin1String("--diag") && !Options.Diag) {
             Options.Diag = true;
+        } else if (a == QLatin1String("--preview") && !Options.Preview) {
+            Options.Preview = true;
         } else if (a == QLatin1String("--seed") && hasValue && !Options.Seeded) {
             bool ok = false;
             const qulonglong seed = Args[++i].toULongLong(&ok, 10);
@@ -258,8 +266,9 @@ bool ParseArguments(const QStringList &Args, TOptions &Options)
             Options.File = a;
         }
     }
-    // A size means nothing to --log.
-    return !Options.File.isEmpty() && !(sized && Options.Mode == TOptions::Log);
+    // A size means nothing to --log; previewing needs the window.
+    return !Options.File.isEmpty() && !(sized && Options.Mode == TOptions::Log)
+           && !(Options.Preview && Options.Mode != TOptions::Window);
 }
 
 // A load error as the person who gave the file needs it: a zip archive that
@@ -387,6 +396,8 @@ int ShowWindow(const TOptions &Options, QTextStream &Err)
     host.InitNew();
     if (Options.Diag)
         host.Put(QStringLiteral("EnableDiag"), TComVariant::Bool(true));
+    if (Options.Preview)
+        host.Put(QStringLiteral("PreviewTestItem"), TComVariant::Bool(true));
     const HRESULT hr = host.Call(QStringLiteral("LoadProblem"),
                                  {TComVariant::Text(QUrl::fromLocalFile(QFileInfo(Options.File).absoluteFilePath()).toString())});
     if (Failed(hr) || host.Get(QStringLiteral("ProblemType")).AsText().isEmpty()) {

@@ -11,9 +11,6 @@
 
 #include <QWidget>
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-enum TKVVAlignment { taTop, taBottom, taMiddle };
-
 class TKVEqLabel : public QWidget
 {
 public:

@@ -8,6 +8,7 @@
 // Integer arithmetic here is checked: a result outside 32 bits raises
 // EIntOverflow ("Integer overflow"), which ends the drawing call.
 
+#include "equation/EqAlign.h"
 #include "graphkit/VectorHelpers.h"
 
 #include <QLatin1String>
@@ -18,9 +19,6 @@
 // Stored as ordinals; the name tables below follow the same order.
 enum TKVGRLineStyle { grSolid, grDashed, grDotted, grDashDot };
 enum TKVGRShape { grNone, grCircle, grSquare, grDiamond, grCross, grPlus, grTriangle };
-enum TKVVAlignment { taTop, taBottom, taMiddle };
-// Horizontal alignment of texts.
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 inline constexpr QLatin1String LineStyleNames[] = {QLatin1String("Solid"), QLatin1String("Dashed"),
                                                     QLatin1String("Dotted"), QLatin1String("Dashdot")};

@@ -281,12 +281,15 @@ public:
     // moves drag the blob, move the follow-mouse blob, fire label enter and
     // leave and, with no button or modifier held, update the hover hint;
     // any release ends a drag; the arrow keys move the focused blob. The
-    // window swallows double clicks, which do nothing.
+    // window hands double clicks to DblClick.
     virtual void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     // Buttons: the buttons held during the move.
     virtual void MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y);
     virtual void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     virtual void MouseLeave();
+    // A left double click, after its first press and release went through
+    // MouseDown and MouseUp. Nothing here; the owner of a control decides.
+    virtual void DblClick() {}
     // OnKeyDown first (it may consume the key), then the arrow keys move the
     // focused blob.
     virtual void KeyDown(int Key, Qt::KeyboardModifiers Shift);

@@ -118,6 +118,8 @@ void TKVGraphWidget::mousePressEvent(QMouseEvent *Event)
 void TKVGraphWidget::mouseDoubleClickEvent(QMouseEvent *Event)
 {
     Event->accept();
+    if (Event->button() == Qt::LeftButton)
+        m_graph->DblClick();
 }
 
 void TKVGraphWidget::mouseMoveEvent(QMouseEvent *Event)

@@ -78,7 +78,7 @@ protected:
     void mousePressEvent(QMouseEvent *Event) override;
     void mouseMoveEvent(QMouseEvent *Event) override;
     void mouseReleaseEvent(QMouseEvent *Event) override;
-    // A double click does nothing (not even a press).
+    // A double click is the frame's DblClick (not another press).
     void mouseDoubleClickEvent(QMouseEvent *Event) override;
     void leaveEvent(QEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;

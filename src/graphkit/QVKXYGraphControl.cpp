@@ -79,6 +79,12 @@ void TQVKXYGraphControl::DoPlotClick(double X, double Y)
             presenter->ShowMessage(QStringLiteral("Select a tool from the palette."));
 }
 
+void TQVKXYGraphControl::DblClick()
+{
+    if (OnDblClick)
+        OnDblClick(this);
+}
+
 void TQVKXYGraphControl::KeyPress(QChar &Key)
 {
     TKVXYGraph::KeyPress(Key);

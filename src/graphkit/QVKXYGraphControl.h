@@ -82,9 +82,14 @@ public:
     // The control's own plot click (hides the frame's, which the manager
     // holds): a plot click that hit no blob.
     std::function<void(TQVKXYGraphControl *Sender, double X, double Y)> OnPlotClick;
-    // Used by the graph object that shows this control.
-    QObject *ZoomButton = nullptr;
+    // Used by the graph object that shows this control. The button is a
+    // child of the control's window, which frees it when the control's
+    // parts are cleared.
+    QPointer<QObject> ZoomButton;
     bool Enlarged = false;
+    // A left double click on the control.
+    TKVNotifyControlEvent OnDblClick;
+    void DblClick() override;
 
 private:
     void ManagerObjectsChanged(TGraphManager *Sender);

@@ -4,6 +4,7 @@
 
 #include "graphs/QVKXYGraph.h"
 
+#include "graphs/QVKDataGraph.h"
 #include "graphs/QVKSDGrapher.h"
 
 #include "expr/QVKValue.h"
@@ -12,6 +13,7 @@
 #include "problem/QVKProblem.h"
 #include "utils/AttrReaders.h"
 
+#include <QMenu>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -196,6 +198,8 @@ void TQVKXYPlot::WriteToXML(TXmlNode Element)
     WriteFlag(Element, "noregion", NoRegion);
     WriteFlag(Element, "arrowbegin", ArrowBegin);
     WriteFlag(Element, "arrowend", ArrowEnd);
+    if (Interaction && !Interaction->IsEmpty())
+        Interaction->WriteToXML(Element.AppendElement(QStringLiteral("Interaction")));
     // A number line's intervals are its only kind of plot and carry no type.
     if (!TypeWord().isEmpty())
         Set(Element, "type", TypeWord());
@@ -211,6 +215,13 @@ void TQVKXYPlot::ReadFromXML(TXmlNode Element)
     NoRegion = ReadBool(Element, "noregion");
     ArrowBegin = ReadBool(Element, "arrowbegin");
     ArrowEnd = ReadBool(Element, "arrowend");
+    for (TXmlNode c : Element.Children(TXmlNodeType::Element)) {
+        if (c.Name().compare(QLatin1String("interaction"), Qt::CaseInsensitive) != 0)
+            continue;
+        Interaction = std::make_unique<TQVKXYInteraction>(dynamic_cast<TQVKXYGraph *>(Graph));
+        Interaction->ReadFromXML(c);
+        break;
+    }
     ReadKind(Element);
 }
 
@@ -916,8 +927,9 @@ void TQVKXYGraph::ReadFromXML(TXmlNode E)
             AddYTick(-1)->ReadFromXML(c);
         } else if (tag == QLatin1String("drawobjects")) {
             ReadEditObjects(c, this, DrawObjects);
+        } else if (tag == QLatin1String("datagraph")) {
+            GetDataGraph()->ReadFromXML(c);
         }
-        // "datagraph" and everything else: not shown by this player yet.
     }
 }
 
@@ -962,6 +974,8 @@ void TQVKXYGraph::WriteToXML(TXmlNode E)
         r->WriteToXML(E.AppendElement(QStringLiteral("region")));
     for (TQVKXYShape *s : Shapes)
         s->WriteToXML(E.AppendElement(QStringLiteral("shape")));
+    if (HasDataGraph())
+        m_dataGraph->WriteToXML(E.AppendElement(QStringLiteral("datagraph")));
     for (const auto &t : XTicks)
         if (!t->Value.IsEmpty())
             t->WriteToXML(E.AppendElement(QStringLiteral("xtick")));
@@ -994,7 +1008,23 @@ void TQVKXYGraph::Clear()
     DrawObjects.clear();
     GraphLinks.clear();
     m_sdGraphers.clear();
+    m_dataGraph.reset();
     CursorAttached = false;
+}
+
+TQVKDataGraph *TQVKXYGraph::GetDataGraph()
+{
+    if (!m_dataGraph)
+        m_dataGraph = std::make_unique<TQVKDataGraph>(this);
+    return m_dataGraph.get();
+}
+
+bool TQVKXYGraph::HasDataGraph() const { return m_dataGraph && !m_dataGraph->IsEmpty(); }
+
+bool TQVKXYGraph::HasInteractivePlots() const
+{
+    return std::any_of(Plots.begin(), Plots.end(),
+                       [](const TQVKXYPlot *p) { return p->Interaction && !p->Interaction->IsEmpty(); });
 }
 
 void TQVKXYGraph::AddSDGrapher(TQVKNamedObject *Grapher)
@@ -1011,14 +1041,6 @@ TQVKNamedObject *TQVKXYGraph::GetSDGrapher(int Index) const
 {
     TQVKNamedObject *g = m_sdGraphers.at(size_t(Index));
     return g && Owner() && Owner()->IndexOf(g) >= 0 ? g : nullptr;
-}
-
-void TQVKXYGraph::ShowEnlargedFromControl()
-{
-    // The enlarge window of a plain graph comes with the view services; an
-    // answer that draws here opens its own window through the hook.
-    if (OnEnlarge)
-        OnEnlarge(this);
 }
 
 TQVKXYPlot *TQVKXYGraph::FindPlot(const QString &Name) const

@@ -12,8 +12,9 @@
 // CreateControl returns, which the named-object framework owns.
 //
 // Units: this header and QVKXYGraph.cpp (reading, writing, the problem's
-// services) see the problem's headers; QVKXYGraphBuild.cpp (the control's
-// parts) sees the graph kit's. The two colour tables cannot meet in one
+// services) and QVKXYGraphInteract.cpp (exploring the graph: remembered
+// values, plot references) see the problem's headers; QVKXYGraphBuild.cpp
+// (the control's parts) sees the graph kit's. The two colour tables cannot meet in one
 // unit, so colours here are plain 0x00BBGGRR integers.
 //
 // Failure: evaluation errors never stop a graph (they are logged to the
@@ -22,9 +23,11 @@
 
 #include "expr/QVKExpression.h"
 #include "graphs/QVKXYGraphEditObject.h"
+#include "graphs/QVKXYInteraction.h"
 #include "problem/QVKNamedObject.h"
 #include "utils/KVGeometry.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -42,6 +45,9 @@ class TKVCustomGraph;
 class TQVKXYGraph;
 class TQVKXYGraphBase;
 class TQVKXYGraphControl;
+class TFrmXYGrapher;
+class QMenu;
+class TQVKDataGraph;
 
 constexpr TColor XYColorNone = 0x1FFFFFFF;
 
@@ -131,6 +137,9 @@ public:
     bool NoRegion = false;
     bool ArrowBegin = false;
     bool ArrowEnd = false;
+    // What the Graph Interactions window offers for this plot; owned, null
+    // when the element has no "interaction" child.
+    std::unique_ptr<TQVKXYInteraction> Interaction;
 
     // The "type" word the element is written with.
     virtual QString TypeWord() const = 0;
@@ -230,6 +239,10 @@ public:
     void AddToControl(TKVCustomGraph *Control) override;
     void ResetPoints() override { m_values.clear(); }
     void KeepStartPoints() override;
+    // A marker label at each of Points; with a source plot, each point is
+    // first carried onto this plot's current or kept points by the link mode.
+    void AddMarkerLabels(TKVCustomGraph *Control, const TKVGraphPtArray &Points, const TQVKPlotMarker &Marker,
+                         bool UseStart);
     void PointsAtX(bool UseStart, TKVGraphPtArray &Result, double X) override;
     void PointsAtY(bool UseStart, TKVGraphPtArray &Result, double Y) override;
 
@@ -530,12 +543,76 @@ public:
     bool CursorAttached = false;
     // When set, the enlarge action calls it instead of the enlarge window.
     std::function<void(TQVKXYGraph *Sender)> OnEnlarge;
+
+    // ---- view services (QVKXYGraphView.cpp) --------------------------------
+    // Called with the enlarge window before it is shown, and after it closed
+    // with OK; an answer that works on the graph sets them. ClearResponse
+    // clears both (OnEnlarge stays with the answer that set it).
+    std::function<void(TFrmXYGrapher *Sender)> OnEnlargeShow;
+    std::function<void(TFrmXYGrapher *Sender)> OnEnlargeAccepted;
+    void ClearResponse() override;
+    // The print control while the problem prints, else the display control;
+    // either may be null.
+    TQVKXYGraphControl *GetControl() const;
+    // Every control made for the graph and still alive, oldest first.
+    int ControlCount() const;
+    TQVKXYGraphControl *GetControlItem(int Index) const;
+    // OnEnlarge when set; otherwise a larger copy of the graph in a modal
+    // window. Sender: the graph control, its widget or the zoom button
+    // (what the user drew on it is copied), or anything else (nothing is).
+    void ShowEnlarged(QObject *Sender);
     void ShowEnlargedFromControl();
+    // The corner button that enlarges the graph, and the title's room
+    // beside it; none for zoombtn "None".
+    void SetupZoomButton(TQVKXYGraphControl *Control);
+    // The right-click menu of a graph in preview: save as GIF, copy.
+    void ShowPopupMenu(TKVCustomGraph *Sender, int X, int Y);
+    // The menu, once made (for tests), else null.
+    QMenu *PopupMenu() const { return m_popupMenu.get(); }
+    // The last right-clicked control's picture: to a GIF file the user
+    // picks, or to the clipboard. Nothing without a live control.
+    void SaveGIFImage();
+    void CopyToClipboard();
 
     // The first plot labelled Name (case ignored), else null.
     TQVKXYPlot *FindPlot(const QString &Name) const;
     // Where two data plots cross (tolerance 0.02), else NaN, NaN.
     void FindPlotIntersection(const QString &Name1, const QString &Name2, TKVGraphPt &Point) const override;
+
+    // ---- data graph and plot interactions --------------------------------
+    // The data graph, made on first use; owned.
+    TQVKDataGraph *GetDataGraph();
+    // A data graph exists and is not empty.
+    bool HasDataGraph() const;
+    // Some plot has an interaction that is not empty.
+    bool HasInteractivePlots() const;
+    // While set, data plots show their kept starting curve beside the moved one.
+    bool Interacting = false;
+    // Interacting, and every plot keeps its current points as the starting curve.
+    void BeginInteraction();
+    void EndInteraction();
+    // Remembers the named object's current value unless that name (case
+    // ignored) is already remembered: the first value is the one to restore.
+    // Raises, remembering nothing, when the problem has no such object.
+    void RememberVarValue(const QString &Name);
+    // The remembered value, or empty.
+    void GetVarValue(const QString &Name, TQVKValue &Value) const;
+    // Puts every remembered variable back, resets the problem's arrays and
+    // this graph's points and forgets the values; with nothing remembered it
+    // does nothing at all.
+    void RestoreVarValues();
+    // Fills each interaction's NewValuesText and OldValuesText with the
+    // parameters whose variable changed since it was remembered.
+    void BuildChangeTexts();
+    // Resolves "graph:plot.MODE" (graph and mode optional); true when the
+    // plot was found.
+    bool ParsePlotReference(const QString &Text, TQVKPlotLinkInfo &Ref) const;
+    int GraphLinkCount() const { return int(GraphLinks.size()); }
+    // The xygraph named by graph link Index, else null.
+    TQVKXYGraph *GetLinkedGraph(int Index) const;
+    // Where the line a x + b y = c meets the graph's Y range (steep line) or
+    // X range; false when a and b are both zero or a value fails.
+    bool GetLinearPlotEnds(TQVKXYPlotLinear *Plot, TKVGraphPt &P1, TKVGraphPt &P2);
 
     // IQVKEditObjectOwner, for the pre-drawn objects.
     double EvaluatePointText(const QString &Text) override;
@@ -544,10 +621,23 @@ public:
     TQVKProblem *Problem() override { return TQVKNamedObject::Problem; }
 
 private:
+    std::unique_ptr<TQVKDataGraph> m_dataGraph;
+    struct TQVKXYGraphVarValue
+    {
+        QString Name;
+        TQVKValue Value;
+    };
+    std::vector<TQVKXYGraphVarValue> m_varValues;
     std::vector<TQVKNamedObject *> m_sdGraphers;
     // Forgotten when their widget frees them.
     QPointer<QObject> m_displayControl;
     QPointer<QObject> m_printControl;
+    // View services: every control made (freed ones read as null), the
+    // popup menu and the control it was opened on.
+    std::vector<QPointer<QObject>> m_controls;
+    std::unique_ptr<QMenu> m_popupMenu;
+    QPointer<QObject> m_clickedControl;
+    QImage ClickedControlImage() const;
 };
 
 // The points where the polyline meets the vertical line at X (a gap, NaN,

@@ -5,6 +5,7 @@
 
 #include "graphs/QVKXYGraph.h"
 
+#include "graphs/QVKDataGraph.h"
 #include "graphs/QVKSDGrapher.h"
 
 #include "expr/IQVKProblem.h"
@@ -357,49 +358,84 @@ void AddMarkerLabel(TKVCustomGraph *Control, const TQVKPlotMarker &Marker, const
 void TQVKXYPlotData::AddToControl(TKVCustomGraph *Control)
 {
     BuildPoints();
-    auto *s = new TKVGraphScatter(Control);
-    s->OnGetDataValue = [this](TKVGraphScatter *, int Index, TKVGraphPt &Pt) {
-        if (Index < 0 || size_t(Index) >= m_values.size())
-            return false;
-        Pt = m_values[size_t(Index)];
-        return !std::isnan(Pt.X) && !std::isnan(Pt.Y);
+    // While the graph is explored, the moved curve is drawn in the shift
+    // colour beside the curve as it was when the exploring began.
+    auto *xy = dynamic_cast<TQVKXYGraph *>(Graph);
+    const bool showStart = xy && xy->Interacting && !m_startValues.empty();
+    const auto addPart = [&](bool UseStart) {
+        auto *s = new TKVGraphScatter(Control);
+        const TKVGraphPtArray *values = UseStart ? &m_startValues : &m_values;
+        s->OnGetDataValue = [values](TKVGraphScatter *, int Index, TKVGraphPt &Pt) {
+            if (Index < 0 || size_t(Index) >= values->size())
+                return false;
+            Pt = (*values)[size_t(Index)];
+            return !std::isnan(Pt.X) && !std::isnan(Pt.Y);
+        };
+        s->OnGetDataRange = [values](TKVGraphScatter *, int &Start, int &Count) {
+            Start = 0;
+            Count = int(values->size());
+        };
+        SetPlotCommon(s, this, Graph);
+        s->SetSymbols(TKVGRShape(Symbols));
+        s->SetDrawLines(DrawLines);
+        s->SetSymbolColor(Graph->MapColor(SymbolColor));
+        s->SetSymbolBackground(Graph->MapColor(SymbolBackground));
+        s->SetFillSymbols(FillSymbol);
+        s->SetSymbolSize(SymbolSize);
+        s->SetNoClip(DrawLines);
+        return s;
     };
-    s->OnGetDataRange = [this](TKVGraphScatter *, int &Start, int &Count) {
-        Start = 0;
-        Count = int(m_values.size());
+    const auto appendHint = [](TKVGraphScatter *S, const QString &Text) {
+        if (Text.isEmpty())
+            return;
+        S->SetHint(S->Hint().isEmpty() ? Text : S->Hint() + QStringLiteral("\r\n") + Text);
     };
-    SetPlotCommon(s, this, Graph);
-    s->SetSymbols(TKVGRShape(Symbols));
-    s->SetDrawLines(DrawLines);
-    s->SetSymbolColor(Graph->MapColor(SymbolColor));
-    s->SetSymbolBackground(Graph->MapColor(SymbolBackground));
-    s->SetFillSymbols(FillSymbol);
-    s->SetSymbolSize(SymbolSize);
-    s->SetNoClip(DrawLines);
+    TKVGraphScatter *moved = addPart(false);
+    if (showStart) {
+        const TColor shift = Graph->MapColor(ShiftColor);
+        moved->SetColor(shift);
+        moved->SetSymbolColor(shift);
+        moved->SetSymbolBackground(shift);
+        TKVGraphScatter *start = addPart(true);
+        if (Interaction) {
+            appendHint(moved, Interaction->NewValuesText);
+            appendHint(start, Interaction->OldValuesText);
+        }
+    }
 
     for (int i = 0; i < MarkerCount(); ++i) {
         const TQVKPlotMarker &m = *GetMarker(i);
         TQVKXYPlot *target = m.SourcePlot ? m.SourcePlot : this;
-        TKVGraphPtArray pts;
-        if (m.Kind == 0)
-            target->PointsAtX(false, pts, m.Value);
-        else
-            target->PointsAtY(false, pts, m.Value);
-        for (const TKVGraphPt &p : pts) {
-            if (!m.SourcePlot) {
-                AddMarkerLabel(Control, m, p);
-                continue;
-            }
-            TKVGraphPtArray carried;
-            switch (m.LinkMode) {
-            case 1: PointsAtY(false, carried, p.Y); break;
-            case 2: PointsAtY(false, carried, p.X); break;
-            case 3: PointsAtX(false, carried, p.Y); break;
-            default: PointsAtX(false, carried, p.X); break;
-            }
-            for (const TKVGraphPt &c : carried)
-                AddMarkerLabel(Control, m, c);
+        for (const bool useStart : {false, true}) {
+            if (useStart && !showStart)
+                break;
+            TKVGraphPtArray pts;
+            if (m.Kind == 0)
+                target->PointsAtX(useStart, pts, m.Value);
+            else
+                target->PointsAtY(useStart, pts, m.Value);
+            AddMarkerLabels(Control, pts, m, useStart);
         }
+    }
+}
+
+void TQVKXYPlotData::AddMarkerLabels(TKVCustomGraph *Control, const TKVGraphPtArray &Points,
+                                     const TQVKPlotMarker &Marker, bool UseStart)
+{
+    for (const TKVGraphPt &p : Points) {
+        if (!Marker.SourcePlot) {
+            AddMarkerLabel(Control, Marker, p);
+            continue;
+        }
+        TKVGraphPtArray carried;
+        switch (Marker.LinkMode) {
+        case plmYY: PointsAtY(UseStart, carried, p.Y); break;
+        case plmXY: PointsAtY(UseStart, carried, p.X); break;
+        case plmYX: PointsAtX(UseStart, carried, p.Y); break;
+        default: PointsAtX(UseStart, carried, p.X); break;
+        }
+        for (const TKVGraphPt &c : carried)
+            AddMarkerLabel(Control, Marker, c);
     }
 }
 
@@ -811,17 +847,12 @@ QObject *TQVKXYGraph::CreateControl(QObject *, const QString &, const QString &P
         m_printControl = control;
     else
         m_displayControl = control;
+    m_controls.push_back(control);
     control->SetColor(0xFFFFFF);
     auto *widget = new TKVGraphWidget(control);
     widget->setAccessibleName(Name().isEmpty() ? QStringLiteral("Graph") : Name());
     widget->resize(200, 200);
     return widget;
-}
-
-void TQVKXYGraph::UpdateControl(QObject *, QObject *Control, int &)
-{
-    if (TQVKXYGraphControl *c = ControlOf(Control))
-        ConfigureControl(c, !IsPrinting());
 }
 
 namespace {
@@ -836,7 +867,6 @@ int ClampSide(int V) { return std::clamp(V, 10, 4000); }
 
 void TQVKXYGraph::ConfigureControl(TQVKXYGraphControl *C, bool WithZoomButton)
 {
-    (void)WithZoomButton; // the zoom button comes with the enlarged view
     const bool zoomX = C->Enlarged && XAxis.EnlargedTicks;
     const bool zoomY = C->Enlarged && YAxis.EnlargedTicks;
     TKVGraphAxis *ax = C->AxisX(), *ay = C->AxisY(), *alt = C->AltAxisY();
@@ -1017,10 +1047,18 @@ void TQVKXYGraph::ConfigureControl(TQVKXYGraphControl *C, bool WithZoomButton)
     for (TQVKXYShape *s : Shapes)
         if (s->Visible)
             s->AddToControl(C);
+    if (m_dataGraph)
+        m_dataGraph->AddToControl(C);
 
-    // 10-12: the zoom button and the plot click come with the view services.
-    C->TitleMarginLeft = 0;
-    C->TitleMarginRight = 0;
+    // 10
+    if (WithZoomButton) {
+        SetupZoomButton(C);
+    } else {
+        C->OnDblClick = nullptr;
+        C->TitleMarginLeft = 0;
+        C->TitleMarginRight = 0;
+    }
+    // 12: the plot click opens the graph's tools.
     C->OnPlotClick = nullptr;
 
     // 13

@@ -84,8 +84,12 @@ void TQVKProblem::CreateParts()
     Controller = std::make_unique<TQVKController>(this);
     LayoutManager.reset();
     LayoutManager = std::make_unique<TQVKLayoutManager>(this);
+    // The host's preview flag is a setting of the player, not of the
+    // document: it outlives every load.
+    const bool preview = ObjectManager && ObjectManager->PreviewTestItem;
     ObjectManager.reset();
     ObjectManager = std::make_unique<TQVKObjectManager>(this);
+    ObjectManager->PreviewTestItem = preview;
     // The step shown last went with the windows.
     CurrentStep = nullptr;
     ModelManager.reset();

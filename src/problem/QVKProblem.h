@@ -184,6 +184,9 @@ public:
     // when it flips).
     bool CheckInProgress = false;
     bool GraphWindowOpen = false;
+    // Set by an answer that put its correct answer (a red marker) beside a
+    // wrong one; the panel then invites the student to hover the markers.
+    bool WrongAnswersShown = false;
     // The open popup message window (at most one), and the graph tool
     // window ("Graph Interactions" or "Data Grapher", its object name).
     QPointer<QObject> PopupMessage;

@@ -2,9 +2,9 @@
 // server, with the retry dialogs; fetching texts from it.
 #include "shell/PlayerActiveForm.h"
 
+#include "platform/imaging/GifImage.h"
 #include "platform/net/URL_Loader.h"
 #include "platform/text/CodePage1252.h"
-#include "shell/GifWriter.h"
 #include "shell/ServerRetryDialogs.h"
 #include "shell/ShellDialogs.h"
 #include "utils/FloatText.h"

@@ -138,6 +138,7 @@ void TQVKProblemPanelBase::CopySettingsInto(TQVKProblem &AProblem)
         AProblem.AXControl = HostControl;
     if (!MathServer.isEmpty())
         AProblem.MathServer = MathServer;
+    AProblem.ObjectManager->PreviewTestItem = PreviewTestItem;
 }
 
 std::unique_ptr<TQVKProblem> TQVKProblemPanelBase::CreateProblem()
@@ -501,7 +502,13 @@ void TQVKProblemPanelBase::GetMedia(const QString &ContentType, int Index, QStri
 // ---------------------------------------------------------------------------
 // Settings
 
-void TQVKProblemPanelBase::SetPreviewTestItem(bool Value) { PreviewTestItem = Value; }
+void TQVKProblemPanelBase::SetPreviewTestItem(bool Value)
+{
+    PreviewTestItem = Value;
+    // Objects ask their problem, not the panel.
+    if (m_Problem)
+        m_Problem->ObjectManager->PreviewTestItem = Value;
+}
 
 void TQVKProblemPanelBase::SetMathServer(const QString &Value)
 {

@@ -3,7 +3,6 @@
 // essay grades, print headers and graph images.
 #include "CourseSession.h"
 
-#include "shell/GifWriter.h"
 #include "shell/ServerRetryDialogs.h"
 #include "support/ManualWaitClock.h"
 #include "support/ScriptedPresenter.h"
@@ -14,7 +13,6 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -604,30 +602,6 @@ TEST_F(PostingTest, AGraphImageIsPostedAsGifAndItsNameGoesToTheHost)
     EXPECT_EQ(presenter.Last(TPlayerActiveForm::GraphErrorKind).Text,
               QStringLiteral("Error posting graph image to server"));
     EXPECT_EQ(names.size(), 1);
-}
-
-TEST(GifWriter, ImagesOfUpTo256ColoursReadBackExactly)
-{
-    struct TCase
-    {
-        int Width, Height, Colours;
-    };
-    // One colour; two; a full table of random pixels, whose codes fill the
-    // LZW table and make it start over many times.
-    for (const TCase c : {TCase{1, 1, 1}, TCase{7, 3, 2}, TCase{320, 240, 256}, TCase{33, 65, 17}}) {
-        SCOPED_TRACE(c.Colours);
-        QImage image(c.Width, c.Height, QImage::Format_RGB32);
-        QRandomGenerator random(c.Colours);
-        for (int y = 0; y < c.Height; ++y)
-            for (int x = 0; x < c.Width; ++x) {
-                const int k = int(random.bounded(c.Colours));
-                image.setPixel(x, y, qRgb(k, 255 - k, (k * 7) % 256));
-            }
-        const QImage back = QImage::fromData(WriteGif(image), "GIF");
-        ASSERT_FALSE(back.isNull());
-        EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), image);
-    }
-    EXPECT_TRUE(WriteGif(QImage()).isEmpty());
 }
 
 TEST_F(PostingTest, ClosingTheWindowWaitsForTheRunningPost)
