@@ -1,5 +1,6 @@
 #include "graphs/GraphKinds.h"
 
+#include "graphs/FrmDataGrapher.h"
 #include "graphs/GraphTools.h"
 
 #include "graphs/QVKBarChart.h"
@@ -22,5 +23,6 @@ void RegisterGraphObjectKinds()
     });
     // The tool windows a click on a graph's plot opens register with
     // RegisterGraphTool; this installs the problem's hooks over them.
+    RegisterGraphTool(QStringLiteral("Data Grapher"), DataGrapherTool());
     InstallGraphToolHooks();
 }
