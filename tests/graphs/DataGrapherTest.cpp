@@ -9,6 +9,9 @@
 #include "graphs/FrmDataGrapher.h"
 #include "graphs/QVKDataGraph.h"
 #include "graphs/QVKXYGraph.h"
+#include "problem/QVKArray.h"
+
+#include "expr/QVKValue.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +23,9 @@
 #include <QScreen>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
 
 namespace {
 
@@ -478,4 +484,31 @@ TEST(DataGrapher, ItOpensBelowTheGraphOnTheScreen)
     g.W.PositionBelowControl();
     EXPECT_EQ(g.W.x() + g.W.width(), area.right() + 1);
     EXPECT_EQ(g.W.y() + g.W.height(), area.bottom() + 1);
+}
+
+// Arrays of a million elements plot in every mode: the window never reads
+// the elements, and configuring the graph makes one part per chosen series
+// over all of them.
+TEST(DataGrapher, MillionElementArraysPlotInEveryMode)
+{
+    Grapher g(DataGraph({"a", "b"}, 2));
+    for (const char *name : {"x", "a", "b"}) {
+        TQVKValueArray items;
+        items.reserve(1000000);
+        for (int i = 0; i < 1000000; ++i)
+            items.push_back(TQVKValue::FromReal(name[0] == 'b' && i % 7 == 0 ? std::nan("") : (i % 97) * 0.1));
+        dynamic_cast<TQVKArray *>(g.P.Find(QLatin1String(name)))->Value = TQVKValue::FromArray(std::move(items));
+    }
+    const struct
+    {
+        QRadioButton *TfrmDataGrapher::*Mode;
+        int Parts;
+    } cases[] = {{&TfrmDataGrapher::radTimeSeries, 2}, {&TfrmDataGrapher::radTimeSeries2, 2}, {&TfrmDataGrapher::radScatter, 1}};
+    for (const auto &c : cases) {
+        (g.W.*c.Mode)->click();
+        g.Choose(0, 1);
+        g.Choose(1, 2);
+        g.W.btnPlot->click();
+        EXPECT_EQ(g.Control()->GetPlotCount(), c.Parts) << (g.W.*c.Mode)->text().toStdString();
+    }
 }
