@@ -1,6 +1,7 @@
 #include "graphs/GraphKinds.h"
 
 #include "graphs/FrmInteractions.h"
+#include "graphs/FrmDataGrapher.h"
 #include "graphs/GraphTools.h"
 
 #include "graphs/QVKBarChart.h"
@@ -28,5 +29,6 @@ void RegisterGraphObjectKinds()
     // The tool windows a click on a graph's plot opens register with
     // RegisterGraphTool; this installs the problem's hooks over them.
     RegisterGraphInteractionsTool();
+    RegisterGraphTool(QStringLiteral("Data Grapher"), DataGrapherTool());
     InstallGraphToolHooks();
 }

@@ -218,6 +218,23 @@ TEST_F(Examples, LoadAndDrawWithinTheirConstraints)
                  ASSERT_GE(widget->width(), 120) << chart;
                  ASSERT_GE(widget->height(), 120) << chart;
              }
+             // The Data Grapher's arrays: twelve months, each inside its
+             // series' axis range (revenue 0..100, expenses and profit
+             // 0..70), and every month makes a profit.
+             const auto element = [&](const char *Array, int Index) {
+                 TQVKValue v;
+                 Arr(QLatin1String(Array))->GetItem(Index, v);
+                 return v.ToReal();
+             };
+             for (const char *array : {"month", "revenue", "expense", "profit"})
+                 ASSERT_EQ(Arr(QLatin1String(array))->GetLength(), 12) << array;
+             for (int m = 0; m < 12; ++m) {
+                 ASSERT_EQ(element("month", m), m + 1);
+                 ASSERT_TRUE(element("revenue", m) > 0 && element("revenue", m) <= 100) << m;
+                 ASSERT_TRUE(element("expense", m) > 0 && element("expense", m) <= 70) << m;
+                 ASSERT_EQ(element("profit", m), element("revenue", m) - element("expense", m)) << m;
+                 ASSERT_TRUE(element("profit", m) > 0 && element("profit", m) <= 70) << m;
+             }
          }},
         {"inventory.qvk",
          [&] {
