@@ -68,6 +68,8 @@ TQVKProblem::TQVKProblem() : TQVKElement(nullptr) { CreateParts(); }
 
 TQVKProblem::~TQVKProblem()
 {
+    // The graph tool window works on this document's graphs.
+    CloseGraphToolWindow();
     // Objects may ask the document while they go: free them first.
     ObjectManager.reset();
     ModelManager.reset();

@@ -192,6 +192,28 @@ TEST(GraphInteractionsExample, OpensFromTheProblemBelowTheGraphWithOnePlotsContr
     problem->CloseGraphToolWindow();
 }
 
+TEST(GraphInteractionsExample, AClickOnThePlotOpensTheWindowThroughTheProblem)
+{
+    Explorer e;
+    ASSERT_TRUE(e.Loaded());
+    e.Window.reset(); // the problem makes its own
+    TQVKProblem *problem = e.P.Problem();
+    ASSERT_FALSE(problem->GraphToolWindow);
+
+    QWidget *graph = e.ProfitWidget.get();
+    const QPoint at(graph->width() / 2, graph->height() / 3);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(at), graph->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(graph, &event);
+    }
+    auto *w = qobject_cast<TfrmInteractions *>(problem->GraphToolWindow.data());
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->Graph(), e.Profit);
+    // The document frees its tool window with itself.
+}
+
 TEST(GraphInteractionsExample, PickedValuesAreMarkedRedOnThePlotAndItsLinkedPlotThenTurnGrey)
 {
     Explorer e;
