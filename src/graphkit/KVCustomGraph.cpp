@@ -548,6 +548,9 @@ void TKVCustomGraph::CalcPlotArea(Bitmap32 &Bitmap, TKVRect &R)
     PlotRect = R;
     m_axisX->SetPixelRange(R.Left, R.Right);
     m_axisY->SetPixelRange(R.Bottom, R.Top);
+    // The alternate axis measures the same plot: left at the whole area, its
+    // labels would run from the control's bottom edge to its top.
+    m_altAxisY->SetPixelRange(R.Bottom, R.Top);
 }
 
 void TKVCustomGraph::ApplyAspect()

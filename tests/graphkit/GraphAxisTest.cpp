@@ -339,3 +339,21 @@ TEST(GraphAxis, FormatFloatPatterns)
             << c.pattern << " " << c.value;
     EXPECT_EQ(FormatFloat(QStringLiteral("##0.##"), std::nan("")), QStringLiteral("NAN"));
 }
+
+TEST(GraphAxis, TheAlternateAxisSpansThePlotAfterLayout)
+{
+    // Laid out without an aspect rule, the alternate Y axis once kept the
+    // whole control's height, so its labels ran past the plot's ends.
+    auto g = fakeGraph(400, 300);
+    g->AxisY()->SetMinimum(0);
+    g->AxisY()->SetMaximum(10);
+    g->AltAxisY()->SetMinimum(0);
+    g->AltAxisY()->SetMaximum(70);
+    g->AltAxisY()->SetVisible(true);
+    g->PaintBuffer();
+    const TKVRect plot = g->PlotRect;
+    ASSERT_LT(plot.Top, plot.Bottom);
+    EXPECT_GT(plot.Top, 0);
+    EXPECT_EQ(g->AltAxisY()->ValueToPixel(0), g->AxisY()->ValueToPixel(0));
+    EXPECT_EQ(g->AltAxisY()->ValueToPixel(70), g->AxisY()->ValueToPixel(10));
+}
