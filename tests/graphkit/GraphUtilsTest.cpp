@@ -400,6 +400,23 @@ TEST(DrawStyledPolyline, ThinnedBandCoversTheSamePixelsAsTheWholeLine)
     }
 }
 
+TEST(DrawStyledPolyline, ALineRunOverItselfIsPaintedOnce)
+{
+    // Data that repeats: a sawtooth of 97 steps, point for point the same
+    // every time round; its band is the one of a single round.
+    TArrayOfFixedPoint once, often;
+    for (int i = 0; i < 97; ++i)
+        once.push_back(fp(10 + 3 * i, 150 - 1.3 * i));
+    for (int round = 0; round < 3000; ++round)
+        often.insert(often.end(), once.begin(), once.end());
+    once.insert(once.end(), once.begin(), once.end()); // the jump back is part of it
+    Bitmap32 a = canvas(320, 200), b = canvas(320, 200);
+    DrawStyledPolyline(a, once, Blue, grSolid, 1.2f);
+    DrawStyledPolyline(b, often, Blue, grSolid, 1.2f);
+    EXPECT_TRUE(samePixels(a, b));
+    EXPECT_GT(countNot(b, White), 300);
+}
+
 TEST(DrawStyledPolyline, AMillionPointsPaint)
 {
     const TArrayOfFixedPoint pts = noisySine(1000000, 300, 20);
