@@ -190,10 +190,49 @@ void DrawStippledPolyline(Bitmap32 &Bitmap, std::span<const TFixedPoint> Points,
     Bitmap.setStipple({Color});
 }
 
+void ThinPolyline(std::span<const TFixedPoint> Points, TArrayOfFixedPoint &Result)
+{
+    Result.clear();
+    const std::size_t n = Points.size();
+    // The pixel column, rounded down (an arithmetic shift floors).
+    const auto column = [](TFixedPoint P) { return P.X >> 16; };
+    std::size_t i = 0;
+    while (i < n) {
+        const Fixed col = column(Points[i]);
+        std::size_t end = i + 1, lo = i, hi = i;
+        for (; end < n && column(Points[end]) == col; ++end) {
+            if (Points[end].Y < Points[lo].Y)
+                lo = end;
+            if (Points[end].Y > Points[hi].Y)
+                hi = end;
+        }
+        if (end - i <= 4) {
+            Result.insert(Result.end(), Points.begin() + std::ptrdiff_t(i), Points.begin() + std::ptrdiff_t(end));
+        } else {
+            const std::size_t keep[4] = {i, std::min(lo, hi), std::max(lo, hi), end - 1};
+            std::size_t last = n;
+            for (const std::size_t k : keep)
+                if (k != last) {
+                    Result.push_back(Points[k]);
+                    last = k;
+                }
+        }
+        i = end;
+    }
+}
+
 void DrawStyledPolyline(Bitmap32 &Bitmap, std::span<const TFixedPoint> Points, Color32 Color,
                         TKVGRLineStyle Style, float Width)
 {
     if (Style == grSolid && std::fabs(Width) > 0.0001f) {
+        // A run of many points in one pixel column strokes as its extremes
+        // do; without this a huge data plot would take minutes to fill.
+        if (Points.size() > 4) {
+            thread_local TArrayOfFixedPoint thinned;
+            ThinPolyline(Points, thinned);
+            if (thinned.size() < Points.size())
+                Points = thinned;
+        }
         TG32Pen pen;
         pen.Color = Color;
         pen.Width = realToFixed(Width);

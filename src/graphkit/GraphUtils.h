@@ -84,8 +84,14 @@ void DrawArrowHead(Bitmap32 &Bitmap, TFixedPoint From, TFixedPoint Tip, Color32 
 // by side over Width); afterwards the bitmap's stipple is solid Color.
 void DrawStippledPolyline(Bitmap32 &Bitmap, std::span<const TFixedPoint> Points, Color32 Color,
                           TKVGRLineStyle Style, float Width);
-// Solid with a width: a band; solid of width 0: a thin antialiased line;
-// other styles: stippled.
+// Points whose x falls into the same pixel column as their neighbours' are
+// cut down to the run's first and last point and its lowest and highest,
+// in their own order: a run of a few points is kept whole. The band of a
+// line a pixel or more wide covers the same pixels either way, and a data
+// plot of a million points strokes a polyline of a few per column.
+void ThinPolyline(std::span<const TFixedPoint> Points, TArrayOfFixedPoint &Result);
+// Solid with a width: a band (of the thinned polyline); solid of width 0: a
+// thin antialiased line; other styles: stippled.
 void DrawStyledPolyline(Bitmap32 &Bitmap, std::span<const TFixedPoint> Points, Color32 Color,
                         TKVGRLineStyle Style, float Width);
 // Only solid ellipses of a width are thick; the rest are thin antialiased

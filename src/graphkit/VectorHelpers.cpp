@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <unordered_set>
 
 namespace {
 
@@ -201,6 +202,39 @@ void fillUnderEdge(Bitmap32 &Bitmap, std::span<const QPointF> Pts, Color32 Color
     Bitmap.fillPolygon(shifted, Color, ruleOf(FillMode), false);
 }
 
+// Drops the pieces of a band that repeat an earlier piece point for point.
+// The band fills with the non-zero rule, so a piece twice over covers what
+// it covers once: the picture is the same, but a line that runs over itself
+// thousands of times (data that repeats) would otherwise fill every copy.
+void dropRepeatedPieces(Polygon32 &Band, Polygon32 &Spare)
+{
+    const int count = Band.contourCount();
+    if (count < 256)
+        return; // not worth the hashing
+    const auto same = [&](int A, int B) {
+        const std::span<const QPointF> a = Band.contour(A), b = Band.contour(B);
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    };
+    const auto hashOf = [&](int C) {
+        std::size_t h = 0;
+        for (const QPointF &p : Band.contour(C)) {
+            h = h * 1000003u ^ std::hash<double>{}(p.x());
+            h = h * 1000003u ^ std::hash<double>{}(p.y());
+        }
+        return h;
+    };
+    const auto hash = [&](int C) { return hashOf(C); };
+    const auto equal = [&](int A, int B) { return same(A, B); };
+    std::unordered_set<int, decltype(hash), decltype(equal)> seen(std::size_t(count), hash, equal);
+    Spare.clear();
+    Spare.setClosed(true);
+    for (int c = 0; c < count; ++c)
+        if (seen.insert(c).second)
+            Spare.addContour(Band.contour(c));
+    if (Spare.contourCount() < count)
+        std::swap(Band, Spare);
+}
+
 } // namespace
 
 // ------------------------------------------------------------ drawing
@@ -261,6 +295,7 @@ void DrawThickPolygon(Bitmap32 &Bitmap, std::span<const TFixedPoint> Points, boo
     s.polygon.setClosed(Closed);
     s.polygon.outline(s.outline);
     s.outline.grow(fixedToReal(Pen.Width), s.grown, Pen.EdgeSharpness);
+    dropRepeatedPieces(s.grown, s.outline);
     if (!Brush.Clear)
         Bitmap.fillPolygon(s.polygon, Brush.Color, ruleOf(FillMode), Antialiased);
     // The stroke is the band itself, filled so that its overlaps add up.

@@ -292,6 +292,146 @@ TEST(DrawStyledPolyline, SolidLinesThinAndThick)
     EXPECT_EQ(countNot(one, White), 0);
 }
 
+// A sine over Columns pixels with noise of +-Noise pixels, N points; the
+// noise is a fixed hash so that every run sees the same line.
+TArrayOfFixedPoint noisySine(std::size_t N, double Columns, double Noise, double Top = 100)
+{
+    TArrayOfFixedPoint pts;
+    pts.reserve(N);
+    std::uint32_t h = 12345;
+    for (std::size_t i = 0; i < N; ++i) {
+        h = h * 1664525u + 1013904223u;
+        const double noise = (double(h >> 8) / double(1u << 24) * 2 - 1) * Noise;
+        const double x = 10 + Columns * double(i) / double(N);
+        pts.push_back(fp(x, Top + 40 * std::sin(x / 30) + noise));
+    }
+    return pts;
+}
+
+TEST(ThinPolyline, KeepsEntryExitAndExtremesOfEachColumnInOrder)
+{
+    const auto P = [](double X, double Y) { return fp(X, Y); };
+    struct Case
+    {
+        const char *name;
+        TArrayOfFixedPoint in, out;
+    };
+    const Case cases[] = {
+        {"empty", {}, {}},
+        {"one point per column is kept", {P(1, 1), P(2, 5), P(3, 2)}, {P(1, 1), P(2, 5), P(3, 2)}},
+        {"four in a column are kept whole",
+         {P(1.1, 1), P(1.2, 9), P(1.3, 0), P(1.4, 3)},
+         {P(1.1, 1), P(1.2, 9), P(1.3, 0), P(1.4, 3)}},
+        {"minimum before maximum",
+         {P(1.0, 5), P(1.1, 2), P(1.2, 0), P(1.3, 4), P(1.4, 9), P(1.5, 6), P(1.9, 7)},
+         {P(1.0, 5), P(1.2, 0), P(1.4, 9), P(1.9, 7)}},
+        {"maximum before minimum, then the next column",
+         {P(1.0, 5), P(1.1, 9), P(1.2, 4), P(1.3, 0), P(1.4, 6), P(2.0, 3)},
+         {P(1.0, 5), P(1.1, 9), P(1.3, 0), P(1.4, 6), P(2.0, 3)}},
+        {"the entry is the minimum and the exit the maximum",
+         {P(3.0, 0), P(3.2, 4), P(3.4, 2), P(3.6, 3), P(3.8, 9)},
+         {P(3.0, 0), P(3.8, 9)}},
+        {"left of zero a column still spans one pixel",
+         {P(-0.9, 1), P(-0.7, 8), P(-0.5, 3), P(-0.3, 0), P(-0.1, 2), P(0.1, 2)},
+         {P(-0.9, 1), P(-0.7, 8), P(-0.3, 0), P(-0.1, 2), P(0.1, 2)}},
+        {"a column left and entered again is two runs",
+         {P(1.1, 0), P(1.2, 1), P(2.5, 1), P(1.3, 2), P(1.4, 3)},
+         {P(1.1, 0), P(1.2, 1), P(2.5, 1), P(1.3, 2), P(1.4, 3)}},
+    };
+    TArrayOfFixedPoint out;
+    for (const Case &c : cases) {
+        ThinPolyline(c.in, out);
+        EXPECT_EQ(out, c.out) << c.name;
+    }
+}
+
+TEST(DrawStyledPolyline, ThinnedBandCoversTheSamePixelsAsTheWholeLine)
+{
+    struct Case
+    {
+        std::size_t points;
+        double columns, noise;
+        float width;
+    };
+    // From a few points per column (kept whole) to hundreds.
+    const Case cases[] = {{900, 300, 0.5, 1.2f}, {3000, 300, 6, 1.2f}, {5000, 100, 15, 1.2f}, {4000, 200, 3, 3.0f}};
+    for (const Case &c : cases) {
+        const TArrayOfFixedPoint pts = noisySine(c.points, c.columns, c.noise);
+        Bitmap32 whole = canvas(320, 200), thinned = canvas(320, 200);
+        TG32Pen pen;
+        pen.Color = Blue;
+        pen.Width = realToFixed(c.width);
+        TG32Brush brush = DefaultG32Brush;
+        brush.Clear = true;
+        DrawThickPolygon(whole, pts, false, pen, brush, true, pfAlternate);
+        DrawStyledPolyline(thinned, pts, Blue, grSolid, c.width);
+        // The joins at the kept extremes turn at other angles than before,
+        // so their mitred tips and the antialiased edge pixels may change;
+        // but no ink lies farther from the other picture's ink than a tip
+        // reaches, and for a thin pen a pixel wholly covered in one is inked in
+        // the other.
+        const int reach = int(std::ceil(c.width));
+        const auto inkNear = [reach](const Bitmap32 &B, int X, int Y) {
+            for (int dy = -reach; dy <= reach; ++dy)
+                for (int dx = -reach; dx <= reach; ++dx)
+                    if (B.pixel(std::clamp(X + dx, 0, 319), std::clamp(Y + dy, 0, 199)) != White)
+                        return true;
+            return false;
+        };
+        int differ = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const Color32 a = whole.pixel(x, y), b = thinned.pixel(x, y);
+                differ += a != b;
+                if (c.width < 2) { // a wide pen's tips cover whole pixels
+                    EXPECT_FALSE(a == Blue && b == White) << c.points << " points, at " << x << "," << y;
+                    EXPECT_FALSE(b == Blue && a == White) << c.points << " points, at " << x << "," << y;
+                }
+                if (a != White) {
+                    EXPECT_TRUE(inkNear(thinned, x, y)) << c.points << " points, at " << x << "," << y;
+                }
+                if (b != White) {
+                    EXPECT_TRUE(inkNear(whole, x, y)) << c.points << " points, at " << x << "," << y;
+                }
+            }
+        if (double(c.points) <= 3 * c.columns) {
+            EXPECT_EQ(differ, 0) << c.points << " points: a few per column are not thinned";
+        }
+    }
+}
+
+TEST(DrawStyledPolyline, ALineRunOverItselfIsPaintedOnce)
+{
+    // Data that repeats: a sawtooth of 97 steps, point for point the same
+    // every time round; its band is the one of a single round.
+    TArrayOfFixedPoint once, often;
+    for (int i = 0; i < 97; ++i)
+        once.push_back(fp(10 + 3 * i, 150 - 1.3 * i));
+    for (int round = 0; round < 3000; ++round)
+        often.insert(often.end(), once.begin(), once.end());
+    once.insert(once.end(), once.begin(), once.end()); // the jump back is part of it
+    Bitmap32 a = canvas(320, 200), b = canvas(320, 200);
+    DrawStyledPolyline(a, once, Blue, grSolid, 1.2f);
+    DrawStyledPolyline(b, often, Blue, grSolid, 1.2f);
+    EXPECT_TRUE(samePixels(a, b));
+    EXPECT_GT(countNot(b, White), 300);
+}
+
+TEST(DrawStyledPolyline, AMillionPointsPaint)
+{
+    const TArrayOfFixedPoint pts = noisySine(1000000, 300, 20);
+    Bitmap32 b = canvas(320, 200);
+    DrawStyledPolyline(b, pts, Blue, grSolid, 1.2f);
+    // The band fills the noise from top to bottom in the middle column, and
+    // the line still ends where its points end.
+    EXPECT_EQ(b.pixel(160, 100 + int(40 * std::sin(160.0 / 30))), Blue);
+    EXPECT_GT(inkIn(b, 8, 0, 12, 200), 0);
+    EXPECT_EQ(inkIn(b, 0, 0, 8, 200), 0);
+    EXPECT_GT(inkIn(b, 308, 0, 311, 200), 0);
+    EXPECT_EQ(inkIn(b, 312, 0, 320, 200), 0);
+    writePng(b, "million");
+}
+
 TEST(DrawStyledEllipse, OnlySolidEllipsesOfAWidthAreThick)
 {
     const TFixedRect r = {20 * F, 20 * F, 80 * F, 70 * F};

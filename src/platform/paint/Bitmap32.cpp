@@ -642,15 +642,26 @@ void Bitmap32::fillEdges(Color32 C, FillRule Rule, bool Antialiased, const QRect
                 active.push_back({e.xTop + (ys - e.yTop) * e.dxdy, e.dir, j});
             }
             // The order of the crossings barely changes from one sub-row to
-            // the next, so an insertion sort is nearly free.
+            // the next, so an insertion sort is nearly free. Many edges that
+            // cross each other (a dense zig-zag) make it quadratic, though;
+            // past a budget of moves a stable sort finishes the job, which
+            // gives the very same order as the insertion sort would.
+            std::size_t moves = 0;
+            const std::size_t moveBudget = 8 * active.size() + 64;
             for (std::size_t i = 1; i < active.size(); ++i) {
                 if (!(active[i].x < active[i - 1].x))
                     continue;
+                if (moves > moveBudget) {
+                    std::stable_sort(active.begin(), active.end(),
+                                     [](const Crossing &A, const Crossing &B) { return A.x < B.x; });
+                    break;
+                }
                 const Crossing c = active[i];
                 std::size_t j = i;
                 do {
                     active[j] = active[j - 1];
                     --j;
+                    ++moves;
                 } while (j > 0 && active[j - 1].x > c.x);
                 active[j] = c;
             }

@@ -251,6 +251,28 @@ TEST(Bitmap32Fill, EvenOddLeavesTheStarsCentreAndNonZeroFillsIt)
     writePng(shown, "star");
 }
 
+TEST(Bitmap32Fill, ThousandsOfCrossingPiecesFillTheirUnion)
+{
+    // Slanted strips that cross one another all the way down, as the band
+    // of a dense zig-zag is made: the crossings change order on every row.
+    // Filled as one polygon they cover the pixels they cover one by one.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> x(0, 200), y(0, 150);
+    Polygon32 all;
+    Bitmap32 together(200, 150), oneByOne(200, 150);
+    together.clear(White);
+    oneByOne.clear(White);
+    for (int i = 0; i < 3000; ++i) {
+        const QPointF a(x(rng), 0), b(x(rng), 150);
+        const QPointF piece[] = {a, b, b + QPointF(1.5, 0), a + QPointF(1.5, 0)};
+        all.addContour(piece);
+        oneByOne.fillPolygon(piece, Black, Bitmap32::FillRule::NonZero, false);
+    }
+    together.fillPolygon(all, Black, Bitmap32::FillRule::NonZero, false);
+    EXPECT_EQ(countPixels(together, Black), countPixels(oneByOne, Black));
+    EXPECT_TRUE(std::equal(together.bits(), together.bits() + 200 * 150, oneByOne.bits()));
+}
+
 TEST(Bitmap32Fill, PlainFillTakesPixelsWhoseCentresAreInside)
 {
     Bitmap32 b(30, 30);
