@@ -33,6 +33,7 @@
 // loops (the timer keeps firing during them).
 
 #include "shell/QVKProblemPanel.h"
+#include "shell/RecordQuery.h"
 
 #include "shell/SessionClock.h"
 
@@ -56,7 +57,7 @@ void ReadDownloadTimeout();
 // Posted to the form when the server reported the test handed in.
 constexpr QEvent::Type WM_QVK_HANDEDIN = QEvent::Type(QEvent::User + 521);
 
-class TPlayerActiveForm : public QWidget
+class TPlayerActiveForm : public QWidget, public TRecordCodes
 {
 public:
     explicit TPlayerActiveForm(QWidget *Parent = nullptr);
@@ -165,15 +166,6 @@ public:
     virtual void ProblemDisplayed();
     virtual void NextExercise();
     // ---- posting (PlayerActiveFormPosting.cpp) ------------------------------------
-    // The record codes the problem and the panel pass.
-    enum TRecordCode {
-        rcAllCorrect = 1,
-        rcNotAllCorrect = 0,
-        rcAllEmpty = -1,
-        rcInProgress = 2,
-        rcSubmitTest = 1000,
-        rcTimeUp = 1001
-    };
     // Bound to every problem's OnRecord. Posts the record to SubmitURL and
     // updates the item's score; false when the post finally failed (the
     // student stays where they are) or the server reports the test handed

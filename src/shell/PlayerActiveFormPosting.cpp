@@ -5,6 +5,7 @@
 #include "platform/imaging/GifImage.h"
 #include "platform/net/URL_Loader.h"
 #include "platform/text/CodePage1252.h"
+#include "shell/RecordQuery.h"
 #include "shell/ServerRetryDialogs.h"
 #include "shell/ShellDialogs.h"
 #include "utils/FloatText.h"
@@ -138,81 +139,53 @@ bool TPlayerActiveForm::RecordResult(TQVKProblem *Problem, int Code)
     TQVKProblem *source = Problem ? Problem : problem;
     bool result = true;
     bool handedIn = false;
-    const quint32 now = SessionClock().TickCount();
-    const QString elapsed = QString::number(quint32(now - LastRecordTime) / 1000);
-    LastRecordTime = now;
-    QString rand = QString::number(now);
-    double score = Code;
-    QString query = ServerParams;
-    const int itemNumber = m_Panel->ItemIndex + 1;
-    const bool socratic = problem && problem->ProblemType == qvkSocraticEx;
-    const auto savedAnswers = [source] {
+
+    TRecordFacts facts;
+    facts.Mode = m_Panel->HomeworkMode ? TRecordFacts::Homework
+                 : TestList            ? TRecordFacts::Test
+                                       : TRecordFacts::ExerciseList;
+    facts.HomeworkList = HomeworkList;
+    facts.ServerParams = ServerParams;
+    facts.Code = Code;
+    facts.Now = SessionClock().TickCount();
+    facts.LastRecordTime = LastRecordTime;
+    facts.ItemNumber = m_Panel->ItemIndex + 1;
+    facts.PartialCredit = m_Panel->PartialCredit;
+    if (facts.Mode == TRecordFacts::ExerciseList && !HomeworkList) {
+        if (const TQVKExerciseInfo *item = m_Panel->GetCurrentItem()) {
+            facts.SectionId = item->SectionId;
+            facts.ExerciseId = item->Id;
+        }
+    }
+    if (problem) {
+        facts.HasProblem = true;
+        facts.Socratic = problem->ProblemType == qvkSocraticEx;
+        if (facts.Socratic)
+            facts.SocraticPointsLeft = problem->GetSocraticPointsLeft();
+        facts.InitialValues = problem->UsingInitialValues != qvkRandomValues;
+        facts.TotalAnswerPoints = problem->TotalAnswerPoints;
+        if (problem->TotalAnswerPoints > 0)
+            facts.EarnedPoints = problem->GetEarnedPoints();
+        facts.Complete = problem->State == qvkComplete;
+        // Asked only where the homework's state needs it, as before.
+        if (facts.Mode == TRecordFacts::Homework && !facts.Complete)
+            facts.Started = problem->Attempted || problem->AnyAnswered();
+        facts.SourceId = problem->SourceId;
+    }
+    facts.SavedAnswers = [source] {
         QString text;
         if (source)
             source->SaveReviewDataToString(text);
-        return UrlEncode(text);
+        return text;
     };
+    LastRecordTime = facts.Now;
 
-    if (m_Panel->HomeworkMode) {
-        if (problem && (Code == rcNotAllCorrect || Code == rcAllCorrect)) {
-            if (socratic)
-                score = problem->GetSocraticPointsLeft() / 100.0;
-            else if (problem->TotalAnswerPoints > 0 && m_Panel->PartialCredit)
-                score = problem->GetEarnedPoints() / problem->TotalAnswerPoints;
-        }
-        rand = QString::number(itemNumber) + QLatin1Char('_') + rand;
-        query = SetParamListValue(query, QStringLiteral("time"), elapsed);
-        query = SetParamListValue(query, QStringLiteral("result"), FloatToStr(score));
-        query = SetParamListValue(query, QStringLiteral("item"), QString::number(itemNumber));
-        query = SetParamListValue(query, QStringLiteral("data"), savedAnswers());
-        query = SetParamListValue(query, QStringLiteral("sourceId"), UrlEncode(problem ? problem->SourceId : QString()));
-        QString state;
-        if (problem && problem->State == qvkComplete) {
-            state = QStringLiteral("2");
-        } else if (problem && (problem->Attempted || problem->AnyAnswered())) {
-            state = QStringLiteral("1");
-        } else {
-            // Nothing done on the problem: the server hears the result as
-            // given, the host and the item's score that there is none.
-            state = QStringLiteral("0");
-            Code = rcAllEmpty;
-            score = -1;
-        }
-        if (socratic && problem->UsingInitialValues != qvkRandomValues)
-            query = SetParamListValue(query, QStringLiteral("initialvalues"), QStringLiteral("1"));
-        query = SetParamListValue(query, QStringLiteral("state"), state);
-    } else if (TestList) {
-        if (Code >= 0 && problem && problem->TotalAnswerPoints > 0)
-            score = problem->GetEarnedPoints() / problem->TotalAnswerPoints;
-        if (!query.isEmpty())
-            query += QLatin1Char('&');
-        if (Code < rcSubmitTest) {
-            rand = QString::number(itemNumber) + QLatin1Char('_') + rand;
-            query = SetParamListValue(query, QStringLiteral("duration"), elapsed);
-            query = SetParamListValue(query, QStringLiteral("item"), QString::number(itemNumber));
-            query = SetParamListValue(query, QStringLiteral("correct"), FloatToStr(score));
-            query = SetParamListValue(query, QStringLiteral("data"), savedAnswers());
-        } else if (Code == rcTimeUp) {
-            query = SetParamListValue(query, QStringLiteral("outoftime"), QStringLiteral("yes"));
-            rand = QStringLiteral("outoftime_") + rand;
-        }
-    } else {
-        if (HomeworkList) {
-            query = SetParamListValue(query, QStringLiteral("questionId"), QString::number(itemNumber));
-        } else {
-            const TQVKExerciseInfo *item = m_Panel->GetCurrentItem();
-            query = SetParamListValue(query, QStringLiteral("sId"), QString::number(item ? item->SectionId : -1));
-            query = SetParamListValue(query, QStringLiteral("exerciseId"), QString::number(item ? item->Id : -1));
-            if (socratic) {
-                const int left = problem->GetSocraticPointsLeft();
-                query = SetParamListValue(query, QStringLiteral("socratic"), QStringLiteral("1"));
-                query = SetParamListValue(query, QStringLiteral("ptsremaining"), QString::number(left));
-                Code = std::fabs(left - 100.0) <= 0.00001 ? rcAllCorrect : rcNotAllCorrect;
-            }
-        }
-        query = SetParamListValue(query, QStringLiteral("time"), elapsed);
-        query = SetParamListValue(query, QStringLiteral("result"), QString::number(Code));
-    }
+    const TRecordQuery record = BuildRecordQuery(facts);
+    Code = record.Code;
+    const double score = record.Score;
+    const QString &query = record.Query;
+    const QString &rand = record.Rand;
+    const QString &elapsed = record.Elapsed;
 
     UpdateItemScores(Code, score);
 

@@ -323,6 +323,10 @@ public:
     // Loads test item Index into its slot as the current problem (a failed
     // load leaves the slot empty).
     void LoadTestItem(int Index);
+    // Both loads in one: a test item's problem takes the panel's review mode
+    // and its file is deleted once read; a homework item's package record is
+    // kept for its guided solution and sample problem.
+    void LoadAssignmentItem(int Index, bool Test);
     void GoToExerciseItem(int Index);
     void GoToHomeworkItem(int Index);
     void GoToTestItem(int Index);

@@ -260,53 +260,6 @@ void TQVKProblemPanelBase::ShowHomeworkItem()
     Redisplay();
 }
 
-void TQVKProblemPanelBase::LoadHomeworkItem(int Index)
-{
-    if (Index < 0 || Index >= int(ItemProblems.size()))
-        return;
-    try {
-        ParkProblem();
-        m_ProblemSlot = Index;
-        SetProblem(CreateProblem());
-        m_Problem->ReviewMode = false;
-        m_Problem->HomeworkMode = true;
-        if (TQVKExerciseInfo *item = GetItem(Index))
-            m_Problem->ExerciseId =
-                QStringLiteral("%1.%2.%3").arg(item->ChapterId).arg(item->SectionId).arg(item->ExerciseId);
-        ShowItemPage(m_ProblemSlot);
-        const QString name = ItemFile(Index);
-        if (name.isEmpty()) {
-            // Nothing to show: the slot stays empty and the page blank.
-            ParkProblem();
-            if (!Printing) {
-                ClearPage();
-                UpdateAll();
-            }
-            return;
-        }
-        LoadFile(name, false, true);
-        auto info = std::make_unique<TQVKProblemInfo>();
-        info->FileName = name;
-        info->ExerciseEntry = ExerciseEntry;
-        info->GuidedSolutionEntry = GuidedSolutionEntry;
-        info->SampleProblemEntry = SampleProblemEntry;
-        TQVKProblemInfo::CopyMediaGroups(MediaGroups, info->MediaGroups);
-        if (Index < int(ItemPackages.size())) {
-            std::unique_ptr<TQVKProblemInfo> &slot = ItemPackages[std::size_t(Index)];
-            // A host that hands out the same file again keeps it: the old
-            // record must not delete what the new one holds.
-            if (slot && slot->FileName == name)
-                slot->FileName.clear();
-            slot = std::move(info);
-        }
-        // A failed load left no problem: the slot stays empty and the next
-        // visit loads again.
-        if (!m_Problem)
-            m_ProblemSlot = -1;
-    } catch (const Exception &) {
-    }
-}
-
 void TQVKProblemPanelBase::ShowTestItem()
 {
     if (ItemIndex < 0) {
@@ -338,7 +291,11 @@ void TQVKProblemPanelBase::ShowTestItem()
     LoadTestItem(ItemIndex);
 }
 
-void TQVKProblemPanelBase::LoadTestItem(int Index)
+void TQVKProblemPanelBase::LoadHomeworkItem(int Index) { LoadAssignmentItem(Index, false); }
+
+void TQVKProblemPanelBase::LoadTestItem(int Index) { LoadAssignmentItem(Index, true); }
+
+void TQVKProblemPanelBase::LoadAssignmentItem(int Index, bool Test)
 {
     if (Index < 0 || Index >= int(ItemProblems.size()))
         return;
@@ -346,13 +303,15 @@ void TQVKProblemPanelBase::LoadTestItem(int Index)
         ParkProblem();
         m_ProblemSlot = Index;
         SetProblem(CreateProblem());
-        m_Problem->ReviewMode = ReviewMode;
+        m_Problem->ReviewMode = Test ? ReviewMode : false;
+        m_Problem->HomeworkMode = !Test;
         if (TQVKExerciseInfo *item = GetItem(Index))
             m_Problem->ExerciseId =
                 QStringLiteral("%1.%2.%3").arg(item->ChapterId).arg(item->SectionId).arg(item->ExerciseId);
         ShowItemPage(m_ProblemSlot);
         const QString name = ItemFile(Index);
         if (name.isEmpty()) {
+            // Nothing to show: the slot stays empty and the page blank.
             ParkProblem();
             if (!Printing) {
                 ClearPage();
@@ -360,12 +319,35 @@ void TQVKProblemPanelBase::LoadTestItem(int Index)
             }
             return;
         }
-        LoadFile(name, true, false);
-        // A test item's file is the server's copy: it goes once read.
-        QFile::remove(name);
+        LoadFile(name, Test, !Test);
+        if (Test) {
+            // A test item's file is the server's copy: it goes once read.
+            QFile::remove(name);
+        } else {
+            auto info = std::make_unique<TQVKProblemInfo>();
+            info->FileName = name;
+            info->ExerciseEntry = ExerciseEntry;
+            info->GuidedSolutionEntry = GuidedSolutionEntry;
+            info->SampleProblemEntry = SampleProblemEntry;
+            TQVKProblemInfo::CopyMediaGroups(MediaGroups, info->MediaGroups);
+            if (Index < int(ItemPackages.size())) {
+                std::unique_ptr<TQVKProblemInfo> &slot = ItemPackages[std::size_t(Index)];
+                // A host that hands out the same file again keeps it: the old
+                // record must not delete what the new one holds.
+                if (slot && slot->FileName == name)
+                    slot->FileName.clear();
+                slot = std::move(info);
+            }
+        }
+        // A failed load left no problem: the slot stays empty and the next
+        // visit loads again.
         if (!m_Problem)
             m_ProblemSlot = -1;
     } catch (const Exception &) {
+        // LoadFile reports a document that does not load on the page itself;
+        // what arrives here is the host's download of the item failing after
+        // its own retry dialogs have told the student. The item stays as it
+        // is and the student can move on.
     }
 }
 
