@@ -1,8 +1,56 @@
 #include "answers/QVKEssay.h"
 
+#include "platform/richtext/XMLTree.h"
+#include "platform/text/CodePage1252.h"
 #include "platform/xml/XmlDom.h"
 #include "problem/QVKProblem.h"
 #include "utils/Exceptions.h"
+
+namespace {
+
+// The essay is kept in the rich-text format's own XML, whose character
+// references mean code-page bytes inside "text" and characters only inside
+// "utext", and whose reader takes bytes as code-page characters. The saved
+// answer state is plain XML read by any XML reader. The two are converted
+// through the tag tree so that every character means the same on both
+// sides: a "€" typed in a code-page run is stored as the euro sign, not as
+// the control character 128, and an emoji as one character.
+
+const QString UnicodeTag = QStringLiteral("utext");
+
+void TagToDom(const TXMLTag &Tag, TXmlNode Element)
+{
+    for (const auto &a : Tag.Attributes)
+        Element.SetAttribute(a.first, a.second);
+    if (!Tag.Text.isEmpty())
+        Element.AppendText(Tag.Text);
+    for (const auto &child : Tag.Children)
+        TagToDom(*child, Element.AppendElement(child->Name));
+}
+
+void DomToTag(TXmlNode Element, TXMLTag &Tag)
+{
+    for (const QString &name : Element.AttributeNames())
+        Tag.AddAttribute(name, Element.Attribute(name));
+    const bool unicode = Tag.NameIs(UnicodeTag);
+    for (TXmlNode child = Element.FirstChild(); child; child = child.NextSibling()) {
+        if (child.IsElement()) {
+            DomToTag(child, Tag.AddChild(child.Name()));
+        } else if (child.Type() == TXmlNodeType::Text || child.Type() == TXmlNodeType::CData) {
+            QString text = child.TextContent();
+            // Saved states written before the conversion above hold a
+            // code-page run's bytes 128 to 159 as the control characters of
+            // the same number: they are the code page's characters ("€").
+            if (!unicode)
+                for (QChar &c : text)
+                    if (c.unicode() >= 0x80 && c.unicode() <= 0x9F)
+                        c = Cp1252ToChar(c.unicode());
+            Tag.Text += text;
+        }
+    }
+}
+
+} // namespace
 
 TQVKEssay::TQVKEssay(TQVKObjectHolder *AOwner) : TQVKInputObject(AOwner)
 {
@@ -86,8 +134,6 @@ void TQVKEssay::GetProperty(const QString &PropName, TQVKValue &Value)
                         .arg(PropName.isEmpty() ? QStringLiteral("response") : PropName, Name()));
 }
 
-bool TQVKEssay::IsAnswerControl(TQVKControlInfo *) { return true; }
-
 TXmlNode TQVKEssay::SaveResponse(TXmlNode Parent)
 {
     TXmlDocument *doc = Parent.OwnerDocument();
@@ -95,7 +141,18 @@ TXmlNode TQVKEssay::SaveResponse(TXmlNode Parent)
         return TXmlNode();
     TXmlNode essay;
     try {
-        essay = doc->ImportXml(EssayXml);
+        // Parsed as plain XML first: what no XML reader takes is not an
+        // essay the saved state can hold.
+        TXmlParser parser;
+        parser.Parse(EssayXml.toUtf8());
+        TXMLTree tree;
+        tree.UnicodeTags << UnicodeTag;
+        tree.Parse(EssayXml.toUtf8());
+        if (tree.Items.empty())
+            return TXmlNode();
+        const TXMLTag &root = *tree.Items.front();
+        essay = doc->CreateElement(root.Name);
+        TagToDom(root, essay);
     } catch (const std::exception &) {
         // Nothing that parses: the writer leaves the essay out rather than
         // store text the reader could not take back.
@@ -110,7 +167,13 @@ void TQVKEssay::LoadResponse(TXmlNode Element)
 {
     for (TXmlNode child = Element.FirstChild(); child; child = child.NextSibling())
         if (child.IsElement() && child.Name().compare(QLatin1String("rvxml"), Qt::CaseInsensitive) == 0) {
-            EssayXml = child.ToXml();
+            TXMLTree tree;
+            tree.UnicodeTags << UnicodeTag;
+            TXMLTag &root = tree.AddRoot(child.Name());
+            DomToTag(child, root);
+            QByteArray text;
+            tree.WriteTag(root, 0, false, text);
+            EssayXml = QString::fromUtf8(text);
             SetEmpty(false);
             return;
         }

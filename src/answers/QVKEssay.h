@@ -39,10 +39,10 @@ public:
     bool HasProperty(const QString &PropName) override;
     void GetProperty(const QString &PropName, TQVKValue &Value) override;
 
-    // IsEmpty, CheckAnswer, CaptureResponse and ClearAnswer read or clear the
-    // essay control and live with it in QVKEssayControls.cpp.
-    // Every placed reference takes part in the step (an "output" reference
-    // too, so that the step waits on nothing it cannot check).
+    // IsAnswerControl, IsEmpty, CheckAnswer, CaptureResponse and ClearAnswer
+    // live with the essay control in QVKEssayControls.cpp. Only the essay
+    // placed by its name is an answer: its references ("essay.output", ...)
+    // only show something, as a multiple choice's do.
     bool IsAnswerControl(TQVKControlInfo *Info) override;
     bool IsEmpty(TQVKControlInfo *Info) override;
     std::uint8_t CheckAnswer(TQVKControlInfo *Info) override;

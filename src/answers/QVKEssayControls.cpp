@@ -22,13 +22,14 @@ TQVKEssayControl *EssayControlOf(TQVKControlInfo *Info)
     return Info ? qobject_cast<TQVKEssayControl *>(Info->Control.data()) : nullptr;
 }
 
-// The control the student writes in: an "output" reference shows the
-// author's sample answer, which must never be stored as the student's essay.
+// The control the student writes in: the essay placed by its name alone. A
+// reference ("output", "response", ...) only shows something, the author's
+// sample answer or the essay read-only, and must never be stored as the
+// student's essay.
 TQVKEssayControl *AnswerControlOf(TQVKControlInfo *Info)
 {
     TQVKEssayControl *control = EssayControlOf(Info);
-    return control && control->PropSuffix.compare(QLatin1String("output"), Qt::CaseInsensitive) != 0 ? control
-                                                                                                      : nullptr;
+    return control && control->PropSuffix.isEmpty() ? control : nullptr;
 }
 
 } // namespace
@@ -337,12 +338,14 @@ void TQVKEssay::UpdateControlItem(QObject *View, TQVKRVControlItemInfo *Item)
     }
     if (!EssayXml.isEmpty())
         control->LoadXml(EssayXml);
-    control->SetLocked(Problem && Problem->ReviewMode);
+    control->SetLocked((Problem && Problem->ReviewMode) || !control->PropSuffix.isEmpty());
 }
+
+bool TQVKEssay::IsAnswerControl(TQVKControlInfo *Info) { return AnswerControlOf(Info) != nullptr; }
 
 bool TQVKEssay::IsEmpty(TQVKControlInfo *Info)
 {
-    TQVKEssayControl *control = EssayControlOf(Info);
+    TQVKEssayControl *control = AnswerControlOf(Info);
     return !control || control->IsEditorEmpty();
 }
 
@@ -371,7 +374,7 @@ void TQVKEssay::CaptureResponse(TQVKControlInfo *Info)
 void TQVKEssay::ClearAnswer(TQVKControlInfo *Info)
 {
     TQVKInputObject::ClearAnswer(Info);
-    if (TQVKEssayControl *control = EssayControlOf(Info))
+    if (TQVKEssayControl *control = AnswerControlOf(Info))
         control->ClearEditor();
 }
 

@@ -141,7 +141,8 @@ void TQVKFormula::UpdateControl(QObject *, QObject *Control, int &)
     } catch (const std::exception &e) {
         editor->setToolTip(MessageOf(e));
         try {
-            editor->SetText(QStringLiteral("\"!!ERROR\""));
+            // The same mark as the label's, not a quoted text.
+            editor->SetText(QStringLiteral("!!ERROR"));
         } catch (const std::exception &) {
         }
     }

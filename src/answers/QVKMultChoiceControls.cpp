@@ -469,6 +469,10 @@ void TQVKMCControl::ShowMarks()
             } else if (ticked && !isCorrect) {
                 b->MarkImage = 11;
                 pressed = true;
+            } else if (!isCorrect && !ticked) {
+                // Neither right nor chosen: the plain unticked box, not the
+                // greyed face of a button that cannot be used.
+                b->MarkImage = 9;
             }
         }
         b->setChecked(pressed);

@@ -647,6 +647,29 @@ std::unique_ptr<TKVEqNode> TKVEqDocument::NodeForChar(QChar C) const
     return nullptr;
 }
 
+namespace {
+
+// Whether the character just before Position in Row is the document's
+// currency sign.
+bool CurrencyBefore(TKVEqRow &Row, TKVEqDocument &Doc, int Position)
+{
+    if (Position <= 0)
+        return false;
+    const int index = Row.ChildIndexAt(Position - 1);
+    if (index < 0)
+        return false;
+    const QChar currency = EqCurrencyChar(Doc.CurrencyType);
+    TKVEqNode *x = Row.GetChild(index);
+    const int at = Position - 1 - Row.OffsetOf(index);
+    if (auto *text = dynamic_cast<TKVEqText *>(x))
+        return at >= 0 && at < text->Text.size() && text->Text.at(at) == currency;
+    if (auto *single = dynamic_cast<TKVEqChar *>(x))
+        return at == 0 && single->Char == currency;
+    return false;
+}
+
+} // namespace
+
 void TKVEqRow::TypeChar(TKVEqCharEvent &Event)
 {
     const int p = Event.Position;
@@ -665,6 +688,12 @@ void TKVEqRow::TypeChar(TKVEqCharEvent &Event)
         }
     }
     TKVEqDocument *doc = GetDocument();
+    if (c == QLatin1Char(' ') && doc && doc->AllowDollarNumbers && CurrencyBefore(*this, *doc, p)) {
+        // The player writes amounts with a padding blank after the sign
+        // ("$ 572.66"); a student copying that blank stays in the amount.
+        Event.Row = nullptr;
+        return;
+    }
     std::unique_ptr<TKVEqNode> node = doc ? doc->NodeForChar(c) : nullptr;
     if (!node) {
         Event.Row = nullptr;

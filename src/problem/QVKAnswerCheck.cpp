@@ -24,6 +24,11 @@ namespace {
 
 QString Wrapped(const QString &Text) { return QStringLiteral("<text>") + Text + QStringLiteral("</text>"); }
 
+// An answer that is given but cannot be graded (an essay) is kept for the
+// instructor; it is not a wrong answer, so it neither fails a step nor lowers
+// the recorded result.
+bool Accepted(std::uint8_t Status) { return Status == qvkAnswerCorrect || Status == qvkAnswerNotGradable; }
+
 bool IsDetourLink(const TQVKNamedObject *Object)
 {
     return Object && Object->ElementName.compare(QLatin1String("detourlink"), Qt::CaseInsensitive) == 0;
@@ -60,9 +65,11 @@ bool TQVKObjectManager::CheckStep()
 
     std::uint8_t status = qvkAnswerCorrect;
     TQVKControlInfo *first = nullptr;
+    bool graded = false;
     for (TQVKControlInfo *info : answers) {
         const std::uint8_t s = info->Object->CheckAnswer(info);
-        if (s != qvkAnswerCorrect && !first) {
+        graded = graded || s == qvkAnswerCorrect;
+        if (!Accepted(s) && !first) {
             status = s;
             first = info;
         }
@@ -71,7 +78,9 @@ bool TQVKObjectManager::CheckStep()
     const bool socratic = problem->ProblemType == qvkSocraticEx;
 
     if (!first) {
-        if (count > 0) {
+        // Praise needs a graded answer: a step of essays alone is kept
+        // without being called right.
+        if (count > 0 && graded) {
             problem->ClosePopupMessage();
             bool shown = false;
             for (TQVKControlInfo *info : answers)
@@ -262,6 +271,9 @@ int TQVKObjectManager::ShowFinalWrongMessage()
     return problem->ShowPopupMessage(lines.join(QStringLiteral("\r\n")), true, width);
 }
 
+// An essay answered but not gradable counts as right here: it lowers no
+// result. 8 is left for a page where such an essay stands beside a wrong
+// answer.
 std::uint8_t TQVKObjectManager::AnswerStatus()
 {
     bool allCorrect = true, allEmpty = true, notGradable = false;
@@ -269,7 +281,7 @@ std::uint8_t TQVKObjectManager::AnswerStatus()
         if (!IsAnswerInfo(info.get()))
             continue;
         const std::uint8_t s = info->Object->CheckAnswer(info.get());
-        allCorrect = allCorrect && s == qvkAnswerCorrect;
+        allCorrect = allCorrect && Accepted(s);
         allEmpty = allEmpty && s == qvkAnswerNone;
         notGradable = notGradable || s == qvkAnswerNotGradable;
     }
@@ -292,7 +304,7 @@ void TQVKObjectManager::FinishAll()
         const std::uint8_t s = info->Object->CheckAnswer(info.get());
         if (problem->RecordAnswerStats && IsAnswerInfo(info.get()))
             RecordAnswerStat(info->Object, hintFlag);
-        if (s != qvkAnswerCorrect) {
+        if (!Accepted(s)) {
             if (problem->ProblemType != qvkSocraticEx)
                 info->Object->ShowCorrectAnswer(info.get());
             problem->AllCorrect = false;

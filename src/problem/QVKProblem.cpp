@@ -285,6 +285,39 @@ bool TQVKProblem::ResolveDtd(const QString &SystemId, QByteArray &Dtd)
 // ---------------------------------------------------------------------------
 // Display and values
 
+namespace {
+
+// Homework reopened in a later session: the steps the student already went
+// through are played again with their saved answers, each marked and
+// locked, up to the step the student was on. A step name that is no longer
+// in the script ("$$$" for a finished problem) plays to the end.
+void ResumeAtSavedStep(TQVKProblem &P)
+{
+    if (P.SavedStep.isEmpty())
+        return;
+    P.Answered = P.AnyAnswered();
+    P.AllCorrect = true;
+    while (P.CurrentStep && P.CurrentStep->Name.compare(P.SavedStep, Qt::CaseInsensitive) != 0) {
+        P.ObjectManager->FinishAll();
+        if (P.State == qvkComplete)
+            break;
+        P.Attempted = true;
+        P.NextStep();
+    }
+    if (P.SavedState == qvkPaused) {
+        P.ObjectManager->FinishAll();
+        P.ObjectManager->ClearControlInfos();
+        P.State = qvkPaused;
+        P.NotifyChange();
+    } else if (P.SavedState == qvkWaitingInput && P.State == qvkWaitingInput) {
+        // The tries already used on the step count; a step that no longer
+        // waits (the saved one is gone) has none to count.
+        P.Tries = P.SavedTries;
+    }
+}
+
+} // namespace
+
 void TQVKProblem::Display(QObject *APanel)
 {
     struct TInitting
@@ -331,8 +364,21 @@ void TQVKProblem::Display(QObject *APanel)
     UpdateViewStyle();
     LayoutManager->BuildFrames(Panel);
     NextStep();
-    if (HomeworkMode && ProblemType == qvkSocraticEx)
-        ReplaySocraticHistory();
+    if (HomeworkMode) {
+        if (ProblemType == qvkSocraticEx)
+            ReplaySocraticHistory();
+        else
+            ResumeAtSavedStep(*this);
+        if (Tries > 0)
+            Attempted = true;
+        // An instructor reviewing homework left part way sees the answers of
+        // the step it was left on marked too.
+        if (ReviewMode && State != qvkComplete) {
+            ObjectManager->FinishAll();
+            AllCorrect = false;
+            NotifyChange();
+        }
+    }
     LayoutManager->UpdateScrollBars();
     RefreshFrames();
 }

@@ -1561,7 +1561,13 @@ bool TQVKProblemPanel::TakeHint(TQVKSocraticHint *Hint)
     const int points = Hint->GetPointValue();
     if (points > 0) {
         const QString text = HintCostFormat.arg(Hint->GetText()).arg(points);
-        if (problem->ConfirmHint(QStringLiteral("<text>") + text.toHtmlEscaped() + QStringLiteral("</text>"), 0) != 1) {
+        // Element text of rich-text XML: a quotation mark stands for itself
+        // there ("&quot;" is read only in attribute values).
+        QString escaped = text;
+        escaped.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+            .replace(QLatin1Char('<'), QLatin1String("&lt;"))
+            .replace(QLatin1Char('>'), QLatin1String("&gt;"));
+        if (problem->ConfirmHint(QStringLiteral("<text>") + escaped + QStringLiteral("</text>"), 0) != 1) {
             FocusPage();
             return false;
         }

@@ -145,6 +145,43 @@ TEST_F(Essay, SavingSkipsAnEssayThatDoesNotParseAndLoadingTakesRvxmlInAnyCase)
     EXPECT_EQ(Edit(control).LinearText(), QStringLiteral("Kept"));
 }
 
+// What the saved answer state holds is plain XML: a euro sign typed in a
+// code-page run is the euro sign there, never the control character 128, and
+// a saved state that holds character 128 in such a run reads back as the
+// euro sign.
+TEST_F(Essay, TheSavedEssayMeansTheSameCharactersAsTheEditor)
+{
+    TQVKEssay *e = Get(QStringLiteral("e1"));
+    TQVKEssayControl *control = Place(e);
+    const QString typed = QString::fromUtf8("5 \xE2\x82\xAC, caf\xC3\xA9");
+    Edit(control).InsertText(typed);
+    ASSERT_EQ(e->CheckAnswer(Info), qvkAnswerNotGradable);
+    TXmlDocument doc;
+    doc.SetDocumentElement(doc.CreateElement(QStringLiteral("review")));
+    TXmlNode data = e->SaveResponse(doc.DocumentElement());
+    ASSERT_FALSE(data.IsNull());
+    EXPECT_TRUE(data.TextContent().contains(typed)) << data.ToXml().toStdString();
+
+    const struct
+    {
+        const char *Name;
+        QString Saved;
+    } cases[] = {
+        {"as saved now", data.ToXml()},
+        {"character 128 in a code-page run",
+         QStringLiteral("<data><rvxml><document><text>5 \u0080</text></document></rvxml></data>")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TXmlDocument back;
+        back.SetDocumentElement(back.ImportXml(c.Saved));
+        e->ClearResponse();
+        e->LoadResponse(back.DocumentElement());
+        TQVKEssayControl *again = Place(e);
+        EXPECT_TRUE(Edit(again).LinearText().startsWith(QStringLiteral("5 \u20AC"))) << Edit(again).LinearText().toStdString();
+    }
+}
+
 TEST_F(Essay, EquationsRoundTripAsTheirTextEvenWhenTheyDoNotRead)
 {
     struct TCase

@@ -55,6 +55,20 @@ TEST_F(Formulas, MarkupThatDoesNotParseShowsTheErrorWithItsReason)
     EXPECT_FALSE(label->toolTip().isEmpty());
 }
 
+// The editor form (markup with input boxes) shows the same mark as the
+// label, not a quoted text.
+TEST_F(Formulas, AnEditorWhoseMarkupDoesNotParseShowsTheErrorMarkLikeTheLabel)
+{
+    Load(QStringLiteral("<field name=\"assets\"><solution><expr>100</expr></solution></field>")
+         + Formula(QStringLiteral("@INPUT{assets}=@DIV{1;")));
+    auto *editor = dynamic_cast<TQVKEqEditor *>(Make());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->GetText(), QStringLiteral("!!ERROR"));
+    EXPECT_FALSE(editor->GetText().contains(QLatin1Char('"')));
+    EXPECT_FALSE(editor->toolTip().isEmpty());
+    delete editor;
+}
+
 TEST_F(Formulas, InputBoxesEmbedTheNamedFieldsEditorsInAnyCase)
 {
     Load(QStringLiteral("<field name=\"assets\"><solution><expr>100</expr></solution></field>"

@@ -230,3 +230,42 @@ TEST_F(InputFieldControls, ABrokenSolutionShowsAsAPlainNotice)
     EXPECT_FALSE(ok->CorrectAnswerIsNotice());
     EXPECT_FALSE(Label(Place(ok, QStringLiteral("output")))->TextMode());
 }
+
+// An amount typed the way the player writes it, padding blank and all ("$
+// 572.66", as the correct-answer popup shows it), is the amount; a blank
+// anywhere else still counts.
+TEST_F(InputFieldControls, AnAmountTypedAsThePlayerWritesItIsAccepted)
+{
+    struct TCase
+    {
+        const char *Solution;
+        const char *Typed; // empty: the field's own correct-answer text
+        std::uint8_t Code;
+    };
+    const TCase cases[] = {
+        {"572.66", "", qvkAnswerCorrect},
+        {"1234.5", "", qvkAnswerCorrect},
+        {"7", "", qvkAnswerCorrect},
+        {"572.66", "$ 572.66", qvkAnswerCorrect},
+        {"572.66", "$572.66", qvkAnswerCorrect},
+        {"572.66", "$ 572.67", qvkAnswerIncorrect},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Load(QStringLiteral("<field name=\"f\" rule=\"numeric\" format=\"$#,###.##\"><solution><expr>%1</expr>"
+                            "</solution></field>")
+                 .arg(QLatin1String(c.Solution)));
+        TQVKInputField *f = Field(QStringLiteral("f"));
+        TQVKControlInfo *info = Place(f);
+        TQVKEqEditorField *editor = Editor(info);
+        ASSERT_TRUE(editor);
+        QString typed = QString::fromLatin1(c.Typed);
+        if (typed.isEmpty())
+            f->GetCorrectAnswerText(-1, typed);
+        if (QLatin1String(c.Solution) == QLatin1String("572.66") && !*c.Typed) {
+            EXPECT_EQ(typed, QStringLiteral("$ 572.66"));
+        }
+        editor->TypeText(typed);
+        EXPECT_EQ(f->CheckAnswer(info), c.Code) << editor->GetText().toStdString();
+    }
+}

@@ -355,9 +355,11 @@ TEST_F(MultChoice, MarksAfterCheckingFollowTheVerdicts)
         {false, false, {1}, {-1, 3, -1}, {false, true, false}},
         {false, false, {2}, {-1, 6, 0}, {false, true, true}},
         {false, true, {2}, {-1, -1, 0}, {false, false, true}},
-        {true, false, {0, 1}, {11, 12, -1}, {true, true, false}},
-        {true, false, {}, {-1, 13, -1}, {false, false, false}},
-        {true, true, {}, {-1, -1, -1}, {false, false, false}},
+        // With several answers a choice neither right nor ticked shows the
+        // unticked box (9), not the greyed face.
+        {true, false, {0, 1}, {11, 12, 9}, {true, true, false}},
+        {true, false, {}, {9, 13, 9}, {false, false, false}},
+        {true, true, {}, {9, -1, 9}, {false, false, false}},
     };
     for (const Case &c : cases) {
         Load(Choices(3, {1}, c.Multi ? QStringLiteral(" multianswers=\"1\"") : QString()));

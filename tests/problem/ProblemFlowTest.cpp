@@ -166,7 +166,6 @@ TEST_F(Flow, CheckStepDecisionTable)
         {"object's message", 3, 0, 5, "", true, false, false, "", false, false, false},
         {"step's message", 3, 0, 5, "", false, true, false, "Step message text.", false, false, false},
         {"step's message, last try", 3, 2, 5, "", false, true, false, "Sorry, your answer is not correct.", true, true, true},
-        {"not gradable", 3, 0, 8, "", false, false, false, "Please try again.", false, false, false},
         {"1 try, wrong", 1, 0, 5, "", false, false, false, "Sorry, your answer is not correct.", true, true, true},
         {"1 try, incomplete", 1, 0, 1, "", false, false, false, "Your expression is not complete.", true, true, true},
         {"1 try, parentheses", 1, 0, 3, "", false, false, false, "no mismatched parentheses", false, true, true},
@@ -275,6 +274,55 @@ TEST_F(Flow, RightAnswersGetPraiseAndAreLocked)
     EXPECT_EQ(Presenter.Last(Popup).Text, QStringLiteral("Exactly so."));
 }
 
+// An answer given but not gradable (an essay, status 8) is kept for the
+// instructor and is never wrong: alone it is accepted without praise or
+// blame; beside graded answers those decide the feedback and the step.
+TEST_F(Flow, AnAnsweredEssayIsNeitherPraisedNorBlamed)
+{
+    struct TRow
+    {
+        const char *Case;
+        std::vector<int> Statuses;
+        const char *Shown; // the kind of window, "" for none
+        const char *Text;  // what the popup message says
+        bool Advance;
+    };
+    const TRow table[] = {
+        {"essay alone", {8}, "", "", true},
+        {"essay and a right answer", {8, 0}, "Correct popup", "", true},
+        {"a right answer and an essay", {0, 8}, "Correct popup", "", true},
+        {"essay and a wrong answer", {8, 5}, "Popup message", "Please try again.", false},
+        {"essay and an empty answer", {8, 1}, "Popup message", "Your expression is not complete.", false},
+    };
+    for (const TRow &row : table) {
+        SCOPED_TRACE(row.Case);
+        TScriptedPresenter presenter;
+        LoadAnswers(int(row.Statuses.size()), QStringLiteral("exercise"), QStringLiteral(" maxtries=\"3\""));
+        for (std::size_t i = 0; i < row.Statuses.size(); ++i)
+            A(int(i) + 1)->Status = std::uint8_t(row.Statuses[i]);
+        if (QLatin1String(row.Shown) == QLatin1String("Correct popup"))
+            presenter.Expect(QStringLiteral("Correct popup"), 1);
+        Problem.AllCorrect = true;
+        EXPECT_EQ(Problem.CheckAnswers(), row.Advance);
+        EXPECT_EQ(presenter.Count(Popup), QLatin1String(row.Shown) == Popup ? 1 : 0);
+        if (QLatin1String(row.Shown) == Popup) {
+            EXPECT_TRUE(presenter.Last(Popup).Text.contains(QString::fromLatin1(row.Text)));
+        }
+        EXPECT_TRUE(Problem.AllCorrect); // tries are left: nothing is final yet
+        for (std::size_t i = 0; i < row.Statuses.size(); ++i) {
+            EXPECT_EQ(A(int(i) + 1)->Locks, row.Advance ? 1 : 0);
+            EXPECT_EQ(A(int(i) + 1)->CorrectShown, 0);
+        }
+        // Marking the page (as a replay does) blames nothing either.
+        Problem.AllCorrect = true;
+        Problem.ObjectManager->FinishAll();
+        EXPECT_EQ(Problem.AllCorrect, std::find_if(row.Statuses.begin(), row.Statuses.end(), [](int S) {
+                                          return S != 0 && S != 8;
+                                      }) == row.Statuses.end());
+        Problem.ClosePopupMessage();
+    }
+}
+
 TEST_F(Flow, NeedHelpStartsTheDetourAndHoldsTheStep)
 {
     Load(Doc(QStringLiteral("guided"), QStringLiteral("<testans name=\"a1\" status=\"5\" maxtries=\"1\"/>"),
@@ -379,6 +427,8 @@ TEST_F(Flow, AnswerStatusAndResultCodes)
     const TRow table[] = {
         {{}, 0, 1},     {{0, 0}, 0, 1}, {{1, 1}, 1, -1}, {{1, 0}, 5, 0},
         {{1, 5}, 5, 0}, {{5, 8}, 8, 0}, {{4}, 5, 0},     {{2, 3, 6, 7}, 5, 0},
+        // An answered essay (8) is kept, not graded: it lowers nothing.
+        {{0, 8}, 0, 1}, {{8}, 0, 1},    {{1, 8}, 8, 0},
     };
     for (const TRow &row : table) {
         SCOPED_TRACE(::testing::PrintToString(row.Statuses));

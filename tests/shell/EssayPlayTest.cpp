@@ -1,7 +1,8 @@
 // The essay example played with the keyboard through the real panel: the
 // student types an explanation (corrected by Backspace and an undo), leaves
-// the essay by Tab, checks it, sees the sample answer, and gets the essay
-// back from the saved answer state in a later session.
+// the essay by Tab, sees the sample answer, checks it (kept, never called
+// wrong), and gets the essay back from the saved answer state in a later
+// session.
 #include "answers/QVKEssay.h"
 #include "answers/QVKEssayControls.h"
 #include "page/QVKFramePanel.h"
@@ -129,19 +130,6 @@ TEST_F(EssayPlay, TypedCheckedShownAndRestored)
     EXPECT_EQ(e->CheckAnswer(EssayInfo()), qvkAnswerNotGradable);
     EXPECT_FALSE(e->IsEmpty(EssayInfo()));
 
-    // The panel's check: a status that is not right, with tries left and
-    // no message of the essay's or the step's own, asks to try again without
-    // waiting, and the step stays.
-    Panel->Button(B::btnCheckAnswer)->click();
-    Settle();
-    EXPECT_FALSE(e->Correct);
-    EXPECT_TRUE(e->Checked);
-    const auto tryAgain = Presenter.Last(QStringLiteral("Popup message"));
-    EXPECT_EQ(tryAgain.Text.trimmed(), QStringLiteral("Please try again."));
-    EXPECT_FALSE(tryAgain.Modal);
-    EXPECT_EQ(Control(), qobject_cast<TQVKEssayControl *>(EssayInfo()->Control.data()));
-    EXPECT_EQ(control->RichViewEdit->LinearText(), essay);
-
     // The sample answer in its popup: from Show Sample Answer, and from Show
     // Answer while a test item is previewed (an essay has no answer to force).
     for (B button : {B::btnShowSampleAnswer, B::btnShowAnswer}) {
@@ -156,6 +144,20 @@ TEST_F(EssayPlay, TypedCheckedShownAndRestored)
     Panel->PreviewTestItem = false;
     EXPECT_EQ(control->RichViewEdit->LinearText(), essay);
 
+    // The panel's check: an answered essay is kept for the instructor, not
+    // graded, and never wrong: no feedback calls it wrong or asks to try
+    // again, and the step is done (it pauses for Continue).
+    const int popups = Presenter.Count(QStringLiteral("Popup message"));
+    Panel->Button(B::btnCheckAnswer)->click();
+    Settle();
+    EXPECT_FALSE(e->Correct);
+    EXPECT_TRUE(e->Checked);
+    EXPECT_EQ(Presenter.Count(QStringLiteral("Popup message")), popups);
+    EXPECT_EQ(Panel->Problem()->State, qvkPaused);
+    EXPECT_TRUE(Panel->Problem()->AllCorrect);
+    EXPECT_EQ(control->RichViewEdit->LinearText(), essay);
+    Shot(QStringLiteral("checked"), Panel->Form());
+
     // The saved answer state brings the essay back in a later session.
     QTemporaryDir dir;
     ReviewFile = dir.filePath(QStringLiteral("review.xml"));
@@ -168,8 +170,11 @@ TEST_F(EssayPlay, TypedCheckedShownAndRestored)
     Settle();
     Open(true);
     ASSERT_TRUE(Panel->Problem()->ReviewDataLoaded);
-    ASSERT_TRUE(Control());
-    EXPECT_EQ(Control()->RichViewEdit->LinearText(), essay);
+    // Saved paused on the essay's step: the homework resumes there.
+    EXPECT_EQ(Panel->Problem()->State, qvkPaused);
+    auto *restored = Panel->Form()->findChild<TQVKEssayControl *>();
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->RichViewEdit->LinearText(), essay);
     Shot(QStringLiteral("restored"), Panel->Form());
 }
 

@@ -909,7 +909,12 @@ void TRVView::keyPressEvent(QKeyEvent *Event)
             return;
         default: {
             const QString text = Event->text();
-            if (!text.isEmpty() && !ctrl && !(Event->modifiers() & Qt::AltModifier) && text.at(0).isPrint()) {
+            // The first character, not the first UTF-16 unit: an emoji comes
+            // as one key event holding both halves of a surrogate pair.
+            const char32_t first = text.isEmpty() ? 0 : text.at(0).isHighSurrogate() && text.size() > 1
+                                                            ? QChar::surrogateToUcs4(text.at(0), text.at(1))
+                                                            : char32_t(text.at(0).unicode());
+            if (!text.isEmpty() && !ctrl && !(Event->modifiers() & Qt::AltModifier) && QChar::isPrint(first)) {
                 InsertText(text);
                 break;
             }

@@ -15,7 +15,9 @@ bool IsBlank(const QString &s)
 }
 
 // Decimal references "&#N;" into one character: the code-page byte of the
-// low eight bits of N, or in Unicode text the UTF-16 code unit N.
+// low eight bits of N, or in Unicode text the character N (a character
+// beyond the basic plane becomes its two UTF-16 code units; any other N
+// larger than a code unit keeps its low sixteen bits).
 QString DecodeNumericReferences(const QString &s, bool Unicode)
 {
     QString out;
@@ -25,12 +27,21 @@ QString DecodeNumericReferences(const QString &s, bool Unicode)
         if (s[i] == u'&' && i + 1 < s.size() && s[i + 1] == u'#') {
             qsizetype j = i + 2;
             uint32_t n = 0;
+            uint32_t full = 0; // the whole number, held at a ceiling past the last character
             while (j < s.size() && s[j] >= u'0' && s[j] <= u'9') {
-                n = (n * 10 + uint32_t(s[j].unicode() - '0')) & 0xFFFFu;
+                const uint32_t digit = uint32_t(s[j].unicode() - '0');
+                n = (n * 10 + digit) & 0xFFFFu;
+                full = full > 0x10FFFFu ? full : full * 10 + digit;
                 ++j;
             }
             if (j > i + 2 && j < s.size() && s[j] == u';') {
-                out += Unicode ? QChar(char16_t(n)) : Cp1252ToChar(int(n & 0xFFu));
+                if (Unicode && full > 0xFFFFu && full <= 0x10FFFFu) {
+                    const char32_t c = char32_t(full);
+                    out += QChar(QChar::highSurrogate(c));
+                    out += QChar(QChar::lowSurrogate(c));
+                } else {
+                    out += Unicode ? QChar(char16_t(n)) : Cp1252ToChar(int(n & 0xFFu));
+                }
                 i = j + 1;
                 continue;
             }
@@ -173,9 +184,21 @@ QByteArray XMLEncodeText(const QString &Text, bool Unicode, bool Attribute)
 {
     QByteArray out;
     out.reserve(Text.size());
-    for (QChar c : Text) {
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text[i];
         const char16_t u = c.unicode();
-        if (u == '&')
+        if (Unicode && c.isSurrogate()) {
+            // A character beyond the basic plane is one reference to the
+            // character, never two to its halves (no XML reader takes a
+            // reference to a surrogate); a half without its partner has no
+            // character to stand for and becomes the replacement character.
+            if (c.isHighSurrogate() && i + 1 < Text.size() && Text[i + 1].isLowSurrogate()) {
+                AppendNumber(out, QChar::surrogateToUcs4(c, Text[i + 1]));
+                ++i;
+            } else {
+                AppendNumber(out, 0xFFFDu);
+            }
+        } else if (u == '&')
             out += "&amp;";
         else if (u == '<')
             out += "&lt;";

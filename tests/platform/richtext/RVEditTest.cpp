@@ -286,6 +286,32 @@ TEST_F(RVEdit, InputMethodCommitsAreTypedPreeditIsNot)
     EXPECT_FALSE(View->inputMethodQuery(Qt::ImCursorRectangle).toRect().isNull());
 }
 
+// A character beyond the basic plane (an emoji) comes as one key event
+// holding both halves of its surrogate pair; it is typed whole, and a
+// character that is not printable is still not typed.
+TEST_F(RVEdit, ACharacterBeyondTheBasicPlaneIsTypedWhole)
+{
+    const struct
+    {
+        const char *Name;
+        QString Key;
+        QString Text;
+    } cases[] = {
+        {"emoji", QString::fromUtf8("\xF0\x9F\x98\x80"), QString::fromUtf8("ab\xF0\x9F\x98\x80")},
+        {"musical symbol", QString::fromUtf8("\xF0\x9D\x84\x9E"), QString::fromUtf8("ab\xF0\x9D\x84\x9E")},
+        {"euro sign", QStringLiteral("\u20AC"), QStringLiteral("ab\u20AC")},
+        {"control character", QStringLiteral("\x01"), QStringLiteral("ab")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Load(QStringLiteral("ab"));
+        View->SetCaretPos(2);
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, c.Key);
+        QApplication::sendEvent(View, &press);
+        EXPECT_EQ(View->LinearText(), c.Text);
+    }
+}
+
 TEST_F(RVEdit, AHostedControlIsOnePositionAndComesBackOnUndo)
 {
     Load(QStringLiteral("ab"));

@@ -187,4 +187,40 @@ TEST(XMLTreeTest, WrittenTextReadsBackUnchanged)
     EXPECT_EQ(r->Child(5).Text, root.Child(5).Text);
 }
 
+// Unicode text is written so that any XML reader takes it: a character beyond
+// the basic plane as one reference to the character (never two to its
+// surrogate halves, which no XML reader accepts), a half without its partner
+// as the replacement character; the lax reader reads the reference back to
+// the same text.
+TEST(XMLTreeTest, CharactersBeyondTheBasicPlaneAreOneReference)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const struct
+    {
+        const char *Name;
+        QString Text;
+        QByteArray Written;
+        QString ReadBack;
+    } cases[] = {
+        {"emoji", QStringLiteral("a") + emoji, "a&#128512;", QStringLiteral("a") + emoji},
+        {"last plane", QString::fromUtf8("\xF4\x8F\xBF\xBD"), "&#1114109;", QString::fromUtf8("\xF4\x8F\xBF\xBD")},
+        {"high half alone", QStringLiteral("x") + QChar(0xD83D), "x&#65533;", QStringLiteral("x\uFFFD")},
+        {"low half alone", QChar(0xDE00) + QStringLiteral("x"), "&#65533;x", QStringLiteral("\uFFFDx")},
+        {"basic plane", QStringLiteral("\u20AC"), "&#8364;", QStringLiteral("\u20AC")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TXMLTree tree;
+        tree.UnicodeTags << QStringLiteral("utext");
+        tree.AddRoot(QStringLiteral("rvxml")).AddChild(QStringLiteral("utext")).Text = c.Text;
+        const QByteArray written = tree.Write(false);
+        EXPECT_TRUE(written.contains("<utext>" + c.Written + "</utext>")) << written.toStdString();
+
+        EXPECT_EQ(FirstChildText(written), c.ReadBack);
+    }
+    // A number past the last character keeps the old rule: its low sixteen
+    // bits are the code unit.
+    EXPECT_EQ(FirstChildText("<r><utext>&#1114177;</utext></r>"), QString(QChar(char16_t(1114177 & 0xFFFF))));
+}
+
 } // namespace
