@@ -398,10 +398,19 @@ int ShowWindow(const TOptions &Options, QTextStream &Err)
         host.Put(QStringLiteral("EnableDiag"), TComVariant::Bool(true));
     if (Options.Preview)
         host.Put(QStringLiteral("PreviewTestItem"), TComVariant::Bool(true));
-    const HRESULT hr = host.Call(QStringLiteral("LoadProblem"),
-                                 {TComVariant::Text(QUrl::fromLocalFile(QFileInfo(Options.File).absoluteFilePath()).toString())});
+    // The control reads the file through its address, where a file that
+    // cannot be read arrives as an empty document; the person is told the
+    // real reason instead, in the words the other modes use.
+    QString unreadable;
+    if (QFile file(Options.File); !file.open(QIODevice::ReadOnly))
+        unreadable = QStringLiteral("Cannot open file \"%1\". %2").arg(Options.File, file.errorString());
+    const HRESULT hr =
+        !unreadable.isEmpty()
+            ? E_FAIL
+            : host.Call(QStringLiteral("LoadProblem"),
+                        {TComVariant::Text(QUrl::fromLocalFile(QFileInfo(Options.File).absoluteFilePath()).toString())});
     if (Failed(hr) || host.Get(QStringLiteral("ProblemType")).AsText().isEmpty()) {
-        QString error = Failed(hr) ? ErrorDescription() : QString();
+        QString error = !unreadable.isEmpty() ? unreadable : Failed(hr) ? ErrorDescription() : QString();
         if (error.isEmpty() && form)
             error = form->Panel()->LoadErrorMessage();
         error = DescribeLoadError(Options.File, error.isEmpty() ? TQVKProblemPanelBase::LoadErrorText : error);

@@ -815,9 +815,11 @@ void TKVCustomGrid::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
     target.X = std::clamp(target.X, FFixedCols, std::max(FFixedCols, FColCount - 1));
     target.Y = std::clamp(target.Y, FFixedRows, std::max(FFixedRows, FRowCount - 1));
     target.X = std::max(FFixedCols, SpanStart(target.X, target.Y));
-    if (FocusCell(target.X, target.Y) && FInplaceEdit && FInplaceCol == FCurrent.X && FInplaceRow == FCurrent.Y &&
-        FInplaceCol >= 0 && FInplaceRow >= 0)
-        EditorCellClick();
+    // Entering a cell from the keyboard only moves the editor there: a list
+    // that dropped by itself would cover the rows below and take the next
+    // arrow key, so a list opens only when asked (a click, or the keys the
+    // editor keeps for it).
+    FocusCell(target.X, target.Y);
 }
 
 void TKVCustomGrid::KeyPress(QChar &Key)
@@ -1240,13 +1242,16 @@ void TKVInplaceEditList::DropDown()
     for (int i = 0; i < n; ++i)
         w = std::max(w, list->fontMetrics().horizontalAdvance(list->item(i)->text()) + 8 + frame);
     list->resize(w, itemHeight * rows + 4);
+    // The highlight starts on the entry the cell shows, the blank one when
+    // it shows nothing, so that counting arrow presses always starts from
+    // what the student sees.
     list->setCurrentRow(-1);
-    if (!text().isEmpty())
-        for (int i = 0; i < n; ++i)
-            if (list->item(i)->text() == text()) {
-                list->setCurrentRow(i);
-                break;
-            }
+    const QString shown = text().trimmed();
+    for (int i = 0; i < n; ++i)
+        if (list->item(i)->text().trimmed() == shown) {
+            list->setCurrentRow(i);
+            break;
+        }
     QPoint below = mapToGlobal(QPoint(0, height()));
     QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1 << 20, 1 << 20);
     if (below.y() + list->height() > screen.bottom() + 1)

@@ -191,12 +191,16 @@ TQVKAccountingGrid::TQVKAccountingGrid(QWidget *Parent)
     Color = CellColor;
     setMouseTracking(true);
     setAccessibleName(QStringLiteral("Accounting table"));
+    setAccessibleDescription(QStringLiteral("Accounting table"));
     BuildMenu();
 }
 
 TQVKAccountingGrid::~TQVKAccountingGrid()
 {
-    // The editor and its list reach back into the grid while they go.
+    // The editor and its list reach back into the grid while they go, and
+    // an editor that had the keys hands them to the grid: the table may be
+    // half gone by now (it frees its grid as it goes), so nothing reads it.
+    Table = nullptr;
     HideEditor(true);
 }
 
@@ -332,7 +336,6 @@ void TQVKAccountingGrid::Rebuild()
         SetBorderColor(ToQColor(Table->BorderColor));
         if (bw != BorderWidth())
             SetBorderWidth(bw);
-        setAccessibleName(Table->Name());
     }
     AdjustSize();
     Updating = false;
@@ -903,7 +906,6 @@ QObject *TQVKAccountingTable::CreateControl(QObject *, const QString &, const QS
     if (Problem)
         grid->GridFont = Problem->StyleSheet.FirstStyleFont();
     grid->GridFont.Color = QColor(0, 0, 0);
-    grid->setAccessibleName(Name());
     if (name.isEmpty() && HasInputCells() && Problem)
         Problem->AddAnswerPoints(GetPoints());
     return grid;
