@@ -393,6 +393,9 @@ int ShowWindow(const TOptions &Options, QTextStream &Err)
             form->Panel()->Problem()->ShowLogWindow();
     });
     window->show();
+    // Without a window manager nobody else hands the new window the
+    // keyboard: it takes it, so that the first answer can be typed into.
+    window->activateWindow();
     host.InitNew();
     if (Options.Diag)
         host.Put(QStringLiteral("EnableDiag"), TComVariant::Bool(true));

@@ -815,11 +815,9 @@ void TKVCustomGrid::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
     target.X = std::clamp(target.X, FFixedCols, std::max(FFixedCols, FColCount - 1));
     target.Y = std::clamp(target.Y, FFixedRows, std::max(FFixedRows, FRowCount - 1));
     target.X = std::max(FFixedCols, SpanStart(target.X, target.Y));
-    // Entering a cell from the keyboard only moves the editor there: a list
-    // that dropped by itself would cover the rows below and take the next
-    // arrow key, so a list opens only when asked (a click, or the keys the
-    // editor keeps for it).
-    FocusCell(target.X, target.Y);
+    if (FocusCell(target.X, target.Y) && FInplaceEdit && FInplaceCol == FCurrent.X && FInplaceRow == FCurrent.Y &&
+        FInplaceCol >= 0 && FInplaceRow >= 0)
+        EditorCellClick();
 }
 
 void TKVCustomGrid::KeyPress(QChar &Key)

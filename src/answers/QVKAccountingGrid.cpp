@@ -644,6 +644,12 @@ void TQVKAccountingGrid::GetCellBorders(int ACol, int ARow, TCellBorders &R) con
 
 void TQVKAccountingGrid::EditorCellClick()
 {
+    // Entering a cell from the keyboard (Tab, an arrow) only moves the
+    // editor there: a list that dropped by itself would cover the rows below
+    // and take the next arrow key. A list opens on a click, or on the keys
+    // kept for it (Up, Down, Alt+Up, Alt+Down).
+    if (m_KeyMove)
+        return;
     if (TQVKAccountingInPlaceEdit *e = Editor())
         e->DropDownIfList();
 }
@@ -747,7 +753,9 @@ void TQVKAccountingGrid::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
             return;
         }
     }
+    m_KeyMove = true;
     TKVDrawGrid::KeyDown(Key, Shift);
+    m_KeyMove = false;
 }
 
 void TQVKAccountingGrid::KeyPress(QChar &Key)

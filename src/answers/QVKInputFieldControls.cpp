@@ -76,9 +76,11 @@ int TQVKEqEditorField::AutoWidthLimit() const
     const QWidget *host = parentWidget();
     if (!host)
         return 0;
-    // Keep clear of the host's right margin.
+    // Keep clear of the host's right margin, however near it the field
+    // starts: past the edge its text would be cut off, where inside it the
+    // text scrolls.
     constexpr int margin = 12;
-    return std::max(60, host->width() - std::max(0, x()) - margin);
+    return std::max(1, host->width() - std::max(0, x()) - margin);
 }
 
 void TQVKEqEditorField::FocusNextAnswer()

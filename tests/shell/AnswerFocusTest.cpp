@@ -306,6 +306,45 @@ TEST_F(AnswerFocus, ContinueOntoANumberLineFocusesTheLine)
 }
 
 // ---------------------------------------------------------------------------
+// A long answer near the frame's edge
+
+// Wherever the line puts the field, however near the frame's right edge, a
+// long answer never takes it past the edge: the field scrolls its text and
+// keeps the caret in view.
+TEST_F(AnswerFocus, AFieldNearTheEdgeScrollsInsteadOfGrowingPastIt)
+{
+    const QByteArray document =
+        "<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><meta name=\"problemtype\" value=\"exercise\"/><objects>"
+        "<field name=\"x\" rule=\"numeric\"><solution><expr>4908.18</expr></solution></field></objects>"
+        "<windows><window name=\"w\"><step name=\"ask\"><rvxml><document><text>What is the cost of the goods the "
+        "shop sold during the year, in dollars and cents? </text><control br=\"0\">x</control></document></rvxml>"
+        "</step></window></windows><layout type=\"full\"><frame window=\"w\"/></layout><controller>"
+        "<display step=\"ask\"/></controller></qvk>";
+    int nearEdge = 0;
+    for (int width = 300; width <= 700; width += 9) {
+        SCOPED_TRACE(width);
+        Panel.reset();
+        Settle();
+        Panel = std::make_unique<TQVKProblemPanel>();
+        Panel->LoadStream(document, false, -1, -1, false);
+        ASSERT_TRUE(Panel->Problem());
+        Panel->Form()->resize(width, 400);
+        Panel->Form()->show();
+        Panel->Form()->activateWindow();
+        Settle();
+        auto *field = dynamic_cast<TQVKEqEditorField *>(QApplication::focusWidget());
+        ASSERT_TRUE(field) << FocusName().toStdString();
+        QWidget *host = field->parentWidget();
+        nearEdge += host->width() - field->x() < 90;
+        Type(QStringLiteral("4908.18"));
+        EXPECT_LE(field->x() + field->width(), host->width());
+        EXPECT_TRUE(field->rect().contains(field->CaretRect())) << field->CaretRect().x() << " in " << field->width();
+        EXPECT_EQ(field->GetText(), QStringLiteral("4908.18"));
+    }
+    EXPECT_GT(nearEdge, 0) << "no width put the field near the edge";
+}
+
+// ---------------------------------------------------------------------------
 // The journal's pick lists
 
 // Tab and Shift+Tab only move from cell to cell: no list drops by itself.
