@@ -430,8 +430,11 @@ int ShowWindow(const TOptions &Options, QTextStream &Err)
     host.Call(QStringLiteral("GetMeta"), {TComVariant::Text(QStringLiteral("title"))}, &title);
     if (!title.AsText().isEmpty())
         window->setWindowTitle(title.AsText());
+    // The page's controls are placed and shown once the loop runs: the
+    // first answer (or the button that waits) takes the keys then.
     if (form && form->Panel()->Problem())
-        form->Panel()->Problem()->FocusFirstAnswer();
+        QMetaObject::invokeMethod(
+            form, [form] { form->Panel()->FocusPage(); }, Qt::QueuedConnection);
     const int status = QApplication::exec();
     // The log window and the control go before the window they use.
     if (form && form->Panel()->Problem())
