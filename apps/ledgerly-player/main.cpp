@@ -393,15 +393,27 @@ int ShowWindow(const TOptions &Options, QTextStream &Err)
             form->Panel()->Problem()->ShowLogWindow();
     });
     window->show();
+    // Without a window manager nobody else hands the new window the
+    // keyboard: it takes it, so that the first answer can be typed into.
+    window->activateWindow();
     host.InitNew();
     if (Options.Diag)
         host.Put(QStringLiteral("EnableDiag"), TComVariant::Bool(true));
     if (Options.Preview)
         host.Put(QStringLiteral("PreviewTestItem"), TComVariant::Bool(true));
-    const HRESULT hr = host.Call(QStringLiteral("LoadProblem"),
-                                 {TComVariant::Text(QUrl::fromLocalFile(QFileInfo(Options.File).absoluteFilePath()).toString())});
+    // The control reads the file through its address, where a file that
+    // cannot be read arrives as an empty document; the person is told the
+    // real reason instead, in the words the other modes use.
+    QString unreadable;
+    if (QFile file(Options.File); !file.open(QIODevice::ReadOnly))
+        unreadable = QStringLiteral("Cannot open file \"%1\". %2").arg(Options.File, file.errorString());
+    const HRESULT hr =
+        !unreadable.isEmpty()
+            ? E_FAIL
+            : host.Call(QStringLiteral("LoadProblem"),
+                        {TComVariant::Text(QUrl::fromLocalFile(QFileInfo(Options.File).absoluteFilePath()).toString())});
     if (Failed(hr) || host.Get(QStringLiteral("ProblemType")).AsText().isEmpty()) {
-        QString error = Failed(hr) ? ErrorDescription() : QString();
+        QString error = !unreadable.isEmpty() ? unreadable : Failed(hr) ? ErrorDescription() : QString();
         if (error.isEmpty() && form)
             error = form->Panel()->LoadErrorMessage();
         error = DescribeLoadError(Options.File, error.isEmpty() ? TQVKProblemPanelBase::LoadErrorText : error);
@@ -418,8 +430,11 @@ int ShowWindow(const TOptions &Options, QTextStream &Err)
     host.Call(QStringLiteral("GetMeta"), {TComVariant::Text(QStringLiteral("title"))}, &title);
     if (!title.AsText().isEmpty())
         window->setWindowTitle(title.AsText());
+    // The page's controls are placed and shown once the loop runs: the
+    // first answer (or the button that waits) takes the keys then.
     if (form && form->Panel()->Problem())
-        form->Panel()->Problem()->FocusFirstAnswer();
+        QMetaObject::invokeMethod(
+            form, [form] { form->Panel()->FocusPage(); }, Qt::QueuedConnection);
     const int status = QApplication::exec();
     // The log window and the control go before the window they use.
     if (form && form->Panel()->Problem())

@@ -1240,13 +1240,16 @@ void TKVInplaceEditList::DropDown()
     for (int i = 0; i < n; ++i)
         w = std::max(w, list->fontMetrics().horizontalAdvance(list->item(i)->text()) + 8 + frame);
     list->resize(w, itemHeight * rows + 4);
+    // The highlight starts on the entry the cell shows, the blank one when
+    // it shows nothing, so that counting arrow presses always starts from
+    // what the student sees.
     list->setCurrentRow(-1);
-    if (!text().isEmpty())
-        for (int i = 0; i < n; ++i)
-            if (list->item(i)->text() == text()) {
-                list->setCurrentRow(i);
-                break;
-            }
+    const QString shown = text().trimmed();
+    for (int i = 0; i < n; ++i)
+        if (list->item(i)->text().trimmed() == shown) {
+            list->setCurrentRow(i);
+            break;
+        }
     QPoint below = mapToGlobal(QPoint(0, height()));
     QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1 << 20, 1 << 20);
     if (below.y() + list->height() > screen.bottom() + 1)

@@ -191,12 +191,16 @@ TQVKAccountingGrid::TQVKAccountingGrid(QWidget *Parent)
     Color = CellColor;
     setMouseTracking(true);
     setAccessibleName(QStringLiteral("Accounting table"));
+    setAccessibleDescription(QStringLiteral("Accounting table"));
     BuildMenu();
 }
 
 TQVKAccountingGrid::~TQVKAccountingGrid()
 {
-    // The editor and its list reach back into the grid while they go.
+    // The editor and its list reach back into the grid while they go, and
+    // an editor that had the keys hands them to the grid: the table may be
+    // half gone by now (it frees its grid as it goes), so nothing reads it.
+    Table = nullptr;
     HideEditor(true);
 }
 
@@ -332,7 +336,6 @@ void TQVKAccountingGrid::Rebuild()
         SetBorderColor(ToQColor(Table->BorderColor));
         if (bw != BorderWidth())
             SetBorderWidth(bw);
-        setAccessibleName(Table->Name());
     }
     AdjustSize();
     Updating = false;
@@ -641,6 +644,12 @@ void TQVKAccountingGrid::GetCellBorders(int ACol, int ARow, TCellBorders &R) con
 
 void TQVKAccountingGrid::EditorCellClick()
 {
+    // Entering a cell from the keyboard (Tab, an arrow) only moves the
+    // editor there: a list that dropped by itself would cover the rows below
+    // and take the next arrow key. A list opens on a click, or on the keys
+    // kept for it (Up, Down, Alt+Up, Alt+Down).
+    if (m_KeyMove)
+        return;
     if (TQVKAccountingInPlaceEdit *e = Editor())
         e->DropDownIfList();
 }
@@ -744,7 +753,9 @@ void TQVKAccountingGrid::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
             return;
         }
     }
+    m_KeyMove = true;
     TKVDrawGrid::KeyDown(Key, Shift);
+    m_KeyMove = false;
 }
 
 void TQVKAccountingGrid::KeyPress(QChar &Key)
@@ -903,7 +914,6 @@ QObject *TQVKAccountingTable::CreateControl(QObject *, const QString &, const QS
     if (Problem)
         grid->GridFont = Problem->StyleSheet.FirstStyleFont();
     grid->GridFont.Color = QColor(0, 0, 0);
-    grid->setAccessibleName(Name());
     if (name.isEmpty() && HasInputCells() && Problem)
         Problem->AddAnswerPoints(GetPoints());
     return grid;

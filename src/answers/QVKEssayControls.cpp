@@ -142,7 +142,10 @@ const QString TQVKEssayControl::EquationName = QStringLiteral("$EQ");
 TQVKEssayControl::TQVKEssayControl(TQVKEssay *AEssay, const QString &APropSuffix, QWidget *Parent)
     : QWidget(Parent), Essay(AEssay), PropSuffix(APropSuffix), RichViewEdit(new TQVKRichViewEdit(this))
 {
-    setAccessibleName(AEssay ? QStringLiteral("Essay ") + AEssay->Name() : QStringLiteral("Essay"));
+    // Named by its question once placed (NameAnswerControls); until then
+    // by its kind, never by the object's internal name.
+    setAccessibleName(QStringLiteral("Essay"));
+    setAccessibleDescription(QStringLiteral("Essay"));
     setMinimumHeight(MinHeight);
     resize(width(), MinHeight);
     RichViewEdit->setFrameShape(QFrame::NoFrame);

@@ -76,9 +76,11 @@ int TQVKEqEditorField::AutoWidthLimit() const
     const QWidget *host = parentWidget();
     if (!host)
         return 0;
-    // Keep clear of the host's right margin.
+    // Keep clear of the host's right margin, however near it the field
+    // starts: past the edge its text would be cut off, where inside it the
+    // text scrolls.
     constexpr int margin = 12;
-    return std::max(60, host->width() - std::max(0, x()) - margin);
+    return std::max(1, host->width() - std::max(0, x()) - margin);
 }
 
 void TQVKEqEditorField::FocusNextAnswer()
@@ -179,47 +181,114 @@ void TQVKEqEditorField::resizeEvent(QResizeEvent *Event)
 // ---------------------------------------------------------------------------
 // Names for a person
 
-QString TextBeforeControl(QWidget *Control)
+namespace {
+
+// The text of the items on one line of View's document, from First up to
+// (not including) End: text runs and the values shown in it; -1 in Stop when
+// it met another control the student works in.
+QString LineText(const TRVItemContainer &Items, int First, int End)
 {
+    QString text;
+    for (int i = First; i < End; ++i) {
+        const TRVItem &item = Items.Item(i);
+        if (item.IsText()) {
+            text.append(item.ItemText);
+        } else if (auto *hosted = dynamic_cast<const TQVKRVControlItemInfo *>(&item)) {
+            if (auto *label = qobject_cast<QLabel *>(hosted->Control()))
+                text.append(label->text());
+            else
+                text.clear(); // only what follows the last control speaks for this one
+        }
+    }
+    return text;
+}
+
+// The last sentence of Text, without a trailing colon or equals sign.
+QString LastSentence(QString Text)
+{
+    Text = Text.simplified();
+    static const QRegularExpression sentenceEnd(QStringLiteral("[.!?]\\s+(?=\\S)"));
+    qsizetype cut = -1;
+    for (auto it = sentenceEnd.globalMatch(Text); it.hasNext();)
+        cut = it.next().capturedEnd();
+    if (cut > 0)
+        Text = Text.mid(cut);
+    while (Text.endsWith(QLatin1Char(':')) || Text.endsWith(QLatin1Char('=')))
+        Text.chop(1);
+    return Text.trimmed();
+}
+
+// The rich-text view that hosts Control and the control's item in it.
+TRVView *HostView(QWidget *Control, int &At)
+{
+    At = -1;
     TRVView *view = nullptr;
     for (QWidget *w = Control ? Control->parentWidget() : nullptr; w && !view; w = w->parentWidget())
         view = qobject_cast<TRVView *>(w);
     if (!view)
+        return nullptr;
+    const TRVItemContainer &items = view->Document().Items;
+    for (int i = 0; i < items.Count() && At < 0; ++i)
+        if (auto *item = dynamic_cast<const TQVKRVControlItemInfo *>(&items.Item(i)); item && item->Control() == Control)
+            At = i;
+    return At < 0 ? nullptr : view;
+}
+
+// What kind of answer a control is (each kind describes its control), for
+// one that no text introduces.
+QString KindName(QWidget *Control)
+{
+    const QString kind = Control->accessibleDescription();
+    return kind.isEmpty() || dynamic_cast<TQVKEqEditorField *>(Control) ? QStringLiteral("Answer") : kind;
+}
+
+} // namespace
+
+QString TextBeforeControl(QWidget *Control)
+{
+    int at = -1;
+    TRVView *view = HostView(Control, at);
+    if (!view)
         return QString();
     const TRVItemContainer &items = view->Document().Items;
-    int at = -1;
-    for (int i = 0; i < items.Count() && at < 0; ++i)
-        if (auto *item = dynamic_cast<const TQVKRVControlItemInfo *>(&items.Item(i)); item && item->Control() == Control)
-            at = i;
-    if (at < 0)
-        return QString();
     // Back along the line: text runs and the values shown in it, up to the
     // line's start or another control the student works in.
-    QString text;
-    for (int i = at; i > 0 && items.Item(i).SameAsPrev; --i) {
-        const TRVItem &item = items.Item(i - 1);
-        if (item.IsText()) {
-            text.prepend(item.ItemText);
-        } else if (auto *hosted = dynamic_cast<const TQVKRVControlItemInfo *>(&item)) {
-            auto *label = qobject_cast<QLabel *>(hosted->Control());
-            if (!label)
-                break;
-            text.prepend(label->text());
-        } else {
+    int first = at;
+    while (first > 0 && items.Item(first).SameAsPrev) {
+        const TRVItem &item = items.Item(first - 1);
+        auto *hosted = dynamic_cast<const TQVKRVControlItemInfo *>(&item);
+        if (!item.IsText() && !(hosted && qobject_cast<QLabel *>(hosted->Control())))
             break;
-        }
+        --first;
     }
-    text = text.simplified();
-    // The question the field answers is the last sentence before it.
-    static const QRegularExpression sentenceEnd(QStringLiteral("[.!?]\\s+(?=\\S)"));
-    qsizetype cut = -1;
-    for (auto it = sentenceEnd.globalMatch(text); it.hasNext();)
-        cut = it.next().capturedEnd();
-    if (cut > 0)
-        text = text.mid(cut);
-    while (text.endsWith(QLatin1Char(':')) || text.endsWith(QLatin1Char('=')))
-        text.chop(1);
-    return text.trimmed();
+    return LastSentence(LineText(items, first, at));
+}
+
+QString QuestionBeforeControl(QWidget *Control)
+{
+    const QString onLine = TextBeforeControl(Control);
+    if (!onLine.isEmpty())
+        return onLine;
+    int at = -1;
+    TRVView *view = HostView(Control, at);
+    if (!view)
+        return QString();
+    const TRVItemContainer &items = view->Document().Items;
+    // A control that starts its line (a table, a list of choices) answers
+    // the last sentence of the nearest line above that says something.
+    int first = at;
+    while (first > 0 && items.Item(first).SameAsPrev)
+        --first;
+    for (int end = first; end > 0;) {
+        int start = end - 1;
+        while (start > 0 && items.Item(start).SameAsPrev)
+            --start;
+        const QString text = LastSentence(LineText(items, start, end));
+        if (!text.isEmpty())
+            return text;
+        end = start;
+    }
+    return QString();
 }
 
 void NameAnswerControls(TQVKProblem *Problem)
@@ -227,13 +296,27 @@ void NameAnswerControls(TQVKProblem *Problem)
     int ordinal = 0;
     for (TQVKControlInfo *info : AnswerControls(Problem)) {
         ++ordinal;
-        auto *editor = qobject_cast<QWidget *>(info->Control.data());
-        if (!dynamic_cast<TQVKEqEditorField *>(editor))
+        auto *control = qobject_cast<QWidget *>(info->Control.data());
+        if (!control)
             continue;
-        const QString label = TextBeforeControl(editor);
-        const QString name = label.isEmpty() ? QStringLiteral("Answer %1").arg(ordinal) : label;
-        if (editor->accessibleName() != name)
-            editor->setAccessibleName(name);
+        // A field is named by the words before it on its line; a control of
+        // another kind (a table, a list of choices, a number line) by the
+        // question above it as well. A control that names itself by what it
+        // shows (a blank) describes no kind and keeps its name.
+        const bool field = dynamic_cast<TQVKEqEditorField *>(control) != nullptr;
+        if (!field && control->accessibleDescription().isEmpty())
+            continue;
+        const QString label = field ? TextBeforeControl(control) : QuestionBeforeControl(control);
+        const QString name = label.isEmpty() ? QStringLiteral("%1 %2").arg(KindName(control)).arg(ordinal) : label;
+        if (control->accessibleName() != name)
+            control->setAccessibleName(name);
+        // The widget it hands the keys to (an essay's editor, a number
+        // line) is what a screen reader meets: it says the same.
+        QWidget *target = control->focusProxy();
+        while (target && target->focusProxy())
+            target = target->focusProxy();
+        if (target && target->accessibleName() != name)
+            target->setAccessibleName(name);
     }
 }
 

@@ -46,13 +46,19 @@ private:
     void FocusNextAnswer();
 };
 
-// Names every answer editor of Problem's page for a screen reader: the text
-// the step puts before it on its line (its last sentence), else "Answer N"
-// with N its place among the page's answer controls, counted from 1.
+// Names every answer control of Problem's page for a screen reader: a field
+// by the text the step puts before it on its line (its last sentence), a
+// control of another kind by that or else by the last sentence of the line
+// above it; without such text, its kind (its accessible description, else
+// "Answer") and N, its place among the page's answer controls from 1.
 void NameAnswerControls(TQVKProblem *Problem);
 // The text before Control on its line in the rich text that hosts it (the
-// values of variables shown in it included); empty when there is none.
+// values of variables shown in it included), its last sentence; empty when
+// there is none.
 QString TextBeforeControl(QWidget *Control);
+// TextBeforeControl, else the last sentence of the nearest line above the
+// control's line that holds text.
+QString QuestionBeforeControl(QWidget *Control);
 
 // The label of an "output" or "response" reference.
 class TQVKEqLabelField : public TQVKEqLabel

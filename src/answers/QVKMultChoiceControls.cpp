@@ -209,6 +209,7 @@ TQVKMCControl::TQVKMCControl(TQVKMultChoice *AMultChoice, QWidget *Parent) : QWi
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
     setAccessibleName(QStringLiteral("Choices"));
+    setAccessibleDescription(QStringLiteral("Choices"));
     resize(1, 1);
 }
 

@@ -34,6 +34,7 @@ TQVKNumberLineEdit::TQVKNumberLineEdit(TQVKNumberLineCursor *ACursor, QWidget *P
     : TQVKEqEditor(Parent), Cursor(ACursor)
 {
     setAccessibleName(QStringLiteral("Number line value"));
+    setAccessibleDescription(QStringLiteral("Number line"));
     SetReadOnly(true);
     SetAutoSize(false);
     BorderWidth = 2;
@@ -67,6 +68,16 @@ void TQVKNumberLineEdit::ShowValue(double X)
     if (AutoSize())
         AdjustSize();
     update();
+}
+
+void TQVKNumberLineEdit::SetGraph(QWidget *AGraph)
+{
+    if (Graph == AGraph)
+        return;
+    Graph = AGraph;
+    setFocusProxy(AGraph);
+    if (AGraph)
+        connect(AGraph, &QObject::destroyed, this, [this] { setFocusProxy(nullptr); });
 }
 
 void TQVKNumberLineEdit::GiveFocusToGraph()

@@ -25,7 +25,8 @@ public:
     QColor Color = QColor(255, 255, 255);
     QColor BevelColor = QColor(255, 255, 255);
 
-    void SetGraph(QWidget *AGraph) { Graph = AGraph; }
+    // The keys of the field go to the line: focusing the field focuses it.
+    void SetGraph(QWidget *AGraph);
     void SetColors(const QColor &AColor, const QColor &ABevel);
     // The value in the answer's format; the infinities as their sign.
     void ShowValue(double X);

@@ -24,7 +24,12 @@ bool IsProperty(const QString &Name, const char *Property)
 
 // ---- the field -------------------------------------------------------------------------
 
-TQVKXYEdit::TQVKXYEdit(TQVKXYCursor *ACursor) : Cursor(ACursor) { SetReadOnly(true); }
+TQVKXYEdit::TQVKXYEdit(TQVKXYCursor *ACursor) : Cursor(ACursor)
+{
+    SetReadOnly(true);
+    setAccessibleName(QStringLiteral("Point"));
+    setAccessibleDescription(QStringLiteral("Point on a graph"));
+}
 
 void TQVKXYEdit::SetColors(const QColor &AColor, const QColor &ABevelColor)
 {
@@ -67,6 +72,15 @@ void TQVKXYEdit::SizeToText()
     const int w = doc->GetWidth() + 2 * BevelExtent + 2, h = doc->GetHeight() + 2 * BevelExtent;
     if (w != width() || h != height())
         resize(w, h);
+}
+
+void TQVKXYEdit::SetGraph(QObject *AGraph)
+{
+    m_graph = AGraph;
+    QWidget *w = TQVKXYCursor::GraphWidget(AGraph);
+    setFocusProxy(w);
+    if (w)
+        connect(w, &QObject::destroyed, this, [this] { setFocusProxy(nullptr); });
 }
 
 void TQVKXYEdit::FocusGraph()

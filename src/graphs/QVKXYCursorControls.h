@@ -28,7 +28,8 @@ public:
     // The graph control the field passes the focus to; forgotten when it is
     // freed.
     QObject *Graph() const { return m_graph.data(); }
-    void SetGraph(QObject *AGraph) { m_graph = AGraph; }
+    // Focusing the field focuses the graph, which takes its keys.
+    void SetGraph(QObject *AGraph);
     void SetColors(const QColor &AColor, const QColor &ABevelColor);
 
     // "(" x "," y ")" with the answer's coordinate format.

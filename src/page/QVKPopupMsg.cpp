@@ -10,6 +10,8 @@
 #include "utils/KVMath.h"
 #include "utils/QVKStrings.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +21,39 @@
 #include <QScreen>
 
 #include <algorithm>
+
+namespace {
+
+bool TakesKeys(const QWidget *W) { return W->isVisible() && W->isEnabled() && W->focusPolicy() != Qt::NoFocus; }
+
+} // namespace
+
+QWidget *AnswerFocusTarget(QObject *Control)
+{
+    auto *w = qobject_cast<QWidget *>(Control);
+    if (!w || !w->isVisible() || !w->isEnabled())
+        return nullptr;
+    // A control that hands the keys to another widget (a read-only value
+    // field to its number line) is focused through it.
+    QWidget *target = w;
+    while (target->focusProxy())
+        target = target->focusProxy();
+    if (TakesKeys(target))
+        return target;
+    // A control made of parts (the buttons of a multiple choice) takes the
+    // keys in the part that answers them: the choice already picked, else
+    // the first part that works.
+    QWidget *first = nullptr;
+    for (QWidget *part : w->findChildren<QWidget *>()) {
+        if (part->isWindow() || part->focusProxy() || !TakesKeys(part) || !(part->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (auto *button = qobject_cast<QAbstractButton *>(part); button && button->isChecked())
+            return part;
+        if (!first)
+            first = part;
+    }
+    return first;
+}
 
 namespace {
 
@@ -539,21 +574,19 @@ void InstallQVKPopupWindows()
         delete dialog;
         return result;
     };
-    TQVKProblem::FocusHooks.CanFocus = [](QObject *Control) {
-        auto *w = qobject_cast<QWidget *>(Control);
-        return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
-    };
+    TQVKProblem::FocusHooks.CanFocus = [](QObject *Control) { return AnswerFocusTarget(Control) != nullptr; };
     TQVKProblem::FocusHooks.ScreenRect = [](QObject *Control) {
         auto *w = qobject_cast<QWidget *>(Control);
         return w ? QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) : QRect();
     };
     TQVKProblem::FocusHooks.SetFocus = [](QObject *Control) {
-        if (auto *w = qobject_cast<QWidget *>(Control))
-            w->setFocus();
+        if (QWidget *w = AnswerFocusTarget(Control))
+            w->setFocus(Qt::OtherFocusReason);
     };
     TQVKProblem::FocusHooks.HasFocus = [](QObject *Control) {
         auto *w = qobject_cast<QWidget *>(Control);
-        return w && w->hasFocus();
+        QWidget *focus = QApplication::focusWidget();
+        return w && focus && (w->hasFocus() || w->isAncestorOf(focus));
     };
     TQVKProblem::FocusHooks.PanelShown = [](QObject *Panel) {
         auto *w = qobject_cast<QWidget *>(Panel);

@@ -146,6 +146,11 @@ void TakeKeyboard(QWidget *Popup, QWidget *Button);
 // closes (a window manager may leave no window active).
 void ReturnKeyboardOnClose(class QDialog *Popup);
 
+// The widget that takes the keys when the placed answer control Control is
+// focused: the control, the end of its focus proxies, or the part of it that
+// answers the keys; none when it cannot take the focus now.
+QWidget *AnswerFocusTarget(QObject *Control);
+
 // Installs the problem's popup and focus hooks (InstallQVKFramePanels calls
 // it).
 void InstallQVKPopupWindows();

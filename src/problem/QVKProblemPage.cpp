@@ -505,7 +505,8 @@ bool TQVKProblem::CheckAnswers()
     // A last wrong try has left the step (its answers kept for a link
     // hint), so the step no longer waits for input: the student must take a
     // hint to go on.
-    if (ProblemType == qvkSocraticEx && !result && AllAnswered() && current && !current->HasAnswerControls) {
+    if (ProblemType == qvkSocraticEx && !result && State != qvkComplete && AllAnswered() && current &&
+        !current->HasAnswerControls) {
         State = qvkWaitingHint;
         NotifyChange();
     }

@@ -166,7 +166,11 @@ void TQVKProblem::NavigateSocratic(const QString &Target, int Points, const QStr
     if (!Replaying)
         AfterAdvance();
     TQVKStep *current = AsStep(CurrentStep);
-    if (Complete && current && current->IsSocraticDeadEnd()) {
+    // A step read without socratic data (the subject reads none) offers no
+    // hint and, without answers, waits for nothing: the play ends there
+    // rather than asking for a hint it cannot give.
+    const bool offersNothing = current && !current->Socratic && !current->HasAnswerControls;
+    if (current && ((Complete && current->IsSocraticDeadEnd()) || offersNothing)) {
         State = qvkComplete;
         if (!Replaying)
             ReportIfDue();

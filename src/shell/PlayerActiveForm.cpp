@@ -266,6 +266,9 @@ void TPlayerActiveForm::ActivatePanel()
             form->window()->raise();
             form->window()->activateWindow();
             form->setFocus(Qt::OtherFocusReason);
+            // The item just opened waits with its first answer (or the
+            // button that moves on) holding the keys.
+            m_Panel->FocusPage();
         },
         Qt::QueuedConnection);
 }

@@ -9,6 +9,7 @@
 #include "answers/QVKEssay.h"
 #include "answers/QVKInputFieldControls.h"
 #include "page/QVKFramePanel.h"
+#include "page/QVKPopupMsg.h"
 #include "shell/FrmNavigation.h"
 #include "shell/FrmTestStats.h"
 #include "shell/FrmTestSummary.h"
@@ -1463,9 +1464,15 @@ void TQVKProblemPanel::FocusPage()
         QWidget *focus = m_Form->window()->focusWidget();
         if (focus && focus->isVisible() && focus->isEnabled() && focus->focusPolicy() != Qt::NoFocus
             && m_Form->pnlMain->isAncestorOf(focus)) {
-            for (const auto &info : problem->ObjectManager->ControlInfos)
-                if (info->Control == focus && problem->ObjectManager->IsAnswerInfo(info.get()))
+            // The keys may sit in a part of the answer control (a choice's
+            // button, a grid's cell editor) or in the widget it hands them
+            // to (a number line).
+            for (const auto &info : problem->ObjectManager->ControlInfos) {
+                auto *control = qobject_cast<QWidget *>(info->Control.data());
+                if (control && problem->ObjectManager->IsAnswerInfo(info.get())
+                    && (AnswerFocusTarget(control) == focus || control->isAncestorOf(focus)))
                     return;
+            }
         }
     }
     // No answer waits: the first working button of the row, which is the

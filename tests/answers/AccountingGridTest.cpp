@@ -203,12 +203,13 @@ TEST_F(AccountingGrid, IsFilledInWithTheKeyboard)
     EXPECT_TRUE(e->isReadOnly());
     EXPECT_EQ(e->accessibleName(), "B1");
 
-    // Down opens the list without moving in it; a blank item stands first.
+    // Down opens the list without moving in it; a blank item stands first,
+    // highlighted while the cell shows nothing.
     Key(Qt::Key_Down);
     ASSERT_TRUE(e->ListVisible());
     ASSERT_EQ(e->PickList()->count(), 4);
     EXPECT_EQ(e->PickList()->item(0)->text(), "");
-    EXPECT_EQ(e->PickList()->currentRow(), -1);
+    EXPECT_EQ(e->PickList()->currentRow(), 0);
     // Typed letters find an item; Enter takes it.
     Type("cap");
     EXPECT_EQ(e->PickList()->currentItem()->text(), "Capital");
