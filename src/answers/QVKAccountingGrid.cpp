@@ -196,7 +196,10 @@ TQVKAccountingGrid::TQVKAccountingGrid(QWidget *Parent)
 
 TQVKAccountingGrid::~TQVKAccountingGrid()
 {
-    // The editor and its list reach back into the grid while they go.
+    // The editor and its list reach back into the grid while they go, and
+    // the focus coming back to the grid asks for cells: the table that owns
+    // the grid is already going, so the grid forgets it first.
+    Table = nullptr;
     HideEditor(true);
 }
 
@@ -586,6 +589,22 @@ bool TQVKAccountingGrid::CurrentIsInput() const
 {
     TQVKAccountingCell *cell = GetCellAt(Col(), Row());
     return cell && cell->IsInputCell();
+}
+
+bool TQVKAccountingGrid::PutIntoCurrentCell(const QString &Text)
+{
+    TQVKAccountingCell *cell = GetCellAt(Col(), Row());
+    if (!FHasCurrent || !cell || cell->CellType != actInputField || !isEnabled() || !CanEditShow())
+        return false;
+    ShowEditor();
+    TQVKAccountingInPlaceEdit *e = Editor();
+    if (!e || !e->isVisible() || e->isReadOnly())
+        return false;
+    e->setText(Text);
+    e->setCursorPosition(int(Text.size()));
+    e->setModified(true);
+    SetEditText(InplaceCol(), InplaceRow(), e->text());
+    return true;
 }
 
 bool TQVKAccountingGrid::CanEditShow() const { return CurrentIsInput() && Options().testFlag(goEditing); }
