@@ -707,6 +707,10 @@ TEST(SessionSettings, DownloadTimeoutComesFromTheMachineSettings)
         {"not a number", "[Software]\nCorvane\\Marlo\\players\\timeout=abc\n", 60},
         {"a fraction", "[Software]\nCorvane\\Marlo\\players\\timeout=2.5\n", 60},
         {"thirty", "[Software]\nCorvane\\Marlo\\players\\timeout=30\n", 30},
+        // Taken as written: the loader gives up at once on 0 and refuses a
+        // negative value with a range error.
+        {"zero", "[Software]\nCorvane\\Marlo\\players\\timeout=0\n", 0},
+        {"negative", "[Software]\nCorvane\\Marlo\\players\\timeout=-5\n", -5},
     };
     for (const TCase &c : cases) {
         QTemporaryDir dir;
