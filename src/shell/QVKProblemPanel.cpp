@@ -1346,16 +1346,21 @@ void TQVKProblemPanel::LayoutButtons()
             sample->move(anchor->x() - sample->width() - 8, top);
     }
     m_Row = row;
-    // Tab goes from the page's last control along the row in its order.
+    // Tab goes from the page's last control along the row in its order,
+    // and then to the help button (a student's way to help comes after the
+    // work, not between the answers and Check Answer).
     QWidget *previous = nullptr;
     for (QWidget *w = m_Form->pnlMain->nextInFocusChain(); w && m_Form->pnlMain->isAncestorOf(w);
          w = w->nextInFocusChain())
-        previous = w;
+        if (w != m_Form->btnHelp)
+            previous = w;
     for (TButton b : row) {
         if (previous)
             QWidget::setTabOrder(previous, Button(b));
         previous = Button(b);
     }
+    if (previous)
+        QWidget::setTabOrder(previous, m_Form->btnHelp);
 }
 
 void TQVKProblemPanel::UpdateProgress()

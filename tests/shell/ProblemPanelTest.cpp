@@ -577,7 +577,15 @@ TEST_F(PanelTest, TheHelpButtonSendsTheHelpAide)
     help->click(); // no host: nothing happens, nothing breaks
     QStringList sent;
     Panel->OnLearningAide = [&](const QString &Keyword) { sent << Keyword; };
-    // By keyboard: the button takes the focus and Space presses it.
+    // By keyboard: Tab reaches it after the button row, and Space presses
+    // it.
+    QApplication::setActiveWindow(Panel->Form());
+    ASSERT_FALSE(Row().empty());
+    QAbstractButton *last = Panel->Button(Row().back());
+    last->setFocus(Qt::TabFocusReason);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(last, &tab);
+    EXPECT_TRUE(help->hasFocus());
     help->setFocus(Qt::TabFocusReason);
     for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
         QKeyEvent e(t, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
