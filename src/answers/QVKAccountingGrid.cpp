@@ -591,6 +591,22 @@ bool TQVKAccountingGrid::CurrentIsInput() const
     return cell && cell->IsInputCell();
 }
 
+bool TQVKAccountingGrid::PutIntoCurrentCell(const QString &Text)
+{
+    TQVKAccountingCell *cell = GetCellAt(Col(), Row());
+    if (!FHasCurrent || !cell || cell->CellType != actInputField || !isEnabled() || !CanEditShow())
+        return false;
+    ShowEditor();
+    TQVKAccountingInPlaceEdit *e = Editor();
+    if (!e || !e->isVisible() || e->isReadOnly())
+        return false;
+    e->setText(Text);
+    e->setCursorPosition(int(Text.size()));
+    e->setModified(true);
+    SetEditText(InplaceCol(), InplaceRow(), e->text());
+    return true;
+}
+
 bool TQVKAccountingGrid::CanEditShow() const { return CurrentIsInput() && Options().testFlag(goEditing); }
 
 bool TQVKAccountingGrid::CanEditModify() const

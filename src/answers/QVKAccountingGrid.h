@@ -125,6 +125,13 @@ public:
     void HideCellEditor() override;
     void ShowCellEditor(int Col, int Row) override;
 
+    // Puts Text into the editor of the current cell, opened when closed,
+    // with the caret at its end, as if the student had typed it: the cell's
+    // answer follows. Only an amount cell takes it (a list cell picks, it is
+    // not typed into); false, and nothing changed, for any other cell, no
+    // current cell, or a grid that is not for answering.
+    bool PutIntoCurrentCell(const QString &Text);
+
     // The grid's side of the editor.
     bool CurrentIsInput() const;
     void NotifyAnswerChanged();

@@ -3,6 +3,7 @@
 #include "answers/QVKEssay.h"
 #include "page/QVKFramePanel.h"
 #include "page/QVKPopupMsg.h"
+#include "platform/richtext/RVItem.h"
 #include "platform/richtext/RVView.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
@@ -238,6 +239,21 @@ TQVKEssayEquation *TQVKEssayControl::MakeEquation(TQVKProblem *Problem, const QS
 {
     auto *eq = new TQVKEssayEquation(Problem);
     eq->SetEquationText(Text);
+    return eq;
+}
+
+TQVKEssayEquation *TQVKEssayControl::InsertEquation()
+{
+    if (FLocked || RichViewEdit->ReadOnly())
+        return nullptr;
+    TQVKEssayEquation *eq = MakeEquation(Essay ? Essay->Problem : nullptr, QString());
+    eq->HostView = RichViewEdit;
+    auto item = std::make_unique<TQVKRVControlItemInfo>(RichViewEdit->StyleAt(RichViewEdit->SelectionStart()),
+                                                        RichViewEdit->Style());
+    item->ItemText = EquationName;
+    item->SetControl(eq);
+    RichViewEdit->InsertItem(std::move(item));
+    eq->setFocus(Qt::OtherFocusReason);
     return eq;
 }
 

@@ -82,6 +82,11 @@ public:
     bool GetBaselineDescent(int &) const override { return false; }
     void SetShareWidth(int Width) override;
 
+    // Puts a new, empty equation at the caret of the student's text (in
+    // place of a selection) and gives it the focus; undoable like typing.
+    // Null, and nothing changed, while the essay is locked.
+    TQVKEssayEquation *InsertEquation();
+
     // Makes an equation editor of the essay's look for Text; a text that is
     // no equation shows the editor's error.
     static TQVKEssayEquation *MakeEquation(TQVKProblem *Problem, const QString &Text);

@@ -676,7 +676,7 @@ HRESULT TLedgerlyX::GetWindow(void **Window)
 
 QString TLedgerlyX::ResultsParam(const QString &ParamName) const
 {
-    (void)ParamName;
-    return QString();
+    const TQVKProblemPanel *p = Panel();
+    return p ? p->ResultsParam(ParamName) : QString();
 }
 

@@ -198,7 +198,11 @@ TQVKExprParser::~TQVKExprParser() = default;
 
 TQVKExprParserX::TQVKExprParserX() : TQVKExprParser(std::make_unique<TQVKExprParserScannerX>()) {}
 
-void TQVKExprParser::Load(const QString &Text) { m_scanner->Load(Text); }
+void TQVKExprParser::Load(const QString &Text)
+{
+    m_scanner->NumberedObjects = NumberedObjects;
+    m_scanner->Load(Text);
+}
 
 void TQVKExprParser::Execute()
 {
@@ -1269,4 +1273,26 @@ TQVKExprPtr TQVKExprParser::FunctionArg()
         }
     }
     return node;
+}
+
+// ---- numbered objects
+
+namespace {
+thread_local TQVKNumberedObjectsScope *NumberedObjectsScopes = nullptr;
+} // namespace
+
+TQVKNumberedObjectsScope::TQVKNumberedObjectsScope(const TQVKExpression *Expr)
+    : m_Expr(Expr), m_Outer(NumberedObjectsScopes)
+{
+    NumberedObjectsScopes = this;
+}
+
+TQVKNumberedObjectsScope::~TQVKNumberedObjectsScope() { NumberedObjectsScopes = m_Outer; }
+
+bool TQVKNumberedObjectsScope::Covers(const TQVKExpression *Expr)
+{
+    for (const TQVKNumberedObjectsScope *s = NumberedObjectsScopes; s; s = s->m_Outer)
+        if (s->m_Expr == Expr)
+            return true;
+    return false;
 }

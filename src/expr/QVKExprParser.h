@@ -39,6 +39,7 @@
 class IQVKProblem;
 class IQVKSymbolTable;
 class TQVKExprParser;
+class TQVKExpression;
 
 struct TQVKParseError
 {
@@ -72,6 +73,7 @@ public:
     bool RawMath = false;                 // copied into variable and string nodes
     bool MarkFunctionPowers = false;      // copied into every power node
     bool EquationMode = false;            // copied into every relation node
+    bool NumberedObjects = false;         // the scanner's NumberedObjects ("@1.x")
     TQVKSymbolicVariableEvent OnSymbolicVariable;
     TQVKSymbolicValueEvent OnSymbolicValue;
     IQVKSymbolTable *SymbolTable = nullptr; // not owned; copied into every symbolic variable
@@ -201,4 +203,24 @@ class TQVKExprParserX : public TQVKExprParser
 {
 public:
     TQVKExprParserX();
+};
+
+// Numbered objects ("@1.x", a shape's own vertices) exist only where an
+// owner's object handler answers them. Such an owner marks its expression
+// with a scope for as long as it evaluates it; a parse of that expression
+// (and of no other, not even one parsed on the way) then reads them. Scopes
+// nest and belong to the thread that made them.
+class TQVKNumberedObjectsScope
+{
+public:
+    explicit TQVKNumberedObjectsScope(const TQVKExpression *Expr);
+    ~TQVKNumberedObjectsScope();
+    TQVKNumberedObjectsScope(const TQVKNumberedObjectsScope &) = delete;
+    TQVKNumberedObjectsScope &operator=(const TQVKNumberedObjectsScope &) = delete;
+
+    static bool Covers(const TQVKExpression *Expr);
+
+private:
+    const TQVKExpression *m_Expr;
+    TQVKNumberedObjectsScope *m_Outer;
 };

@@ -397,6 +397,15 @@ void TQVKExprParserScanner::ReadAt(TQVKToken &Tok)
         NextCh();
         ++ats;
     }
+    if (NumberedObjects && ats == 1 && m_ch >= u'0' && m_ch <= u'9') {
+        // «@12.x»: a whole number names the object; a member must follow.
+        while (m_ch >= u'0' && m_ch <= u'9')
+            NextCh();
+        if (m_ch != u'.')
+            return; // invalid: «@1», «@1(»
+        ReadMembers(Tok);
+        return;
+    }
     if (!IsNameStart(m_ch))
         return; // invalid: «@1», «@(»
     const int nameStart = m_pos;
@@ -425,6 +434,11 @@ void TQVKExprParserScanner::ReadAt(TQVKToken &Tok)
         while (IsNameChar(m_ch))
             NextCh();
     }
+    ReadMembers(Tok);
+}
+
+void TQVKExprParserScanner::ReadMembers(TQVKToken &Tok)
+{
     while (m_ch == u'.') {
         NextCh();
         if (!IsNameStart(m_ch))

@@ -136,6 +136,12 @@ public:
     QString TokenText(const TQVKToken &Tok) const;
     const QString &Text() const { return m_text; }
 
+    // Off everywhere but where an object handler can answer numbered
+    // objects (a shape's own vertices, "@1.x"): then "@" followed by a
+    // whole number and a member is an object reference. Off, a digit after
+    // "@" is the invalid token, as for every other expression.
+    bool NumberedObjects = false;
+
 protected:
     void ScanToken();
     // Moves the read position to Pos (used by the X scanner to cut a token).
@@ -155,6 +161,7 @@ private:
     char16_t CharAt(int Pos) const;
     void ReadLetters(TQVKToken &Tok);
     void ReadAt(TQVKToken &Tok);
+    void ReadMembers(TQVKToken &Tok);
     void ReadTilde(TQVKToken &Tok);
     void ReadNumber(TQVKToken &Tok);
     void ReadString(TQVKToken &Tok);

@@ -101,6 +101,7 @@ void TQVKExpression::Parse()
     parser.Problem = Problem;
     parser.RawMath = RawMath;
     parser.MarkFunctionPowers = MarkFunctionPowers;
+    parser.NumberedObjects = TQVKNumberedObjectsScope::Covers(this);
     parser.OnSymbolicVariable = OnSymbolicVariable;
     parser.OnSymbolicValue = OnSymbolicValue;
     parser.ObjectEvalHandler = m_ObjectEvalHandler;

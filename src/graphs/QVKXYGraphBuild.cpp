@@ -3,6 +3,7 @@
 // and the expression layer but not the problem (their colour tables clash);
 // it reaches the problem through the graph's services.
 
+#include "expr/QVKExprParser.h"
 #include "graphs/QVKXYGraph.h"
 
 #include "graphs/QVKDataGraph.h"
@@ -721,6 +722,8 @@ void TQVKXYShape::BuildVertices()
             TQVKValue xv, yv;
             p->X.Problem = Graph->ExprProblem();
             p->Y.Problem = Graph->ExprProblem();
+            // Only here (and in the condition) can "@1.x" name a vertex.
+            const TQVKNumberedObjectsScope numberedX(&p->X), numberedY(&p->Y);
             EvaluateWithResolver(p->X, resolver.get(), xv);
             if (xv.IsOrderedPair() && p->Y.IsEmpty()) {
                 yv = xv.AsOrderedPair().Item2;
@@ -770,6 +773,7 @@ void TQVKXYShape::AddToControl(TKVCustomGraph *Control)
                 };
                 TQVKValue v;
                 CondExpr.Problem = Graph->ExprProblem();
+                const TQVKNumberedObjectsScope numbered(&CondExpr);
                 EvaluateWithResolver(CondExpr, resolver.get(), v);
                 cond = v.ToBoolean();
             } catch (const std::exception &) {

@@ -1,5 +1,6 @@
 #include "shell/FrmCalculator.h"
 
+#include "answers/QVKAccountingGrid.h"
 #include "equation/EqEditorWidget.h"
 #include "shell/ActiveControlManager.h"
 #include "shell/ToolCaptionBar.h"
@@ -394,7 +395,20 @@ void TfrmCalculator::MemoryClick(int Op)
 namespace {
 
 // The controls the send button can write into.
-bool Writable(QWidget *W) { return qobject_cast<QLineEdit *>(W) || dynamic_cast<TKVEqEditor *>(W); }
+bool Writable(QWidget *W)
+{
+    return qobject_cast<QLineEdit *>(W) || dynamic_cast<TKVEqEditor *>(W) || dynamic_cast<TQVKAccountingGrid *>(W);
+}
+
+// The editor over an accounting cell stands for its grid: the grid owns the
+// cell the number is meant for, and the editor comes and goes with it.
+QWidget *AnswerControlOf(QWidget *W)
+{
+    if (W && W->parentWidget())
+        if (auto *grid = dynamic_cast<TQVKAccountingGrid *>(W->parentWidget()); grid && grid->InplaceEditor() == W)
+            return grid;
+    return W;
+}
 
 } // namespace
 
@@ -406,7 +420,7 @@ bool TfrmCalculator::HasFocus() const
 
 void TfrmCalculator::UpdateTarget()
 {
-    QWidget *active = TActiveControlManager::GetActiveControl();
+    QWidget *active = AnswerControlOf(TActiveControlManager::GetActiveControl());
     if (active && active != this && !isAncestorOf(active) && Writable(active))
         m_Target = active;
     UpdateLook();
@@ -431,7 +445,9 @@ void TfrmCalculator::SendToTarget()
     const QString t = m_Display->text();
     if (!m_Target->isEnabled())
         return;
-    if (auto *edit = qobject_cast<QLineEdit *>(m_Target.data())) {
+    if (auto *grid = dynamic_cast<TQVKAccountingGrid *>(m_Target.data())) {
+        grid->PutIntoCurrentCell(t);
+    } else if (auto *edit = qobject_cast<QLineEdit *>(m_Target.data())) {
         if (edit->isReadOnly())
             return;
         edit->setText(t);
@@ -458,7 +474,13 @@ void TfrmCalculator::PlaceNearTarget()
         move(area.center() - QPoint(size.width() / 2, size.height() / 2));
         return;
     }
-    const QRect r(target->mapToGlobal(QPoint(0, 0)), target->size());
+    QRect r(target->mapToGlobal(QPoint(0, 0)), target->size());
+    // By the current cell of a journal, not by the whole table.
+    if (auto *grid = dynamic_cast<TQVKAccountingGrid *>(target); grid && grid->HasCurrentCell()) {
+        const QRect cell = grid->CellRect(grid->Col(), grid->Row());
+        if (!cell.isEmpty())
+            r = QRect(grid->mapToGlobal(grid->ClientToWidget(cell.topLeft())), cell.size());
+    }
     int left = std::max(0, r.left());
     int top = std::max(0, r.top() + r.height());
     if (top + size.height() > area.bottom() + 1)

@@ -2,8 +2,9 @@
 // The student's on-screen memory calculator: a small frameless window over
 // the problem panel that works with the mouse or the keyboard and writes
 // the number it shows into the answer control the student last worked in
-// (an edit box or an equation editor). It learns that control from the
-// focus tracker, ignoring its own.
+// (an edit box, an equation editor, or the current amount cell of an
+// accounting table). It learns that control from the focus tracker,
+// ignoring its own.
 //
 // The panel makes it on first use as a child window of the panel's window
 // (so it stays above it); closing it ("X") deletes it and forgets its
@@ -87,11 +88,14 @@ public:
     void UpdateTarget();
     // Writes the display into the target: an edit box gets it as its text
     // with the cursor at the end, an equation editor is cleared and the
-    // text typed into it. Nothing for no target, a read-only or disabled
-    // one, or a display that shows no number.
+    // text typed into it, an accounting grid puts it into the editor of its
+    // current amount cell (opening it). Nothing for no target, a read-only
+    // or disabled one, another kind of cell, or a display that shows no
+    // number.
     void SendToTarget();
     // Below the target (above it when there is no room), kept on the
-    // target's screen; centred on the screen without a target.
+    // target's screen; centred on the screen without a target. For an
+    // accounting grid the target is its current cell.
     void PlaceNearTarget();
     // True while the focus is in the calculator.
     bool HasFocus() const;

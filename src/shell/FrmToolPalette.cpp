@@ -1,5 +1,6 @@
 #include "shell/FrmToolPalette.h"
 
+#include "answers/QVKEssayControls.h"
 #include "equation/EqEditorWidget.h"
 #include "shell/ActiveControlManager.h"
 #include "shell/DmPalette.h"
@@ -367,6 +368,16 @@ void TfrmToolPalette::SetEditorEnabled(bool Flag)
     UpdateButtons();
 }
 
+TQVKEssayControl *TfrmToolPalette::Essay() const { return m_Essay; }
+
+void TfrmToolPalette::SetEssay(TQVKEssayControl *Essay)
+{
+    if (Essay == m_Essay)
+        return;
+    m_Essay = Essay;
+    SetEditorEnabled(Essay != nullptr);
+}
+
 void TfrmToolPalette::SetHelpEnabled(bool Flag) { m_Help->setEnabled(Flag); }
 
 void TfrmToolPalette::SetMoreList(const QStringList &Keywords)
@@ -385,7 +396,13 @@ void TfrmToolPalette::ButtonClick(const QString &Keyword)
 {
     if (!m_Editor && !m_EditorEnabled)
         return;
-    if (!m_Editor && OnNeedEditor) {
+    if (!m_Editor && m_Essay) {
+        // The equation is made only for a click that can act: the student
+        // is still in the essay's text.
+        QWidget *focus = TActiveControlManager::GetActiveControl();
+        if (focus && m_Essay->isAncestorOf(focus))
+            SetEditor(m_Essay->InsertEquation());
+    } else if (!m_Editor && OnNeedEditor) {
         TKVEqEditor *editor = nullptr;
         OnNeedEditor(editor);
         SetEditor(editor);

@@ -28,6 +28,7 @@
 #include <vector>
 
 class TKVEqEditor;
+class TQVKEssayControl;
 class TToolCaptionBar;
 struct TPaletteButtonInfo;
 
@@ -85,6 +86,12 @@ public:
     // The buttons stay enabled without an editor (one may be supplied by
     // OnNeedEditor on a click).
     void SetEditorEnabled(bool Flag);
+    // Essay mode: while the student writes in an essay's text the panel
+    // hands over the essay's control (null ends the mode). The buttons then
+    // stay enabled with no equation focused, and a click first puts a new
+    // equation at the essay's caret for the button to act on.
+    void SetEssay(TQVKEssayControl *Essay);
+    TQVKEssayControl *Essay() const;
     void SetHelpEnabled(bool Flag);
     // The keywords the more palette offers; an empty list: all of them.
     void SetMoreList(const QStringList &Keywords);
@@ -126,6 +133,7 @@ private:
     bool m_Floating;
     bool m_TestMode = false;
     bool m_EditorEnabled = false;
+    QPointer<TQVKEssayControl> m_Essay;
     QColor m_Colour;
     QPointer<TKVEqEditor> m_Editor;
     // The editor's own undo-changed handler, called before ours and put

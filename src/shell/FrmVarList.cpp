@@ -1,5 +1,6 @@
 #include "shell/FrmVarList.h"
 
+#include "answers/QVKAccountingGrid.h"
 #include "answers/QVKAccountingTable.h"
 #include "answers/QVKFillIn.h"
 #include "answers/QVKInputField.h"
@@ -14,6 +15,7 @@
 #include "platform/settings/KVSettings.h"
 #include "problem/QVKArray.h"
 #include "problem/QVKMessage.h"
+#include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKStep.h"
 #include "problem/QVKVariable.h"
@@ -61,6 +63,8 @@ public:
     void Heading(const QString &Text) { Line(Text, false, true); }
     void Text(const QString &Text) { Line(Text, false, false); }
     void Empty() { Line(QString(), false, false); }
+    // The placed control of the section being written (not owned).
+    TQVKControlInfo *Info = nullptr;
 
 private:
     void Line(const QString &Text, bool Bold, bool Underline)
@@ -164,6 +168,12 @@ void WriteFillIn(TInputsWriter &W, TQVKNamedObject &Object)
 void WriteAccountingTable(TInputsWriter &W, TQVKNamedObject &Object)
 {
     auto &table = static_cast<TQVKAccountingTable &>(Object);
+    // The cell under the grid's cursor is marked, so that an author can find
+    // the answer of the cell the student is in.
+    TQVKAccountingCell *current = nullptr;
+    if (auto *grid = W.Info ? dynamic_cast<TQVKAccountingGrid *>(W.Info->Control.data()) : nullptr;
+        grid && grid->HasCurrentCell())
+        current = grid->GetCellAt(grid->Col(), grid->Row());
     W.Title(QStringLiteral("Accounting Table: %1").arg(table.Name()));
     W.Empty();
     W.Heading(QStringLiteral("Solutions"));
@@ -189,6 +199,8 @@ void WriteAccountingTable(TInputsWriter &W, TQVKNamedObject &Object)
                 W.Title(QStringLiteral("Column %1").arg(c + 1));
                 columnNamed = true;
             }
+            if (cell == current)
+                W.Text(QStringLiteral("***"));
             QString line = QStringLiteral("Row %1: %2").arg(r + 1).arg(text);
             if (!cell->Group.isEmpty())
                 line += QStringLiteral(" (Group: %1)").arg(cell->Group);
@@ -517,6 +529,7 @@ void TFrmVarList::RefreshInputs()
             continue;
         for (const TInputSection &section : InputSections)
             if (section.Matches(object)) {
+                w.Info = info.get();
                 section.Write(w, *object);
                 break;
             }

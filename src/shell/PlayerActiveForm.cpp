@@ -25,8 +25,9 @@ void ReadDownloadTimeout()
     if (!ReadSettingsValue(TSettingsScope::Machine, QStringLiteral("Software\\Corvane\\Marlo\\players"),
                            QStringLiteral("timeout"), text))
         return;
-    // Only a plain decimal integer counts; a value below 1 is kept, and the
-    // loader reads it as its default.
+    // Only a plain decimal integer counts, and it is taken as written: 0
+    // gives up every download at once, a negative value makes every
+    // download fail with a range error (a broken setting, not a default).
     static const QRegularExpression Decimal(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
     if (!Decimal.match(text).hasMatch())
         return;
@@ -208,7 +209,14 @@ QString TPlayerActiveForm::DownloadToTempFile(const QString &URL, bool *Download
     file.setAutoRemove(false);
     if (!file.open())
         return QString();
-    const bool ok = DownloadFile(URL, &file);
+    bool ok = false;
+    try {
+        ok = DownloadFile(URL, &file);
+    } catch (...) {
+        // A bad time-out setting fails every download: leave no file behind.
+        file.remove();
+        throw;
+    }
     if (Downloaded)
         *Downloaded = ok;
     file.close();

@@ -105,10 +105,16 @@ bool TPlayerActiveForm::RequestOnce(const QString &Url, TRequestData RequestData
     m_Loader->SetURL(Url);
     m_Loader->Synchronous = true;
     m_Loader->Cookies = Cookies;
-    m_Loader->MaxReplyBytes = MaxTextReplyBytes;
     m_Loader->OnHTTPRequestData = std::move(RequestData);
+    // Files are fetched with the larger cap again whatever this request
+    // ends in (a range error for a negative time-out included).
+    struct TTextCap
+    {
+        TURL_Loader &Loader;
+        explicit TTextCap(TURL_Loader &L) : Loader(L) { Loader.MaxReplyBytes = MaxTextReplyBytes; }
+        ~TTextCap() { Loader.MaxReplyBytes = MaxFileReplyBytes; }
+    } cap(*m_Loader);
     const quint32 code = m_Loader->LoadAndWait(&buffer, DownloadTimeout, true);
-    m_Loader->MaxReplyBytes = MaxFileReplyBytes;
     // A failed request is never read as a reply, whatever its body began
     // with.
     if (code != 0)
@@ -188,6 +194,9 @@ bool TPlayerActiveForm::RecordResult(TQVKProblem *Problem, int Code)
     const QString &elapsed = record.Elapsed;
 
     UpdateItemScores(Code, score);
+
+    // What this record tells the server, for the host to read back.
+    m_Panel->ResultsParams = query.split(QLatin1Char('&'), Qt::SkipEmptyParts);
 
     if (!SubmitURL.isEmpty()) {
         const QString url = SetUrlParam(SubmitURL, QStringLiteral("rand"), rand);

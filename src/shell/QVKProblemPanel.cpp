@@ -25,6 +25,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -144,6 +146,65 @@ protected:
 
 private:
     QString m_Caption;
+};
+
+// The About entry's hidden gesture needs to know what is held while the
+// entry is chosen: Ctrl, the right Shift key (which Qt's modifiers do not
+// tell from the left one; the key events' native key does: X11's Shift_R)
+// and the right mouse button. One filter on the application follows the
+// input events; a focus loss of the application forgets what was held.
+class THeldInputWatch : public QObject
+{
+public:
+    static constexpr quint32 RightShiftKeySym = 0xFFE2;
+
+    static THeldInputWatch &Instance()
+    {
+        static QPointer<THeldInputWatch> watch;
+        if (!watch) {
+            watch = new THeldInputWatch(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(watch);
+        }
+        return *watch;
+    }
+    bool AboutGestureHeld() const { return m_Ctrl && m_RightShift && m_RightButton; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        switch (Event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto *k = static_cast<QKeyEvent *>(Event);
+            const bool press = Event->type() == QEvent::KeyPress;
+            if (k->key() == Qt::Key_Shift && k->nativeVirtualKey() == RightShiftKeySym)
+                m_RightShift = press;
+            else if (k->key() == Qt::Key_Shift && !press && !(k->modifiers() & Qt::ShiftModifier))
+                m_RightShift = false; // no Shift key is held any more
+            m_Ctrl = k->key() == Qt::Key_Control ? press : bool(k->modifiers() & Qt::ControlModifier);
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease: {
+            const auto *m = static_cast<QMouseEvent *>(Event);
+            m_RightButton = m->buttons().testFlag(Qt::RightButton);
+            m_Ctrl = m->modifiers().testFlag(Qt::ControlModifier);
+            break;
+        }
+        case QEvent::ApplicationDeactivate:
+            m_Ctrl = m_RightShift = m_RightButton = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    bool m_Ctrl = false;
+    bool m_RightShift = false;
+    bool m_RightButton = false;
 };
 
 // The help button under the page: a round "?".
@@ -378,7 +439,6 @@ public:
         imgCorrect->hide();
         btnHelp = new THelpButton(pnlBottomWhite);
         btnHelp->setObjectName(QStringLiteral("btnHelp"));
-        btnHelp->hide(); // help goes to the host, which has none yet
         QObject::connect(btnHelp, &QAbstractButton::clicked, this, [this] { m_Panel.DoLearningAide(QStringLiteral("help")); });
 
         pnlBottom = Panel_(outer, "pnlBottom", Rgb(241, 241, 231), 34);
@@ -420,7 +480,13 @@ public:
             if (m_Panel.Problem())
                 m_Panel.Problem()->ShowLogWindow(QString());
         });
+        THeldInputWatch::Instance();
         QObject::connect(mnuAbout, &QAction::triggered, this, [this] {
+            // An author's way to the variables where the menu hides them.
+            if (THeldInputWatch::Instance().AboutGestureHeld()) {
+                m_Panel.ShowVariables();
+                return;
+            }
             QString text = TQVKProblemPanel::AboutText;
             if (!m_Panel.VersionText.isEmpty())
                 text += QStringLiteral("\nVersion ") + m_Panel.VersionText;
@@ -1281,16 +1347,21 @@ void TQVKProblemPanel::LayoutButtons()
             sample->move(anchor->x() - sample->width() - 8, top);
     }
     m_Row = row;
-    // Tab goes from the page's last control along the row in its order.
+    // Tab goes from the page's last control along the row in its order,
+    // and then to the help button (a student's way to help comes after the
+    // work, not between the answers and Check Answer).
     QWidget *previous = nullptr;
     for (QWidget *w = m_Form->pnlMain->nextInFocusChain(); w && m_Form->pnlMain->isAncestorOf(w);
          w = w->nextInFocusChain())
-        previous = w;
+        if (w != m_Form->btnHelp)
+            previous = w;
     for (TButton b : row) {
         if (previous)
             QWidget::setTabOrder(previous, Button(b));
         previous = Button(b);
     }
+    if (previous)
+        QWidget::setTabOrder(previous, m_Form->btnHelp);
 }
 
 void TQVKProblemPanel::UpdateProgress()

@@ -127,6 +127,16 @@ TQVKProblemPanelBase::TQVKProblemPanelBase(QObject *Owner) : QObject(Owner)
 
 TQVKProblemPanelBase::~TQVKProblemPanelBase() = default;
 
+QString TQVKProblemPanelBase::ResultsParam(const QString &Name) const
+{
+    for (const QString &line : ResultsParams) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0 && QStringView(line).left(eq).compare(Name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return QString();
+}
+
 void TQVKProblemPanelBase::CopySettingsInto(TQVKProblem &AProblem)
 {
     AProblem.RandomInitialValues = RandomInitialValues;

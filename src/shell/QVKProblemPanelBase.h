@@ -288,6 +288,13 @@ public:
     bool ServerHandedIn = false;
     // Seconds.
     int TimeSpent = 0;
+    // The parameters of the last record posted to the course server, one
+    // "name=value" line each, values as sent (URL-encoded); empty until a
+    // record is made. The host reads them through GetResultsParam.
+    QStringList ResultsParams;
+    // The value of Name (letter case aside) in ResultsParams; empty when
+    // absent.
+    QString ResultsParam(const QString &Name) const;
     int TimeLimit = 0;
     bool ShowTime = false;
     // The objective whose items the navigation bar shows (-1: all).

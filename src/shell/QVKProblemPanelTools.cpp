@@ -1,5 +1,6 @@
 // The problem panel's tool windows: the calculator and the symbol palette
 // that follows the focused equation editor.
+#include "answers/QVKEssayControls.h"
 #include "equation/EqEditorWidget.h"
 #include "problem/QVKCommaText.h"
 #include "problem/QVKProblem.h"
@@ -7,6 +8,19 @@
 #include "shell/FrmCalculator.h"
 #include "shell/FrmToolPalette.h"
 #include "shell/QVKProblemPanel.h"
+
+namespace {
+
+// The essay whose text holds W (an equation written in it), or null.
+TQVKEssayControl *EssayAround(QWidget *W)
+{
+    for (QWidget *w = W ? W->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto *essay = dynamic_cast<TQVKEssayControl *>(w))
+            return essay;
+    return nullptr;
+}
+
+} // namespace
 
 void TQVKProblemPanel::CreateToolPalette()
 {
@@ -42,6 +56,7 @@ void TQVKProblemPanel::SetupToolPalette()
     if (!palette)
         return;
     palette->SetEditor(nullptr);
+    palette->SetEssay(nullptr);
     palette->SetDefaultButtons();
     if (HasToolButtons()) {
         palette->SetTestMode(TestMode);
@@ -69,6 +84,7 @@ void TQVKProblemPanel::UpdateToolPalette()
     }
     if (TestMode && !p) {
         palette->SetEditor(nullptr);
+        palette->SetEssay(nullptr);
         palette->hide();
         return;
     }
@@ -76,15 +92,21 @@ void TQVKProblemPanel::UpdateToolPalette()
         if (!accounting)
             palette->show();
         QWidget *focus = TActiveControlManager::GetActiveControl();
+        // In economics only an essay's equations take the palette.
         const bool attach = p->State == qvkWaitingInput && dynamic_cast<TKVEqEditor *>(focus) &&
-                            Form()->isAncestorOf(focus) && !econ;
-        // An essay's equations (economics) join with the essay's palette
-        // mode; until then the palette serves answer fields only.
+                            Form()->isAncestorOf(focus) && (!econ || EssayAround(focus));
         palette->SetEditor(attach ? focus : nullptr);
+        // Writing in an essay's text (outside accounting): the palette puts
+        // new equations into the essay.
+        auto *essay = focus ? dynamic_cast<TQVKEssayControl *>(focus->parentWidget()) : nullptr;
+        const bool essayMode =
+            essay && p->State == qvkWaitingInput && Form()->isAncestorOf(essay) && !accounting;
+        palette->SetEssay(essayMode ? essay : nullptr);
         palette->setEnabled(ToolPaletteEnabled && !p->FindEditingGraphControl());
         return;
     }
     palette->SetEditor(nullptr);
+    palette->SetEssay(nullptr);
     if (!accounting)
         palette->hide();
 }

@@ -105,6 +105,32 @@ TEST(ScannerTest, TokenTable)
     }
 }
 
+// Numbered objects ("@1.x", a shape's vertices) only when the owner turns
+// them on: a whole number with a member is one object token; without a
+// member, after "@@" or with the option off, the digit is invalid.
+TEST(ScannerTest, NumberedObjectsOnlyWhenAsked)
+{
+    const struct
+    {
+        const char16_t *Text, *On, *Off;
+    } cases[] = {
+        {u"@1.x", u"7:@1.x", u"120:@ 2:1. 5:x"},
+        {u"@12.Y>0", u"7:@12.Y 15:> 1:0", u"120:@ 2:12. 5:Y 15:> 1:0"},
+        {u"@1", u"120:@1", u"120:@ 1:1"},
+        {u"@1(", u"120:@1 39:(", u"120:@ 1:1 39:("},
+        {u"@@1.x", u"120:@@ 2:1. 5:x", u"120:@@ 2:1. 5:x"},
+        {u"@a.x", u"7:@a.x", u"7:@a.x"},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf16(c.Text);
+        TQVKExprParserScannerX on;
+        on.NumberedObjects = true;
+        TQVKExprParserScannerX off;
+        EXPECT_EQ(Scan(on, text).toStdString(), QString::fromUtf16(c.On).toStdString()) << "on: " << text.toStdString();
+        EXPECT_EQ(Scan(off, text).toStdString(), QString::fromUtf16(c.Off).toStdString()) << "off: " << text.toStdString();
+    }
+}
+
 TEST(ScannerTest, ClosingBarsAreMarkedOutsideQuotes)
 {
     TQVKExprParserScannerX x;

@@ -209,8 +209,6 @@ TEST(URLLoader, TheDeadlineIsKeptOnTheWaitClock)
         {"an answer just before the deadline is taken", 4, milliseconds(3999), StopCode::OK},
         {"at the deadline the request is aborted", 4, milliseconds(4000), StopCode::Aborted},
         {"long past it, the same", 4, milliseconds(3600000), StopCode::Aborted},
-        {"below one second means the default: not yet", 0, milliseconds(59999), StopCode::OK},
-        {"below one second means the default: reached", -5, milliseconds(60000), StopCode::Aborted},
         {"one second", 1, milliseconds(1000), StopCode::Aborted},
     };
     for (const auto &Case : Cases) {
@@ -250,11 +248,47 @@ TEST(URLLoader, TheDeadlineIsKeptOnTheWaitClock)
         } else {
             EXPECT_FALSE(RepliedBeforeTheEnd); // ended by the deadline, not by a late reply
             EXPECT_TRUE(Result.Body.isEmpty());
-            const int Seconds = Case.Timeout < 1 ? DefaultDownloadTimeout : Case.Timeout;
             EXPECT_EQ(Loader.Downloader->ErrorText,
-                      QStringLiteral("The server did not answer within %1 seconds.").arg(Seconds));
+                      QStringLiteral("The server did not answer within %1 seconds.").arg(Case.Timeout));
         }
     }
+}
+
+// A time-out of 0 is a real setting, not the default: the wait gives up at
+// its first look at the clock, which the test never moves. A negative one
+// is refused before any request leaves, and the loader stays as it was.
+TEST(URLLoader, ZeroTimeoutAbortsAtOnceAndANegativeOneIsARangeError)
+{
+    std::atomic<bool> Replied{false};
+    THttpTestServer Server([&](const Request &, Response &Out) {
+        Replied = true;
+        Reply(Out, "too late");
+    });
+    TManualWaitClock Frozen;
+    TURL_Loader Loader;
+    const TResult Result = Load(Loader, Server.Url(), 0);
+    EXPECT_EQ(Result.Code, StopCode::Aborted);
+    EXPECT_TRUE(Result.Body.isEmpty());
+    EXPECT_EQ(Loader.Downloader->ErrorText, QStringLiteral("The server did not answer within 0 seconds."));
+    EXPECT_EQ(Frozen.PendingAlarms(), 0);
+
+    bool OwnHandlerCalled = false;
+    Loader.Synchronous = true;
+    Loader.OnDownloadToStream = [&](quint32, QIODevice *, qint64) { OwnHandlerCalled = true; };
+    const size_t Before = Server.Requests().size();
+    for (const int Negative : {-1, -60}) {
+        QBuffer Stream;
+        Stream.open(QIODevice::ReadWrite);
+        EXPECT_THROW(Loader.LoadAndWait(&Stream, Negative, false), std::out_of_range) << Negative;
+        EXPECT_TRUE(Loader.Synchronous);
+        EXPECT_FALSE(Loader.Busy());
+    }
+    EXPECT_EQ(Server.Requests().size(), Before);
+    EXPECT_FALSE(OwnHandlerCalled);
+    // And the loader still works afterwards.
+    Loader.OnDownloadToStream = nullptr;
+    EXPECT_EQ(Load(Loader, Server.Url()).Code, StopCode::OK);
+    EXPECT_TRUE(Replied);
 }
 
 TEST(URLLoader, TheSteadyClockNeverEndsAWaitBeforeItsDeadline)

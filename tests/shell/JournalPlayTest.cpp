@@ -5,6 +5,8 @@
 #include "answers/QVKAccountingGrid.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
+#include "shell/FrmCalculator.h"
+#include "shell/FrmLearningAides.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
 #include "utils/HostHooks.h"
@@ -12,6 +14,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -161,4 +166,95 @@ TEST_F(JournalPlay, OneWrongAmountAndOneLeftBlankEarnTheirShare)
     EXPECT_DOUBLE_EQ(Table->EarnedPoints, 14);
     // The answers are part of the saved answer state.
     EXPECT_TRUE(Panel->Problem()->SaveReviewData().contains(wrongTyped.toUtf8()));
+}
+
+// The journal as the calculator's target: the grid has the focus on an
+// amount cell with no editor open, the student opens the calculator from
+// the side panel, computes by keyboard and sends; the number lands in the
+// cell's editor (opened for it) and in the cell's answer, and the
+// calculator sits by that cell, not by the whole table.
+TEST_F(JournalPlay, TheCalculatorSendsIntoTheCurrentAmountCell)
+{
+    Grid->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    TQVKAccountingCell *cell = nullptr;
+    for (int i = 0; i < 40; ++i) {
+        cell = Grid->GetCellAt(Grid->Col(), Grid->Row());
+        if (cell && cell->CellType == actInputField)
+            break;
+        Key(Qt::Key_Tab);
+    }
+    ASSERT_TRUE(cell && cell->CellType == actInputField);
+    Grid->HideEditor(true);
+    ASSERT_FALSE(Grid->Editor() && Grid->Editor()->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), Grid);
+    const QString before = cell->Response;
+
+    TFrmLearningAides *aides = Panel->LearningAides();
+    ASSERT_TRUE(aides);
+    QAbstractButton *open = aides->Button(TFrmLearningAides::laCalculator);
+    ASSERT_TRUE(open && open->isVisible());
+    const QPointF at = QRectF(open->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, open->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(open, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, open->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(open, &release);
+    QApplication::processEvents();
+
+    TfrmCalculator *calc = Panel->Calculator();
+    ASSERT_TRUE(calc && calc->isVisible());
+    EXPECT_EQ(calc->Target(), Grid);
+    ASSERT_EQ(QApplication::focusWidget(), calc);
+    // By the cell: its left edge, under it (or over it when there is no
+    // room below).
+    const QRect cellRect(Grid->mapToGlobal(Grid->ClientToWidget(Grid->CellRect(Grid->Col(), Grid->Row()).topLeft())),
+                         Grid->CellRect(Grid->Col(), Grid->Row()).size());
+    const QRect placed = calc->frameGeometry();
+    EXPECT_TRUE(placed.top() == cellRect.bottom() + 1 || placed.bottom() + 1 == cellRect.top()) << placed.top();
+    EXPECT_TRUE(placed.left() == cellRect.left() ||
+                placed.right() == calc->screen()->availableGeometry().right())
+        << placed.left() << " " << cellRect.left();
+
+    Type(QStringLiteral("125"));
+    Key(Qt::Key_Asterisk, Qt::NoModifier, QStringLiteral("*"));
+    Type(QStringLiteral("8"));
+    Key(Qt::Key_Return);
+    ASSERT_EQ(calc->DisplayText(), QStringLiteral("1000"));
+
+    // What the student sees: the calculator beside the journal cell.
+    QImage shot = Panel->Form()->grab().toImage();
+    {
+        QPainter p(&shot);
+        p.drawPixmap(calc->mapToGlobal(QPoint(0, 0)) - Panel->Form()->mapToGlobal(QPoint(0, 0)), calc->grab());
+    }
+    EXPECT_TRUE(shot.save(QStringLiteral(LEDGERLY_BUILD_DIR "/calculator-journal.png")));
+
+    calc->Button(QStringLiteral("send"))->click();
+    QApplication::processEvents();
+    TQVKAccountingInPlaceEdit *editor = Grid->Editor();
+    ASSERT_TRUE(editor && editor->isVisible());
+    EXPECT_EQ(editor->text(), QStringLiteral("1000"));
+    EXPECT_EQ(editor->cursorPosition(), 4);
+    EXPECT_EQ(cell->Response, QStringLiteral("1000"));
+    EXPECT_NE(cell->Response, before);
+
+    // A list cell is not typed into: the send leaves it alone.
+    QApplication::setActiveWindow(Panel->Form());
+    Grid->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    for (int i = 0; i < 40; ++i) {
+        Key(Qt::Key_Tab);
+        TQVKAccountingCell *c = Grid->GetCellAt(Grid->Col(), Grid->Row());
+        if (c && c->CellType == actInputList)
+            break;
+    }
+    TQVKAccountingCell *list = Grid->GetCellAt(Grid->Col(), Grid->Row());
+    ASSERT_TRUE(list && list->CellType == actInputList);
+    const int choice = list->Choice;
+    calc->SetTarget(Grid);
+    calc->Button(QStringLiteral("send"))->click();
+    EXPECT_EQ(list->Choice, choice);
+    EXPECT_TRUE(list->Response.isEmpty() || list->Response != QStringLiteral("1000"));
 }

@@ -5,6 +5,8 @@
 // field, and both survive the page they serve being rebuilt.
 #include "answers/QVKInputField.h"
 #include "answers/QVKInputFieldControls.h"
+#include "answers/QVKEssayControls.h"
+#include "page/QVKFramePanel.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKVariable.h"
@@ -17,7 +19,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -306,4 +312,96 @@ TEST_F(PanelToolWindows, ToolWindowsGoWithThePanel)
     QApplication::setActiveWindow(&host);
     edit->setFocus();
     QApplication::processEvents();
+}
+
+// The palette's essay mode, outside accounting: while the student writes in
+// an essay's text a palette button first puts a new equation at the caret,
+// which the button then acts on and the keyboard fills in; once an equation
+// has the focus the palette works on it as on a field. Accounting offers no
+// essay mode, and economics attaches only to an essay's equations.
+TEST_F(PanelToolWindows, InEssayModeThePaletteInsertsEquationsIntoTheEssay)
+{
+    QFile in(Example("explain-interest.qvk"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(in.readAll());
+    text.replace(QStringLiteral("<objects>"), QStringLiteral("<toolbuttons names=\"over,sqrt\" show=\"1\"/><objects>"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("essay-tools.qvk"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+    }
+    const auto essayOnPage = [this]() -> TQVKEssayControl * {
+        for (const auto &info : P().ObjectManager->ControlInfos)
+            if (auto *e = dynamic_cast<TQVKEssayControl *>(info->Control.data()))
+                return e;
+        return nullptr;
+    };
+    const auto typeInto = [](QWidget *W, const QString &Keys) {
+        for (QChar c : Keys) {
+            QKeyEvent e(QEvent::KeyPress, c.isDigit() ? Qt::Key_0 + (c.unicode() - u'0') : c.toUpper().unicode(),
+                        Qt::NoModifier, QString(c));
+            QApplication::sendEvent(W, &e);
+        }
+    };
+
+    for (TQVKSubject subject : {qvkSubjectFinance, qvkSubjectEcon, qvkSubjectAccounting}) {
+        SCOPED_TRACE(int(subject));
+        TSubject s(subject);
+        Panel = std::make_unique<TQVKProblemPanel>();
+        Panel->Form()->resize(882, 522);
+        Panel->Form()->show();
+        QApplication::setActiveWindow(Panel->Form());
+        Panel->LoadFile(file, false, false);
+        ASSERT_TRUE(Panel->Problem());
+        TfrmToolPalette *palette = Panel->ToolPalette();
+        TQVKEssayControl *essay = essayOnPage();
+        ASSERT_TRUE(palette && essay);
+        if (subject == qvkSubjectAccounting)
+            Panel->DoLearningAide("toolpalette");
+        QApplication::processEvents();
+        ASSERT_TRUE(palette->isVisible());
+
+        Focus(essay->RichViewEdit);
+        typeInto(essay->RichViewEdit, QStringLiteral("Rate "));
+        if (subject == qvkSubjectAccounting) {
+            EXPECT_EQ(palette->Essay(), nullptr);
+            EXPECT_FALSE(Symbol(palette, "over")->isEnabled());
+            Click(Symbol(palette, "over"));
+            EXPECT_FALSE(essay->GetXml().contains(TQVKEssayControl::EquationName));
+            continue;
+        }
+        ASSERT_EQ(palette->Essay(), essay);
+        EXPECT_EQ(palette->Editor(), nullptr);
+        EXPECT_TRUE(Symbol(palette, "over")->isEnabled());
+
+        Click(Symbol(palette, "over"));
+        auto *eq = dynamic_cast<TQVKEssayEquation *>(QApplication::focusWidget());
+        ASSERT_TRUE(eq) << "the new equation has the focus";
+        EXPECT_TRUE(essay->isAncestorOf(eq));
+        EXPECT_EQ(eq->EquationText(), "@DIV{;}");
+        typeInto(eq, QStringLiteral("1"));
+        QApplication::processEvents();
+        EXPECT_EQ(eq->EquationText(), "@DIV{1;}");
+        // The equation has the focus now: the palette works on it, and the
+        // essay mode is off until the student is back in the text.
+        EXPECT_EQ(palette->Editor(), eq);
+        EXPECT_EQ(palette->Essay(), nullptr);
+        Click(Symbol(palette, "sqrt"));
+        EXPECT_TRUE(eq->EquationText().contains(QStringLiteral("@RT{"))) << eq->EquationText().toStdString();
+        // The essay keeps it: its saved text holds the equation after the
+        // words typed before it.
+        const QString xml = essay->GetXml();
+        EXPECT_TRUE(xml.contains(TQVKEssayControl::EquationName)) << xml.toStdString();
+        EXPECT_LT(xml.indexOf(QStringLiteral("Rate")), xml.indexOf(TQVKEssayControl::EquationName));
+        EXPECT_FALSE(essay->IsEditorEmpty());
+
+        if (subject == qvkSubjectFinance) {
+            QImage shot = Panel->Form()->grab().toImage();
+            QPainter(&shot).drawPixmap(palette->mapToGlobal(QPoint(0, 0)) - Panel->Form()->mapToGlobal(QPoint(0, 0)),
+                                       palette->grab());
+            EXPECT_TRUE(shot.save(QStringLiteral(LEDGERLY_BUILD_DIR "/essay-equation.png")));
+        }
+    }
 }

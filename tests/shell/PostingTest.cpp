@@ -142,6 +142,14 @@ TEST_F(PostingTest, ExerciseListsPostTheItemAndSocraticPoints)
     Clock.Jump(4000);
     EXPECT_TRUE(Form->RecordResult(Problem(), 1));
     EXPECT_EQ(Posts().back().Body, "course=demo&sId=4&exerciseId=7&time=4&result=1&plaintext=1");
+    // The host can read back what the record sent, by name in any case.
+    const TQVKProblemPanel &panel = *Form->Panel();
+    EXPECT_EQ(panel.ResultsParams,
+              (QStringList{"course=demo", "sId=4", "exerciseId=7", "time=4", "result=1"}));
+    EXPECT_EQ(panel.ResultsParam(QStringLiteral("EXERCISEID")), QStringLiteral("7"));
+    EXPECT_EQ(panel.ResultsParam(QStringLiteral("result")), QStringLiteral("1"));
+    EXPECT_EQ(panel.ResultsParam(QStringLiteral("plaintext")), QString());
+    EXPECT_EQ(panel.ResultsParam(QStringLiteral("missing")), QString());
 
     Form->SelectItem(1);
     ASSERT_NE(Problem(), nullptr);

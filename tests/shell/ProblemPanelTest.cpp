@@ -11,6 +11,7 @@
 #include "problem/QVKProblem.h"
 #include "problem/QVKStep.h"
 #include "problem/QVKVariable.h"
+#include "shell/FrmVarList.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
 #include "support/Printers.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QLabel>
@@ -557,6 +559,116 @@ TEST_F(PanelTest, DiagnosticMenuEntriesFollowEnableDiag)
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(actions[i]->isVisible(), diag) << i;
         EXPECT_TRUE(actions[4]->isVisible());
+    }
+}
+
+// The help button beside the status line sends the learning aide "help"
+// (to the host; a panel without a host handler does nothing with it).
+TEST_F(PanelTest, TheHelpButtonSendsTheHelpAide)
+{
+    Panel->LoadFile(Example("depreciation.qvk"), false, false);
+    ASSERT_TRUE(Panel->Problem());
+    auto *help = Panel->Form()->findChild<QAbstractButton *>(QStringLiteral("btnHelp"));
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->isVisible());
+    auto *status = Panel->Form()->findChild<QLabel *>(QStringLiteral("lblStatus"));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(help->x(), status->x() + status->width() + 5);
+    help->click(); // no host: nothing happens, nothing breaks
+    QStringList sent;
+    Panel->OnLearningAide = [&](const QString &Keyword) { sent << Keyword; };
+    // By keyboard: Tab reaches it after the button row, and Space presses
+    // it.
+    QApplication::setActiveWindow(Panel->Form());
+    ASSERT_FALSE(Row().empty());
+    QAbstractButton *last = Panel->Button(Row().back());
+    last->setFocus(Qt::TabFocusReason);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(last, &tab);
+    EXPECT_TRUE(help->hasFocus());
+    help->setFocus(Qt::TabFocusReason);
+    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(t, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(help, &e);
+    }
+    EXPECT_EQ(sent, QStringList{QStringLiteral("help")});
+}
+
+// "About" shows the About box, unless Ctrl, the right Shift key and the
+// right mouse button are all held: then the variable list opens instead
+// (the left Shift key does not count).
+TEST_F(PanelTest, TheAboutGestureOpensTheVariables)
+{
+    Panel->LoadFile(Example("depreciation.qvk"), false, false);
+    ASSERT_TRUE(Panel->Problem());
+    auto *menu = Panel->Form()->findChild<QMenu *>(QStringLiteral("PopupMenu1"));
+    ASSERT_TRUE(menu);
+    QAction *about = menu->actions().value(4);
+    ASSERT_TRUE(about && about->text() == QStringLiteral("About"));
+    QWidget *page = Panel->Form();
+    const auto shift = [&](bool Press, quint32 NativeKey, Qt::KeyboardModifiers Mods) {
+        QKeyEvent e(Press ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Shift, Mods, 0, NativeKey, 0);
+        QApplication::sendEvent(page, &e);
+    };
+    const auto ctrl = [&](bool Press) {
+        QKeyEvent e(Press ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Control,
+                    Press ? Qt::ControlModifier : Qt::NoModifier);
+        QApplication::sendEvent(page, &e);
+    };
+    const auto rightButton = [&](bool Press, Qt::KeyboardModifiers Mods) {
+        const QPointF at(10, 10);
+        QMouseEvent e(Press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, at, page->mapToGlobal(at),
+                      Qt::RightButton, Press ? Qt::RightButton : Qt::NoButton, Mods);
+        QApplication::sendEvent(page, &e);
+    };
+    constexpr quint32 LeftShift = 0xFFE1, RightShift = 0xFFE2;
+    struct Case
+    {
+        const char *Name;
+        bool Ctrl;
+        quint32 Shift; // 0: none
+        bool Button;
+        bool Variables;
+    } const cases[] = {
+        {"nothing held", false, 0, false, false},
+        {"Ctrl, right Shift and the right button", true, RightShift, true, true},
+        {"the left Shift key instead", true, LeftShift, true, false},
+        {"no Ctrl", false, RightShift, true, false},
+        {"no right button", true, RightShift, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Qt::KeyboardModifiers mods;
+        if (c.Ctrl) {
+            ctrl(true);
+            mods |= Qt::ControlModifier;
+        }
+        if (c.Shift) {
+            mods |= Qt::ShiftModifier;
+            shift(true, c.Shift, mods);
+        }
+        if (c.Button)
+            rightButton(true, mods);
+        const int boxes = Presenter.Count(QStringLiteral("Message"));
+        if (!c.Variables)
+            Presenter.ExpectMessage();
+        about->trigger();
+        QApplication::processEvents();
+        const bool shown = Panel->VarList() && Panel->VarList()->isVisible();
+        EXPECT_EQ(shown, c.Variables);
+        EXPECT_EQ(Presenter.Count(QStringLiteral("Message")) - boxes, c.Variables ? 0 : 1);
+        if (!c.Variables) {
+            EXPECT_TRUE(Presenter.Last(QStringLiteral("Message")).Text.startsWith(TQVKProblemPanel::AboutText));
+        }
+        if (Panel->VarList())
+            Panel->VarList()->close();
+        QApplication::processEvents();
+        if (c.Button)
+            rightButton(false, mods);
+        if (c.Shift)
+            shift(false, c.Shift, mods & ~Qt::ShiftModifier);
+        if (c.Ctrl)
+            ctrl(false);
     }
 }
 

@@ -637,6 +637,36 @@ TEST_F(SessionTest, SavedAnswersThatDoNotReadAreReportedAndDeleted)
     EXPECT_EQ(TempFiles().size(), 1);
 }
 
+// A negative time-out setting fails every download with a range error
+// before a request leaves: the start reports it in its error box, and the
+// file made for the problem does not stay behind. A time-out of 0 gives up
+// at once (the wait's clock never moves), so nothing loads.
+TEST_F(SessionTest, ABrokenTimeOutSettingFailsTheStartAndLeavesNoFile)
+{
+    const int saved = DownloadTimeout;
+    for (const int timeout : {-1, 0}) {
+        SCOPED_TRACE(timeout);
+        DownloadTimeout = timeout;
+        TManualWaitClock frozen;
+        Form = std::make_unique<TPlayerActiveForm>();
+        Form->Source = Server->Url(QStringLiteral("/a.qvk"));
+        TScriptedPresenter presenter;
+        if (timeout < 0)
+            presenter.Expect(QStringLiteral("Exception"), int(QMessageBox::Ok));
+        Form->StartFromPropertyBag();
+        EXPECT_EQ(presenter.Count(QStringLiteral("Exception")), timeout < 0 ? 1 : 0);
+        if (timeout < 0) {
+            EXPECT_TRUE(Form->ProblemFile.isEmpty());
+            EXPECT_TRUE(Server->Requests("/a.qvk").empty());
+        } else {
+            EXPECT_TRUE(Form->Panel()->LoadErrorShown());
+        }
+        Form.reset();
+        EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(' ').toStdString();
+    }
+    DownloadTimeout = saved;
+}
+
 TEST_F(SessionTest, NoTemporaryFileOutlivesTheForm)
 {
     UseList(QStringLiteral("nav.xml"));
@@ -707,6 +737,10 @@ TEST(SessionSettings, DownloadTimeoutComesFromTheMachineSettings)
         {"not a number", "[Software]\nCorvane\\Marlo\\players\\timeout=abc\n", 60},
         {"a fraction", "[Software]\nCorvane\\Marlo\\players\\timeout=2.5\n", 60},
         {"thirty", "[Software]\nCorvane\\Marlo\\players\\timeout=30\n", 30},
+        // Taken as written: the loader gives up at once on 0 and refuses a
+        // negative value with a range error.
+        {"zero", "[Software]\nCorvane\\Marlo\\players\\timeout=0\n", 0},
+        {"negative", "[Software]\nCorvane\\Marlo\\players\\timeout=-5\n", -5},
     };
     for (const TCase &c : cases) {
         QTemporaryDir dir;

@@ -2,6 +2,7 @@
 // popup menu (its rows, the bar above the grid and Override, the current
 // inputs and meta data, the array view, the widths kept in the user's
 // settings) and the preferences dialog.
+#include "answers/QVKAccountingGrid.h"
 #include "equation/EqLabelWidget.h"
 #include "platform/settings/KVSettings.h"
 #include "problem/QVKObjectManager.h"
@@ -259,6 +260,65 @@ TEST_F(VarListTest, CurrentInputsListTheFieldsSection)
     QTextCursor h(list.InputsBox()->document()->findBlockByNumber(2));
     h.movePosition(QTextCursor::EndOfBlock);
     EXPECT_TRUE(h.charFormat().fontUnderline());
+}
+
+// The accounting table's solutions carry "***" on the line before the cell
+// under the grid's cursor, and only there; the mark follows the cursor.
+TEST_F(VarListTest, CurrentInputsMarkTheCellUnderTheGridsCursor)
+{
+    QFile example(QStringLiteral(LEDGERLY_TEST_DATA "/../examples/journal-entries.qvk"));
+    ASSERT_TRUE(example.open(QIODevice::ReadOnly));
+    Load(example.readAll());
+    TQVKAccountingGrid *grid = nullptr;
+    for (const auto &info : Panel->Problem()->ObjectManager->ControlInfos)
+        if (auto *g = dynamic_cast<TQVKAccountingGrid *>(info->Control.data()); g && !g->OutputMode && !g->ResponseMode)
+            grid = g;
+    ASSERT_TRUE(grid);
+    TFrmVarList &list = List();
+    // No cell chosen yet: no mark.
+    if (!grid->HasCurrentCell()) {
+        EXPECT_FALSE(list.InputsBox()->toPlainText().contains(QStringLiteral("***")));
+    }
+
+    QApplication::setActiveWindow(Panel->Form());
+    grid->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    // Every input cell in turn under the cursor: a cell with a correct text
+    // is listed with the mark before it; one without (the empty side of an
+    // entry) is not listed, so nothing is marked.
+    TQVKAccountingTable &table = *grid->Table;
+    int marked = 0, unmarked = 0;
+    for (int r = 0; r < table.GetRowCount(); ++r)
+        for (int c = 0; c < table.GetColCount(); ++c) {
+            TQVKAccountingCell *cell = table.GetCell(c, r);
+            if (!cell || !cell->IsInputCell())
+                continue;
+            SCOPED_TRACE(TKVCustomGrid::CellName(c, r).toStdString());
+            grid->ShowCellEditor(c, r);
+            QApplication::processEvents();
+            ASSERT_EQ(grid->GetCellAt(grid->Col(), grid->Row()), cell);
+            QString correct;
+            if (cell->CellType == actInputField)
+                cell->GetCorrectText(correct);
+            else
+                cell->GetListItemText(correct);
+            list.RefreshAll();
+            const QStringList lines = list.InputsBox()->toPlainText().split(QLatin1Char('\n'));
+            const qsizetype mark = lines.indexOf(QStringLiteral("***"));
+            if (correct.isEmpty()) {
+                ++unmarked;
+                EXPECT_EQ(mark, -1);
+                continue;
+            }
+            ++marked;
+            EXPECT_EQ(lines.count(QStringLiteral("***")), 1) << lines.join('\n').toStdString();
+            ASSERT_GE(mark, 0);
+            ASSERT_LT(mark + 1, lines.size());
+            EXPECT_TRUE(lines[mark + 1].startsWith(QStringLiteral("Row %1: %2").arg(r + 1).arg(correct)))
+                << lines[mark + 1].toStdString();
+        }
+    EXPECT_GT(marked, 0);
+    EXPECT_GT(unmarked, 0);
 }
 
 TEST_F(VarListTest, CurrentInputsListTheGraphDrawingAnswer)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <stdexcept>
 
 namespace {
 
@@ -100,8 +101,8 @@ class TURLLoaderHelper
 {
 public:
     TURLLoaderHelper(TURL_Loader *Loader, int Timeout)
-        : Loader(Loader), TimeoutSeconds(Timeout < 1 ? DefaultDownloadTimeout : Timeout),
-          m_SavedSynchronous(Loader->Synchronous), m_SavedHandler(Loader->OnDownloadToStream)
+        : Loader(Loader), TimeoutSeconds(CheckedTimeout(Timeout)), m_SavedSynchronous(Loader->Synchronous),
+          m_SavedHandler(Loader->OnDownloadToStream)
     {
     }
     ~TURLLoaderHelper()
@@ -125,6 +126,15 @@ public:
     bool Modal = true;
 
 private:
+    // A wait cannot last less than nothing: a negative time-out is the
+    // caller's mistake and fails before the request starts. Zero is a real
+    // setting: the request is given up at the first look at the clock.
+    static int CheckedTimeout(int Timeout)
+    {
+        if (Timeout < 0)
+            throw std::out_of_range("Range check error: a negative download time-out");
+        return Timeout;
+    }
     void AbortDownload(const QString &Reason);
 
     bool m_SavedSynchronous;

@@ -22,7 +22,8 @@
 class QIODevice;
 
 // Seconds one blocking download or post may take. The shell sets it once at
-// start from the machine settings; anything below 1 means the default.
+// start from the machine settings, which may hold 0 (every wait is given up
+// at once) or even a negative value (every wait fails, see LoadAndWait).
 inline int DownloadTimeout = 60;
 constexpr int DefaultDownloadTimeout = 60;
 
@@ -136,7 +137,9 @@ public:
     // has ended: 0 on success, non-zero on any failure (HTTP status outside
     // 2xx, no connection, broken transfer, reply over MaxReplyBytes, time-out
     // or the application quitting, both of which abort the request).
-    // TimeoutSeconds below 1 means DefaultDownloadTimeout. A loader that is
+    // With TimeoutSeconds 0 the request is aborted at the first pass of the
+    // wait; a negative TimeoutSeconds raises std::out_of_range before anything
+    // starts (the loader is left as it was). A loader that is
     // already busy answers StopCode::Failed at once. Synchronous,
     // OnDownloadToStream and the wait indicator are restored on every exit.
     quint32 LoadAndWait(QIODevice *Stream, int TimeoutSeconds, bool Modal = true);

@@ -455,6 +455,29 @@ void TRVView::Replace(int From, int To, const QString &Text, bool Typing)
     EditDone();
 }
 
+void TRVView::InsertItem(std::unique_ptr<TRVItem> Item)
+{
+    if (!Item)
+        return;
+    const int From = SelectionStart();
+    const int To = SelectionEnd();
+    const int style = StyleAt(From);
+    auto step = std::make_unique<TEditStep>();
+    step->Pos = From;
+    step->CaretBefore = FCaret;
+    step->AnchorBefore = FAnchor;
+    step->Removed = TakeRange(From, To, step->RemovedStyles, step->RemovedItems);
+    step->Inserted = QString(ObjectChar);
+    step->InsertedStyles.assign(1, style);
+    std::vector<std::unique_ptr<TRVItem>> items;
+    items.push_back(std::move(Item));
+    PutText(From, step->Inserted, step->InsertedStyles, items);
+    FCaret = FAnchor = From + 1;
+    FUndo.push_back(std::move(step));
+    FRedo.clear();
+    EditDone();
+}
+
 void TRVView::ApplyStep(TEditStep &Step, bool Forward)
 {
     QString &outText = Forward ? Step.Removed : Step.Inserted;

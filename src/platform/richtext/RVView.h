@@ -113,6 +113,9 @@ public:
     // Replaces the selection by Text in the text style at the caret ("\n"
     // starts a paragraph); undoable. Works also while read-only, for callers.
     void InsertText(const QString &Text);
+    // Replaces the selection by Item (a hosted control, a symbol) and puts
+    // the caret after it; undoable. Works also while read-only, for callers.
+    void InsertItem(std::unique_ptr<TRVItem> Item);
     // Removes the selection, or the character before (Backspace) or after
     // the caret; undoable.
     void DeleteSelection();
