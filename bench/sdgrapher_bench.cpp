@@ -10,8 +10,9 @@
 // - CheckNoRightPairing/N: N alike required points, N rules of which at
 //   most N-1 can hold together (each point wants the next one's place), so
 //   no pairing is right and the whole search space must be ruled out;
-// - CheckOrderedNoRightPairing/N: N points whose N-1 rules compare
-//   neighbours ("@p1.MidPt.x < @p2.MidPt.x") plus one that never holds;
+// - CheckOrderedNoRightPairing/N: N points drawn from right to left whose
+//   N-1 rules compare neighbours ("@p1.MidPt.x < @p2.MidPt.x") plus one
+//   that never holds, so the best pairing is the last one;
 // - CheckRightLast/9: nine points drawn in the reverse order, so that the
 //   one right pairing is the last of 9! in lexicographic order;
 // - CheckPlain/N: the plain walk of every pairing on CheckNoRightPairing's
@@ -105,8 +106,9 @@ void BM_CheckWorstCase(benchmark::State &State)
 }
 BENCHMARK(BM_CheckWorstCase)->Unit(benchmark::kMillisecond);
 
-// N alike points p0..pN-1 drawn at (i, 0); rule i wants p_i at (i+1, 0) when
-// Shifted, else neighbours in increasing x plus a rule that never holds.
+// N alike points p0..pN-1 drawn at (i, 0) (from right to left unless
+// Shifted); rule i wants p_i at (i+1, 0) when Shifted, else neighbours in
+// increasing x plus a rule that never holds.
 struct AlikePoints
 {
     XYGraphProblem P;
@@ -117,7 +119,7 @@ struct AlikePoints
         for (int i = 0; i < N; ++i) {
             req += QStringLiteral("<reqobject name=\"p%1\" type=\"point\"/>").arg(i);
             drawn += QStringLiteral("<object type=\"point\"><point x=\"%1\" y=\"0\"/></object>")
-                         .arg(Reversed ? N - 1 - i : i);
+                         .arg(Reversed || !Shifted ? N - 1 - i : i);
         }
         for (int i = 0; i < N; ++i) {
             QString expr;

@@ -221,6 +221,14 @@ void TQVKSDGrapher::LoadResponse(TXmlNode Element)
     } catch (const std::exception &) {
         // What was read stays; a damaged record costs only its tail.
     }
+    if (DrawnObjects.size() > size_t(SDMaxDrawnObjects)) {
+        DrawnObjects.resize(size_t(SDMaxDrawnObjects));
+        if (TQVKNamedObject::Problem)
+            TQVKNamedObject::Problem->LogWarning(
+                QStringLiteral("Graph answer %1 keeps at most %2 drawn objects; the rest is left out.")
+                    .arg(Name())
+                    .arg(SDMaxDrawnObjects));
+    }
     Checked = true;
     Empty = DrawnObjects.empty();
 }

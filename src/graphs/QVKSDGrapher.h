@@ -76,6 +76,10 @@ std::unique_ptr<TQVKSDGrapher> MakeGraphResolver(TQVKXYGraph *Graph);
 // Evaluates Expr with the resolver's two handlers, taking them off again.
 void EvaluateWithResolver(TQVKExpression &Expr, TQVKSDGrapher *Resolver, TQVKValue &Value);
 
+// A saved drawing keeps at most this many objects: a student draws a few,
+// and each check and each save walks them all.
+constexpr int SDMaxDrawnObjects = 1000;
+
 // What a search over the pairings of drawn with required objects decided:
 // the status (0 or 5), the pairing whose names the drawn objects keep and
 // the rule whose message is the feedback.
