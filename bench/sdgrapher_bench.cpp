@@ -16,7 +16,10 @@
 // - CheckRightLast/9: nine points drawn in the reverse order, so that the
 //   one right pairing is the last of 9! in lexicographic order;
 // - CheckPlain/N: the plain walk of every pairing on CheckNoRightPairing's
-//   drawing, for comparison.
+//   drawing, for comparison;
+// - CollectDrawnObjects/N: the student's N drawn points taken back from the
+//   inline graph's manager, as every check and save does; its complexity
+//   fit shows the cost grows linearly with N.
 // Goals in an optimised build: CheckRight and CheckWrong under 5 ms each;
 // no right pairing among 8 required objects under 10 ms, among 10 under
 // 100 ms; CheckRightLast graded right.
@@ -24,6 +27,7 @@
 #include "../tests/graphs/XYGraphProblem.h"
 
 #include "graphkit/KVGraphWidget.h"
+#include "graphkit/QVKXYGraphControl.h"
 #include "graphs/QVKSDGrapher.h"
 #include "graphs/QVKSDGrapherControls.h"
 #include "graphs/QVKXYGraph.h"
@@ -161,6 +165,32 @@ void BM_CheckRightLast(benchmark::State &State) { Alike(State, false, true, fals
 BENCHMARK(BM_CheckRightLast)->Arg(9)->Unit(benchmark::kMillisecond);
 void BM_CheckPlain(benchmark::State &State) { Alike(State, true, false, true); }
 BENCHMARK(BM_CheckPlain)->DenseRange(6, 8)->Unit(benchmark::kMillisecond);
+
+void BM_CollectDrawnObjects(benchmark::State &State)
+{
+    const int n = int(State.range(0));
+    XYGraphProblem p;
+    p.Load(QStringLiteral("<xaxis min=\"-10\" max=\"10\"/><yaxis min=\"-10\" max=\"10\"/>"), QString(),
+           QStringLiteral("<sdgrapher name=\"a\" graph=\"g\"/>"));
+    auto *a = dynamic_cast<TQVKSDGrapher *>(p.Find(QStringLiteral("a")));
+    TQVKEditObjectList drawn;
+    for (int i = 0; i < n; ++i) {
+        drawn.push_back(CreateEditObject(QStringLiteral("point"), a));
+        TKVGraphExprPt *pt = drawn.back()->AddPoint();
+        pt->SetX(i % 20 - 10);
+        pt->SetY(i / 20 % 20 - 10);
+    }
+    TQVKXYGraphControl control;
+    a->ShowObjects(control.Manager(), drawn, -1);
+    TQVKEditObjectList collected;
+    for (auto _ : State) {
+        a->CollectDrawnObjects(control.Manager(), collected);
+        if (int(collected.size()) != n)
+            State.SkipWithError("not every object collected");
+    }
+    State.SetComplexityN(n);
+}
+BENCHMARK(BM_CollectDrawnObjects)->RangeMultiplier(4)->Range(1000, 64000)->Complexity()->Unit(benchmark::kMillisecond);
 
 // Paints the window once and closes it with OK.
 class PaintingPresenter : public IMessagePresenter

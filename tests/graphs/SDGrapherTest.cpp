@@ -5,6 +5,7 @@
 
 #include "expr/QVKValue.h"
 #include "graphs/QVKSDGrapher.h"
+#include "problem/QVKProblem.h"
 #include "platform/xml/XmlDom.h"
 
 #include <gmock/gmock.h>
@@ -612,6 +613,22 @@ TEST(SDGrapherXml, SavedDataRestoresTheDrawingAndSurvivesDamage)
 // What a student can throw at the check: hundreds of objects, objects far
 // outside the axes, labels of 10,000 characters. A code and the check's
 // text, the drawing kept whole.
+TEST(SDGrapherXml, ASavedDrawingKeepsAtMostTheCapAndSaysSo)
+{
+    for (int n : {SDMaxDrawnObjects, SDMaxDrawnObjects + 7}) {
+        Fixture f;
+        TQVKSDGrapher *a = f.Load(QStringLiteral("<sdgrapher name=\"a\" graph=\"g\"/>"));
+        QString drawn;
+        for (int i = 0; i < n; ++i)
+            drawn += Obj("point", Pt(i % 20 - 10, i / 20 % 20 - 10));
+        Draw(a, drawn);
+        EXPECT_EQ(int(a->DrawnObjects.size()), SDMaxDrawnObjects) << n;
+        const QStringList messages = f.P.Problem()->LoadMessages ? *f.P.Problem()->LoadMessages : QStringList();
+        const QString warning = QStringLiteral("[Warning] Graph answer a keeps at most 1000 drawn objects; the rest is left out.");
+        EXPECT_EQ(messages.count(warning), n > SDMaxDrawnObjects ? 1 : 0) << messages.join('\n').toStdString();
+    }
+}
+
 TEST(SDGrapherCheck, HostileDrawingsGiveACodeAndKeepTheDrawing)
 {
     struct Case
