@@ -155,6 +155,25 @@ int TGraphManager::GetObjectCount() const
     return n;
 }
 
+void TGraphManager::SetLabelList(const QStringList &List)
+{
+    m_labelTexts = List;
+    m_labelTexts.removeDuplicates();
+}
+
+std::vector<IEditableGraphObject *> TGraphManager::GetObjects() const
+{
+    std::vector<IEditableGraphObject *> objects;
+    for (int i = 0; i < m_graph->GetPartCount(); ++i) {
+        TKVGraphPart *p = m_graph->GetPart(i);
+        if (p->Tag() >= 0)
+            continue;
+        if (auto *o = dynamic_cast<IEditableGraphObject *>(p))
+            objects.push_back(o);
+    }
+    return objects;
+}
+
 IEditableGraphObject *TGraphManager::GetObject(int Index) const
 {
     if (Index < 0)

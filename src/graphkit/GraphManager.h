@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TGraphManager;
 class TKVGraphBlob;
@@ -122,6 +123,9 @@ public:
     void ClearAll();
     int GetObjectCount() const;
     IEditableGraphObject *GetObject(int Index) const;
+    // Every object GetObject gives, in its order, in one pass over the parts
+    // (GetObject walks the parts from the start at each call).
+    std::vector<IEditableGraphObject *> GetObjects() const;
     int IndexOfObject(IEditableGraphObject *Obj) const;
     // The drawn object nearest a point within HitTolerance pixels, or null.
     IEditableGraphObject *FindObjectAt(double X, double Y) const;
@@ -133,7 +137,9 @@ public:
     QString GetCursorText() const { return m_cursorText; }
     // "(x,y)" with three significant digits, or empty when either is NaN.
     void SetCursorPoint(double X, double Y);
-    void SetLabelList(const QStringList &List) { m_labelTexts = List; }
+    // The texts the label menu offers, each once: an owner may give a text
+    // both as an offered label and as a required one.
+    void SetLabelList(const QStringList &List);
     void SetLineStyle(std::uint8_t Style) { m_lineStyle = Style; }
     std::uint8_t LineStyle() const { return m_lineStyle; }
     bool IsDashed() const { return m_lineStyle == 1; }

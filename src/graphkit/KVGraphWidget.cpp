@@ -52,9 +52,14 @@ void TKVGraphWidget::GraphInvalidate()
 void TKVGraphWidget::ClearChildControls(int KeepTag)
 {
     const QList<QWidget *> kids = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    for (QWidget *w : kids)
+    for (QWidget *w : kids) {
+        // The docked drawing palette belongs to the control, not to the
+        // picture its owner rebuilds: it stays while the control lives.
+        if (qobject_cast<TfrmGraphPalette *>(w))
+            continue;
         if (KeepTag == 0 || w->property("Tag").toInt() != KeepTag)
             delete w;
+    }
 }
 
 void TKVGraphWidget::GraphUpdate()

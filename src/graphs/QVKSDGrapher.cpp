@@ -221,6 +221,14 @@ void TQVKSDGrapher::LoadResponse(TXmlNode Element)
     } catch (const std::exception &) {
         // What was read stays; a damaged record costs only its tail.
     }
+    if (DrawnObjects.size() > size_t(SDMaxDrawnObjects)) {
+        DrawnObjects.resize(size_t(SDMaxDrawnObjects));
+        if (TQVKNamedObject::Problem)
+            TQVKNamedObject::Problem->LogWarning(
+                QStringLiteral("Graph answer %1 keeps at most %2 drawn objects; the rest is left out.")
+                    .arg(Name())
+                    .arg(SDMaxDrawnObjects));
+    }
     Checked = true;
     Empty = DrawnObjects.empty();
 }
@@ -427,13 +435,31 @@ int TQVKSDGrapher::CountHoldingRules(TQVKSDRule *&FirstFailed, TQVKEditObjectLis
     FirstFailed = nullptr;
     int n = 0;
     for (const auto &r : Rules) {
-        if (r->Message->ConditionHolds())
+        if (RuleHolds(r.get()))
             ++n;
         else if (!FirstFailed && (AnyFailed || r->Message->GetStepCount() > 0))
             FirstFailed = r.get();
     }
     return n;
 }
+
+bool TQVKSDGrapher::RuleHolds(TQVKSDRule *Rule)
+{
+    ++RuleEvaluations;
+    return Rule->Message->ConditionHolds();
+}
+
+// Turns the per-check caches of point and axis texts on for its lifetime.
+struct TSDCheckCacheScope
+{
+    TQVKSDGrapher *G;
+    explicit TSDCheckCacheScope(TQVKSDGrapher *AG) : G(AG)
+    {
+        G->m_CheckCache = TQVKSDGrapher::TCheckCache();
+        G->m_CheckCache.On = true;
+    }
+    ~TSDCheckCacheScope() { G->m_CheckCache = TQVKSDGrapher::TCheckCache(); }
+};
 
 std::uint8_t TQVKSDGrapher::CheckGraph(TQVKControlInfo *Info)
 {
@@ -443,6 +469,7 @@ std::uint8_t TQVKSDGrapher::CheckGraph(TQVKControlInfo *Info)
     }
     FailedRule = nullptr;
     PairingsTried = 0;
+    RuleEvaluations = 0;
     TQVKInputObject::CheckAnswer(Info);
 
     const size_t R = RequiredObjects.size();
@@ -458,6 +485,14 @@ std::uint8_t TQVKSDGrapher::CheckGraph(TQVKControlInfo *Info)
     if (Info)
         Info->Message.clear();
 
+    TSDCheckCacheScope cache(this);
+    struct Restore {
+        TQVKSDGrapher *G;
+        TQVKEditObjectList *Old;
+        ~Restore() { G->RuleObjects = Old; }
+    } restore{this, RuleObjects};
+    RuleObjects = &DrawnObjects;
+
     // Which drawn object may stand for which required one, worked out once:
     // admissibility is a test per position, so a prefix that fails prunes
     // every pairing that starts with it, and the pairings that remain are
@@ -467,39 +502,48 @@ std::uint8_t TQVKSDGrapher::CheckGraph(TQVKControlInfo *Info)
         for (size_t j = 0; j < R; ++j)
             fits[i][j] = MatchesOne(*RequiredObjects[j], DrawnObjects[i].get());
 
-    std::uint8_t status = qvkAnswerIncorrect;
-    std::vector<int> perm(R), best(R);
+    const TSDPairingResult result = PlainSearch ? SearchPairingsPlain(fits) : SearchPairings(fits);
+    Correct = result.Status == qvkAnswerCorrect;
+    FailedRule = Correct ? nullptr : result.Failed;
+    EarnedPoints = Correct ? GetPoints() : 0;
+    AssignRequiredNames(result.Best, DrawnObjects);
+    return result.Status;
+}
+
+TSDPairingResult TQVKSDGrapher::SearchPairingsPlain(const std::vector<std::vector<char>> &Fits)
+{
+    const size_t R = RequiredObjects.size();
+    TSDPairingResult result;
+    std::vector<int> perm(R);
     for (size_t i = 0; i < R; ++i)
-        perm[i] = best[i] = int(i);
+        perm[i] = int(i);
+    result.Best = perm;
     int bestCount = -1;
     std::vector<char> used(R, 0);
-    bool capped = false;
     const bool lastWins = MaxTries < 0;
 
-    // Depth-first over positions; returns true to stop the search.
+    // Depth-first over positions, every admissible pairing in lexicographic
+    // order; returns true at the first pairing under which every rule holds.
     const auto visit = [&](auto &&self, size_t Depth) -> bool {
         if (Depth == R) {
-            if (PairingsTried >= SDMaxPairings) {
-                capped = true;
-                return true;
-            }
             ++PairingsTried;
             AssignRequiredNames(perm, DrawnObjects);
             TQVKSDRule *failed = nullptr;
             const int n = CountHoldingRules(failed, DrawnObjects, false);
             if (n == int(Rules.size())) {
-                status = qvkAnswerCorrect;
+                result.Status = qvkAnswerCorrect;
+                result.Best = perm;
                 return true;
             }
             if (n > bestCount || lastWins) {
                 bestCount = n;
-                FailedRule = failed;
-                best = perm;
+                result.Failed = failed;
+                result.Best = perm;
             }
             return false;
         }
         for (size_t j = 0; j < R; ++j) {
-            if (used[j] || !fits[Depth][j])
+            if (used[j] || !Fits[Depth][j])
                 continue;
             used[j] = 1;
             perm[Depth] = int(j);
@@ -511,20 +555,7 @@ std::uint8_t TQVKSDGrapher::CheckGraph(TQVKControlInfo *Info)
         return false;
     };
     visit(visit, 0);
-    if (capped)
-        ProblemLog(QStringLiteral("Graph check of %1 stopped after %2 pairings of the drawn objects; counted as wrong.")
-                       .arg(Name())
-                       .arg(SDMaxPairings));
-
-    Correct = status == qvkAnswerCorrect;
-    if (Correct) {
-        FailedRule = nullptr;
-        EarnedPoints = GetPoints();
-    } else {
-        EarnedPoints = 0;
-        AssignRequiredNames(best, DrawnObjects);
-    }
-    return status;
+    return result;
 }
 
 // ---- the graph's plots as polylines ----------------------------------------------------
@@ -619,17 +650,44 @@ void TQVKSDGrapher::BuildAvailableObjects()
 
 double TQVKSDGrapher::EvaluatePointText(const QString &Text)
 {
+    if (m_CheckCache.On) {
+        const auto it = m_CheckCache.Points.constFind(Text);
+        if (it != m_CheckCache.Points.constEnd())
+            return *it;
+    }
     TQVKExpression e = TQVKExpression::CreateWithVariables(TQVKNamedObject::Problem);
     e.SetText(Text);
     TQVKValue v;
     e.Evaluate(v);
-    return v.ToReal();
+    const double value = v.ToReal();
+    // A text that fails is not kept: it raises again at each use, as it did.
+    if (m_CheckCache.On)
+        m_CheckCache.Points.insert(Text, value);
+    return value;
 }
 
 bool TQVKSDGrapher::GetAxisRanges(double &XMin, double &XMax, double &YMin, double &YMax)
 {
+    TCheckCache &c = m_CheckCache;
+    if (c.On && c.AxesKnown) {
+        // What a failing evaluation left in the four is given back too.
+        XMin = c.XMin;
+        XMax = c.XMax;
+        YMin = c.YMin;
+        YMax = c.YMax;
+        return c.AxesOk;
+    }
     TQVKXYGraph *g = GetXYGraph();
-    return g && g->GetAxisRanges(XMin, XMax, YMin, YMax);
+    const bool ok = g && g->GetAxisRanges(XMin, XMax, YMin, YMax);
+    if (c.On) {
+        c.AxesKnown = true;
+        c.AxesOk = ok;
+        c.XMin = XMin;
+        c.XMax = XMax;
+        c.YMin = YMin;
+        c.YMax = YMax;
+    }
+    return ok;
 }
 
 bool TQVKSDGrapher::ProblemPrinting() const { return TQVKNamedObject::Problem && TQVKNamedObject::Problem->Printing; }

@@ -23,6 +23,7 @@
 #include "graphs/QVKXYGraph.h"
 #include "graphs/QVKXYGraphEditKinds.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 
@@ -75,9 +76,19 @@ std::unique_ptr<TQVKSDGrapher> MakeGraphResolver(TQVKXYGraph *Graph);
 // Evaluates Expr with the resolver's two handlers, taking them off again.
 void EvaluateWithResolver(TQVKExpression &Expr, TQVKSDGrapher *Resolver, TQVKValue &Value);
 
-// Past this many admissible pairings a check stops and counts as wrong, so
-// that a problem with many alike objects cannot hang the player.
-constexpr long SDMaxPairings = 40320;
+// A saved drawing keeps at most this many objects: a student draws a few,
+// and each check and each save walks them all.
+constexpr int SDMaxDrawnObjects = 1000;
+
+// What a search over the pairings of drawn with required objects decided:
+// the status (0 or 5), the pairing whose names the drawn objects keep and
+// the rule whose message is the feedback.
+struct TSDPairingResult
+{
+    std::uint8_t Status = 5;
+    std::vector<int> Best;
+    TQVKSDRule *Failed = nullptr;
+};
 
 class TQVKSDGrapher : public TQVKInputObject, public IQVKEditObjectOwner
 {
@@ -105,8 +116,13 @@ public:
     bool FormulaLabels = false;
     QStringList ToolButtons;
     bool HidePointValues = false;
-    // Admissible pairings the last check evaluated (for the log and tests).
+    // Complete admissible pairings the last check reached, and the rule
+    // conditions it evaluated (for the log, tests and benchmarks).
     long PairingsTried = 0;
+    long RuleEvaluations = 0;
+    // Grade by trying every admissible pairing in turn and evaluating every
+    // rule at each (the reference the table search is tested against).
+    bool PlainSearch = false;
     // A private resolver of a graph's labels or shapes draws on this graph
     // rather than on one found by name.
     TQVKXYGraph *FixedGraph = nullptr;
@@ -150,6 +166,13 @@ public:
     void AssignRequiredNames(const std::vector<int> &Permutation, TQVKEditObjectList &List);
     bool MatchesRequired(const std::vector<int> &Permutation, TQVKEditObjectList &List);
     int CountHoldingRules(TQVKSDRule *&FirstFailed, TQVKEditObjectList &List, bool AnyFailed);
+    // Fits[i][j]: drawn object i may stand for required object j. Both
+    // searches leave the drawn objects' names undefined; the caller names
+    // them after the result's pairing.
+    TSDPairingResult SearchPairingsPlain(const std::vector<std::vector<char>> &Fits);
+    TSDPairingResult SearchPairings(const std::vector<std::vector<char>> &Fits);
+    // One rule's condition on the drawn objects as they are named now.
+    bool RuleHolds(TQVKSDRule *Rule);
     TQVKSDObject *FindRequiredObject(const QString &Name);
     TQVKXYGraphEditObject *FindAvailableObject(const QString &Name);
     // Parse-time check of an object reference; raises on an unknown one.
@@ -216,6 +239,19 @@ public:
     bool ObjectAlive(TQVKNamedObject *Object) const;
 
 private:
+    // While a check runs, the problem's variables and the graph's axes stay
+    // as they are, so the texts of points and axes are evaluated once each.
+    struct TCheckCache
+    {
+        bool On = false;
+        QHash<QString, double> Points;
+        bool AxesKnown = false;
+        bool AxesOk = false;
+        double XMin = 0, XMax = 0, YMin = 0, YMax = 0;
+    };
+    TCheckCache m_CheckCache;
+    friend struct TSDCheckCacheScope;
+
     // The objects the registered answers up to this one show.
     void Gather(bool Outputs, std::vector<TQVKXYGraphEditObject *> &Shown);
     void ShowList(TGraphManager *Manager, const std::vector<TQVKXYGraphEditObject *> &List, int Tag);

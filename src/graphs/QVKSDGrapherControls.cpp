@@ -67,8 +67,7 @@ void TQVKSDGrapher::CollectDrawnObjects(TGraphManager *Manager, TQVKEditObjectLi
     List.clear();
     if (!Manager)
         return;
-    for (int i = 0; i < Manager->GetObjectCount(); ++i) {
-        IEditableGraphObject *o = Manager->GetObject(i);
+    for (IEditableGraphObject *o : Manager->GetObjects()) {
         TKVGraphPart *part = PartOf(o);
         if (!part || part->Tag() >= 0)
             continue;

@@ -948,6 +948,9 @@ void TQVKXYGraph::ConfigureControl(TQVKXYGraphControl *C, bool WithZoomButton)
     }
     w = ClampSide(w);
     h = ClampSide(h);
+    // A drawing answer's palette docked under the plot keeps its room.
+    if (C->Editing() && C->Palette())
+        h += C->Palette()->ClientHeight();
     if (!C->Enlarged && (C->Width() != w || C->Height() != h))
         C->RequestResize(w, h);
 

@@ -553,3 +553,24 @@ TEST(GraphManager, LabelledLineGetsALabelHandleThatFollows)
     EXPECT_NEAR(labelHandle->LocationX(), lx - 1, 1e-9);
     EXPECT_NEAR(labelHandle->LocationY(), ly + 1, 1e-9);
 }
+
+TEST(GraphManager, GetObjectsListsWhatGetObjectGivesInOnePass)
+{
+    Drawing d;
+    d.Draw(6, {{1, 1}});
+    new TaggedPlot(d.G.get()); // a negative tag but no drawn object
+    d.Draw(2, {{0, 0}, {2, 2}});
+    d.Draw(6, {{3, 3}});
+    const std::vector<IEditableGraphObject *> all = d.M->GetObjects();
+    ASSERT_EQ(int(all.size()), d.M->GetObjectCount());
+    ASSERT_EQ(all.size(), 3u);
+    for (int i = 0; i < d.M->GetObjectCount(); ++i)
+        EXPECT_EQ(all[size_t(i)], d.M->GetObject(i)) << i;
+}
+
+TEST(GraphManager, TheLabelListHoldsEachTextOnce)
+{
+    Drawing d;
+    d.M->SetLabelList({"Total cost", "Total revenue", "Total cost", "total cost"});
+    EXPECT_EQ(d.M->LabelTexts(), QStringList({"Total cost", "Total revenue", "total cost"}));
+}

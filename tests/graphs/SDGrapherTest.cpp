@@ -5,10 +5,14 @@
 
 #include "expr/QVKValue.h"
 #include "graphs/QVKSDGrapher.h"
+#include "problem/QVKProblem.h"
 #include "platform/xml/XmlDom.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
 
 using ::testing::HasSubstr;
 
@@ -260,7 +264,32 @@ TEST(SDGrapherCheck, FailingRulesAndTheFeedbackTheyLeave)
     }
 }
 
-TEST(SDGrapherCheck, ManyAlikeObjectsStopAtTheCapAsWrongAndSayItOnce)
+TEST(SDGrapherCheck, TheRightPairingIsFoundHoweverLateItComes)
+{
+    // Nine alike points whose right pairing is the last of 362,880: every
+    // earlier pairing fails some rule, and the check still finds it.
+    {
+        QString req, drawn, rules;
+        for (int i = 0; i < 9; ++i) {
+            req += QStringLiteral("<reqobject name=\"p%1\" type=\"point\"/>").arg(i);
+            drawn += Obj("point", Pt(8 - i, 0));
+            rules += Rule(QStringLiteral("@p%1.HasPoint(%1,0)").arg(i), QStringLiteral("s%1").arg(i));
+        }
+        Fixture f;
+        TQVKSDGrapher *a = f.Load(QStringLiteral("<sdgrapher name=\"a\" graph=\"g\">%1%2</sdgrapher>").arg(req, rules));
+        Draw(a, drawn);
+        EXPECT_EQ(Check(a), 0);
+        EXPECT_TRUE(a->Correct);
+        EXPECT_FALSE(a->FailedRule);
+        EXPECT_EQ(Names(a), QStringList({"p8", "p7", "p6", "p5", "p4", "p3", "p2", "p1", "p0"}));
+        // Each rule met each of the nine points at most once.
+        EXPECT_LE(a->RuleEvaluations, 9 * 9);
+        for (const QString &l : f.P.LogLines())
+            EXPECT_FALSE(l.contains(QLatin1String("pairings"))) << l.toStdString();
+    }
+}
+
+TEST(SDGrapherCheck, NineAlikeObjectsWithNoRightPairingKeepTheFirstBest)
 {
     QString req, drawn;
     for (int i = 0; i < 9; ++i) {
@@ -268,18 +297,147 @@ TEST(SDGrapherCheck, ManyAlikeObjectsStopAtTheCapAsWrongAndSayItOnce)
         drawn += Obj("point", Pt(i, 0));
     }
     Fixture f;
-    TQVKSDGrapher *a = f.Load(QStringLiteral("<sdgrapher name=\"a\" graph=\"g\">%1%2</sdgrapher>")
-                                  .arg(req, Rule("@p0.HasPoint(9,9)", "never")));
+    TQVKSDGrapher *a = f.Load(QStringLiteral("<sdgrapher name=\"a\" graph=\"g\">%1%2%3</sdgrapher>")
+                                  .arg(req, Rule("@p0.HasPoint(9,9)", "never"), Rule("@p3.HasPoint(3,0)", "three")));
     Draw(a, drawn);
     EXPECT_EQ(Check(a), 5);
-    EXPECT_EQ(a->PairingsTried, SDMaxPairings);
     ASSERT_TRUE(a->FailedRule);
-    // Every pairing held no rule: the first one stays the best.
-    EXPECT_EQ(Names(a).first(), QLatin1String("p0"));
-    int lines = 0;
-    for (const QString &l : f.P.LogLines())
-        lines += l.contains(QLatin1String("stopped after 40320 pairings"));
-    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(a->FailedRule->Message->Steps, QStringList({"never"}));
+    // The identity already holds the most rules any pairing can: it stays.
+    EXPECT_EQ(Names(a), QStringList({"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8"}));
+    EXPECT_LE(a->RuleEvaluations, 2 * 9);
+}
+
+namespace {
+
+// A random drawing with random required objects and rules, small enough
+// for the plain walk.
+QString RandomAnswer(std::mt19937 &Rng, int &Required, QString &Drawn)
+{
+    const auto pick = [&Rng](int N) { return int(std::uniform_int_distribution<int>(0, N - 1)(Rng)); };
+    static const char *const reqTypes[] = {"point", "point", "point", "line", "region"};
+    static const char *const labels[] = {"A", "B"};
+    Required = pick(4) == 0 ? pick(3) : 3 + pick(4);
+    // Some names repeat (in another case) and one rule names an object
+    // nobody requires, so the lookups of every kind are met.
+    const auto name = [&](int i) {
+        if (i == 5 && pick(3) == 0)
+            return QStringLiteral("N1");
+        return QStringLiteral("n%1").arg(i);
+    };
+    QString body = QStringLiteral("<sdgrapher name=\"a\" graph=\"g\" maxtries=\"%1\">").arg(pick(3) == 0 ? -1 : 0);
+    // The drawing mostly fits the required objects in some order (so that
+    // pairings are admissible and the rules decide), now and then not.
+    std::vector<QString> kinds, extras;
+    for (int i = 0; i < Required; ++i) {
+        const int type = pick(5);
+        QString extra, drawnExtra;
+        if (pick(5) == 0) {
+            const QString label = QLatin1String(labels[pick(2)]);
+            extra += QStringLiteral(" requirelabel=\"1\" label=\"%1\"").arg(label);
+            drawnExtra += QStringLiteral(" label=\"%1\"").arg(pick(8) ? label : QLatin1String(labels[pick(2)]));
+        }
+        const bool dashed = pick(6) == 0;
+        if (dashed)
+            extra += QStringLiteral(" dashed=\"1\"");
+        if (dashed != (pick(10) == 0))
+            drawnExtra += QStringLiteral(" dashed=\"1\"");
+        body += QStringLiteral("<reqobject name=\"%1\" type=\"%2\"%3/>").arg(name(i), QLatin1String(reqTypes[type]), extra);
+        QString kind = QLatin1String(reqTypes[type]);
+        if (kind == QLatin1String("point") && pick(4) == 0)
+            kind = QStringLiteral("region");
+        if (pick(12) == 0)
+            kind = QLatin1String(reqTypes[pick(5)]);
+        kinds.push_back(kind);
+        extras.push_back(drawnExtra);
+    }
+    const auto anyName = [&]() { return Required == 0 || pick(12) == 0 ? QStringLiteral("zz") : name(pick(Required)); };
+    const int rules = pick(6);
+    for (int r = 0; r < rules; ++r) {
+        QString expr;
+        switch (pick(6)) {
+        case 0: expr = pick(2) ? QStringLiteral("1 = 1") : QStringLiteral("1 = 0"); break;
+        case 1:
+        case 2: expr = QStringLiteral("@%1.MidPt.x <= %2").arg(anyName()).arg(pick(4)); break;
+        case 3: expr = QStringLiteral("@%1.MidPt.x < @%2.MidPt.x").arg(anyName(), anyName()); break;
+        case 4:
+            expr = QStringLiteral("@%1.MidPt.y + @%2.MidPt.y = @%3.MidPt.x").arg(anyName(), anyName(), anyName());
+            break;
+        default: expr = QStringLiteral("@%1.MidPt.x + @%2.MidPt.x + @%3.MidPt.y + @%4.MidPt.y > %5")
+                            .arg(anyName(), anyName(), anyName(), anyName())
+                            .arg(pick(8));
+        }
+        body += Rule(expr, pick(4) ? QStringLiteral("s%1").arg(r) : QString());
+    }
+    body += QStringLiteral("</sdgrapher>");
+    Drawn.clear();
+    std::vector<int> order(size_t(Required), 0);
+    for (int i = 0; i < Required; ++i)
+        order[size_t(i)] = i;
+    std::shuffle(order.begin(), order.end(), Rng);
+    for (int i : order) {
+        const int x = pick(4), y = pick(4);
+        const QString &kind = kinds[size_t(i)];
+        if (kind == QLatin1String("line"))
+            Drawn += Obj(kind, Pt(x, y) + Pt(x + 1, y + pick(3)), extras[size_t(i)]);
+        else
+            Drawn += Obj(kind, Pt(x, y), extras[size_t(i)]);
+    }
+    return body;
+}
+
+} // namespace
+
+TEST(SDGrapherCheck, TheTableSearchGradesAsThePlainWalkOnRandomDrawings)
+{
+    std::mt19937 rng(20261213);
+    int correct = 0, withFeedback = 0, reordered = 0;
+    for (int n = 0; n < 400; ++n) {
+        int required = 0;
+        QString drawn;
+        const QString answer = RandomAnswer(rng, required, drawn);
+        Fixture f;
+        TQVKSDGrapher *a = f.Load(answer);
+        ASSERT_TRUE(a) << answer.toStdString();
+        Draw(a, drawn);
+        struct Outcome
+        {
+            int Code;
+            QStringList Names;
+            int Failed;
+            bool operator==(const Outcome &) const = default;
+        };
+        const auto grade = [&](bool Plain) {
+            a->PlainSearch = Plain;
+            const int code = Check(a);
+            int failed = -1;
+            for (int r = 0; r < a->GetRuleCount(); ++r)
+                if (a->GetRule(r) == a->FailedRule)
+                    failed = r;
+            return Outcome{code, Names(a), failed};
+        };
+        const Outcome plain = grade(true);
+        const long plainEvaluations = a->RuleEvaluations;
+        const Outcome fast = grade(false);
+        ASSERT_EQ(fast, plain) << answer.toStdString() << "\n" << drawn.toStdString() << "\nplain " << plain.Code
+                               << " " << plain.Names.join(',').toStdString() << " " << plain.Failed << "\nfast  "
+                               << fast.Code << " " << fast.Names.join(',').toStdString() << " " << fast.Failed;
+        // Each rule is evaluated at most once per binding: hardly more often
+        // than the plain walk evaluates it, past the few bindings that a
+        // table is filled with.
+        EXPECT_LE(a->RuleEvaluations, plainEvaluations + long(a->GetRuleCount() * required * required));
+        correct += plain.Code == 0;
+        withFeedback += plain.Failed >= 0;
+        QStringList identity;
+        for (int i = 0; i < a->GetRequiredObjectCount(); ++i)
+            identity << a->GetRequiredObject(i)->Name;
+        reordered += required >= 3 && plain.Names != identity;
+    }
+    // The random answers meet every kind of outcome often enough to mean
+    // something: right, wrong with feedback, and named out of order.
+    EXPECT_GT(correct, 40);
+    EXPECT_GT(withFeedback, 100);
+    EXPECT_GT(reordered, 100);
 }
 
 // ---- the handlers' messages ----------------------------------------------------------------
@@ -455,6 +613,22 @@ TEST(SDGrapherXml, SavedDataRestoresTheDrawingAndSurvivesDamage)
 // What a student can throw at the check: hundreds of objects, objects far
 // outside the axes, labels of 10,000 characters. A code and the check's
 // text, the drawing kept whole.
+TEST(SDGrapherXml, ASavedDrawingKeepsAtMostTheCapAndSaysSo)
+{
+    for (int n : {SDMaxDrawnObjects, SDMaxDrawnObjects + 7}) {
+        Fixture f;
+        TQVKSDGrapher *a = f.Load(QStringLiteral("<sdgrapher name=\"a\" graph=\"g\"/>"));
+        QString drawn;
+        for (int i = 0; i < n; ++i)
+            drawn += Obj("point", Pt(i % 20 - 10, i / 20 % 20 - 10));
+        Draw(a, drawn);
+        EXPECT_EQ(int(a->DrawnObjects.size()), SDMaxDrawnObjects) << n;
+        const QStringList messages = f.P.Problem()->LoadMessages ? *f.P.Problem()->LoadMessages : QStringList();
+        const QString warning = QStringLiteral("[Warning] Graph answer a keeps at most 1000 drawn objects; the rest is left out.");
+        EXPECT_EQ(messages.count(warning), n > SDMaxDrawnObjects ? 1 : 0) << messages.join('\n').toStdString();
+    }
+}
+
 TEST(SDGrapherCheck, HostileDrawingsGiveACodeAndKeepTheDrawing)
 {
     struct Case

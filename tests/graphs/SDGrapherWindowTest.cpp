@@ -408,3 +408,22 @@ TEST(SDGrapherScreen, TheExampleDrawnWithThePointerAndLabelledWithKeysIsRight)
         }
     }
 }
+
+TEST(SDGrapherScreen, TheDockedPaletteOutlivesTheGraphsOwnUpdates)
+{
+    Page page;
+    TQVKXYGraphControl *c = page.Inline();
+    ASSERT_TRUE(c);
+    for (int pass = 0; pass < 3; ++pass) {
+        auto *palette = dynamic_cast<TfrmGraphPalette *>(c->Palette());
+        ASSERT_TRUE(palette) << pass;
+        EXPECT_TRUE(palette->isVisible()) << pass;
+        EXPECT_EQ(palette->parentWidget(), page.GraphWidget.get()) << pass;
+        // Docked under the plot, inside the widget.
+        EXPECT_EQ(palette->y() + palette->height(), page.GraphWidget->height()) << pass;
+        EXPECT_EQ(c->Height(), page.GraphWidget->height()) << pass;
+        int baseline = 0;
+        page.Graph->UpdateControl(nullptr, page.GraphWidget.get(), baseline);
+        page.Answer->UpdateControl(nullptr, page.Button.get(), baseline);
+    }
+}
