@@ -186,6 +186,20 @@ int PageMain(int &argc, char **argv, const QStringList &Args)
     TPageParams extra;
     bool pageMode = false;
     TPagePrint print;
+    // A page's control only plays in a window (or prints): without this a
+    // --render run would open one and, offscreen, never end.
+    bool render = false, named = false;
+    for (int i = 0; i < Args.size(); ++i) {
+        if (Args[i] == QLatin1String("--render"))
+            render = true, ++i; // its value is the picture, not the page
+        else if (!Args[i].startsWith(QLatin1String("--")) && IsPageArgument(Args[i]))
+            named = true;
+    }
+    if (render && named) {
+        std::fputs("ledgerly-player: --render takes a problem file, not a course page (--print prints a page)\n",
+                   stderr);
+        return 2;
+    }
     for (int i = 0; i < Args.size(); ++i) {
         const QString &arg = Args[i];
         if (arg == QLatin1String("--print") && i + 1 < Args.size() && print.File.isEmpty()) {

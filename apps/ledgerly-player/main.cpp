@@ -58,19 +58,22 @@
 #include "utils/KVMath.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QUrl>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <QThread>
+#include <QThreadPool>
+#include <QUrl>
 
 #include <cstdio>
 #include <memory>
@@ -461,6 +464,26 @@ void OpenLink(const QString &Link, const QString &Text, bool Desktop)
         << Qt::endl;
 }
 
+// The threads the process runs now (Linux lists each under /proc/self/task).
+int LiveThreadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Painting converts large images on Qt's global thread pool. Its threads are
+// detached: once the pool is done they still take a moment to end, and one
+// still ending as main returns can crash the leak checker's tracer at exit.
+// So the work is waited for, and then the threads themselves, back to the
+// count the application started with (for at most two seconds; Baseline -1
+// waits for the work only, as a window's session may have threads of its
+// own, such as the network's, that end with the application).
+void EndWorkerThreads(int Baseline)
+{
+    QThreadPool::globalInstance()->waitForDone();
+    for (int waited = 0; Baseline >= 0 && waited < 2000 && LiveThreadCount() > Baseline; ++waited)
+        QThread::msleep(1);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -509,9 +532,11 @@ int main(int argc, char **argv)
     TStreamPresenter stream(err);
     const bool headless = options.Mode == TOptions::Render || options.Mode == TOptions::Print;
     SetMessagePresenter(headless ? static_cast<IMessagePresenter *>(&stream) : &screen);
+    const int threads = headless ? LiveThreadCount() : -1;
     const int status = options.Mode == TOptions::Render ? Render(options, err)
                        : options.Mode == TOptions::Print ? Print(options, err)
                                                          : ShowWindow(options, err);
+    EndWorkerThreads(threads);
     SetMessagePresenter(nullptr);
     err.flush();
     return status;

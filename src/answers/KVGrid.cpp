@@ -153,12 +153,20 @@ void TKVCustomGrid::SetOptions(TGridOptions Value)
 // change of the layout, and grows the grid when it sizes itself.
 void TKVCustomGrid::Layout()
 {
+    if (FLayoutBatch > 0)
+        return;
     ClampCurrent();
     ScrollInView();
     AdjustSize();
     if (FInplaceEdit && FInplaceEdit->isVisible())
         PlaceEditor();
     update();
+}
+
+void TKVCustomGrid::EndLayoutBatch()
+{
+    if (FLayoutBatch > 0 && --FLayoutBatch == 0)
+        Layout();
 }
 
 void TKVCustomGrid::AdjustSize()

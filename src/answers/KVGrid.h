@@ -242,6 +242,11 @@ protected:
     int FrameWidth() const { return FBorderWidth; }
     QColor FrameColor() const { return FBorderColor; }
     void AdjustSize();
+    // Between these, changes of counts and sizes do not lay the grid out
+    // each; the last EndLayoutBatch lays it out once (a rebuild of many
+    // rows would otherwise lay out the whole grid once per row).
+    void BeginLayoutBatch() { ++FLayoutBatch; }
+    void EndLayoutBatch();
 
     bool event(QEvent *Event) override;
     void paintEvent(QPaintEvent *Event) override;
@@ -297,6 +302,7 @@ private:
     QColor FBorderColor = QColor(0, 0, 0);
     QPainter *FCanvas = nullptr;
     bool FTakingFocusBack = false;
+    int FLayoutBatch = 0;
 };
 
 // The grid with the draw-grid events and the coloured frame round the client

@@ -308,6 +308,7 @@ int TQVKAccountingGrid::TextWidth(const TKVEqFont &Font, const QString &Text) co
 void TQVKAccountingGrid::Rebuild()
 {
     Updating = true;
+    BeginLayoutBatch();
     const int cols = Table ? Table->GetColCount() : 0;
     const int rows = Table ? Table->GetRowCount() : 0;
     SetRowCount(rows);
@@ -316,8 +317,11 @@ void TQVKAccountingGrid::Rebuild()
     for (int c = 0; c < cols; ++c) {
         double w = Table->GetColumn(c)->WidthM * em;
         // Halves to even, as the column widths were always rounded; an
-        // absurd width is capped rather than overflowing.
-        w = std::isfinite(w) ? std::clamp(std::nearbyint(w), 0.0, double(MaxGridExtent)) : 0.0;
+        // absurd width is capped rather than overflowing, and one that is
+        // no number at all takes the default rather than vanishing.
+        if (std::isnan(w))
+            w = DefaultColumnWidthM * em;
+        w = std::clamp(std::nearbyint(w), 0.0, double(MaxGridExtent));
         SetColWidths(c, int(w));
     }
     for (int r = 0; r < rows; ++r) {
@@ -337,6 +341,7 @@ void TQVKAccountingGrid::Rebuild()
         if (bw != BorderWidth())
             SetBorderWidth(bw);
     }
+    EndLayoutBatch();
     AdjustSize();
     Updating = false;
     update();

@@ -393,8 +393,27 @@ bool TQVKAccountingTable::HasInputCells() const
 void TQVKAccountingTable::ReadColumn(TXmlNode Element)
 {
     TQVKAccountingColumn *column = AddColumn(-1);
-    const std::int32_t width = AttrToInt(Get(Element, "width"), 0);
-    column->WidthM = width > 0 ? width / 11.0 : AttrToFloat(Get(Element, "widthm"), 15);
+    // A width that is no plain number ("nan", "inf", a number past the
+    // double range) is refused aloud: the default stands in for it, where
+    // silence left the author wondering why the column looks as it does.
+    auto refused = [this](const char *Attribute, const QString &Text) {
+        if (Problem)
+            Problem->LogWarning(QStringLiteral("Accounting table %1: column %2 \"%3\" is not a number; the default "
+                                               "width is used.")
+                                    .arg(Name(), QLatin1String(Attribute), Text));
+    };
+    const QString widthText = Get(Element, "width");
+    const std::int32_t width = AttrToInt(widthText, 0);
+    if (!widthText.trimmed().isEmpty() && width != AttrToInt(widthText, 1))
+        refused("width", widthText);
+    if (width > 0) {
+        column->WidthM = width / 11.0;
+    } else {
+        const QString widthmText = Get(Element, "widthm");
+        column->WidthM = AttrToFloat(widthmText, DefaultColumnWidthM);
+        if (!widthmText.trimmed().isEmpty() && column->WidthM != AttrToFloat(widthmText, DefaultColumnWidthM + 1))
+            refused("widthm", widthmText);
+    }
     column->Format = Get(Element, "format");
 }
 
@@ -436,9 +455,19 @@ void TQVKAccountingTable::ReadFromXML(TXmlNode Element)
                 if (col.IsElement() && col.Name().compare(QLatin1String("col"), Qt::CaseInsensitive) == 0)
                     ReadColumn(col);
         } else if (name == QLatin1String("rows")) {
-            for (TXmlNode row = child.FirstChild(); row; row = row.NextSibling())
-                if (row.IsElement() && row.Name().compare(QLatin1String("row"), Qt::CaseInsensitive) == 0)
-                    ReadRow(row);
+            for (TXmlNode row = child.FirstChild(); row; row = row.NextSibling()) {
+                if (!row.IsElement() || row.Name().compare(QLatin1String("row"), Qt::CaseInsensitive) != 0)
+                    continue;
+                if (GetRowCount() >= MaxAccountingRows) {
+                    if (Problem)
+                        Problem->LogWarning(
+                            QStringLiteral("Accounting table %1 keeps at most %2 rows; the rest is left out.")
+                                .arg(Name())
+                                .arg(MaxAccountingRows));
+                    break;
+                }
+                ReadRow(row);
+            }
         } else if (name == QLatin1String("lists")) {
             ClearPickLists();
             for (TXmlNode list = child.FirstChild(); list; list = list.NextSibling()) {

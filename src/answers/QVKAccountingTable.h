@@ -108,6 +108,12 @@ struct TQVKCellBorder
 // beyond any statement while still small enough to hold.
 constexpr int MaxAccountingColumns = 65535;
 constexpr int MaxAccountingCells = 1000000;
+// Rows past this are left out with a load warning: the grid is never drawn
+// taller than its extent, and no statement runs to thousands of lines.
+constexpr int MaxAccountingRows = 2000;
+// A column's width in "m" widths when it names none (or a width that is no
+// number).
+constexpr double DefaultColumnWidthM = 15;
 
 struct TQVKPickList
 {

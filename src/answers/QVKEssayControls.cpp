@@ -158,7 +158,15 @@ TQVKEssayControl::TQVKEssayControl(TQVKEssay *AEssay, const QString &APropSuffix
         RichViewEdit->SetStyle(&Essay->Problem->ViewStyle());
     RichViewEdit->Document().Items.AddEmptyText();
     setFocusProxy(RichViewEdit);
-    connect(RichViewEdit, &TRVView::Changed, this, [this] { FitHeight(); });
+    // Only an edit changes the answer; a resize or a new layout does not, so
+    // the problem hears of the essay here and not from FitHeight (a page of
+    // thousands of essays would otherwise ask every answer at each resize).
+    connect(RichViewEdit, &TRVView::Changed, this, [this] {
+        TQVKProblem *problem = Essay ? Essay->Problem : nullptr;
+        if (problem && problem->ObjectManager)
+            problem->AnswerChanged();
+        FitHeight();
+    });
     PlaceEditor();
 }
 
@@ -214,8 +222,6 @@ void TQVKEssayControl::FitHeight()
         ~TDone() { Flag = false; }
     } done{FFitting};
     TQVKProblem *problem = Essay ? Essay->Problem : nullptr;
-    if (problem && problem->ObjectManager)
-        problem->AnswerChanged();
     TRVView &edit = *RichViewEdit;
     int needed = edit.DocumentHeight() + edit.verticalScrollBar()->singleStep();
     if (edit.Layout().ContentWidth() > edit.TextWidth())

@@ -4,6 +4,31 @@
 #include "expr/QVKValue.h"
 #include "problem/QVKProblem.h"
 #include "utils/AttrReaders.h"
+#include "utils/Exceptions.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// True when Expr embeds the input of the object called Name: showing it
+// would make a control that holds itself, without end.
+bool EmbedsItself(const QString &Expr, const QString &Name)
+{
+    static const QRegularExpression input(QStringLiteral("@INPUT\\s*\\{([^}]*)\\}"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    for (auto it = input.globalMatch(Expr); it.hasNext();) {
+        QString embedded = it.next().captured(1).trimmed();
+        // A property of the object ("f.output") is still the object.
+        const qsizetype dot = embedded.indexOf(QLatin1Char('.'));
+        if (dot >= 0)
+            embedded.truncate(dot);
+        if (!Name.isEmpty() && embedded.compare(Name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 TQVKFormula::TQVKFormula(TQVKObjectHolder *AOwner) : TQVKNamedObject(AOwner)
 {
@@ -39,6 +64,8 @@ void TQVKFormula::ReadFromXML(TXmlNode Element)
         if (child.Name().compare(QLatin1String("expr"), Qt::CaseInsensitive) == 0)
             Expr = child.TextContent();
     }
+    if (EmbedsItself(Expr, Name()))
+        throw EConvertError(QStringLiteral("Formula %1 embeds its own input; it is left out.").arg(Name()));
 }
 
 void TQVKFormula::WriteToXML(TXmlNode Element)

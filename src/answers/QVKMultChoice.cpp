@@ -175,13 +175,25 @@ void TQVKMultChoice::ReadFromXML(TXmlNode Element)
         Element.Attribute(QStringLiteral("distalignment")).compare(QLatin1String("centerleft"), Qt::CaseInsensitive) ==
         0;
     MultiAnswers = AttrToBool(Element.Attribute(QStringLiteral("multianswers")), false);
+    bool capped = false;
     for (TXmlNode child = Element.FirstChild(); child; child = child.NextSibling()) {
         if (!child.IsElement())
             continue;
         const QString name = child.Name().toLower();
-        if (name == QLatin1String("answer"))
+        if (name == QLatin1String("answer")) {
+            // Each choice is a rich-text view on the page: past a few hundred
+            // no student can read them, and every one costs a widget.
+            if (Answers.Count() >= MaxChoiceAnswers) {
+                if (!capped && Problem)
+                    Problem->LogWarning(
+                        QStringLiteral("Multiple choice %1 keeps at most %2 answers; the rest is left out.")
+                            .arg(Name())
+                            .arg(MaxChoiceAnswers));
+                capped = true;
+                continue;
+            }
             AddAnswer()->ReadFromXML(child);
-        else if (name == QLatin1String("msgright"))
+        } else if (name == QLatin1String("msgright"))
             MsgRight->ReadFromXML(child);
         else if (name == QLatin1String("defmsg"))
             DefMsg->ReadFromXML(child);

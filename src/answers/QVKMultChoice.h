@@ -42,6 +42,10 @@ public:
     void WriteToXML(TXmlNode Element);
 };
 
+// The answers one multiple choice reads; the rest are left out with a load
+// warning.
+constexpr int MaxChoiceAnswers = 256;
+
 // How the choices are labelled.
 enum TQVKDistractor : std::uint8_t { qvkdNone, qvkdLetter, qvkdNumber };
 

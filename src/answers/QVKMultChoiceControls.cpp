@@ -18,6 +18,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // The caption colour of a right answer after checking.
@@ -271,9 +273,12 @@ void TQVKMCControl::Fill()
 
 int TQVKMCControl::LayoutFor(int Width)
 {
-    const int columns = std::max(1, Columns);
     const int count = PanelCount();
-    const int rows = (count + columns - 1) / columns;
+    // More columns than choices leave the extra columns empty in every row:
+    // the choices share one row instead, so that an absurd count neither
+    // overflows the row count nor shrinks each column to nothing.
+    const int columns = std::clamp(Columns, 1, std::max(1, count));
+    const int rows = count / columns + (count % columns != 0 ? 1 : 0);
     const int columnWidth = (Width - 1) / columns;
     const int lastWidth = Width - 1 - columnWidth * (columns - 1);
     int y = 1;

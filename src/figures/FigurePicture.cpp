@@ -2,6 +2,7 @@
 
 #include "figures/FigureShapes.h"
 #include "figures/LineCodec.h"
+#include "problem/QVKPictureBudget.h"
 #include "utils/Exceptions.h"
 
 #include <QBuffer>
@@ -79,9 +80,22 @@ void TPictureElement::LoadPng(const QByteArray &Png)
                             .arg(size.width())
                             .arg(size.height())
                             .arg(MaxPictureSize));
+    // The problem's pictures share one total, charged before decoding.
+    const TQVKProblem *problem = nullptr;
+    for (const TAbstractElement *e = this; e && !problem; e = e->Parent())
+        problem = e->Problem;
+    const qint64 pixels = qint64(std::max(0, size.width())) * std::max(0, size.height());
+    if (!ChargePicturePixels(problem, pixels))
+        throw Exception(QStringLiteral("Figure picture of %1 x %2 pixels refused: the pictures of a problem hold at "
+                                       "most %3 pixels in all")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(MaxProblemPicturePixels));
     QImage image;
-    if (!reader.read(&image) || image.isNull())
+    if (!reader.read(&image) || image.isNull()) {
+        RefundPicturePixels(problem, pixels);
         throw Exception(QStringLiteral("Figure picture is not a PNG image: %1").arg(reader.errorString()));
+    }
     Bitmap = Bitmap32::fromImage(image);
 }
 

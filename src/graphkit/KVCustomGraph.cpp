@@ -880,11 +880,17 @@ void TKVCustomGraph::FreeTagged(QList<T *> &List, int KeepTag)
 {
     // Each part takes itself out of the list as it goes, and a part may
     // take others with it (a drawn object its label): only those still
-    // listed are freed.
-    const QList<T *> items = List;
-    for (T *item : items)
-        if (List.contains(item) && (KeepTag == 0 || item->Tag() != KeepTag))
+    // listed are freed. Walking from the end keeps both linear: the part
+    // freed is the last listed but for the kept ones after it, where
+    // RemovePart looks first, and a removal only moves parts not yet
+    // visited towards the front, so none is skipped.
+    qsizetype i = List.size();
+    while (i > 0) {
+        i = std::min(i, List.size()) - 1;
+        T *item = List[i];
+        if (KeepTag == 0 || item->Tag() != KeepTag)
             delete item;
+    }
 }
 
 void TKVCustomGraph::ClearParts(int KeepTag)
@@ -993,13 +999,33 @@ void TKVCustomGraph::RemovePart(TKVGraphPart *Part)
         HoverLabel = nullptr;
     if (static_cast<TKVGraphPart *>(ClickedPlot) == Part)
         ClickedPlot = nullptr;
-    // Compared as parts: the part may be half destroyed already.
-    auto drop = [Part](auto &List) { List.removeIf([Part](TKVGraphPart *P) { return P == Part; }); };
-    drop(m_plots);
-    drop(m_regions);
-    drop(m_labels);
-    drop(m_shapes);
-    drop(m_blobs);
+    // Compared as parts: the part may be half destroyed already. Its kind
+    // names its one list (InsertPart); the search starts at the end, where
+    // a clearing graph takes its parts from.
+    auto drop = [Part](auto &List) {
+        for (qsizetype i = List.size() - 1; i >= 0; --i)
+            if (static_cast<TKVGraphPart *>(List[i]) == Part) {
+                List.removeAt(i);
+                return;
+            }
+    };
+    switch (Part->PartKind()) {
+    case TKVGraphPartKind::Plot:
+        drop(m_plots);
+        break;
+    case TKVGraphPartKind::Region:
+        drop(m_regions);
+        break;
+    case TKVGraphPartKind::Label:
+        drop(m_labels);
+        break;
+    case TKVGraphPartKind::Shape:
+        drop(m_shapes);
+        break;
+    case TKVGraphPartKind::Blob:
+        drop(m_blobs);
+        break;
+    }
     Part->SetFiledWith(nullptr);
     GraphChanged();
 }

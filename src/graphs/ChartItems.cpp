@@ -16,7 +16,10 @@ TKVChartItem::TKVChartItem(TKVCustomGraph *Chart, TKVChartItemList *Items)
 
 void TKVChartItem::Register()
 {
-    if (m_items && !m_items->contains(this)) {
+    // A flag, not a search of the list: a chart of many items would
+    // otherwise search it once per item.
+    if (m_items && !m_registered) {
+        m_registered = true;
         m_items->append(this);
         m_owner->GraphChanged();
     }
@@ -24,8 +27,12 @@ void TKVChartItem::Register()
 
 TKVChartItem::~TKVChartItem()
 {
-    if (m_items) {
-        m_items->removeOne(this);
+    if (m_items && m_registered) {
+        // Items go from the end (DeleteChartItems): found there at once.
+        if (!m_items->isEmpty() && m_items->last() == this)
+            m_items->removeLast();
+        else
+            m_items->removeOne(this);
         m_owner->GraphChanged();
     }
 }
@@ -56,8 +63,13 @@ int TKVChartItem::VisibleIndex() const
 
 void DeleteChartItems(TKVChartItemList &Items)
 {
-    while (!Items.isEmpty())
-        delete Items.takeLast();
+    // Each item takes itself off the end of the list as it goes.
+    while (!Items.isEmpty()) {
+        const qsizetype before = Items.size();
+        delete Items.last();
+        if (Items.size() == before)
+            Items.removeLast();
+    }
 }
 
 int CountVisibleItems(const TKVChartItemList &Items)

@@ -64,6 +64,7 @@ protected:
 private:
     TKVCustomGraph *m_owner;
     TKVChartItemList *m_items;
+    bool m_registered = false;
     double m_value = 0;
     QString m_text;
     TColor m_outlineColor = clBlack;

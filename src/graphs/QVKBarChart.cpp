@@ -133,6 +133,7 @@ void TQVKBarChart::ReadFromXML(TXmlNode Element)
     BarHeight = AttrToInt(Element.Attribute(QStringLiteral("barheight")), 400);
     BarGap = AttrToInt(Element.Attribute(QStringLiteral("bargap")), 25);
     Title = Element.Attribute(QStringLiteral("title"));
+    bool capped = false;
     for (TXmlNode n = Element.FirstChild(); n; n = n.NextSibling()) {
         if (!n.IsElement())
             continue;
@@ -145,6 +146,14 @@ void TQVKBarChart::ReadFromXML(TXmlNode Element)
             AxisMax = n.Attribute(QStringLiteral("max"));
             AxisTickSpacing = n.Attribute(QStringLiteral("tickspacing"));
         } else if (tag == QLatin1String("bar")) {
+            if (Bars.size() >= size_t(MaxChartBars)) {
+                if (!capped && Problem)
+                    Problem->LogWarning(QStringLiteral("Bar chart %1 keeps at most %2 bars; the rest is left out.")
+                                            .arg(Name())
+                                            .arg(MaxChartBars));
+                capped = true;
+                continue;
+            }
             auto bar = std::make_unique<TQVKBarPiece>(this);
             bar->ReadFromXML(n);
             Bars.push_back(std::move(bar));

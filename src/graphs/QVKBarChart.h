@@ -14,6 +14,10 @@
 class TKVBarChart;
 class TQVKBarChart;
 
+// The bars one chart reads; the rest are left out with a load warning (no
+// category axis shows more than a few hundred apart).
+constexpr int MaxChartBars = 1000;
+
 // A bar or a label of a chart; "hide"="1" hides it.
 class TQVKBarChartComponent
 {

@@ -2,6 +2,7 @@
 #include "problem/QVKAnswerKind.h"
 
 #include "problem/QVKLayoutManager.h"
+#include "problem/QVKPictureBudget.h"
 
 #include <array>
 
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QTime>
 
+#include <unordered_map>
 #include <vector>
 
 TQVKSubject TQVKProblem::Subject = qvkSubjectAccounting;
@@ -68,6 +70,7 @@ TQVKProblem::TQVKProblem() : TQVKElement(nullptr) { CreateParts(); }
 
 TQVKProblem::~TQVKProblem()
 {
+    ResetPicturePixels(this);
     // The graph tool window works on this document's graphs.
     CloseGraphToolWindow();
     // Objects may ask the document while they go: free them first.
@@ -97,6 +100,7 @@ void TQVKProblem::CreateParts()
     ModelManager.reset();
     ElementDictionary.clear();
     MetaData.clear();
+    ResetPicturePixels(this);
     Answered = false;
     State = qvkNotStarted;
     AllCorrect = true;
@@ -393,6 +397,7 @@ void TQVKProblem::RegenerateValues()
 
 void TQVKProblem::Clear()
 {
+    ResetPicturePixels(this);
     WindowManager->Clear();
     Controller->Clear();
     ObjectManager->Clear();
@@ -451,10 +456,13 @@ bool TQVKProblem::AnswersEditable() const { return !ReviewMode && !(HomeworkMode
 
 void TQVKProblem::AnswerChanged()
 {
-    if (!Printing)
+    // One answer is enough: the rest need not be asked.
+    if (!Printing && !Answered)
         for (const auto &info : ObjectManager->ControlInfos)
-            if (info->Object && info->Object->IsAnswerControl(info.get()) && !info->Object->IsEmpty(info.get()))
+            if (info->Object && info->Object->IsAnswerControl(info.get()) && !info->Object->IsEmpty(info.get())) {
                 Answered = true;
+                break;
+            }
     NotifyChange();
 }
 
@@ -1159,4 +1167,44 @@ void TQVKProblem::ImportFromExercise(TQVKProblem *Exercise)
 {
     ObjectManager->ImportFromExercise(Exercise);
     WindowManager->ImportFromExercise(Exercise);
+}
+
+// ---------------------------------------------------------------------------
+// The pictures' pixel total, kept beside the problem so that figures charge
+// it without the problem knowing of them.
+
+namespace {
+std::unordered_map<const TQVKProblem *, qint64> &PictureTotals()
+{
+    static std::unordered_map<const TQVKProblem *, qint64> totals;
+    return totals;
+}
+} // namespace
+
+bool ChargePicturePixels(const TQVKProblem *Problem, qint64 Pixels)
+{
+    if (!Problem)
+        return true;
+    qint64 &total = PictureTotals()[Problem];
+    if (Pixels < 0 || Pixels > MaxProblemPicturePixels - total)
+        return false;
+    total += Pixels;
+    return true;
+}
+
+void RefundPicturePixels(const TQVKProblem *Problem, qint64 Pixels)
+{
+    if (!Problem)
+        return;
+    const auto it = PictureTotals().find(Problem);
+    if (it != PictureTotals().end())
+        it->second = std::max<qint64>(0, it->second - Pixels);
+}
+
+void ResetPicturePixels(const TQVKProblem *Problem) { PictureTotals().erase(Problem); }
+
+qint64 PicturePixels(const TQVKProblem *Problem)
+{
+    const auto it = PictureTotals().find(Problem);
+    return it == PictureTotals().end() ? 0 : it->second;
 }

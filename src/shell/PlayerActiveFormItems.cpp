@@ -277,7 +277,9 @@ int TPlayerActiveForm::FindObjectiveItem(int ObjectiveId) const
 
 int TPlayerActiveForm::CurQuestion() const { return m_Panel->ItemIndex + 1; }
 
-void TPlayerActiveForm::SetCurQuestion(int Value) { SelectItem(Value - 1); }
+// The page counts questions from 1; anything below names the first, and
+// the subtraction cannot overflow at the smallest integer.
+void TPlayerActiveForm::SetCurQuestion(int Value) { SelectItem(std::max(Value, 1) - 1); }
 
 int TPlayerActiveForm::ExerciseId() const
 {

@@ -551,3 +551,83 @@ TEST_F(AccountingGrid, HostileSizesAreCapped)
     Tab();
     EXPECT_EQ(Cur(g), "A2"); // C1 lies under A1's span
 }
+
+namespace {
+// Counts how often the grid sums its rows and columns for its own size.
+class CountingGrid : public TQVKAccountingGrid
+{
+public:
+    int Sizings = 0;
+
+protected:
+    bool CanAutoSize(int &NewWidth, int &NewHeight) override
+    {
+        ++Sizings;
+        return TQVKAccountingGrid::CanAutoSize(NewWidth, NewHeight);
+    }
+};
+
+QString RowsOf(int Count)
+{
+    QString rows;
+    for (int r = 0; r < Count; ++r)
+        rows += QStringLiteral("<row><cell text=\"%1\"/><cell type=\"inputfield\" text=\"1\"/></row>").arg(r);
+    return QStringLiteral("><columns><col/><col/></columns><rows>") + rows + QStringLiteral("</rows>");
+}
+} // namespace
+
+TEST_F(AccountingGrid, ABuildSizesTheGridAsOftenForManyRowsAsForFew)
+{
+    // Each sizing sums every row: once per row set made a large table cost
+    // the square of its rows.
+    std::vector<int> sizings;
+    for (int rows : {20, 200}) {
+        T = LoadTable(RowsOf(rows));
+        ASSERT_TRUE(T);
+        CountingGrid grid;
+        grid.Measurer = &Fake;
+        grid.AutoSize = true; // as the page places it
+        grid.SetTable(T);
+        EXPECT_EQ(grid.RowCount(), rows);
+        EXPECT_GE(grid.height(), rows * grid.MinRowHeight);
+        sizings.push_back(grid.Sizings);
+    }
+    EXPECT_EQ(sizings[0], sizings[1]);
+    EXPECT_GE(sizings[1], 1);
+    EXPECT_LE(sizings[1], 3);
+}
+
+TEST_F(AccountingGrid, RowsPastTheCapAreLeftOutWithOneWarning)
+{
+    T = LoadTable(RowsOf(MaxAccountingRows + 5));
+    ASSERT_TRUE(T);
+    EXPECT_EQ(T->GetRowCount(), MaxAccountingRows);
+    ASSERT_TRUE(Problem.LoadMessages);
+    EXPECT_EQ(Problem.LoadMessages->filter(QStringLiteral("keeps at most")),
+              QStringList{QStringLiteral("[Warning] Accounting table t keeps at most %1 rows; the rest is left out.")
+                              .arg(MaxAccountingRows)});
+}
+
+TEST_F(AccountingGrid, WidthsThatAreNoNumberTakeTheDefaultAndAreNamed)
+{
+    TQVKAccountingGrid *g = Place("><columns><col widthm=\"nan\"/><col widthm=\"inf\"/><col width=\"nan\"/>"
+                                  "<col widthm=\"1e308\"/><col widthm=\"2\"/><col/></columns>"
+                                  "<rows><row><cell text=\"a\"/></row></rows>");
+    ASSERT_TRUE(g);
+    const int standard = g->ColWidths(5);
+    EXPECT_GT(standard, 0);
+    EXPECT_EQ(g->ColWidths(0), standard);
+    EXPECT_EQ(g->ColWidths(1), standard);
+    EXPECT_EQ(g->ColWidths(2), standard);
+    // A number too large for the grid is capped, never lost to an overflow.
+    EXPECT_EQ(g->ColWidths(3), TQVKAccountingGrid::MaxGridExtent);
+    EXPECT_GT(g->ColWidths(4), 0);
+    EXPECT_LT(g->ColWidths(4), standard);
+    ASSERT_TRUE(Problem.LoadMessages);
+    EXPECT_EQ(Problem.LoadMessages->filter(QStringLiteral("is not a number")),
+              (QStringList{
+                  "[Warning] Accounting table t: column widthm \"nan\" is not a number; the default width is used.",
+                  "[Warning] Accounting table t: column widthm \"inf\" is not a number; the default width is used.",
+                  "[Warning] Accounting table t: column width \"nan\" is not a number; the default width is used.",
+              }));
+}

@@ -338,3 +338,24 @@ TEST_F(Essay, TheElementKeepsItsSampleAnswer)
 }
 
 } // namespace
+
+TEST_F(Essay, OnlyAnEditTellsTheProblemOfAnAnswer)
+{
+    // A page of many essays lays each out and resizes it; were that news to
+    // the problem, each would ask every answer whether it is empty.
+    int told = 0;
+    Problem.OnChange = [&told](TQVKProblem *) { ++told; };
+    Host.show();
+    TQVKEssayControl *first = Place(Get(QStringLiteral("e1")));
+    TQVKEssayControl *second = Place(Get(QStringLiteral("bare")));
+    for (int width : {300, 420}) {
+        first->SetShareWidth(width);
+        second->SetShareWidth(width);
+    }
+    first->FitHeight();
+    EXPECT_EQ(told, 0);
+    EXPECT_FALSE(Problem.Answered);
+    Edit(second).InsertText(QStringLiteral("Because the balance falls."));
+    EXPECT_GE(told, 1);
+    EXPECT_TRUE(Problem.Answered);
+}

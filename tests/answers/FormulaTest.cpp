@@ -121,3 +121,33 @@ TEST_F(Formulas, TheTextFlowsAgainWhenTheBoxesGrow)
     ASSERT_GT(editor->width(), wasWidth);
     EXPECT_EQ(view.GetItemRect(1).left() - before, editor->width() - wasWidth);
 }
+
+TEST_F(Formulas, AFormulaEmbeddingItsOwnInputIsLeftOutAtLoad)
+{
+    // Showing one would make an editor holding itself, without end.
+    struct Case
+    {
+        const char *Expr;
+        bool Refused;
+    } cases[] = {
+        {"@INPUT{eq}=1", true},
+        {"x=@input{ EQ }", true},
+        {"@INPUT {eq.output}+1", true},
+        {"@INPUT{n}=@INPUT{eq}", true},
+        {"@INPUT{n}=1", false},
+        {"@INPUT{equation}=1", false},
+        {"eq=1", false},
+    };
+    for (const Case &c : cases) {
+        Load(QStringLiteral("<field name=\"n\" rule=\"numeric\"><solution><expr>1</expr></solution></field>")
+             + Formula(QString::fromLatin1(c.Expr)));
+        EXPECT_EQ(F() == nullptr, c.Refused) << c.Expr;
+        ASSERT_TRUE(Problem.LoadMessages);
+        const QStringList said = Problem.LoadMessages->filter(QStringLiteral("embeds its own input"));
+        EXPECT_EQ(said.size(), c.Refused ? 1 : 0) << c.Expr;
+        if (c.Refused)
+            EXPECT_EQ(said.value(0), "[Warning] Formula eq embeds its own input; it is left out.");
+        else
+            EXPECT_TRUE(Make()) << c.Expr;
+    }
+}

@@ -563,3 +563,33 @@ TEST_F(MultChoice, EveryKeyIsSwallowedWhileACheckRuns)
     EXPECT_EQ(requests, 1);
     control->setParent(nullptr);
 }
+
+TEST_F(MultChoice, MoreColumnsThanChoicesShareOneRow)
+{
+    // Columns past the count (up to the largest integer, where the row count
+    // once overflowed) lay the choices out side by side in one row.
+    for (const char *columns : {"3", "4", "2147483647"}) {
+        Load(Choices(3, {0}, QStringLiteral(" columns=\"%1\"").arg(QLatin1String(columns))));
+        TQVKMCControl *control = Choice(PlaceObject(M()));
+        control->SetShareWidth(301);
+        for (int p = 0; p < 3; ++p) {
+            EXPECT_EQ(control->Panel(p)->y(), 1) << columns;
+            EXPECT_EQ(control->Panel(p)->x(), 100 * p) << columns;
+            EXPECT_GE(control->Panel(p)->width(), 100) << columns;
+        }
+    }
+}
+
+TEST_F(MultChoice, AnswersPastTheCapAreLeftOutWithOneWarning)
+{
+    Load(Choices(MaxChoiceAnswers + 40, {0}));
+    EXPECT_EQ(M()->GetAnswerCount(), MaxChoiceAnswers);
+    ASSERT_TRUE(Problem.LoadMessages);
+    EXPECT_EQ(Problem.LoadMessages->filter(QStringLiteral("keeps at most")),
+              QStringList{QStringLiteral("[Warning] Multiple choice m keeps at most %1 answers; the rest is left out.")
+                              .arg(MaxChoiceAnswers)});
+    // Up to the cap nothing is said.
+    Load(Choices(MaxChoiceAnswers, {0}));
+    EXPECT_EQ(M()->GetAnswerCount(), MaxChoiceAnswers);
+    EXPECT_TRUE(Problem.LoadMessages->filter(QStringLiteral("keeps at most")).isEmpty());
+}

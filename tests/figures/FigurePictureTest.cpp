@@ -6,6 +6,8 @@
 #include "figures/FigurePicture.h"
 #include "figures/LineCodec.h"
 #include "figures/QVKFigure.h"
+#include "problem/QVKPictureBudget.h"
+#include "problem/QVKProblem.h"
 
 #include "support/BitmapProbe.h"
 #include "support/WrittenXml.h"
@@ -312,6 +314,47 @@ TEST(FigurePicture, BadPicturesFailTheFigure)
     TQVKFigure fig(nullptr);
     EXPECT_THROW(fig.LoadFromStream(PictureXml(QString(), {QStringLiteral("iVBO\tRw0K")}).toUtf8()), ERangeError);
     EXPECT_TRUE(fig.Children.empty());
+}
+
+TEST(FigurePicture, PicturesPastTheProblemsTotalAreRefused)
+{
+    // Each picture is within its own cap; together they may not pass the
+    // problem's total. The count stands near the total, so that a 2 x 2
+    // picture fits exactly and the next one is refused.
+    TQVKProblem problem;
+    ASSERT_TRUE(ChargePicturePixels(&problem, MaxProblemPicturePixels - 4));
+    const QString xml = PictureXml(QString(), PngLines(Quad()));
+    TQVKFigure first(nullptr);
+    first.SetProblem(&problem);
+    EXPECT_TRUE(LoadPicture(first, xml));
+    EXPECT_EQ(PicturePixels(&problem), MaxProblemPicturePixels);
+    TQVKFigure second(nullptr);
+    second.SetProblem(&problem);
+    try {
+        second.LoadFromStream(xml.toUtf8());
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message, QStringLiteral("Figure picture of 2 x 2 pixels refused: the pictures of a problem hold "
+                                            "at most %1 pixels in all")
+                                 .arg(MaxProblemPicturePixels));
+    }
+    EXPECT_TRUE(second.Children.empty());
+    EXPECT_EQ(PicturePixels(&problem), MaxProblemPicturePixels);
+    // A picture that fails to decode gives its charge back.
+    QStringList junk;
+    StreamToLines(PngHeader(4, 4), junk);
+    problem.Clear();
+    TQVKFigure broken(nullptr);
+    broken.SetProblem(&problem);
+    EXPECT_THROW(broken.LoadFromStream(PictureXml(QString(), junk).toUtf8()), Exception);
+    EXPECT_EQ(PicturePixels(&problem), 0);
+    // A cleared problem starts again; a figure of no problem is never refused.
+    TQVKFigure third(nullptr);
+    third.SetProblem(&problem);
+    EXPECT_TRUE(LoadPicture(third, xml));
+    EXPECT_EQ(PicturePixels(&problem), 4);
+    TQVKFigure alone(nullptr);
+    EXPECT_TRUE(LoadPicture(alone, xml));
 }
 
 } // namespace

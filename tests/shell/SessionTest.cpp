@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 
 namespace {
 
@@ -911,4 +912,18 @@ TEST_F(SessionTest, TheNavigationBarMovesThroughTheForm)
         Form.reset();
     }
     EXPECT_EQ(TempFiles(), QStringList());
+}
+
+TEST_F(SessionTest, AQuestionNumberBelowOneNamesTheFirstItem)
+{
+    // The page counts from 1; the smallest integer once overflowed.
+    UseList(QStringLiteral("test.xml"));
+    for (int value : {0, -1, std::numeric_limits<int>::min()}) {
+        Form->SetCurQuestion(value);
+        EXPECT_EQ(Form->PendingItem, 0) << value;
+    }
+    Form->Start();
+    EXPECT_EQ(Form->Panel()->ItemIndex, 0);
+    Form->SetCurQuestion(std::numeric_limits<int>::min());
+    EXPECT_EQ(Form->Panel()->ItemIndex, 0);
 }

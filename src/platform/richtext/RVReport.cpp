@@ -46,8 +46,10 @@ void TRVReportHelper::CollectBreaks()
                 std::map<int, int> rowBottom;
                 for (const TRVCellLayout &cell : table.Cells)
                     rowBottom[cell.Row] = qMax(rowBottom[cell.Row], cell.Rect.bottom() + 1);
-                for (const auto &[row, bottom] : rowBottom) {
-                    Q_UNUSED(row);
+                for (const auto &entry : rowBottom) {
+                    // A plain variable, not a structured binding: older
+                    // compilers refuse to capture a binding in a lambda.
+                    const int bottom = entry.second;
                     const bool crossed = std::any_of(table.Cells.begin(), table.Cells.end(), [&](const TRVCellLayout &c) {
                         return c.Rect.top() < bottom && c.Rect.bottom() + 1 > bottom;
                     });
