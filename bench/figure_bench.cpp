@@ -1,7 +1,7 @@
 // Speed of a figure's update: a 600 x 400 figure of 1,000 shapes (lines
 // with arrows, filled rectangles, turned ellipses, polygons of 20 points,
 // dashed polylines), antialiased, cleared and painted into its control's
-// bitmap as UpdateControl does. The goal is under 10 ms in an optimised
+// bitmap as UpdateControl does. The goal is under 8 ms in an optimised
 // build.
 //
 // - UpdateControl: the whole update, through the real control;
@@ -9,8 +9,8 @@
 //   expressions, as often as a paint asks for them, to show their share;
 // - PaintKind/k: the 200 shapes of one kind alone.
 // - UpdateWithTexts: the 1,000 shapes with 100 plain labels and 20 formula
-//   texts over them, the same goal; Texts/-1: the 120 texts alone, to show
-//   their share (formulas are laid out afresh at every paint); Texts/0 and
+//   texts over them, goal under 10 ms; Texts/-1: the 120 texts alone, to
+//   show their share (a formula keeps its layout between paints); Texts/0 and
 //   Texts/1: the plain labels and the formulas apart.
 // - Lines{Load,Paint,Free}/N: a 600 x 400 figure of N named lines read from
 //   its XML, painted once, and freed, each phase timed alone. Goal: the
