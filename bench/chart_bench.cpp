@@ -6,13 +6,41 @@
 // - where the time goes: PieLegendMeasure (the legend's 50 texts
 //   measured), PieSectors (only the sectors painted), BarLegendMeasure and
 //   BarsOnly (only the bars painted).
+// - WidgetRepaint: the bar chart's window repainted with a moving layer over
+//   the kept picture, as a drag or a cursor move repaints it; "allocs" and
+//   "allocKB" count the heap allocations of one repaint after a warm-up.
+//   Goal: none of the graph's own (Qt's painter setup makes a few small
+//   ones), and never one of the picture's size ("imageKB").
+// Goal: BarConfigureAndPaint under 4 ms.
 
+#include "graphkit/KVGraphWidget.h"
 #include "graphs/KVBarChart.h"
 #include "graphs/KVPieChart.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QImage>
 
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long> g_allocations{0};
+std::atomic<long> g_allocatedBytes{0};
+} // namespace
+
+void *operator new(std::size_t N)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    g_allocatedBytes.fetch_add(long(N), std::memory_order_relaxed);
+    if (void *p = std::malloc(N ? N : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void *P) noexcept { std::free(P); }
+void operator delete(void *P, std::size_t) noexcept { std::free(P); }
 
 namespace {
 
@@ -117,13 +145,43 @@ void BarsOnly(benchmark::State &State)
 }
 BENCHMARK(BarsOnly)->Unit(benchmark::kMillisecond);
 
+void WidgetRepaint(benchmark::State &State)
+{
+    auto *chart = new TKVBarChart;
+    TKVGraphWidget widget(chart);
+    FillBars(*chart);
+    widget.resize(chart->Width(), chart->Height());
+    BitmapLayer &cursor = chart->Layers().add(QRect(10, 10, 24, 24));
+    cursor.bitmap.clear(0x80FF0000u);
+    QImage target(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    int step = 0;
+    auto repaint = [&] {
+        cursor.location.moveTo(10 + step % 200, 10 + step % 50);
+        ++step;
+        widget.render(&target);
+    };
+    repaint(); // warm-up: the picture is painted and the buffers sized
+    const long before = g_allocations.load(), beforeBytes = g_allocatedBytes.load();
+    long iterations = 0;
+    for (auto _ : State) {
+        repaint();
+        ++iterations;
+    }
+    if (iterations) {
+        State.counters["allocs"] = double(g_allocations.load() - before) / double(iterations);
+        State.counters["allocKB"] = double(g_allocatedBytes.load() - beforeBytes) / 1024.0 / double(iterations);
+    }
+    State.counters["imageKB"] = double(chart->Width()) * chart->Height() * 4 / 1024.0;
+}
+BENCHMARK(WidgetRepaint)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,7 +1,7 @@
 // Speed of a figure's update: a 600 x 400 figure of 1,000 shapes (lines
 // with arrows, filled rectangles, turned ellipses, polygons of 20 points,
 // dashed polylines), antialiased, cleared and painted into its control's
-// bitmap as UpdateControl does. The goal is under 10 ms in an optimised
+// bitmap as UpdateControl does. The goal is under 8 ms in an optimised
 // build.
 //
 // - UpdateControl: the whole update, through the real control;
@@ -9,18 +9,26 @@
 //   expressions, as often as a paint asks for them, to show their share;
 // - PaintKind/k: the 200 shapes of one kind alone.
 // - UpdateWithTexts: the 1,000 shapes with 100 plain labels and 20 formula
-//   texts over them, the same goal; Texts/-1: the 120 texts alone, to show
-//   their share (formulas are laid out afresh at every paint); Texts/0 and
+//   texts over them, goal under 10 ms; Texts/-1: the 120 texts alone, to
+//   show their share (a formula keeps its layout between paints); Texts/0 and
 //   Texts/1: the plain labels and the formulas apart.
+// - Lines{Load,Paint,Free}/N: a 600 x 400 figure of N named lines read from
+//   its XML, painted once, and freed, each phase timed alone. Goal: the
+//   three together under 1 s at 100,000 lines, each phase's time per line
+//   within 1.3x from 12,500 to 100,000 lines, and under 1.5 KB of heap a
+//   line ("bytesPerLine", what loading adds to the heap).
 
 #include "figures/FigureControl.h"
 #include "figures/FigureShapes.h"
 #include "figures/FigureText.h"
 #include "figures/QVKFigure.h"
+#include "platform/xml/XmlDom.h"
 
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <memory>
 
@@ -178,6 +186,78 @@ void Texts(benchmark::State &State)
         fig->UpdateControl(nullptr, &control, baseline);
 }
 BENCHMARK(Texts)->DenseRange(-1, 1)->Unit(benchmark::kMillisecond);
+
+// A figure element of N named lines spread over 600 x 400.
+std::unique_ptr<TXmlDocument> LinesDocument(int N)
+{
+    QByteArray xml = "<figure version=\"0.9\" name=\"fig\" width=\"600\" height=\"400\">";
+    xml.reserve(N * 120);
+    for (int i = 0; i < N; ++i)
+        xml += QStringLiteral("<line name=\"l%1\" originx=\"%2\" originy=\"%3\" angle=\"%4\" length=\"%5\"/>")
+                   .arg(i)
+                   .arg(20 + (i * 37) % 560)
+                   .arg(20 + (i * 53) % 360)
+                   .arg((i * 29) % 360)
+                   .arg(10 + i % 40)
+                   .toLatin1();
+    xml += "</figure>";
+    TXmlParser parser;
+    return parser.Parse(xml);
+}
+
+std::unique_ptr<TQVKFigure> LoadLines(const TXmlDocument &Doc)
+{
+    auto fig = std::make_unique<TQVKFigure>(nullptr);
+    fig->ReadFromXML(Doc.DocumentElement());
+    return fig;
+}
+
+void LinesLoad(benchmark::State &State)
+{
+    const int n = int(State.range(0));
+    const auto doc = LinesDocument(n);
+    double bytes = 0;
+    for (auto _ : State) {
+        const std::size_t before = mallinfo2().uordblks;
+        auto fig = LoadLines(*doc);
+        bytes = double(mallinfo2().uordblks - before);
+        State.PauseTiming();
+        fig.reset();
+        State.ResumeTiming();
+    }
+    State.counters["bytesPerLine"] = bytes / n;
+    State.counters["usPerLine"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                                    benchmark::Counter::kInvert);
+}
+
+void LinesPaint(benchmark::State &State)
+{
+    const int n = int(State.range(0));
+    auto fig = LoadLines(*LinesDocument(n));
+    TFigureControl control;
+    int baseline = 0;
+    for (auto _ : State)
+        fig->UpdateControl(nullptr, &control, baseline);
+    State.counters["usPerLine"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                                    benchmark::Counter::kInvert);
+}
+
+void LinesFree(benchmark::State &State)
+{
+    const int n = int(State.range(0));
+    const auto doc = LinesDocument(n);
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto fig = LoadLines(*doc);
+        State.ResumeTiming();
+        fig.reset();
+    }
+    State.counters["usPerLine"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                                    benchmark::Counter::kInvert);
+}
+BENCHMARK(LinesLoad)->Arg(12500)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(LinesPaint)->Arg(12500)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(LinesFree)->Arg(12500)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

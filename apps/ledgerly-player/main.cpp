@@ -324,7 +324,10 @@ int Render(const TOptions &Options, QTextStream &Err)
     panel->UpdateAll();
     const QImage image = form->grab().toImage();
     panel.reset();
-    if (!image.save(Options.Output, "PNG")) {
+    // PNG stays lossless at every setting; quality 80 is zlib's fastest
+    // level, which writes a page several times faster than the default for
+    // a file a little larger.
+    if (!image.save(Options.Output, "PNG", 80)) {
         Err << "ledgerly-player: cannot write " << Options.Output << '\n';
         return 1;
     }

@@ -11,8 +11,47 @@
 
 QString FigureNumberText(double V) { return std::isfinite(V) ? FloatToTrimmedStr(V) : QStringLiteral("0"); }
 
+namespace {
+
+// Text that is a plain decimal number: an optional minus, digits, and
+// optionally a point and more digits (what placements written by the
+// figure itself look like). Anything else, a negative zero included, is left
+// to the expression parser.
+bool ReadPlainNumber(const QString &Text, double &Value)
+{
+    const qsizetype n = Text.size();
+    if (n == 0 || n > 20)
+        return false;
+    qsizetype i = Text[0] == QLatin1Char('-') ? 1 : 0;
+    const qsizetype first = i;
+    bool point = false, digitAfterPoint = false;
+    for (; i < n; ++i) {
+        const char16_t c = Text[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            digitAfterPoint = point;
+        else if (c == u'.' && !point && i > first)
+            point = true;
+        else
+            return false;
+    }
+    if (first == n || (point && !digitAfterPoint))
+        return false;
+    bool ok = false;
+    Value = Text.toDouble(&ok);
+    return ok && std::isfinite(Value) && !(Value == 0 && first == 1);
+}
+
+} // namespace
+
 double EvaluateFigureNumber(TQVKExpression &Expr)
 {
+    // A plain number is read as it stands rather than parsed into a tree:
+    // the first paint of a big figure would otherwise parse each element's
+    // ten placement values, and keep ten trees per element. An expression
+    // someone has parsed already answers from its tree.
+    double plain = 0;
+    if (!Expr.Tree() && ReadPlainNumber(Expr.Text(), plain))
+        return plain;
     TQVKValue v;
     Expr.Evaluate(v);
     // Placement values are almost always plain numbers; read them without
@@ -202,7 +241,10 @@ void TAbstractElement::InsertElement(std::unique_ptr<TAbstractElement> Element)
 
 void TAbstractElement::RemoveElement(TAbstractElement *Element)
 {
-    std::erase(Children, Element);
+    // Searched from the end, where a figure being cleared takes them from.
+    const auto it = std::find(Children.rbegin(), Children.rend(), Element);
+    if (it != Children.rend())
+        Children.erase(std::next(it).base());
     Components.Remove(Element);
 }
 

@@ -48,6 +48,29 @@ TTextElement::TTextElement(TAbstractElement *AParent) : TAbstractElement(nullptr
     m_ScaleY.SetText(QStringLiteral("1.0"));
 }
 
+TTextElement::~TTextElement() = default;
+
+TKVEqDocument *TTextElement::EqLayout(const TEqLayoutKey &Key)
+{
+    if (m_EqKey && *m_EqKey == Key)
+        return m_EqLayout.get();
+    m_EqKey.reset();
+    m_EqLayout = std::make_unique<TKVEqDocument>();
+    m_EqLayout->Measurer = Key.Measurer;
+    m_EqLayout->SetInterpretFunctions(Key.InterpretFunctions);
+    m_EqLayout->SIComma = Key.SIComma;
+    m_EqLayout->SICommaChar = Key.SICommaChar;
+    m_EqLayout->SICommaDecimal = Key.SICommaDecimal;
+    m_EqLayout->SetFont(Key.Font);
+    try {
+        m_EqLayout->SetText(Key.Text);
+    } catch (const std::exception &) {
+        m_EqLayout.reset();
+    }
+    m_EqKey = Key;
+    return m_EqLayout.get();
+}
+
 void TTextElement::SetFormula(bool Value)
 {
     m_Formula = Value;
@@ -87,28 +110,27 @@ void TTextElement::Paint(TShapePainter &Painter, const TViewPort &ViewPort, TFig
         return;
     QString text = DisplayText();
 
-    // What this paint draws lives only as long as the paint.
-    std::unique_ptr<TKVEqDocument> doc;
+    TKVEqDocument *doc = nullptr;
     if (m_Formula) {
-        doc = std::make_unique<TKVEqDocument>();
+        TEqLayoutKey key;
         TKVEqMeasurer *qt = QtEqMeasurer();
-        doc->Measurer = qt ? qt : DefaultEqMeasurer();
-        doc->SetInterpretFunctions(InterpretFunctions);
+        key.Measurer = qt ? qt : DefaultEqMeasurer();
+        key.InterpretFunctions = InterpretFunctions;
         if (Problem) {
             const TTextProblemSettings s = TextProblemSettings(*Problem);
-            doc->SIComma = s.SIComma;
-            doc->SICommaChar = s.SICommaChar;
-            doc->SICommaDecimal = s.SICommaDecimal;
+            key.SIComma = s.SIComma;
+            key.SICommaChar = s.SICommaChar;
+            key.SICommaDecimal = s.SICommaDecimal;
         }
-        TKVEqFont font = Font;
-        font.Color = QColorOf(ForeColor);
-        doc->SetFont(font);
-        try {
-            doc->SetText(text);
-        } catch (const std::exception &) {
-            doc.reset();
+        key.Font = Font;
+        key.Font.Color = QColorOf(ForeColor);
+        key.Text = text;
+        doc = EqLayout(key);
+        if (!doc)
             text = QStringLiteral("!ERROR");
-        }
+    } else {
+        m_EqKey.reset();
+        m_EqLayout.reset();
     }
     std::unique_ptr<TMathClient> client;
     const QImage *picture = nullptr;

@@ -8,15 +8,22 @@
 // puts its insertion point. Only a text whose rotation was set to exactly
 // "0" turns with the figure; the readers never set it.
 //
-// Nothing is kept between paints: every paint lays the equation out again,
-// and a math-image text asks the math server again at every paint (one
-// blocking request on the user-interface thread).
+// An equation's layout is kept from paint to paint and made again only when
+// what it depends on changes (the expanded text, the font and colour, the
+// function and decimal-comma settings), since a figure repaints at every
+// change of the page. A math-image text asks the math server again at
+// every paint (one blocking request on the user-interface thread).
 //
 // A text that measures zero on either axis (an empty value) draws nothing
 // and gets a flat box, never a matrix of infinities or NaN.
 
 #include "figures/FigureElement.h"
 #include "platform/paint/Paint.h"
+
+#include <memory>
+#include <optional>
+
+class TKVEqDocument;
 
 // The math server's options of a math-image text.
 struct TMathImageOptions
@@ -33,6 +40,7 @@ class TTextElement : public TAbstractElement
 {
 public:
     explicit TTextElement(TAbstractElement *AParent);
+    ~TTextElement() override;
 
     // Plain-text and equation font; its colour is not used (ForeColor is).
     TKVEqFont Font;
@@ -80,7 +88,25 @@ public:
     void ImportText(const QString &Line) override;
 
 private:
+    // What an equation's layout is made from.
+    struct TEqLayoutKey
+    {
+        QString Text;
+        TKVEqFont Font;
+        bool InterpretFunctions = false;
+        bool SIComma = false;
+        QChar SICommaChar;
+        bool SICommaDecimal = false;
+        TKVEqMeasurer *Measurer = nullptr;
+        bool operator==(const TEqLayoutKey &) const = default;
+    };
+    // The layout for Key, made when the kept one is for another key; null
+    // when the text is no equation.
+    TKVEqDocument *EqLayout(const TEqLayoutKey &Key);
+
     QString m_Text;
+    std::optional<TEqLayoutKey> m_EqKey;
+    std::unique_ptr<TKVEqDocument> m_EqLayout;
     bool m_Formula = false;
     bool m_MathImage = false;
     bool m_TurnsWithFigure = false;

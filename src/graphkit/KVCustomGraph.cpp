@@ -623,6 +623,20 @@ Bitmap32 TKVCustomGraph::ComposedImage()
     return out;
 }
 
+const Bitmap32 &TKVCustomGraph::ComposedView()
+{
+    PaintBuffer();
+    bool layered = false;
+    for (int i = 0; i < m_layers.count() && !layered; ++i)
+        layered = m_layers.at(i).visible && !m_layers.at(i).bitmap.isEmpty();
+    if (!layered)
+        return m_buffer;
+    // Copy assignment keeps the vector's storage when the size is unchanged.
+    m_composed = m_buffer;
+    m_layers.composeOver(m_composed);
+    return m_composed;
+}
+
 bool TKVCustomGraph::SaveToPng(const QString &FileName)
 {
     return ComposedImage().toImage().save(FileName, "PNG");

@@ -330,6 +330,12 @@ public:
     BitmapLayerStack &Layers() { return m_layers; }
     // The buffer with the visible blob layers composed over it.
     Bitmap32 ComposedImage();
+    // The same picture for a window to show, owned by the graph and valid
+    // until the next paint: the buffer itself when no layer shows, else a
+    // second bitmap kept from paint to paint. A window repaints at every
+    // drag step and cursor move, so this allocates nothing once the size
+    // has settled.
+    const Bitmap32 &ComposedView();
     // Paints (when stale) and saves the composed picture as a PNG.
     bool SaveToPng(const QString &FileName);
 
@@ -424,6 +430,7 @@ private:
     QList<TKVGraphBlob *> m_blobs;
 
     Bitmap32 m_buffer;
+    Bitmap32 m_composed; // ComposedView's picture when layers show
     BitmapLayerStack m_layers;
     TKVRasterFontFactory m_fontFactory;
     QHash<QString, std::shared_ptr<RasterFont>> m_rasterFonts;

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -98,13 +99,20 @@ void TKVGraphWidget::UpdatePointer(QPoint P)
         unsetCursor();
 }
 
-void TKVGraphWidget::paintEvent(QPaintEvent *)
+void TKVGraphWidget::paintEvent(QPaintEvent *Event)
 {
     // A window resized before it was shown has had no resize event yet.
     m_graph->Resize(width(), height());
-    const Bitmap32 picture = m_graph->ComposedImage();
+    const Bitmap32 &picture = m_graph->ComposedView();
+    if (picture.isEmpty())
+        return;
+    // The graph's own pixels, shown without a copy, and only where exposed:
+    // a big chart in a scrolling page repaints a strip at a time.
+    const QImage view(reinterpret_cast<const uchar *>(picture.bits()), picture.width(), picture.height(),
+                      picture.width() * 4, QImage::Format_ARGB32);
+    const QRect area = Event->rect().intersected(view.rect());
     QPainter painter(this);
-    painter.drawImage(0, 0, picture.toImage());
+    painter.drawImage(area.topLeft(), view, area);
 }
 
 void TKVGraphWidget::resizeEvent(QResizeEvent *Event)

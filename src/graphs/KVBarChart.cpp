@@ -342,10 +342,20 @@ void TKVBarChart::CanAutoSize(int &NewWidth, int &NewHeight)
         h = run;
     }
     const auto side = [](double V) {
-        return std::isfinite(V) ? int(std::clamp(V, 1.0, double(MaxControlSide))) : MaxControlSide;
+        return std::isfinite(V) ? std::floor(std::clamp(V, 1.0, double(MaxControlSide))) : double(MaxControlSide);
     };
-    NewWidth = side(w + outsideX);
-    NewHeight = side(h + outsideY);
+    double width = side(w + outsideX), height = side(h + outsideY);
+    if (width * height > MaxControlPixels) {
+        const double square = std::floor(std::sqrt(double(MaxControlPixels)));
+        if (width > square && height > square)
+            width = height = square;
+        else if (width > height)
+            width = std::floor(MaxControlPixels / height);
+        else
+            height = std::floor(MaxControlPixels / width);
+    }
+    NewWidth = int(width);
+    NewHeight = int(height);
 }
 
 void TKVBarChart::ApplyAutoSize()

@@ -60,7 +60,14 @@ class TKVBarChart : public TKVCustomGraph
 {
     Q_OBJECT
 public:
-    static constexpr int MaxControlSide = 4000;
+    // The size AutoSize gives is the one the bars ask for while its picture
+    // stays within bounds: no side past MaxControlSide, where the axes stop
+    // placing pixels (a longer chart would paint its far bars as slivers),
+    // and no more than MaxControlPixels in all (64 MB of picture). Past
+    // them the longer side gives way, or both become the square of the
+    // budget when both are long, and the bars narrow to fit.
+    static constexpr int MaxControlSide = 10000;
+    static constexpr int MaxControlPixels = 16000000;
 
     explicit TKVBarChart(QObject *Parent = nullptr);
     ~TKVBarChart() override;

@@ -392,13 +392,116 @@ bool TQVKXYGraphEditObject::PassesThrough(double X, double Y)
 
 namespace {
 
-// The first crossing of two paths, own segments outer.
+// The box a segment's crossings can lie in: its own, widened by the
+// tolerance the crossing test grants past each end (a fraction of the
+// segment's length) and a margin for rounding. Empty (Valid false) for a
+// segment with a coordinate that is not finite, which never crosses.
+struct TSegmentBox
+{
+    double X0 = 0, X1 = 0, Y0 = 0, Y1 = 0;
+    bool Valid = false;
+};
+
+TSegmentBox SegmentBox(const TKVGraphPt &A, const TKVGraphPt &B)
+{
+    TSegmentBox r;
+    if (!std::isfinite(A.X) || !std::isfinite(A.Y) || !std::isfinite(B.X) || !std::isfinite(B.Y))
+        return r;
+    const double dx = std::fabs(B.X - A.X), dy = std::fabs(B.Y - A.Y);
+    const double mx = dx * (PointTolerance + 1e-7) + 1e-9 * (1 + std::fabs(A.X) + std::fabs(B.X));
+    const double my = dy * (PointTolerance + 1e-7) + 1e-9 * (1 + std::fabs(A.Y) + std::fabs(B.Y));
+    r.X0 = std::min(A.X, B.X) - mx;
+    r.X1 = std::max(A.X, B.X) + mx;
+    r.Y0 = std::min(A.Y, B.Y) - my;
+    r.Y1 = std::max(A.Y, B.Y) + my;
+    r.Valid = true;
+    return r;
+}
+
+// The first crossing of two paths, own segments outer: the crossing of the
+// first own segment that crosses any, with the first other segment it
+// crosses. Testing every pair costs the product of the lengths; instead
+// the other path's segments are filed in strips by x, and each own segment
+// is tested only against the segments of the strips it spans whose boxes
+// meet its own. Plots run along x, so a strip holds a few segments and the
+// search stays linear in the points; a path that doubles back over one
+// strip many times costs what the pairwise test did.
 bool FirstCrossing(const TKVGraphPtArray &Own, const TKVGraphPtArray &Other, TKVGraphPt &At)
 {
-    for (std::size_t i = 1; i < Own.size(); ++i)
-        for (std::size_t j = 1; j < Other.size(); ++j)
-            if (IntersectSegments(Own[i - 1], Own[i], Other[j - 1], Other[j], At, PointTolerance))
-                return true;
+    const std::size_t n = Own.size(), m = Other.size();
+    if (n < 2 || m < 2)
+        return false;
+    const auto pairwise = [&] {
+        for (std::size_t i = 1; i < n; ++i)
+            for (std::size_t j = 1; j < m; ++j)
+                if (IntersectSegments(Own[i - 1], Own[i], Other[j - 1], Other[j], At, PointTolerance))
+                    return true;
+        return false;
+    };
+    if ((n - 1) * (m - 1) <= 256)
+        return pairwise();
+
+    std::vector<TSegmentBox> boxes(m - 1);
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (std::size_t j = 1; j < m; ++j) {
+        boxes[j - 1] = SegmentBox(Other[j - 1], Other[j]);
+        if (boxes[j - 1].Valid) {
+            lo = std::min(lo, boxes[j - 1].X0);
+            hi = std::max(hi, boxes[j - 1].X1);
+        }
+    }
+    if (!(lo <= hi))
+        return false; // no other segment can cross anything
+    const std::size_t strips = m - 1;
+    const double width = (hi - lo) / double(strips);
+    if (!(width > 0) || !std::isfinite(width))
+        return pairwise();
+    const auto stripOf = [&](double X) {
+        const double k = std::floor((X - lo) / width);
+        return std::size_t(std::clamp(k, 0.0, double(strips - 1)));
+    };
+    // Segments by strip, in path order within each (counting sort).
+    std::vector<std::size_t> start(strips + 1, 0);
+    std::size_t entries = 0;
+    for (const TSegmentBox &b : boxes)
+        if (b.Valid) {
+            for (std::size_t k = stripOf(b.X0), e = stripOf(b.X1); k <= e; ++k)
+                ++start[k + 1];
+            entries += stripOf(b.X1) - stripOf(b.X0) + 1;
+            if (entries > 16 * strips)
+                return pairwise(); // long segments across many strips: no gain
+        }
+    for (std::size_t k = 0; k < strips; ++k)
+        start[k + 1] += start[k];
+    std::vector<std::size_t> filed(entries), at(start.begin(), start.end() - 1);
+    for (std::size_t j = 0; j < boxes.size(); ++j)
+        if (boxes[j].Valid)
+            for (std::size_t k = stripOf(boxes[j].X0), e = stripOf(boxes[j].X1); k <= e; ++k)
+                filed[at[k]++] = j;
+
+    for (std::size_t i = 1; i < n; ++i) {
+        const TSegmentBox own = SegmentBox(Own[i - 1], Own[i]);
+        if (!own.Valid || own.X1 < lo || own.X0 > hi)
+            continue;
+        std::size_t best = boxes.size();
+        TKVGraphPt bestAt;
+        for (std::size_t k = stripOf(own.X0), e = stripOf(own.X1); k <= e; ++k)
+            for (std::size_t f = start[k]; f < start[k + 1]; ++f) {
+                const std::size_t j = filed[f];
+                const TSegmentBox &b = boxes[j];
+                if (j >= best || b.X1 < own.X0 || b.X0 > own.X1 || b.Y1 < own.Y0 || b.Y0 > own.Y1)
+                    continue;
+                TKVGraphPt hit;
+                if (IntersectSegments(Own[i - 1], Own[i], Other[j], Other[j + 1], hit, PointTolerance)) {
+                    best = j;
+                    bestAt = hit;
+                }
+            }
+        if (best < boxes.size()) {
+            At = bestAt;
+            return true;
+        }
+    }
     return false;
 }
 

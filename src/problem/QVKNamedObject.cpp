@@ -245,7 +245,9 @@ void TQVKNamedObject::LoadFromStream(const QByteArray &Bytes)
 
 int TQVKObjectHolder::IndexOf(const TQVKNamedObject *Object) const
 {
-    for (size_t i = 0; i < Components.size(); ++i)
+    // From the end: owners free their objects last first, so a removal of
+    // many objects stays linear.
+    for (size_t i = Components.size(); i-- > 0;)
         if (Components[i].get() == Object)
             return int(i);
     return -1;

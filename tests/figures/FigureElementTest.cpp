@@ -3,6 +3,7 @@
 // move an element's insertion point or take a placement into its
 // expressions without moving the drawing.
 
+#include "expr/QVKValue.h"
 #include "figures/FigureShapes.h"
 #include "figures/QVKFigure.h"
 
@@ -352,3 +353,36 @@ TEST(FigureElement, PlacementCannotReadProblemVariables)
 }
 
 } // namespace
+
+TEST(FigureElement, PlacementNumbersReadAsTheParserReadsThem)
+{
+    // Plain numbers are read without the expression parser: every text must
+    // give what the parser gives (or fail as it fails), whether it takes the
+    // short way or not.
+    const char *texts[] = {"0",    "12",  "-3",   "0.5",    "-0.25", "007", "123456789012345678",
+                           "-0",   "-0.0", "1.",  ".5",     "1.2.3", "- 4", " 5",  "5 ",
+                           "1e3",  "2*3", "-",    "",       "x",     "1,5", "99999999999999999999"};
+    for (const char *t : texts) {
+        SCOPED_TRACE(t);
+        const QString text = QString::fromLatin1(t);
+        TQVKExpression quick(nullptr, text), parsed(nullptr, text);
+        double want = 0;
+        bool wantFails = false;
+        try {
+            parsed.Parse();
+            TQVKValue v;
+            parsed.Evaluate(v);
+            want = v.ToReal();
+        } catch (const Exception &) {
+            wantFails = true;
+        }
+        try {
+            const double got = EvaluateFigureNumber(quick);
+            EXPECT_FALSE(wantFails);
+            EXPECT_EQ(got, want);
+            EXPECT_EQ(std::signbit(got), std::signbit(want));
+        } catch (const Exception &) {
+            EXPECT_TRUE(wantFails);
+        }
+    }
+}

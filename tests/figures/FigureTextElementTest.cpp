@@ -490,3 +490,50 @@ TEST(FigureTextElement, LabelsFormulaPictureAndATurnedGroup)
 }
 
 } // namespace
+
+TEST(FigureTextElement, FormulaLayoutFollowsWhatItIsMadeOf)
+{
+    // The layout is kept between paints, so every change it depends on
+    // must show at the next paint: the text, the font size, the colour.
+    TQVKFigure fig(nullptr);
+    fig.Width = 300;
+    fig.Height = 120;
+    auto *formula = fig.AddElement(std::make_unique<TTextElement>(&fig));
+    formula->SetFormula(true);
+    formula->SetText(QStringLiteral("x"));
+    formula->SetPositionX(20);
+    formula->SetPositionY(60);
+    TFigureControl control;
+    int baseline = 0;
+    const auto paint = [&] {
+        fig.UpdateControl(nullptr, &control, baseline);
+        return std::pair{formula->MeasuredWidth, formula->MeasuredHeight};
+    };
+    const auto small = paint();
+    EXPECT_EQ(paint(), small) << "an unchanged formula measures the same";
+    formula->SetText(QStringLiteral("@DIV{x + 1;y}"));
+    const auto fraction = paint();
+    EXPECT_GT(fraction.first, small.first);
+    EXPECT_GT(fraction.second, small.second);
+    formula->SetFontSize(30);
+    const auto larger = paint();
+    EXPECT_GT(larger.first, fraction.first);
+    EXPECT_GT(larger.second, fraction.second);
+    // Colour: the pixels drawn take the new colour at once.
+    const auto darkest = [&](Color32 Want) {
+        Bitmap32 shown;
+        control.Compose(shown);
+        int hits = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                hits += shown.pixel(x, y) == Want;
+        return hits;
+    };
+    formula->ForeColor = 0x0000FF; // red
+    paint();
+    EXPECT_GT(darkest(0xFFFF0000u), 0);
+    formula->ForeColor = 0xFF0000; // blue
+    paint();
+    EXPECT_EQ(darkest(0xFFFF0000u), 0);
+    EXPECT_GT(darkest(0xFF0000FFu), 0);
+}

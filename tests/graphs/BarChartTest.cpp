@@ -235,16 +235,52 @@ TEST_F(BarChart, SizeFollowsBarWidthAndHeight)
         EXPECT_EQ(Chart.PlotRect.Width(), c.PlotW);
         EXPECT_EQ(Chart.PlotRect.Height(), c.PlotH);
     }
-    // Hostile sizes are capped.
+    // Hostile sizes are capped: long on both sides, the chart becomes the
+    // square of the pixel budget.
     ASSERT_TRUE(Load(Chart3(QStringLiteral("barwidth=\"100000\" barheight=\"100000\""))));
-    EXPECT_EQ(Chart.Width(), TKVBarChart::MaxControlSide);
-    EXPECT_EQ(Chart.Height(), TKVBarChart::MaxControlSide);
+    EXPECT_EQ(Chart.Width(), 4000);
+    EXPECT_EQ(Chart.Height(), 4000);
     QString many = QStringLiteral("<BarChart name=\"c\" legend=\"1\" useletters=\"1\">");
     for (int i = 0; i < 2000; ++i)
         many += QStringLiteral("<bar value=\"%1\" text=\"bar %1\"/>").arg(i % 7 - 3);
     ASSERT_TRUE(Load(many + QStringLiteral("</BarChart>")));
     EXPECT_LE(Chart.Width(), TKVBarChart::MaxControlSide);
     EXPECT_LE(Chart.Height(), TKVBarChart::MaxControlSide);
+    EXPECT_LE(qint64(Chart.Width()) * Chart.Height(), TKVBarChart::MaxControlPixels);
+}
+
+// Many bars keep the size their count asks for up to the side the axes
+// can place pixels on (10,000): 300 bars of 20 pixels with 5-pixel gaps
+// make a 7,500-pixel plot; 1,000 bars fill the longest side with narrower
+// bars, every one of them drawn.
+TEST_F(BarChart, ManyBarsAreLaidOutAtTheirFullSize)
+{
+    struct Case
+    {
+        int Bars;
+        int PlotWidth; // 0: the chart is as wide as a side may be
+        int BarWidth;  // 0: narrower than asked for, but a bar
+    } cases[] = {{300, 7500, 21}, {1000, 0, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Bars);
+        QString xml = QStringLiteral("<BarChart name=\"c\"><axis min=\"0\" max=\"10\" tickspacing=\"1\"/>");
+        for (int i = 0; i < c.Bars; ++i)
+            xml += QStringLiteral("<bar value=\"%1\" color=\"clRed\"/>").arg(1 + i % 9);
+        ASSERT_TRUE(Load(xml + QStringLiteral("</BarChart>")));
+        if (c.PlotWidth)
+            EXPECT_EQ(Chart.PlotRect.Width(), c.PlotWidth);
+        else
+            EXPECT_EQ(Chart.Width(), TKVBarChart::MaxControlSide);
+        EXPECT_EQ(Chart.PlotRect.Height(), 80);
+        EXPECT_EQ(Chart.Buffer().width(), Chart.Width());
+        const QRect last = Chart.GetBar(c.Bars - 1)->BarRect();
+        if (c.BarWidth)
+            EXPECT_NEAR(last.width(), c.BarWidth, 1) << "20 pixels and the frame's, as rounding falls";
+        else
+            EXPECT_GT(last.width(), 3);
+        EXPECT_LT(last.right(), Chart.Width());
+        EXPECT_EQ(Centre(c.Bars - 1), Color32Of(clRed));
+    }
 }
 
 TEST_F(BarChart, FailingSettingsAreLoggedOrRaised)

@@ -5,6 +5,8 @@
 
 #include "EditPropWorld.h"
 
+#include <functional>
+
 using namespace editprops;
 
 namespace {
@@ -432,4 +434,56 @@ TEST(EditProps, UnknownNamesAtEvaluation)
         {"Ring", "IntPt", {Ref("H")}, Nothing, "a base name without a value is not refused"},
         {"T", "XIntercept", {}, Num(INFINITY), "the first side is flat at y 0: +inf"},
     });
+}
+
+TEST(EditProps, CrossingsOfLongPathsAreTheFirstPairwiseCrossing)
+{
+    // Long paths are searched strip by strip rather than pair by pair: the
+    // answer must be the same first crossing (own segments outer, then the
+    // other path's) that testing every pair gives, including paths that
+    // double back, meet only at an end, or never meet.
+    struct Case
+    {
+        const char *What;
+        std::function<TKVGraphPt(int)> Own, Other;
+        int Count;
+    };
+    const std::vector<Case> cases = {
+        {"a wave across a slanted line, many crossings",
+         [](int i) { return P(i * 0.05, 5 + 3 * std::sin(i * 0.3)); }, [](int i) { return P(i * 0.05, 3 + i * 0.02); },
+         200},
+        {"parallel plots that never meet", [](int i) { return P(i * 0.05, 2 + std::sin(i * 0.1)); },
+         [](int i) { return P(i * 0.05, 5 + std::sin(i * 0.1)); }, 200},
+        {"a zig-zag that doubles back over the other path",
+         [](int i) { return P((i % 2 ? 9.0 : 1.0) - i * 0.01, 1 + i * 0.04); },
+         [](int i) { return P(i * 0.05, 9 - i * 0.03); }, 200},
+        {"the other path doubles back", [](int i) { return P(i * 0.05, 9 - i * 0.03); },
+         [](int i) { return P((i % 2 ? 9.0 : 1.0) - i * 0.01, 1 + i * 0.04); }, 200},
+        {"paths that meet only where the other ends", [](int i) { return P(i * 0.05, 5.0); },
+         [](int i) { return P(4.0, 9 - i * 0.02); }, 201},
+        {"the other path far to the right", [](int i) { return P(i * 0.01, i * 0.01); },
+         [](int i) { return P(50 + i * 0.01, i * 0.01); }, 100},
+    };
+    for (const Case &c : cases) {
+        World w;
+        auto &own = w.Add<TQVKXYGraphEditPolyline>("F", {});
+        auto &other = w.Add<TQVKXYGraphEditPolyline>("G", {});
+        for (int i = 0; i < c.Count; ++i) {
+            for (auto [o, f] : {std::pair{&own, &c.Own}, std::pair{&other, &c.Other}}) {
+                TKVGraphExprPt *pt = static_cast<TQVKXYGraphEditObject *>(o)->AddPoint();
+                const TKVGraphPt p = (*f)(i);
+                pt->X = QString::number(p.X, 'g', 17);
+                pt->Y = QString::number(p.Y, 'g', 17);
+            }
+        }
+        const TKVGraphPtArray a = own.GetPathPoints(), b = other.GetPathPoints();
+        bool found = false;
+        TKVGraphPt first{};
+        for (std::size_t i = 1; i < a.size() && !found; ++i)
+            for (std::size_t j = 1; j < b.size() && !found; ++j)
+                found = IntersectSegments(a[i - 1], a[i], b[j - 1], b[j], first, PointTolerance);
+        SCOPED_TRACE(c.What);
+        Check(own, "Intersects", {Ref("G")}, found ? T : F);
+        Check(own, "IntPt", {Ref("G")}, found ? PairW(first.X, first.Y) : Nothing);
+    }
 }

@@ -79,9 +79,44 @@ struct Scratch
     std::vector<int> bucket;
     std::vector<int> firstSub;
     std::vector<Crossing> crossings;
+    std::vector<Crossing> sortSpare; // the merge sort's second half of memory
     std::vector<int> area, delta;
     std::vector<FloodSpan> spans;
 };
+
+// Sorts V by x, keeping the order of equal crossings, with Spare as the
+// merge buffer: std::stable_sort would allocate a buffer of its own on every
+// call, and a thick polyline's many crossing edges call this on every row.
+void stableSortCrossings(std::vector<Crossing> &V, std::vector<Crossing> &Spare)
+{
+    const std::size_t n = V.size();
+    const auto byX = [](const Crossing &A, const Crossing &B) { return A.x < B.x; };
+    constexpr std::size_t run = 16;
+    for (std::size_t i = 0; i < n; i += run) {
+        const auto b = V.begin() + std::ptrdiff_t(i);
+        const auto e = V.begin() + std::ptrdiff_t(std::min(n, i + run));
+        for (auto it = b + 1; it < e; ++it) {
+            const Crossing c = *it;
+            auto j = it;
+            for (; j > b && c.x < (j - 1)->x; --j)
+                *j = *(j - 1);
+            *j = c;
+        }
+    }
+    if (n <= run)
+        return;
+    Spare.resize(n);
+    Crossing *from = V.data(), *to = Spare.data();
+    for (std::size_t width = run; width < n; width *= 2) {
+        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+            const std::size_t mid = std::min(n, lo + width), hi = std::min(n, lo + 2 * width);
+            std::merge(from + lo, from + mid, from + mid, from + hi, to + lo, byX);
+        }
+        std::swap(from, to);
+    }
+    if (from != V.data())
+        std::copy(from, from + n, V.data());
+}
 
 Scratch &scratch()
 {
@@ -652,8 +687,7 @@ void Bitmap32::fillEdges(Color32 C, FillRule Rule, bool Antialiased, const QRect
                 if (!(active[i].x < active[i - 1].x))
                     continue;
                 if (moves > moveBudget) {
-                    std::stable_sort(active.begin(), active.end(),
-                                     [](const Crossing &A, const Crossing &B) { return A.x < B.x; });
+                    stableSortCrossings(active, s.sortSpare);
                     break;
                 }
                 const Crossing c = active[i];
