@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSet>
 #include <QWidget>
 
 namespace {
@@ -398,13 +399,24 @@ void TQVKPrinter::RenderProblem()
             problem->ObjectManager->ControlInfos.resize(placed);
     }
 
+    // Every control on the page is printed through its object, which draws
+    // what the student sees.
+    TRVPrintComponent printComponent;
+    if (problem)
+        printComponent = [problem](QObject *Control, QPainter &Painter, const QRect &Rect) {
+            return problem->PrintComponent(Control, Painter, Rect);
+        };
     for (size_t i = 0; i < panels.size(); ++i) {
         reports.push_back(std::make_unique<TRVReportHelper>(panels[i]->RichDocument()));
+        reports.back()->PrintComponent = printComponent;
         reports.back()->Init(block.FrameWidths[i], FDpiY);
         block.Frames.push_back(reports.back().get());
     }
+    if (problem && problem->LayoutManager)
+        block.LayoutType = problem->LayoutManager->LayoutType;
     TRVReportHelper extras(extrasPanel->RichDocument());
-    extras.Init(FContentWidth - Indent(), FDpiY);
+    extras.PrintComponent = printComponent;
+    extras.Init(ExtrasWidth(block), FDpiY);
     block.Extras = &extras;
     std::unique_ptr<TRVReportHelper> header;
     if (questionHeader) {
@@ -468,6 +480,8 @@ void TQVKPrinter::AddPopupStepContent(TRVDocument &Extras, QObject *View, const 
 {
     PopupContentUsed = false;
     bool any = false;
+    // A step that two popups show is printed once, under the first.
+    QSet<TQVKStep *> printed;
     for (const TPrintedControl &c : Controls) {
         auto *popup = dynamic_cast<TQVKPopupStep *>(c.Object);
         if (!popup || popup->IsWebLink || popup->NoPrint || (popup->InvisibleInTests && Problem->TestMode))
@@ -479,8 +493,9 @@ void TQVKPrinter::AddPopupStepContent(TRVDocument &Extras, QObject *View, const 
             QString stepName;
             message->GetStepName(i, stepName);
             TQVKStep *step = Problem->FindStep(stepName);
-            if (!step)
+            if (!step || printed.contains(step))
                 continue;
+            printed.insert(step);
             try {
                 AddParagraph(Extras, QStringLiteral(" "));
                 QString caption;

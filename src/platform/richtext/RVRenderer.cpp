@@ -1,6 +1,7 @@
 #include "platform/richtext/RVRenderer.h"
 
 #include <QPainter>
+#include <QPicture>
 #include <QPointer>
 #include <QWidget>
 
@@ -144,6 +145,24 @@ void TRVRenderer::PaintSymbol(TQVKRVSymbolItemInfo &Item, QPainter &Painter, int
         eq->SetColor(own);
 }
 
+void RVPaintWidget(QPainter &Painter, QWidget &Widget, const QPoint &At)
+{
+    // Recorded at the widget's own scale first and replayed through the
+    // painter's transform: a widget rendered straight through a scaling
+    // painter clips its children to their unscaled boxes.
+    QPicture picture;
+    {
+        QPainter recorder(&picture);
+        QWidget::RenderFlags flags = QWidget::DrawChildren;
+        if (Widget.autoFillBackground())
+            flags |= QWidget::DrawWindowBackground;
+        Widget.render(&recorder, QPoint(), QRegion(), flags);
+    }
+    Painter.save();
+    Painter.drawPicture(At, picture);
+    Painter.restore();
+}
+
 void TRVRenderer::Paint(const TRVLayout &Layout, QPainter &Painter, const TRVPaintOptions &Options)
 {
     const TRVStyle *style = Layout.Style();
@@ -271,10 +290,19 @@ void TRVRenderer::Paint(const TRVLayout &Layout, QPainter &Painter, const TRVPai
             Painter.save();
             host->PrintTo(Painter, c.Rect);
             Painter.restore();
+        } else if (Options.PrintComponent && control && [&] {
+                       Painter.save();
+                       const bool done = Options.PrintComponent(control.data(), Painter, c.Rect);
+                       Painter.restore();
+                       return done;
+                   }()) {
         } else if (auto *w = qobject_cast<QWidget *>(control.data())) {
-            // A picture of the control, as it shows.
-            const QPixmap pixmap = w->grab();
-            Painter.drawPixmap(c.Rect.topLeft(), pixmap);
+            // The control paints itself and its children through this
+            // painter, so that its text stays text at the device's
+            // resolution instead of a screen-sized picture stretched onto
+            // a page. A control that fills no background of its own gets
+            // none: the page shows through it as it does on screen.
+            RVPaintWidget(Painter, *w, c.Rect.topLeft());
         }
     }
     Painter.restore();
