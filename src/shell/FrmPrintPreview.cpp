@@ -29,11 +29,16 @@ constexpr int TopBarHeight = 41;
 // The dark margin round a zoomed page.
 constexpr int PageMargin = 10;
 
-// The left edge of the zoom label: its text ends 4 pixels before the
-// drop-down (at 356 + Shift).
-int ZoomLabelLeft(const QLabel *Label, int Shift)
+// The drop-down ends 7 pixels before Previous (at 453 + Shift) and is wide
+// enough for its longest choice; the label's text ends 4 pixels before it.
+QRect ZoomBoxGeometry(const QComboBox *Box, int Shift)
 {
-    return 352 + Shift - Label->sizeHint().width();
+    const int w = qMax(97, Box->sizeHint().width());
+    return QRect(453 + Shift - w, 10, w, 21);
+}
+int ZoomLabelLeft(const QLabel *Label, const QComboBox *Box, int Shift)
+{
+    return ZoomBoxGeometry(Box, Shift).left() - 4 - Label->sizeHint().width();
 }
 
 QPushButton *MakeButton(QWidget *Parent, const QString &Text, const QRect &Geometry)
@@ -66,13 +71,15 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget *Parent) : QDialog(Parent)
     // As wide as its text in the font it is shown in, right-aligned to the
     // drop-down, so that neither cuts the other.
     FZoomLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    FZoomLabel->setGeometry(ZoomLabelLeft(FZoomLabel, 0), 12, FZoomLabel->sizeHint().width(), 17);
+    FZoomLabel->resize(FZoomLabel->sizeHint().width(), 17);
     FZoomBox = new QComboBox(top);
     FZoomBox->setAccessibleName(QStringLiteral("Zoom"));
     FZoomBox->addItems({QStringLiteral("100%"), QStringLiteral("75%"), QStringLiteral("50%"), QStringLiteral("25%"),
                         QStringLiteral("Fit to Screen")});
     FZoomBox->setCurrentIndex(0);
-    FZoomBox->setGeometry(356, 10, 97, 21);
+    FZoomBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    FZoomBox->setGeometry(ZoomBoxGeometry(FZoomBox, 0));
+    FZoomLabel->move(ZoomLabelLeft(FZoomLabel, FZoomBox, 0), 12);
     FZoomLabel->setBuddy(FZoomBox);
     FPrevious = MakeButton(top, QStringLiteral("Previous"), QRect(460, 8, 75, 25));
     FNext = MakeButton(top, QStringLiteral("Next"), QRect(540, 8, 75, 25));
@@ -245,8 +252,8 @@ void TfrmPrintPreview::resizeEvent(QResizeEvent *Event)
     const int w = width();
     // The zoom controls and the buttons keep their distance to the right edge.
     const int shift = w - 709;
-    FZoomLabel->move(ZoomLabelLeft(FZoomLabel, shift), 12);
-    FZoomBox->move(356 + shift, 10);
+    FZoomBox->setGeometry(ZoomBoxGeometry(FZoomBox, shift));
+    FZoomLabel->move(ZoomLabelLeft(FZoomLabel, FZoomBox, shift), 12);
     FPrevious->move(460 + shift, 8);
     FNext->move(540 + shift, 8);
     FPrint->move(620 + shift, 8);

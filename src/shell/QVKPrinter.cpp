@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QHash>
 #include <QSet>
 #include <QWidget>
 
@@ -386,6 +387,17 @@ void TQVKPrinter::RenderProblem()
             problem->CurrentStep = step;
             problem->RenderAll = renderAll;
         }
+        // A frame that shows nothing yet keeps the lines it has on screen
+        // rather than shrinking to a flat box of its margins.
+        for (int i = 0; i < frameCount; ++i) {
+            TRVDocument &doc = panels[size_t(i)]->RichDocument();
+            if (doc.Items.Count() > 0)
+                continue;
+            const TQVKFrame *frame = problem->LayoutManager->GetFrame(i);
+            const int lines = frame && frame->MinLines > 0 ? frame->MinLines : 6;
+            for (int l = 0; l < lines; ++l)
+                AddParagraph(doc, QStringLiteral(" "));
+        }
         std::vector<TRVDocument *> docs;
         for (auto &p : panels)
             docs.push_back(&p->RichDocument());
@@ -400,11 +412,23 @@ void TQVKPrinter::RenderProblem()
     }
 
     // Every control on the page is printed through its object, which draws
-    // what the student sees.
+    // what the student sees. The frames' controls are known by the items
+    // that host them (the printed copies are not all kept among the
+    // problem's placed controls); any other goes to the problem.
+    std::vector<TRVDocument *> printedDocs;
+    for (auto &p : panels)
+        printedDocs.push_back(&p->RichDocument());
+    QHash<QObject *, TPrintedControl> printed;
+    for (const TPrintedControl &c : PrintedControls(printedDocs))
+        printed.insert(c.Control, c);
     TRVPrintComponent printComponent;
     if (problem)
-        printComponent = [problem](QObject *Control, QPainter &Painter, const QRect &Rect) {
-            return problem->PrintComponent(Control, Painter, Rect);
+        printComponent = [problem, printed](QObject *Control, QPainter &Painter, const QRect &Rect) {
+            const auto it = printed.constFind(Control);
+            if (it == printed.constEnd())
+                return problem->PrintComponent(Control, Painter, Rect);
+            TQVKControlInfo info(it->Control, it->Object, nullptr, it->Property, 0, 0);
+            return it->Object->GetPrintImage(&info, Painter, Rect);
         };
     for (size_t i = 0; i < panels.size(); ++i) {
         reports.push_back(std::make_unique<TRVReportHelper>(panels[i]->RichDocument()));

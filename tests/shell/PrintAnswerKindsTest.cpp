@@ -3,6 +3,9 @@
 // grids), values as text that a PDF reader finds rather than pictures of
 // the screen, and the pieces under the frames kept within the frames'
 // width, each popup step once.
+#include "graphs/QVKSDGrapher.h"
+#include "platform/richtext/RVColor.h"
+#include "platform/xml/XmlDom.h"
 #include "problem/QVKProblem.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKPrinter.h"
@@ -137,21 +140,64 @@ TEST_F(PrintAnswerKinds, PopupStepsPrintOnceWithinTheFramesWidth)
     // rules' darker grey, each at its rightmost column.
     QImage page;
     Printer->RenderPageBitmap(page, 0, 1.0);
+    const QColor border = RVToQColor(Panel->Problem()->InActiveBorderColor, QColor(192, 192, 192));
+    const auto near = [](const QColor &A, const QColor &B) {
+        return qAbs(A.red() - B.red()) + qAbs(A.green() - B.green()) + qAbs(A.blue() - B.blue()) < 60;
+    };
     int boxRight = -1, ruleRight = -1;
     for (int y = 0; y < page.height(); ++y)
         for (int x = 0; x < page.width(); ++x) {
             const QColor c = page.pixelColor(x, y);
-            if (c.red() != c.green() || c.green() != c.blue())
-                continue;
-            if (c.red() == 192)
+            if (near(c, border))
                 boxRight = qMax(boxRight, x);
-            else if (c.red() == 128)
+            else if (near(c, QColor(128, 128, 128)))
                 ruleRight = qMax(ruleRight, x);
         }
     ASSERT_GT(boxRight, 0);
     ASSERT_GT(ruleRight, 0);
     EXPECT_LE(ruleRight, boxRight + 1);
     EXPECT_GT(ruleRight, boxRight - 40) << "the rule spans the frame's width";
+}
+
+// The student's drawing, held by the graph answer (as a saved homework
+// item holds it), is on the graph of the printed assignment.
+TEST_F(PrintAnswerKinds, TheStudentsDrawingIsOnThePrintedGraph)
+{
+    const auto print = [this](bool Drawn) {
+        RandomSeed(7);
+        Panel = std::make_unique<TQVKProblemPanel>();
+        Panel->Form()->resize(882, 522);
+        Panel->Form()->show();
+        Panel->LoadFile(Example("break-even-graph.qvk"), false, false);
+        auto *draw = dynamic_cast<TQVKSDGrapher *>(Panel->Problem()->ObjectManager->FindObject(QStringLiteral("draw")));
+        EXPECT_TRUE(draw);
+        if (Drawn && draw) {
+            TXmlDocument doc;
+            draw->LoadResponse(doc.ImportXml(QStringLiteral(
+                "<data><object type=\"line\" label=\"Total revenue\"><point x=\"0\" y=\"0\"/>"
+                "<point x=\"10\" y=\"40\"/></object></data>")));
+            Panel->UpdateAll();
+        }
+        // As an assignment is printed: the items as they hold their
+        // answers, shown in the preview.
+        Printer = std::make_unique<TQVKPrinter>();
+        Printer->SetFixedMetrics(1100, 850, 100, 100);
+        QImage page;
+        Printer->OnPreview = [&page](TQVKPrinter &P) { P.RenderPageBitmap(page, 0, 1.0); };
+        Printer->PrintProblems({Panel->Problem()}, nullptr, true);
+        return page;
+    };
+    const QImage plain = print(false), drawn = print(true);
+    ASSERT_EQ(plain.size(), drawn.size());
+    int changed = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (plain.pixel(x, y) != drawn.pixel(x, y))
+                ++changed;
+    if (const QString dir = qEnvironmentVariable("LEDGERLY_SHOT_DIR"); !dir.isEmpty())
+        drawn.save(dir + QStringLiteral("/printed-drawing.png"));
+    // A line across the graph, a few hundred pixels of it.
+    EXPECT_GT(changed, 100);
 }
 
 } // namespace

@@ -285,25 +285,28 @@ void TRVRenderer::Paint(const TRVLayout &Layout, QPainter &Painter, const TRVPai
         Options.Clip);
     for (const TControl &c : controls) {
         QPointer<QObject> control = c.Item->Control();
+        if (!control)
+            continue;
         auto *host = dynamic_cast<IRVHostedControl *>(control.data());
         if (host && host->CanPrint()) {
             Painter.save();
             host->PrintTo(Painter, c.Rect);
             Painter.restore();
-        } else if (Options.PrintComponent && control && [&] {
-                       Painter.save();
-                       const bool done = Options.PrintComponent(control.data(), Painter, c.Rect);
-                       Painter.restore();
-                       return done;
-                   }()) {
-        } else if (auto *w = qobject_cast<QWidget *>(control.data())) {
-            // The control paints itself and its children through this
-            // painter, so that its text stays text at the device's
-            // resolution instead of a screen-sized picture stretched onto
-            // a page. A control that fills no background of its own gets
-            // none: the page shows through it as it does on screen.
-            RVPaintWidget(Painter, *w, c.Rect.topLeft());
+            continue;
         }
+        // The owner of the page (the print engine) may draw the control
+        // itself; else the control paints itself and its children through
+        // this painter, so that its text stays text at the device's
+        // resolution instead of a screen-sized picture stretched onto it.
+        if (Options.PrintComponent) {
+            Painter.save();
+            const bool printed = Options.PrintComponent(control.data(), Painter, c.Rect);
+            Painter.restore();
+            if (printed)
+                continue;
+        }
+        if (auto *w = qobject_cast<QWidget *>(control.data()))
+            RVPaintWidget(Painter, *w, c.Rect.topLeft());
     }
     Painter.restore();
 }
