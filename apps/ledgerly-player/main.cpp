@@ -290,6 +290,8 @@ bool ParseArguments(const QStringList &Args, TOptions &Options, QString &Error)
                 return fail(QStringLiteral("--seed %1: the seed is a whole number from 0 to 4294967295").arg(q(value)));
             Options.Seed = std::uint32_t(seed);
             Options.Seeded = true;
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            return fail(QStringLiteral("%1 takes no other argument").arg(a));
         } else if (a.startsWith(QLatin1String("--"))) {
             return fail(QStringLiteral("unknown option %1").arg(q(a)));
         } else if (!Options.File.isEmpty()) {
