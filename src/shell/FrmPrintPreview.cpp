@@ -4,6 +4,7 @@
 #include "shell/ShellDialogs.h"
 #include "utils/HostHooks.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
@@ -78,6 +79,7 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget *Parent) : QDialog(Parent)
                         QStringLiteral("Fit to Screen")});
     FZoomBox->setCurrentIndex(0);
     FZoomBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    FZoomBox->view()->setAccessibleName(QStringLiteral("Zoom choices"));
     FZoomBox->setGeometry(ZoomBoxGeometry(FZoomBox, 0));
     FZoomLabel->move(ZoomLabelLeft(FZoomLabel, FZoomBox, 0), 12);
     FZoomLabel->setBuddy(FZoomBox);

@@ -1179,15 +1179,6 @@ void TQVKProblemPanel::LayoutButtons()
                 x = barWidth - printQuestion->width() - 8 - rightBorder;
             printQuestion->move(x, top);
         }
-        // Print Summary belongs to the row's right side as the other print
-        // buttons do: left of those shown, else at the bar's right end.
-        if (!printSummary->isHidden()) {
-            int x = barWidth - printSummary->width() - 8 - rightWidth - rightBorder;
-            for (QAbstractButton *b : {printTest, printQuestion})
-                if (!b->isHidden())
-                    x = qMin(x, b->x() - printSummary->width() - 8);
-            printSummary->move(x, top);
-        }
         printHomework->hide();
     } else if (problem) {
         printTest->hide();
@@ -1283,6 +1274,15 @@ void TQVKProblemPanel::LayoutButtons()
             print->move(right - print->width(), top);
             right = print->x() - 8;
         }
+    // Print Summary belongs to the row's right side as the other print
+    // buttons do: left of those shown and of Submit or Close.
+    if (!printSummary->isHidden()) {
+        int x = right - printSummary->width();
+        for (QAbstractButton *b : {printTest, printQuestion})
+            if (!b->isHidden())
+                x = qMin(x, b->x() - printSummary->width() - 8);
+        printSummary->move(x, top);
+    }
     if (!sample->isHidden()) {
         QAbstractButton *anchor = !printTest->isHidden() ? printTest : !printQuestion->isHidden() ? printQuestion : nullptr;
         if (anchor)
