@@ -127,6 +127,10 @@ const char *const Usage =
     "  opens in a window; --render writes its page as a PNG picture; --log draws\n"
     "  its values and prints the load messages, the log and each variable;\n"
     "  --print writes the problem as shown to a PDF file.\n"
+    "  PAGE is a course page (an .html file or an http(s) address); its control\n"
+    "  plays an exercise list, an assignment or a problem. With --print the\n"
+    "  page's assignment or problem is printed (an exercise list has nothing to\n"
+    "  print: exit status 1).\n"
     "  --subject accounting|finance  the subject the player runs as (accounting by\n"
     "                                default; socratic hints play under finance)\n"
     "  --seed N                      draw the random values from seed N (0 to\n"
@@ -217,61 +221,98 @@ struct TOptions
     bool Preview = false;
 };
 
-// False for a wrong command line. --help alone asks for the usage.
-bool ParseArguments(const QStringList &Args, TOptions &Options)
+// False for a wrong command line, with Error saying which argument is
+// wrong (empty when there were no arguments at all: the usage says it).
+// --help alone asks for the usage.
+bool ParseArguments(const QStringList &Args, TOptions &Options, QString &Error)
 {
     if (Args == QStringList{QStringLiteral("--help")} || Args == QStringList{QStringLiteral("-h")}) {
         Options.Mode = TOptions::Help;
         return true;
     }
+    const auto fail = [&Error](const QString &Text) {
+        Error = Text;
+        return false;
+    };
+    const auto q = [](const QString &Text) { return QStringLiteral("\"%1\"").arg(Text); };
+    static const QStringList valueOptions = {QStringLiteral("--render"), QStringLiteral("--print"),
+                                             QStringLiteral("--size"), QStringLiteral("--subject"),
+                                             QStringLiteral("--seed")};
     bool sized = false, subject = false;
     for (int i = 0; i < Args.size(); ++i) {
         const QString &a = Args[i];
         const bool hasValue = i + 1 < Args.size();
-        if (a == QLatin1String("--log") && Options.Mode == TOptions::Window) {
+        if (valueOptions.contains(a) && !hasValue)
+            return fail(QStringLiteral("%1 needs a value").arg(a));
+        const bool modeOption = a == QLatin1String("--log") || a == QLatin1String("--render") || a == QLatin1String("--print");
+        if (modeOption && Options.Mode != TOptions::Window)
+            return fail(QStringLiteral("%1 cannot be combined with another of --log, --render and --print").arg(a));
+        if (a == QLatin1String("--log")) {
             Options.Mode = TOptions::Log;
-        } else if (a == QLatin1String("--render") && hasValue && Options.Mode == TOptions::Window) {
+        } else if (a == QLatin1String("--render")) {
             Options.Mode = TOptions::Render;
             Options.Output = Args[++i];
-        } else if (a == QLatin1String("--print") && hasValue && Options.Mode == TOptions::Window) {
+        } else if (a == QLatin1String("--print")) {
             Options.Mode = TOptions::Print;
             Options.Output = Args[++i];
-        } else if (a == QLatin1String("--size") && hasValue && !sized) {
-            const QRegularExpressionMatch m =
-                QRegularExpression(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$")).match(Args[++i]);
+        } else if (a == QLatin1String("--size")) {
+            if (sized)
+                return fail(QStringLiteral("--size is given twice"));
+            const QString value = Args[++i];
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$")).match(value);
             if (!m.hasMatch() || m.captured(1).toInt() < 1 || m.captured(2).toInt() < 1)
-                return false;
+                return fail(QStringLiteral("--size %1: give the width and height in pixels, such as 882x522").arg(q(value)));
             Options.Size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
             sized = true;
-        } else if (a == QLatin1String("--subject") && hasValue && !subject) {
+        } else if (a == QLatin1String("--subject")) {
+            if (subject)
+                return fail(QStringLiteral("--subject is given twice"));
             const QString name = Args[++i];
             if (name == QLatin1String("accounting"))
                 Options.Subject = qvkSubjectAccounting;
             else if (name == QLatin1String("finance"))
                 Options.Subject = qvkSubjectFinance;
             else
-                return false;
+                return fail(QStringLiteral("--subject %1: the subject is accounting or finance").arg(q(name)));
             subject = true;
-        } else if (a == QLatin1String("--diag") && !Options.Diag) {
+        } else if (a == QLatin1String("--diag")) {
+            if (Options.Diag)
+                return fail(QStringLiteral("--diag is given twice"));
             Options.Diag = true;
-        } else if (a == QLatin1String("--preview") && !Options.Preview) {
+        } else if (a == QLatin1String("--preview")) {
+            if (Options.Preview)
+                return fail(QStringLiteral("--preview is given twice"));
             Options.Preview = true;
-        } else if (a == QLatin1String("--seed") && hasValue && !Options.Seeded) {
+        } else if (a == QLatin1String("--seed")) {
+            if (Options.Seeded)
+                return fail(QStringLiteral("--seed is given twice"));
             bool ok = false;
-            const qulonglong seed = Args[++i].toULongLong(&ok, 10);
-            if (!ok || seed > 0xFFFFFFFFull || Args[i].startsWith(QLatin1Char('+')))
-                return false;
+            const QString value = Args[++i];
+            const qulonglong seed = value.toULongLong(&ok, 10);
+            if (!ok || seed > 0xFFFFFFFFull || value.startsWith(QLatin1Char('+')))
+                return fail(QStringLiteral("--seed %1: the seed is a whole number from 0 to 4294967295").arg(q(value)));
             Options.Seed = std::uint32_t(seed);
             Options.Seeded = true;
-        } else if (a.startsWith(QLatin1String("--")) || !Options.File.isEmpty()) {
-            return false;
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            return fail(QStringLiteral("%1 takes no other argument").arg(a));
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return fail(QStringLiteral("unknown option %1").arg(q(a)));
+        } else if (!Options.File.isEmpty()) {
+            return fail(QStringLiteral("%1: only one file is played at a time (%2 is given already)").arg(q(a), q(Options.File)));
         } else {
             Options.File = a;
         }
     }
+    if (Args.isEmpty())
+        return false;
+    if (Options.File.isEmpty())
+        return fail(QStringLiteral("no problem file is given"));
     // A size means nothing to --log; previewing needs the window.
-    return !Options.File.isEmpty() && !(sized && Options.Mode == TOptions::Log)
-           && !(Options.Preview && Options.Mode != TOptions::Window);
+    if (sized && Options.Mode == TOptions::Log)
+        return fail(QStringLiteral("--size cannot be used with --log, which shows no picture"));
+    if (Options.Preview && Options.Mode != TOptions::Window)
+        return fail(QStringLiteral("--preview plays in a window; it cannot be used with --log, --render or --print"));
+    return true;
 }
 
 // A load error as the person who gave the file needs it: a zip archive that
@@ -324,6 +365,11 @@ int Render(const TOptions &Options, QTextStream &Err)
     panel->UpdateAll();
     const QImage image = form->grab().toImage();
     panel.reset();
+    // The panel keeps a smallest size of its own; a smaller --size is not
+    // silently replaced.
+    if (image.size() != Options.Size)
+        Err << "ledgerly-player: the panel cannot be made " << Options.Size.width() << 'x' << Options.Size.height()
+            << " pixels; the picture is " << image.width() << 'x' << image.height() << '\n';
     // PNG stays lossless at every setting; quality 80 is zlib's fastest
     // level, which writes a page several times faster than the default for
     // a file a little larger.
@@ -498,8 +544,15 @@ int main(int argc, char **argv)
     // A course page: the player as the page's control.
     if (const int status = PageMain(argc, argv, args); status >= 0)
         return status;
-    if (!ParseArguments(args, options)) {
-        std::fputs(Usage, stderr);
+    QString argumentError;
+    if (!ParseArguments(args, options, argumentError)) {
+        // A wrong argument is named with a pointer to the usage; no argument
+        // at all gets the usage itself.
+        if (argumentError.isEmpty())
+            std::fputs(Usage, stderr);
+        else
+            std::fprintf(stderr, "ledgerly-player: %s\nRun \"ledgerly-player --help\" for the usage.\n",
+                         qPrintable(argumentError));
         return 2;
     }
     if (options.Mode == TOptions::Help) {

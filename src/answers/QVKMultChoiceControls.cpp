@@ -3,6 +3,7 @@
 #include "answers/QVKMultChoice.h"
 #include "figures/QVKEqControls.h"
 #include "platform/richtext/RVItem.h"
+#include "platform/richtext/RVRenderer.h"
 #include "platform/richtext/RVView.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
@@ -488,11 +489,10 @@ void TQVKMCControl::ShowMarks()
 
 void TQVKMCControl::PrintTo(QPainter &Painter, const QRect &Rect)
 {
-    Painter.save();
-    Painter.setPen(QPen(Qt::red, 1));
-    Painter.setBrush(Qt::NoBrush);
-    Painter.drawRect(QRect(Rect.left(), Rect.top(), Rect.width() - 1, Rect.height() - 1));
-    Painter.restore();
+    // The choices as the student sees them, with their buttons and marks:
+    // every panel paints itself through the page's painter, so that the
+    // choices' text stays text on paper.
+    RVPaintWidget(Painter, *this, Rect.topLeft());
 }
 
 // ---------------------------------------------------------------------------

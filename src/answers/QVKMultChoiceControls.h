@@ -112,7 +112,7 @@ public:
     // ---- the rich-text host's questions ------------------------------------
     bool GetBaselineDescent(int &) const override { return false; }
     bool CanPrint() const override { return true; }
-    // The item's box outlined in red.
+    // The choices with their buttons and marks, drawn into the item's box.
     void PrintTo(QPainter &Painter, const QRect &Rect) override;
     void SetShareWidth(int Width) override;
 

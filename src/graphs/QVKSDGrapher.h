@@ -198,6 +198,9 @@ public:
     // point marks.
     void ShowObjects(TGraphManager *Manager, TQVKEditObjectList &List, int Tag);
     void ShowObjectsOnAllControls(TQVKEditObjectList &List);
+    // Puts on the printed graph control C what the student sees: a finished
+    // answer's responses (correct) or outputs, else the drawing so far.
+    void ShowOnPrintedGraph(TQVKXYGraphControl *C);
     // The drawings of the answers registered on the graph up to this one.
     void ShowResponses(TQVKXYGraphControl *Control);
     void ShowOutputs(TQVKXYGraphControl *Control);

@@ -146,6 +146,20 @@ void TQVKSDGrapher::ShowObjectsOnAllControls(TQVKEditObjectList &List)
         ShowObjects(c->Manager(), List, -1);
 }
 
+void TQVKSDGrapher::ShowOnPrintedGraph(TQVKXYGraphControl *C)
+{
+    if (!C)
+        return;
+    if (Finished) {
+        if (Correct)
+            ShowResponses(C);
+        else
+            ShowOutputs(C);
+    } else if (!DrawnObjects.empty()) {
+        ShowObjects(C->Manager(), DrawnObjects, -1);
+    }
+}
+
 void TQVKSDGrapher::Gather(bool Outputs, std::vector<TQVKXYGraphEditObject *> &Shown)
 {
     Shown.clear();

@@ -517,6 +517,9 @@ public:
     // Returns a graph widget hosting a TQVKXYGraphControl.
     QObject *CreateControl(QObject *View, const QString &Params, const QString &PropertyName) override;
     void UpdateControl(QObject *View, QObject *Control, int &Baseline) override;
+    // The printed graph shows what each drawing answer on it shows the
+    // student (see TQVKSDGrapher::ShowOnPrintedGraph), then paints itself.
+    bool GetPrintImage(TQVKControlInfo *Info, QPainter &Painter, const QRect &Rect) override;
     void ResetValue() override;
     void Clear() override;
     bool IsAnswerControl(TQVKControlInfo *) override { return false; }

@@ -3,6 +3,7 @@
 // saves the picture as a GIF file or copies it.
 
 #include "graphs/QVKXYGraph.h"
+#include "graphs/QVKSDGrapher.h"
 
 #include "graphs/FrmXYGrapher.h"
 
@@ -162,6 +163,20 @@ void TQVKXYGraph::UpdateControl(QObject *, QObject *Control, int &)
         };
     else
         c->OnPlotRightClick = nullptr;
+}
+
+bool TQVKXYGraph::GetPrintImage(TQVKControlInfo *, QPainter &, const QRect &)
+{
+    // The graph's own update while printing starts the control afresh, and
+    // may come after the drawing answers put their objects on it: they are
+    // put on again just before the page shows it.
+    if (!IsPrinting())
+        return false;
+    TQVKXYGraphControl *c = GetControl();
+    for (int i = 0; c && i < SDGrapherCount(); ++i)
+        if (auto *a = dynamic_cast<TQVKSDGrapher *>(GetSDGrapher(i)))
+            a->ShowOnPrintedGraph(c);
+    return false;
 }
 
 void TQVKXYGraph::ClearResponse()

@@ -122,6 +122,8 @@ void TQVKNamedObject::ClearResponse() {}
 void TQVKNamedObject::ResetProgress() {}
 QObject *TQVKNamedObject::CreateControl(QObject *, const QString &, const QString &) { return nullptr; }
 int TQVKNamedObject::GetMaxTries() { return GetDefaultMaxTries(); }
+
+bool TQVKNamedObject::GetPrintImage(TQVKControlInfo *, QPainter &, const QRect &) { return false; }
 bool TQVKNamedObject::IsAnswerControl(TQVKControlInfo *) { return false; }
 bool TQVKNamedObject::IsEmpty(TQVKControlInfo *) { return true; }
 std::uint8_t TQVKNamedObject::CheckAnswer(TQVKControlInfo *) { return qvkAnswerCorrect; }

@@ -25,6 +25,8 @@
 #include <memory>
 #include <vector>
 
+class QPainter;
+class QRect;
 class TQVKElement;
 class TQVKNamedObject;
 class TQVKObjectHolder;
@@ -149,6 +151,11 @@ public:
     // Every kind makes its own control; the base makes none.
     virtual QObject *CreateControl(QObject *View, const QString &Params, const QString &PropertyName);
     virtual int GetMaxTries();
+    // Draws the control of Info as the student sees it into Rect of a
+    // printed page; false (the base) leaves the control to paint itself
+    // through the page's painter. A kind overrides it when its control
+    // would print something else than what it shows.
+    virtual bool GetPrintImage(TQVKControlInfo *Info, QPainter &Painter, const QRect &Rect);
     virtual bool IsAnswerControl(TQVKControlInfo *Info);
     virtual bool IsEmpty(TQVKControlInfo *Info);
     virtual std::uint8_t CheckAnswer(TQVKControlInfo *Info);

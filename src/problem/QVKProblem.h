@@ -264,6 +264,11 @@ public:
     // definitions, no background; symbols as "qvksym".
     void SaveRichText(TRVDocument &Source, QString &Xml);
     QObject *CreateObjectControl(QObject *View, QString &Name, const QString &Params);
+    // The print engine's handler for a control drawn on a printed page: the
+    // object the control was placed for prints it (GetPrintImage); false
+    // when the control is not placed for an object, or its object leaves
+    // the control to draw itself.
+    bool PrintComponent(QObject *Control, QPainter &Painter, const QRect &Rect);
     // The component's callbacks.
     QObject *DoLoadControl(TRichViewXML *Sender, QString &Name, const QString &Params);
     QString DoSaveControl(TRichViewXML *Sender, const QString &Name, QObject *Control);

@@ -192,6 +192,12 @@ QObject *TQVKProblem::CreateObjectControl(QObject *View, QString &Name, const QS
     return ObjectManager->CreateObjectControl(View, Name, Params);
 }
 
+bool TQVKProblem::PrintComponent(QObject *Control, QPainter &Painter, const QRect &Rect)
+{
+    TQVKControlInfo *info = ObjectManager ? ObjectManager->FindControlInfo(Control) : nullptr;
+    return info && info->Object && info->Object->GetPrintImage(info, Painter, Rect);
+}
+
 QObject *TQVKProblem::DoLoadControl(TRichViewXML *, QString &Name, const QString &Params)
 {
     return ObjectManager->CreateObjectControl(m_LoadingView, Name, Params);

@@ -4,11 +4,13 @@
 #include "shell/ShellDialogs.h"
 #include "utils/HostHooks.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QProgressBar>
@@ -25,6 +27,20 @@ namespace {
 // that fits shows no scroll bar.
 constexpr int FitMargin = 5;
 constexpr int TopBarHeight = 41;
+// The dark margin round a zoomed page.
+constexpr int PageMargin = 10;
+
+// The drop-down ends 7 pixels before Previous (at 453 + Shift) and is wide
+// enough for its longest choice; the label's text ends 4 pixels before it.
+QRect ZoomBoxGeometry(const QComboBox *Box, int Shift)
+{
+    const int w = qMax(97, Box->sizeHint().width());
+    return QRect(453 + Shift - w, 10, w, 21);
+}
+int ZoomLabelLeft(const QLabel *Label, const QComboBox *Box, int Shift)
+{
+    return ZoomBoxGeometry(Box, Shift).left() - 4 - Label->sizeHint().width();
+}
 
 QPushButton *MakeButton(QWidget *Parent, const QString &Text, const QRect &Geometry)
 {
@@ -53,13 +69,19 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget *Parent) : QDialog(Parent)
     FPrinterLabel->setGeometry(112, 12, 200, 17);
     FZoomLabel = new QLabel(QStringLiteral("Zoom"), top);
     FZoomLabel->setAccessibleName(QStringLiteral("Zoom"));
-    FZoomLabel->setGeometry(320, 12, 32, 17);
+    // As wide as its text in the font it is shown in, right-aligned to the
+    // drop-down, so that neither cuts the other.
+    FZoomLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    FZoomLabel->resize(FZoomLabel->sizeHint().width(), 17);
     FZoomBox = new QComboBox(top);
     FZoomBox->setAccessibleName(QStringLiteral("Zoom"));
     FZoomBox->addItems({QStringLiteral("100%"), QStringLiteral("75%"), QStringLiteral("50%"), QStringLiteral("25%"),
                         QStringLiteral("Fit to Screen")});
     FZoomBox->setCurrentIndex(0);
-    FZoomBox->setGeometry(356, 10, 97, 21);
+    FZoomBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    FZoomBox->view()->setAccessibleName(QStringLiteral("Zoom choices"));
+    FZoomBox->setGeometry(ZoomBoxGeometry(FZoomBox, 0));
+    FZoomLabel->move(ZoomLabelLeft(FZoomLabel, FZoomBox, 0), 12);
     FZoomLabel->setBuddy(FZoomBox);
     FPrevious = MakeButton(top, QStringLiteral("Previous"), QRect(460, 8, 75, 25));
     FNext = MakeButton(top, QStringLiteral("Next"), QRect(540, 8, 75, 25));
@@ -69,10 +91,13 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget *Parent) : QDialog(Parent)
     FScrollBox->setAccessibleName(QStringLiteral("Page"));
     FScrollBox->setGeometry(0, TopBarHeight, 709, 581 - TopBarHeight);
     FScrollBox->setBackgroundRole(QPalette::Dark);
-    FImage = new QLabel;
+    // The page lies on the dark background with a margin round it, so that
+    // its edges show at every zoom; a page that fits is centred.
+    FPageHolder = new QWidget;
+    FImage = new QLabel(FPageHolder);
     FImage->setAccessibleName(QStringLiteral("Page picture"));
-    FImage->move(-1, -1);
-    FScrollBox->setWidget(FImage);
+    FScrollBox->setWidget(FPageHolder);
+    FScrollBox->setAlignment(Qt::AlignCenter);
     FScrollBox->viewport()->installEventFilter(this);
     FScrollBox->installEventFilter(this);
     FZoomBox->installEventFilter(this);
@@ -110,12 +135,24 @@ void TfrmPrintPreview::ShowPage()
     if (FPrinter->GetPageCount() > 0) {
         QImage bitmap;
         FPrinter->RenderPageBitmap(bitmap, FPageIndex, FScale);
+        {
+            // The paper's edge: its outermost pixels lie in the margin,
+            // where nothing is printed.
+            QPainter p(&bitmap);
+            p.setPen(QColor(96, 96, 96));
+            p.drawRect(bitmap.rect().adjusted(0, 0, -1, -1));
+        }
         FImage->setPixmap(QPixmap::fromImage(bitmap));
         FImage->resize(bitmap.size());
     } else {
         FImage->setPixmap(QPixmap());
         FImage->resize(0, 0);
     }
+    // Fit to Screen leaves the fitting margin only; a zoom gives the page a
+    // margin of dark background on every side.
+    const int margin = FZoom > 0 ? PageMargin : 0;
+    FImage->move(margin, margin);
+    FPageHolder->resize(FImage->width() + 2 * margin, FImage->height() + 2 * margin);
     FNext->setEnabled(FPageIndex < count - 1);
     FPrevious->setEnabled(FPageIndex > 0);
 }
@@ -217,12 +254,12 @@ void TfrmPrintPreview::resizeEvent(QResizeEvent *Event)
     const int w = width();
     // The zoom controls and the buttons keep their distance to the right edge.
     const int shift = w - 709;
-    FZoomLabel->move(320 + shift, 12);
-    FZoomBox->move(356 + shift, 10);
+    FZoomBox->setGeometry(ZoomBoxGeometry(FZoomBox, shift));
+    FZoomLabel->move(ZoomLabelLeft(FZoomLabel, FZoomBox, shift), 12);
     FPrevious->move(460 + shift, 8);
     FNext->move(540 + shift, 8);
     FPrint->move(620 + shift, 8);
-    FPrinterLabel->resize(qMax(0, 320 + shift - 8 - 112), 17);
+    FPrinterLabel->resize(qMax(0, FZoomLabel->x() - 8 - 112), 17);
     FTopBar->resize(w, TopBarHeight);
     FScrollBox->setGeometry(0, TopBarHeight, w, qMax(0, height() - TopBarHeight));
 }

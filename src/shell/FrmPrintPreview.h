@@ -65,6 +65,8 @@ private:
     QPushButton *FPrint;
     QWidget *FTopBar;
     QScrollArea *FScrollBox;
+    // Holds the page picture with its margin inside the scroll area.
+    QWidget *FPageHolder;
     QLabel *FImage;
 };
 

@@ -207,6 +207,11 @@ void TfrmTestStats::ShowReview(const TQVKReviewSummary &Summary)
     m_Ungraded->setVisible(Summary.HasEssay);
     m_Ungraded->setText(QString::number(Summary.Ungraded));
     m_Date->setText(Summary.HandedInText);
+    // A date with its time is wider than the column: it takes a second line
+    // (the rows below move down) rather than losing its end.
+    const bool fits = m_Date->fontMetrics().horizontalAdvance(Summary.HandedInText) <= m_Date->width();
+    m_Date->setWordWrap(!fits);
+    m_Date->resize(m_Date->width(), fits ? 17 : 2 * m_Date->fontMetrics().lineSpacing() + 3);
     m_Spent->setText(SecondsToTimeText(Summary.TimeSpent));
     // The rows close up over the ones hidden.
     int y = m_Score->y();
@@ -215,6 +220,7 @@ void TfrmTestStats::ShowReview(const TQVKReviewSummary &Summary)
             y += RowGap;
             title->move(title->x(), y);
             value->move(value->x(), y);
+            y += value->height() - 17;
         }
     y += RowGap + 6;
     m_ThisQuestionTitle->move(4, y);

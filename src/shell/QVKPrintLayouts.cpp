@@ -39,6 +39,36 @@ int TQVKPrinter::Gap() const
     return qRound(FDpiY * BlockGap);
 }
 
+int TQVKPrinter::ExtrasWidth(const TQVKPrintBlock &Block) const
+{
+    const int column = FContentWidth - Indent();
+    const auto &w = Block.FrameWidths;
+    if (w.empty())
+        return column;
+    int reach = *std::max_element(w.begin(), w.end());
+    // The frames of the second column, right of the first.
+    const auto right = [&](int Column, size_t Frame) {
+        if (Frame < w.size())
+            reach = qMax(reach, FrameX(Block, Column) - Indent() + w[Frame]);
+    };
+    switch (Block.LayoutType) {
+    case qvkLayoutLeftRight:
+        for (size_t f = 1; f < w.size(); ++f)
+            right(int(f), f);
+        break;
+    case qvkLayoutSplitTop:
+    case qvkLayoutSplitLeft:
+    case qvkLayoutSplitRight:
+        right(1, 1);
+        if (Block.LayoutType == qvkLayoutSplitRight)
+            right(1, 2);
+        break;
+    case qvkLayoutSplitBottom: right(1, 2); break;
+    default: break;
+    }
+    return qMax(1, qMin(column, reach));
+}
+
 int TQVKPrinter::FrameX(const TQVKPrintBlock &Block, int Column) const
 {
     // Columns sit side by side from the content column on: the second

@@ -28,6 +28,8 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QHash>
+#include <QSet>
 #include <QWidget>
 
 namespace {
@@ -385,6 +387,17 @@ void TQVKPrinter::RenderProblem()
             problem->CurrentStep = step;
             problem->RenderAll = renderAll;
         }
+        // A frame that shows nothing yet keeps the lines it has on screen
+        // rather than shrinking to a flat box of its margins.
+        for (int i = 0; i < frameCount; ++i) {
+            TRVDocument &doc = panels[size_t(i)]->RichDocument();
+            if (doc.Items.Count() > 0)
+                continue;
+            const TQVKFrame *frame = problem->LayoutManager->GetFrame(i);
+            const int lines = frame && frame->MinLines > 0 ? frame->MinLines : 6;
+            for (int l = 0; l < lines; ++l)
+                AddParagraph(doc, QStringLiteral(" "));
+        }
         std::vector<TRVDocument *> docs;
         for (auto &p : panels)
             docs.push_back(&p->RichDocument());
@@ -398,13 +411,36 @@ void TQVKPrinter::RenderProblem()
             problem->ObjectManager->ControlInfos.resize(placed);
     }
 
+    // Every control on the page is printed through its object, which draws
+    // what the student sees. The frames' controls are known by the items
+    // that host them (the printed copies are not all kept among the
+    // problem's placed controls); any other goes to the problem.
+    std::vector<TRVDocument *> printedDocs;
+    for (auto &p : panels)
+        printedDocs.push_back(&p->RichDocument());
+    QHash<QObject *, TPrintedControl> printed;
+    for (const TPrintedControl &c : PrintedControls(printedDocs))
+        printed.insert(c.Control, c);
+    TRVPrintComponent printComponent;
+    if (problem)
+        printComponent = [problem, printed](QObject *Control, QPainter &Painter, const QRect &Rect) {
+            const auto it = printed.constFind(Control);
+            if (it == printed.constEnd())
+                return problem->PrintComponent(Control, Painter, Rect);
+            TQVKControlInfo info(it->Control, it->Object, nullptr, it->Property, 0, 0);
+            return it->Object->GetPrintImage(&info, Painter, Rect);
+        };
     for (size_t i = 0; i < panels.size(); ++i) {
         reports.push_back(std::make_unique<TRVReportHelper>(panels[i]->RichDocument()));
+        reports.back()->PrintComponent = printComponent;
         reports.back()->Init(block.FrameWidths[i], FDpiY);
         block.Frames.push_back(reports.back().get());
     }
+    if (problem && problem->LayoutManager)
+        block.LayoutType = problem->LayoutManager->LayoutType;
     TRVReportHelper extras(extrasPanel->RichDocument());
-    extras.Init(FContentWidth - Indent(), FDpiY);
+    extras.PrintComponent = printComponent;
+    extras.Init(ExtrasWidth(block), FDpiY);
     block.Extras = &extras;
     std::unique_ptr<TRVReportHelper> header;
     if (questionHeader) {
@@ -468,6 +504,8 @@ void TQVKPrinter::AddPopupStepContent(TRVDocument &Extras, QObject *View, const 
 {
     PopupContentUsed = false;
     bool any = false;
+    // A step that two popups show is printed once, under the first.
+    QSet<TQVKStep *> printed;
     for (const TPrintedControl &c : Controls) {
         auto *popup = dynamic_cast<TQVKPopupStep *>(c.Object);
         if (!popup || popup->IsWebLink || popup->NoPrint || (popup->InvisibleInTests && Problem->TestMode))
@@ -479,8 +517,9 @@ void TQVKPrinter::AddPopupStepContent(TRVDocument &Extras, QObject *View, const 
             QString stepName;
             message->GetStepName(i, stepName);
             TQVKStep *step = Problem->FindStep(stepName);
-            if (!step)
+            if (!step || printed.contains(step))
                 continue;
+            printed.insert(step);
             try {
                 AddParagraph(Extras, QStringLiteral(" "));
                 QString caption;

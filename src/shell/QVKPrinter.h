@@ -220,6 +220,10 @@ private:
     int Indent() const;
     int Gap() const;
     int FrameX(const TQVKPrintBlock &Block, int Column) const;
+    // The width of the extras below the frames: as far as the frames reach
+    // (their rules and tables line up with the frames' right edge), the
+    // content column's width without frames.
+    int ExtrasWidth(const TQVKPrintBlock &Block) const;
 
     std::unique_ptr<TPrintDevice> FDevice;
     bool FFixedMetrics = false;

@@ -1341,6 +1341,15 @@ void TQVKProblemPanel::LayoutButtons()
             print->move(right - print->width(), top);
             right = print->x() - 8;
         }
+    // Print Summary belongs to the row's right side as the other print
+    // buttons do: left of those shown and of Submit or Close.
+    if (!printSummary->isHidden()) {
+        int x = right - printSummary->width();
+        for (QAbstractButton *b : {printTest, printQuestion})
+            if (!b->isHidden())
+                x = qMin(x, b->x() - printSummary->width() - 8);
+        printSummary->move(x, top);
+    }
     if (!sample->isHidden()) {
         QAbstractButton *anchor = !printTest->isHidden() ? printTest : !printQuestion->isHidden() ? printQuestion : nullptr;
         if (anchor)

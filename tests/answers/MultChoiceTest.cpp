@@ -499,21 +499,33 @@ TEST_F(MultChoice, KeysMoveBetweenButtonsPressAndAskForTheCheck)
     control->setParent(nullptr);
 }
 
-TEST_F(MultChoice, PrintingOutlinesTheItemInRed)
+// On paper the choices show as on screen, buttons and texts, drawn into the
+// item's box and nowhere else (no red placeholder box).
+TEST_F(MultChoice, PrintingDrawsTheChoicesIntoTheItemsBox)
 {
     Load(Choices(2, {0}));
     TQVKMCControl *control = Choice(PlaceObject(M()));
+    control->SetShareWidth(200);
     ASSERT_TRUE(control->CanPrint());
-    QImage page(60, 40, QImage::Format_ARGB32);
+    const QRect box(10, 5, control->width(), control->height());
+    QImage page(box.right() + 20, box.bottom() + 20, QImage::Format_ARGB32);
     page.fill(Qt::white);
     {
         QPainter p(&page);
-        control->PrintTo(p, QRect(10, 5, 30, 20));
+        control->PrintTo(p, box);
     }
-    EXPECT_EQ(page.pixelColor(10, 5), QColor(Qt::red));
-    EXPECT_EQ(page.pixelColor(39, 24), QColor(Qt::red));
-    EXPECT_EQ(page.pixelColor(40, 25), QColor(Qt::white));
-    EXPECT_EQ(page.pixelColor(20, 15), QColor(Qt::white));
+    int inside = 0, outside = 0, red = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c == QColor(Qt::red))
+                ++red;
+            if (c.lightness() < 128)
+                ++(box.contains(x, y) ? inside : outside);
+        }
+    EXPECT_GT(inside, 20) << "the choices' letters and texts";
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(red, 0);
 }
 
 TEST_F(MultChoice, RenamedObjectsAreFollowedInTheChoicesTexts)

@@ -3,6 +3,8 @@
 // every run and a different one for another seed.
 
 #include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -42,25 +44,41 @@ TEST(PlayerCommandLine, HelpAndWrongCommandLines)
     EXPECT_TRUE(help.Out.contains(QStringLiteral("--seed"))) << help.Out.toStdString();
     EXPECT_TRUE(help.Err.isEmpty());
 
-    const QList<QStringList> wrong = {
-        {},
-        {QStringLiteral("--help"), Example},
-        {QStringLiteral("--subject"), QStringLiteral("physics"), Example},
-        {QStringLiteral("--subject"), Example},
-        {QStringLiteral("--seed"), QStringLiteral("-1"), Example},
-        {QStringLiteral("--seed"), QStringLiteral("4294967296"), Example},
-        {QStringLiteral("--seed"), QStringLiteral("x"), Example},
-        {QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--seed"), QStringLiteral("2"), Example},
-        {QStringLiteral("--log"), QStringLiteral("--size"), QStringLiteral("10x10"), Example},
-        {QStringLiteral("--frobnicate"), Example},
-        {Example, Example},
+    // No argument at all gets the usage; a wrong one is named, with what
+    // it should be, and a pointer to --help instead of the whole usage.
+    const TRun none = RunPlayer({});
+    EXPECT_EQ(none.Status, 2);
+    EXPECT_TRUE(none.Out.isEmpty());
+    EXPECT_TRUE(none.Err.startsWith(QStringLiteral("usage: "))) << none.Err.toStdString();
+    EXPECT_TRUE(none.Err.contains(QStringLiteral("PAGE"))) << "the course page form";
+    const struct
+    {
+        QStringList Args;
+        const char *Says;
+    } wrong[] = {
+        {{QStringLiteral("--help"), Example}, "--help takes no other argument"},
+        {{QStringLiteral("--subject"), QStringLiteral("physics"), Example}, "--subject \"physics\": the subject is accounting or finance"},
+        {{QStringLiteral("--subject"), Example}, "the subject is accounting or finance"},
+        {{QStringLiteral("--seed"), QStringLiteral("-1"), Example}, "--seed \"-1\": the seed is a whole number from 0 to 4294967295"},
+        {{QStringLiteral("--seed"), QStringLiteral("4294967296"), Example}, "--seed \"4294967296\""},
+        {{QStringLiteral("--seed"), QStringLiteral("x"), Example}, "--seed \"x\""},
+        {{QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--seed"), QStringLiteral("2"), Example}, "--seed is given twice"},
+        {{QStringLiteral("--log"), QStringLiteral("--size"), QStringLiteral("10x10"), Example}, "--size cannot be used with --log"},
+        {{QStringLiteral("--size"), QStringLiteral("10by10"), Example}, "--size \"10by10\""},
+        {{QStringLiteral("--frobnicate"), Example}, "unknown option \"--frobnicate\""},
+        {{Example, Example}, "only one file is played at a time"},
+        {{QStringLiteral("--seed"), QStringLiteral("3")}, "no problem file is given"},
+        {{Example, QStringLiteral("--seed")}, "--seed needs a value"},
     };
-    for (const QStringList &args : wrong) {
-        SCOPED_TRACE(args.join(' ').toStdString());
-        const TRun run = RunPlayer(args);
+    for (const auto &c : wrong) {
+        SCOPED_TRACE(c.Args.join(' ').toStdString());
+        const TRun run = RunPlayer(c.Args);
         EXPECT_EQ(run.Status, 2);
         EXPECT_TRUE(run.Out.isEmpty());
-        EXPECT_TRUE(run.Err.startsWith(QStringLiteral("usage: "))) << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.startsWith(QStringLiteral("ledgerly-player: "))) << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.contains(QString::fromUtf8(c.Says))) << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.contains(QStringLiteral("--help"))) << run.Err.toStdString();
+        EXPECT_FALSE(run.Err.contains(QStringLiteral("usage: "))) << run.Err.toStdString();
     }
 }
 
@@ -91,4 +109,21 @@ TEST(PlayerCommandLine, AZipThatIsNotAPackageSaysSo)
     const TRun run = RunPlayer({QStringLiteral("--log"), path});
     EXPECT_EQ(run.Status, 1);
     EXPECT_TRUE(run.Err.contains(QStringLiteral("is a zip archive but not a problem package"))) << run.Err.toStdString();
+}
+
+// A picture smaller than the panel can be is not silently another size:
+// the player says which size it wrote.
+TEST(PlayerCommandLine, ASizeBelowThePanelsSmallestIsSaid)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString png = dir.filePath(QStringLiteral("small.png"));
+    const TRun run = RunPlayer({QStringLiteral("--render"), png, QStringLiteral("--size"), QStringLiteral("10x10"), Example});
+    EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("cannot be made 10x10 pixels; the picture is %1x%2")
+                                     .arg(image.width())
+                                     .arg(image.height())))
+        << run.Err.toStdString();
 }

@@ -642,6 +642,18 @@ TEST_F(AssignmentTest, FiveItemTestToTheSummary)
     EXPECT_EQ(Panel->TestSummary()->Label("lblSpent")->text(), QStringLiteral("00:12:34"));
     EXPECT_FALSE(Panel->Button(B::btnSubmitTest)->isVisible());
     EXPECT_TRUE(Panel->TestStats()->ReviewShown());
+    // Print Summary sits in the button row with the other print buttons, on
+    // its right side, overlapping none of them.
+    QAbstractButton *printSummary = Panel->Button(B::btnPrintSummary);
+    ASSERT_TRUE(printSummary->isVisible());
+    const QWidget *row = printSummary->parentWidget();
+    EXPECT_TRUE(row->rect().contains(printSummary->geometry()));
+    EXPECT_GT(printSummary->x(), row->width() / 2);
+    for (QAbstractButton *b : row->findChildren<QAbstractButton *>())
+        if (b != printSummary && b->isVisible()) {
+            EXPECT_FALSE(b->geometry().intersects(printSummary->geometry())) << b->text().toStdString();
+            EXPECT_EQ(b->y(), printSummary->y()) << b->text().toStdString();
+        }
     Panel->Form()->grab().save(QStringLiteral(LEDGERLY_BUILD_DIR "/test-summary-page.png"));
 }
 

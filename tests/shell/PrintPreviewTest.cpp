@@ -158,6 +158,51 @@ TEST_F(PrintPreview, TheWindowIsLaidOutWithItsControlsNamed)
     EXPECT_EQ(w->findChild<QScrollArea *>()->geometry(), QRect(0, 41, 900, 600 - 41));
 }
 
+// "Zoom" shows whole beside its drop-down, also after a resize, the
+// drop-down shows its longest choice whole, and the
+// page's edges show against the dark background at 100% (where the page is
+// larger than the window) as at Fit to Screen.
+TEST_F(PrintPreview, TheZoomLabelIsWholeAndThePagesEdgeShowsAtEveryZoom)
+{
+    Job(3);
+    auto w = Open();
+    auto *zoom = w->findChild<QComboBox *>();
+    QLabel *label = nullptr;
+    for (QLabel *l : w->findChildren<QLabel *>())
+        if (l->text() == QLatin1String("Zoom"))
+            label = l;
+    ASSERT_TRUE(label);
+    for (const QSize size : {QSize(709, 581), QSize(1000, 700)}) {
+        w->resize(size);
+        Settle();
+        EXPECT_GE(label->width(), label->sizeHint().width());
+        EXPECT_LT(label->geometry().right(), zoom->geometry().left());
+        // "Fit to Screen" shows whole in the drop-down, clear of Previous.
+        EXPECT_GE(zoom->width(), zoom->sizeHint().width());
+        EXPECT_LT(zoom->geometry().right(), Button(w.get(), QStringLiteral("Previous"))->geometry().left());
+    }
+    const QString dir = qEnvironmentVariable("LEDGERLY_SHOT_DIR");
+    auto *scroll = w->findChild<QScrollArea *>();
+    for (int index : {0, 4}) {
+        SCOPED_TRACE(index);
+        zoom->setCurrentIndex(index);
+        Settle();
+        const QImage shot = scroll->viewport()->grab().toImage();
+        if (!dir.isEmpty())
+            w->grab().save(dir + QStringLiteral("/print-preview-zoom%1.png").arg(index));
+        // Where the page picture starts, seen in the viewport: the pixel
+        // before it is the background, the picture's own first pixel the
+        // page's darker edge, the next one the paper.
+        const QPoint at = w->Image()->mapTo(scroll->viewport(), QPoint(0, 0));
+        ASSERT_GE(at.x(), 1);
+        ASSERT_GE(at.y(), 1);
+        const int y = at.y() + 40;
+        EXPECT_NE(shot.pixelColor(at.x() - 1, y), QColor(Qt::white));
+        EXPECT_LT(shot.pixelColor(at.x(), y).lightness(), 160);
+        EXPECT_EQ(shot.pixelColor(at.x() + 2, y), QColor(Qt::white));
+    }
+}
+
 // Page Down to the end and Page Up back, checking the buttons on each page.
 // The answer sheet comes with a batch, whose pages exist only while it is
 // shown: that case is walked from inside the engine's preview.

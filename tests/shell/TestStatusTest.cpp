@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -381,3 +382,27 @@ TEST_F(TestStatusTest, RenderedPanels)
 }
 
 } // namespace
+
+// A hand-in date with seconds is wider than the column: it is shown whole
+// on two lines, and the row under it moves down to make room.
+TEST_F(TestStatusTest, ALongHandInDateWrapsInsteadOfLosingItsEnd)
+{
+    for (const char *date : {"12/12/2026", "12/13/2026 8:48:42 AM"}) {
+        SCOPED_TRACE(date);
+        TQVKReviewSummary s = Summary();
+        s.HandedInText = QString::fromLatin1(date);
+        Stats->ShowReview(s);
+        QLabel *label = Stats->Label("lblDate");
+        QLabel *spent = Stats->Label("lblSpent");
+        ASSERT_TRUE(label && spent);
+        const QFontMetrics fm(label->font());
+        // Every word of the date fits the label's width, and every line
+        // the label needs fits its height.
+        for (const QString &word : s.HandedInText.split(QLatin1Char(' ')))
+            EXPECT_LE(fm.horizontalAdvance(word), label->width());
+        const QRect needed = fm.boundingRect(QRect(0, 0, label->width(), 1000), Qt::TextWordWrap, s.HandedInText);
+        EXPECT_LE(needed.height(), label->height());
+        EXPECT_GE(spent->y(), label->geometry().bottom());
+        EXPECT_LE(label->geometry().right(), Stats->width());
+    }
+}

@@ -1,6 +1,7 @@
 #include "platform/richtext/RVRenderer.h"
 
 #include <QPainter>
+#include <QPicture>
 #include <QPointer>
 #include <QWidget>
 
@@ -144,6 +145,24 @@ void TRVRenderer::PaintSymbol(TQVKRVSymbolItemInfo &Item, QPainter &Painter, int
         eq->SetColor(own);
 }
 
+void RVPaintWidget(QPainter &Painter, QWidget &Widget, const QPoint &At)
+{
+    // Recorded at the widget's own scale first and replayed through the
+    // painter's transform: a widget rendered straight through a scaling
+    // painter clips its children to their unscaled boxes.
+    QPicture picture;
+    {
+        QPainter recorder(&picture);
+        QWidget::RenderFlags flags = QWidget::DrawChildren;
+        if (Widget.autoFillBackground())
+            flags |= QWidget::DrawWindowBackground;
+        Widget.render(&recorder, QPoint(), QRegion(), flags);
+    }
+    Painter.save();
+    Painter.drawPicture(At, picture);
+    Painter.restore();
+}
+
 void TRVRenderer::Paint(const TRVLayout &Layout, QPainter &Painter, const TRVPaintOptions &Options)
 {
     const TRVStyle *style = Layout.Style();
@@ -266,16 +285,28 @@ void TRVRenderer::Paint(const TRVLayout &Layout, QPainter &Painter, const TRVPai
         Options.Clip);
     for (const TControl &c : controls) {
         QPointer<QObject> control = c.Item->Control();
+        if (!control)
+            continue;
         auto *host = dynamic_cast<IRVHostedControl *>(control.data());
         if (host && host->CanPrint()) {
             Painter.save();
             host->PrintTo(Painter, c.Rect);
             Painter.restore();
-        } else if (auto *w = qobject_cast<QWidget *>(control.data())) {
-            // A picture of the control, as it shows.
-            const QPixmap pixmap = w->grab();
-            Painter.drawPixmap(c.Rect.topLeft(), pixmap);
+            continue;
         }
+        // The owner of the page (the print engine) may draw the control
+        // itself; else the control paints itself and its children through
+        // this painter, so that its text stays text at the device's
+        // resolution instead of a screen-sized picture stretched onto it.
+        if (Options.PrintComponent) {
+            Painter.save();
+            const bool printed = Options.PrintComponent(control.data(), Painter, c.Rect);
+            Painter.restore();
+            if (printed)
+                continue;
+        }
+        if (auto *w = qobject_cast<QWidget *>(control.data()))
+            RVPaintWidget(Painter, *w, c.Rect.topLeft());
     }
     Painter.restore();
 }

@@ -5,7 +5,17 @@
 
 #include "platform/richtext/RVLayout.h"
 
+#include <functional>
+
+class QObject;
 class QPainter;
+class QWidget;
+
+// Prints one hosted control into Rect (painter pixels of the layout) in
+// place of the control's own picture; false when it leaves the control to
+// draw itself. The print engine sets it to the problem's handler, which
+// asks the control's object.
+using TRVPrintComponent = std::function<bool(QObject *Control, QPainter &Painter, const QRect &Rect)>;
 
 struct TRVPaintOptions
 {
@@ -20,11 +30,18 @@ struct TRVPaintOptions
     // Hosted controls are drawn too (into images and pages). A view leaves
     // this off: its controls are child widgets that paint themselves.
     bool PaintControls = false;
+    // Asked first for every hosted control drawn (see TRVPrintComponent).
+    TRVPrintComponent PrintComponent;
     // The link under the mouse, drawn in its style's hover colours.
     const TRVItem *HoverItem = nullptr;
     // The document's background; invalid: none is filled.
     QColor Background;
 };
+
+// Paints Widget and its children with its top left at At, through
+// Painter's transform, as vector drawing (text stays text on a printed
+// page).
+void RVPaintWidget(QPainter &Painter, QWidget &Widget, const QPoint &At);
 
 class TRVRenderer
 {

@@ -125,6 +125,7 @@ void TRVReportHelper::DrawPageAt(int X, int Y, int PageNo, QPainter &Canvas, boo
     options.Offset = QPoint(FDocument.LeftMargin, -page.Top + FDocument.TopMargin);
     options.Clip = QRect(0, page.Top - FDocument.TopMargin, layoutWidth, shown);
     options.PaintControls = true;
+    options.PrintComponent = PrintComponent;
     TRVRenderer::Paint(FLayout, Canvas, options);
     Canvas.restore();
 }

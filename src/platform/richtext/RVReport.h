@@ -10,6 +10,7 @@
 
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVLayout.h"
+#include "platform/richtext/RVRenderer.h"
 
 #include <memory>
 #include <vector>
@@ -64,6 +65,9 @@ public:
     // The whole height in device pixels: margins and every line.
     int TotalHeight() const;
     const TRVLayout &Layout() const { return FLayout; }
+    // Asked first for every hosted control a page draws (the print engine
+    // gives the problem's handler); empty: each control draws itself.
+    TRVPrintComponent PrintComponent;
 
     bool FormatNextPage(int MaxHeight) override;
     bool Finished() const override;

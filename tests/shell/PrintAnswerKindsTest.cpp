@@ -1,0 +1,203 @@
+// What paper shows of a problem: every answer kind as the student sees it
+// (the choices of a multiple choice with their texts, values, fields,
+// grids), values as text that a PDF reader finds rather than pictures of
+// the screen, and the pieces under the frames kept within the frames'
+// width, each popup step once.
+#include "graphs/QVKSDGrapher.h"
+#include "platform/richtext/RVColor.h"
+#include "platform/xml/XmlDom.h"
+#include "problem/QVKProblem.h"
+#include "shell/LedgerlyStartup.h"
+#include "shell/QVKPrinter.h"
+#include "shell/QVKProblemPanel.h"
+#include "support/ScriptedPresenter.h"
+#include "utils/KVMath.h"
+
+#include <poppler/qt6/poppler-qt6.h>
+
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString Example(const char *Name) { return QStringLiteral(LEDGERLY_TEST_DATA "/../examples/") + QLatin1String(Name); }
+
+class PrintAnswerKinds : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { StartLedgerly(); }
+    // Loads File in a panel of the usual size and prints it, as shown, to
+    // a PDF file; answers the file's name.
+    QString PrintExample(const char *File)
+    {
+        RandomSeed(7);
+        Panel = std::make_unique<TQVKProblemPanel>();
+        Panel->Form()->resize(882, 522);
+        Panel->Form()->show();
+        Panel->LoadFile(Example(File), false, false);
+        EXPECT_TRUE(Panel->Problem()) << File;
+        const QString out = Dir.filePath(QString::fromLatin1(File) + QStringLiteral(".pdf"));
+        auto device = TPrintDevice::CreatePdf(out);
+        device->SetLandscape(true);
+        Printer = std::make_unique<TQVKPrinter>();
+        Printer->SetDevice(std::move(device));
+        Printer->SetProblem(Panel->Problem());
+        Printer->PrintProblem();
+        return out;
+    }
+    static std::unique_ptr<Poppler::Document> Read(const QString &File)
+    {
+        auto doc = Poppler::Document::load(File);
+        if (doc) {
+            doc->setRenderHint(Poppler::Document::Antialiasing);
+            doc->setRenderHint(Poppler::Document::TextAntialiasing);
+        }
+        return doc;
+    }
+    static QString Text(Poppler::Document &Doc)
+    {
+        QStringList words;
+        for (int i = 0; i < Doc.numPages(); ++i)
+            for (const auto &box : Doc.page(i)->textList())
+                words << box->text();
+        return words.join(QLatin1Char(' '));
+    }
+
+    TScriptedPresenter Presenter;
+    QTemporaryDir Dir;
+    std::unique_ptr<TQVKProblemPanel> Panel;
+    std::unique_ptr<TQVKPrinter> Printer;
+};
+
+// Each answer kind's words are found in the PDF as text: drawn by the
+// control through the page's painter, not pasted as a picture of it.
+TEST_F(PrintAnswerKinds, EveryAnswerKindPrintsItsTextAsText)
+{
+    const struct
+    {
+        const char *File;
+        QStringList Words;
+    } cases[] = {
+        // A multiple choice: every choice, not an empty box.
+        {"account-classification.qvk",
+         {QStringLiteral("Accounts Receivable"), QStringLiteral("Accounts Payable"), QStringLiteral("Prepaid Insurance"),
+          QStringLiteral("None of these")}},
+        // Two fields and a choice under values shown in the text.
+        {"interest.qvk", {QStringLiteral("first bank's loan"), QStringLiteral("second bank's loan")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.File);
+        auto doc = Read(PrintExample(c.File));
+        ASSERT_TRUE(doc);
+        const QString text = Text(*doc);
+        for (const QString &w : c.Words)
+            EXPECT_TRUE(text.contains(w)) << w.toStdString() << "\n" << text.toStdString();
+    }
+}
+
+// A value of the problem ("$12,345") is text at the printer's resolution,
+// on the page's white, not a screen picture on the window's grey.
+TEST_F(PrintAnswerKinds, ValuesAreTextOnWhite)
+{
+    auto doc = Read(PrintExample("interest.qvk"));
+    ASSERT_TRUE(doc);
+    std::unique_ptr<Poppler::Page> page = doc->page(0);
+    QRectF value;
+    for (const auto &box : page->textList()) {
+        if (QRegularExpression(QStringLiteral("^\\$\\d[\\d,]*$")).match(box->text()).hasMatch()) {
+            value = box->boundingBox();
+            break;
+        }
+    }
+    ASSERT_FALSE(value.isEmpty()) << Text(*doc).toStdString();
+    // Round the word, just outside its glyphs, the paper is white.
+    const int dpi = 150;
+    const QImage image = page->renderToImage(dpi, dpi).convertToFormat(QImage::Format_RGB32);
+    const double k = dpi / 72.0;
+    const QRect r(qRound(value.left() * k) - 2, qRound(value.top() * k) - 2, qRound(value.width() * k) + 4,
+                  qRound(value.height() * k) + 4);
+    for (const QPoint &p : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+        EXPECT_EQ(image.pixelColor(p), QColor(Qt::white)) << p.x() << "," << p.y();
+}
+
+// Two popups that share a step print it once; the rule above each popup's
+// steps ends where the problem's frame ends, not at the paper's margin.
+TEST_F(PrintAnswerKinds, PopupStepsPrintOnceWithinTheFramesWidth)
+{
+    PrintExample("bank-reconciliation.qvk");
+    auto doc = Read(Dir.filePath(QStringLiteral("bank-reconciliation.qvk.pdf")));
+    ASSERT_TRUE(doc);
+    const QString text = Text(*doc);
+    EXPECT_EQ(text.count(QStringLiteral("not yet paid")), 1) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("not yet added")), 1) << text.toStdString();
+
+    // On the page as the preview draws it: the frame box's grey and the
+    // rules' darker grey, each at its rightmost column.
+    QImage page;
+    Printer->RenderPageBitmap(page, 0, 1.0);
+    const QColor border = RVToQColor(Panel->Problem()->InActiveBorderColor, QColor(192, 192, 192));
+    const auto near = [](const QColor &A, const QColor &B) {
+        return qAbs(A.red() - B.red()) + qAbs(A.green() - B.green()) + qAbs(A.blue() - B.blue()) < 60;
+    };
+    int boxRight = -1, ruleRight = -1;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (near(c, border))
+                boxRight = qMax(boxRight, x);
+            else if (near(c, QColor(128, 128, 128)))
+                ruleRight = qMax(ruleRight, x);
+        }
+    ASSERT_GT(boxRight, 0);
+    ASSERT_GT(ruleRight, 0);
+    EXPECT_LE(ruleRight, boxRight + 1);
+    EXPECT_GT(ruleRight, boxRight - 40) << "the rule spans the frame's width";
+}
+
+// The student's drawing, held by the graph answer (as a saved homework
+// item holds it), is on the graph of the printed assignment.
+TEST_F(PrintAnswerKinds, TheStudentsDrawingIsOnThePrintedGraph)
+{
+    const auto print = [this](bool Drawn) {
+        RandomSeed(7);
+        Panel = std::make_unique<TQVKProblemPanel>();
+        Panel->Form()->resize(882, 522);
+        Panel->Form()->show();
+        Panel->LoadFile(Example("break-even-graph.qvk"), false, false);
+        auto *draw = dynamic_cast<TQVKSDGrapher *>(Panel->Problem()->ObjectManager->FindObject(QStringLiteral("draw")));
+        EXPECT_TRUE(draw);
+        if (Drawn && draw) {
+            TXmlDocument doc;
+            draw->LoadResponse(doc.ImportXml(QStringLiteral(
+                "<data><object type=\"line\" label=\"Total revenue\"><point x=\"0\" y=\"0\"/>"
+                "<point x=\"10\" y=\"40\"/></object></data>")));
+            Panel->UpdateAll();
+        }
+        // As an assignment is printed: the items as they hold their
+        // answers, shown in the preview.
+        Printer = std::make_unique<TQVKPrinter>();
+        Printer->SetFixedMetrics(1100, 850, 100, 100);
+        QImage page;
+        Printer->OnPreview = [&page](TQVKPrinter &P) { P.RenderPageBitmap(page, 0, 1.0); };
+        Printer->PrintProblems({Panel->Problem()}, nullptr, true);
+        return page;
+    };
+    const QImage plain = print(false), drawn = print(true);
+    ASSERT_EQ(plain.size(), drawn.size());
+    int changed = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (plain.pixel(x, y) != drawn.pixel(x, y))
+                ++changed;
+    if (const QString dir = qEnvironmentVariable("LEDGERLY_SHOT_DIR"); !dir.isEmpty())
+        drawn.save(dir + QStringLiteral("/printed-drawing.png"));
+    // A line across the graph, a few hundred pixels of it.
+    EXPECT_GT(changed, 100);
+}
+
+} // namespace
