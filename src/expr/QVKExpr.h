@@ -185,7 +185,8 @@ public:
     bool IsBinaryNode() const { return m_IsBinary; }
 
     // The evaluations of a node as a root before it compiles itself: a
-    // formula evaluated once or twice is not worth compiling.
+    // formula shown once, or an answer check's handful of trials, does not
+    // earn back the cost of compiling.
     static constexpr std::uint8_t CompileAfter = 16;
 
     // The compiled form this node keeps, or null (for the tests).
