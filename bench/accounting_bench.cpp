@@ -9,6 +9,9 @@
 // rounded and compared). Goal: under 5 ms in an optimised build.
 // BM_DisplayJournal: the display text of every cell, which is what one full
 // paint of the grid computes. BM_MatchGroups: the group matching alone.
+// BM_CheckJournalRows: the whole check of journals of 10, 100 and 1,000
+// rows, per row. Goal: linear, the cost of a row at 1,000 rows within 1.3x
+// of that at 10.
 //
 // The same journal placed in its grid in a window offscreen:
 // BM_GridKeyInNumberCell: a digit typed into an amount cell's editor and
@@ -37,9 +40,9 @@
 
 namespace {
 
-constexpr int Entries = 25;
+constexpr int JournalEntries = 25;
 
-QByteArray JournalProblem()
+QByteArray JournalProblem(int Entries)
 {
     QByteArray xml = "<qvk><objects>";
     for (int e = 0; e < Entries; ++e)
@@ -70,11 +73,11 @@ QByteArray JournalProblem()
 
 struct Journal
 {
-    Journal()
+    explicit Journal(int Entries = JournalEntries)
     {
         RegisterProblemObjectKinds();
         RegisterAnswerObjectKinds();
-        Problem.LoadFromStream(JournalProblem());
+        Problem.LoadFromStream(JournalProblem(Entries));
         Problem.ObjectManager->EvaluateAll();
         Table = dynamic_cast<TQVKAccountingTable *>(Problem.FindObject(QStringLiteral("journal")));
         if (!Table)
@@ -132,6 +135,21 @@ void BM_MatchGroups(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * j.Table->GetCellCount());
 }
 BENCHMARK(BM_MatchGroups)->Unit(benchmark::kMicrosecond);
+
+// The whole check of journals of 10, 100 and 1,000 rows, per row: the cost
+// of a row must not grow with the table (within 1.3x from the smallest to
+// the largest). Each entry is a group of its own, so the group matching
+// alone would grow with the square of the rows if it read every grouped
+// cell once per group.
+void BM_CheckJournalRows(benchmark::State &state)
+{
+    Journal j(int(state.range(0)) / 2);
+    TQVKControlInfo info(nullptr, j.Table, nullptr, QString(), 0, 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(j.Table->CheckAnswer(&info));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CheckJournalRows)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // The journal's grid in a window, with the editor on the debit cell of the
 // 13th entry, registered with the page as the rich text registers it.

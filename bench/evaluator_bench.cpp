@@ -2,8 +2,9 @@
 // evaluator, parsing both texts, the value comparison and the form checks.
 // Numeric: a number against a solution rounded by its format. Symbolic: an
 // algebraic answer against an algebraic solution, eight random-value trials.
-// The parse-only cases show how much of a check is parsing. Goal: a symbolic
-// check (BM_CheckSymbolic) well under 50 us in an optimised build.
+// The parse-only cases show how much of a check is parsing. Goal: every
+// symbolic check (BM_CheckSymbolic, BM_CheckSymbolicEquation,
+// BM_CheckSymbolicWrong) under 4 us in an optimised build.
 
 #include "expr/QVKEvaluator.h"
 #include "expr/QVKExpr.h"

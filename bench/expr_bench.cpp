@@ -10,6 +10,16 @@
 // the LedgerlyX language, so muparser gets e bound to the same number, and
 // pi as a constant.
 //
+// The first six expressions are the classic set; eight more add whole
+// powers, long sums of small terms and nested functions. A root evaluated
+// more than TQVKExpr::CompileAfter times runs its compiled form
+// (expr/QVKExprProgram.h); BM_LedgerlyTree_Eval walks the same tree node by
+// node, as every evaluation did before, and its ratios are printed too.
+// Ratios are of CPU times: on a shared machine the wall clock counts the
+// other processes' turns as well.
+// Goal: evaluation summed over all expressions <= 1.0 x muparser, and every
+// single expression <= 1.5 x muparser.
+//
 // Besides: a sum of N terms parsed and evaluated, and evaluated alone
 // (authors paste long sums; the time should grow linearly with N), and
 // CONTAINS and ONLY on lists of N numbers.
@@ -43,6 +53,15 @@ const char *const kExpressions[] = {
     // and ours is base 10.
     "sqrt(abs(sin(a)*cos(b)))+exp(-c/d)*ln(e+f)",
     "max(min(a,b),min(c,d))+ln(e*f)+tanh(a/b)-cosh(c/f)",
+    // Whole powers, long sums of small terms, nested functions.
+    "a^3+b^2+c",
+    "a^4-3*b^3+c^5/d^2",
+    "1+a+2+b+3+c+4+d+5+a+6+b+7+c+8+d",
+    "a*b-c*d+a*c-b*d+a*d-b*c+e*f-d*f",
+    "sin(cos(tan(a/b)))+sqrt(abs(ln(c*d)))",
+    "exp(sin(a)+cos(b))/sqrt(c+d)",
+    "(a+b)*(c-d)/(a*b+1)-(c+d)/(a-b+3)",
+    "abs(a-b)+abs(c-d)+abs(e-f)+abs(a-f)",
 };
 constexpr int kCount = int(sizeof(kExpressions) / sizeof(kExpressions[0]));
 
@@ -116,6 +135,17 @@ void BM_MuParser_Eval(benchmark::State &State)
         benchmark::DoNotOptimize(parser.Eval());
 }
 
+// The same tree walked node by node, as every evaluation did before roots
+// kept a compiled form: the reference the compiled form is measured against.
+void BM_LedgerlyTree_Eval(benchmark::State &State)
+{
+    const std::unique_ptr<TQVKEvaluator> checker = MakeChecker();
+    const std::unique_ptr<TQVKExpr> tree = checker->ParseText(QString::fromLatin1(kExpressions[State.range(0)]), false);
+    TQVKValue scratch;
+    for (auto _ : State)
+        benchmark::DoNotOptimize(tree->EvaluateFast(scratch));
+}
+
 // The pairs are registered side by side (in main), so that the two runs of
 // one expression are timed close together and a load that comes and goes
 // on a shared machine weighs on both alike.
@@ -128,6 +158,7 @@ void RegisterPairs()
     for (int i = 0; i < kCount; ++i) {
         benchmark::RegisterBenchmark("BM_Ledgerly_Eval", BM_Ledgerly_Eval)->Arg(i);
         benchmark::RegisterBenchmark("BM_MuParser_Eval", BM_MuParser_Eval)->Arg(i);
+        benchmark::RegisterBenchmark("BM_LedgerlyTree_Eval", BM_LedgerlyTree_Eval)->Arg(i);
     }
 }
 
@@ -205,7 +236,7 @@ public:
     {
         for (const Run &run : Runs)
             if (run.run_type == Run::RT_Iteration)
-                Times[run.benchmark_name()].push_back(run.GetAdjustedRealTime());
+                Times[run.benchmark_name()].push_back(run.GetAdjustedCPUTime());
         ConsoleReporter::ReportRuns(Runs);
     }
 
@@ -221,12 +252,12 @@ public:
     }
 };
 
-void PrintRatios(const RatioReporter &R, const char *Kind)
+void PrintRatios(const RatioReporter &R, const char *Kind, const char *Ours = "BM_Ledgerly_")
 {
     double ours = 0, theirs = 0, worst = 0;
     for (int i = 0; i < kCount; ++i) {
         const std::string suffix = std::string(Kind) + "/" + std::to_string(i);
-        const double a = R.Mean("BM_Ledgerly_" + suffix);
+        const double a = R.Mean(Ours + suffix);
         const double b = R.Mean("BM_MuParser_" + suffix);
         if (a < 0 || b <= 0)
             continue;
@@ -252,7 +283,17 @@ bool ResultsAgree()
         const std::unique_ptr<TQVKEvaluator> checker = MakeChecker();
         const std::unique_ptr<TQVKExpr> tree = checker->ParseText(QString::fromLatin1(kExpressions[i]), false);
         TQVKValue value;
-        tree->Evaluate(value);
+        tree->Evaluate(value); // walked: the root has not compiled itself yet
+        // Evaluated as often as it takes the root to compile itself, the
+        // compiled form must give the walk's number to the last bit.
+        TQVKValue compiled;
+        for (int k = 0; k <= TQVKExpr::CompileAfter; ++k)
+            tree->Evaluate(compiled);
+        if (!tree->CompiledForm() || !compiled.IsReal() || compiled.AsReal() != value.ToReal()) {
+            std::fprintf(stderr, "%s: %s\n", kExpressions[i],
+                         tree->CompiledForm() ? "the compiled form differs from the walk" : "not compiled");
+            agree = false;
+        }
         mu::Parser parser;
         SetUpMuParser(parser);
         parser.SetExpr(kExpressions[i]);
@@ -278,6 +319,8 @@ int main(int argc, char **argv)
     std::printf("\n");
     PrintRatios(reporter, "Parse");
     PrintRatios(reporter, "Eval");
+    std::printf("\nThe tree walked node by node (the evaluation without its compiled form):\n");
+    PrintRatios(reporter, "Eval", "BM_LedgerlyTree_");
     benchmark::Shutdown();
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "utils/QVKStrings.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <cmath>
 
 namespace {
@@ -334,47 +335,74 @@ void MatchLinkedCells(TQVKAccountingCell *Q)
 void TQVKAccountingTable::MatchGroups()
 {
     ClearMatches();
+    // The grouped cells in table order, and the same cells sorted into
+    // buckets by their case-folded group name, so that a group's cells are
+    // found without reading every grouped cell of the table once per group.
     std::vector<TQVKAccountingCell *> cells;
+    std::unordered_map<QString, std::vector<TQVKAccountingCell *>> buckets;
     for (TQVKAccountingRow *row : Rows)
         for (TQVKAccountingCell *cell : row->Cells)
-            if (cell && cell->CellType == actInputList && !cell->Group.isEmpty())
+            if (cell && cell->CellType == actInputList && !cell->Group.isEmpty()) {
                 cells.push_back(cell);
+                buckets[cell->Group.toCaseFolded()].push_back(cell);
+            }
+    // A cell once matched stays matched, so the first unmatched cell only
+    // moves forward.
+    std::size_t next = 0;
+    std::vector<TQVKAccountingCell *> list;
+    std::vector<bool> claimed;
+    std::unordered_map<std::int32_t, std::vector<std::size_t>> byItem;
+    std::unordered_map<std::int32_t, std::size_t> itemCursor;
     for (;;) {
         // The next group: that of the first grouped cell still unmatched.
-        std::vector<TQVKAccountingCell *> list;
-        QString group;
-        for (TQVKAccountingCell *cell : cells) {
-            if (cell->MatchedDefinition)
-                continue;
-            if (list.empty())
-                group = cell->Group;
-            if (cell->Group.compare(group, Qt::CaseInsensitive) == 0)
-                list.push_back(cell);
-        }
-        if (list.empty())
+        while (next < cells.size() && cells[next]->MatchedDefinition)
+            ++next;
+        if (next == cells.size())
             return;
+        const QString group = cells[next]->Group;
+        list.clear();
+        for (TQVKAccountingCell *cell : buckets[group.toCaseFolded()])
+            if (!cell->MatchedDefinition && cell->Group.compare(group, Qt::CaseInsensitive) == 0)
+                list.push_back(cell);
         const std::vector<TQVKAccountingCell *> pending = list;
+        // The unclaimed cells of the group, in order, stand for the list the
+        // choices take from: claimed marks a taken one, byItem holds each
+        // right item's cells in order and itemCursor the first of them that
+        // may still be free.
+        claimed.assign(list.size(), false);
+        byItem.clear();
+        itemCursor.clear();
+        for (std::size_t i = 0; i < list.size(); ++i)
+            byItem[list[i]->ListItem].push_back(i);
         // A choice claims the first unclaimed cell whose right item it is.
         for (TQVKAccountingCell *q : pending) {
-            const auto r = std::find_if(list.begin(), list.end(),
-                                        [q](const TQVKAccountingCell *c) { return c->ListItem == q->Choice; });
-            if (r == list.end())
+            const auto it = byItem.find(q->Choice);
+            if (it == byItem.end())
                 continue;
-            q->MatchedDefinition = *r;
-            (*r)->MatchedResponse = q;
+            std::size_t &cursor = itemCursor[q->Choice];
+            while (cursor < it->second.size() && claimed[it->second[cursor]])
+                ++cursor;
+            if (cursor == it->second.size())
+                continue;
+            const std::size_t r = it->second[cursor];
+            claimed[r] = true;
+            q->MatchedDefinition = list[r];
+            list[r]->MatchedResponse = q;
             MatchLinkedCells(q);
-            list.erase(r);
         }
         // The rest are paired in order.
+        std::size_t front = 0;
         for (TQVKAccountingCell *q : pending) {
-            if (list.empty())
+            while (front < list.size() && claimed[front])
+                ++front;
+            if (front == list.size())
                 break;
             if (q->MatchedDefinition)
                 continue;
-            q->MatchedDefinition = list.front();
-            list.front()->MatchedResponse = q;
+            claimed[front] = true;
+            q->MatchedDefinition = list[front];
+            list[front]->MatchedResponse = q;
             MatchLinkedCells(q);
-            list.erase(list.begin());
         }
         // A cell matched through a link of another group (or a cycle of
         // links) can leave one unmatched; never loop on it.

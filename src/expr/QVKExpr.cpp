@@ -3,6 +3,7 @@
 #include "expr/FloatControl.h"
 #include "expr/IQVKProblem.h"
 #include "expr/QVKData.h"
+#include "expr/QVKExprProgram.h"
 #include "expr/QVKOrderedPairData.h"
 #include "utils/KVStrUtils.h"
 
@@ -182,6 +183,7 @@ TQVKExpr *TQVKExprList::GetChild(int Index) const
 
 void TQVKExprList::SetChild(int Index, TQVKExprPtr Node)
 {
+    TQVKExprEdited();
     if (Index >= 0 && Index < int(Items.size()))
         Items[size_t(Index)] = std::move(Node);
     else if (Index == int(Items.size()))
@@ -229,6 +231,7 @@ void SetChildAt(TQVKExprPtr *const (&Kids)[N], int Index, TQVKExprPtr Node)
 {
     if (Index < 0 || Index >= int(N))
         QVKExprIndexError();
+    TQVKExprEdited();
     *Kids[Index] = std::move(Node);
 }
 
@@ -309,7 +312,15 @@ void TQVKExprOrderedPair::SetChild(int Index, TQVKExprPtr Node)
 // ---------------------------------------------------------------------------
 // Binary operator, unary operator, parentheses, mixed number, ordered pair
 
-void TQVKExprBinary::Evaluate(TQVKValue &Result) const { StoreAnswer(EvaluateFast(Result), Result); }
+void TQVKExprBinary::Evaluate(TQVKValue &Result) const
+{
+    double x;
+    if (RunCompiled(x)) {
+        Result = TQVKValue::FromReal(x);
+        return;
+    }
+    StoreAnswer(EvaluateFast(Result), Result);
+}
 
 namespace {
 
@@ -471,7 +482,15 @@ TQVKExprPtr TQVKExprBinary::Clone() const
     return copy;
 }
 
-void TQVKExprUnary::Evaluate(TQVKValue &Result) const { StoreAnswer(EvaluateFast(Result), Result); }
+void TQVKExprUnary::Evaluate(TQVKValue &Result) const
+{
+    double x;
+    if (RunCompiled(x)) {
+        Result = TQVKValue::FromReal(x);
+        return;
+    }
+    StoreAnswer(EvaluateFast(Result), Result);
+}
 
 TQVKFastValue TQVKExprUnary::EvaluateFast(TQVKValue &Scratch) const
 {
@@ -916,6 +935,11 @@ void TQVKExprRelational::Evaluate(TQVKValue &Result) const
 {
     if (EquationMode && Op == roEQ) {
         // Answer checks evaluate an equation at many sample points.
+        double x;
+        if (RunCompiled(x)) {
+            Result = TQVKValue::FromReal(x);
+            return;
+        }
         StoreAnswer(EvaluateOperator(boSubtract, *Left, *Right, Result), Result);
         return;
     }

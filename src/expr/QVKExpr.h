@@ -12,8 +12,10 @@
 // Evaluation changes nothing in the tree and keeps no state in the nodes,
 // but for one thing: a symbolic variable bound to a symbol table keeps the
 // place where it found its value (expr/QVKExprVariable.h), checked against
-// the table's generation on every evaluation. Nothing is compiled from a
-// tree, so SetChild may change it at any time.
+// the table's generation on every evaluation; and a root evaluated again
+// and again compiles its arithmetic into a flat form it keeps
+// (expr/QVKExprProgram.h), which every SetChild on any tree makes it drop.
+// So change a tree that may have been evaluated only through SetChild.
 // Value rules (arithmetic, conversions, ordering) are the value model's
 // (expr/QVKValue.h); the nodes add evaluation order, equation mode, the
 // comparison modes of "=", CONTAINS/ONLY and the array walk of relations.
@@ -46,6 +48,7 @@
 
 class IQVKProblem;
 class TQVKExpr;
+class TQVKExprProgram;
 class TQVKExprSymbolicVar;
 class TQVKExprObject;
 
@@ -181,8 +184,43 @@ public:
     // ask of every left operand, answered without a call.
     bool IsBinaryNode() const { return m_IsBinary; }
 
+    // The evaluations of a node as a root before it compiles itself: a
+    // formula shown once, or an answer check's handful of trials, does not
+    // earn back the cost of compiling.
+    static constexpr std::uint8_t CompileAfter = 16;
+
+    // The compiled form this node keeps, or null (for the tests).
+    const TQVKExprProgram *CompiledForm() const { return m_Program.get(); }
+
 protected:
+    // Evaluate's shortcut through the compiled form: true with the value X
+    // when the form ran; false when the tree must be walked (not evaluated
+    // often enough yet, nothing to compile, or the form gave up).
+    bool RunCompiled(double &X) const
+    {
+        if (m_Program)
+            return RunProgram(X);
+        if (m_RootRuns < CompileAfter) {
+            ++m_RootRuns;
+            return false;
+        }
+        return m_RootRuns == CompileAfter && CompileAndRun(X);
+    }
+
     bool m_IsBinary = false; // set once by the binary node's constructor
+
+private:
+    bool RunProgram(double &X) const;
+    bool CompileAndRun(double &X) const;
+
+    struct TProgramDeleter
+    {
+        void operator()(TQVKExprProgram *P) const;
+    };
+    // Counts root evaluations up to CompileAfter; past it, the tree had
+    // nothing to compile.
+    mutable std::uint8_t m_RootRuns = 0;
+    mutable std::unique_ptr<TQVKExprProgram, TProgramDeleter> m_Program;
 };
 
 // Raises "Expression index out of bounds".

@@ -3,6 +3,7 @@
 #include "expr/FloatControl.h"
 #include "expr/IQVKProblem.h"
 #include "expr/KVFinancial.h"
+#include "expr/QVKExprProgram.h"
 #include "expr/QVKData.h"
 #include "utils/KVMath.h"
 
@@ -63,42 +64,7 @@ Complex ComplexFunction(int Code, Complex z)
     }
 }
 
-// The same functions on a real inside their real domain, where the complex
-// result has no imaginary part: the real library call gives that value
-// directly and spares the complex arithmetic on the common path. False when
-// X lies outside the domain (the complex path then decides).
-[[gnu::always_inline]] inline bool RealFunction(int Code, double X, double &Result)
-{
-    switch (Code) {
-    case fnSin: Result = std::sin(X); return true;
-    case fnCos: Result = std::cos(X); return true;
-    case fnTan: Result = std::tan(X); return true;
-    case fnArcTan: Result = std::atan(X); return true;
-    case fnExp: Result = std::exp(X); return true;
-    case fnSinh: Result = std::sinh(X); return true;
-    case fnCosh: Result = std::cosh(X); return true;
-    case fnTanh: Result = std::tanh(X); return true;
-    case fnArcSinh: Result = std::asinh(X); return true;
-    case fnSqrt:
-        if (X < 0)
-            return false;
-        Result = std::sqrt(X);
-        return true;
-    case fnLn:
-        if (!(X > 0))
-            return false;
-        Result = std::log(X);
-        return true;
-    case fnArcSin:
-    case fnArcCos:
-        if (!(std::fabs(X) <= 1))
-            return false;
-        Result = Code == fnArcSin ? std::asin(X) : std::acos(X);
-        return true;
-    default:
-        return false;
-    }
-}
+} // namespace
 
 bool IsComplexFunction(int Code)
 {
@@ -112,6 +78,8 @@ bool IsComplexFunction(int Code)
         return false;
     }
 }
+
+namespace {
 
 // A whole number as a value: an integer when it fits in 32 bits, else a real
 // (a wrapped integer would be a plainly wrong floor of 3e9).
@@ -213,6 +181,11 @@ void TQVKExprFunction::AddArg(TQVKExprPtr Node)
 
 void TQVKExprFunction::Evaluate(TQVKValue &Result) const
 {
+    double x;
+    if (RunCompiled(x)) {
+        Result = TQVKValue::FromReal(x);
+        return;
+    }
     if (Code == fnMin || Code == fnMax) {
         Result = ComplexReduce(MinMax());
         return;
@@ -534,6 +507,7 @@ TQVKExpr *TQVKExprFunction::GetChild(int Index) const
 
 void TQVKExprFunction::SetChild(int Index, TQVKExprPtr Node)
 {
+    TQVKExprEdited();
     if (Index >= 0 && Index < int(Args.size()))
         Args[std::size_t(Index)] = std::move(Node);
     else if (Index == int(Args.size()))

@@ -13,6 +13,8 @@
 
 #include <QString>
 
+#include <cmath>
+
 // Function codes, in table order (the code is what the node stores).
 enum TQVKFunctionCode : int {
     fnAbs = 0,
@@ -83,6 +85,47 @@ int QVKFunctionCode(const QString &Name);
 // is no problem to format with), else a formatted number whose text is the
 // problem's formatting of X by the template Format.
 TQVKExprPtr MakeFormattedLiteral(IQVKProblem *Problem, const QString &Format, double X);
+
+// Whether Code is one of the functions worked on complex numbers (the
+// trigonometric, hyperbolic and exponential families, ln and sqrt).
+bool IsComplexFunction(int Code);
+
+// The same functions on a real inside their real domain, where the complex
+// result has no imaginary part: the real library call gives that value
+// directly and spares the complex arithmetic on the common path. False when
+// X lies outside the domain (the complex path then decides).
+[[gnu::always_inline]] inline bool RealFunction(int Code, double X, double &Result)
+{
+    switch (Code) {
+    case fnSin: Result = std::sin(X); return true;
+    case fnCos: Result = std::cos(X); return true;
+    case fnTan: Result = std::tan(X); return true;
+    case fnArcTan: Result = std::atan(X); return true;
+    case fnExp: Result = std::exp(X); return true;
+    case fnSinh: Result = std::sinh(X); return true;
+    case fnCosh: Result = std::cosh(X); return true;
+    case fnTanh: Result = std::tanh(X); return true;
+    case fnArcSinh: Result = std::asinh(X); return true;
+    case fnSqrt:
+        if (X < 0)
+            return false;
+        Result = std::sqrt(X);
+        return true;
+    case fnLn:
+        if (!(X > 0))
+            return false;
+        Result = std::log(X);
+        return true;
+    case fnArcSin:
+    case fnArcCos:
+        if (!(std::fabs(X) <= 1))
+            return false;
+        Result = Code == fnArcSin ? std::asin(X) : std::acos(X);
+        return true;
+    default:
+        return false;
+    }
+}
 
 class TQVKExprFunction : public TQVKExpr
 {

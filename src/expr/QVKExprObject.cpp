@@ -1,4 +1,5 @@
 #include "expr/QVKExprObject.h"
+#include "expr/QVKExprProgram.h"
 
 #include "expr/IQVKProblem.h"
 #include "expr/QVKAnswerRules.h"
@@ -246,6 +247,7 @@ void TQVKExprReduce::SetChild(int Index, TQVKExprPtr Node)
 {
     if (Index != 0)
         QVKExprIndexError();
+    TQVKExprEdited();
     Operand = std::move(Node);
 }
 

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <limits>
 #include <numbers>
+#include <typeinfo>
 
 using namespace QVKTok;
 
@@ -375,8 +376,11 @@ TQVKExprPtr TQVKExprParser::Built(TQVKExprPtr Node)
             take(Node->GetChild(i));
     }
     // Object, model and MATH nodes keep their operands outside the child
-    // protocol, but the walks still descend into them.
-    if (count == 0) {
+    // protocol, but the walks still descend into them. Most leaves are
+    // numbers and symbols, told apart by their exact type without a search
+    // of the class tree.
+    const std::type_info &type = typeid(*Node);
+    if (count == 0 && type != typeid(TQVKExprLiteral) && type != typeid(TQVKExprSymbolicVar)) {
         if (const auto *object = dynamic_cast<const TQVKExprObject *>(Node.get())) {
             for (const TQVKExprPtr &arg : object->Args)
                 take(arg.get());

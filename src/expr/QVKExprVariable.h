@@ -87,6 +87,13 @@ public:
     TQVKExprPtr Clone() const override;
     void ToMarkup(bool KeepVariables, QString &Text) const override;
 
+    // Where the value was found, while the table's generation holds; null
+    // before the first evaluation, or once the table changed. Never raises.
+    const double *KnownPlace() const
+    {
+        return SymbolTable && m_PlaceGeneration == SymbolTable->SymbolGeneration() ? m_Place : nullptr;
+    }
+
 private:
     const double *Place() const
     {

@@ -1010,3 +1010,49 @@ TQVKValue ComplexReduce(const TQVKValue &Value)
         return TQVKValue::FromReal(z.real());
     return Value;
 }
+
+namespace {
+
+// A * B exactly, as the double Hi nearest to it and the rest Lo, for
+// operands whose product stays well inside the range of doubles: Dekker's
+// product, each operand split into halves of 26 bits whose products are
+// exact. Built for the baseline instruction set, where nothing is fused
+// behind its back.
+inline void SplitProduct(double A, double B, double &Hi, double &Lo)
+{
+    constexpr double kSplit = 134217729.0; // 2^27 + 1
+    Hi = A * B;
+    const double ca = kSplit * A, ah = ca - (ca - A), al = A - ah;
+    const double cb = kSplit * B, bh = cb - (cb - B), bl = B - bh;
+    Lo = ((ah * bh - Hi) + ah * bl + al * bh) + al * bl;
+}
+
+double SplitWholePower(double B, int N)
+{
+    double hi = B, lo = 0;
+    for (int i = 1; i < N; ++i) {
+        double p, e;
+        SplitProduct(hi, B, p, e);
+        lo = lo * B + e;
+        hi = p;
+    }
+    return hi + lo;
+}
+
+// The same with the processor's fused multiply-add, which gives the rest of
+// a product in one step; the products are exact either way, so both give
+// the same result.
+[[gnu::target("fma")]] double FusedWholePower(double B, int N)
+{
+    double hi = B, lo = 0;
+    for (int i = 1; i < N; ++i) {
+        const double p = hi * B;
+        lo = __builtin_fma(lo, B, __builtin_fma(hi, B, -p));
+        hi = p;
+    }
+    return hi + lo;
+}
+
+} // namespace
+
+double (*const WholePowerKernel)(double, int) = __builtin_cpu_supports("fma") ? FusedWholePower : SplitWholePower;

@@ -223,10 +223,35 @@ enum TQVKBinaryOpCode : int {
     return std::isfinite(r) ? r : CheckNonFiniteResult(r, A, B);
 }
 
+// B^N for a whole N from 3 to 8 and B of a moderate size (1e-60 to 1e60
+// either sign), as products carried in twice the precision of a double and
+// rounded once at the end: the power rounded as pow rounds it, without the
+// cost of pow's logarithm and exponential.
+extern double (*const WholePowerKernel)(double B, int N); // the products, chosen for the processor
+inline double WholePower(double B, int N)
+{
+    const double r = WholePowerKernel(B, N);
+    // Near the ends of the range the halves lose their exactness: there pow
+    // decides, overflow and underflow included.
+    const double m = std::fabs(r);
+    return m > 1e-290 && m < 1e290 ? r : std::pow(B, N);
+}
+
 // The real power B^E of two reals whose power is real, unchecked. A square
 // is the base times itself: the correctly rounded square, for the cost of
-// one multiplication (squares are most of the powers in formulas).
-inline double RealPower(double B, double E) { return E == 2.0 ? B * B : std::pow(B, E); }
+// one multiplication (squares are most of the powers in formulas); small
+// whole powers are worked by WholePower.
+inline double RealPower(double B, double E)
+{
+    if (E == 2.0)
+        return B * B;
+    if (E >= 3.0 && E <= 8.0 && E == double(int(E))) {
+        const double m = std::fabs(B);
+        if (m > 1e-60 && m < 1e60)
+            return WholePower(B, int(E));
+    }
+    return std::pow(B, E);
+}
 
 // The binary operator Op (a TQVKBinaryOpCode) on two values. An array
 // operand is worked element by element (a single value applies to every

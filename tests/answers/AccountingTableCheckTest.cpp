@@ -9,6 +9,10 @@
 #include "expr/QVKValue.h"
 #include "problem/QVKMessage.h"
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 class AccountingTableCheck : public AccountingTables
 {
 protected:
@@ -451,4 +455,114 @@ TEST_F(AccountingTableCheck, ResponseAndOutputPropertiesAreEmptyTexts)
     EXPECT_EQ(text, "");
     t->GetPropertyText(QStringLiteral("output"), text);
     EXPECT_EQ(text, "");
+}
+
+namespace {
+
+// Group matching written the plain way, group after group over every
+// grouped cell: the order the table's matching must keep, however it finds
+// the cells.
+void PlainMatchGroups(TQVKAccountingTable *T)
+{
+    std::vector<TQVKAccountingCell *> cells;
+    for (int i = 0; i < T->GetCellCount(); ++i) {
+        TQVKAccountingCell *c = T->GetCellByIndex(i);
+        if (!c)
+            continue;
+        c->MatchedDefinition = nullptr;
+        c->MatchedResponse = nullptr;
+        if (c->CellType == actInputList && !c->Group.isEmpty())
+            cells.push_back(c);
+    }
+    auto matchLinks = [](TQVKAccountingCell *Q) {
+        TQVKAccountingCell *d = Q->MatchedDefinition;
+        for (int i = 0; i < std::min(Q->GetLinkCount(), d->GetLinkCount()); ++i) {
+            Q->GetLink(i)->MatchedDefinition = d->GetLink(i);
+            d->GetLink(i)->MatchedResponse = Q->GetLink(i);
+        }
+    };
+    for (;;) {
+        std::vector<TQVKAccountingCell *> list;
+        QString group;
+        for (TQVKAccountingCell *c : cells) {
+            if (c->MatchedDefinition)
+                continue;
+            if (list.empty())
+                group = c->Group;
+            if (c->Group.compare(group, Qt::CaseInsensitive) == 0)
+                list.push_back(c);
+        }
+        if (list.empty())
+            return;
+        const std::vector<TQVKAccountingCell *> pending = list;
+        for (TQVKAccountingCell *q : pending) {
+            const auto r = std::find_if(list.begin(), list.end(),
+                                        [q](const TQVKAccountingCell *c) { return c->ListItem == q->Choice; });
+            if (r == list.end())
+                continue;
+            q->MatchedDefinition = *r;
+            (*r)->MatchedResponse = q;
+            matchLinks(q);
+            list.erase(r);
+        }
+        for (TQVKAccountingCell *q : pending) {
+            if (list.empty())
+                break;
+            if (q->MatchedDefinition)
+                continue;
+            q->MatchedDefinition = list.front();
+            list.front()->MatchedResponse = q;
+            matchLinks(q);
+            list.erase(list.begin());
+        }
+        for (TQVKAccountingCell *q : pending)
+            if (!q->MatchedDefinition)
+                q->MatchedDefinition = q;
+    }
+}
+
+} // namespace
+
+TEST_F(AccountingTableCheck, GroupMatchingKeepsItsOrderOnTablesOfEveryShape)
+{
+    // Random tables of drop-down cells: group names that differ only in
+    // letter case, right items and choices that collide, cells without a
+    // group, links within a group, across groups and in cycles. The table's
+    // matching must pair exactly as the plain matching does.
+    std::mt19937 random(11);
+    const char *const groups[] = {"", "a", "A", "b", "B", "c", "\xc3\x84", "\xc3\xa4"}; // the last two: Ä, ä
+    for (int table = 0; table < 60; ++table) {
+        QString rows;
+        const int rowCount = 2 + int(random() % 10);
+        for (int r = 1; r <= rowCount; ++r) {
+            rows += QStringLiteral("<row>");
+            for (int c = 0; c < 3; ++c) {
+                QString more = QStringLiteral("group=\"%1\"").arg(QString::fromUtf8(groups[random() % 8]));
+                if (random() % 3 == 0)
+                    more += QStringLiteral(" links=\"%1%2\"")
+                                .arg(QChar(u'A' + int(random() % 3)))
+                                .arg(1 + int(random() % rowCount));
+                rows += List(int(random() % 4), more);
+            }
+            rows += QStringLiteral("</row>");
+        }
+        TQVKAccountingTable *t = LoadTable(Grid(3, rows));
+        ASSERT_TRUE(t) << table;
+        for (int i = 0; i < t->GetCellCount(); ++i)
+            if (TQVKAccountingCell *c = t->GetCellByIndex(i))
+                c->Choice = int(random() % 5) - 1;
+        t->MatchGroups();
+        QStringList got, expected;
+        for (int i = 0; i < t->GetCellCount(); ++i)
+            if (TQVKAccountingCell *c = t->GetCellByIndex(i))
+                got << Address(c) + QLatin1Char('>') + Address(c->MatchedDefinition) + QLatin1Char('<')
+                           + Address(c->MatchedResponse);
+        PlainMatchGroups(t);
+        for (int i = 0; i < t->GetCellCount(); ++i)
+            if (TQVKAccountingCell *c = t->GetCellByIndex(i))
+                expected << Address(c) + QLatin1Char('>') + Address(c->MatchedDefinition) + QLatin1Char('<')
+                                + Address(c->MatchedResponse);
+        EXPECT_EQ(got.join(QLatin1Char(' ')), expected.join(QLatin1Char(' ')))
+            << "table " << table << ": " << rows.toStdString();
+    }
 }
