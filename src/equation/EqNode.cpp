@@ -107,7 +107,11 @@ void TKVEqNode::InvalidateUp()
 
 const TKVEqMetrics *TKVEqNode::GetMetrics()
 {
-    if (!m_metrics && !m_measuring) {
+    // While the node arranges its children, a control it places can report a
+    // new size and ask for the layout again from inside that pass; measuring
+    // now would normalise the children the pass is walking. The node is
+    // measured again after the pass, at the next layout.
+    if (!m_metrics && !m_measuring && !m_arranging) {
         m_measuring = true;
         m_arranged = false;
         try {
@@ -131,10 +135,19 @@ void TKVEqNode::NoteLayoutBelow()
 
 void TKVEqNode::EnsureLayout()
 {
+    if (m_arranging)
+        return;
     GetMetrics();
     if (m_metrics && !m_arranged) {
         m_arranged = true;
-        Arrange();
+        m_arranging = true;
+        try {
+            Arrange();
+        } catch (...) {
+            m_arranging = false;
+            throw;
+        }
+        m_arranging = false;
     }
 }
 

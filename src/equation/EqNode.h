@@ -273,6 +273,8 @@ protected:
     // Held in the node: measuring allocates nothing for them.
     std::optional<TKVEqMetrics> m_metrics;
     bool m_measuring = false;
+    // Set while Arrange walks the children: see GetMetrics.
+    bool m_arranging = false;
     int m_left = 0;
     int m_top = 0;
     std::optional<TKVEqFont> m_ownFont;
