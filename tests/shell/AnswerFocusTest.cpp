@@ -15,6 +15,7 @@
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
 #include "utils/HostHooks.h"
+#include "support/KeyScript.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,37 +32,6 @@ namespace {
 using B = TQVKProblemPanel::TButton;
 
 QString Example(const QString &Name) { return QStringLiteral(LEDGERLY_TEST_DATA "/../examples/") + Name; }
-
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-// A key as a person presses it: to the open popup menu or list, else to
-// the widget with the keyboard focus.
-void Key(int KeyCode, Qt::KeyboardModifiers Modifiers = Qt::NoModifier, const QString &Text = QString())
-{
-    QWidget *target = QApplication::activePopupWidget();
-    if (!target)
-        target = QApplication::focusWidget();
-    ASSERT_TRUE(target) << "no widget has the keyboard";
-    QKeyEvent override(QEvent::ShortcutOverride, KeyCode, Modifiers, Text);
-    QApplication::sendEvent(target, &override);
-    QKeyEvent press(QEvent::KeyPress, KeyCode, Modifiers, Text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, KeyCode, Modifiers, Text);
-    QApplication::sendEvent(target, &release);
-    Settle();
-}
-
-void Type(const QString &Text)
-{
-    for (QChar c : Text)
-        Key(c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.toUpper().unicode()), Qt::NoModifier, QString(c));
-}
 
 QString FocusName()
 {

@@ -19,6 +19,7 @@
 #include "support/ImageProbe.h"
 #include "support/Printers.h"
 #include "support/ScriptedPresenter.h"
+#include "support/KeyScript.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -43,39 +44,6 @@ const QString HintConfirmation = QStringLiteral("Hint confirmation");
 QString Example(const char *Name) { return QStringLiteral(LEDGERLY_TEST_DATA "/../examples/") + QLatin1String(Name); }
 
 using B = TQVKProblemPanel::TButton;
-
-// Runs the event loop's pending work: activation, posted deletions and
-// queued calls (no waiting on any clock).
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-// What a person's key press does: it goes to the widget with the keyboard
-// focus of the active window (or of the open popup menu).
-void Key(int KeyCode, Qt::KeyboardModifiers Modifiers = Qt::NoModifier, const QString &Text = QString())
-{
-    QWidget *target = QApplication::activePopupWidget();
-    if (!target)
-        target = QApplication::focusWidget();
-    ASSERT_TRUE(target) << "no widget has the keyboard";
-    QKeyEvent override(QEvent::ShortcutOverride, KeyCode, Modifiers, Text);
-    QApplication::sendEvent(target, &override);
-    QKeyEvent press(QEvent::KeyPress, KeyCode, Modifiers, Text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, KeyCode, Modifiers, Text);
-    QApplication::sendEvent(target, &release);
-    Settle();
-}
-
-void Type(const QString &Text)
-{
-    for (QChar c : Text)
-        Key(c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.toUpper().unicode()), Qt::NoModifier, QString(c));
-}
 
 // With LEDGERLY_SHOT_DIR set, keeps a picture of what a test looked at, for
 // a person to review.

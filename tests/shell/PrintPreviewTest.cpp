@@ -9,6 +9,7 @@
 #include "shell/QVKProblemPanel.h"
 #include "support/Printers.h"
 #include "support/ScriptedPresenter.h"
+#include "support/KeyScript.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,14 +29,6 @@
 #include <memory>
 
 namespace {
-
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
 
 // A key press as a person makes it: to the widget with the focus.
 void Key(QWidget *Window, int KeyCode)

@@ -12,6 +12,7 @@
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
 #include "support/ScriptedPresenter.h"
+#include "support/KeyScript.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -21,36 +22,6 @@
 #include <vector>
 
 namespace {
-
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-// A key goes to whatever has the keyboard focus, as a person's does.
-void Key(int KeyCode, Qt::KeyboardModifiers Modifiers = Qt::NoModifier, const QString &Text = QString())
-{
-    QWidget *target = QApplication::activePopupWidget();
-    if (!target)
-        target = QApplication::focusWidget();
-    ASSERT_TRUE(target) << "no widget has the keyboard";
-    QKeyEvent override(QEvent::ShortcutOverride, KeyCode, Modifiers, Text);
-    QApplication::sendEvent(target, &override);
-    QKeyEvent press(QEvent::KeyPress, KeyCode, Modifiers, Text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, KeyCode, Modifiers, Text);
-    QApplication::sendEvent(target, &release);
-    Settle();
-}
-
-void Type(const QString &Text)
-{
-    for (QChar c : Text)
-        Key(c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.toUpper().unicode()), Qt::NoModifier, QString(c));
-}
 
 // Modeless popups are shown for real so that the keys can reach them.
 class TShowingPresenter : public TScriptedPresenter

@@ -1,0 +1,45 @@
+#pragma once
+// Key scripts through the real panel: a key goes where a person's key would
+// go, and the event loop's pending work runs after it without waiting on any
+// clock. The test programs with an application object of widgets use these.
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QString>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+// Runs the event loop's pending work: activation, posted deletions and
+// queued calls.
+inline void Settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+// What a person's key press does: it goes to the open popup menu or list,
+// else to the widget with the keyboard focus of the active window.
+inline void Key(int KeyCode, Qt::KeyboardModifiers Modifiers = Qt::NoModifier, const QString &Text = QString())
+{
+    QWidget *target = QApplication::activePopupWidget();
+    if (!target)
+        target = QApplication::focusWidget();
+    ASSERT_TRUE(target) << "no widget has the keyboard";
+    QKeyEvent override(QEvent::ShortcutOverride, KeyCode, Modifiers, Text);
+    QApplication::sendEvent(target, &override);
+    QKeyEvent press(QEvent::KeyPress, KeyCode, Modifiers, Text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, KeyCode, Modifiers, Text);
+    QApplication::sendEvent(target, &release);
+    Settle();
+}
+
+// Types Text a character at a time (digits and letters as their keys).
+inline void Type(const QString &Text)
+{
+    for (QChar c : Text)
+        Key(c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+}
