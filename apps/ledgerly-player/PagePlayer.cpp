@@ -2,6 +2,7 @@
 
 #include "ControlHost.h"
 #include "SessionHooks.h"
+#include "WorkerThreads.h"
 #include "platform/net/URL_Loader.h"
 #include "shell/KVApplication.h"
 #include "shell/LedgerlyStartup.h"
@@ -249,7 +250,9 @@ int PageMain(int &argc, char **argv, const QStringList &Args)
     SetMessagePresenter(print.File.isEmpty() ? static_cast<IMessagePresenter *>(&screen) : &presenter);
     SetWaitIndicator(&wait);
     SetCredentialsProvider(&credentials);
+    const int threads = print.File.isEmpty() ? -1 : LiveThreadCount();
     const int status = PlayPage(page, extra, print, out, err);
+    EndWorkerThreads(threads);
     SetCredentialsProvider(nullptr);
     SetWaitIndicator(nullptr);
     SetMessagePresenter(nullptr);

@@ -40,6 +40,7 @@
 
 #include "ControlHost.h"
 #include "PagePlayer.h"
+#include "WorkerThreads.h"
 #include "shell/PlayerActiveForm.h"
 #include "platform/com/ComBase.h"
 #include "answers/QVKInputField.h"
@@ -72,7 +73,6 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QThread>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <cstdio>
@@ -511,26 +511,6 @@ void OpenLink(const QString &Link, const QString &Text, bool Desktop)
     QTextStream err(stderr);
     err << "ledgerly-player: " << (web ? "link: " : "link not opened: ") << (Link.isEmpty() ? Text : Link)
         << Qt::endl;
-}
-
-// The threads the process runs now (Linux lists each under /proc/self/task).
-int LiveThreadCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
-// Painting converts large images on Qt's global thread pool. Its threads are
-// detached: once the pool is done they still take a moment to end, and one
-// still ending as main returns can crash the leak checker's tracer at exit.
-// So the work is waited for, and then the threads themselves, back to the
-// count the application started with (for at most two seconds; Baseline -1
-// waits for the work only, as a window's session may have threads of its
-// own, such as the network's, that end with the application).
-void EndWorkerThreads(int Baseline)
-{
-    QThreadPool::globalInstance()->waitForDone();
-    for (int waited = 0; Baseline >= 0 && waited < 2000 && LiveThreadCount() > Baseline; ++waited)
-        QThread::msleep(1);
 }
 
 } // namespace
