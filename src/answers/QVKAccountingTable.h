@@ -219,7 +219,7 @@ public:
     // The correct value as text ("" for an input field without an answer).
     void GetCorrectText(QString &S);
     // 0, 5 or 6; never raises.
-    std::uint8_t CheckCell();
+    TQVKAnswerStatus CheckCell();
     // The cell's text in Mode (an empty slot shows nothing: see the table's
     // GetCellDisplay).
     TQVKAcctDisplay GetDisplay(TQVKAcctDisplayMode Mode);
@@ -299,7 +299,7 @@ public:
     void Evaluate() override {}
     void ResetValue() override {}
     bool IsEmpty(TQVKControlInfo *Info) override;
-    std::uint8_t CheckAnswer(TQVKControlInfo *Info) override;
+    TQVKAnswerStatus CheckAnswer(TQVKControlInfo *Info) override;
     void CaptureResponse(TQVKControlInfo *) override {}
     void GetResponseValue(TQVKValue &Value) override;
     void GetCorrectValue(TQVKValue &Value) override;

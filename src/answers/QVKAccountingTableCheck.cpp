@@ -154,9 +154,9 @@ void TQVKAccountingCell::GetCorrectText(QString &S)
                                 : FormatNumberText(GetFormat(), currDollar, value);
 }
 
-std::uint8_t TQVKAccountingCell::CheckCell()
+TQVKAnswerStatus TQVKAccountingCell::CheckCell()
 {
-    std::uint8_t status = qvkAnswerIncorrect;
+    TQVKAnswerStatus status = qvkAnswerIncorrect;
     TQVKAccountingTable *table = GetTable();
     TQVKProblem *problem = table ? table->Problem : nullptr;
     TQVKAccountingCell *d = Definition();
@@ -449,7 +449,7 @@ bool TQVKAccountingTable::IsEmpty(TQVKControlInfo *Info)
     return defined;
 }
 
-std::uint8_t TQVKAccountingTable::CheckAnswer(TQVKControlInfo *Info)
+TQVKAnswerStatus TQVKAccountingTable::CheckAnswer(TQVKControlInfo *Info)
 {
     TQVKInputObject::CheckAnswer(Info);
     IQVKAccountingGrid *grid = AccountingGridOf(Info);
@@ -458,7 +458,7 @@ std::uint8_t TQVKAccountingTable::CheckAnswer(TQVKControlInfo *Info)
     MessageText.clear();
     FailingCell = nullptr;
     int counted = 0, right = 0;
-    std::uint8_t status = qvkAnswerCorrect;
+    TQVKAnswerStatus status = qvkAnswerCorrect;
     if (IsEmpty(Info)) {
         status = qvkAnswerNone;
     } else {
@@ -467,7 +467,7 @@ std::uint8_t TQVKAccountingTable::CheckAnswer(TQVKControlInfo *Info)
             for (TQVKAccountingCell *cell : row->Cells) {
                 if (!cell)
                     continue;
-                const std::uint8_t s = cell->CheckCell();
+                const TQVKAnswerStatus s = cell->CheckCell();
                 if (status == qvkAnswerCorrect)
                     status = s;
                 if (!cell->IsInputCell())

@@ -45,7 +45,7 @@ public:
     // only show something, as a multiple choice's do.
     bool IsAnswerControl(TQVKControlInfo *Info) override;
     bool IsEmpty(TQVKControlInfo *Info) override;
-    std::uint8_t CheckAnswer(TQVKControlInfo *Info) override;
+    TQVKAnswerStatus CheckAnswer(TQVKControlInfo *Info) override;
     void CaptureResponse(TQVKControlInfo *Info) override;
     void ClearAnswer(TQVKControlInfo *Info) override;
 

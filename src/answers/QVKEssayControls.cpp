@@ -374,7 +374,7 @@ bool TQVKEssay::IsEmpty(TQVKControlInfo *Info)
     return !control || control->IsEditorEmpty();
 }
 
-std::uint8_t TQVKEssay::CheckAnswer(TQVKControlInfo *Info)
+TQVKAnswerStatus TQVKEssay::CheckAnswer(TQVKControlInfo *Info)
 {
     TQVKInputObject::CheckAnswer(Info);
     TQVKEssayControl *control = AnswerControlOf(Info);

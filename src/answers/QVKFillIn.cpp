@@ -259,9 +259,9 @@ void TQVKFillIn::CaptureResponse(TQVKControlInfo *Info)
     ChosenIndex = control->SelectedIndex < 0 ? -1 : control->EntryChoice(control->SelectedIndex);
 }
 
-std::uint8_t TQVKFillIn::CheckAnswer(TQVKControlInfo *Info)
+TQVKAnswerStatus TQVKFillIn::CheckAnswer(TQVKControlInfo *Info)
 {
-    std::uint8_t code = TQVKInputObject::CheckAnswer(Info);
+    TQVKAnswerStatus code = TQVKInputObject::CheckAnswer(Info);
     if (!Problem || Problem->AnswersEditable())
         CaptureResponse(Info);
     if (FillInControl(Info))

@@ -285,7 +285,7 @@ void TQVKInputField::LockAnswer(TQVKControlInfo *Info)
 // ---------------------------------------------------------------------------
 // Checking
 
-std::uint8_t TQVKInputField::CheckAnswer(TQVKControlInfo *Info)
+TQVKAnswerStatus TQVKInputField::CheckAnswer(TQVKControlInfo *Info)
 {
     auto *editor = dynamic_cast<TKVEqEditor *>(Info->Control.data());
     if (!editor)
@@ -294,7 +294,7 @@ std::uint8_t TQVKInputField::CheckAnswer(TQVKControlInfo *Info)
     if (!Problem || Problem->AnswersEditable())
         Response = editor->GetText().trimmed();
     Captured = true;
-    std::uint8_t code;
+    TQVKAnswerStatus code;
     if (Response.isEmpty())
         code = qvkAnswerNone;
     else if (Rule == arText)
@@ -307,7 +307,7 @@ std::uint8_t TQVKInputField::CheckAnswer(TQVKControlInfo *Info)
     return code;
 }
 
-std::uint8_t TQVKInputField::TextCheck()
+TQVKAnswerStatus TQVKInputField::TextCheck()
 {
     const Qt::CaseSensitivity cs = IgnoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
     auto solutionText = [this](TQVKSolution *s) {
@@ -348,7 +348,7 @@ std::uint8_t TQVKInputField::TextCheck()
     }
 }
 
-std::uint8_t TQVKInputField::EvaluatorCheck(TKVEqEditor *Editor)
+TQVKAnswerStatus TQVKInputField::EvaluatorCheck(TKVEqEditor *Editor)
 {
     TKVEqDocument *doc = Editor->EqDocument();
     if (doc->GetCount() == 0)

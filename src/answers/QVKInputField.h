@@ -72,7 +72,7 @@ public:
     int GetMaxTries() override;
     bool IsAnswerControl(TQVKControlInfo *Info) override;
     bool IsEmpty(TQVKControlInfo *Info) override;
-    std::uint8_t CheckAnswer(TQVKControlInfo *Info) override;
+    TQVKAnswerStatus CheckAnswer(TQVKControlInfo *Info) override;
     void CaptureResponse(TQVKControlInfo *Info) override;
     void ShowCorrectAnswer(TQVKControlInfo *Info) override;
     void ClearAnswer(TQVKControlInfo *Info) override;
@@ -133,8 +133,8 @@ public:
     TfrmResponseHint *ExistingResponseHint() const { return m_Hint.get(); }
 
 private:
-    std::uint8_t TextCheck();
-    std::uint8_t EvaluatorCheck(TKVEqEditor *Editor);
+    TQVKAnswerStatus TextCheck();
+    TQVKAnswerStatus EvaluatorCheck(TKVEqEditor *Editor);
     QString SolutionText(int Index);
     QString LiteralText(double Value);
     void ApplyDocumentSettings(class TKVEqDocument *Document);

@@ -240,7 +240,7 @@ int TQVKInputObject::GetMaxTries() { return MaxTries > 0 ? MaxTries : GetDefault
 bool TQVKInputObject::IsAnswerControl(TQVKControlInfo *Info) { return Info->PropertyName.isEmpty() && !IsFinished(); }
 bool TQVKInputObject::IsEmpty(TQVKControlInfo *) { return Empty; }
 
-std::uint8_t TQVKInputObject::CheckAnswer(TQVKControlInfo *Info)
+TQVKAnswerStatus TQVKInputObject::CheckAnswer(TQVKControlInfo *Info)
 {
     Checked = true;
     return TQVKNamedObject::CheckAnswer(Info);

@@ -124,7 +124,7 @@ public:
     int GetMaxTries() override;
     bool IsAnswerControl(TQVKControlInfo *Info) override;
     bool IsEmpty(TQVKControlInfo *Info) override;
-    std::uint8_t CheckAnswer(TQVKControlInfo *Info) override;
+    TQVKAnswerStatus CheckAnswer(TQVKControlInfo *Info) override;
     void ShowCorrectAnswer(TQVKControlInfo *Info) override;
     void ClearAnswer(TQVKControlInfo *Info) override;
     void PrepareRetry(TQVKControlInfo *Info) override;

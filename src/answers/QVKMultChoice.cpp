@@ -634,10 +634,10 @@ void TQVKMultChoice::CaptureResponse(TQVKControlInfo *Info)
     }
 }
 
-std::uint8_t TQVKMultChoice::CheckAnswer(TQVKControlInfo *Info)
+TQVKAnswerStatus TQVKMultChoice::CheckAnswer(TQVKControlInfo *Info)
 {
     TQVKMCControl *control = ChoiceControl(Info);
-    std::uint8_t code;
+    TQVKAnswerStatus code;
     if (!control) {
         code = qvkAnswerIncorrect;
     } else {

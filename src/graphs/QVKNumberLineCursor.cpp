@@ -226,11 +226,11 @@ bool TQVKNumberLineCursor::IsValueListed()
     return false;
 }
 
-std::uint8_t TQVKNumberLineCursor::CheckAnswer(TQVKControlInfo *Info)
+TQVKAnswerStatus TQVKNumberLineCursor::CheckAnswer(TQVKControlInfo *Info)
 {
     TQVKInputObject::CheckAnswer(Info);
     CaptureResponse(Info);
-    std::uint8_t status = qvkAnswerCorrect;
+    TQVKAnswerStatus status = qvkAnswerCorrect;
     if (!IsValueListed()) {
         status = qvkAnswerIncorrect;
         // Another try: the cursor takes the keys again.

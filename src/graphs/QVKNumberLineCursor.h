@@ -90,7 +90,7 @@ public:
     void ClearResponse() override;
     QObject *CreateControl(QObject *View, const QString &Params, const QString &PropertyName) override;
     void UpdateControl(QObject *View, QObject *Control, int &Baseline) override;
-    std::uint8_t CheckAnswer(TQVKControlInfo *Info) override;
+    TQVKAnswerStatus CheckAnswer(TQVKControlInfo *Info) override;
     void CaptureResponse(TQVKControlInfo *Info) override;
     void ShowCorrectAnswer(TQVKControlInfo *Info) override;
     void ClearAnswer(TQVKControlInfo *Info) override;

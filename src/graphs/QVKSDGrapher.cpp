@@ -461,7 +461,7 @@ struct TSDCheckCacheScope
     ~TSDCheckCacheScope() { G->m_CheckCache = TQVKSDGrapher::TCheckCache(); }
 };
 
-std::uint8_t TQVKSDGrapher::CheckGraph(TQVKControlInfo *Info)
+TQVKAnswerStatus TQVKSDGrapher::CheckGraph(TQVKControlInfo *Info)
 {
     BuildAvailableObjects();
     if (GetGraphControl() && ProblemAnswersEditable()) {

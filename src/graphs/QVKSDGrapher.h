@@ -85,7 +85,7 @@ constexpr int SDMaxDrawnObjects = 1000;
 // the rule whose message is the feedback.
 struct TSDPairingResult
 {
-    std::uint8_t Status = 5;
+    TQVKAnswerStatus Status = qvkAnswerIncorrect;
     std::vector<int> Best;
     TQVKSDRule *Failed = nullptr;
 };
@@ -137,7 +137,7 @@ public:
     void ClearResponse() override;
     QObject *CreateControl(QObject *View, const QString &Params, const QString &PropertyName) override;
     void UpdateControl(QObject *View, QObject *Control, int &Baseline) override;
-    std::uint8_t CheckAnswer(TQVKControlInfo *Info) override { return CheckGraph(Info); }
+    TQVKAnswerStatus CheckAnswer(TQVKControlInfo *Info) override { return CheckGraph(Info); }
     void CaptureResponse(TQVKControlInfo *Info) override;
     void ShowCorrectAnswer(TQVKControlInfo *Info) override;
     void ClearAnswer(TQVKControlInfo *Info) override;
@@ -162,7 +162,7 @@ public:
     TQVKProblem *Problem() override { return TQVKNamedObject::Problem; }
 
     // ---- grading -------------------------------------------------------------
-    std::uint8_t CheckGraph(TQVKControlInfo *Info);
+    TQVKAnswerStatus CheckGraph(TQVKControlInfo *Info);
     void AssignRequiredNames(const std::vector<int> &Permutation, TQVKEditObjectList &List);
     bool MatchesRequired(const std::vector<int> &Permutation, TQVKEditObjectList &List);
     int CountHoldingRules(TQVKSDRule *&FirstFailed, TQVKEditObjectList &List, bool AnyFailed);

@@ -119,7 +119,7 @@ public:
         // outcome of the plain search's walk before its last pairing.
         BestCount = LastWins ? int(NR) - 1 : -1;
         if (Visit(0)) {
-            Result.Status = 0;
+            Result.Status = qvkAnswerCorrect;
             Result.Failed = nullptr;
         } else if (LastWins) {
             TakeLastAdmissible();

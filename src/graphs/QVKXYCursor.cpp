@@ -221,7 +221,7 @@ double TQVKXYCursor::EvaluateTickSpacing(bool YAxis)
 
 // ---- checking ------------------------------------------------------------------------
 
-std::uint8_t TQVKXYCursor::CheckAnswer(TQVKControlInfo *Info)
+TQVKAnswerStatus TQVKXYCursor::CheckAnswer(TQVKControlInfo *Info)
 {
     TQVKInputObject::CheckAnswer(Info);
     CaptureResponse(Info);
@@ -234,7 +234,7 @@ std::uint8_t TQVKXYCursor::CheckAnswer(TQVKControlInfo *Info)
         if (TQVKProblem *p = TQVKNamedObject::Problem)
             p->LogMessage(QString::fromUtf8(e.what()), false);
     }
-    const std::uint8_t status = listed ? 0 : 5;
+    const TQVKAnswerStatus status = listed ? qvkAnswerCorrect : qvkAnswerIncorrect;
     if (!listed)
         FocusCursor();
     Correct = status == 0;

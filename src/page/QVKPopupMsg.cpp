@@ -242,7 +242,7 @@ TfrmPopupMsg::TfrmPopupMsg(QWidget *Owner, TQVKProblem *Problem, TQVKMessage *Me
     btnDone = MakeButton(pnlBottom, QStringLiteral("Done"));
     btnNeedHelp = MakeButton(pnlBottom, QStringLiteral("Need Help"));
     connect(btnContinue, &QPushButton::clicked, this, [this] { ShowNextStep(); });
-    connect(btnDone, &QPushButton::clicked, this, [this] { done(2); });
+    connect(btnDone, &QPushButton::clicked, this, [this] { done(qvkModalClosed); });
     connect(btnNeedHelp, &QPushButton::clicked, this, [this] { NeedHelp(); });
 
     FramePanel = new TQVKFramePanel(this);
@@ -376,7 +376,7 @@ void TfrmPopupMsg::showEvent(QShowEvent *Event)
     TakeKeyboard(this, btnContinue->isVisibleTo(this) && btnContinue->isEnabled() ? btnContinue : btnDone);
 }
 
-void TfrmPopupMsg::reject() { done(2); }
+void TfrmPopupMsg::reject() { done(qvkModalClosed); }
 
 void TfrmPopupMsg::done(int Result)
 {
@@ -401,7 +401,7 @@ void TfrmPopupMsg::NeedHelp()
     if (FProblem)
         FProblem->StartDetour(FHelpStep);
     if (RunsModal)
-        done(123);
+        done(qvkModalDetour);
     else
         close();
 }
@@ -434,7 +434,7 @@ TfrmPopupCorrect::TfrmPopupCorrect(QWidget *Owner)
     btnOK->setGeometry(81, 67, 92, 25);
     btnOK->setDefault(true);
     btnOK->setFocus();
-    connect(btnOK, &QPushButton::clicked, this, [this] { done(1); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { done(qvkModalOK); });
     PlaceOver(this, Owner, false);
     ReturnKeyboardOnClose(this);
 }
@@ -489,8 +489,8 @@ TfrmHintConfirmation::TfrmHintConfirmation(QWidget *Owner, TQVKProblem *Problem,
     pnlBottom->resize(width(), 38);
     btnOK = MakeButton(pnlBottom, QStringLiteral("OK"));
     btnCancel = MakeButton(pnlBottom, QStringLiteral("Cancel"));
-    connect(btnOK, &QPushButton::clicked, this, [this] { done(1); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { done(qvkModalOK); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(qvkModalClosed); });
     FramePanel = new TQVKFramePanel(this);
     FramePanel->SetProblem(Problem);
     FramePanel->setAccessibleName(QStringLiteral("Hint text"));
@@ -545,7 +545,7 @@ void TfrmHintConfirmation::showEvent(QShowEvent *Event)
     TakeKeyboard(this, btnOK);
 }
 
-void TfrmHintConfirmation::reject() { done(2); }
+void TfrmHintConfirmation::reject() { done(qvkModalClosed); }
 
 // ---------------------------------------------------------------------------
 // The hooks

@@ -7,6 +7,8 @@
 // (InstallQVKPopupWindows); they are run through the message presenter, so
 // a test answers them instead of a person.
 
+#include "problem/QVKModalResult.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -17,8 +19,8 @@ class TQVKFramePanel;
 class TQVKMessage;
 class TQVKProblem;
 
-// The popup message window. Modal results: 2 Done (or Escape, or the close
-// box), 123 Need Help started a detour.
+// The popup message window. Modal results: qvkModalClosed Done (or Escape,
+// or the close box), qvkModalDetour Need Help started a detour.
 class TfrmPopupMsg : public QDialog
 {
     Q_OBJECT
@@ -46,7 +48,7 @@ public:
     int CharWidth() const { return FCharWidth; }
     int LineHeight() const { return FLineHeight; }
     // Set by whoever runs the window modally: Need Help then ends the run
-    // with 123 instead of closing.
+    // with qvkModalDetour instead of closing.
     bool RunsModal = false;
     // What the window shows, as plain text (one line per paragraph).
     QString PlainText() const;
@@ -88,7 +90,7 @@ private:
 };
 
 // The correct-answer popup: borderless, on top, 237 x 120, one of five
-// praise pictures at random, OK (modal result 1).
+// praise pictures at random, OK (qvkModalOK).
 class TfrmPopupCorrect : public QDialog
 {
     Q_OBJECT
@@ -112,7 +114,8 @@ private:
 // Creates the popup over Owner (centred), runs it modally, frees it.
 void ShowCorrectPopup(QWidget *Owner);
 
-// The hint confirmation dialog: OK 1, Cancel 2.
+// The hint confirmation dialog: OK qvkModalOK, Cancel (or Escape)
+// qvkModalClosed.
 class TfrmHintConfirmation : public QDialog
 {
     Q_OBJECT

@@ -1,11 +1,12 @@
 // Checking the answers of a step and the walks over the placed answer
-// controls: the feedback a check shows (decided by the first wrong status,
-// the tries left and the problem's type), the final wrong-answer message,
+// controls: the grade of a step and the feedback that shows its verdict
+// (the verdict itself is decided in QVKGrade.cpp), the final wrong-answer message,
 // the problem-wide status, finishing, clearing, storing and retrying, the
 // answer statistics and the instruction line under the problem.
 
 #include "problem/QVKAnswerKind.h"
 #include "problem/QVKMessage.h"
+#include "problem/QVKModalResult.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKStep.h"
@@ -27,7 +28,7 @@ QString Wrapped(const QString &Text) { return QStringLiteral("<text>") + Text + 
 // An answer that is given but cannot be graded (an essay) is kept for the
 // instructor; it is not a wrong answer, so it neither fails a step nor lowers
 // the recorded result.
-bool Accepted(std::uint8_t Status) { return Status == qvkAnswerCorrect || Status == qvkAnswerNotGradable; }
+bool Accepted(TQVKAnswerStatus Status) { return Status == qvkAnswerCorrect || Status == qvkAnswerNotGradable; }
 
 bool IsDetourLink(const TQVKNamedObject *Object)
 {
@@ -49,134 +50,145 @@ int TQVKObjectManager::ShowText(int StringId, bool Modal)
 
 bool TQVKObjectManager::CheckStep()
 {
-    TQVKProblem *problem = GetProblem();
-    if (!problem)
+    if (!GetProblem())
         return true;
     // Controls may be placed while feedback is shown (a message's steps can
-    // hold objects): walk a snapshot of the answer controls.
+    // hold objects): grade and show over a snapshot of the answer controls.
     std::vector<TQVKControlInfo *> answers;
     for (const auto &info : ControlInfos)
         if (IsAnswerInfo(info.get()))
             answers.push_back(info.get());
-    int maxTries = 0;
-    for (TQVKControlInfo *info : answers)
-        maxTries = std::max(maxTries, info->Object->GetMaxTries());
-    const int count = int(answers.size());
-
-    std::uint8_t status = qvkAnswerCorrect;
     TQVKControlInfo *first = nullptr;
-    bool graded = false;
-    for (TQVKControlInfo *info : answers) {
-        const std::uint8_t s = info->Object->CheckAnswer(info);
-        graded = graded || s == qvkAnswerCorrect;
-        if (!Accepted(s) && !first) {
-            status = s;
-            first = info;
+    const TQVKVerdict verdict = GradeStep(answers, first);
+    return GiveFeedback(verdict, answers, first);
+}
+
+TQVKVerdict TQVKObjectManager::GradeStep(const std::vector<TQVKControlInfo *> &Answers, TQVKControlInfo *&FirstWrong)
+{
+    TQVKProblem *problem = GetProblem();
+    TQVKGradeFacts facts;
+    facts.Count = int(Answers.size());
+    FirstWrong = nullptr;
+    // Every answer is graded, also after the first wrong one: each check
+    // records the answer's correct flag and points.
+    for (TQVKControlInfo *info : Answers)
+        facts.MaxTries = std::max(facts.MaxTries, info->Object->GetMaxTries());
+    for (TQVKControlInfo *info : Answers) {
+        const TQVKAnswerStatus s = info->Object->CheckAnswer(info);
+        facts.Graded = facts.Graded || s == qvkAnswerCorrect;
+        if (!Accepted(s) && !FirstWrong) {
+            facts.Status = s;
+            FirstWrong = info;
         }
     }
-    auto *step = dynamic_cast<TQVKStep *>(problem->CurrentStep);
-    const bool socratic = problem->ProblemType == qvkSocraticEx;
+    if (FirstWrong) {
+        facts.FirstIsInputField = AnswerKindOf(FirstWrong->Object) == TQVKAnswerKind::InputField;
+        facts.FirstHasText = !FirstWrong->Message.isEmpty();
+    }
+    if (problem) {
+        facts.Tries = problem->Tries;
+        facts.Hold = problem->HoldStep;
+        facts.Socratic = problem->ProblemType == qvkSocraticEx;
+    }
+    return DecideFeedback(facts);
+}
 
-    if (!first) {
-        // Praise needs a graded answer: a step of essays alone is kept
-        // without being called right.
-        if (count > 0 && graded) {
-            problem->ClosePopupMessage();
-            bool shown = false;
-            for (TQVKControlInfo *info : answers)
-                if (info->Object->ShowRightMessage(info)) {
-                    shown = true;
-                    break;
-                }
-            if (!shown) {
-                if (step && step->HasCorrectMessage() && step->GetCorrectMessage()->GetStepCount() > 0)
-                    step->GetCorrectMessage()->Show(true);
-                else
-                    problem->ShowCorrectPopup();
-            }
-        }
-        if (!problem->HoldStep)
-            for (const auto &info : ControlInfos)
-                if (info->Object)
-                    info->Object->LockAnswer(info.get());
+bool TQVKObjectManager::GiveFeedback(const TQVKVerdict &Verdict, const std::vector<TQVKControlInfo *> &Answers,
+                                     TQVKControlInfo *FirstWrong)
+{
+    TQVKProblem *problem = GetProblem();
+    if (!problem)
         return true;
-    }
-
-    const bool final = !problem->HoldStep && (maxTries <= 1 || problem->Tries >= maxTries);
-    if (maxTries > 1 && problem->Tries >= maxTries) {
-        if (socratic) {
-            ShowText(sqvkSelectHint, true);
-            problem->NavigateSocratic(QString(), 0, QString(), false);
-            return false;
-        }
-        const int r = ShowFinalWrongMessage();
+    // Praise replaces whatever popup an earlier try left open.
+    if (Verdict.Status == qvkAnswerCorrect && !Verdict.Feedback.empty())
+        problem->ClosePopupMessage();
+    int r = qvkModalNone;
+    const TQVKFeedbackStep *shown = Verdict.FirstShown(
+        [&](const TQVKFeedbackStep &Step) { return ShowFeedback(Step, Answers, FirstWrong, r); });
+    switch (shown ? shown->Then : Verdict.Then) {
+    case TQVKFollowUp::Accept:
+        for (const auto &info : ControlInfos)
+            if (info->Object)
+                info->Object->LockAnswer(info.get());
+        return true;
+    case TQVKFollowUp::AcceptHeld:
+        return true;
+    case TQVKFollowUp::Retry:
+        return false;
+    case TQVKFollowUp::Finish:
         FinishAfterMessage(r);
-        return r != 123;
-    }
-
-    int r = 0;
-    // The end of every path: the step is finished when no try is left. A
-    // detour the student chose instead (123) holds the step, as it does on
-    // the last try.
-    auto done = [&]() {
-        if (final)
-            FinishAfterMessage(r);
-        return final && r != 123;
-    };
-    switch (status) {
-    case qvkAnswerNone:
-    case qvkAnswerIncomplete:
-        r = ShowText(sqvkIncompleteExpression, final);
-        return done();
-    case qvkAnswerParens:
-        ShowText(sqvkMismatchedParens, false);
-        r = 0;
-        return done();
-    default:
-        break;
-    }
-    if ((status == qvkAnswerWrongForm || status == qvkAnswerIncorrectMsg) && count == 1) {
-        IQVKAnswerKind *kind = AnswerKindInterface(first->Object);
-        if (kind && kind->AnswerKind() == TQVKAnswerKind::InputField && kind->ShowMatchingMsgWrong(first, final, r))
-            return done();
-        if (ShowStepWrongMessage(final, r))
-            return done();
-        if (status == qvkAnswerWrongForm) {
-            const QString tail = first->Message.isEmpty() ? LoadQVKString(sqvkFullySimplified) : first->Message;
-            r = problem->ShowPopupMessage(Wrapped(LoadQVKString(sqvkWrongForm) + tail), final, 0);
-            return done();
-        }
-        if (!first->Message.isEmpty()) {
-            r = problem->ShowPopupMessage(Wrapped(first->Message), final, 0);
-            return done();
-        }
-        // Status 6 without a text of its own: an empty window tells the
-        // student nothing, so it takes the general path below.
-    }
-
-    // Statuses 5, 7, 8, and 4 or 6 with several answer controls (or 6
-    // without a text).
-    const bool objectMessage = status == qvkAnswerWrongCount ? first->Object->ShowDefaultWrongMessage(first, final, r)
-                                                             : first->Object->ShowWrongMessage(first, final, r);
-    if (objectMessage)
-        return done();
-    if (!ShowStepWrongMessage(final, r)) {
-        if (status == qvkAnswerWrongCount && !first->Message.isEmpty()) {
-            r = problem->ShowPopupMessage(Wrapped(first->Message), final, 0);
-            return done();
-        }
-        if (socratic)
-            r = ShowText(maxTries > 1 ? sqvkTryAgainOrHint : sqvkSelectHint, final);
-        else if (maxTries > 1)
-            r = problem->ShowTryAgain(final);
-        else
-            r = ShowFinalWrongMessage();
-    }
-    if (socratic && final) {
+        return r != qvkModalDetour;
+    case TQVKFollowUp::Socratic:
         problem->NavigateSocratic(QString(), 0, QString(), false);
         return false;
     }
-    return done();
+    return false;
+}
+
+bool TQVKObjectManager::ShowFeedback(const TQVKFeedbackStep &Step, const std::vector<TQVKControlInfo *> &Answers,
+                                     TQVKControlInfo *FirstWrong, int &ModalResult)
+{
+    TQVKProblem *problem = GetProblem();
+    auto *step = dynamic_cast<TQVKStep *>(problem->CurrentStep);
+    int r = qvkModalNone;
+    bool shown = true;
+    switch (Step.Show) {
+    case TQVKFeedback::RightMessage:
+        shown = std::any_of(Answers.begin(), Answers.end(),
+                            [](TQVKControlInfo *Info) { return Info->Object->ShowRightMessage(Info); });
+        break;
+    case TQVKFeedback::StepCorrectMessage:
+        shown = step && step->HasCorrectMessage() && step->GetCorrectMessage()->GetStepCount() > 0;
+        if (shown)
+            r = step->GetCorrectMessage()->Show(Step.Modal);
+        break;
+    case TQVKFeedback::CorrectPopup:
+        problem->ShowCorrectPopup();
+        break;
+    case TQVKFeedback::MatchingMessage: {
+        IQVKAnswerKind *kind = AnswerKindInterface(FirstWrong->Object);
+        shown = kind && kind->ShowMatchingMsgWrong(FirstWrong, Step.Modal, r);
+        break;
+    }
+    case TQVKFeedback::StepWrongMessage:
+        shown = ShowStepWrongMessage(Step.Modal, r);
+        break;
+    case TQVKFeedback::ObjectWrongMessage:
+        shown = FirstWrong->Object->ShowWrongMessage(FirstWrong, Step.Modal, r);
+        break;
+    case TQVKFeedback::ObjectDefaultWrongMessage:
+        shown = FirstWrong->Object->ShowDefaultWrongMessage(FirstWrong, Step.Modal, r);
+        break;
+    case TQVKFeedback::IncompleteText:
+        r = ShowText(sqvkIncompleteExpression, Step.Modal);
+        break;
+    case TQVKFeedback::ParensText:
+        r = ShowText(sqvkMismatchedParens, Step.Modal);
+        break;
+    case TQVKFeedback::WrongFormText: {
+        const QString tail = FirstWrong->Message.isEmpty() ? LoadQVKString(sqvkFullySimplified) : FirstWrong->Message;
+        r = problem->ShowPopupMessage(Wrapped(LoadQVKString(sqvkWrongForm) + tail), Step.Modal, 0);
+        break;
+    }
+    case TQVKFeedback::OwnText:
+        r = problem->ShowPopupMessage(Wrapped(FirstWrong->Message), Step.Modal, 0);
+        break;
+    case TQVKFeedback::TryAgain:
+        r = problem->ShowTryAgain(Step.Modal);
+        break;
+    case TQVKFeedback::TryAgainOrHintText:
+        r = ShowText(sqvkTryAgainOrHint, Step.Modal);
+        break;
+    case TQVKFeedback::SelectHintText:
+        r = ShowText(sqvkSelectHint, Step.Modal);
+        break;
+    case TQVKFeedback::FinalWrongMessage:
+        r = ShowFinalWrongMessage();
+        break;
+    }
+    // Only a window the student had to close answers anything.
+    ModalResult = Step.Modal ? r : int(qvkModalNone);
+    return shown;
 }
 
 void TQVKObjectManager::FinishAfterMessage(int R)
@@ -184,7 +196,7 @@ void TQVKObjectManager::FinishAfterMessage(int R)
     TQVKProblem *problem = GetProblem();
     if (!problem)
         return;
-    if (R != 123) {
+    if (R != qvkModalDetour) {
         for (const auto &info : ControlInfos) {
             if (IsAnswerInfo(info.get())) {
                 if (problem->ProblemType != qvkSocraticEx && !info->Object->IsCorrect())
@@ -274,13 +286,13 @@ int TQVKObjectManager::ShowFinalWrongMessage()
 // An essay answered but not gradable counts as right here: it lowers no
 // result. 8 is left for a page where such an essay stands beside a wrong
 // answer.
-std::uint8_t TQVKObjectManager::AnswerStatus()
+TQVKAnswerStatus TQVKObjectManager::AnswerStatus()
 {
     bool allCorrect = true, allEmpty = true, notGradable = false;
     for (const auto &info : ControlInfos) {
         if (!IsAnswerInfo(info.get()))
             continue;
-        const std::uint8_t s = info->Object->CheckAnswer(info.get());
+        const TQVKAnswerStatus s = info->Object->CheckAnswer(info.get());
         allCorrect = allCorrect && Accepted(s);
         allEmpty = allEmpty && s == qvkAnswerNone;
         notGradable = notGradable || s == qvkAnswerNotGradable;
@@ -301,7 +313,7 @@ void TQVKObjectManager::FinishAll()
     for (const auto &info : ControlInfos) {
         if (!info->Object)
             continue;
-        const std::uint8_t s = info->Object->CheckAnswer(info.get());
+        const TQVKAnswerStatus s = info->Object->CheckAnswer(info.get());
         if (problem->RecordAnswerStats && IsAnswerInfo(info.get()))
             RecordAnswerStat(info->Object, hintFlag);
         if (!Accepted(s)) {

@@ -54,8 +54,9 @@ public:
     // parsed or evaluated does not hold; nothing is reported.
     bool ConditionHolds();
     // Closes the problem's open popup message and plays this message in a
-    // new one over the problem's panel. Modal: the window's result (2 Done,
-    // 123 Need Help started a detour); otherwise 0.
+    // new one over the problem's panel. Modal: the window's result
+    // (TQVKModalResult: Closed, or Detour when Need Help started one);
+    // otherwise qvkModalNone.
     int Show(bool Modal);
     // The rich text of every step of the message appended to Target (View
     // is the widget showing it, for the controls; may be null), each joined

@@ -126,7 +126,7 @@ int TQVKNamedObject::GetMaxTries() { return GetDefaultMaxTries(); }
 bool TQVKNamedObject::GetPrintImage(TQVKControlInfo *, QPainter &, const QRect &) { return false; }
 bool TQVKNamedObject::IsAnswerControl(TQVKControlInfo *) { return false; }
 bool TQVKNamedObject::IsEmpty(TQVKControlInfo *) { return true; }
-std::uint8_t TQVKNamedObject::CheckAnswer(TQVKControlInfo *) { return qvkAnswerCorrect; }
+TQVKAnswerStatus TQVKNamedObject::CheckAnswer(TQVKControlInfo *) { return qvkAnswerCorrect; }
 void TQVKNamedObject::CaptureResponse(TQVKControlInfo *) {}
 void TQVKNamedObject::ShowCorrectAnswer(TQVKControlInfo *) {}
 void TQVKNamedObject::ClearAnswer(TQVKControlInfo *) {}

@@ -74,16 +74,32 @@ struct TQVKGroupInfo
     int ItemCount = 0;
 };
 
-// Answer status codes of CheckAnswer.
-enum : std::uint8_t {
+// What CheckAnswer found in one placed answer control. The values are the
+// one-byte codes saved answers and results carry, so they never change; the
+// step check shows the feedback of the first answer that is neither correct
+// nor ungradable.
+enum TQVKAnswerStatus : std::uint8_t {
+    // Right; also what an object answers for a control that is not its own
+    // kind of answer control.
     qvkAnswerCorrect = 0,
+    // Nothing given: an empty field or table, no choice made, an empty essay.
     qvkAnswerNone = 1,
+    // An equation with an empty box still to fill in.
     qvkAnswerIncomplete = 2,
+    // An equation whose parentheses do not pair up.
     qvkAnswerParens = 3,
+    // The value is right but not in the required form; the control info's
+    // Message may say which form.
     qvkAnswerWrongForm = 4,
+    // Wrong, with nothing particular to say about it.
     qvkAnswerIncorrect = 5,
+    // Wrong, with a specific text in the control info's Message (a typed
+    // text that is not a number, a failed cell of a table).
     qvkAnswerIncorrectMsg = 6,
+    // A drawn graph with too many or too few objects; Message may say which.
     qvkAnswerWrongCount = 7,
+    // Answered but not gradable (an essay): kept for the instructor, never
+    // counted wrong.
     qvkAnswerNotGradable = 8
 };
 
@@ -158,7 +174,7 @@ public:
     virtual bool GetPrintImage(TQVKControlInfo *Info, QPainter &Painter, const QRect &Rect);
     virtual bool IsAnswerControl(TQVKControlInfo *Info);
     virtual bool IsEmpty(TQVKControlInfo *Info);
-    virtual std::uint8_t CheckAnswer(TQVKControlInfo *Info);
+    virtual TQVKAnswerStatus CheckAnswer(TQVKControlInfo *Info);
     virtual void CaptureResponse(TQVKControlInfo *Info);
     virtual void ShowCorrectAnswer(TQVKControlInfo *Info);
     virtual void ClearAnswer(TQVKControlInfo *Info);

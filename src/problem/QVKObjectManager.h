@@ -20,10 +20,11 @@
 // Where the bodies live: the registry, reading and writing, values and the
 // object protocol in QVKObjectManager.cpp; the controls placed in rich text,
 // their error labels and refresh in QVKObjectControls.cpp; checking a step
-// (CheckStep), feedback, the answer walks and statistics in
-// QVKAnswerCheck.cpp.
+// (CheckStep: the grade and the feedback), the answer walks and statistics
+// in QVKAnswerCheck.cpp; which feedback a grade deserves in QVKGrade.cpp.
 
 #include "problem/QVKElement.h"
+#include "problem/QVKGrade.h"
 #include "problem/QVKNamedObject.h"
 
 #include <QString>
@@ -216,14 +217,25 @@ public:
     // Grades every answer control placed since the last advance, shows the
     // feedback of the first wrong one (or the praise), and once no try is
     // left shows the correct answers and locks them. True: advance.
+    // GradeStep, then GiveFeedback.
     bool CheckStep();
+    // Every one of Answers checked (CheckAnswer), and what they deserve
+    // (DecideFeedback); FirstWrong: the first answer neither right nor
+    // ungradable, or null. Shows nothing.
+    TQVKVerdict GradeStep(const std::vector<TQVKControlInfo *> &Answers, TQVKControlInfo *&FirstWrong);
+    // Shows the verdict's first feedback that has something to say, then
+    // its follow-up: locking, finishing (correct answers shown, answers
+    // locked) or the socratic hints. True: advance.
+    bool GiveFeedback(const TQVKVerdict &Verdict, const std::vector<TQVKControlInfo *> &Answers,
+                      TQVKControlInfo *FirstWrong);
     // The first wrong message of the current step whose condition holds.
     bool ShowStepWrongMessage(bool Modal, int &ModalResult);
     // The step's final message, or the built "Sorry, your answer is not
     // correct." with the correct and the given answers; the modal result.
     int ShowFinalWrongMessage();
-    // 0 all right (or none), 1 all empty, 8 some not gradable, else 5.
-    std::uint8_t AnswerStatus();
+    // Correct when all are right (or none is placed), None when all are
+    // empty, NotGradable when some are not gradable, else Incorrect.
+    TQVKAnswerStatus AnswerStatus();
     void FinishAll();
     void FinishStepForReview();
     void ShowCorrectAnswers();
@@ -245,8 +257,12 @@ public:
 
 private:
     // After a final message (R its modal result): correct answers shown and
-    // answers locked unless R is 123 (a detour started); AllCorrect off.
+    // answers locked unless R is qvkModalDetour; AllCorrect off.
     void FinishAfterMessage(int R);
+    // Shows one piece of feedback; false when it had nothing to say.
+    // ModalResult: the window's result when Step is modal, else qvkModalNone.
+    bool ShowFeedback(const TQVKFeedbackStep &Step, const std::vector<TQVKControlInfo *> &Answers,
+                      TQVKControlInfo *FirstWrong, int &ModalResult);
     // The wrapped player text shown in the popup message window.
     int ShowText(int StringId, bool Modal);
     TQVKNamedObject *LookupForValue(const QString &AName, QString &Property) const;

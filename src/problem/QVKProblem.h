@@ -28,6 +28,7 @@
 
 #include "expr/IQVKProblem.h"
 #include "problem/QVKElement.h"
+#include "problem/QVKModalResult.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKSocratic.h"
 #include "problem/QVKStep.h"
@@ -388,13 +389,15 @@ public:
 
     // ---- popup windows ----------------------------------------------------------
     // Closes the open popup message, opens one for Xml (Width characters, 70
-    // when not positive) and records it. Modal: its modal result (123 when
-    // Need Help started a detour); otherwise 0.
+    // when not positive) and records it. Modal: its modal result
+    // (TQVKModalResult; qvkModalDetour when Need Help started a detour);
+    // otherwise qvkModalNone.
     int ShowPopupMessage(const QString &Xml, bool Modal, int Width);
     void ClosePopupMessage();
     // "Please try again." bold and centred, 40 characters wide.
     int ShowTryAgain(bool Modal);
-    // The hint confirmation dialog: 1 OK, 2 Cancel.
+    // The hint confirmation dialog: qvkModalOK, or qvkModalClosed for
+    // Cancel.
     int ConfirmHint(const QString &Xml, int Width);
     // The correct-answer popup, modal.
     void ShowCorrectPopup();

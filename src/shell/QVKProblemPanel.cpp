@@ -1654,7 +1654,7 @@ bool TQVKProblemPanel::TakeHint(TQVKSocraticHint *Hint)
         escaped.replace(QLatin1Char('&'), QLatin1String("&amp;"))
             .replace(QLatin1Char('<'), QLatin1String("&lt;"))
             .replace(QLatin1Char('>'), QLatin1String("&gt;"));
-        if (problem->ConfirmHint(QStringLiteral("<text>") + escaped + QStringLiteral("</text>"), 0) != 1) {
+        if (problem->ConfirmHint(QStringLiteral("<text>") + escaped + QStringLiteral("</text>"), 0) != qvkModalOK) {
             FocusPage();
             return false;
         }

@@ -54,11 +54,11 @@ public:
     int GetMaxTries() override { return MaxTries > 0 ? MaxTries : GetDefaultMaxTries(); }
     bool IsEmpty(TQVKControlInfo *) override { return Empty; }
     bool IsCorrect() override { return Status == 0; }
-    std::uint8_t CheckAnswer(TQVKControlInfo *Info) override
+    TQVKAnswerStatus CheckAnswer(TQVKControlInfo *Info) override
     {
         ++Checks;
         Info->Message = Message;
-        return Status;
+        return TQVKAnswerStatus(Status);
     }
     void LockAnswer(TQVKControlInfo *) override { ++Locks; }
     void ShowCorrectAnswer(TQVKControlInfo *) override { ++CorrectShown; }
