@@ -101,7 +101,7 @@ QString TTextElement::DisplayText()
         flags |= evfSymbolicEq;
     if (m_MathImage)
         flags |= evfParenthesize;
-    return ExpandTextWithProblem(*Problem, m_Text, flags);
+    return ExpandTextWithProblem(*ProblemHost(), m_Text, flags);
 }
 
 void TTextElement::Paint(TShapePainter &Painter, const TViewPort &ViewPort, TFigureMatrix &P)
@@ -117,7 +117,7 @@ void TTextElement::Paint(TShapePainter &Painter, const TViewPort &ViewPort, TFig
         key.Measurer = qt ? qt : DefaultEqMeasurer();
         key.InterpretFunctions = InterpretFunctions;
         if (Problem) {
-            const TTextProblemSettings s = TextProblemSettings(*Problem);
+            const TTextProblemSettings s = TextProblemSettings(*ProblemHost());
             key.SIComma = s.SIComma;
             key.SICommaChar = s.SICommaChar;
             key.SICommaDecimal = s.SICommaDecimal;
@@ -136,7 +136,7 @@ void TTextElement::Paint(TShapePainter &Painter, const TViewPort &ViewPort, TFig
     const QImage *picture = nullptr;
     if (m_MathImage) {
         if (Problem) {
-            const TTextProblemSettings s = TextProblemSettings(*Problem);
+            const TTextProblemSettings s = TextProblemSettings(*ProblemHost());
             client = std::make_unique<TMathClient>();
             if (!s.MathServer.isEmpty())
                 client->SetServerUrl(s.MathServer);

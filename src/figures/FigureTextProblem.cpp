@@ -1,20 +1,20 @@
 #include "figures/FigureTextProblem.h"
 
-#include "problem/QVKProblem.h"
+#include "problem/IQVKProblemHost.h"
 
-TTextProblemSettings TextProblemSettings(TQVKProblem &Problem)
+TTextProblemSettings TextProblemSettings(IQVKProblemHost &Problem)
 {
     TTextProblemSettings s;
     s.SIComma = Problem.SICommaFormatting();
-    s.SICommaChar = Problem.SICommaChar;
+    s.SICommaChar = Problem.GetSICommaChar();
     s.SICommaDecimal = Problem.SICommaDecimal();
-    s.MathServer = Problem.MathServer;
-    s.HostControl = Problem.AXControl;
+    s.MathServer = Problem.GetMathServer();
+    s.HostControl = Problem.GetAXControl();
     s.MathClientSource = Problem.MathClientSource();
     return s;
 }
 
-QString ExpandTextWithProblem(TQVKProblem &Problem, const QString &Text, int Flags)
+QString ExpandTextWithProblem(IQVKProblemHost &Problem, const QString &Text, int Flags)
 {
     return Problem.ExpandVariablesEx(Text, Flags);
 }

@@ -8,7 +8,7 @@
 #include <QString>
 
 class QObject;
-class TQVKProblem;
+class IQVKProblemHost;
 
 struct TTextProblemSettings
 {
@@ -20,6 +20,6 @@ struct TTextProblemSettings
     QString MathClientSource;
 };
 
-TTextProblemSettings TextProblemSettings(TQVKProblem &Problem);
+TTextProblemSettings TextProblemSettings(IQVKProblemHost &Problem);
 // The problem's ExpandVariablesEx.
-QString ExpandTextWithProblem(TQVKProblem &Problem, const QString &Text, int Flags);
+QString ExpandTextWithProblem(IQVKProblemHost &Problem, const QString &Text, int Flags);

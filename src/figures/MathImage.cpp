@@ -5,10 +5,10 @@
 #include "figures/MathClient.h"
 #include "figures/MathImageControl.h"
 #include "figures/QVKValueControls.h"
+#include "problem/IQVKProblemHost.h"
 #include "problem/QVKElement.h"
 #include "problem/QVKMathText.h"
 #include "problem/QVKObjectManager.h"
-#include "problem/QVKProblem.h"
 
 // ---------------------------------------------------------------------------
 // TQVKMathImage
@@ -65,12 +65,13 @@ void TQVKMathImage::UpdateControl(QObject *, QObject *Control, int &)
         return;
     TMathClient client;
     QString e = Expr;
-    if (Problem) {
-        if (!Problem->MathServer.isEmpty())
-            client.SetServerUrl(Problem->MathServer);
-        client.HostControl = Problem->AXControl;
-        client.SourceId = Problem->MathClientSource();
-        e = Problem->ExpandVariablesEx(Expr, evfParenthesize | evfRawMath);
+    IQVKProblemHost *host = ProblemHost();
+    if (host) {
+        if (!host->GetMathServer().isEmpty())
+            client.SetServerUrl(host->GetMathServer());
+        client.HostControl = host->GetAXControl();
+        client.SourceId = host->MathClientSource();
+        e = host->ExpandVariablesEx(Expr, evfParenthesize | evfRawMath);
     }
     client.SetEvaluate(Eval);
     client.SetIsPlot(Plot);
@@ -84,7 +85,7 @@ void TQVKMathImage::UpdateControl(QObject *, QObject *Control, int &)
             if (!Eval)
                 t = StripHoldForm(t);
             control->EqDocument()->SetInterpretFunctions(true);
-            control->SetText(Problem ? Problem->MathTextToExprText(t) : t);
+            control->SetText(host ? host->MathTextToExprText(t) : t);
             return;
         } catch (const std::exception &) {
             // Text the equation cannot show: the picture is asked for instead.
@@ -100,9 +101,10 @@ void TQVKMathImage::UpdateControl(QObject *, QObject *Control, int &)
         control->SetText(QStringLiteral("!!Error getting image from MathServer"));
     } catch (const std::exception &) {
     }
-    if (Problem) {
-        Problem->LogMessage(QStringLiteral("MathImage %1 received an error sending the following syntax:").arg(Name()), false);
-        Problem->LogMessage(e, false);
+    if (host) {
+        host->LogMessage(QStringLiteral("MathImage %1 received an error sending the following syntax:").arg(Name()),
+                         false);
+        host->LogMessage(e, false);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "figures/MathImage.h"
 #include "figures/MathImageControl.h"
-#include "problem/QVKProblem.h"
+#include "problem/IQVKProblemHost.h"
 
 namespace {
 
@@ -10,12 +10,12 @@ QWidget *ParentOf(QObject *View) { return qobject_cast<QWidget *>(View); }
 
 // The problem's number settings, so that "@CNUM{1200}" shows with the
 // problem's thousands separator and "@CURR{...}" with its currency.
-void ApplyNumberSettings(TKVEqDocument *Document, TQVKProblem *Problem, bool Currency)
+void ApplyNumberSettings(TKVEqDocument *Document, IQVKProblemHost *Problem, bool Currency)
 {
     if (!Problem)
         return;
     Document->SIComma = Problem->SICommaFormatting();
-    Document->SICommaChar = Problem->SICommaChar;
+    Document->SICommaChar = Problem->GetSICommaChar();
     Document->SICommaDecimal = Problem->SICommaDecimal();
     if (Currency)
         Document->CurrencyType = TKVEqCurrency(int(Problem->CurrencyType()));
@@ -26,11 +26,11 @@ TQVKEqLabel *Label(QObject *Control) { return dynamic_cast<TQVKEqLabel *>(Contro
 
 } // namespace
 
-QObject *TQVKValueControls::CreateVariableControl(TQVKProblem *Problem, QObject *View)
+QObject *TQVKValueControls::CreateVariableControl(IQVKProblemHost *Problem, QObject *View)
 {
     auto *control = new TMathImageControl(ParentOf(View));
     control->setAccessibleName(QStringLiteral("Value"));
-    control->SetEqFont(Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont());
+    control->SetEqFont(Problem ? Problem->FirstStyleFont() : TKVEqFont());
     ApplyNumberSettings(control->EqDocument(), Problem, true);
     control->setEnabled(false);
     control->SetTransparent(true);
@@ -39,13 +39,13 @@ QObject *TQVKValueControls::CreateVariableControl(TQVKProblem *Problem, QObject 
     return control;
 }
 
-QObject *TQVKValueControls::CreateArrayControl(TQVKProblem *Problem, QObject *View, const QString &PropertyName)
+QObject *TQVKValueControls::CreateArrayControl(IQVKProblemHost *Problem, QObject *View, const QString &PropertyName)
 {
     auto *label = new TQVKArrayLabel(PropertyName, ParentOf(View));
     // Texts among the items are words, not function names.
     label->EqDocument()->SetInterpretFunctions(false);
     ApplyNumberSettings(label->EqDocument(), Problem, false);
-    label->SetEqFont(Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont());
+    label->SetEqFont(Problem ? Problem->FirstStyleFont() : TKVEqFont());
     label->SetAutoSize(true);
     return label;
 }

@@ -25,8 +25,8 @@ public:
 class TQVKValueControls : public IQVKValueControls
 {
 public:
-    QObject *CreateVariableControl(TQVKProblem *Problem, QObject *View) override;
-    QObject *CreateArrayControl(TQVKProblem *Problem, QObject *View, const QString &PropertyName) override;
+    QObject *CreateVariableControl(IQVKProblemHost *Problem, QObject *View) override;
+    QObject *CreateArrayControl(IQVKProblemHost *Problem, QObject *View, const QString &PropertyName) override;
     bool IsVariableControl(QObject *Control) const override;
     bool IsArrayControl(QObject *Control, QString &PropertyName) const override;
     void SetText(QObject *Control, const QString &Text) override;

@@ -126,6 +126,8 @@ int TQVKNamedObject::GetMaxTries() { return GetDefaultMaxTries(); }
 bool TQVKNamedObject::GetPrintImage(TQVKControlInfo *, QPainter &, const QRect &) { return false; }
 bool TQVKNamedObject::IsAnswerControl(TQVKControlInfo *) { return false; }
 bool TQVKNamedObject::IsEmpty(TQVKControlInfo *) { return true; }
+IQVKProblemHost *TQVKNamedObject::ProblemHost() const { return Problem; }
+
 TQVKAnswerStatus TQVKNamedObject::CheckAnswer(TQVKControlInfo *) { return qvkAnswerCorrect; }
 void TQVKNamedObject::CaptureResponse(TQVKControlInfo *) {}
 void TQVKNamedObject::ShowCorrectAnswer(TQVKControlInfo *) {}

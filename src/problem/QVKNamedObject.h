@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+class IQVKProblemHost;
 class QPainter;
 class QRect;
 class TQVKElement;
@@ -130,6 +131,9 @@ public:
     std::int32_t Points = 0; // 0: the kind's default
     double EarnedPoints = 0;
     TQVKProblem *Problem = nullptr;
+    // The problem as the objects of the higher layers may see it (the
+    // interface TQVKProblem implements), or null without a problem.
+    IQVKProblemHost *ProblemHost() const;
 
     // ---- the protocol ------------------------------------------------------
     virtual void Assign(const TQVKNamedObject *Source);

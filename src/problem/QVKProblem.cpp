@@ -431,7 +431,10 @@ void TQVKProblem::RenameElement(TQVKElement *Element, const QString &NewName)
 
 TQVKElement *TQVKProblem::FindElement(const QString &AName) const { return ElementDictionary.value(AName.toLower()); }
 
-TQVKNamedObject *TQVKProblem::FindObject(const QString &AName) const { return ObjectManager->FindObject(AName); }
+TQVKNamedObject *TQVKProblem::FindObject(const QString &AName) const
+{
+    return ObjectManager ? ObjectManager->FindObject(AName) : nullptr;
+}
 bool TQVKProblem::HasEssay() const { return ObjectManager->HasEssay(); }
 TQVKNamedObject *TQVKProblem::FindEssay() const
 {

@@ -26,7 +26,7 @@
 // QVKReviewData.cpp; socratic points, hints, navigation and the rendering of
 // the steps shown in QVKSocraticPlay.cpp.
 
-#include "expr/IQVKProblem.h"
+#include "problem/IQVKProblemHost.h"
 #include "problem/QVKElement.h"
 #include "problem/QVKModalResult.h"
 #include "problem/QVKObjectManager.h"
@@ -94,7 +94,7 @@ struct TQVKQuestionInfo
 };
 extern const TQVKQuestionInfo QVKQuestionTypes[17];
 
-class TQVKProblem : public TQVKElement, public IQVKProblem
+class TQVKProblem : public TQVKElement, public IQVKProblemHost
 {
 public:
     TQVKProblem();
@@ -293,7 +293,7 @@ public:
     // Asks the shell to start the detour (it defers StartDetour).
     void RequestDetour(const QString &StepName);
     // Places the frames again for the page's size.
-    void Relayout();
+    void Relayout() override;
     void UpdateActiveFrame();
     // Hides the input marker unless an answer waits for input.
     void UpdateInputMarker();
@@ -316,10 +316,10 @@ public:
     void ShowCorrectAnswers();
     void ClearAnswers();
     void PrepareRetry();
-    bool AllAnswered();
+    bool AllAnswered() override;
     bool AnyAnswered();
     void MarkReviewAnswers();
-    void RequestCheckAnswer(QObject *Sender);
+    void RequestCheckAnswer(QObject *Sender) override;
     void GetInstructionText(QString &Text);
 
     // ---- socratic play ---------------------------------------------------------
@@ -402,13 +402,13 @@ public:
     // The correct-answer popup, modal.
     void ShowCorrectPopup();
     // At most one graph tool window; one of the other kind is freed first.
-    void ShowGraphInteractions(TQVKNamedObject *Graph, QObject *GraphControl);
-    void ShowDataGrapher(TQVKNamedObject *Graph, QObject *GraphControl);
+    void ShowGraphInteractions(TQVKNamedObject *Graph, QObject *GraphControl) override;
+    void ShowDataGrapher(TQVKNamedObject *Graph, QObject *GraphControl) override;
     void CloseGraphToolWindow();
     QObject *FindEditingGraphControl();
 
     // ---- event relays --------------------------------------------------------
-    void DoGraphHelp();
+    void DoGraphHelp() override;
     void DoEditObject(const QString &AName, QObject *Control);
     void DoLinkClicked(const QString &LinkName, const QString &LinkText);
     void DoUndoChanged(QObject *Sender, QObject *Editor);
@@ -461,7 +461,7 @@ public:
     // the name.
     void RenameElement(TQVKElement *Element, const QString &NewName);
     TQVKElement *FindElement(const QString &AName) const;
-    TQVKNamedObject *FindObject(const QString &AName) const;
+    TQVKNamedObject *FindObject(const QString &AName) const override;
     // Appends the name and object of every object of class T (or derived).
     template <class T>
     void GetObjectsOfClass(QList<QPair<QString, T *>> &List) const
@@ -475,21 +475,21 @@ public:
     // when none is placed.
     TQVKNamedObject *FindEssay() const;
     bool HasAccountingTable() const;
-    void ResetArrays();
+    void ResetArrays() override;
     double GetEarnedPoints() const;
-    void AddAnswerPoints(int Points);
+    void AddAnswerPoints(int Points) override;
     // 100 when complete; otherwise the controller's share of display
     // actions done.
     int GetProgressPercent() const;
-    bool AnswersEditable() const;
-    void AnswerChanged();
-    void NotifyChange();
+    bool AnswersEditable() const override;
+    void AnswerChanged() override;
+    void NotifyChange() override;
     void SetState(TQVKProblemState AState) { State = AState; }
     int ChooseInitialValueIndex(int Count);
     void SetStaticInitialValueIndex(int Index);
     void SetUsingInitialValues(TQVKUsingInitialValues Value) { UsingInitialValues = Value; }
     // BookRef + ": " + SourceId, or SourceId alone.
-    QString MathClientSource() const;
+    QString MathClientSource() const override;
 
     // ---- windows, steps and the script ----------------------------------------
     // The element of that name when it is a step; null otherwise.
@@ -553,15 +553,15 @@ public:
     // ---- log and load messages -----------------------------------------------
     // The time of day ("3:07:45 PM"), a tab and the message; an empty
     // message gives an empty line; BlankLineFirst adds an empty line before.
-    void LogMessage(const QString &Message, bool BlankLineFirst);
-    void LogWarning(const QString &Message);
+    void LogMessage(const QString &Message, bool BlankLineFirst) override;
+    void LogWarning(const QString &Message) override;
     // "[Error] " + Message in the load messages, then TQVKParseException.
     [[noreturn]] void ParseError(const QString &Message);
     static QString OversizedText(TXmlNode Root);
     // A node a reader does not know: nothing for comments and text; two
     // entries for an element ("[Unknown Element]", then its XML); one
     // "Unknown Node] " entry for anything else.
-    void LogUnknownNode(TXmlNode Node);
+    void LogUnknownNode(TXmlNode Node) override;
 
     // ---- IQVKProblem ---------------------------------------------------------
     // Every "~name", "~name.property" and "~[name]" reference to an object
@@ -577,7 +577,7 @@ public:
     QString FormatNumber(const QString &Template, double Value) override;
     QString FormatNumberByTemplate(const TKVNumberTemplate &Template, double Value);
     // The math server's text in the player's display form (equation markup).
-    QString MathTextToExprText(const QString &Text);
+    QString MathTextToExprText(const QString &Text) override;
     long double ParseNumber(const QString &Text) override;
     TCurrencyType CurrencyType() override { return Currency; }
     bool SICommaFormatting() override { return m_SICommaFormatting; }
@@ -586,6 +586,22 @@ public:
     void SetSICommaFormatting(bool Value) { m_SICommaFormatting = Value; }
     void SetSICommaDecimal(bool Value) { m_SICommaDecimal = Value; }
     void LogMessage(const QString &Message) override { LogMessage(Message, false); }
+
+    // ---- the rest of what answers and graphs may ask (IQVKProblemHost) --------
+    bool IsPrinting() const override { return Printing; }
+    bool InTestMode() const override { return TestMode; }
+    bool InReviewMode() const override { return ReviewMode; }
+    bool IsCheckInProgress() const override { return CheckInProgress; }
+    TColor GetAnsweredColor() const override { return AnsweredColor; }
+    TKVEqFont FirstStyleFont() const override { return StyleSheet.FirstStyleFont(); }
+    QChar GetSICommaChar() const override { return SICommaChar; }
+    QObject *PanelObject() const override { return Panel.data(); }
+    void NoteWrongAnswersShown() override { WrongAnswersShown = true; }
+    bool HasObjects() const override { return ObjectManager != nullptr; }
+    QString GetMathServer() const override { return MathServer; }
+    QObject *GetAXControl() const override { return AXControl.data(); }
+    bool PreviewingTestItem() const override { return ObjectManager && ObjectManager->PreviewTestItem; }
+    void SetGraphWindowOpen(bool Open) override { GraphWindowOpen = Open; }
     bool CheckEquivalent(const QString &Response, const QString &Answer) override;
     bool CheckSymbolicEquation(const QString &Response, const QString &Solution, int Rule) override;
     int GetModelArgCount(const QString &AName) override;

@@ -134,11 +134,11 @@ public:
     // A variable's label, a child of View when View is a widget: the first
     // text style's font, Problem's SI comma and currency settings, disabled,
     // transparent, not auto-sized, 1 by 1 pixel. Owned by the caller.
-    virtual QObject *CreateVariableControl(TQVKProblem *Problem, QObject *View) = 0;
+    virtual QObject *CreateVariableControl(IQVKProblemHost *Problem, QObject *View) = 0;
     // An array's label, a child of View when View is a widget: letter runs
     // are not function names, Problem's SI comma settings, auto-sized; it
     // keeps PropertyName (an item's position, "length", or empty).
-    virtual QObject *CreateArrayControl(TQVKProblem *Problem, QObject *View, const QString &PropertyName) = 0;
+    virtual QObject *CreateArrayControl(IQVKProblemHost *Problem, QObject *View, const QString &PropertyName) = 0;
     virtual bool IsVariableControl(QObject *Control) const = 0;
     // True for an array's label; PropertyName receives what it shows.
     virtual bool IsArrayControl(QObject *Control, QString &PropertyName) const = 0;

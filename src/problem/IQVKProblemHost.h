@@ -1,0 +1,102 @@
+#pragma once
+// What an answer, a graph, a chart, a cursor or a figure may ask of the
+// problem it lives in. Those objects sit in libraries above the problem and
+// reach it through TQVKNamedObject::ProblemHost() (null while the object has
+// no problem), never through the whole document: this list is what they may
+// touch, and a change to the rest of the problem rebuilds none of them. The
+// problem document (TQVKProblem) implements it; what the expression engine
+// asks (variable expansion, object values, number formats) comes with it
+// from IQVKProblem.
+//
+// Not owned: the problem outlives its objects.
+
+#include "expr/IQVKProblem.h"
+#include "platform/xml/XmlDom.h"
+#include "utils/TColor.h"
+
+#include <QChar>
+#include <QString>
+
+class QObject;
+class TQVKNamedObject;
+struct TKVEqFont;
+
+class IQVKProblemHost : public IQVKProblem
+{
+public:
+    // ---- how the problem is shown ---------------------------------------------
+    // The page is being printed or rendered to a picture: objects draw their
+    // printing look and make no live controls.
+    virtual bool IsPrinting() const = 0;
+    // A test is being taken: no feedback until it is handed in.
+    virtual bool InTestMode() const = 0;
+    // A handed-in assignment is being reviewed.
+    virtual bool InReviewMode() const = 0;
+    // The student may still change the answers (not finished, not a
+    // handed-in copy); otherwise objects grade their stored responses.
+    virtual bool AnswersEditable() const = 0;
+    // Check Answer is running, or a graph window is open (see TQVKProblem).
+    virtual bool IsCheckInProgress() const = 0;
+    // The colour finished answers are shown in.
+    virtual TColor GetAnsweredColor() const = 0;
+    // The font of the style sheet's first style: the text answers sit in.
+    virtual TKVEqFont FirstStyleFont() const = 0;
+    // The SI thousands separator (with SICommaFormatting).
+    virtual QChar GetSICommaChar() const = 0;
+    // The problem's panel (the focus target and the owner of windows), or
+    // null while it is not shown.
+    virtual QObject *PanelObject() const = 0;
+    // An author previews a test item: graphs offer saving and copying their
+    // picture.
+    virtual bool PreviewingTestItem() const = 0;
+
+    // ---- the log ---------------------------------------------------------------
+    using IQVKProblem::LogMessage;
+    virtual void LogMessage(const QString &Message, bool BlankLineFirst) = 0;
+    // "[Warning] " and the message.
+    virtual void LogWarning(const QString &Message) = 0;
+    // A child node a reader did not expect.
+    virtual void LogUnknownNode(TXmlNode Node) = 0;
+
+    // ---- answers ---------------------------------------------------------------
+    // Every answer control of the page has an answer.
+    virtual bool AllAnswered() = 0;
+    // A right answer's points added to the problem's total.
+    virtual void AddAnswerPoints(int Points) = 0;
+    // The student changed an answer: the problem marks itself answered and
+    // tells the panel.
+    virtual void AnswerChanged() = 0;
+    // An answer control asks for Check Answer (Enter in it); Sender is the
+    // control.
+    virtual void RequestCheckAnswer(QObject *Sender) = 0;
+    // An answer put its correct answer beside a wrong one: the panel invites
+    // the student to hover the markers.
+    virtual void NoteWrongAnswersShown() = 0;
+
+    // ---- objects and values ----------------------------------------------------
+    // False only while a problem is being made or loaded: it has no object
+    // manager yet, and nothing may be looked up or changed.
+    virtual bool HasObjects() const = 0;
+    // The object of that name (text before a full stop), or null; null too
+    // while the problem has no objects.
+    virtual TQVKNamedObject *FindObject(const QString &AName) const = 0;
+    virtual void ResetArrays() = 0;
+    virtual QString MathTextToExprText(const QString &Text) = 0;
+    // Where a math image's requests go and whom they name.
+    virtual QString GetMathServer() const = 0;
+    virtual QObject *GetAXControl() const = 0;
+    virtual QString MathClientSource() const = 0;
+
+    // ---- the page --------------------------------------------------------------
+    // The problem changed: the panel refreshes.
+    virtual void NotifyChange() = 0;
+    // Object sizes changed: the page is laid out again.
+    virtual void Relayout() = 0;
+    virtual void DoGraphHelp() = 0;
+    // The graph tool windows (at most one open).
+    virtual void ShowGraphInteractions(TQVKNamedObject *Graph, QObject *GraphControl) = 0;
+    virtual void ShowDataGrapher(TQVKNamedObject *Graph, QObject *GraphControl) = 0;
+    // A graph-drawing answer's Graph Window opened or closed: the panel's
+    // buttons are off while it is open.
+    virtual void SetGraphWindowOpen(bool Open) = 0;
+};
