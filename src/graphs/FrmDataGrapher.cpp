@@ -3,8 +3,8 @@
 #include "graphkit/QVKXYGraphControl.h"
 #include "graphs/QVKDataGraph.h"
 #include "graphs/QVKXYGraph.h"
+#include "problem/IQVKProblemHost.h"
 #include "problem/QVKArray.h"
-#include "problem/QVKProblem.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -162,7 +162,7 @@ void TfrmDataGrapher::SetGraph(TQVKXYGraph *AGraph, TQVKXYGraphControl *AControl
                                 std::min(2, ySeries));
     m_seriesChoices.resize(size_t(stored), 0);
 
-    TQVKProblem *problem = m_graph ? m_graph->Problem() : nullptr;
+    IQVKProblemHost *problem = m_graph ? m_graph->Problem() : nullptr;
     for (int i = 0; problem && i < ySeries; ++i) {
         const QString name = dg->GetDataSet(i)->ArrayName;
         auto *array = dynamic_cast<TQVKArray *>(problem->FindObject(name));

@@ -5,7 +5,7 @@
 #include "graphkit/QVKXYGraphControl.h"
 #include "graphs/GraphTools.h"
 #include "graphs/QVKXYGraph.h"
-#include "problem/QVKProblem.h"
+#include "problem/IQVKProblemHost.h"
 #include "problem/QVKVariable.h"
 #include "utils/HostHooks.h"
 
@@ -721,7 +721,7 @@ void TfrmInteractions::Animate()
 {
     QPointer<TfrmInteractions> self(this);
     TQVKXYInteraction *inter = SelectedPlot()->Interaction.get();
-    TQVKProblem *problem = m_graph->Problem();
+    IQVKProblemHost *problem = m_graph->Problem();
     const std::vector<TQVKXYGraph *> graphs = LinkedGraphs();
     for (int k = 0; k <= 10; ++k) {
         const auto start = Now();

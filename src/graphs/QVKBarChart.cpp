@@ -1,6 +1,8 @@
 #include "graphs/QVKBarChart.h"
 
-#include "problem/QVKProblem.h"
+#include "problem/IQVKProblemHost.h"
+#include "problem/QVKElement.h"
+#include "utils/AttrReaders.h"
 
 namespace {
 
@@ -147,10 +149,10 @@ void TQVKBarChart::ReadFromXML(TXmlNode Element)
             AxisTickSpacing = n.Attribute(QStringLiteral("tickspacing"));
         } else if (tag == QLatin1String("bar")) {
             if (Bars.size() >= size_t(MaxChartBars)) {
-                if (!capped && Problem)
-                    Problem->LogWarning(QStringLiteral("Bar chart %1 keeps at most %2 bars; the rest is left out.")
-                                            .arg(Name())
-                                            .arg(MaxChartBars));
+                if (!capped && ProblemHost())
+                    ProblemHost()->LogWarning(QStringLiteral("Bar chart %1 keeps at most %2 bars; the rest is left out.")
+                                                  .arg(Name())
+                                                  .arg(MaxChartBars));
                 capped = true;
                 continue;
             }

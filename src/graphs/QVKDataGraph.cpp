@@ -6,8 +6,8 @@
 #include "graphs/QVKXYGraph.h"
 
 #include "expr/QVKValue.h"
+#include "problem/IQVKProblemHost.h"
 #include "problem/QVKArray.h"
-#include "problem/QVKProblem.h"
 #include "utils/AttrReaders.h"
 #include "utils/FloatText.h"
 
@@ -94,7 +94,7 @@ void TQVKDataGraph::ChooseDataSet(int Index, int Axis)
 
 TQVKNamedObject *TQVKDataGraph::FindArray(const QString &Name) const
 {
-    TQVKProblem *p = Graph ? Graph->TQVKNamedObject::Problem : nullptr;
+    IQVKProblemHost *p = Graph ? Graph->ProblemHost() : nullptr;
     if (!p || Name.trimmed().isEmpty())
         return nullptr;
     return dynamic_cast<TQVKArray *>(p->FindObject(Name.trimmed()));

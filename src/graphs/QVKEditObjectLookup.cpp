@@ -2,8 +2,8 @@
 // headers and the graph kit's colour names cannot share a unit.
 
 #include "graphs/QVKXYGraphEditObject.h"
+#include "problem/IQVKProblemHost.h"
 #include "problem/QVKNamedObject.h"
-#include "problem/QVKProblem.h"
 
 TQVKXYGraphEditObject *TQVKXYGraphEditObject::FindObject(const QString &AName) const
 {
@@ -15,7 +15,7 @@ TQVKXYGraphEditObject *TQVKXYGraphEditObject::FindObject(const QString &AName) c
     const qsizetype colon = name.indexOf(QLatin1Char(':'));
     if (colon < 0)
         return Owner->FindRuleObject(name);
-    TQVKProblem *problem = Owner->Problem();
+    IQVKProblemHost *problem = Owner->Problem();
     if (!problem)
         return nullptr;
     auto *other = dynamic_cast<IQVKEditObjectOwner *>(problem->FindObject(name.left(colon)));

@@ -7,8 +7,8 @@
 #include "graphs/QVKPointList.h"
 #include "graphs/QVKXYPointCursor.h"
 #include "platform/xml/XmlDom.h"
+#include "problem/IQVKProblemHost.h"
 #include "problem/QVKObjectManager.h"
-#include "problem/QVKProblem.h"
 #include "utils/AttrReaders.h"
 #include "utils/Exceptions.h"
 #include "utils/FloatText.h"
@@ -101,7 +101,7 @@ void TQVKNumberLineCursor::SetProblem(TQVKProblem *AProblem)
 {
     TQVKInputObject::SetProblem(AProblem);
     for (TQVKExpression *e : {&Start, &Increment, &Tolerance})
-        e->Problem = AProblem;
+        e->Problem = ProblemHost();
     Points->SetProblem(AProblem);
 }
 
@@ -164,8 +164,8 @@ double TQVKNumberLineCursor::EvaluateExpr(TQVKExpression &Expr, double Default)
         Expr.Evaluate(v);
         return v.ToReal();
     } catch (const Exception &e) {
-        if (Problem)
-            Problem->LogMessage(QStringLiteral("%1: %2").arg(Name(), e.Message), false);
+        if (ProblemHost())
+            ProblemHost()->LogMessage(QStringLiteral("%1: %2").arg(Name(), e.Message), false);
         return Default;
     }
 }
@@ -200,7 +200,7 @@ double TQVKNumberLineCursor::GetIncrement()
     if (!Increment.Text().trimmed().isEmpty())
         return EvaluateExpr(Increment, 1);
     if (TQVKNumberLine *line = GetNumberLine()) {
-        TQVKExpression e = TQVKExpression::CreateWithVariables(Problem);
+        TQVKExpression e = TQVKExpression::CreateWithVariables(ProblemHost());
         e.SetText(line->TickSpacingText);
         return EvaluateExpr(e, 1);
     }
@@ -212,7 +212,7 @@ QString TQVKNumberLineCursor::FormatValue(double X)
     if (std::isinf(X))
         return X > 0 ? QStringLiteral("&inf;") : QStringLiteral("-&inf;");
     const QString format = Format.isEmpty() ? QStringLiteral("#") : Format;
-    return Problem ? Problem->FormatNumber(format, X) : FormatNumberText(format, currDollar, X);
+    return ProblemHost() ? ProblemHost()->FormatNumber(format, X) : FormatNumberText(format, currDollar, X);
 }
 
 bool TQVKNumberLineCursor::IsValueListed()
@@ -324,9 +324,9 @@ void TQVKNumberLineCursor::GetInstructionText(TQVKControlInfo *, const QList<TQV
 
 TQVKNumberLine *TQVKNumberLineCursor::GetNumberLine() const
 {
-    if (!Problem || Graph.isEmpty() || !Problem->ObjectManager)
+    if (!ProblemHost() || Graph.isEmpty())
         return nullptr;
-    return dynamic_cast<TQVKNumberLine *>(Problem->FindObject(Graph));
+    return dynamic_cast<TQVKNumberLine *>(ProblemHost()->FindObject(Graph));
 }
 
 TKVNumberLine *TQVKNumberLineCursor::GetLineControl() const
@@ -339,12 +339,12 @@ QWidget *TQVKNumberLineCursor::GetLineWidget() const { return HostWidget(GetLine
 
 TQVKXYPointCursor *TQVKNumberLineCursor::GetCurrentCursor() const
 {
-    return Problem && Problem->Printing ? PrintCursor.data() : Cursor.data();
+    return ProblemHost() && ProblemHost()->IsPrinting() ? PrintCursor.data() : Cursor.data();
 }
 
 TKVGraphLabel *TQVKNumberLineCursor::GetCurrentMarker() const
 {
-    return Problem && Problem->Printing ? PrintMarker.data() : AnswerMarker.data();
+    return ProblemHost() && ProblemHost()->IsPrinting() ? PrintMarker.data() : AnswerMarker.data();
 }
 
 bool TQVKNumberLineCursor::HasDisplayCursor() const { return !Cursor.isNull(); }
@@ -385,7 +385,7 @@ void TQVKNumberLineCursor::SetupCursor(QObject *Field)
     TKVNumberLine *line = GetLineControl();
     if (!line)
         return;
-    const bool printing = Problem && Problem->Printing;
+    const bool printing = ProblemHost() && ProblemHost()->IsPrinting();
     if (ClearGraph) {
         // Another answer's parts on this line go; this answer's cursor stays
         // where the student left it.
@@ -426,8 +426,8 @@ void TQVKNumberLineCursor::SetupCursor(QObject *Field)
 
 void TQVKNumberLineCursor::CursorFocusChanged()
 {
-    if (Problem)
-        Problem->NotifyChange();
+    if (ProblemHost())
+        ProblemHost()->NotifyChange();
 }
 
 void TQVKNumberLineCursor::GraphKeyDown(TKVCustomGraph *Sender, int &Key)
@@ -440,8 +440,8 @@ void TQVKNumberLineCursor::GraphKeyDown(TKVCustomGraph *Sender, int &Key)
             Cursor->SetState(TQVKXYPointCursor::csPlotted);
             Cursor->SetFocused(false);
             SetEmpty(false);
-        } else if (Problem) {
-            Problem->RequestCheckAnswer(HostWidget(Sender));
+        } else if (ProblemHost()) {
+            ProblemHost()->RequestCheckAnswer(HostWidget(Sender));
         }
     } else if (Key == Qt::Key_Delete) {
         Key = 0;
@@ -450,7 +450,7 @@ void TQVKNumberLineCursor::GraphKeyDown(TKVCustomGraph *Sender, int &Key)
 
 void TQVKNumberLineCursor::CaptureResponse(TQVKControlInfo *)
 {
-    if (!Cursor || !Problem || !Problem->AnswersEditable())
+    if (!Cursor || !ProblemHost() || !ProblemHost()->AnswersEditable())
         return;
     double x = Cursor->LocationX();
     if (TKVCustomGraph *g = Cursor->GetGraph()) {
@@ -482,7 +482,7 @@ void TQVKNumberLineCursor::LockAnswer(TQVKControlInfo *Info)
     if (auto *g = qobject_cast<TKVCustomGraph *>(m_hookedGraph.data()))
         g->OnKeyDown = nullptr;
     QObject *field = Info && Info->Control ? Info->Control.data() : m_field.data();
-    PaintFieldAnswered(field, Problem);
+    PaintFieldAnswered(field, ProblemHost());
 }
 
 void TQVKNumberLineCursor::ShowAnswerMarker()
@@ -490,7 +490,7 @@ void TQVKNumberLineCursor::ShowAnswerMarker()
     TKVNumberLine *g = GetLineControl();
     if (!g)
         return;
-    const bool printing = Problem && Problem->Printing;
+    const bool printing = ProblemHost() && ProblemHost()->IsPrinting();
     QPointer<TKVGraphLabel> &slot = printing ? PrintMarker : AnswerMarker;
     if (!slot) {
         auto *m = new TKVGraphLabel(g);

@@ -152,7 +152,7 @@ private:
     // The field reports a move (QVKNumberLineCursorControls.cpp).
     static void FieldCursorMoved(QObject *Field, TQVKXYPointCursor *Sender, double X);
     // The field in the answered colours.
-    static void PaintFieldAnswered(QObject *Field, TQVKProblem *AProblem);
+    static void PaintFieldAnswered(QObject *Field, IQVKProblemHost *AProblem);
     // The line's and the cursors' handlers let go of this answer.
     void Unhook();
     void ShowResponseHint(QPoint At);

@@ -10,7 +10,7 @@
 #include "graphs/QVKPointList.h"
 #include "platform/richtext/RVItem.h"
 #include "platform/richtext/RVView.h"
-#include "problem/QVKProblem.h"
+#include "problem/IQVKProblemHost.h"
 #include "utils/Exceptions.h"
 #include "utils/FloatText.h"
 #include "utils/HostHooks.h"
@@ -23,7 +23,7 @@
 namespace {
 
 QColor ColorOf(TColor C) { return QColor(int(C & 0xFF), int((C >> 8) & 0xFF), int((C >> 16) & 0xFF)); }
-QColor AnsweredColorOf(TQVKProblem *P) { return P ? ColorOf(P->AnsweredColor) : QColor(217, 226, 241); }
+QColor AnsweredColorOf(IQVKProblemHost *P) { return P ? ColorOf(P->GetAnsweredColor()) : QColor(217, 226, 241); }
 
 } // namespace
 
@@ -132,8 +132,8 @@ void TQVKNumberLineEdit::resizeEvent(QResizeEvent *Event)
             item->VShiftAbs = true;
         }
     view->Format();
-    if (Cursor && Cursor->Problem)
-        Cursor->Problem->Relayout();
+    if (Cursor && Cursor->ProblemHost())
+        Cursor->ProblemHost()->Relayout();
     m_relaying = false;
 }
 
@@ -144,7 +144,7 @@ QObject *TQVKNumberLineCursor::CreateControl(QObject *, const QString &, const Q
 {
     auto *field = new TQVKNumberLineEdit(this);
     field->IsOutput = !PropertyName.isEmpty();
-    TKVEqFont font = Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont();
+    TKVEqFont font = ProblemHost() ? ProblemHost()->FirstStyleFont() : TKVEqFont();
     if (!field->IsOutput)
         font.Color = QColor(165, 165, 165);
     field->SetEqFont(font);
@@ -161,10 +161,10 @@ QObject *TQVKNumberLineCursor::CreateControl(QObject *, const QString &, const Q
     else
         field->ShowValue(Value);
     if (!field->IsOutput) {
-        if (Problem)
-            Problem->AddAnswerPoints(GetPoints());
+        if (ProblemHost())
+            ProblemHost()->AddAnswerPoints(GetPoints());
         // One cursor per line: a second field would fight the first over it.
-        if (GetNumberLine() && HasDisplayCursor() && !(Problem && Problem->Printing))
+        if (GetNumberLine() && HasDisplayCursor() && !(ProblemHost() && ProblemHost()->IsPrinting()))
             if (IMessagePresenter *p = MessagePresenter())
                 p->ShowMessage(QString::fromLatin1(NumberLineCursorTwiceText));
         m_field = field;
@@ -183,10 +183,10 @@ void TQVKNumberLineCursor::UpdateControl(QObject *, QObject *Control, int &Basel
     // double click does nothing (its widget swallows double clicks).
     if (line)
         line->setEnabled(true);
-    const bool printing = Problem && Problem->Printing;
+    const bool printing = ProblemHost() && ProblemHost()->IsPrinting();
     if (!field->IsOutput && Finished && printing) {
         ShowAnswerMarker();
-        const QColor c = AnsweredColorOf(Problem);
+        const QColor c = AnsweredColorOf(ProblemHost());
         field->SetColors(c, c);
         field->ShowValue(Correct ? Value : CorrectX());
     }
@@ -209,12 +209,12 @@ void TQVKNumberLineCursor::FieldCursorMoved(QObject *Field, TQVKXYPointCursor *S
         return;
     TQVKNumberLineCursor *a = field->Cursor;
     const double value = a->SnapPastEnds(Sender, X);
-    if (a->Problem && a->Problem->AnswersEditable())
+    if (a->ProblemHost() && a->ProblemHost()->AnswersEditable())
         a->Value = value;
     field->ShowValue(value);
 }
 
-void TQVKNumberLineCursor::PaintFieldAnswered(QObject *Field, TQVKProblem *AProblem)
+void TQVKNumberLineCursor::PaintFieldAnswered(QObject *Field, IQVKProblemHost *AProblem)
 {
     if (auto *field = dynamic_cast<TQVKNumberLineEdit *>(Field)) {
         const QColor c = AnsweredColorOf(AProblem);
@@ -225,8 +225,8 @@ void TQVKNumberLineCursor::PaintFieldAnswered(QObject *Field, TQVKProblem *AProb
 void TQVKNumberLineCursor::ShowCorrectAnswer(TQVKControlInfo *Info)
 {
     TQVKInputObject::ShowCorrectAnswer(Info);
-    if (Problem)
-        Problem->WrongAnswersShown = true;
+    if (ProblemHost())
+        ProblemHost()->NoteWrongAnswersShown();
     if (auto *field = dynamic_cast<TQVKNumberLineEdit *>(Info ? Info->Control.data() : nullptr))
         if (Points->Count() > 0)
             field->ShowValue(CorrectX());

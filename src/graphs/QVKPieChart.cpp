@@ -1,6 +1,8 @@
 #include "graphs/QVKPieChart.h"
 
-#include "problem/QVKProblem.h"
+#include "problem/IQVKProblemHost.h"
+#include "problem/QVKElement.h"
+#include "utils/AttrReaders.h"
 
 
 const char *const PieLabelFormatWords[5] = {"percent", "fraction", "decimal", "datavalues", "lableonly"};
@@ -89,8 +91,8 @@ void TQVKPieChart::ReadFromXML(TXmlNode Element)
     OutlineColor = AttrToColor(Element.Attribute(QStringLiteral("outlinecolor")), 0);
     for (TXmlNode n = Element.FirstChild(); n; n = n.NextSibling()) {
         if (!n.IsElement()) {
-            if (Problem)
-                Problem->LogUnknownNode(n);
+            if (ProblemHost())
+                ProblemHost()->LogUnknownNode(n);
             continue;
         }
         const QString tag = n.Name();

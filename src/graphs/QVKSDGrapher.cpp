@@ -5,8 +5,8 @@
 
 #include "expr/QVKExprObject.h"
 #include "expr/QVKValue.h"
+#include "problem/IQVKProblemHost.h"
 #include "problem/QVKObjectManager.h"
-#include "problem/QVKProblem.h"
 #include "utils/AttrReaders.h"
 #include "utils/KVStrUtils.h"
 
@@ -223,8 +223,8 @@ void TQVKSDGrapher::LoadResponse(TXmlNode Element)
     }
     if (DrawnObjects.size() > size_t(SDMaxDrawnObjects)) {
         DrawnObjects.resize(size_t(SDMaxDrawnObjects));
-        if (TQVKNamedObject::Problem)
-            TQVKNamedObject::Problem->LogWarning(
+        if (ProblemHost())
+            ProblemHost()->LogWarning(
                 QStringLiteral("Graph answer %1 keeps at most %2 drawn objects; the rest is left out.")
                     .arg(Name())
                     .arg(SDMaxDrawnObjects));
@@ -341,7 +341,7 @@ void TQVKSDGrapher::ResolveObjectReference(const QString &Name, int ArgCount, co
     const qsizetype colon = Name.indexOf(QLatin1Char(':'));
     if (colon >= 0) {
         const QString other = Name.left(colon);
-        TQVKProblem *p = TQVKNamedObject::Problem;
+        IQVKProblemHost *p = ProblemHost();
         auto *g = p ? dynamic_cast<TQVKSDGrapher *>(p->FindObject(other)) : nullptr;
         if (!g)
             throw Exception(QStringLiteral("Reference to SDGrapher <%1> not found.").arg(other));
@@ -564,8 +564,8 @@ TQVKXYGraph *TQVKSDGrapher::GetXYGraph() const
 {
     if (FixedGraph)
         return FixedGraph;
-    TQVKProblem *p = TQVKNamedObject::Problem;
-    if (!p || Graph.isEmpty() || !p->ObjectManager)
+    IQVKProblemHost *p = ProblemHost();
+    if (!p || Graph.isEmpty())
         return nullptr;
     return dynamic_cast<TQVKXYGraph *>(p->FindObject(Graph));
 }
@@ -655,7 +655,7 @@ double TQVKSDGrapher::EvaluatePointText(const QString &Text)
         if (it != m_CheckCache.Points.constEnd())
             return *it;
     }
-    TQVKExpression e = TQVKExpression::CreateWithVariables(TQVKNamedObject::Problem);
+    TQVKExpression e = TQVKExpression::CreateWithVariables(ProblemHost());
     e.SetText(Text);
     TQVKValue v;
     e.Evaluate(v);
@@ -690,60 +690,60 @@ bool TQVKSDGrapher::GetAxisRanges(double &XMin, double &XMax, double &YMin, doub
     return ok;
 }
 
-bool TQVKSDGrapher::ProblemPrinting() const { return TQVKNamedObject::Problem && TQVKNamedObject::Problem->Printing; }
+bool TQVKSDGrapher::ProblemPrinting() const { return ProblemHost() && ProblemHost()->IsPrinting(); }
 bool TQVKSDGrapher::ProblemReviewMode() const
 {
-    return TQVKNamedObject::Problem && TQVKNamedObject::Problem->ReviewMode;
+    return ProblemHost() && ProblemHost()->InReviewMode();
 }
-bool TQVKSDGrapher::ProblemTestMode() const { return TQVKNamedObject::Problem && TQVKNamedObject::Problem->TestMode; }
+bool TQVKSDGrapher::ProblemTestMode() const { return ProblemHost() && ProblemHost()->InTestMode(); }
 bool TQVKSDGrapher::ProblemAnswersEditable() const
 {
-    return TQVKNamedObject::Problem && TQVKNamedObject::Problem->AnswersEditable();
+    return ProblemHost() && ProblemHost()->AnswersEditable();
 }
 bool TQVKSDGrapher::ProblemCheckInProgress() const
 {
-    return TQVKNamedObject::Problem && TQVKNamedObject::Problem->CheckInProgress;
+    return ProblemHost() && ProblemHost()->IsCheckInProgress();
 }
 void TQVKSDGrapher::SetProblemGraphWindowOpen(bool Value)
 {
     GraphWindowOpen = Value;
-    if (TQVKProblem *p = TQVKNamedObject::Problem) {
-        p->GraphWindowOpen = Value;
+    if (IQVKProblemHost *p = ProblemHost()) {
+        p->SetGraphWindowOpen(Value);
         p->NotifyChange();
     }
 }
 QObject *TQVKSDGrapher::ProblemPanel() const
 {
-    return TQVKNamedObject::Problem ? TQVKNamedObject::Problem->Panel.data() : nullptr;
+    return ProblemHost() ? ProblemHost()->PanelObject() : nullptr;
 }
 bool TQVKSDGrapher::ProblemAllAnswered() const
 {
-    return TQVKNamedObject::Problem && TQVKNamedObject::Problem->AllAnswered();
+    return ProblemHost() && ProblemHost()->AllAnswered();
 }
 void TQVKSDGrapher::ProblemRequestCheck(QObject *Sender)
 {
-    if (TQVKNamedObject::Problem)
-        TQVKNamedObject::Problem->RequestCheckAnswer(Sender);
+    if (ProblemHost())
+        ProblemHost()->RequestCheckAnswer(Sender);
 }
 void TQVKSDGrapher::ProblemAnswerChanged()
 {
-    if (TQVKNamedObject::Problem && TQVKNamedObject::Problem->ObjectManager)
-        TQVKNamedObject::Problem->AnswerChanged();
+    if (ProblemHost() && ProblemHost()->HasObjects())
+        ProblemHost()->AnswerChanged();
 }
 void TQVKSDGrapher::ProblemLog(const QString &Line) const
 {
-    if (TQVKNamedObject::Problem)
-        TQVKNamedObject::Problem->LogMessage(Line, false);
+    if (ProblemHost())
+        ProblemHost()->LogMessage(Line, false);
 }
 void TQVKSDGrapher::ProblemGraphHelp()
 {
-    if (TQVKNamedObject::Problem)
-        TQVKNamedObject::Problem->DoGraphHelp();
+    if (ProblemHost())
+        ProblemHost()->DoGraphHelp();
 }
 void TQVKSDGrapher::ProblemAddPoints()
 {
-    if (TQVKNamedObject::Problem)
-        TQVKNamedObject::Problem->AddAnswerPoints(GetPoints());
+    if (ProblemHost())
+        ProblemHost()->AddAnswerPoints(GetPoints());
 }
 bool TQVKSDGrapher::ObjectAlive(TQVKNamedObject *Object) const
 {

@@ -159,7 +159,7 @@ public:
     double EvaluatePointText(const QString &Text) override;
     TQVKXYGraphEditObject *FindRuleObject(const QString &Name) override;
     bool GetAxisRanges(double &XMin, double &XMax, double &YMin, double &YMax) override;
-    TQVKProblem *Problem() override { return TQVKNamedObject::Problem; }
+    IQVKProblemHost *Problem() override { return ProblemHost(); }
 
     // ---- grading -------------------------------------------------------------
     TQVKAnswerStatus CheckGraph(TQVKControlInfo *Info);

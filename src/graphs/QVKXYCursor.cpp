@@ -5,8 +5,9 @@
 
 #include "expr/QVKValue.h"
 #include "graphs/QVKXYGraph.h"
+#include "platform/paint/Paint.h"
+#include "problem/IQVKProblemHost.h"
 #include "problem/QVKObjectManager.h"
-#include "problem/QVKProblem.h"
 #include "utils/AttrReaders.h"
 #include "utils/FloatText.h"
 #include "utils/HostHooks.h"
@@ -20,7 +21,7 @@ QString Attr(TXmlNode E, const char *Name) { return E.Attribute(QLatin1String(Na
 void Set(TXmlNode E, const char *Name, const QString &Value) { E.SetAttribute(QLatin1String(Name), Value); }
 bool IsTag(TXmlNode N, const char *Tag) { return N.Name().compare(QLatin1String(Tag), Qt::CaseInsensitive) == 0; }
 
-TQVKExpression StartExpression(TQVKProblem *Problem)
+TQVKExpression StartExpression(IQVKProblem *Problem)
 {
     TQVKExpression e(Problem);
     e.BlankIsZero = true;
@@ -30,8 +31,8 @@ TQVKExpression StartExpression(TQVKProblem *Problem)
 } // namespace
 
 TQVKXYCursor::TQVKXYCursor(TQVKObjectHolder *AOwner)
-    : TQVKInputObject(AOwner), StartX(StartExpression(TQVKNamedObject::Problem)),
-      StartY(StartExpression(TQVKNamedObject::Problem)), Points(TQVKNamedObject::Problem)
+    : TQVKInputObject(AOwner), StartX(StartExpression(ProblemHost())),
+      StartY(StartExpression(ProblemHost())), Points(TQVKNamedObject::Problem)
 {
     ElementName = QStringLiteral("xycursor");
 }
@@ -45,8 +46,8 @@ TQVKXYCursor::~TQVKXYCursor()
 void TQVKXYCursor::SetProblem(TQVKProblem *AProblem)
 {
     TQVKInputObject::SetProblem(AProblem);
-    StartX.Problem = AProblem;
-    StartY.Problem = AProblem;
+    StartX.Problem = ProblemHost();
+    StartY.Problem = ProblemHost();
     Points.SetProblem(AProblem);
 }
 
@@ -123,7 +124,7 @@ void TQVKXYCursor::LoadResponse(TXmlNode Element)
 
 double TQVKXYCursor::EvaluateNumber(TQVKExpression &Expr)
 {
-    Expr.Problem = TQVKNamedObject::Problem;
+    Expr.Problem = ProblemHost();
     TQVKValue v;
     Expr.Evaluate(v);
     return v.ToReal();
@@ -156,16 +157,16 @@ void TQVKXYCursor::ClearResponse()
 
 TQVKXYGraph *TQVKXYCursor::GetXYGraph() const
 {
-    TQVKProblem *p = TQVKNamedObject::Problem;
-    if (!p || !p->ObjectManager)
+    IQVKProblemHost *p = ProblemHost();
+    if (!p)
         return nullptr;
-    return dynamic_cast<TQVKXYGraph *>(p->ObjectManager->FindObject(Graph.trimmed()));
+    return dynamic_cast<TQVKXYGraph *>(p->FindObject(Graph.trimmed()));
 }
 
 QString TQVKXYCursor::FormatCoordinate(double Value) const
 {
     const QString format = Format.isEmpty() ? QStringLiteral("#") : Format;
-    if (TQVKProblem *p = TQVKNamedObject::Problem)
+    if (IQVKProblemHost *p = ProblemHost())
         return p->FormatNumber(format, Value);
     return FloatToStr(Value);
 }
@@ -177,9 +178,9 @@ QString TQVKXYCursor::PointText(double X, double Y) const
 
 QString TQVKXYCursor::CustomText() const
 {
-    TQVKProblem *p = TQVKNamedObject::Problem;
-    const QString x = p ? p->ExpandVariables(CustomAnswerX) : CustomAnswerX;
-    const QString y = p ? p->ExpandVariables(CustomAnswerY) : CustomAnswerY;
+    IQVKProblemHost *p = ProblemHost();
+    const QString x = p ? p->ExpandVariablesEx(CustomAnswerX, 0) : CustomAnswerX;
+    const QString y = p ? p->ExpandVariablesEx(CustomAnswerY, 0) : CustomAnswerY;
     return QLatin1Char('(') + x + QLatin1Char(',') + y + QLatin1Char(')');
 }
 
@@ -231,7 +232,7 @@ TQVKAnswerStatus TQVKXYCursor::CheckAnswer(TQVKControlInfo *Info)
     } catch (const std::exception &e) {
         // A correct point that cannot be evaluated matches nothing; the
         // author learns of it from the log.
-        if (TQVKProblem *p = TQVKNamedObject::Problem)
+        if (IQVKProblemHost *p = ProblemHost())
             p->LogMessage(QString::fromUtf8(e.what()), false);
     }
     const TQVKAnswerStatus status = listed ? qvkAnswerCorrect : qvkAnswerIncorrect;
@@ -286,26 +287,26 @@ void TQVKXYCursor::GetSolutionValuesText(QString &Text)
 
 // ---- the problem's services ---------------------------------------------------------
 
-bool TQVKXYCursor::ProblemPrinting() const { return TQVKNamedObject::Problem && TQVKNamedObject::Problem->Printing; }
-bool TQVKXYCursor::ProblemTestMode() const { return TQVKNamedObject::Problem && TQVKNamedObject::Problem->TestMode; }
+bool TQVKXYCursor::ProblemPrinting() const { return ProblemHost() && ProblemHost()->IsPrinting(); }
+bool TQVKXYCursor::ProblemTestMode() const { return ProblemHost() && ProblemHost()->InTestMode(); }
 bool TQVKXYCursor::ProblemAnswersEditable() const
 {
-    return TQVKNamedObject::Problem && TQVKNamedObject::Problem->AnswersEditable();
+    return ProblemHost() && ProblemHost()->AnswersEditable();
 }
 void TQVKXYCursor::ProblemRequestCheck(QObject *Sender)
 {
-    if (TQVKNamedObject::Problem)
-        TQVKNamedObject::Problem->RequestCheckAnswer(Sender);
+    if (ProblemHost())
+        ProblemHost()->RequestCheckAnswer(Sender);
 }
 void TQVKXYCursor::ProblemNotifyChange()
 {
-    if (TQVKNamedObject::Problem)
-        TQVKNamedObject::Problem->NotifyChange();
+    if (ProblemHost())
+        ProblemHost()->NotifyChange();
 }
 void TQVKXYCursor::ProblemAddPoints()
 {
-    if (TQVKNamedObject::Problem)
-        TQVKNamedObject::Problem->AddAnswerPoints(GetPoints());
+    if (ProblemHost())
+        ProblemHost()->AddAnswerPoints(GetPoints());
 }
 void TQVKXYCursor::ProblemShowError(const QString &Message)
 {
@@ -314,20 +315,20 @@ void TQVKXYCursor::ProblemShowError(const QString &Message)
 }
 void TQVKXYCursor::ProblemMarkWrongAnswersShown()
 {
-    if (TQVKNamedObject::Problem)
-        TQVKNamedObject::Problem->WrongAnswersShown = true;
+    if (ProblemHost())
+        ProblemHost()->NoteWrongAnswersShown();
 }
 void TQVKXYCursor::ProblemRelayout()
 {
-    if (TQVKNamedObject::Problem)
-        TQVKNamedObject::Problem->Relayout();
+    if (ProblemHost())
+        ProblemHost()->Relayout();
 }
 std::uint32_t TQVKXYCursor::ProblemAnsweredColor() const
 {
-    return TQVKNamedObject::Problem ? std::uint32_t(TQVKNamedObject::Problem->AnsweredColor)
+    return ProblemHost() ? std::uint32_t(ProblemHost()->GetAnsweredColor())
                                     : std::uint32_t(RGBColor(217, 226, 241));
 }
 TKVEqFont TQVKXYCursor::ProblemTextFont() const
 {
-    return TQVKNamedObject::Problem ? TQVKNamedObject::Problem->StyleSheet.FirstStyleFont() : TKVEqFont();
+    return ProblemHost() ? ProblemHost()->FirstStyleFont() : TKVEqFont();
 }

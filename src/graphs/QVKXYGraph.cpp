@@ -8,9 +8,9 @@
 #include "graphs/QVKSDGrapher.h"
 
 #include "expr/QVKValue.h"
+#include "problem/IQVKProblemHost.h"
 #include "problem/QVKArray.h"
 #include "problem/QVKElement.h"
-#include "problem/QVKProblem.h"
 #include "utils/AttrReaders.h"
 
 #include <QMenu>
@@ -1053,7 +1053,7 @@ TQVKXYPlot *TQVKXYGraph::FindPlot(const QString &Name) const
 
 // ---- services -----------------------------------------------------------------
 
-IQVKProblem *TQVKXYGraphBase::ExprProblem() const { return TQVKNamedObject::Problem; }
+IQVKProblem *TQVKXYGraphBase::ExprProblem() const { return ProblemHost(); }
 
 void TQVKXYGraphBase::Evaluate(TQVKExpression &Expr, TQVKValue &Value) const
 {
@@ -1083,36 +1083,36 @@ double TQVKXYGraphBase::EvaluateSetting(TQVKExpression &Expr, const QString &Set
 
 QString TQVKXYGraphBase::Expand(const QString &Text, int Flags) const
 {
-    TQVKProblem *p = TQVKNamedObject::Problem;
+    IQVKProblemHost *p = ProblemHost();
     return p ? p->ExpandVariablesEx(Text, Flags) : Text;
 }
 
 void TQVKXYGraphBase::Log(const QString &Message) const
 {
-    if (TQVKProblem *p = TQVKNamedObject::Problem)
+    if (IQVKProblemHost *p = ProblemHost())
         p->LogMessage(Message, false);
 }
 
 QString TQVKXYGraphBase::FormatNumber(const QString &Template, double Value) const
 {
-    TQVKProblem *p = TQVKNamedObject::Problem;
+    IQVKProblemHost *p = ProblemHost();
     return p ? p->FormatNumber(Template, Value) : QString::number(Value);
 }
 
 bool TQVKXYGraphBase::IsPrinting() const
 {
-    return TQVKNamedObject::Problem && TQVKNamedObject::Problem->Printing;
+    return ProblemHost() && ProblemHost()->IsPrinting();
 }
 
 bool TQVKXYGraphBase::IsReviewMode() const
 {
-    return TQVKNamedObject::Problem && TQVKNamedObject::Problem->ReviewMode;
+    return ProblemHost() && ProblemHost()->InReviewMode();
 }
 
 bool TQVKXYGraphBase::GetArrayValues(const QString &ArrayName, std::vector<double> &Values) const
 {
     Values.clear();
-    TQVKProblem *p = TQVKNamedObject::Problem;
+    IQVKProblemHost *p = ProblemHost();
     if (!p)
         return false;
     auto *a = dynamic_cast<TQVKArray *>(p->FindObject(ArrayName));

@@ -627,7 +627,7 @@ public:
     double EvaluatePointText(const QString &Text) override;
     TQVKXYGraphEditObject *FindRuleObject(const QString &) override { return nullptr; }
     bool GetAxisRanges(double &XMin, double &XMax, double &YMin, double &YMax) override;
-    TQVKProblem *Problem() override { return TQVKNamedObject::Problem; }
+    IQVKProblemHost *Problem() override { return ProblemHost(); }
 
 private:
     std::unique_ptr<TQVKDataGraph> m_dataGraph;

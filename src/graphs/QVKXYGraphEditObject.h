@@ -22,6 +22,7 @@
 
 class IEditableGraphObject;
 class TGraphManager;
+class IQVKProblemHost;
 class TQVKProblem;
 class TQVKValue;
 class TQVKXYGraphEditObject;
@@ -44,7 +45,7 @@ public:
     virtual TQVKXYGraphEditObject *FindRuleObject(const QString &Name) = 0;
     // False when the answer has no graph to draw on.
     virtual bool GetAxisRanges(double &XMin, double &XMax, double &YMin, double &YMax) = 0;
-    virtual TQVKProblem *Problem() = 0;
+    virtual IQVKProblemHost *Problem() = 0;
 
 protected:
     ~IQVKEditObjectOwner() = default;

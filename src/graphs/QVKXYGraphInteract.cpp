@@ -7,7 +7,7 @@
 
 #include "expr/IQVKProblem.h"
 #include "expr/QVKValue.h"
-#include "problem/QVKProblem.h"
+#include "problem/IQVKProblemHost.h"
 #include "problem/QVKVariable.h"
 
 #include <algorithm>
@@ -51,7 +51,7 @@ void TQVKXYGraph::RememberVarValue(const QString &Name)
             return;
     TQVKXYGraphVarValue entry;
     entry.Name = Name;
-    if (TQVKProblem *p = TQVKNamedObject::Problem)
+    if (IQVKProblemHost *p = ProblemHost())
         p->GetObjectValue(Name, false, entry.Value);
     m_varValues.push_back(std::move(entry));
 }
@@ -70,7 +70,7 @@ void TQVKXYGraph::RestoreVarValues()
 {
     if (m_varValues.empty())
         return;
-    TQVKProblem *p = TQVKNamedObject::Problem;
+    IQVKProblemHost *p = ProblemHost();
     for (const TQVKXYGraphVarValue &v : m_varValues)
         if (auto *var = p ? dynamic_cast<TQVKVariable *>(p->FindObject(v.Name)) : nullptr)
             var->SetValue(v.Value);
@@ -150,7 +150,7 @@ bool TQVKXYGraph::ParsePlotReference(const QString &Text, TQVKPlotLinkInfo &Ref)
 
     if (colon < 0) {
         Ref.Graph = const_cast<TQVKXYGraph *>(this);
-    } else if (TQVKProblem *p = TQVKNamedObject::Problem) {
+    } else if (IQVKProblemHost *p = ProblemHost()) {
         Ref.Graph = dynamic_cast<TQVKXYGraph *>(p->FindObject(Ref.GraphName));
     }
     Ref.Plot = Ref.Graph ? Ref.Graph->FindPlot(Ref.PlotName) : nullptr;
@@ -159,7 +159,7 @@ bool TQVKXYGraph::ParsePlotReference(const QString &Text, TQVKPlotLinkInfo &Ref)
 
 TQVKXYGraph *TQVKXYGraph::GetLinkedGraph(int Index) const
 {
-    TQVKProblem *p = TQVKNamedObject::Problem;
+    IQVKProblemHost *p = ProblemHost();
     if (!p || Index < 0 || Index >= GraphLinks.size())
         return nullptr;
     return dynamic_cast<TQVKXYGraph *>(p->FindObject(GraphLinks.at(Index)));

@@ -10,8 +10,8 @@
 #include "graphkit/KVGraphWidget.h"
 #include "graphkit/QVKXYGraphControl.h"
 #include "platform/imaging/GifImage.h"
+#include "problem/IQVKProblemHost.h"
 #include "problem/QVKObjectManager.h"
-#include "problem/QVKProblem.h"
 #include "utils/HostHooks.h"
 
 #include <QAbstractButton>
@@ -156,8 +156,8 @@ void TQVKXYGraph::UpdateControl(QObject *, QObject *Control, int &)
         return;
     ConfigureControl(c, !IsPrinting());
     // Saving and copying the picture are for authors trying the problem.
-    TQVKProblem *p = TQVKNamedObject::Problem;
-    if (p && p->ObjectManager && p->ObjectManager->PreviewTestItem)
+    IQVKProblemHost *p = ProblemHost();
+    if (p && p->PreviewingTestItem())
         c->OnPlotRightClick = [this](TKVCustomGraph *Sender, int X, int Y, double, double) {
             ShowPopupMenu(Sender, X, Y);
         };
@@ -232,7 +232,7 @@ void TQVKXYGraph::ControlDblClick(TQVKXYGraphControl *Sender)
 
 void TQVKXYGraph::ControlPlotClick(TQVKXYGraphControl *Sender, double, double)
 {
-    TQVKProblem *p = TQVKNamedObject::Problem;
+    IQVKProblemHost *p = ProblemHost();
     if (!p)
         return;
     if (HasDataGraph())
@@ -251,7 +251,7 @@ void TQVKXYGraph::ShowEnlarged(QObject *Sender)
         OnEnlarge(this);
         return;
     }
-    QWidget *panel = TQVKNamedObject::Problem ? qobject_cast<QWidget *>(TQVKNamedObject::Problem->Panel.data()) : nullptr;
+    QWidget *panel = ProblemHost() ? qobject_cast<QWidget *>(ProblemHost()->PanelObject()) : nullptr;
     // Freed on every way out, a raising step's too.
     std::unique_ptr<TFrmXYGrapher> form(new TFrmXYGrapher(panel));
     TQVKXYGraphControl *enlarged = form->GraphControl;

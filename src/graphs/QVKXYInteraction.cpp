@@ -4,8 +4,8 @@
 
 #include "graphs/QVKXYGraph.h"
 
+#include "problem/IQVKProblemHost.h"
 #include "problem/QVKCommaText.h"
-#include "problem/QVKProblem.h"
 #include "problem/QVKVariable.h"
 #include "utils/AttrReaders.h"
 
@@ -27,7 +27,7 @@ TQVKXYParam::TQVKXYParam(TQVKXYGraph *AGraph)
 
 TQVKVariable *TQVKXYParam::Variable() const
 {
-    TQVKProblem *p = Graph ? Graph->TQVKNamedObject::Problem : nullptr;
+    IQVKProblemHost *p = Graph ? Graph->ProblemHost() : nullptr;
     if (!p || VarName.trimmed().isEmpty())
         return nullptr;
     return dynamic_cast<TQVKVariable *>(p->FindObject(VarName.trimmed()));
