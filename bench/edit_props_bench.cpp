@@ -35,7 +35,7 @@ struct Owner : IQVKEditObjectOwner
         X1 = Y1 = 10;
         return true;
     }
-    TQVKProblem *Problem() override { return nullptr; }
+    IQVKProblemHost *Problem() override { return nullptr; }
 };
 
 std::unique_ptr<TQVKXYGraphEditObject> Plot(Owner &O, const char *Name, int N, double Shift)

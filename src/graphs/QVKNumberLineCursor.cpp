@@ -102,7 +102,7 @@ void TQVKNumberLineCursor::SetProblem(TQVKProblem *AProblem)
     TQVKInputObject::SetProblem(AProblem);
     for (TQVKExpression *e : {&Start, &Increment, &Tolerance})
         e->Problem = ProblemHost();
-    Points->SetProblem(AProblem);
+    Points->SetProblem(ProblemHost());
 }
 
 void TQVKNumberLineCursor::ReadFromXML(TXmlNode Element)

@@ -1,15 +1,13 @@
 #include "graphs/QVKPointList.h"
 
+#include "expr/IQVKProblem.h"
 #include "expr/QVKValue.h"
-#include "problem/QVKProblem.h"
 
 namespace {
 
-IQVKProblem *exprProblem(TQVKProblem *Problem) { return Problem; }
-
-double evaluate(TQVKExpression &Expr, TQVKProblem *Problem)
+double evaluate(TQVKExpression &Expr, IQVKProblem *Problem)
 {
-    Expr.Problem = exprProblem(Problem);
+    Expr.Problem = Problem;
     TQVKValue v;
     Expr.Evaluate(v);
     return v.ToReal();
@@ -17,16 +15,16 @@ double evaluate(TQVKExpression &Expr, TQVKProblem *Problem)
 
 } // namespace
 
-TQVKPoint::TQVKPoint(TQVKProblem *AProblem)
-    : X(TQVKExpression::CreateWithVariables(exprProblem(AProblem))),
-      Y(TQVKExpression::CreateWithVariables(exprProblem(AProblem))), m_problem(AProblem)
+TQVKPoint::TQVKPoint(IQVKProblem *AProblem)
+    : X(TQVKExpression::CreateWithVariables(AProblem)),
+      Y(TQVKExpression::CreateWithVariables(AProblem)), m_problem(AProblem)
 {}
 
-void TQVKPoint::SetProblem(TQVKProblem *AProblem)
+void TQVKPoint::SetProblem(IQVKProblem *AProblem)
 {
     m_problem = AProblem;
-    X.Problem = exprProblem(AProblem);
-    Y.Problem = exprProblem(AProblem);
+    X.Problem = AProblem;
+    Y.Problem = AProblem;
 }
 
 double TQVKPoint::EvaluateX() { return evaluate(X, m_problem); }
@@ -45,9 +43,9 @@ void TQVKPoint::WriteToXML(TXmlNode Element) const
     Element.SetAttribute(QStringLiteral("y"), Y.Text());
 }
 
-TQVKPointList::TQVKPointList(TQVKProblem *AProblem) : m_problem(AProblem) {}
+TQVKPointList::TQVKPointList(IQVKProblem *AProblem) : m_problem(AProblem) {}
 
-void TQVKPointList::SetProblem(TQVKProblem *AProblem)
+void TQVKPointList::SetProblem(IQVKProblem *AProblem)
 {
     m_problem = AProblem;
     for (auto &p : m_points)

@@ -13,17 +13,17 @@
 #include <memory>
 #include <vector>
 
-class TQVKProblem;
+class IQVKProblem;
 
 class TQVKPoint
 {
 public:
-    explicit TQVKPoint(TQVKProblem *AProblem = nullptr);
+    explicit TQVKPoint(IQVKProblem *AProblem = nullptr);
     TQVKPoint(const TQVKPoint &) = delete;
     TQVKPoint &operator=(const TQVKPoint &) = delete;
 
-    TQVKProblem *Problem() const { return m_problem; }
-    void SetProblem(TQVKProblem *AProblem);
+    IQVKProblem *Problem() const { return m_problem; }
+    void SetProblem(IQVKProblem *AProblem);
 
     TQVKExpression X;
     TQVKExpression Y;
@@ -37,19 +37,19 @@ public:
     void WriteToXML(TXmlNode Element) const;
 
 private:
-    TQVKProblem *m_problem = nullptr;
+    IQVKProblem *m_problem = nullptr;
 };
 
 class TQVKPointList
 {
 public:
-    explicit TQVKPointList(TQVKProblem *AProblem = nullptr);
+    explicit TQVKPointList(IQVKProblem *AProblem = nullptr);
     TQVKPointList(const TQVKPointList &) = delete;
     TQVKPointList &operator=(const TQVKPointList &) = delete;
 
-    TQVKProblem *Problem() const { return m_problem; }
+    IQVKProblem *Problem() const { return m_problem; }
     // To the list and every point in it.
-    void SetProblem(TQVKProblem *AProblem);
+    void SetProblem(IQVKProblem *AProblem);
 
     int Count() const { return int(m_points.size()); }
     TQVKPoint *GetPoint(int Index) const { return m_points.at(std::size_t(Index)).get(); }
@@ -65,6 +65,6 @@ public:
     void WriteToXML(TXmlNode Element) const;
 
 private:
-    TQVKProblem *m_problem = nullptr;
+    IQVKProblem *m_problem = nullptr;
     std::vector<std::unique_ptr<TQVKPoint>> m_points;
 };

@@ -32,7 +32,7 @@ TQVKExpression StartExpression(IQVKProblem *Problem)
 
 TQVKXYCursor::TQVKXYCursor(TQVKObjectHolder *AOwner)
     : TQVKInputObject(AOwner), StartX(StartExpression(ProblemHost())),
-      StartY(StartExpression(ProblemHost())), Points(TQVKNamedObject::Problem)
+      StartY(StartExpression(ProblemHost())), Points(ProblemHost())
 {
     ElementName = QStringLiteral("xycursor");
 }
@@ -48,7 +48,7 @@ void TQVKXYCursor::SetProblem(TQVKProblem *AProblem)
     TQVKInputObject::SetProblem(AProblem);
     StartX.Problem = ProblemHost();
     StartY.Problem = ProblemHost();
-    Points.SetProblem(AProblem);
+    Points.SetProblem(ProblemHost());
 }
 
 // ---- reading and writing ---------------------------------------------------------
@@ -191,7 +191,7 @@ void TQVKXYCursor::FirstPoint(double &X, double &Y)
     if (Points.Count() == 0)
         return;
     TQVKPoint *p = Points.GetPoint(0);
-    p->SetProblem(TQVKNamedObject::Problem);
+    p->SetProblem(ProblemHost());
     X = p->EvaluateX();
     Y = p->EvaluateY();
 }
@@ -200,7 +200,7 @@ bool TQVKXYCursor::IsPointListed()
 {
     for (int i = 0; i < Points.Count(); ++i) {
         TQVKPoint *p = Points.GetPoint(i);
-        p->SetProblem(TQVKNamedObject::Problem);
+        p->SetProblem(ProblemHost());
         if (FloatsEqual(p->EvaluateX(), ValueX, 0) && FloatsEqual(p->EvaluateY(), ValueY, 0))
             return true;
     }
@@ -275,7 +275,7 @@ void TQVKXYCursor::GetSolutionValuesText(QString &Text)
     QStringList lines;
     for (int i = 0; i < Points.Count(); ++i) {
         TQVKPoint *p = Points.GetPoint(i);
-        p->SetProblem(TQVKNamedObject::Problem);
+        p->SetProblem(ProblemHost());
         lines << PointText(p->EvaluateX(), p->EvaluateY());
     }
     QString inherited;

@@ -23,7 +23,7 @@ struct Ranges : IQVKEditObjectOwner
         X0 = XMin, X1 = XMax, Y0 = YMin, Y1 = YMax;
         return true;
     }
-    TQVKProblem *Problem() override { return nullptr; }
+    IQVKProblemHost *Problem() override { return nullptr; }
 };
 
 template <class T> std::unique_ptr<T> with(std::initializer_list<TKVGraphPt> Pts, IQVKEditObjectOwner *Owner = nullptr)

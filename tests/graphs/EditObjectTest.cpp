@@ -57,7 +57,7 @@ struct FakeOwner : IQVKEditObjectOwner
         X0 = XMin, X1 = XMax, Y0 = YMin, Y1 = YMax;
         return true;
     }
-    TQVKProblem *Problem() override { return nullptr; }
+    IQVKProblemHost *Problem() override { return nullptr; }
 };
 
 struct Xml

@@ -47,7 +47,7 @@ struct World : IQVKEditObjectOwner
         X0 = XMin, X1 = XMax, Y0 = YMin, Y1 = YMax;
         return true;
     }
-    TQVKProblem *Problem() override { return nullptr; }
+    IQVKProblemHost *Problem() override { return nullptr; }
 
     template <class T> T &Add(const char *Name, std::initializer_list<TKVGraphPt> Pts)
     {
