@@ -27,6 +27,7 @@
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "utils/KVStrUtils.h"
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -222,16 +223,7 @@ void BM_GridFullPaint(benchmark::State &state)
 }
 BENCHMARK(BM_GridFullPaint)->Unit(benchmark::kMillisecond);
 
-} // namespace
+// The grid kept placed across the runs goes while its application does.
+[[maybe_unused]] const bool Hooked = SetBenchHooks({.After = [] { Placed.reset(); }});
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Placed.reset();
-    return 0;
-}
+} // namespace

@@ -7,7 +7,6 @@
 #include "graphkit/KVGraphFunction.h"
 #include "graphkit/KVGraphParts.h"
 
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -89,14 +88,3 @@ void BM_DataPlotMillionRepeating(benchmark::State &State)
 BENCHMARK(BM_DataPlotMillionRepeating)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -112,5 +112,3 @@ void LineSlope(benchmark::State &State)
 BENCHMARK(LineSlope);
 
 } // namespace
-
-BENCHMARK_MAIN();

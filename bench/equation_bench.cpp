@@ -15,7 +15,6 @@
 #include "equation/EqDocument.h"
 #include "platform/paint/QtPaint.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -167,14 +166,3 @@ BENCHMARK(BM_NestParseLayout)->Arg(10)->Arg(100)->Arg(255)->Unit(benchmark::kMic
 BENCHMARK(BM_NestPaint)->Arg(10)->Arg(100)->Arg(255)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BracketNestParseLayout)->Arg(10)->Arg(100)->Arg(255)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NestRelayout)->Arg(10)->Arg(100)->Arg(255)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -24,24 +24,12 @@
 
 namespace {
 
-QApplication &App()
-{
-    static int argc = 1;
-    static char name[] = "essay_bench";
-    static char *argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication *app = new QApplication(argc, argv);
-    return *app;
-}
-
 const char *const Words[] = {"the",      "interest", "expense",  "falls", "because",  "each",   "payment",
                              "repays",   "part",     "of",       "the",   "principal", "so",     "balance",
                              "owed",     "during",   "following", "year", "is",       "smaller"};
 
 void Keystroke(benchmark::State &State)
 {
-    App();
     RegisterProblemObjectKinds();
     RegisterAnswerObjectKinds();
     RegisterFigureObjectKinds();
@@ -93,5 +81,3 @@ void Keystroke(benchmark::State &State)
 BENCHMARK(Keystroke)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -105,5 +105,3 @@ void BM_EvaluateSymbolicPair(benchmark::State &state)
 BENCHMARK(BM_EvaluateSymbolicPair);
 
 } // namespace
-
-BENCHMARK_MAIN();

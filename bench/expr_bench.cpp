@@ -27,6 +27,7 @@
 #include "expr/QVKEvaluator.h"
 #include "expr/QVKExprParser.h"
 #include "expr/QVKExpression.h"
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>
@@ -306,21 +307,24 @@ bool ResultsAgree()
     return agree;
 }
 
-} // namespace
+// The pairs are registered and checked to agree once the command line is
+// read; the ratios are printed from the reporter after the runs.
+RatioReporter Reporter;
+[[maybe_unused]] const bool Hooked = SetBenchHooks({
+    .Before =
+        [] {
+            RegisterPairs();
+            return ResultsAgree();
+        },
+    .Reporter = &Reporter,
+    .After =
+        [] {
+            std::printf("\n");
+            PrintRatios(Reporter, "Parse");
+            PrintRatios(Reporter, "Eval");
+            std::printf("\nThe tree walked node by node (the evaluation without its compiled form):\n");
+            PrintRatios(Reporter, "Eval", "BM_LedgerlyTree_");
+        },
+});
 
-int main(int argc, char **argv)
-{
-    RegisterPairs();
-    benchmark::Initialize(&argc, argv);
-    if (!ResultsAgree())
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    PrintRatios(reporter, "Parse");
-    PrintRatios(reporter, "Eval");
-    std::printf("\nThe tree walked node by node (the evaluation without its compiled form):\n");
-    PrintRatios(reporter, "Eval", "BM_LedgerlyTree_");
-    benchmark::Shutdown();
-    return 0;
-}
+} // namespace

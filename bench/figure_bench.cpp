@@ -24,7 +24,6 @@
 #include "figures/QVKFigure.h"
 #include "platform/xml/XmlDom.h"
 
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -260,14 +259,3 @@ BENCHMARK(LinesPaint)->Arg(12500)->Arg(100000)->Iterations(2)->Unit(benchmark::k
 BENCHMARK(LinesFree)->Arg(12500)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -28,7 +28,6 @@
 #include "graphkit/KVGraphParts.h"
 #include "graphkit/QVKXYGraphControl.h"
 
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -362,14 +361,3 @@ void BM_DrawingRebuildNoRegion(benchmark::State &State)
 BENCHMARK(BM_DrawingRebuildNoRegion)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -14,7 +14,6 @@
 #include "graphkit/KVCustomGraph.h"
 #include "graphkit/KVDataSpline.h"
 
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -143,13 +142,3 @@ void PolygonPoints(benchmark::State &State)
 BENCHMARK(PolygonPoints)->RangeMultiplier(8)->Range(8, 4096)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -16,7 +16,6 @@
 #include "problem/QVKProblem.h"
 #include "problem/QVKVariable.h"
 
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -74,14 +73,3 @@ void BM_ReplotStep(benchmark::State &State)
 BENCHMARK(BM_ReplotStep)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -153,5 +153,3 @@ void BM_DrawConstrainedVariables(benchmark::State &state)
 BENCHMARK(BM_DrawConstrainedVariables)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -19,10 +19,9 @@
 #include "problem/ProblemKinds.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QApplication>
 
 #include <memory>
 
@@ -79,16 +78,10 @@ void AccountingRebuild(benchmark::State &State)
 // Up to the row cap.
 BENCHMARK(AccountingRebuild)->Arg(200)->Arg(MaxAccountingRows)->Complexity(benchmark::oN);
 
-} // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+[[maybe_unused]] const bool Hooked = SetBenchHooks({.Before = [] {
     RegisterProblemObjectKinds();
     RegisterAnswerObjectKinds();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+    return true;
+}});
+
+} // namespace

@@ -98,13 +98,3 @@ void ConfigureAndFirstPaintWithCursor(benchmark::State &State)
 BENCHMARK(ConfigureAndFirstPaintWithCursor)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -12,7 +12,6 @@
 #include "graphs/QVKNumberLine.h"
 #include "platform/xml/XmlDom.h"
 
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -67,13 +66,3 @@ void FirstPaintOfANewLine(benchmark::State &State)
 BENCHMARK(FirstPaintOfANewLine)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -12,11 +12,9 @@
 // extras) unless LEDGERLY_BENCH_EXAMPLE names another file.
 
 #include "problem/QVKProblem.h"
-#include "shell/LedgerlyStartup.h"
 #include "shell/QVKPrinter.h"
 #include "shell/QVKProblemPanel.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -116,15 +114,3 @@ void BM_PrintBatch(benchmark::State &State)
 BENCHMARK(BM_PrintBatch)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    StartLedgerly();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -264,5 +264,3 @@ BENCHMARK(Bitmap32StippledLines)->Unit(benchmark::kMicrosecond);
 BENCHMARK(QPainterStippledLines)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Bitmap32FloodFill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(QPainterFillRegion)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();

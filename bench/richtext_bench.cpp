@@ -230,5 +230,3 @@ void LargeText(benchmark::State &State)
 BENCHMARK(LargeText)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -34,7 +34,6 @@
 #include "platform/xml/XmlDom.h"
 #include "utils/HostHooks.h"
 
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -224,14 +223,3 @@ void BM_OpenGraphWindow(benchmark::State &State)
 BENCHMARK(BM_OpenGraphWindow)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

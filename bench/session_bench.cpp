@@ -4,11 +4,9 @@
 //   BM_ReadNavigationList/N  an exercise list of N items, downloaded and read
 //   BM_FindItem/N            the lookup of the last item of N by its id
 
-#include "shell/LedgerlyStartup.h"
 #include "shell/PlayerActiveForm.h"
 #include "support/CourseServer.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -63,15 +61,3 @@ void BM_FindItem(benchmark::State &State)
 BENCHMARK(BM_FindItem)->Arg(100)->Arg(10000);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    StartLedgerly();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

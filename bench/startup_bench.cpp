@@ -20,10 +20,8 @@
 #include "problem/QVKProblem.h"
 #include "problem/QVKVariable.h"
 #include "problem/RVSymbolRenderer.h"
-#include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -117,15 +115,3 @@ void BM_PanelStart(benchmark::State &State)
 BENCHMARK(BM_PanelStart)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    StartLedgerly();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -66,5 +66,3 @@ void BM_FormatSignificant(benchmark::State &state)
 BENCHMARK(BM_FormatSignificant);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -119,5 +119,3 @@ BENCHMARK(BM_AddArrays);
 BENCHMARK(BM_FloatToStr);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -15,7 +15,6 @@
 #include "graphkit/QVKXYGraphControl.h"
 #include "graphs/QVKXYGraph.h"
 
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -87,14 +86,3 @@ void BM_Evaluation(benchmark::State &State)
 BENCHMARK(BM_Evaluation);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -8,6 +8,7 @@
 #include "problem/QVKElement.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
+#include "problem/QVKXmlRoot.h"
 
 #include <typeinfo>
 
@@ -233,16 +234,10 @@ void TQVKNamedObject::LoadFromStream(const QByteArray &Bytes)
         Log->clear();
     TXmlParser parser;
     parser.OnError = [this](const TXmlParseMessage &Error, bool &GoOn) { DoParseError(Error, GoOn); };
-    std::unique_ptr<TXmlDocument> doc;
-    try {
-        doc = parser.Parse(Bytes);
-    } catch (const EXmlParseError &e) {
-        throw Exception(e.Message);
-    }
-    TXmlNode root = doc->DocumentElement();
-    if (root.Name().compare(ElementName, Qt::CaseInsensitive) != 0)
+    const TQVKXmlRoot doc = ParseXmlRoot(parser, Bytes, ElementName);
+    if (!doc.Root)
         ParseError(QStringLiteral("Root element is not a ") + ElementName);
-    ReadFromXML(root);
+    ReadFromXML(doc.Root);
 }
 
 // ---------------------------------------------------------------------------

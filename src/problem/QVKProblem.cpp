@@ -19,6 +19,7 @@
 #include "problem/QVKController.h"
 #include "problem/QVKMathText.h"
 #include "problem/QVKWindow.h"
+#include "problem/QVKXmlRoot.h"
 #include "utils/HoldFormText.h"
 #include "utils/IntText.h"
 #include "utils/KVMath.h"
@@ -245,19 +246,13 @@ void TQVKProblem::LoadFromStream(const QByteArray &Bytes)
     else
         LoadMessages = std::make_unique<QStringList>();
 
-    std::unique_ptr<TXmlDocument> doc;
-    try {
-        doc = parser.Parse(Bytes);
-    } catch (const EXmlParseError &e) {
-        throw Exception(e.Message);
-    }
-    TXmlNode root = doc->DocumentElement();
-    if (!root || !SameText(root.Name(), "qvk"))
+    const TQVKXmlRoot doc = ParseXmlRoot(parser, Bytes, QStringLiteral("qvk"));
+    if (!doc.Root)
         ParseError(QStringLiteral("QVK is not a valid format"));
-    const QString tooLarge = OversizedText(root);
+    const QString tooLarge = OversizedText(doc.Root);
     if (!tooLarge.isEmpty())
         ParseError(tooLarge);
-    ReadFromXML(root);
+    ReadFromXML(doc.Root);
 }
 
 // The DTD a document names is looked up by its file name alone in the

@@ -5,6 +5,7 @@
 
 #include "problem/QVKController.h"
 #include "problem/QVKProblem.h"
+#include "problem/QVKXmlRoot.h"
 #include "platform/xml/XmlPrettyWriter.h"
 #include "utils/FloatText.h"
 #include "utils/KVStrUtils.h"
@@ -96,15 +97,9 @@ void TQVKProblem::LoadReviewDataFromStream(const QByteArray &Bytes)
     // Parsed whole before anything is applied: a state that does not parse
     // leaves the problem as it was.
     TXmlParser parser;
-    std::unique_ptr<TXmlDocument> doc;
-    try {
-        doc = parser.Parse(Bytes);
-    } catch (const EXmlParseError &e) {
-        throw Exception(e.Message);
-    }
-    TXmlNode root = doc->DocumentElement();
-    if (root && root.Name().compare(QLatin1String("kvxreviewdata"), Qt::CaseInsensitive) == 0) {
-        ReadReviewData(root);
+    const TQVKXmlRoot doc = ParseXmlRoot(parser, Bytes, QStringLiteral("kvxreviewdata"));
+    if (doc.Root) {
+        ReadReviewData(doc.Root);
         ReviewDataLoaded = true;
     }
     if (ProblemType == qvkSocraticEx && HomeworkMode && !ReviewDataLoaded)

@@ -3,7 +3,7 @@
 
 #include "AnswerFixture.h"
 
-#include "utils/HostHooks.h"
+#include "support/ScriptedPresenter.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -11,13 +11,6 @@
 #include <QLabel>
 
 namespace {
-
-class TRecordingPresenter : public IMessagePresenter
-{
-public:
-    void ShowMessage(const QString &Text) override { Messages.append(Text); }
-    QStringList Messages;
-};
 
 void Press(QWidget *W, int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
 {
@@ -154,12 +147,15 @@ TEST_F(InputFieldControls, ResponseHint)
     EXPECT_EQ(hint.eqlResponse->pos(), QPoint(hint.lblStatic->x() + hint.lblStatic->width() + 1, 6));
 
     // Text that does not parse is reported and shows "!ERROR".
-    TRecordingPresenter presenter;
-    IMessagePresenter *previous = SetMessagePresenter(&presenter);
-    hint.SetResponse(QStringLiteral("@DIV{"));
-    SetMessagePresenter(previous);
-    ASSERT_EQ(presenter.Messages.size(), 1);
-    EXPECT_TRUE(presenter.Messages[0].startsWith("Error parsing expression:@DIV{\r\n")) << presenter.Messages[0].toStdString();
+    QStringList messages;
+    {
+        TScriptedPresenter presenter;
+        presenter.ExpectMessage();
+        hint.SetResponse(QStringLiteral("@DIV{"));
+        messages = presenter.Texts(QStringLiteral("Message"));
+    }
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Error parsing expression:@DIV{\r\n")) << messages[0].toStdString();
     EXPECT_TRUE(hint.eqlResponse->EqError());
     EXPECT_EQ(hint.eqlResponse->ErrorText, "!ERROR");
 }

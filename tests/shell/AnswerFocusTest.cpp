@@ -15,7 +15,7 @@
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
 #include "utils/HostHooks.h"
-#include "support/KeyScript.h"
+#include "support/KeyPresenter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -43,40 +43,14 @@ QString FocusName()
 // The student reads every popup and closes it with Enter: modeless popups
 // are shown for real, modal ones are shown and answered by Enter on what
 // they focused.
-class TEnterPresenter : public IMessagePresenter
+class TEnterPresenter : public TKeyPresenter
 {
 public:
-    TEnterPresenter() : m_Previous(SetMessagePresenter(this)) {}
-    ~TEnterPresenter() override { SetMessagePresenter(m_Previous); }
-    void ShowMessage(const QString &Text) override { Shown.append(QStringLiteral("Message: ") + Text); }
-    int RunModal(QObject *Dialog, const QString &Kind, const QString &Text) override
+    TEnterPresenter()
     {
-        Shown.append(Kind + QStringLiteral(": ") + Text);
-        auto *dialog = qobject_cast<QDialog *>(Dialog);
-        if (!dialog)
-            return 1;
-        dialog->show();
-        Settle();
-        int result = -1;
-        QObject::connect(dialog, &QDialog::finished, [&result](int Result) { result = Result; });
-        QPointer<QDialog> alive(dialog);
-        EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget())) << Kind.toStdString();
-        Key(Qt::Key_Return);
-        EXPECT_NE(result, -1) << "Enter did not close " << Kind.toStdString();
-        if (alive && alive->isVisible())
-            alive->done(2);
-        return result;
+        AnswerKey(QStringLiteral("Popup message"), Qt::Key_Return);
+        AnswerKey(QStringLiteral("Correct popup"), Qt::Key_Return);
     }
-    void ShowModeless(QObject *Dialog, const QString &Kind, const QString &Text) override
-    {
-        Shown.append(Kind + QStringLiteral(": ") + Text);
-        IMessagePresenter::ShowModeless(Dialog, Kind, Text);
-        Settle();
-    }
-    QStringList Shown;
-
-private:
-    IMessagePresenter *m_Previous;
 };
 
 struct TSubject
@@ -223,9 +197,9 @@ TEST_F(AnswerFocus, AWrongPickGivesTheKeysBackToTheChoices)
         if (!button->isChecked())
             Key(Qt::Key_Space);
         ASSERT_TRUE(button->isChecked());
-        const int popups = Presenter.Shown.size();
+        const int popups = int(Presenter.Shown.size());
         Key(Qt::Key_Return);
-        ASSERT_GT(Presenter.Shown.size(), popups) << "Enter did not check";
+        ASSERT_GT(int(Presenter.Shown.size()), popups) << "Enter did not check";
         if (auto *popup = qobject_cast<QWidget *>(P().PopupMessage.data()); popup && popup->isVisible()) {
             ASSERT_TRUE(popup->isAncestorOf(QApplication::focusWidget())) << FocusName().toStdString();
             Key(Qt::Key_Return);

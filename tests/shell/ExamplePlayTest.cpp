@@ -21,6 +21,7 @@
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
 #include "utils/HostHooks.h"
+#include "support/ScriptedPresenter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -57,32 +58,6 @@ QDir ExamplesDir() { return QDir(QStringLiteral(LEDGERLY_TEST_DATA "/../examples
 
 using B = TQVKProblemPanel::TButton;
 
-// Answers every dialog as a student who reads it and closes it would: a
-// feedback popup with its Done button, anything else with OK.
-class TClosingPresenter : public IMessagePresenter
-{
-public:
-    TClosingPresenter() : m_Previous(SetMessagePresenter(this)) {}
-    ~TClosingPresenter() override { SetMessagePresenter(m_Previous); }
-    void ShowMessage(const QString &Text) override { Shown.append(QStringLiteral("Message: ") + Text); }
-    int RunModal(QObject *Dialog, const QString &Kind, const QString &Text) override
-    {
-        Shown.append(Kind + QStringLiteral(": ") + Text);
-        const int result = Kind == QLatin1String("Popup message") ? 2 : 1;
-        if (Dialog)
-            QMetaObject::invokeMethod(Dialog, "done", Qt::DirectConnection, Q_ARG(int, result));
-        return result;
-    }
-    void ShowModeless(QObject *, const QString &Kind, const QString &Text) override
-    {
-        Shown.append(Kind + QStringLiteral(": ") + Text);
-    }
-    QStringList Shown;
-
-private:
-    IMessagePresenter *m_Previous;
-};
-
 // The subject the problems are read under, put back after the test.
 struct TSubject
 {
@@ -98,7 +73,11 @@ protected:
     {
         StartLedgerly();
     }
-    void SetUp() override { NewPanel(); }
+    void SetUp() override
+    {
+        Presenter.AnswerPopupsAsRead();
+        NewPanel();
+    }
     void TearDown() override { Panel.reset(); }
     void NewPanel()
     {
@@ -317,7 +296,7 @@ protected:
         ASSERT_EQ(P().State, qvkComplete) << File.toStdString();
     }
 
-    TClosingPresenter Presenter;
+    TScriptedPresenter Presenter;
     std::unique_ptr<TQVKProblemPanel> Panel;
     std::set<TQVKInputField *> Answered;
     std::set<TQVKNamedObject *> AnsweredObjects;
@@ -523,7 +502,7 @@ TEST_F(ExamplePlay, ChoicesAnswerTheMouseAndTheKeys)
     Presenter.Shown.clear();
     Panel->Button(B::btnCheckAnswer)->click();
     ClosePopup();
-    EXPECT_TRUE(Presenter.Shown.join('\n').contains("money customers owe")) << Presenter.Shown.join('\n').toStdString();
+    EXPECT_TRUE(Presenter.Transcript().contains("money customers owe")) << Presenter.Transcript().toStdString();
     EXPECT_FALSE(m->IsFinished());
 
     // The right one by keys: Down from the wrong button to it, Space, Enter.

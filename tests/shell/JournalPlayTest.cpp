@@ -10,6 +10,7 @@
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
 #include "utils/HostHooks.h"
+#include "support/ScriptedPresenter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,26 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Closes every dialog as a student who reads it would.
-class TClosingPresenter : public IMessagePresenter
-{
-public:
-    TClosingPresenter() : m_Previous(SetMessagePresenter(this)) {}
-    ~TClosingPresenter() override { SetMessagePresenter(m_Previous); }
-    void ShowMessage(const QString &) override {}
-    int RunModal(QObject *Dialog, const QString &Kind, const QString &) override
-    {
-        const int result = Kind == QLatin1String("Popup message") ? 2 : 1;
-        if (Dialog)
-            QMetaObject::invokeMethod(Dialog, "done", Qt::DirectConnection, Q_ARG(int, result));
-        return result;
-    }
-    void ShowModeless(QObject *, const QString &, const QString &) override {}
-
-private:
-    IMessagePresenter *m_Previous;
-};
 
 void Key(int K, Qt::KeyboardModifiers Mods = Qt::NoModifier, const QString &Text = QString())
 {
@@ -64,6 +45,7 @@ protected:
     static void SetUpTestSuite() { StartLedgerly(); }
     void SetUp() override
     {
+        Presenter.AnswerPopupsAsRead();
         Panel = std::make_unique<TQVKProblemPanel>();
         Panel->Form()->resize(882, 522);
         Panel->Form()->show();
@@ -126,7 +108,7 @@ protected:
         QApplication::processEvents();
     }
 
-    TClosingPresenter Presenter;
+    TScriptedPresenter Presenter;
     std::unique_ptr<TQVKProblemPanel> Panel;
     TQVKAccountingGrid *Grid = nullptr;
     TQVKControlInfo *Info = nullptr;

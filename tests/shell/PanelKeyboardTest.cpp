@@ -18,8 +18,7 @@
 #include "shell/QVKProblemPanel.h"
 #include "support/ImageProbe.h"
 #include "support/Printers.h"
-#include "support/ScriptedPresenter.h"
-#include "support/KeyScript.h"
+#include "support/KeyPresenter.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -61,42 +60,6 @@ QString FocusName()
         return QStringLiteral("(none)");
     return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->accessibleName();
 }
-
-// Modeless popups are shown for real (the scripted presenter only records
-// them), so that the keyboard can find them.
-class TShowingPresenter : public TScriptedPresenter
-{
-public:
-    void ShowModeless(QObject *Dialog, const QString &Kind, const QString &Text) override
-    {
-        TScriptedPresenter::ShowModeless(Dialog, Kind, Text);
-        IMessagePresenter::ShowModeless(Dialog, Kind, Text);
-        Settle();
-    }
-    // A modal dialog answered by a key pressed on whatever it focused when
-    // shown; the dialog must have taken the keyboard.
-    void ExpectKey(const QString &Kind, int KeyCode)
-    {
-        Expect(Kind, [KeyCode](QObject *Object) {
-            auto *dialog = qobject_cast<QDialog *>(Object);
-            if (!dialog)
-                return 0;
-            dialog->show();
-            Settle();
-            EXPECT_EQ(QApplication::activeWindow(), dialog);
-            EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == dialog)
-                << FocusName().toStdString();
-            // A popup may free itself as soon as it closes.
-            int result = -1;
-            QObject::connect(dialog, &QDialog::finished, [&result](int Result) { result = Result; });
-            QPointer<QDialog> alive(dialog);
-            Key(KeyCode);
-            EXPECT_TRUE(!alive || !alive->isVisible());
-            EXPECT_NE(result, -1) << "the key did not close the dialog";
-            return result;
-        });
-    }
-};
 
 class KeyboardTest : public ::testing::Test
 {
@@ -142,7 +105,7 @@ protected:
     }
     QWidget *OpenPopup() { return qobject_cast<QWidget *>(P().PopupMessage.data()); }
 
-    TShowingPresenter Presenter;
+    TKeyPresenter Presenter;
     std::unique_ptr<TQVKProblemPanel> Panel;
 };
 

@@ -33,27 +33,6 @@
 
 namespace {
 
-// Closes every dialog as a student would: feedback with its Done button,
-// anything else with OK.
-class TClosingPresenter : public IMessagePresenter
-{
-public:
-    TClosingPresenter() : m_Previous(SetMessagePresenter(this)) {}
-    ~TClosingPresenter() override { SetMessagePresenter(m_Previous); }
-    void ShowMessage(const QString &) override {}
-    int RunModal(QObject *Dialog, const QString &Kind, const QString &) override
-    {
-        const int result = Kind == QLatin1String("Popup message") ? 2 : 1;
-        if (Dialog)
-            QMetaObject::invokeMethod(Dialog, "done", Qt::DirectConnection, Q_ARG(int, result));
-        return result;
-    }
-    void ShowModeless(QObject *, const QString &, const QString &) override {}
-
-private:
-    IMessagePresenter *m_Previous;
-};
-
 QDir ExamplesDir() { return QDir(QStringLiteral(LEDGERLY_TEST_DATA "/../examples")); }
 
 // A problem of one frame holding Paragraphs numbered lines and one answer
@@ -416,7 +395,8 @@ TEST_F(PrintJob, TheAnswersTableHasARowOnlyForWhatItShouldShow)
         {"answers asked for, finished", 1, true, false, "42", "Answer:"},
         {"answers asked for, two fields", 2, true, false, "", "Answers:"},
     };
-    TClosingPresenter presenter;
+    TScriptedPresenter presenter;
+    presenter.AnswerPopupsAsRead();
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         auto panel = LoadText(LongProblem(2, QString(), c.Fields));

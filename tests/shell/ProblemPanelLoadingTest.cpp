@@ -4,6 +4,7 @@
 #include "platform/zip/ZipFixture.h"
 #include "shell/QVKProblemPanelBase.h"
 #include "support/MessageOf.h"
+#include "support/ScriptedPresenter.h"
 #include "utils/Exceptions.h"
 #include "utils/HostHooks.h"
 
@@ -66,13 +67,6 @@ protected:
         if (f.open(QIODevice::ReadOnly))
             HelpBytes = f.readAll();
     }
-};
-
-class TRecordingPresenter : public IMessagePresenter
-{
-public:
-    QStringList Messages;
-    void ShowMessage(const QString &Text) override { Messages << Text; }
 };
 
 class ProblemPanelLoadingTest : public ::testing::Test
@@ -514,8 +508,7 @@ TEST_F(ProblemPanelLoadingTest, TryAgainIsPostedToTheHost)
 // a file that reads is deleted, one that does not is reported and kept.
 TEST_F(ProblemPanelLoadingTest, SavedAnswersAfterTheLoad)
 {
-    TRecordingPresenter presenter;
-    IMessagePresenter *saved = SetMessagePresenter(&presenter);
+    TScriptedPresenter presenter;
     TTestPanel panel;
     int asked = 0;
     int askedItem = -2;
@@ -538,18 +531,19 @@ TEST_F(ProblemPanelLoadingTest, SavedAnswersAfterTheLoad)
     EXPECT_EQ(askedItem, 4);
     EXPECT_TRUE(panel.Problem()->ReviewDataLoaded);
     EXPECT_FALSE(QFile::exists(reviewFile));
-    EXPECT_TRUE(presenter.Messages.isEmpty());
+    EXPECT_TRUE(presenter.Texts(QStringLiteral("Message")).isEmpty());
 
     reviewFile = File("review.xml", "not xml");
+    presenter.ExpectMessage();
     panel.LoadFile(doc, true, false);
     EXPECT_EQ(asked, 2);
-    ASSERT_EQ(presenter.Messages.size(), 1);
-    EXPECT_TRUE(presenter.Messages[0].startsWith("Error encountered while attempting to read review data.\r\n"));
-    EXPECT_GT(presenter.Messages[0].size(), TQVKProblemPanelBase::ReviewDataErrorText.size());
+    const QStringList messages = presenter.Texts(QStringLiteral("Message"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Error encountered while attempting to read review data.\r\n"));
+    EXPECT_GT(messages[0].size(), TQVKProblemPanelBase::ReviewDataErrorText.size());
     EXPECT_TRUE(QFile::exists(reviewFile));
     ASSERT_NE(panel.Problem(), nullptr);
     EXPECT_FALSE(panel.LoadErrorShown());
-    SetMessagePresenter(saved);
 }
 
 TEST_F(ProblemPanelLoadingTest, SettingsReachTheCurrentAndEveryLaterProblem)

@@ -763,32 +763,6 @@ TEST(SessionSettings, DownloadTimeoutComesFromTheMachineSettings)
 
 // ---- the window around the session ------------------------------------------------------------
 
-namespace {
-
-// Answers every dialog as its Cancel would: for actions whose dialogs are
-// not what the test is about.
-class TAnyPresenter : public IMessagePresenter
-{
-public:
-    explicit TAnyPresenter(int AResult = 2) : Result(AResult), m_Previous(SetMessagePresenter(this)) {}
-    ~TAnyPresenter() override { SetMessagePresenter(m_Previous); }
-    void ShowMessage(const QString &) override { ++Shown; }
-    int RunModal(QObject *Dialog, const QString &, const QString &) override
-    {
-        ++Shown;
-        TScriptedPresenter::Close(Dialog, Result);
-        return Result;
-    }
-    int Result;
-    void ShowModeless(QObject *, const QString &, const QString &) override { ++Shown; }
-    int Shown = 0;
-
-private:
-    IMessagePresenter *m_Previous;
-};
-
-} // namespace
-
 TEST_F(SessionTest, EnterGoesToThePanelOnlyWhenItsPageIsDoneOrFocused)
 {
     // The host's page around the form, with a field of its own.
@@ -812,7 +786,7 @@ TEST_F(SessionTest, EnterGoesToThePanelOnlyWhenItsPageIsDoneOrFocused)
     EXPECT_FALSE(Form->DialogKey(Qt::Key_Return));
     EXPECT_FALSE(Form->DialogKey(Qt::Key_Escape));
 
-    TAnyPresenter presenter;
+    TScriptedPresenter presenter;
     Form->Panel()->Form()->setFocus();
     EXPECT_TRUE(Form->DialogKey(Qt::Key_Return));
     EXPECT_TRUE(Form->DialogKey(Qt::Key_Enter));
@@ -889,7 +863,8 @@ TEST_F(SessionTest, TheNavigationBarMovesThroughTheForm)
         ASSERT_TRUE(bar->isVisible());
         ASSERT_EQ(bar->GetCount(), 3);
         // Leaving an unfinished homework item is confirmed.
-        TAnyPresenter presenter(QMessageBox::Yes);
+        TScriptedPresenter presenter;
+        presenter.Answer(TQVKProblemPanelBase::LeaveKind, QMessageBox::Yes);
         bar->Button(2)->setFocus();
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(bar->Button(2), &enter);

@@ -11,8 +11,7 @@
 #include "problem/QVKProblem.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
-#include "support/ScriptedPresenter.h"
-#include "support/KeyScript.h"
+#include "support/KeyPresenter.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -22,18 +21,6 @@
 #include <vector>
 
 namespace {
-
-// Modeless popups are shown for real so that the keys can reach them.
-class TShowingPresenter : public TScriptedPresenter
-{
-public:
-    void ShowModeless(QObject *Dialog, const QString &Kind, const QString &Text) override
-    {
-        TScriptedPresenter::ShowModeless(Dialog, Kind, Text);
-        IMessagePresenter::ShowModeless(Dialog, Kind, Text);
-        Settle();
-    }
-};
 
 bool InsideDisplay(QWidget *W)
 {
@@ -56,7 +43,7 @@ protected:
     }
     TQVKProblem &P() { return *Panel->Problem(); }
 
-    TShowingPresenter Presenter;
+    TKeyPresenter Presenter;
     std::unique_ptr<TQVKProblemPanel> Panel = std::make_unique<TQVKProblemPanel>();
 };
 

@@ -8,6 +8,7 @@
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
 #include "utils/HostHooks.h"
+#include "support/ScriptedPresenter.h"
 #include "utils/QVKStrings.h"
 
 #include <QAbstractButton>
@@ -22,37 +23,13 @@
 
 namespace {
 
-// Closes every popup as a student who reads it would.
-class TClosingPresenter : public IMessagePresenter
-{
-public:
-    TClosingPresenter() : m_Previous(SetMessagePresenter(this)) {}
-    ~TClosingPresenter() override { SetMessagePresenter(m_Previous); }
-    void ShowMessage(const QString &Text) override { Shown.append(QStringLiteral("Message: ") + Text); }
-    int RunModal(QObject *Dialog, const QString &Kind, const QString &Text) override
-    {
-        Shown.append(Kind + QStringLiteral(": ") + Text);
-        const int result = Kind == QLatin1String("Popup message") ? 2 : 1;
-        if (Dialog)
-            QMetaObject::invokeMethod(Dialog, "done", Qt::DirectConnection, Q_ARG(int, result));
-        return result;
-    }
-    void ShowModeless(QObject *, const QString &Kind, const QString &Text) override
-    {
-        Shown.append(Kind + QStringLiteral(": ") + Text);
-    }
-    QStringList Shown;
-
-private:
-    IMessagePresenter *m_Previous;
-};
-
 class XYCursorExamplePlay : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { StartLedgerly(); }
     void SetUp() override
     {
+        Presenter.AnswerPopupsAsRead();
         Panel = std::make_unique<TQVKProblemPanel>();
         Panel->Form()->resize(882, 600);
         Panel->Form()->show();
@@ -66,8 +43,8 @@ protected:
     void TearDown() override
     {
         // The page placed anew never counts as a second cursor.
-        EXPECT_FALSE(Presenter.Shown.join('\n').contains(QLatin1String("XY-Cursors")))
-            << Presenter.Shown.join('\n').toStdString();
+        EXPECT_FALSE(Presenter.Transcript().contains(QLatin1String("XY-Cursors")))
+            << Presenter.Transcript().toStdString();
         Panel.reset();
     }
 
@@ -102,7 +79,7 @@ protected:
         Key(Up > 0 ? Qt::Key_Up : Qt::Key_Down, std::abs(Up));
     }
 
-    TClosingPresenter Presenter;
+    TScriptedPresenter Presenter;
     std::unique_ptr<TQVKProblemPanel> Panel;
     TQVKXYCursor *Answer = nullptr;
     double X = 0, Y = 0; // the break-even point

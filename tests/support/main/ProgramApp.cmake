@@ -1,0 +1,25 @@
+# The application object the main of a test or benchmark program makes
+# (ProgramApplication.h beside this file): ledgerly_program_app(target app),
+# app being none, core, gui or widgets, links the Qt modules that object
+# needs and tells the main which to make.
+set(_program_app_none 0)
+set(_program_app_core 1)
+set(_program_app_gui 2)
+set(_program_app_widgets 3)
+function(ledgerly_program_app target app)
+  if(NOT DEFINED _program_app_${app})
+    message(FATAL_ERROR "${target}: APP must be none, core, gui or widgets, not '${app}'")
+  endif()
+  set(_kind ${_program_app_${app}})
+  if(_kind GREATER_EQUAL 1)
+    target_link_libraries(${target} PRIVATE Qt6::Core)
+  endif()
+  if(_kind GREATER_EQUAL 2)
+    target_link_libraries(${target} PRIVATE Qt6::Gui)
+  endif()
+  if(_kind GREATER_EQUAL 3)
+    target_link_libraries(${target} PRIVATE Qt6::Widgets)
+  endif()
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
+  target_compile_definitions(${target} PRIVATE LEDGERLY_PROGRAM_APP=${_kind})
+endfunction()
