@@ -20,6 +20,7 @@
 // the paint of what changed). Goal: under 4 ms a key.
 // BM_GridFullPaint: the whole grid painted. Goal: under 8 ms.
 
+#include "answers/AnswerControls.h"
 #include "answers/AnswerKinds.h"
 #include "answers/QVKAccountingGrid.h"
 #include "answers/QVKAccountingTable.h"
@@ -77,6 +78,7 @@ struct Journal
     {
         RegisterProblemObjectKinds();
         RegisterAnswerObjectKinds();
+        RegisterAnswerControlKinds();
         Problem.LoadFromStream(JournalProblem(Entries));
         Problem.ObjectManager->EvaluateAll();
         Table = dynamic_cast<TQVKAccountingTable *>(Problem.FindObject(QStringLiteral("journal")));

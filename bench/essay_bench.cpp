@@ -8,6 +8,7 @@
 //
 //   Keystroke       goal: under 8 ms in an optimised build
 
+#include "answers/AnswerControls.h"
 #include "answers/AnswerKinds.h"
 #include "answers/QVKEssay.h"
 #include "answers/QVKEssayControls.h"
@@ -44,6 +45,7 @@ void Keystroke(benchmark::State &State)
     App();
     RegisterProblemObjectKinds();
     RegisterAnswerObjectKinds();
+    RegisterAnswerControlKinds();
     RegisterFigureObjectKinds();
     TQVKProblem problem;
     problem.LoadFromStream(QByteArray("<qvk><objects><essay name=\"e\"/></objects></qvk>"));

@@ -10,6 +10,7 @@
 // Goal: each linear; the time per item at the largest size within twice
 // its time at the smallest.
 
+#include "answers/AnswerControls.h"
 #include "answers/AnswerKinds.h"
 #include "answers/QVKAccountingGrid.h"
 #include "answers/QVKAccountingTable.h"
@@ -87,6 +88,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     RegisterProblemObjectKinds();
     RegisterAnswerObjectKinds();
+    RegisterAnswerControlKinds();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -12,6 +12,7 @@
 // Goal, in an optimised build: a refresh of the capped time line (evaluate,
 // lay out, paint what a window shows) under 50 ms; a choice under 1 ms.
 
+#include "answers/AnswerControls.h"
 #include "answers/AnswerKinds.h"
 #include "answers/QVKCollection.h"
 #include "answers/QVKTimeline.h"
@@ -62,6 +63,7 @@ struct Fixture
     {
         RegisterProblemObjectKinds();
         RegisterAnswerObjectKinds();
+        RegisterAnswerControlKinds();
         Problem.LoadFromStream(BigProblem());
         Problem.ObjectManager->EvaluateAll();
         Timeline = dynamic_cast<TQVKTimeline *>(Problem.FindObject(QStringLiteral("t")));
@@ -69,7 +71,7 @@ struct Fixture
         if (!Timeline || !Collection)
             throw std::runtime_error("the objects did not load");
         Control.reset(static_cast<TQVKTimelineControl *>(Timeline->CreateControl(nullptr, QString(), QString())));
-        Timeline->FillControl(Control.get());
+        FillTimelineControl(*Timeline, Control.get());
         if (Control->ColCount() != MaxTimelineCells || Control->GridRowCount() != MaxTimelineRows + 1)
             throw std::runtime_error("the time line is not at its caps");
     }

@@ -1,6 +1,6 @@
 #include "answers/QVKInputField.h"
 
-#include "answers/QVKInputFieldControls.h"
+#include "answers/AnswerControlKinds.h"
 #include "expr/QVKAnswerRules.h"
 #include "expr/QVKEvaluator.h"
 #include "expr/QVKExpr.h"
@@ -205,22 +205,31 @@ void TQVKInputField::ClearResponse()
 
 int TQVKInputField::GetMaxTries() { return MaxTries > 0 ? MaxTries : GetDefaultMaxTries(); }
 
+namespace {
+
+IQVKFieldEditor *FieldEditorOf(TQVKControlInfo *Info)
+{
+    return Info ? dynamic_cast<IQVKFieldEditor *>(Info->Control.data()) : nullptr;
+}
+
+} // namespace
+
 bool TQVKInputField::IsAnswerControl(TQVKControlInfo *Info)
 {
-    return dynamic_cast<TKVEqEditor *>(Info->Control.data()) && Info->PropertyName.isEmpty();
+    return FieldEditorOf(Info) && Info->PropertyName.isEmpty();
 }
 
 bool TQVKInputField::IsEmpty(TQVKControlInfo *Info)
 {
-    auto *editor = dynamic_cast<TKVEqEditor *>(Info->Control.data());
-    return editor ? editor->IsEmpty() : true;
+    IQVKFieldEditor *editor = FieldEditorOf(Info);
+    return editor ? editor->IsAnswerEmpty() : true;
 }
 
 void TQVKInputField::CaptureResponse(TQVKControlInfo *Info)
 {
-    auto *editor = dynamic_cast<TKVEqEditor *>(Info->Control.data());
+    IQVKFieldEditor *editor = FieldEditorOf(Info);
     if (editor && (!Problem || Problem->AnswersEditable()))
-        Response = editor->GetText().trimmed();
+        Response = editor->AnswerText().trimmed();
     Captured = true;
 }
 
@@ -228,58 +237,50 @@ void TQVKInputField::ShowCorrectAnswer(TQVKControlInfo *Info)
 {
     Correct = false;
     Finished = true;
-    auto *editor = dynamic_cast<TKVEqEditor *>(Info->Control.data());
+    IQVKFieldEditor *editor = FieldEditorOf(Info);
     if (!editor)
         return;
     // The editor shows what the field calls its correct answer; a text that
     // the editor cannot show is replaced by a plain notice.
-    auto plain = [editor](const QString &Text) {
-        editor->EqDocument()->SetInterpretFunctions(false);
-        try {
-            editor->SetText(Text);
-        } catch (const std::exception &) {
-            editor->Clear();
-        }
-    };
     if (GetSolutionCount() == 0) {
-        plain(QStringLiteral("No Solution"));
+        editor->ShowPlainText(QStringLiteral("No Solution"));
     } else {
         try {
             QString text;
             GetCorrectAnswerText(-1, text);
             if (CorrectAnswerIsNotice())
-                plain(text);
+                editor->ShowPlainText(text);
             else
-                editor->SetText(text);
+                editor->ShowAnswerText(text);
         } catch (const std::exception &) {
-            plain(QStringLiteral("!!ERROR PARSING ANSWER"));
+            editor->ShowPlainText(QStringLiteral("!!ERROR PARSING ANSWER"));
         }
     }
-    UpdateEditorLook(editor);
+    editor->UpdateLook();
 }
 
 void TQVKInputField::ClearAnswer(TQVKControlInfo *Info)
 {
     Correct = Finished = false;
     Response.clear();
-    if (auto *editor = dynamic_cast<TKVEqEditor *>(Info->Control.data())) {
-        editor->Clear();
-        UpdateEditorLook(editor);
+    if (IQVKFieldEditor *editor = FieldEditorOf(Info)) {
+        editor->ClearAnswer();
+        editor->UpdateLook();
     }
 }
 
 void TQVKInputField::PrepareRetry(TQVKControlInfo *Info)
 {
     Correct = Finished = false;
-    if (auto *editor = dynamic_cast<TKVEqEditor *>(Info->Control.data()))
-        UpdateEditorLook(editor);
+    if (IQVKFieldEditor *editor = FieldEditorOf(Info))
+        editor->UpdateLook();
 }
 
 void TQVKInputField::LockAnswer(TQVKControlInfo *Info)
 {
     Finished = true;
-    if (auto *editor = dynamic_cast<TKVEqEditor *>(Info->Control.data()))
-        UpdateEditorLook(editor);
+    if (IQVKFieldEditor *editor = FieldEditorOf(Info))
+        editor->UpdateLook();
 }
 
 // ---------------------------------------------------------------------------
@@ -287,12 +288,12 @@ void TQVKInputField::LockAnswer(TQVKControlInfo *Info)
 
 std::uint8_t TQVKInputField::CheckAnswer(TQVKControlInfo *Info)
 {
-    auto *editor = dynamic_cast<TKVEqEditor *>(Info->Control.data());
+    IQVKFieldEditor *editor = FieldEditorOf(Info);
     if (!editor)
         return qvkAnswerCorrect;
     CheckMessage.clear();
     if (!Problem || Problem->AnswersEditable())
-        Response = editor->GetText().trimmed();
+        Response = editor->AnswerText().trimmed();
     Captured = true;
     std::uint8_t code;
     if (Response.isEmpty())
@@ -348,15 +349,18 @@ std::uint8_t TQVKInputField::TextCheck()
     }
 }
 
-std::uint8_t TQVKInputField::EvaluatorCheck(TKVEqEditor *Editor)
+std::uint8_t TQVKInputField::EvaluatorCheck(IQVKFieldEditor *Editor)
 {
-    TKVEqDocument *doc = Editor->EqDocument();
-    if (doc->GetCount() == 0)
+    switch (Editor->EquationState()) {
+    case TQVKEquationState::Empty:
         return qvkAnswerNone;
-    if (!doc->IsFilled())
+    case TQVKEquationState::Incomplete:
         return qvkAnswerIncomplete;
-    if (!doc->IsBalanced())
+    case TQVKEquationState::Unbalanced:
         return qvkAnswerParens;
+    case TQVKEquationState::Complete:
+        break;
+    }
     try {
         TQVKEvaluator evaluator(Problem);
         evaluator.Response = Response;
@@ -684,3 +688,16 @@ void TQVKInputField::GetPropertyAsExpression(const QString &PropName, TQVKValue 
         GetProperty(PropName, Value);
 }
 
+
+// ---------------------------------------------------------------------------
+// Controls
+
+QObject *TQVKInputField::CreateControl(QObject *View, const QString &Params, const QString &PropertyName)
+{
+    return MakeKindControl(*this, View, Params, PropertyName);
+}
+
+void TQVKInputField::UpdateControl(QObject *View, QObject *Control, int &Baseline)
+{
+    UpdateKindControl(*this, View, Control, Baseline);
+}

@@ -3,6 +3,7 @@
 // into, the read-only label of an "output" or "response" reference, and the
 // "You answered" hint that hovers under a finished wrong answer.
 
+#include "answers/QVKInputField.h"
 #include "figures/QVKEqControls.h"
 
 #include <QWidget>
@@ -15,13 +16,22 @@ class TQVKProblem;
 // control of the page holds an answer and otherwise moves on to the next
 // one, as Ctrl+Tab does; a finished wrong answer carries a red corner
 // triangle and shows the student's answer in the hover hint.
-class TQVKEqEditorField : public TQVKEqEditor
+class TQVKEqEditorField : public TQVKEqEditor, public IQVKFieldEditor
 {
 public:
     explicit TQVKEqEditorField(TQVKInputField *Field, QWidget *Parent = nullptr);
 
+    // IQVKFieldEditor
+    bool IsAnswerEmpty() const override;
+    QString AnswerText() const override;
+    TQVKEquationState EquationState() const override;
+    void ShowAnswerText(const QString &Text) override;
+    void ShowPlainText(const QString &Text) override;
+    void ClearAnswer() override;
+    void UpdateLook() override;
+
     TQVKInputField *FInputField; // not owned
-    // The look UpdateEditorLook gives the editor: its background and the
+    // The look UpdateInputFieldEditorLook gives the editor: its background and the
     // colour of its border.
     QColor Color = QColor(255, 255, 255);
     QColor BorderColor = QColor(255, 255, 255);
@@ -101,3 +111,15 @@ public:
 private:
     QString m_Response;
 };
+
+// The field's row of the controls kinds table: an editor for the field
+// placed by its name, a read-only label for "output" and "response".
+QObject *CreateInputFieldControl(TQVKInputField &Field, QObject *View, const QString &Params,
+                                 const QString &PropertyName);
+void UpdateInputFieldControl(TQVKInputField &Field, QObject *View, QObject *Control, int &Baseline);
+// The editor's look from the field's Finished (answered colour and locked,
+// or white and editable).
+void UpdateInputFieldEditorLook(TQVKInputField &Field, TKVEqEditor *Editor);
+// The field's hover hint; ResponseHint makes it on first use.
+TfrmResponseHint *ResponseHint(TQVKInputField &Field);
+TfrmResponseHint *ExistingResponseHint(const TQVKInputField &Field);

@@ -1,5 +1,6 @@
 #include "shell/LedgerlyStartup.h"
 
+#include "answers/AnswerControls.h"
 #include "answers/AnswerKinds.h"
 #include "figures/FigureKinds.h"
 #include "graphs/GraphKinds.h"
@@ -12,6 +13,7 @@ void StartLedgerly()
 {
     RegisterProblemObjectKinds();
     RegisterAnswerObjectKinds();
+    RegisterAnswerControlKinds();
     RegisterGraphObjectKinds();
     RegisterFigureObjectKinds();
     InstallRVSymbolRenderer();

@@ -7,6 +7,7 @@
 #include "problem/QVKSocratic.h"
 #include "problem/QVKStep.h"
 #include "answers/QVKEssay.h"
+#include "answers/QVKEssayControls.h"
 #include "answers/QVKInputFieldControls.h"
 #include "page/QVKFramePanel.h"
 #include "page/QVKPopupMsg.h"
@@ -831,7 +832,7 @@ void TQVKProblemPanel::ShowSampleAnswer()
 {
     TQVKProblem *problem = Problem();
     if (auto *essay = problem ? dynamic_cast<TQVKEssay *>(problem->FindEssay()) : nullptr)
-        essay->ShowSampleAnswer();
+        ShowEssaySampleAnswer(*essay);
 }
 
 void TQVKProblemPanel::CheckTestItem()
