@@ -20,9 +20,9 @@
 // the paint of what changed). Goal: under 4 ms a key.
 // BM_GridFullPaint: the whole grid painted. Goal: under 8 ms.
 
-#include "answers/AnswerControls.h"
+#include "answers/controls/AnswerControls.h"
 #include "answers/AnswerKinds.h"
-#include "answers/QVKAccountingGrid.h"
+#include "answers/controls/QVKAccountingGrid.h"
 #include "answers/QVKAccountingTable.h"
 #include "problem/ProblemKinds.h"
 #include "problem/QVKObjectManager.h"

@@ -10,9 +10,9 @@
 // Goal: each linear; the time per item at the largest size within twice
 // its time at the smallest.
 
-#include "answers/AnswerControls.h"
+#include "answers/controls/AnswerControls.h"
 #include "answers/AnswerKinds.h"
-#include "answers/QVKAccountingGrid.h"
+#include "answers/controls/QVKAccountingGrid.h"
 #include "answers/QVKAccountingTable.h"
 #include "graphkit/KVCustomGraph.h"
 #include "graphkit/KVGraphParts.h"

@@ -1,8 +1,25 @@
 #include "answers/ChoiceOrder.h"
 
+#include "problem/QVKCommaText.h"
+#include "utils/Exceptions.h"
 #include "utils/KVMath.h"
 
+#include <QStringList>
+
 #include <algorithm>
+
+namespace {
+
+int StrToInt(const QString &Text)
+{
+    bool ok = false;
+    const int value = Text.trimmed().toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Text));
+    return value;
+}
+
+} // namespace
 
 std::vector<int> DrawChoiceOrder(int Count, const std::function<bool(int Choice)> &Fixed)
 {
@@ -34,4 +51,22 @@ bool IsChoiceOrder(std::vector<int> Order, int Count)
         if (Order[size_t(i)] != i)
             return false;
     return true;
+}
+
+QString ChoiceOrderText(const std::vector<int> &Order)
+{
+    QStringList items;
+    for (int i : Order)
+        items << QString::number(i);
+    return items.join(QLatin1Char(','));
+}
+
+std::vector<int> ReadChoiceOrder(const QString &Text, int Count)
+{
+    std::vector<int> order;
+    for (const QString &item : ParseCommaText(Text))
+        order.push_back(StrToInt(item));
+    if (!IsChoiceOrder(order, Count))
+        order.clear();
+    return order;
 }

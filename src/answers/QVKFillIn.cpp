@@ -20,15 +20,6 @@ namespace {
 
 const char *const AlignNames[] = {"Left", "Right", "Center"};
 
-int StrToInt(const QString &Text)
-{
-    bool ok = false;
-    const int value = Text.trimmed().toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Text));
-    return value;
-}
-
 } // namespace
 
 TQVKFillInChoice::TQVKFillInChoice(TQVKFillIn *AOwner, const QString &AValue)
@@ -150,10 +141,7 @@ TXmlNode TQVKFillIn::SaveResponse(TXmlNode Parent)
 {
     TXmlNode data = Parent.OwnerDocument()->CreateElement(QStringLiteral("data"));
     data.SetAttribute(QStringLiteral("value"), QString::number(ChosenIndex));
-    QStringList order;
-    for (int i : Order)
-        order << QString::number(i);
-    data.SetAttribute(QStringLiteral("order"), order.join(QLatin1Char(',')));
+    data.SetAttribute(QStringLiteral("order"), ChoiceOrderText(Order));
     return data;
 }
 
@@ -162,14 +150,8 @@ void TQVKFillIn::LoadResponse(TXmlNode Element)
     OrderLoaded = true;
     const QString orderText = Element.Attribute(QStringLiteral("order"));
     if (!orderText.isEmpty()) {
-        std::vector<int> order;
-        for (const QString &item : ParseCommaText(orderText))
-            order.push_back(StrToInt(item));
         // A list must show every choice once: anything else is drawn again.
-        if (IsChoiceOrder(order, Choices.Count()))
-            Order = std::move(order);
-        else
-            Order.clear();
+        Order = ReadChoiceOrder(orderText, Choices.Count());
     } else {
         Shuffle = false;
         Order.clear();

@@ -414,37 +414,35 @@ void TQVKInputField::GetResponseText(QString &Text)
     Text = AllSolutions ? QLatin1Char('[') + Response + QLatin1Char(']') : Response;
 }
 
-void TQVKInputField::GetResponseValue(TQVKValue &Value)
+namespace {
+
+// The response as a value: the reference itself before the first capture,
+// the text under the text rule, else the response evaluated (Display: as
+// the student would see it).
+void ResponseValue(TQVKInputField &Field, TQVKValue &Value, bool Display)
 {
-    if (!Captured) {
-        Value = TQVKValue::FromString(Name() + QStringLiteral(".response"));
+    if (!Field.Captured) {
+        Value = TQVKValue::FromString(Field.Name() + QStringLiteral(".response"));
         return;
     }
-    if (Rule == arText) {
-        Value = TQVKValue::FromString(Response);
+    if (Field.Rule == arText) {
+        Value = TQVKValue::FromString(Field.Response);
         return;
     }
     QString text;
-    GetResponseText(text);
-    TQVKExpression e(Problem, text);
-    e.Evaluate(Value);
+    Field.GetResponseText(text);
+    TQVKExpression e(Field.Problem, text);
+    if (Display)
+        e.GetDisplayValue(Value);
+    else
+        e.Evaluate(Value);
 }
 
-void TQVKInputField::GetResponseDisplayValue(TQVKValue &Value)
-{
-    if (!Captured) {
-        Value = TQVKValue::FromString(Name() + QStringLiteral(".response"));
-        return;
-    }
-    if (Rule == arText) {
-        Value = TQVKValue::FromString(Response);
-        return;
-    }
-    QString text;
-    GetResponseText(text);
-    TQVKExpression e(Problem, text);
-    e.GetDisplayValue(Value);
-}
+} // namespace
+
+void TQVKInputField::GetResponseValue(TQVKValue &Value) { ResponseValue(*this, Value, false); }
+
+void TQVKInputField::GetResponseDisplayValue(TQVKValue &Value) { ResponseValue(*this, Value, true); }
 
 void TQVKInputField::GetSolutionFormat(int Index, QString &Text)
 {

@@ -29,15 +29,6 @@ bool IsTrue(const QString &Text) { return AttrToBool(Text, false); }
 
 // An item of a saved order; a damaged file raises the platform's conversion
 // error to the review-data reader.
-int StrToInt(const QString &Text)
-{
-    bool ok = false;
-    const int value = Text.trimmed().toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Text));
-    return value;
-}
-
 } // namespace
 
 const char *const TQVKMultChoice::OrdinalNames[10] = {"first", "second",  "third", "fourth", "fifth",
@@ -227,10 +218,7 @@ void TQVKMultChoice::WriteToXML(TXmlNode Element)
 TXmlNode TQVKMultChoice::SaveResponse(TXmlNode Parent)
 {
     TXmlNode data = Parent.OwnerDocument()->CreateElement(QStringLiteral("data"));
-    QStringList order;
-    for (int i : Order)
-        order << QString::number(i);
-    data.SetAttribute(QStringLiteral("order"), order.join(QLatin1Char(',')));
+    data.SetAttribute(QStringLiteral("order"), ChoiceOrderText(Order));
     if (MultiAnswers)
         data.SetAttribute(QStringLiteral("multiresponses"), MultiResponsesText());
     else
@@ -242,17 +230,10 @@ void TQVKMultChoice::LoadResponse(TXmlNode Element)
 {
     Held = true;
     const QString orderText = Element.Attribute(QStringLiteral("order"));
-    if (!orderText.isEmpty()) {
-        std::vector<int> order;
-        for (const QString &item : ParseCommaText(orderText))
-            order.push_back(StrToInt(item));
-        // Anything but a permutation of the choices is dropped, and a new
-        // order drawn.
-        if (IsChoiceOrder(order, Answers.Count()))
-            Order = std::move(order);
-        else
-            Order.clear();
-    }
+    // Anything but a permutation of the choices is dropped, and a new order
+    // drawn.
+    if (!orderText.isEmpty())
+        Order = ReadChoiceOrder(orderText, Answers.Count());
     if (MultiAnswers) {
         for (TQVKMCAnswer *a : Answers)
             a->Chosen = false;

@@ -1,6 +1,6 @@
 #include "shell/FrmVarList.h"
 
-#include "answers/QVKAccountingGrid.h"
+#include "answers/controls/QVKAccountingGrid.h"
 #include "answers/QVKAccountingTable.h"
 #include "answers/QVKFillIn.h"
 #include "answers/QVKInputField.h"

@@ -1,6 +1,6 @@
 #include "shell/LedgerlyStartup.h"
 
-#include "answers/AnswerControls.h"
+#include "answers/controls/AnswerControls.h"
 #include "answers/AnswerKinds.h"
 #include "figures/FigureKinds.h"
 #include "graphs/GraphKinds.h"

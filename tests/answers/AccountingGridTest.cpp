@@ -6,7 +6,7 @@
 // drawing rules are checked to the pixel.
 
 #include "AccountingTableFixture.h"
-#include "answers/QVKAccountingGrid.h"
+#include "answers/controls/QVKAccountingGrid.h"
 #include "platform/paint/FakePaint.h"
 #include "support/Printers.h"
 #include "support/ScriptedPresenter.h"

@@ -1,7 +1,7 @@
 // The tests of this folder place answer controls, as the program does once
 // its kinds are registered: the controls kinds table is filled before any
 // test runs.
-#include "answers/AnswerControls.h"
+#include "answers/controls/AnswerControls.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "answers/AnswerKinds.h"
 #include "problem/ProblemKinds.h"
 #include "answers/QVKInputField.h"
-#include "answers/QVKInputFieldControls.h"
+#include "answers/controls/QVKInputFieldControls.h"
 #include "figures/MathImage.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"

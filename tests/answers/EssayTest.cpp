@@ -6,7 +6,7 @@
 #include "AnswerFixture.h"
 
 #include "answers/QVKEssay.h"
-#include "answers/QVKEssayControls.h"
+#include "answers/controls/QVKEssayControls.h"
 #include "page/QVKFramePanel.h"
 #include "platform/xml/XmlDom.h"
 #include "utils/Exceptions.h"

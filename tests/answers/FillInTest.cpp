@@ -5,7 +5,7 @@
 #include "AnswerFixture.h"
 
 #include "answers/QVKFillIn.h"
-#include "answers/QVKFillInControls.h"
+#include "answers/controls/QVKFillInControls.h"
 #include "expr/QVKValue.h"
 #include "platform/paint/QtPaint.h"
 #include "platform/richtext/RVItem.h"

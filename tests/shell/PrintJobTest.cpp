@@ -5,7 +5,7 @@
 // the print dialog cancelled, the order of a scrambled batch, the answers
 // table.
 #include "answers/QVKInputField.h"
-#include "answers/QVKInputFieldControls.h"
+#include "answers/controls/QVKInputFieldControls.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "shell/LedgerlyStartup.h"

@@ -1,4 +1,4 @@
-#include "answers/QVKEssayControls.h"
+#include "answers/controls/QVKEssayControls.h"
 
 #include "answers/QVKEssay.h"
 #include "page/QVKFramePanel.h"

@@ -1,4 +1,4 @@
-#include "answers/QVKAccountingGrid.h"
+#include "answers/controls/QVKAccountingGrid.h"
 
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"

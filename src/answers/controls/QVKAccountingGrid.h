@@ -17,7 +17,7 @@
 // indents, spans, widths) are clipped to the cell and capped at MaxGridExtent
 // here, since the model keeps them as read.
 
-#include "answers/KVGrid.h"
+#include "answers/controls/KVGrid.h"
 #include "answers/QVKAccountingTable.h"
 #include "platform/paint/Paint.h"
 

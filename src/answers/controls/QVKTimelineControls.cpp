@@ -1,7 +1,7 @@
 // The time line's control, and the timeline's operations that make and fill
 // it.
 
-#include "answers/QVKTimelineControls.h"
+#include "answers/controls/QVKTimelineControls.h"
 
 #include "platform/paint/QtPaint.h"
 #include "problem/QVKProblem.h"

@@ -1,7 +1,7 @@
-#include "answers/QVKFillInControls.h"
+#include "answers/controls/QVKFillInControls.h"
 
 #include "answers/QVKFillIn.h"
-#include "answers/QVKInputFieldControls.h"
+#include "answers/controls/QVKInputFieldControls.h"
 #include "equation/EqDocument.h"
 #include "platform/paint/QtPaint.h"
 #include "platform/richtext/RVView.h"
@@ -643,13 +643,8 @@ QObject *CreateFillInControl(TQVKFillIn &FillIn, QObject *, const QString &, con
     const TKVEqFont font = Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont();
     if (!PropertyName.isEmpty()) {
         auto *label = new TQVKEqLabelField(PropertyName);
-        label->setAccessibleName(FillIn.Name() + QLatin1Char('.') + PropertyName);
         label->SetIncludeLeading(true);
-        label->setEnabled(false);
-        label->SetTransparent(true);
-        label->SetEqFont(font);
-        label->SetAutoSize(false);
-        label->resize(1, 1);
+        SetUpReferenceLabel(label, FillIn.Name() + QLatin1Char('.') + PropertyName, font);
         return label;
     }
     if (Problem)

@@ -1,7 +1,7 @@
 // The collection's panel, and the collection's operations that make it and
 // fill it with the chosen object's control.
 
-#include "answers/QVKCollectionControls.h"
+#include "answers/controls/QVKCollectionControls.h"
 
 #include "answers/QVKCollection.h"
 #include "figures/QVKEqControls.h"

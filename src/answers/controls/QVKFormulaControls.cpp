@@ -1,7 +1,7 @@
 // The formula's controls: a read-only equation label, or a read-only
 // equation editor hosting the answer editors of its "@INPUT" boxes.
 
-#include "answers/QVKFormulaControls.h"
+#include "answers/controls/QVKFormulaControls.h"
 
 #include "answers/QVKFormula.h"
 

@@ -1,5 +1,6 @@
-#include "answers/QVKMultChoiceControls.h"
+#include "answers/controls/QVKMultChoiceControls.h"
 
+#include "answers/controls/QVKInputFieldControls.h"
 #include "answers/QVKMultChoice.h"
 #include "figures/QVKEqControls.h"
 #include "platform/richtext/RVItem.h"
@@ -706,12 +707,8 @@ QObject *CreateMultChoiceControl(TQVKMultChoice &Choice, QObject *, const QStrin
     }
     auto *label = new TQVKEqLabel;
     label->setProperty("PropertyName", PropertyName);
-    label->setAccessibleName(Choice.Name() + QLatin1Char('.') + PropertyName);
-    label->setEnabled(false);
-    label->SetTransparent(true);
-    label->SetEqFont(Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont());
-    label->SetAutoSize(false);
-    label->resize(1, 1);
+    SetUpReferenceLabel(label, Choice.Name() + QLatin1Char('.') + PropertyName,
+                        Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont());
     return label;
 }
 

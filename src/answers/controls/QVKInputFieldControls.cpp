@@ -1,4 +1,4 @@
-#include "answers/QVKInputFieldControls.h"
+#include "answers/controls/QVKInputFieldControls.h"
 
 #include "answers/QVKInputField.h"
 #include "expr/QVKAnswerRules.h"
@@ -361,6 +361,16 @@ void NameAnswerControls(TQVKProblem *Problem)
 // ---------------------------------------------------------------------------
 // TQVKEqLabelField
 
+void SetUpReferenceLabel(TKVEqLabel *Label, const QString &AccessibleName, const TKVEqFont &Font)
+{
+    Label->setAccessibleName(AccessibleName);
+    Label->setEnabled(false);
+    Label->SetTransparent(true);
+    Label->SetEqFont(Font);
+    Label->SetAutoSize(false);
+    Label->resize(1, 1);
+}
+
 TQVKEqLabelField::TQVKEqLabelField(const QString &APropertyName, QWidget *Parent)
     : TQVKEqLabel(Parent), PropertyName(APropertyName)
 {
@@ -501,13 +511,9 @@ QObject *CreateInputFieldControl(TQVKInputField &Field, QObject *, const QString
     TQVKProblem *Problem = Field.Problem;
     if (!PropertyName.isEmpty()) {
         auto *label = new TQVKEqLabelField(PropertyName);
-        label->setAccessibleName(Field.Name() + QLatin1Char('.') + PropertyName);
         ApplyDocumentSettings(Problem, label->EqDocument());
-        label->setEnabled(false);
-        label->SetTransparent(true);
-        label->SetEqFont(Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont());
-        label->SetAutoSize(false);
-        label->resize(1, 1);
+        SetUpReferenceLabel(label, Field.Name() + QLatin1Char('.') + PropertyName,
+                            Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont());
         return label;
     }
     if (Problem)
