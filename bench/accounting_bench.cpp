@@ -20,10 +20,10 @@
 // the paint of what changed). Goal: under 4 ms a key.
 // BM_GridFullPaint: the whole grid painted. Goal: under 8 ms.
 
-#include "answers/controls/AnswerControls.h"
 #include "answers/AnswerKinds.h"
-#include "answers/controls/QVKAccountingGrid.h"
 #include "answers/QVKAccountingTable.h"
+#include "answers/controls/AnswerControls.h"
+#include "answers/controls/QVKAccountingGrid.h"
 #include "problem/ProblemKinds.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"

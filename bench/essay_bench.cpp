@@ -8,9 +8,9 @@
 //
 //   Keystroke       goal: under 8 ms in an optimised build
 
-#include "answers/controls/AnswerControls.h"
 #include "answers/AnswerKinds.h"
 #include "answers/QVKEssay.h"
+#include "answers/controls/AnswerControls.h"
 #include "answers/controls/QVKEssayControls.h"
 #include "figures/FigureKinds.h"
 #include "problem/ProblemKinds.h"

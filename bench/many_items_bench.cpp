@@ -10,10 +10,10 @@
 // Goal: each linear; the time per item at the largest size within twice
 // its time at the smallest.
 
-#include "answers/controls/AnswerControls.h"
 #include "answers/AnswerKinds.h"
-#include "answers/controls/QVKAccountingGrid.h"
 #include "answers/QVKAccountingTable.h"
+#include "answers/controls/AnswerControls.h"
+#include "answers/controls/QVKAccountingGrid.h"
 #include "graphkit/KVCustomGraph.h"
 #include "graphkit/KVGraphParts.h"
 #include "graphs/KVBarChart.h"

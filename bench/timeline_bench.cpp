@@ -12,10 +12,10 @@
 // Goal, in an optimised build: a refresh of the capped time line (evaluate,
 // lay out, paint what a window shows) under 50 ms; a choice under 1 ms.
 
-#include "answers/controls/AnswerControls.h"
 #include "answers/AnswerKinds.h"
 #include "answers/QVKCollection.h"
 #include "answers/QVKTimeline.h"
+#include "answers/controls/AnswerControls.h"
 #include "answers/controls/QVKTimelineControls.h"
 #include "problem/ProblemKinds.h"
 #include "problem/QVKObjectManager.h"

@@ -204,10 +204,7 @@ void TQVKFillIn::Refresh(TQVKControlInfo *Info)
     UpdateControl(nullptr, Info->Control.data(), baseline);
 }
 
-bool TQVKFillIn::IsAnswerControl(TQVKControlInfo *Info)
-{
-    return ChoiceBox(Info) && Info->PropertyName.isEmpty();
-}
+bool TQVKFillIn::IsAnswerControl(TQVKControlInfo *Info) { return ChoiceBox(Info) && Info->PropertyName.isEmpty(); }
 
 bool TQVKFillIn::IsEmpty(TQVKControlInfo *Info)
 {

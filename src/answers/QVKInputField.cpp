@@ -686,7 +686,6 @@ void TQVKInputField::GetPropertyAsExpression(const QString &PropName, TQVKValue 
         GetProperty(PropName, Value);
 }
 
-
 // ---------------------------------------------------------------------------
 // Controls
 

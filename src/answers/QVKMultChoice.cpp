@@ -4,9 +4,9 @@
 
 #include "answers/QVKMultChoice.h"
 
-#include "answers/QVKInputObject.h"
 #include "answers/AnswerControlKinds.h"
 #include "answers/ChoiceOrder.h"
+#include "answers/QVKInputObject.h"
 #include "expr/QVKValue.h"
 #include "platform/richtext/XMLTree.h"
 #include "problem/QVKCommaText.h"

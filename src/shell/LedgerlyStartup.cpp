@@ -1,7 +1,7 @@
 #include "shell/LedgerlyStartup.h"
 
-#include "answers/controls/AnswerControls.h"
 #include "answers/AnswerKinds.h"
+#include "answers/controls/AnswerControls.h"
 #include "figures/FigureKinds.h"
 #include "graphs/GraphKinds.h"
 #include "page/QVKPageSetup.h"

@@ -6,10 +6,10 @@
 #include "AnswerFixture.h"
 
 #include "answers/AnswerControlKinds.h"
-#include "answers/controls/AnswerControls.h"
 #include "answers/QVKFillIn.h"
 #include "answers/QVKMultChoice.h"
 #include "answers/QVKTimeline.h"
+#include "answers/controls/AnswerControls.h"
 
 #include <QObject>
 

@@ -3,10 +3,10 @@
 // after Continue; the journal's lists drop only when asked; a socratic
 // exercise read without its hints still ends; every answer control carries
 // a name a screen reader can say.
-#include "answers/controls/QVKAccountingGrid.h"
 #include "answers/QVKInputField.h"
-#include "answers/controls/QVKInputFieldControls.h"
 #include "answers/QVKMultChoice.h"
+#include "answers/controls/QVKAccountingGrid.h"
+#include "answers/controls/QVKInputFieldControls.h"
 #include "answers/controls/QVKMultChoiceControls.h"
 #include "page/QVKPopupMsg.h"
 #include "problem/QVKObjectManager.h"
@@ -14,8 +14,8 @@
 #include "problem/QVKStep.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
-#include "utils/HostHooks.h"
 #include "support/KeyScript.h"
+#include "utils/HostHooks.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -17,9 +17,9 @@
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
 #include "support/ImageProbe.h"
+#include "support/KeyScript.h"
 #include "support/Printers.h"
 #include "support/ScriptedPresenter.h"
-#include "support/KeyScript.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -11,8 +11,8 @@
 #include "problem/QVKProblem.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
-#include "support/ScriptedPresenter.h"
 #include "support/KeyScript.h"
+#include "support/ScriptedPresenter.h"
 
 #include <QApplication>
 #include <QKeyEvent>
