@@ -21,8 +21,9 @@
 // BM_GridFullPaint: the whole grid painted. Goal: under 8 ms.
 
 #include "answers/AnswerKinds.h"
-#include "answers/QVKAccountingGrid.h"
 #include "answers/QVKAccountingTable.h"
+#include "answers/controls/AnswerControls.h"
+#include "answers/controls/QVKAccountingGrid.h"
 #include "problem/ProblemKinds.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
@@ -78,6 +79,7 @@ struct Journal
     {
         RegisterProblemObjectKinds();
         RegisterAnswerObjectKinds();
+        RegisterAnswerControlKinds();
         Problem.LoadFromStream(JournalProblem(Entries));
         Problem.ObjectManager->EvaluateAll();
         Table = dynamic_cast<TQVKAccountingTable *>(Problem.FindObject(QStringLiteral("journal")));

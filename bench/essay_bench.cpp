@@ -10,7 +10,8 @@
 
 #include "answers/AnswerKinds.h"
 #include "answers/QVKEssay.h"
-#include "answers/QVKEssayControls.h"
+#include "answers/controls/AnswerControls.h"
+#include "answers/controls/QVKEssayControls.h"
 #include "figures/FigureKinds.h"
 #include "problem/ProblemKinds.h"
 #include "problem/QVKObjectManager.h"
@@ -32,6 +33,7 @@ void Keystroke(benchmark::State &State)
 {
     RegisterProblemObjectKinds();
     RegisterAnswerObjectKinds();
+    RegisterAnswerControlKinds();
     RegisterFigureObjectKinds();
     TQVKProblem problem;
     problem.LoadFromStream(QByteArray("<qvk><objects><essay name=\"e\"/></objects></qvk>"));

@@ -11,8 +11,9 @@
 // its time at the smallest.
 
 #include "answers/AnswerKinds.h"
-#include "answers/QVKAccountingGrid.h"
 #include "answers/QVKAccountingTable.h"
+#include "answers/controls/AnswerControls.h"
+#include "answers/controls/QVKAccountingGrid.h"
 #include "graphkit/KVCustomGraph.h"
 #include "graphkit/KVGraphParts.h"
 #include "graphs/KVBarChart.h"
@@ -81,6 +82,7 @@ BENCHMARK(AccountingRebuild)->Arg(200)->Arg(MaxAccountingRows)->Complexity(bench
 [[maybe_unused]] const bool Hooked = SetBenchHooks({.Before = [] {
     RegisterProblemObjectKinds();
     RegisterAnswerObjectKinds();
+    RegisterAnswerControlKinds();
     return true;
 }});
 

@@ -15,7 +15,8 @@
 #include "answers/AnswerKinds.h"
 #include "answers/QVKCollection.h"
 #include "answers/QVKTimeline.h"
-#include "answers/QVKTimelineControls.h"
+#include "answers/controls/AnswerControls.h"
+#include "answers/controls/QVKTimelineControls.h"
 #include "problem/ProblemKinds.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
@@ -61,6 +62,7 @@ struct Fixture
     {
         RegisterProblemObjectKinds();
         RegisterAnswerObjectKinds();
+        RegisterAnswerControlKinds();
         Problem.LoadFromStream(BigProblem());
         Problem.ObjectManager->EvaluateAll();
         Timeline = dynamic_cast<TQVKTimeline *>(Problem.FindObject(QStringLiteral("t")));
@@ -68,7 +70,7 @@ struct Fixture
         if (!Timeline || !Collection)
             throw std::runtime_error("the objects did not load");
         Control.reset(static_cast<TQVKTimelineControl *>(Timeline->CreateControl(nullptr, QString(), QString())));
-        Timeline->FillControl(Control.get());
+        FillTimelineControl(*Timeline, Control.get());
         if (Control->ColCount() != MaxTimelineCells || Control->GridRowCount() != MaxTimelineRows + 1)
             throw std::runtime_error("the time line is not at its caps");
     }

@@ -9,7 +9,7 @@
 // an exception or a crash.
 
 #include "answers/QVKInputField.h"
-#include "answers/QVKInputFieldControls.h"
+#include "answers/controls/QVKInputFieldControls.h"
 #include "expr/FloatControl.h"
 #include "expr/QVKExprParser.h"
 #include "expr/QVKExpression.h"

@@ -1,15 +1,18 @@
 # Fails when a library includes a header it has no right to: a header of one
 # of our libraries it does not link (directly, or through a dependency's
 # public links), or a Qt module header (QtGui, QtWidgets, QtNetwork) of a
-# module it does not link. The include path every target gets is src/, so
-# without this check an upward include would compile and only the link line
-# would say the direction was wrong.
+# module it does not link, or one its library refuses although its links
+# would allow it (LEDGERLY_REFUSES: the answer models refuse widgets). The
+# include path every target gets is src/, so without this check an upward
+# include would compile and only the link line would say the direction was
+# wrong.
 #
 #   cmake -DLAYERS=<build>/IncludeLayers.txt -DSOURCE_DIR=<source> -P IncludeLayers.cmake
 #
 # LAYERS holds, one per line, "lib <name> <dir> <allowed...>" for each library
-# (its folder relative to src/, and the names it may include), and
-# "qt <Module> <include dir>" for each Qt module whose headers are checked.
+# (its folder relative to src/, and the names it may include, refused ones
+# left out), and "qt <Module> <include dir>" for each Qt module whose
+# headers are checked.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -72,7 +75,7 @@ foreach(_lib IN LISTS _libs)
       endif()
       if(_needs AND NOT _needs IN_LIST _allowed_${_lib})
         file(RELATIVE_PATH _rel ${SOURCE_DIR} ${_file})
-        message("${_rel}: includes <${_path}>, of ${_needs}, which ${_lib} does not link")
+        message("${_rel}: includes <${_path}>, of ${_needs}, which ${_lib} does not link or refuses")
         math(EXPR _faults "${_faults} + 1")
       endif()
     endforeach()

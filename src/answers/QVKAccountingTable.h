@@ -64,6 +64,11 @@ public:
     // Makes (Col, Row) the current cell when it is not already, and opens
     // the in-place editor there. May raise; the check ignores the failure.
     virtual void ShowCellEditor(int Col, int Row) = 0;
+    // Paints the cells again after their answers or marks changed.
+    virtual void RefreshCells() = 0;
+    // Takes no more answers: editing off for good, the "Answered" hint on,
+    // the editor closed, the cells painted again.
+    virtual void LockAnswers() = 0;
 };
 
 // The grid placed for Info, or null when the control is not a grid.
@@ -311,19 +316,16 @@ public:
     void CollectTexts(QStringList &List) override;
     void Clear() override;
 
-    // ---- the protocol's side that deals with the grid (the grid's unit) ----
-    // No property name: the grid that takes answers; "output" and
-    // "response": the read-only grids; anything else a label.
+    // ---- the protocol's side that deals with the grid -----------------------
+    // Made and refreshed by the table's row of the controls kinds table: no
+    // property name, the grid that takes answers; "output" and "response",
+    // the read-only grids; anything else a label.
     QObject *CreateControl(QObject *View, const QString &Params, const QString &PropertyName) override;
     void UpdateControl(QObject *View, QObject *Control, int &Baseline) override;
+    // Through IQVKAccountingGrid.
     void ShowCorrectAnswer(TQVKControlInfo *Info) override;
     void ClearAnswer(TQVKControlInfo *Info) override;
     void LockAnswer(TQVKControlInfo *Info) override;
-    // The placed control, or the grid's editor when that has the focus.
-    QObject *GetFocusControl(TQVKControlInfo *Info);
-    // The height within Control that the page scrolls into view: the middle
-    // of the grid's current cell or of the editor; false when there is none.
-    bool GetFocusOffset(QObject *Control, int &Y);
 
 private:
     void ClearStructure();

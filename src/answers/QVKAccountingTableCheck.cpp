@@ -4,6 +4,8 @@
 
 #include "answers/QVKAccountingTable.h"
 
+#include "answers/AnswerControlKinds.h"
+
 #include "expr/QVKExprObject.h"
 #include "expr/QVKValue.h"
 #include "problem/QVKMessage.h"
@@ -604,4 +606,48 @@ void TQVKAccountingTable::GetInstructionText(TQVKControlInfo *, const QList<TQVK
                                              QString &Text)
 {
     GetAccountingTableInstructions(this, Tables, TestMode, Text);
+}
+
+// ---------------------------------------------------------------------------
+// The grid, through IQVKAccountingGrid
+
+QObject *TQVKAccountingTable::CreateControl(QObject *View, const QString &Params, const QString &PropertyName)
+{
+    return MakeKindControl(*this, View, Params, PropertyName);
+}
+
+void TQVKAccountingTable::UpdateControl(QObject *View, QObject *Control, int &Baseline)
+{
+    UpdateKindControl(*this, View, Control, Baseline);
+}
+
+void TQVKAccountingTable::ShowCorrectAnswer(TQVKControlInfo *Info)
+{
+    TQVKInputObject::ShowCorrectAnswer(Info);
+    if (IQVKAccountingGrid *grid = AccountingGridOf(Info))
+        grid->RefreshCells();
+}
+
+void TQVKAccountingTable::ClearAnswer(TQVKControlInfo *Info)
+{
+    TQVKInputObject::ClearAnswer(Info);
+    IQVKAccountingGrid *grid = AccountingGridOf(Info);
+    if (grid)
+        grid->HideCellEditor();
+    for (TQVKAccountingRow *row : Rows)
+        for (TQVKAccountingCell *cell : row->Cells)
+            if (cell) {
+                cell->CellCorrect = false;
+                cell->Response.clear();
+                cell->Choice = -1;
+            }
+    if (grid)
+        grid->RefreshCells();
+}
+
+void TQVKAccountingTable::LockAnswer(TQVKControlInfo *Info)
+{
+    TQVKInputObject::LockAnswer(Info);
+    if (IQVKAccountingGrid *grid = AccountingGridOf(Info))
+        grid->LockAnswers();
 }

@@ -1,5 +1,7 @@
 #include "answers/QVKCollection.h"
 
+#include "answers/AnswerControlKinds.h"
+
 #include "expr/QVKValue.h"
 #include "problem/QVKProblem.h"
 #include "utils/AttrReaders.h"
@@ -160,4 +162,15 @@ void TQVKCollection::GetProperty(const QString &PropName, TQVKValue &Value)
 bool TQVKCollection::IsXYGraph(const TQVKNamedObject *Object)
 {
     return Object && Object->ElementName.compare(QLatin1String("xygraph"), Qt::CaseInsensitive) == 0;
+}
+
+QObject *TQVKCollection::CreateControl(QObject *View, const QString &Params, const QString &PropertyName)
+{
+    return MakeKindControl(*this, View, Params, PropertyName);
+}
+
+void TQVKCollection::UpdateControlItem(QObject *View, TQVKRVControlItemInfo *Item)
+{
+    if (!UpdateKindControlItem(*this, View, Item))
+        TQVKNamedObject::UpdateControlItem(View, Item);
 }

@@ -46,7 +46,7 @@ public:
     void ReadFromXML(TXmlNode Element) override;
     void WriteToXML(TXmlNode Element) override;
     // Hosts the chosen object's control in the collection's panel, or an
-    // error label; see the controls unit.
+    // error label: the collection's row of the controls kinds table.
     void UpdateControlItem(QObject *View, TQVKRVControlItemInfo *Item) override;
     void Clear() override;
     QObject *CreateControl(QObject *View, const QString &Params, const QString &PropertyName) override;

@@ -1,5 +1,7 @@
 #include "answers/QVKEssay.h"
 
+#include "answers/AnswerControlKinds.h"
+
 #include "platform/richtext/XMLTree.h"
 #include "platform/text/CodePage1252.h"
 #include "platform/xml/XmlDom.h"
@@ -48,6 +50,20 @@ void DomToTag(TXmlNode Element, TXMLTag &Tag)
             Tag.Text += text;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The control the student writes in: the essay placed by its name alone. A
+// reference ("output", "response", ...) only shows something, the author's
+// sample answer or the essay read-only, and must never be stored as the
+// student's essay.
+IQVKEssayEditor *AnswerEditorOf(TQVKControlInfo *Info)
+{
+    auto *editor = Info ? dynamic_cast<IQVKEssayEditor *>(Info->Control.data()) : nullptr;
+    return editor && editor->IsStudentEditor() ? editor : nullptr;
 }
 
 } // namespace
@@ -177,4 +193,55 @@ void TQVKEssay::LoadResponse(TXmlNode Element)
             SetEmpty(false);
             return;
         }
+}
+
+// ---------------------------------------------------------------------------
+// The essay's control, through IQVKEssayEditor
+
+bool TQVKEssay::IsAnswerControl(TQVKControlInfo *Info) { return AnswerEditorOf(Info) != nullptr; }
+
+bool TQVKEssay::IsEmpty(TQVKControlInfo *Info)
+{
+    IQVKEssayEditor *control = AnswerEditorOf(Info);
+    return !control || control->IsEditorEmpty();
+}
+
+TQVKAnswerStatus TQVKEssay::CheckAnswer(TQVKControlInfo *Info)
+{
+    TQVKInputObject::CheckAnswer(Info);
+    IQVKEssayEditor *control = AnswerEditorOf(Info);
+    if (!control)
+        return qvkAnswerCorrect;
+    EssayXml = control->GetXml();
+    const bool empty = IsEmpty(Info);
+    SetEmpty(empty);
+    return empty ? qvkAnswerNone : qvkAnswerNotGradable;
+}
+
+void TQVKEssay::CaptureResponse(TQVKControlInfo *Info)
+{
+    if (Problem && Problem->AnswersEditable())
+        if (IQVKEssayEditor *control = AnswerEditorOf(Info)) {
+            EssayXml = control->GetXml();
+            SetEmpty(control->IsEditorEmpty());
+        }
+    Checked = true;
+}
+
+void TQVKEssay::ClearAnswer(TQVKControlInfo *Info)
+{
+    TQVKInputObject::ClearAnswer(Info);
+    if (IQVKEssayEditor *control = AnswerEditorOf(Info))
+        control->ClearEditor();
+}
+
+QObject *TQVKEssay::CreateControl(QObject *View, const QString &Params, const QString &PropertyName)
+{
+    return MakeKindControl(*this, View, Params, PropertyName);
+}
+
+void TQVKEssay::UpdateControlItem(QObject *View, TQVKRVControlItemInfo *Item)
+{
+    if (!UpdateKindControlItem(*this, View, Item))
+        TQVKNamedObject::UpdateControlItem(View, Item);
 }

@@ -11,6 +11,23 @@
 
 #include "answers/QVKInputObject.h"
 
+// What the essay's check needs of its control. The essay control implements
+// it beside being a widget; the essay finds it on the placed control by a
+// cross cast.
+class IQVKEssayEditor
+{
+public:
+    virtual ~IQVKEssayEditor() = default;
+    // True for the control of the essay placed by its name alone, the one
+    // the student writes in; false for a reference's ("output", ...).
+    virtual bool IsStudentEditor() const = 0;
+    // No item, or one empty text.
+    virtual bool IsEditorEmpty() const = 0;
+    // The editor as rich-text XML (an "rvxml" document).
+    virtual QString GetXml() const = 0;
+    virtual void ClearEditor() = 0;
+};
+
 class TQVKEssay : public TQVKInputObject
 {
 public:
@@ -40,7 +57,7 @@ public:
     void GetProperty(const QString &PropName, TQVKValue &Value) override;
 
     // IsAnswerControl, IsEmpty, CheckAnswer, CaptureResponse and ClearAnswer
-    // live with the essay control in QVKEssayControls.cpp. Only the essay
+    // reach the control through IQVKEssayEditor. Only the essay
     // placed by its name is an answer: its references ("essay.output", ...)
     // only show something, as a multiple choice's do.
     bool IsAnswerControl(TQVKControlInfo *Info) override;
@@ -55,14 +72,9 @@ public:
     // Keeps the whole "rvxml" child (any case) of Element as EssayXml.
     void LoadResponse(TXmlNode Element) override;
 
-    // In QVKEssayControls.cpp with the other operations on the control.
+    // Made and refreshed by the essay's row of the controls kinds table.
     QObject *CreateControl(QObject *View, const QString &Params, const QString &PropertyName) override;
     void UpdateControlItem(QObject *View, TQVKRVControlItemInfo *Item) override;
-
-    // The message box "Sample answer is not provided for essay " + name when
-    // there is none, else the sample answer in the popup message window,
-    // run modally.
-    void ShowSampleAnswer();
 
 private:
     std::unique_ptr<TQVKMessage> FSampleAnswerMsg;

@@ -1,11 +1,11 @@
 // The fill-in blank's model: choices, order, reading and writing, checking
-// and the saved answer. Creating and refreshing its controls is in
-// QVKFillInControls.cpp.
+// and the saved answer. Creating and refreshing its controls is the
+// controls kinds table's.
 
 #include "answers/QVKFillIn.h"
 
-#include "answers/QVKFillInControls.h"
-#include "answers/QVKInputFieldControls.h"
+#include "answers/AnswerControlKinds.h"
+#include "answers/ChoiceOrder.h"
 #include "expr/IQVKProblem.h"
 #include "expr/QVKValue.h"
 #include "problem/QVKCommaText.h"
@@ -19,26 +19,6 @@
 namespace {
 
 const char *const AlignNames[] = {"Left", "Right", "Center"};
-
-int StrToInt(const QString &Text)
-{
-    bool ok = false;
-    const int value = Text.trimmed().toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Text));
-    return value;
-}
-
-bool IsPermutation(std::vector<int> Order, int Count)
-{
-    if (int(Order.size()) != Count)
-        return false;
-    std::sort(Order.begin(), Order.end());
-    for (int i = 0; i < Count; ++i)
-        if (Order[size_t(i)] != i)
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -79,20 +59,9 @@ void TQVKFillIn::BuildOrder()
     const int n = Choices.Count();
     if (int(Order.size()) == n)
         return;
-    Order.clear();
-    if (Shuffle) {
-        std::vector<int> work(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            work[size_t(i)] = i;
-        while (!work.empty()) {
-            const int r = RandomInt(int(work.size()));
-            Order.push_back(work[size_t(r)]);
-            work.erase(work.begin() + r);
-        }
-    } else {
-        for (int i = 0; i < n; ++i)
-            Order.push_back(i);
-    }
+    // Unshuffled, every choice keeps its place.
+    const bool shuffle = Shuffle;
+    Order = DrawChoiceOrder(n, [shuffle](int) { return !shuffle; });
 }
 
 QString TQVKFillIn::ChoiceText(int Index)
@@ -172,10 +141,7 @@ TXmlNode TQVKFillIn::SaveResponse(TXmlNode Parent)
 {
     TXmlNode data = Parent.OwnerDocument()->CreateElement(QStringLiteral("data"));
     data.SetAttribute(QStringLiteral("value"), QString::number(ChosenIndex));
-    QStringList order;
-    for (int i : Order)
-        order << QString::number(i);
-    data.SetAttribute(QStringLiteral("order"), order.join(QLatin1Char(',')));
+    data.SetAttribute(QStringLiteral("order"), ChoiceOrderText(Order));
     return data;
 }
 
@@ -184,14 +150,8 @@ void TQVKFillIn::LoadResponse(TXmlNode Element)
     OrderLoaded = true;
     const QString orderText = Element.Attribute(QStringLiteral("order"));
     if (!orderText.isEmpty()) {
-        std::vector<int> order;
-        for (const QString &item : ParseCommaText(orderText))
-            order.push_back(StrToInt(item));
         // A list must show every choice once: anything else is drawn again.
-        if (IsPermutation(order, Choices.Count()))
-            Order = std::move(order);
-        else
-            Order.clear();
+        Order = ReadChoiceOrder(orderText, Choices.Count());
     } else {
         Shuffle = false;
         Order.clear();
@@ -233,30 +193,33 @@ int TQVKFillIn::GetMaxTries()
     return std::max(1, std::min(GetDefaultMaxTries(), Choices.Count() - 1));
 }
 
-TQVKFillInControl *TQVKFillIn::FillInControl(TQVKControlInfo *Info) const
+IQVKChoiceBox *TQVKFillIn::ChoiceBox(TQVKControlInfo *Info) const
 {
-    return Info ? dynamic_cast<TQVKFillInControl *>(Info->Control.data()) : nullptr;
+    return Info ? dynamic_cast<IQVKChoiceBox *>(Info->Control.data()) : nullptr;
 }
 
-bool TQVKFillIn::IsAnswerControl(TQVKControlInfo *Info)
+void TQVKFillIn::Refresh(TQVKControlInfo *Info)
 {
-    return FillInControl(Info) && Info->PropertyName.isEmpty();
+    int baseline = 0;
+    UpdateControl(nullptr, Info->Control.data(), baseline);
 }
+
+bool TQVKFillIn::IsAnswerControl(TQVKControlInfo *Info) { return ChoiceBox(Info) && Info->PropertyName.isEmpty(); }
 
 bool TQVKFillIn::IsEmpty(TQVKControlInfo *Info)
 {
-    TQVKFillInControl *control = FillInControl(Info);
-    return !control || control->SelectedIndex < 0;
+    IQVKChoiceBox *box = ChoiceBox(Info);
+    return !box || !box->HasSelection();
 }
 
 void TQVKFillIn::CaptureResponse(TQVKControlInfo *Info)
 {
     if (Problem && !Problem->AnswersEditable())
         return;
-    TQVKFillInControl *control = FillInControl(Info);
-    if (!control)
+    IQVKChoiceBox *box = ChoiceBox(Info);
+    if (!box)
         return;
-    ChosenIndex = control->SelectedIndex < 0 ? -1 : control->EntryChoice(control->SelectedIndex);
+    ChosenIndex = box->SelectedChoice();
 }
 
 TQVKAnswerStatus TQVKFillIn::CheckAnswer(TQVKControlInfo *Info)
@@ -264,7 +227,7 @@ TQVKAnswerStatus TQVKFillIn::CheckAnswer(TQVKControlInfo *Info)
     TQVKAnswerStatus code = TQVKInputObject::CheckAnswer(Info);
     if (!Problem || Problem->AnswersEditable())
         CaptureResponse(Info);
-    if (FillInControl(Info))
+    if (ChoiceBox(Info))
         code = ChosenIndex == CorrectIndex ? qvkAnswerCorrect : ChosenIndex == -1 ? qvkAnswerNone : qvkAnswerIncorrect;
     Correct = code == qvkAnswerCorrect;
     EarnedPoints = Correct ? GetPoints() : 0;
@@ -274,10 +237,9 @@ TQVKAnswerStatus TQVKFillIn::CheckAnswer(TQVKControlInfo *Info)
 void TQVKFillIn::ShowCorrectAnswer(TQVKControlInfo *Info)
 {
     TQVKInputObject::ShowCorrectAnswer(Info);
-    if (TQVKFillInControl *control = FillInControl(Info)) {
-        control->SetText(ChoiceText(CorrectIndex));
-        int baseline = 0;
-        UpdateControl(nullptr, control, baseline);
+    if (IQVKChoiceBox *box = ChoiceBox(Info)) {
+        box->ShowText(ChoiceText(CorrectIndex));
+        Refresh(Info);
     }
 }
 
@@ -285,29 +247,24 @@ void TQVKFillIn::ClearAnswer(TQVKControlInfo *Info)
 {
     TQVKInputObject::ClearAnswer(Info);
     ChosenIndex = -1;
-    if (TQVKFillInControl *control = FillInControl(Info)) {
-        control->SetSelectedIndex(-1);
-        int baseline = 0;
-        UpdateControl(nullptr, control, baseline);
+    if (IQVKChoiceBox *box = ChoiceBox(Info)) {
+        box->ClearSelection();
+        Refresh(Info);
     }
 }
 
 void TQVKFillIn::PrepareRetry(TQVKControlInfo *Info)
 {
     TQVKInputObject::PrepareRetry(Info);
-    if (TQVKFillInControl *control = FillInControl(Info)) {
-        int baseline = 0;
-        UpdateControl(nullptr, control, baseline);
-    }
+    if (ChoiceBox(Info))
+        Refresh(Info);
 }
 
 void TQVKFillIn::LockAnswer(TQVKControlInfo *Info)
 {
     TQVKInputObject::LockAnswer(Info);
-    if (TQVKFillInControl *control = FillInControl(Info)) {
-        int baseline = 0;
-        UpdateControl(nullptr, control, baseline);
-    }
+    if (ChoiceBox(Info))
+        Refresh(Info);
 }
 
 bool TQVKFillIn::ShowWrongMessage(TQVKControlInfo *, bool Modal, int &ModalResult)
@@ -343,11 +300,12 @@ void TQVKFillIn::GetResponseValue(TQVKValue &Value) { Value = TQVKValue::FromStr
 
 void TQVKFillIn::GetCorrectValue(TQVKValue &Value) { Value = TQVKValue::FromString(ChoiceText(CorrectIndex)); }
 
-TfrmResponseHint *TQVKFillIn::ResponseHint()
+QObject *TQVKFillIn::CreateControl(QObject *View, const QString &Params, const QString &PropertyName)
 {
-    if (!m_Hint) {
-        m_Hint = std::make_unique<TfrmResponseHint>();
-        m_Hint->SetInterpretFunctions(false);
-    }
-    return m_Hint.get();
+    return MakeKindControl(*this, View, Params, PropertyName);
+}
+
+void TQVKFillIn::UpdateControl(QObject *View, QObject *Control, int &Baseline)
+{
+    UpdateKindControl(*this, View, Control, Baseline);
 }

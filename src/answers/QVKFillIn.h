@@ -6,9 +6,9 @@
 // a restored problem shows the same list. Choice texts may hold ~variable
 // references and, with "useformulas", equation text.
 //
-// Its control (the drop-down, TQVKFillInControl) lives in
-// QVKFillInControls; "output" and "response" references use the input
-// field's equation label.
+// Its control (the drop-down) lives in the answer controls, reached from
+// here only through IQVKChoiceBox; "output" and "response" references use
+// the input field's equation label.
 //
 // Ownership: the object owns its choices; a choice owns its message.
 
@@ -17,8 +17,23 @@
 #include <vector>
 
 class TQVKFillIn;
-class TQVKFillInControl;
-class TfrmResponseHint;
+
+// What the fill-in's check needs of its drop-down. The drop-down implements
+// it beside being a widget; the fill-in finds it on the placed control by a
+// cross cast.
+class IQVKChoiceBox
+{
+public:
+    virtual ~IQVKChoiceBox() = default;
+    // Whether an entry (not the blank placeholder) is picked.
+    virtual bool HasSelection() const = 0;
+    // The index of the choice the picked entry shows; -1 when none.
+    virtual int SelectedChoice() const = 0;
+    // Shows Text in the box, whatever entry it matches.
+    virtual void ShowText(const QString &Text) = 0;
+    // Back to the blank placeholder.
+    virtual void ClearSelection() = 0;
+};
 
 class TQVKFillInChoice
 {
@@ -67,6 +82,7 @@ public:
     // ---- overrides -----------------------------------------------------------
     void ReadFromXML(TXmlNode Element) override;
     void WriteToXML(TXmlNode Element) override;
+    // Made and refreshed by the fill-in's row of the controls kinds table.
     void UpdateControl(QObject *View, QObject *Control, int &Baseline) override;
     void Evaluate() override { BuildOrder(); }
     void ResetValue() override;
@@ -93,11 +109,14 @@ public:
     void GetResponseValue(TQVKValue &Value) override;
     void GetCorrectValue(TQVKValue &Value) override;
 
-    // The hover hint of a finished wrong answer; made on first use.
-    TfrmResponseHint *ResponseHint();
-    TfrmResponseHint *ExistingResponseHint() const { return m_Hint.get(); }
+    // The hover hint of a finished wrong answer: a window the controls make
+    // on first use and the fill-in owns (see ResponseHint in the controls).
+    QObject *HintWindow() const { return m_Hint.get(); }
+    void SetHintWindow(std::unique_ptr<QObject> Hint) { m_Hint = std::move(Hint); }
 
 private:
-    TQVKFillInControl *FillInControl(TQVKControlInfo *Info) const;
-    std::unique_ptr<TfrmResponseHint> m_Hint;
+    IQVKChoiceBox *ChoiceBox(TQVKControlInfo *Info) const;
+    // The control of Info refreshed from the fill-in's state.
+    void Refresh(TQVKControlInfo *Info);
+    std::unique_ptr<QObject> m_Hint;
 };

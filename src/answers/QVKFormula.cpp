@@ -1,5 +1,7 @@
 #include "answers/QVKFormula.h"
 
+#include "answers/AnswerControlKinds.h"
+
 #include "expr/IQVKProblem.h"
 #include "expr/QVKValue.h"
 #include "problem/QVKProblem.h"
@@ -89,3 +91,13 @@ void TQVKFormula::GetProperty(const QString &PropName, TQVKValue &Value)
 QString TQVKFormula::ExpandedExpr() { return Problem ? Problem->ExpandVariablesEx(Expr, evfSymbolicEq) : Expr; }
 
 bool TQVKFormula::HasInput(const QString &Markup) { return Markup.contains(QLatin1String("@INPUT"), Qt::CaseInsensitive); }
+
+QObject *TQVKFormula::CreateControl(QObject *View, const QString &Params, const QString &PropertyName)
+{
+    return MakeKindControl(*this, View, Params, PropertyName);
+}
+
+void TQVKFormula::UpdateControl(QObject *View, QObject *Control, int &Baseline)
+{
+    UpdateKindControl(*this, View, Control, Baseline);
+}

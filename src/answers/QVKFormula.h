@@ -7,8 +7,6 @@
 
 #include "problem/QVKNamedObject.h"
 
-class TKVEqEditor;
-
 class TQVKFormula : public TQVKNamedObject
 {
 public:
@@ -21,6 +19,7 @@ public:
     void Assign(const TQVKNamedObject *Source) override;
     void ReadFromXML(TXmlNode Element) override;
     void WriteToXML(TXmlNode Element) override;
+    // Made and refreshed by the formula's row of the controls kinds table.
     QObject *CreateControl(QObject *View, const QString &Params, const QString &PropertyName) override;
     void UpdateControl(QObject *View, QObject *Control, int &Baseline) override;
     // The empty name gives the markup as written (not expanded).
@@ -32,8 +31,4 @@ public:
     QString ExpandedExpr();
     // Whether Markup holds an input box, in any letter case.
     static bool HasInput(const QString &Markup);
-
-    // The embedded editor for an "@INPUT" box: the answer editor of the
-    // named input field; null for an unknown name or another kind of object.
-    TKVEqEditor *CreateEmbeddedEditor(QObject *View, const QString &Name);
 };

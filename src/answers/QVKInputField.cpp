@@ -1,6 +1,6 @@
 #include "answers/QVKInputField.h"
 
-#include "answers/QVKInputFieldControls.h"
+#include "answers/AnswerControlKinds.h"
 #include "expr/QVKAnswerRules.h"
 #include "expr/QVKEvaluator.h"
 #include "expr/QVKExpr.h"
@@ -205,22 +205,31 @@ void TQVKInputField::ClearResponse()
 
 int TQVKInputField::GetMaxTries() { return MaxTries > 0 ? MaxTries : GetDefaultMaxTries(); }
 
+namespace {
+
+IQVKFieldEditor *FieldEditorOf(TQVKControlInfo *Info)
+{
+    return Info ? dynamic_cast<IQVKFieldEditor *>(Info->Control.data()) : nullptr;
+}
+
+} // namespace
+
 bool TQVKInputField::IsAnswerControl(TQVKControlInfo *Info)
 {
-    return dynamic_cast<TKVEqEditor *>(Info->Control.data()) && Info->PropertyName.isEmpty();
+    return FieldEditorOf(Info) && Info->PropertyName.isEmpty();
 }
 
 bool TQVKInputField::IsEmpty(TQVKControlInfo *Info)
 {
-    auto *editor = dynamic_cast<TKVEqEditor *>(Info->Control.data());
-    return editor ? editor->IsEmpty() : true;
+    IQVKFieldEditor *editor = FieldEditorOf(Info);
+    return editor ? editor->IsAnswerEmpty() : true;
 }
 
 void TQVKInputField::CaptureResponse(TQVKControlInfo *Info)
 {
-    auto *editor = dynamic_cast<TKVEqEditor *>(Info->Control.data());
+    IQVKFieldEditor *editor = FieldEditorOf(Info);
     if (editor && (!Problem || Problem->AnswersEditable()))
-        Response = editor->GetText().trimmed();
+        Response = editor->AnswerText().trimmed();
     Captured = true;
 }
 
@@ -228,58 +237,50 @@ void TQVKInputField::ShowCorrectAnswer(TQVKControlInfo *Info)
 {
     Correct = false;
     Finished = true;
-    auto *editor = dynamic_cast<TKVEqEditor *>(Info->Control.data());
+    IQVKFieldEditor *editor = FieldEditorOf(Info);
     if (!editor)
         return;
     // The editor shows what the field calls its correct answer; a text that
     // the editor cannot show is replaced by a plain notice.
-    auto plain = [editor](const QString &Text) {
-        editor->EqDocument()->SetInterpretFunctions(false);
-        try {
-            editor->SetText(Text);
-        } catch (const std::exception &) {
-            editor->Clear();
-        }
-    };
     if (GetSolutionCount() == 0) {
-        plain(QStringLiteral("No Solution"));
+        editor->ShowPlainText(QStringLiteral("No Solution"));
     } else {
         try {
             QString text;
             GetCorrectAnswerText(-1, text);
             if (CorrectAnswerIsNotice())
-                plain(text);
+                editor->ShowPlainText(text);
             else
-                editor->SetText(text);
+                editor->ShowAnswerText(text);
         } catch (const std::exception &) {
-            plain(QStringLiteral("!!ERROR PARSING ANSWER"));
+            editor->ShowPlainText(QStringLiteral("!!ERROR PARSING ANSWER"));
         }
     }
-    UpdateEditorLook(editor);
+    editor->UpdateLook();
 }
 
 void TQVKInputField::ClearAnswer(TQVKControlInfo *Info)
 {
     Correct = Finished = false;
     Response.clear();
-    if (auto *editor = dynamic_cast<TKVEqEditor *>(Info->Control.data())) {
-        editor->Clear();
-        UpdateEditorLook(editor);
+    if (IQVKFieldEditor *editor = FieldEditorOf(Info)) {
+        editor->ClearAnswer();
+        editor->UpdateLook();
     }
 }
 
 void TQVKInputField::PrepareRetry(TQVKControlInfo *Info)
 {
     Correct = Finished = false;
-    if (auto *editor = dynamic_cast<TKVEqEditor *>(Info->Control.data()))
-        UpdateEditorLook(editor);
+    if (IQVKFieldEditor *editor = FieldEditorOf(Info))
+        editor->UpdateLook();
 }
 
 void TQVKInputField::LockAnswer(TQVKControlInfo *Info)
 {
     Finished = true;
-    if (auto *editor = dynamic_cast<TKVEqEditor *>(Info->Control.data()))
-        UpdateEditorLook(editor);
+    if (IQVKFieldEditor *editor = FieldEditorOf(Info))
+        editor->UpdateLook();
 }
 
 // ---------------------------------------------------------------------------
@@ -287,12 +288,12 @@ void TQVKInputField::LockAnswer(TQVKControlInfo *Info)
 
 TQVKAnswerStatus TQVKInputField::CheckAnswer(TQVKControlInfo *Info)
 {
-    auto *editor = dynamic_cast<TKVEqEditor *>(Info->Control.data());
+    IQVKFieldEditor *editor = FieldEditorOf(Info);
     if (!editor)
         return qvkAnswerCorrect;
     CheckMessage.clear();
     if (!Problem || Problem->AnswersEditable())
-        Response = editor->GetText().trimmed();
+        Response = editor->AnswerText().trimmed();
     Captured = true;
     TQVKAnswerStatus code;
     if (Response.isEmpty())
@@ -348,15 +349,18 @@ TQVKAnswerStatus TQVKInputField::TextCheck()
     }
 }
 
-TQVKAnswerStatus TQVKInputField::EvaluatorCheck(TKVEqEditor *Editor)
+TQVKAnswerStatus TQVKInputField::EvaluatorCheck(IQVKFieldEditor *Editor)
 {
-    TKVEqDocument *doc = Editor->EqDocument();
-    if (doc->GetCount() == 0)
+    switch (Editor->EquationState()) {
+    case TQVKEquationState::Empty:
         return qvkAnswerNone;
-    if (!doc->IsFilled())
+    case TQVKEquationState::Incomplete:
         return qvkAnswerIncomplete;
-    if (!doc->IsBalanced())
+    case TQVKEquationState::Unbalanced:
         return qvkAnswerParens;
+    case TQVKEquationState::Complete:
+        break;
+    }
     try {
         TQVKEvaluator evaluator(Problem);
         evaluator.Response = Response;
@@ -410,37 +414,35 @@ void TQVKInputField::GetResponseText(QString &Text)
     Text = AllSolutions ? QLatin1Char('[') + Response + QLatin1Char(']') : Response;
 }
 
-void TQVKInputField::GetResponseValue(TQVKValue &Value)
+namespace {
+
+// The response as a value: the reference itself before the first capture,
+// the text under the text rule, else the response evaluated (Display: as
+// the student would see it).
+void ResponseValue(TQVKInputField &Field, TQVKValue &Value, bool Display)
 {
-    if (!Captured) {
-        Value = TQVKValue::FromString(Name() + QStringLiteral(".response"));
+    if (!Field.Captured) {
+        Value = TQVKValue::FromString(Field.Name() + QStringLiteral(".response"));
         return;
     }
-    if (Rule == arText) {
-        Value = TQVKValue::FromString(Response);
+    if (Field.Rule == arText) {
+        Value = TQVKValue::FromString(Field.Response);
         return;
     }
     QString text;
-    GetResponseText(text);
-    TQVKExpression e(Problem, text);
-    e.Evaluate(Value);
+    Field.GetResponseText(text);
+    TQVKExpression e(Field.Problem, text);
+    if (Display)
+        e.GetDisplayValue(Value);
+    else
+        e.Evaluate(Value);
 }
 
-void TQVKInputField::GetResponseDisplayValue(TQVKValue &Value)
-{
-    if (!Captured) {
-        Value = TQVKValue::FromString(Name() + QStringLiteral(".response"));
-        return;
-    }
-    if (Rule == arText) {
-        Value = TQVKValue::FromString(Response);
-        return;
-    }
-    QString text;
-    GetResponseText(text);
-    TQVKExpression e(Problem, text);
-    e.GetDisplayValue(Value);
-}
+} // namespace
+
+void TQVKInputField::GetResponseValue(TQVKValue &Value) { ResponseValue(*this, Value, false); }
+
+void TQVKInputField::GetResponseDisplayValue(TQVKValue &Value) { ResponseValue(*this, Value, true); }
 
 void TQVKInputField::GetSolutionFormat(int Index, QString &Text)
 {
@@ -684,3 +686,15 @@ void TQVKInputField::GetPropertyAsExpression(const QString &PropName, TQVKValue 
         GetProperty(PropName, Value);
 }
 
+// ---------------------------------------------------------------------------
+// Controls
+
+QObject *TQVKInputField::CreateControl(QObject *View, const QString &Params, const QString &PropertyName)
+{
+    return MakeKindControl(*this, View, Params, PropertyName);
+}
+
+void TQVKInputField::UpdateControl(QObject *View, QObject *Control, int &Baseline)
+{
+    UpdateKindControl(*this, View, Control, Baseline);
+}

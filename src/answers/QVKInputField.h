@@ -14,10 +14,32 @@
 
 #include "answers/QVKInputObject.h"
 
-class TfrmResponseHint;
-class TKVEqEditor;
-class TQVKEqEditorField;
-class TQVKEqLabelField;
+// How far the student's equation is from one that can be graded.
+enum class TQVKEquationState { Empty, Incomplete, Unbalanced, Complete };
+
+// What the field's check needs of the editor the student types into. The
+// field's editor implements it beside being a widget; the field finds it on
+// the placed control by a cross cast, so that this model never names a
+// widget class.
+class IQVKFieldEditor
+{
+public:
+    virtual ~IQVKFieldEditor() = default;
+    virtual bool IsAnswerEmpty() const = 0;
+    // The equation text as typed.
+    virtual QString AnswerText() const = 0;
+    // No box at all, a box left empty, unbalanced parentheses, or whole.
+    virtual TQVKEquationState EquationState() const = 0;
+    // Shows Text as an equation; a text that does not parse raises.
+    virtual void ShowAnswerText(const QString &Text) = 0;
+    // Shows Text as written (no functions read into it); a text the editor
+    // cannot hold leaves it empty.
+    virtual void ShowPlainText(const QString &Text) = 0;
+    virtual void ClearAnswer() = 0;
+    // The look of the field's state: answered and locked when finished,
+    // else white and editable.
+    virtual void UpdateLook() = 0;
+};
 
 // The comma modes of "commanumber", in index order.
 struct TQVKCommaModeInfo
@@ -66,6 +88,7 @@ public:
     bool IsFinished() override { return Finished; }
     void ReadFromXML(TXmlNode Element) override;
     void WriteToXML(TXmlNode Element) override;
+    // Made and refreshed by the field's row of the controls kinds table.
     void UpdateControl(QObject *View, QObject *Control, int &Baseline) override;
     void ClearResponse() override;
     QObject *CreateControl(QObject *View, const QString &Params, const QString &PropertyName) override;
@@ -125,20 +148,18 @@ public:
     // The reduced display of a parsed solution ("@DIV{3;2}" for 6/4).
     QString ReducedText(const class TQVKExpr *Node);
 
-    // The editor's look from Finished (answered colour and locked, or
-    // white and editable).
-    void UpdateEditorLook(TKVEqEditor *Editor);
-    // The hover hint of a finished wrong answer; made on first use.
-    TfrmResponseHint *ResponseHint();
-    TfrmResponseHint *ExistingResponseHint() const { return m_Hint.get(); }
+    // The hover hint of a finished wrong answer: a window the field's
+    // controls make on first use and the field owns, so that it outlives
+    // any one editor (see ResponseHint in the controls).
+    QObject *HintWindow() const { return m_Hint.get(); }
+    void SetHintWindow(std::unique_ptr<QObject> Hint) { m_Hint = std::move(Hint); }
 
 private:
     TQVKAnswerStatus TextCheck();
-    TQVKAnswerStatus EvaluatorCheck(TKVEqEditor *Editor);
+    TQVKAnswerStatus EvaluatorCheck(IQVKFieldEditor *Editor);
     QString SolutionText(int Index);
     QString LiteralText(double Value);
-    void ApplyDocumentSettings(class TKVEqDocument *Document);
-    std::unique_ptr<TfrmResponseHint> m_Hint;
+    std::unique_ptr<QObject> m_Hint;
     bool m_Notice = false;
 };
 

@@ -4,7 +4,7 @@
 #include "problem/QVKProblem.h"
 #include "utils/QVKStrings.h"
 
-#include <QWidget>
+#include <QVariant>
 
 // ---------------------------------------------------------------------------
 // TQVKSolution
@@ -319,8 +319,10 @@ void TQVKInputObject::SetEmpty(bool Value)
 
 void TQVKInputObject::UpdateControlLayout(QObject *Control)
 {
-    if (auto *w = qobject_cast<QWidget *>(Control))
-        w->setMinimumSize(w->size());
+    // Through the widget's properties, so that the model names no widget
+    // class.
+    if (Control && Control->isWidgetType())
+        Control->setProperty("minimumSize", Control->property("size"));
 }
 
 QString AnswerCodeFeedback(std::uint8_t Code, const QString &Message)

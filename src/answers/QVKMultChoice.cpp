@@ -1,11 +1,12 @@
 // The multiple choice's model: reading and writing, the order, labels,
-// properties, checking and the saved answer. What touches its controls
-// (creating, filling and marking them) is in QVKMultChoiceControls.cpp.
+// properties, checking and the saved answer. Its controls are made and
+// filled by the controls kinds table and reached through IQVKChoiceButtons.
 
 #include "answers/QVKMultChoice.h"
 
+#include "answers/AnswerControlKinds.h"
+#include "answers/ChoiceOrder.h"
 #include "answers/QVKInputObject.h"
-#include "answers/QVKMultChoiceControls.h"
 #include "expr/QVKValue.h"
 #include "platform/richtext/XMLTree.h"
 #include "problem/QVKCommaText.h"
@@ -28,15 +29,6 @@ bool IsTrue(const QString &Text) { return AttrToBool(Text, false); }
 
 // An item of a saved order; a damaged file raises the platform's conversion
 // error to the review-data reader.
-int StrToInt(const QString &Text)
-{
-    bool ok = false;
-    const int value = Text.trimmed().toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Text));
-    return value;
-}
-
 } // namespace
 
 const char *const TQVKMultChoice::OrdinalNames[10] = {"first", "second",  "third", "fourth", "fifth",
@@ -226,10 +218,7 @@ void TQVKMultChoice::WriteToXML(TXmlNode Element)
 TXmlNode TQVKMultChoice::SaveResponse(TXmlNode Parent)
 {
     TXmlNode data = Parent.OwnerDocument()->CreateElement(QStringLiteral("data"));
-    QStringList order;
-    for (int i : Order)
-        order << QString::number(i);
-    data.SetAttribute(QStringLiteral("order"), order.join(QLatin1Char(',')));
+    data.SetAttribute(QStringLiteral("order"), ChoiceOrderText(Order));
     if (MultiAnswers)
         data.SetAttribute(QStringLiteral("multiresponses"), MultiResponsesText());
     else
@@ -241,22 +230,10 @@ void TQVKMultChoice::LoadResponse(TXmlNode Element)
 {
     Held = true;
     const QString orderText = Element.Attribute(QStringLiteral("order"));
-    if (!orderText.isEmpty()) {
-        std::vector<int> order;
-        for (const QString &item : ParseCommaText(orderText))
-            order.push_back(StrToInt(item));
-        // Only a permutation of the choices is an order; anything else would
-        // show a choice twice or index past the list, so a new one is drawn.
-        std::vector<int> sorted = order;
-        std::sort(sorted.begin(), sorted.end());
-        bool permutation = int(sorted.size()) == Answers.Count();
-        for (int i = 0; permutation && i < int(sorted.size()); ++i)
-            permutation = sorted[size_t(i)] == i;
-        if (permutation)
-            Order = std::move(order);
-        else
-            Order.clear();
-    }
+    // Anything but a permutation of the choices is dropped, and a new order
+    // drawn.
+    if (!orderText.isEmpty())
+        Order = ReadChoiceOrder(orderText, Answers.Count());
     if (MultiAnswers) {
         for (TQVKMCAnswer *a : Answers)
             a->Chosen = false;
@@ -303,21 +280,7 @@ void TQVKMultChoice::BuildOrder()
     const int n = Answers.Count();
     if (int(Order.size()) == n)
         return;
-    Order.assign(size_t(n), -1);
-    std::vector<int> pool;
-    for (int j = 0; j < n; ++j) {
-        if (Answers[j]->Fixed)
-            Order[size_t(j)] = j;
-        else
-            pool.push_back(j);
-    }
-    for (int p = 0; p < n && !pool.empty(); ++p) {
-        if (Order[size_t(p)] != -1)
-            continue;
-        const int r = RandomInt(int(pool.size()));
-        Order[size_t(p)] = pool[size_t(r)];
-        pool.erase(pool.begin() + r);
-    }
+    Order = DrawChoiceOrder(n, [this](int Choice) { return Answers[Choice]->Fixed; });
 }
 
 int TQVKMultChoice::GetDisplayPosition(const TQVKMCAnswer *Answer)
@@ -595,48 +558,48 @@ int TQVKMultChoice::GetMaxTries()
     return std::max(1, std::min(Answers.Count() - 1, TypeAllowance()));
 }
 
-TQVKMCControl *TQVKMultChoice::ChoiceControl(TQVKControlInfo *Info) const
+IQVKChoiceButtons *TQVKMultChoice::ChoiceControl(TQVKControlInfo *Info) const
 {
-    return Info ? dynamic_cast<TQVKMCControl *>(Info->Control.data()) : nullptr;
+    return Info ? dynamic_cast<IQVKChoiceButtons *>(Info->Control.data()) : nullptr;
 }
 
 bool TQVKMultChoice::IsAnswerControl(TQVKControlInfo *Info) { return ChoiceControl(Info) != nullptr; }
 
 bool TQVKMultChoice::IsEmpty(TQVKControlInfo *Info)
 {
-    TQVKMCControl *control = ChoiceControl(Info);
+    IQVKChoiceButtons *control = ChoiceControl(Info);
     if (!control)
         return true;
     if (MultiAnswers) {
-        for (int p = 0; p < control->PanelCount(); ++p)
-            if (control->Panel(p)->Tick)
+        for (int p = 0; p < control->ButtonCount(); ++p)
+            if (control->IsTicked(p))
                 return false;
         return true;
     }
-    return control->PressedPosition < 0;
+    return control->PressedButton() < 0;
 }
 
 void TQVKMultChoice::CaptureResponse(TQVKControlInfo *Info)
 {
-    TQVKMCControl *control = ChoiceControl(Info);
+    IQVKChoiceButtons *control = ChoiceControl(Info);
     if (!control)
         return;
     BuildOrder();
     if (MultiAnswers) {
-        for (int p = 0; p < control->PanelCount() && p < int(Order.size()); ++p) {
+        for (int p = 0; p < control->ButtonCount() && p < int(Order.size()); ++p) {
             const int i = Order[size_t(p)];
             if (i >= 0 && i < Answers.Count())
-                Answers[i]->Chosen = control->Panel(p)->Tick;
+                Answers[i]->Chosen = control->IsTicked(p);
         }
     } else {
-        const int p = control->PressedPosition;
+        const int p = control->PressedButton();
         Selected = p >= 0 && p < int(Order.size()) ? Order[size_t(p)] : -1;
     }
 }
 
 TQVKAnswerStatus TQVKMultChoice::CheckAnswer(TQVKControlInfo *Info)
 {
-    TQVKMCControl *control = ChoiceControl(Info);
+    IQVKChoiceButtons *control = ChoiceControl(Info);
     TQVKAnswerStatus code;
     if (!control) {
         code = qvkAnswerIncorrect;
@@ -685,10 +648,10 @@ bool TQVKMultChoice::ShowRightMessage(TQVKControlInfo *)
 bool TQVKMultChoice::ShowWrongMessage(TQVKControlInfo *Info, bool Modal, int &ModalResult)
 {
     ModalResult = 0;
-    TQVKMCControl *control = ChoiceControl(Info);
-    if (control && !MultiAnswers && control->PressedPosition >= 0 &&
-        control->PressedPosition < int(Order.size())) {
-        const int i = Order[size_t(control->PressedPosition)];
+    IQVKChoiceButtons *control = ChoiceControl(Info);
+    const int pressed = control ? control->PressedButton() : -1;
+    if (control && !MultiAnswers && pressed >= 0 && pressed < int(Order.size())) {
+        const int i = Order[size_t(pressed)];
         if (i >= 0 && i < Answers.Count() && Answers[i]->Message->GetStepCount() > 0) {
             ModalResult = ShowAnswerMessage(Answers[i]->Message.get(), Modal);
             return true;
@@ -705,7 +668,7 @@ void TQVKMultChoice::ShowCorrectAnswer(TQVKControlInfo *Info)
 {
     Correct = false;
     Finished = true;
-    if (TQVKMCControl *control = ChoiceControl(Info))
+    if (IQVKChoiceButtons *control = ChoiceControl(Info))
         control->ShowMarks();
 }
 
@@ -715,7 +678,7 @@ void TQVKMultChoice::ClearAnswer(TQVKControlInfo *Info)
     Selected = -1;
     for (TQVKMCAnswer *a : Answers)
         a->Chosen = false;
-    if (TQVKMCControl *control = ChoiceControl(Info)) {
+    if (IQVKChoiceButtons *control = ChoiceControl(Info)) {
         control->ReleaseAll();
         control->EnableButtons();
         control->SetButtonImages();
@@ -725,7 +688,7 @@ void TQVKMultChoice::ClearAnswer(TQVKControlInfo *Info)
 void TQVKMultChoice::PrepareRetry(TQVKControlInfo *Info)
 {
     Correct = Finished = false;
-    if (TQVKMCControl *control = ChoiceControl(Info)) {
+    if (IQVKChoiceButtons *control = ChoiceControl(Info)) {
         control->SetButtonImages();
         control->EnableButtons();
     }
@@ -734,8 +697,24 @@ void TQVKMultChoice::PrepareRetry(TQVKControlInfo *Info)
 void TQVKMultChoice::LockAnswer(TQVKControlInfo *Info)
 {
     Finished = true;
-    if (TQVKMCControl *control = ChoiceControl(Info)) {
+    if (IQVKChoiceButtons *control = ChoiceControl(Info)) {
         control->ShowMarks();
-        control->HintText = LockHintText();
+        control->SetLockHint(LockHintText());
     }
+}
+
+QObject *TQVKMultChoice::CreateControl(QObject *View, const QString &Params, const QString &PropertyName)
+{
+    return MakeKindControl(*this, View, Params, PropertyName);
+}
+
+void TQVKMultChoice::UpdateControl(QObject *View, QObject *Control, int &Baseline)
+{
+    UpdateKindControl(*this, View, Control, Baseline);
+}
+
+void TQVKMultChoice::UpdateControlItem(QObject *View, TQVKRVControlItemInfo *Item)
+{
+    if (!UpdateKindControlItem(*this, View, Item))
+        TQVKNamedObject::UpdateControlItem(View, Item);
 }

@@ -23,7 +23,29 @@
 #include <vector>
 
 class TQVKMultChoice;
-class TQVKMCControl;
+
+// What the multiple choice's check needs of its control, the column of
+// choice buttons in display order. The control implements it beside being a
+// widget; the multiple choice finds it on the placed control by a cross
+// cast.
+class IQVKChoiceButtons
+{
+public:
+    virtual ~IQVKChoiceButtons() = default;
+    virtual int ButtonCount() const = 0;
+    // "multianswers": whether the button at Position is ticked.
+    virtual bool IsTicked(int Position) const = 0;
+    // Single selection: the pressed button's position, -1 when none is.
+    virtual int PressedButton() const = 0;
+    // Each button marked right or wrong.
+    virtual void ShowMarks() = 0;
+    virtual void ReleaseAll() = 0;
+    virtual void EnableButtons() = 0;
+    // The buttons' pictures from the object's state.
+    virtual void SetButtonImages() = 0;
+    // The hover hint of the locked control.
+    virtual void SetLockHint(const QString &Text) = 0;
+};
 
 // One choice.
 class TQVKMCAnswer
@@ -85,6 +107,8 @@ public:
     void ClearHeldValue() override;
     void ReadFromXML(TXmlNode Element) override;
     void WriteToXML(TXmlNode Element) override;
+    // Made and refreshed by the multiple choice's row of the controls kinds
+    // table.
     void UpdateControl(QObject *View, QObject *Control, int &Baseline) override;
     void UpdateControlItem(QObject *View, TQVKRVControlItemInfo *Item) override;
     void Evaluate() override { BuildOrder(); }
@@ -157,5 +181,5 @@ public:
     static const char *const OrdinalNames[10];
 
 private:
-    TQVKMCControl *ChoiceControl(TQVKControlInfo *Info) const;
+    IQVKChoiceButtons *ChoiceControl(TQVKControlInfo *Info) const;
 };

@@ -1,5 +1,7 @@
 #include "answers/QVKTimeline.h"
 
+#include "answers/AnswerControlKinds.h"
+
 #include "expr/QVKExpression.h"
 #include "expr/QVKValue.h"
 #include "problem/QVKProblem.h"
@@ -190,4 +192,14 @@ TStringArray2D TQVKTimeline::EvaluateCells()
         grid.push_back(std::move(out));
     }
     return grid;
+}
+
+QObject *TQVKTimeline::CreateControl(QObject *View, const QString &Params, const QString &PropertyName)
+{
+    return MakeKindControl(*this, View, Params, PropertyName);
+}
+
+void TQVKTimeline::UpdateControl(QObject *View, QObject *Control, int &Baseline)
+{
+    UpdateKindControl(*this, View, Control, Baseline);
 }

@@ -20,8 +20,6 @@
 #include <cstdint>
 #include <vector>
 
-class TQVKTimelineControl;
-
 using TStringArray = QStringList;
 using TStringArray2D = std::vector<TStringArray>;
 
@@ -45,6 +43,7 @@ public:
     void Assign(const TQVKNamedObject *Source) override;
     void ReadFromXML(TXmlNode Element) override;
     void WriteToXML(TXmlNode Element) override;
+    // Made and refreshed by the time line's row of the controls kinds table.
     void UpdateControl(QObject *View, QObject *Control, int &Baseline) override;
     // 3 rows of 5 empty texts; the widths keep their values.
     void Clear() override;
@@ -55,9 +54,6 @@ public:
     // NaN elements as empty texts, any other cell its expanded text (the
     // raw text when expansion fails). A row ends at MaxTimelineCells.
     TStringArray2D EvaluateCells();
-    // Gives Control the evaluated cells, the widths and the problem's number
-    // format; it lays itself out and repaints.
-    void FillControl(TQVKTimelineControl *Control);
 
 private:
     // The cell at (Row, Col), made when it lies beyond the cells so far;

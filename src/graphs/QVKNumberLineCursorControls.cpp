@@ -6,7 +6,7 @@
 
 #include "graphs/QVKNumberLineCursor.h"
 
-#include "answers/QVKInputFieldControls.h"
+#include "answers/controls/QVKInputFieldControls.h"
 #include "graphs/QVKPointList.h"
 #include "platform/richtext/RVItem.h"
 #include "platform/richtext/RVView.h"

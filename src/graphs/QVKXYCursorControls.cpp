@@ -3,7 +3,7 @@
 
 #include "graphs/QVKXYCursorControls.h"
 
-#include "answers/QVKInputFieldControls.h"
+#include "answers/controls/QVKInputFieldControls.h"
 #include "expr/QVKValue.h"
 #include "graphs/QVKXYCursor.h"
 

@@ -1,6 +1,6 @@
 #include "shell/FrmCalculator.h"
 
-#include "answers/QVKAccountingGrid.h"
+#include "answers/controls/QVKAccountingGrid.h"
 #include "equation/EqEditorWidget.h"
 #include "shell/ActiveControlManager.h"
 #include "shell/ToolCaptionBar.h"

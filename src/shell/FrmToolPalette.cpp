@@ -1,6 +1,6 @@
 #include "shell/FrmToolPalette.h"
 
-#include "answers/QVKEssayControls.h"
+#include "answers/controls/QVKEssayControls.h"
 #include "equation/EqEditorWidget.h"
 #include "shell/ActiveControlManager.h"
 #include "shell/DmPalette.h"

@@ -1,11 +1,11 @@
 #include "shell/FrmVarList.h"
 
-#include "answers/QVKAccountingGrid.h"
 #include "answers/QVKAccountingTable.h"
 #include "answers/QVKFillIn.h"
 #include "answers/QVKInputField.h"
 #include "answers/QVKInputObject.h"
 #include "answers/QVKMultChoice.h"
+#include "answers/controls/QVKAccountingGrid.h"
 #include "expr/QVKAnswerRules.h"
 #include "expr/QVKExpression.h"
 #include "expr/QVKValue.h"

@@ -1,6 +1,7 @@
 #include "shell/LedgerlyStartup.h"
 
 #include "answers/AnswerKinds.h"
+#include "answers/controls/AnswerControls.h"
 #include "figures/FigureKinds.h"
 #include "graphs/GraphKinds.h"
 #include "page/QVKPageSetup.h"
@@ -12,6 +13,7 @@ void StartLedgerly()
 {
     RegisterProblemObjectKinds();
     RegisterAnswerObjectKinds();
+    RegisterAnswerControlKinds();
     RegisterGraphObjectKinds();
     RegisterFigureObjectKinds();
     InstallRVSymbolRenderer();

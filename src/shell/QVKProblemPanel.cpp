@@ -3,13 +3,14 @@
 #include "shell/FrmCalculator.h"
 #include "shell/FrmToolPalette.h"
 
+#include "answers/QVKEssay.h"
+#include "answers/controls/QVKEssayControls.h"
+#include "answers/controls/QVKInputFieldControls.h"
+#include "page/QVKFramePanel.h"
+#include "page/QVKPopupMsg.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKSocratic.h"
 #include "problem/QVKStep.h"
-#include "answers/QVKEssay.h"
-#include "answers/QVKInputFieldControls.h"
-#include "page/QVKFramePanel.h"
-#include "page/QVKPopupMsg.h"
 #include "shell/FrmNavigation.h"
 #include "shell/FrmTestStats.h"
 #include "shell/FrmTestSummary.h"
@@ -831,7 +832,7 @@ void TQVKProblemPanel::ShowSampleAnswer()
 {
     TQVKProblem *problem = Problem();
     if (auto *essay = problem ? dynamic_cast<TQVKEssay *>(problem->FindEssay()) : nullptr)
-        essay->ShowSampleAnswer();
+        ShowEssaySampleAnswer(*essay);
 }
 
 void TQVKProblemPanel::CheckTestItem()

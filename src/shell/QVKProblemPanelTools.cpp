@@ -1,6 +1,6 @@
 // The problem panel's tool windows: the calculator and the symbol palette
 // that follows the focused equation editor.
-#include "answers/QVKEssayControls.h"
+#include "answers/controls/QVKEssayControls.h"
 #include "equation/EqEditorWidget.h"
 #include "problem/QVKCommaText.h"
 #include "problem/QVKProblem.h"

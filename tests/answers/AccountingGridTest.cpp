@@ -6,7 +6,7 @@
 // drawing rules are checked to the pixel.
 
 #include "AccountingTableFixture.h"
-#include "answers/QVKAccountingGrid.h"
+#include "answers/controls/QVKAccountingGrid.h"
 #include "platform/paint/FakePaint.h"
 #include "support/Printers.h"
 #include "support/ScriptedPresenter.h"
@@ -433,18 +433,18 @@ TEST_F(AccountingGrid, TheFocusOffsetIsTheMiddleOfTheCurrentCell)
     TQVKAccountingGrid *g = Place(Journal);
     ASSERT_TRUE(g);
     int y = -1;
-    EXPECT_FALSE(T->GetFocusOffset(g, y));
-    EXPECT_EQ(T->GetFocusControl(Info), g);
+    EXPECT_FALSE(AccountingFocusOffset(g, y));
+    EXPECT_EQ(AccountingFocusControl(Info), g);
     Tab();
     Tab();
     Tab();
     ASSERT_EQ(Cur(g), "B2");
-    ASSERT_TRUE(T->GetFocusOffset(g, y));
+    ASSERT_TRUE(AccountingFocusOffset(g, y));
     EXPECT_EQ(y, 30);
-    EXPECT_EQ(T->GetFocusControl(Info), g->Editor());
-    ASSERT_TRUE(T->GetFocusOffset(g->Editor(), y));
+    EXPECT_EQ(AccountingFocusControl(Info), g->Editor());
+    ASSERT_TRUE(AccountingFocusOffset(g->Editor(), y));
     EXPECT_EQ(y, g->Editor()->height() / 2);
-    EXPECT_FALSE(T->GetFocusOffset(After, y));
+    EXPECT_FALSE(AccountingFocusOffset(After, y));
 }
 
 TEST_F(AccountingGrid, TheContextMenuActsOnTheEditor)

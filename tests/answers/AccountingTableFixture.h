@@ -24,6 +24,8 @@ public:
         if (FailToShow)
             throw Exception(QStringLiteral("no editor"));
     }
+    void RefreshCells() override {}
+    void LockAnswers() override {}
 };
 
 class AccountingTables : public AnswerObjects

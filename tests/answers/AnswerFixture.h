@@ -3,12 +3,12 @@
 // from the objects the test names, and the controls of its fields made as
 // the rich text would make them.
 
-#include "figures/FigureKinds.h"
 #include "answers/AnswerKinds.h"
-#include "problem/ProblemKinds.h"
 #include "answers/QVKInputField.h"
-#include "answers/QVKInputFieldControls.h"
+#include "answers/controls/QVKInputFieldControls.h"
+#include "figures/FigureKinds.h"
 #include "figures/MathImage.h"
+#include "problem/ProblemKinds.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKVariable.h"

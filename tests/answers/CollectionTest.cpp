@@ -6,7 +6,7 @@
 #include "AnswerFixture.h"
 
 #include "answers/QVKCollection.h"
-#include "answers/QVKCollectionControls.h"
+#include "answers/controls/QVKCollectionControls.h"
 #include "figures/QVKEqControls.h"
 #include "platform/richtext/RVItem.h"
 #include "support/WrittenXml.h"

@@ -6,7 +6,7 @@
 #include "AnswerFixture.h"
 
 #include "answers/QVKEssay.h"
-#include "answers/QVKEssayControls.h"
+#include "answers/controls/QVKEssayControls.h"
 #include "page/QVKFramePanel.h"
 #include "platform/xml/XmlDom.h"
 #include "utils/Exceptions.h"
@@ -295,12 +295,12 @@ TEST_F(Essay, ShowSampleAnswerOpensThePopupOrSaysThereIsNone)
 {
     TScriptedPresenter presenter;
     presenter.ExpectMessage();
-    Get(QStringLiteral("bare"))->ShowSampleAnswer();
+    ShowEssaySampleAnswer(*Get(QStringLiteral("bare")));
     EXPECT_EQ(presenter.Last(QStringLiteral("Message")).Text,
               QStringLiteral("Sample answer is not provided for essay bare"));
 
     presenter.Expect(QStringLiteral("Popup message"), 2);
-    Get(QStringLiteral("e1"))->ShowSampleAnswer();
+    ShowEssaySampleAnswer(*Get(QStringLiteral("e1")));
     EXPECT_TRUE(presenter.Last(QStringLiteral("Popup message")).Text.contains(
         QStringLiteral("Interest is the cost of the loan.")));
 }

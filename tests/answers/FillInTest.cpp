@@ -5,7 +5,7 @@
 #include "AnswerFixture.h"
 
 #include "answers/QVKFillIn.h"
-#include "answers/QVKFillInControls.h"
+#include "answers/controls/QVKFillInControls.h"
 #include "expr/QVKValue.h"
 #include "platform/paint/QtPaint.h"
 #include "platform/richtext/RVItem.h"
@@ -351,13 +351,13 @@ TEST_F(FillIns, FinishedWrongShowsTheCorrectValueAndHintsTheResponse)
     window.show();
     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), box->mapToGlobal(QPointF(2, 2)));
     QApplication::sendEvent(box, &enter);
-    ASSERT_TRUE(B()->ExistingResponseHint());
-    EXPECT_TRUE(B()->ExistingResponseHint()->isVisible());
-    EXPECT_EQ(B()->ExistingResponseHint()->Response(), "Short&hyphen;term");
-    EXPECT_EQ(B()->ExistingResponseHint()->pos(), box->mapToGlobal(QPoint(5, box->height() + 5)));
+    ASSERT_TRUE(ExistingResponseHint(*B()));
+    EXPECT_TRUE(ExistingResponseHint(*B())->isVisible());
+    EXPECT_EQ(ExistingResponseHint(*B())->Response(), "Short&hyphen;term");
+    EXPECT_EQ(ExistingResponseHint(*B())->pos(), box->mapToGlobal(QPoint(5, box->height() + 5)));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(box, &leave);
-    EXPECT_FALSE(B()->ExistingResponseHint()->isVisible());
+    EXPECT_FALSE(ExistingResponseHint(*B())->isVisible());
     // A retry makes it white and editable again.
     B()->PrepareRetry(info);
     EXPECT_EQ(box->Color, QColor(255, 255, 255));

@@ -171,12 +171,12 @@ TEST_F(InputFieldControls, HoverHintOfAFinishedWrongAnswerOutsideSocraticProblem
     f->LockAnswer(info);
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
     QApplication::sendEvent(editor, &enter);
-    ASSERT_TRUE(f->ExistingResponseHint());
-    EXPECT_TRUE(f->ExistingResponseHint()->isVisible());
-    EXPECT_EQ(f->ExistingResponseHint()->eqlResponse->GetText(), "4");
+    ASSERT_TRUE(ExistingResponseHint(*f));
+    EXPECT_TRUE(ExistingResponseHint(*f)->isVisible());
+    EXPECT_EQ(ExistingResponseHint(*f)->eqlResponse->GetText(), "4");
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(editor, &leave);
-    EXPECT_FALSE(f->ExistingResponseHint()->isVisible());
+    EXPECT_FALSE(ExistingResponseHint(*f)->isVisible());
 
     // Socratic: the student's text stays, with the mark and no hint.
     Load(QStringLiteral("<field name=\"g\"><solution><expr>5</expr></solution></field>"));
@@ -191,7 +191,7 @@ TEST_F(InputFieldControls, HoverHintOfAFinishedWrongAnswerOutsideSocraticProblem
     EXPECT_EQ(Editor(gi)->GetText(), "4");
     EXPECT_TRUE(Editor(gi)->ShowsWrongMark());
     QApplication::sendEvent(Editor(gi), &enter);
-    EXPECT_FALSE(g->ExistingResponseHint());
+    EXPECT_FALSE(ExistingResponseHint(*g));
 }
 
 // A solution the author broke is never read as an equation in its turn:

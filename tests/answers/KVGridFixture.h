@@ -12,7 +12,7 @@
 // Column 0 of every row is a pick-list cell, cell (4, 4) an ellipsis cell;
 // the rest are plain.
 
-#include "answers/KVGrid.h"
+#include "answers/controls/KVGrid.h"
 
 #include "support/WidgetApp.h"
 

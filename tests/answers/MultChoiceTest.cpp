@@ -5,7 +5,7 @@
 #include "AnswerFixture.h"
 
 #include "answers/QVKMultChoice.h"
-#include "answers/QVKMultChoiceControls.h"
+#include "answers/controls/QVKMultChoiceControls.h"
 #include "expr/QVKValue.h"
 #include "platform/richtext/RVView.h"
 #include "support/WrittenXml.h"

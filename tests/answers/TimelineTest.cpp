@@ -6,7 +6,7 @@
 #include "AnswerFixture.h"
 
 #include "answers/QVKTimeline.h"
-#include "answers/QVKTimelineControls.h"
+#include "answers/controls/QVKTimelineControls.h"
 #include "support/WrittenXml.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "NumberLineCursorField.h"
 
-#include "answers/QVKInputFieldControls.h"
+#include "answers/controls/QVKInputFieldControls.h"
 #include "graphs/QVKNumberLineCursorControls.h"
 
 QString NumberLineFieldText(QObject *Field)

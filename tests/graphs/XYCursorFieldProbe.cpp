@@ -1,6 +1,6 @@
 #include "XYCursorFieldProbe.h"
 
-#include "answers/QVKInputFieldControls.h"
+#include "answers/controls/QVKInputFieldControls.h"
 #include "equation/EqLabelWidget.h"
 #include "graphs/QVKXYCursorControls.h"
 #include "problem/QVKProblem.h"

@@ -3,11 +3,11 @@
 // after Continue; the journal's lists drop only when asked; a socratic
 // exercise read without its hints still ends; every answer control carries
 // a name a screen reader can say.
-#include "answers/QVKAccountingGrid.h"
 #include "answers/QVKInputField.h"
-#include "answers/QVKInputFieldControls.h"
 #include "answers/QVKMultChoice.h"
-#include "answers/QVKMultChoiceControls.h"
+#include "answers/controls/QVKAccountingGrid.h"
+#include "answers/controls/QVKInputFieldControls.h"
+#include "answers/controls/QVKMultChoiceControls.h"
 #include "page/QVKPopupMsg.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
@@ -16,6 +16,7 @@
 #include "shell/QVKProblemPanel.h"
 #include "utils/HostHooks.h"
 #include "support/KeyPresenter.h"
+#include "support/KeyScript.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // exercise lists made of the examples, with the host's item files answered
 // by local copies, its questions answered through the presenter, and the
 // results recorded by the test's own OnRecord handler.
-#include "answers/QVKInputFieldControls.h"
+#include "answers/controls/QVKInputFieldControls.h"
 #include "page/QVKFramePanel.h"
 #include "platform/zip/ZipFixture.h"
 #include "problem/QVKObjectManager.h"

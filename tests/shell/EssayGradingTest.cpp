@@ -5,8 +5,8 @@
 // checking a step that shows them leaves the student's essay as it was; and
 // the essay, euro sign and emoji included, comes back after a save.
 #include "answers/QVKEssay.h"
-#include "answers/QVKEssayControls.h"
-#include "answers/QVKInputFieldControls.h"
+#include "answers/controls/QVKEssayControls.h"
+#include "answers/controls/QVKInputFieldControls.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKStep.h"

@@ -4,7 +4,7 @@
 // wrong), and gets the essay back from the saved answer state in a later
 // session.
 #include "answers/QVKEssay.h"
-#include "answers/QVKEssayControls.h"
+#include "answers/controls/QVKEssayControls.h"
 #include "page/QVKFramePanel.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"

@@ -2,13 +2,13 @@
 // played to its end with wrong and right answers (each right answer taken
 // from the problem's own solution), the socratic example with its hints
 // under the finance subject, and a link in a problem's text answers a click.
-#include "answers/QVKAccountingGrid.h"
 #include "answers/QVKFillIn.h"
-#include "answers/QVKFillInControls.h"
 #include "answers/QVKInputField.h"
-#include "answers/QVKInputFieldControls.h"
 #include "answers/QVKMultChoice.h"
-#include "answers/QVKMultChoiceControls.h"
+#include "answers/controls/QVKAccountingGrid.h"
+#include "answers/controls/QVKFillInControls.h"
+#include "answers/controls/QVKInputFieldControls.h"
+#include "answers/controls/QVKMultChoiceControls.h"
 #include "graphs/QVKNumberLineCursor.h"
 #include "page/QVKFramePanel.h"
 #include "page/QVKPageSetup.h"

@@ -3,7 +3,7 @@
 // locked, the student is on the step the work was saved on, with the tries
 // already used on it counted.
 #include "answers/QVKInputField.h"
-#include "answers/QVKInputFieldControls.h"
+#include "answers/controls/QVKInputFieldControls.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKStep.h"

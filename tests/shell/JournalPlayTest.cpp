@@ -2,7 +2,7 @@
 // grid, by keyboard alone: Tab from cell to cell, Down, Home and Enter in
 // the account lists, amounts typed, Ctrl+Tab out of the grid to Check
 // Answer.
-#include "answers/QVKAccountingGrid.h"
+#include "answers/controls/QVKAccountingGrid.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "shell/FrmCalculator.h"

@@ -6,7 +6,7 @@
 // view; the socratic hints are bought from a menu; answer fields carry names
 // a screen reader can say.
 #include "answers/QVKInputField.h"
-#include "answers/QVKInputFieldControls.h"
+#include "answers/controls/QVKInputFieldControls.h"
 #include "page/QVKPageSetup.h"
 #include "page/QVKPopupMsg.h"
 #include "problem/QVKObjectManager.h"
@@ -17,8 +17,10 @@
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
 #include "support/ImageProbe.h"
+#include "support/KeyScript.h"
 #include "support/Printers.h"
 #include "support/KeyPresenter.h"
+#include "support/ScriptedPresenter.h"
 
 #include <QAbstractButton>
 #include <QAction>

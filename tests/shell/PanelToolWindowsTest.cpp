@@ -4,8 +4,8 @@
 // inserts into it, the calculator computes and sends into the focused
 // field, and both survive the page they serve being rebuilt.
 #include "answers/QVKInputField.h"
-#include "answers/QVKInputFieldControls.h"
-#include "answers/QVKEssayControls.h"
+#include "answers/controls/QVKEssayControls.h"
+#include "answers/controls/QVKInputFieldControls.h"
 #include "page/QVKFramePanel.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"

@@ -5,13 +5,13 @@
 // the print dialog cancelled, the order of a scrambled batch, the answers
 // table.
 #include "answers/QVKInputField.h"
-#include "answers/QVKInputFieldControls.h"
+#include "answers/controls/QVKInputFieldControls.h"
+#include "platform/richtext/RVColor.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKPrinter.h"
 #include "shell/QVKProblemPanel.h"
-#include "platform/richtext/RVColor.h"
 #include "support/ImageProbe.h"
 #include "support/ScriptedPresenter.h"
 #include "utils/KVMath.h"

@@ -2,7 +2,7 @@
 // and mode, the status line, and a problem played through Check Answer,
 // Continue, Start Over and Done on the panel's own window (offscreen).
 #include "answers/QVKInputField.h"
-#include "answers/QVKInputFieldControls.h"
+#include "answers/controls/QVKInputFieldControls.h"
 #include "graphkit/QVKXYGraphControl.h"
 #include "graphs/QVKXYGraph.h"
 #include "page/QVKPageSetup.h"

@@ -3,15 +3,17 @@
 // through a wrong answer's popup and a resize, and the page stays usable by
 // keys around them.
 #include "answers/QVKCollection.h"
-#include "answers/QVKCollectionControls.h"
-#include "answers/QVKInputFieldControls.h"
-#include "answers/QVKTimelineControls.h"
+#include "answers/controls/QVKCollectionControls.h"
+#include "answers/controls/QVKInputFieldControls.h"
+#include "answers/controls/QVKTimelineControls.h"
 #include "expr/QVKValue.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
 #include "support/KeyPresenter.h"
+#include "support/KeyScript.h"
+#include "support/ScriptedPresenter.h"
 
 #include <QApplication>
 #include <QKeyEvent>

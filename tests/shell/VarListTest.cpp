@@ -2,7 +2,7 @@
 // popup menu (its rows, the bar above the grid and Override, the current
 // inputs and meta data, the array view, the widths kept in the user's
 // settings) and the preferences dialog.
-#include "answers/QVKAccountingGrid.h"
+#include "answers/controls/QVKAccountingGrid.h"
 #include "equation/EqLabelWidget.h"
 #include "platform/settings/KVSettings.h"
 #include "problem/QVKObjectManager.h"

@@ -12,6 +12,7 @@
 
 class TQVKCollection;
 class TQVKNamedObject;
+class TQVKRVControlItemInfo;
 
 class TQVKCollectionControl : public QWidget, public IRVHostedControl
 {
@@ -53,3 +54,9 @@ private:
     bool m_autoSize = false;
     bool m_adjusting = false;
 };
+
+// The collection's row of the controls kinds table: the panel, and the
+// chosen object's control hosted in it (or an error label).
+QObject *CreateCollectionControl(TQVKCollection &Collection, QObject *View, const QString &Params,
+                                 const QString &PropertyName);
+void UpdateCollectionControlItem(TQVKCollection &Collection, QObject *View, TQVKRVControlItemInfo *Item);

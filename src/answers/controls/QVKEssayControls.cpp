@@ -1,4 +1,4 @@
-#include "answers/QVKEssayControls.h"
+#include "answers/controls/QVKEssayControls.h"
 
 #include "answers/QVKEssay.h"
 #include "page/QVKFramePanel.h"
@@ -17,21 +17,6 @@
 namespace {
 
 const QString ErrorMarker = QStringLiteral("!!ERROR");
-
-TQVKEssayControl *EssayControlOf(TQVKControlInfo *Info)
-{
-    return Info ? qobject_cast<TQVKEssayControl *>(Info->Control.data()) : nullptr;
-}
-
-// The control the student writes in: the essay placed by its name alone. A
-// reference ("output", "response", ...) only shows something, the author's
-// sample answer or the essay read-only, and must never be stored as the
-// student's essay.
-TQVKEssayControl *AnswerControlOf(TQVKControlInfo *Info)
-{
-    TQVKEssayControl *control = EssayControlOf(Info);
-    return control && control->PropSuffix.isEmpty() ? control : nullptr;
-}
 
 } // namespace
 
@@ -334,18 +319,19 @@ void TQVKEssayControl::ClearEditor()
 // ---------------------------------------------------------------------------
 // TQVKEssay: the operations on its control
 
-QObject *TQVKEssay::CreateControl(QObject *View, const QString &, const QString &PropertyName)
+QObject *CreateEssayControl(TQVKEssay &Essay, QObject *View, const QString &, const QString &PropertyName)
 {
-    if (Problem)
-        Problem->AddAnswerPoints(GetPoints());
-    auto *control = new TQVKEssayControl(this, PropertyName);
+    if (Essay.Problem)
+        Essay.Problem->AddAnswerPoints(Essay.GetPoints());
+    auto *control = new TQVKEssayControl(&Essay, PropertyName);
     if (auto *view = qobject_cast<TRVView *>(View))
         control->RichViewEdit->SetStyle(view->Style());
     return control;
 }
 
-void TQVKEssay::UpdateControlItem(QObject *View, TQVKRVControlItemInfo *Item)
+void UpdateEssayControlItem(TQVKEssay &Essay, QObject *View, TQVKRVControlItemInfo *Item)
 {
+    TQVKProblem *Problem = Essay.Problem;
     (void)View;
     auto *control = Item ? qobject_cast<TQVKEssayControl *>(Item->Control()) : nullptr;
     if (!control)
@@ -353,67 +339,31 @@ void TQVKEssay::UpdateControlItem(QObject *View, TQVKRVControlItemInfo *Item)
     Item->PercentWidth = 100;
     if (control->PropSuffix.compare(QLatin1String("output"), Qt::CaseInsensitive) == 0) {
         control->ClearEditor();
-        if (HasSampleAnswer() && FSampleAnswerMsg->GetStepCount() > 0) {
-            FSampleAnswerMsg->LoadIntoRichView(control->RichViewEdit->Document(), control->RichViewEdit);
+        if (Essay.HasSampleAnswer() && Essay.GetSampleAnswerMsg()->GetStepCount() > 0) {
+            Essay.GetSampleAnswerMsg()->LoadIntoRichView(control->RichViewEdit->Document(), control->RichViewEdit);
             if (!Problem || !Problem->Printing)
                 control->FitHeight();
         }
         control->SetLocked(true);
         return;
     }
-    if (!EssayXml.isEmpty())
-        control->LoadXml(EssayXml);
+    if (!Essay.EssayXml.isEmpty())
+        control->LoadXml(Essay.EssayXml);
     control->SetLocked((Problem && Problem->ReviewMode) || !control->PropSuffix.isEmpty());
 }
 
-bool TQVKEssay::IsAnswerControl(TQVKControlInfo *Info) { return AnswerControlOf(Info) != nullptr; }
-
-bool TQVKEssay::IsEmpty(TQVKControlInfo *Info)
+void ShowEssaySampleAnswer(TQVKEssay &Essay)
 {
-    TQVKEssayControl *control = AnswerControlOf(Info);
-    return !control || control->IsEditorEmpty();
-}
-
-TQVKAnswerStatus TQVKEssay::CheckAnswer(TQVKControlInfo *Info)
-{
-    TQVKInputObject::CheckAnswer(Info);
-    TQVKEssayControl *control = AnswerControlOf(Info);
-    if (!control)
-        return qvkAnswerCorrect;
-    EssayXml = control->GetXml();
-    const bool empty = IsEmpty(Info);
-    SetEmpty(empty);
-    return empty ? qvkAnswerNone : qvkAnswerNotGradable;
-}
-
-void TQVKEssay::CaptureResponse(TQVKControlInfo *Info)
-{
-    if (Problem && Problem->AnswersEditable())
-        if (TQVKEssayControl *control = AnswerControlOf(Info)) {
-            EssayXml = control->GetXml();
-            SetEmpty(control->IsEditorEmpty());
-        }
-    Checked = true;
-}
-
-void TQVKEssay::ClearAnswer(TQVKControlInfo *Info)
-{
-    TQVKInputObject::ClearAnswer(Info);
-    if (TQVKEssayControl *control = AnswerControlOf(Info))
-        control->ClearEditor();
-}
-
-void TQVKEssay::ShowSampleAnswer()
-{
-    if (!HasSampleAnswer()) {
+    if (!Essay.HasSampleAnswer()) {
         if (IMessagePresenter *presenter = MessagePresenter())
-            presenter->ShowMessage(QStringLiteral("Sample answer is not provided for essay ") + Name());
+            presenter->ShowMessage(QStringLiteral("Sample answer is not provided for essay ") + Essay.Name());
         return;
     }
+    TQVKProblem *Problem = Essay.Problem;
     if (!Problem)
         return;
     Problem->ClosePopupMessage();
-    auto *popup = new TfrmPopupMsg(qobject_cast<QWidget *>(Problem->Panel.data()), FSampleAnswerMsg.get(), false,
+    auto *popup = new TfrmPopupMsg(qobject_cast<QWidget *>(Problem->Panel.data()), Essay.GetSampleAnswerMsg(), false,
                                    true, false, false);
     Problem->PopupMessage = popup;
     popup->RunsModal = true;

@@ -3,6 +3,7 @@
 // into, the read-only label of an "output" or "response" reference, and the
 // "You answered" hint that hovers under a finished wrong answer.
 
+#include "answers/QVKInputField.h"
 #include "figures/QVKEqControls.h"
 
 #include <QWidget>
@@ -15,13 +16,22 @@ class TQVKProblem;
 // control of the page holds an answer and otherwise moves on to the next
 // one, as Ctrl+Tab does; a finished wrong answer carries a red corner
 // triangle and shows the student's answer in the hover hint.
-class TQVKEqEditorField : public TQVKEqEditor
+class TQVKEqEditorField : public TQVKEqEditor, public IQVKFieldEditor
 {
 public:
     explicit TQVKEqEditorField(TQVKInputField *Field, QWidget *Parent = nullptr);
 
+    // IQVKFieldEditor
+    bool IsAnswerEmpty() const override;
+    QString AnswerText() const override;
+    TQVKEquationState EquationState() const override;
+    void ShowAnswerText(const QString &Text) override;
+    void ShowPlainText(const QString &Text) override;
+    void ClearAnswer() override;
+    void UpdateLook() override;
+
     TQVKInputField *FInputField; // not owned
-    // The look UpdateEditorLook gives the editor: its background and the
+    // The look UpdateInputFieldEditorLook gives the editor: its background and the
     // colour of its border.
     QColor Color = QColor(255, 255, 255);
     QColor BorderColor = QColor(255, 255, 255);
@@ -59,6 +69,12 @@ QString TextBeforeControl(QWidget *Control);
 // TextBeforeControl, else the last sentence of the nearest line above the
 // control's line that holds text.
 QString QuestionBeforeControl(QWidget *Control);
+
+// A read-only label of an object's reference ("output", "response", ...),
+// as the answer kinds make it: named AccessibleName for a screen reader,
+// disabled and transparent, in Font, one pixel square until its object
+// gives it a text.
+void SetUpReferenceLabel(TKVEqLabel *Label, const QString &AccessibleName, const TKVEqFont &Font);
 
 // The label of an "output" or "response" reference.
 class TQVKEqLabelField : public TQVKEqLabel
@@ -101,3 +117,15 @@ public:
 private:
     QString m_Response;
 };
+
+// The field's row of the controls kinds table: an editor for the field
+// placed by its name, a read-only label for "output" and "response".
+QObject *CreateInputFieldControl(TQVKInputField &Field, QObject *View, const QString &Params,
+                                 const QString &PropertyName);
+void UpdateInputFieldControl(TQVKInputField &Field, QObject *View, QObject *Control, int &Baseline);
+// The editor's look from the field's Finished (answered colour and locked,
+// or white and editable).
+void UpdateInputFieldEditorLook(TQVKInputField &Field, TKVEqEditor *Editor);
+// The field's hover hint; ResponseHint makes it on first use.
+TfrmResponseHint *ResponseHint(TQVKInputField &Field);
+TfrmResponseHint *ExistingResponseHint(const TQVKInputField &Field);

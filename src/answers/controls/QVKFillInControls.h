@@ -9,6 +9,7 @@
 // closes it unchanged. Enter on the closed box asks for the check when every
 // answer of the page is given, and otherwise moves to the next answer.
 
+#include "answers/QVKFillIn.h"
 #include "platform/richtext/RVHost.h"
 
 #include <QListWidget>
@@ -21,6 +22,7 @@ class TKVEqDocument;
 class TQVKEqLabelField;
 class TQVKFillIn;
 class TQVKFillInControl;
+class TfrmResponseHint;
 class QPainter;
 
 // The list window: the first entry is the blank one (no choice); the
@@ -35,7 +37,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *Event) override;
 };
 
-class TQVKFillInControl : public QWidget, public IRVHostedControl
+class TQVKFillInControl : public QWidget, public IRVHostedControl, public IQVKChoiceBox
 {
 public:
     explicit TQVKFillInControl(TQVKFillIn *AFillIn, QWidget *Parent = nullptr);
@@ -65,6 +67,12 @@ public:
     int EntryCount() const;
     QString EntryText(int Entry) const;
     int EntryChoice(int Entry) const;
+
+    // IQVKChoiceBox
+    bool HasSelection() const override;
+    int SelectedChoice() const override;
+    void ShowText(const QString &Text) override;
+    void ClearSelection() override;
 
     void SetText(const QString &Text);
     QString ShownText() const;
@@ -114,3 +122,12 @@ private:
     void FocusNextAnswerControl();
     bool Finished() const;
 };
+
+// The fill-in's row of the controls kinds table: the drop-down for the
+// fill-in placed by its name, the input field's label for "output" and
+// "response".
+QObject *CreateFillInControl(TQVKFillIn &FillIn, QObject *View, const QString &Params, const QString &PropertyName);
+void UpdateFillInControl(TQVKFillIn &FillIn, QObject *View, QObject *Control, int &Baseline);
+// The fill-in's hover hint; ResponseHint makes it on first use.
+TfrmResponseHint *ResponseHint(TQVKFillIn &FillIn);
+TfrmResponseHint *ExistingResponseHint(const TQVKFillIn &FillIn);

@@ -1,4 +1,4 @@
-#include "answers/QVKAccountingGrid.h"
+#include "answers/controls/QVKAccountingGrid.h"
 
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
@@ -49,6 +49,42 @@ void AmountSign(const QString &Text, bool &Negative, bool &Parens)
     const QString t = Text.trimmed();
     Parens = t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')'));
     Negative = Parens || t.startsWith(QLatin1Char('-')) || t.startsWith(QChar(EnDash));
+}
+
+// Each side's lines of Cell inside (L, T) - (R, B), R and B one past the
+// last pixel; see PaintCellUnguarded.
+void PaintCellBorder(TKVEqCanvas &Canvas, const TQVKAccountingCell &Cell, int L, int T, int R, int B)
+{
+    const TQVKCellBorder &bd = Cell.Border;
+    if (Cell.BorderColor != clNone && !bd.IsZero()) {
+        const QColor lineColor = ToQColor(Cell.BorderColor);
+        Canvas.Pen = {lineColor, 1};
+        // A positive width is a band of that many one-pixel lines, filled
+        // at once (the same pixels) so that no paint loops by an author's
+        // number; a negative width draws its outermost and innermost line.
+        const int hRoom = B - T, wRoom = R - L;
+        auto side = [&](std::int32_t W, int Room, auto Band, auto Draw) {
+            const int n = Lines(W);
+            if (W == 0)
+                return;
+            if (W > 0) {
+                Canvas.Brush = {lineColor, TKVEqBrushStyle::Solid};
+                Canvas.FillRect(Band(std::min(n, Room)));
+                return;
+            }
+            Draw(0);
+            if (n - 1 > 0 && n - 1 < Room)
+                Draw(n - 1);
+        };
+        side(bd.Top, hRoom, [&](int k) { return QRect(L, T, R - L, k); },
+             [&](int i) { Canvas.MoveTo(L, T + i); Canvas.LineTo(R, T + i); });
+        side(bd.Bottom, hRoom, [&](int k) { return QRect(L, B - k, R - L, k); },
+             [&](int i) { Canvas.MoveTo(L, B - 1 - i); Canvas.LineTo(R, B - 1 - i); });
+        side(bd.Left, wRoom, [&](int k) { return QRect(L, T, k, B - T); },
+             [&](int i) { Canvas.MoveTo(L + i, T); Canvas.LineTo(L + i, B); });
+        side(bd.Right, wRoom, [&](int k) { return QRect(R - k, T, k, B - T); },
+             [&](int i) { Canvas.MoveTo(R - 1 - i, T); Canvas.LineTo(R - 1 - i, B); });
+    }
 }
 
 } // namespace
@@ -478,35 +514,7 @@ void TQVKAccountingGrid::PaintCellUnguarded(TKVEqCanvas &Canvas, TQVKAccountingC
         Canvas.FillRect(QRect(L, T, R - L, B - T));
     }
     const TQVKCellBorder &bd = Cell->Border;
-    if (Cell->BorderColor != clNone && !bd.IsZero()) {
-        const QColor lineColor = ToQColor(Cell->BorderColor);
-        Canvas.Pen = {lineColor, 1};
-        // A positive width is a band of that many one-pixel lines, filled
-        // at once (the same pixels) so that no paint loops by an author's
-        // number; a negative width draws its outermost and innermost line.
-        const int hRoom = B - T, wRoom = R - L;
-        auto side = [&](std::int32_t W, int Room, auto Band, auto Draw) {
-            const int n = Lines(W);
-            if (W == 0)
-                return;
-            if (W > 0) {
-                Canvas.Brush = {lineColor, TKVEqBrushStyle::Solid};
-                Canvas.FillRect(Band(std::min(n, Room)));
-                return;
-            }
-            Draw(0);
-            if (n - 1 > 0 && n - 1 < Room)
-                Draw(n - 1);
-        };
-        side(bd.Top, hRoom, [&](int k) { return QRect(L, T, R - L, k); },
-             [&](int i) { Canvas.MoveTo(L, T + i); Canvas.LineTo(R, T + i); });
-        side(bd.Bottom, hRoom, [&](int k) { return QRect(L, B - k, R - L, k); },
-             [&](int i) { Canvas.MoveTo(L, B - 1 - i); Canvas.LineTo(R, B - 1 - i); });
-        side(bd.Left, wRoom, [&](int k) { return QRect(L, T, k, B - T); },
-             [&](int i) { Canvas.MoveTo(L + i, T); Canvas.LineTo(L + i, B); });
-        side(bd.Right, wRoom, [&](int k) { return QRect(R - k, T, k, B - T); },
-             [&](int i) { Canvas.MoveTo(R - 1 - i, T); Canvas.LineTo(R - 1 - i, B); });
-    }
+    PaintCellBorder(Canvas, *Cell, L, T, R, B);
 
     // The input box.
     const QRect box(QPoint(L + Lines(bd.Left) + CellMargin, T + Lines(bd.Top) + CellMargin),
@@ -917,8 +925,9 @@ void TQVKAccountingGrid::SaveTable()
 // ---------------------------------------------------------------------------
 // The table's side of its controls
 
-QObject *TQVKAccountingTable::CreateControl(QObject *, const QString &, const QString &PropertyName)
+QObject *CreateAccountingControl(TQVKAccountingTable &Table, QObject *, const QString &, const QString &PropertyName)
 {
+    TQVKProblem *Problem = Table.Problem;
     const QString name = PropertyName.toLower();
     if (!name.isEmpty() && name != QLatin1String("output") && name != QLatin1String("response")) {
         auto *label = new QLabel(QStringLiteral("Cannot be printed"));
@@ -935,60 +944,34 @@ QObject *TQVKAccountingTable::CreateControl(QObject *, const QString &, const QS
     if (Problem)
         grid->GridFont = Problem->StyleSheet.FirstStyleFont();
     grid->GridFont.Color = QColor(0, 0, 0);
-    if (name.isEmpty() && HasInputCells() && Problem)
-        Problem->AddAnswerPoints(GetPoints());
+    if (name.isEmpty() && Table.HasInputCells() && Problem)
+        Problem->AddAnswerPoints(Table.GetPoints());
     return grid;
 }
 
-void TQVKAccountingTable::UpdateControl(QObject *, QObject *Control, int &)
+void UpdateAccountingControl(TQVKAccountingTable &Table, QObject *, QObject *Control, int &)
 {
     auto *grid = dynamic_cast<TQVKAccountingGrid *>(Control);
     if (!grid)
         return;
     grid->AutoSize = true;
-    grid->SetTable(this);
-    if (!IsFinished() && !grid->OutputMode && !grid->ResponseMode && HasInputCells())
+    grid->SetTable(&Table);
+    if (!Table.IsFinished() && !grid->OutputMode && !grid->ResponseMode && Table.HasInputCells())
         grid->SetOptions(grid->Options() | goEditing | goAlwaysShowEditor);
 }
 
-void TQVKAccountingTable::ShowCorrectAnswer(TQVKControlInfo *Info)
+void TQVKAccountingGrid::RefreshCells() { update(); }
+
+void TQVKAccountingGrid::LockAnswers()
 {
-    TQVKInputObject::ShowCorrectAnswer(Info);
-    if (auto *grid = dynamic_cast<TQVKAccountingGrid *>(Info ? Info->Control.data() : nullptr))
-        grid->update();
+    SetOptions(Options() & ~TGridOptions(goEditing | goAlwaysShowEditor));
+    setToolTip(QStringLiteral("Answered"));
+    ShowHint = true;
+    HideEditor(true);
+    update();
 }
 
-void TQVKAccountingTable::ClearAnswer(TQVKControlInfo *Info)
-{
-    TQVKInputObject::ClearAnswer(Info);
-    auto *grid = dynamic_cast<TQVKAccountingGrid *>(Info ? Info->Control.data() : nullptr);
-    if (grid)
-        grid->HideEditor(false);
-    for (TQVKAccountingRow *row : Rows)
-        for (TQVKAccountingCell *cell : row->Cells)
-            if (cell) {
-                cell->CellCorrect = false;
-                cell->Response.clear();
-                cell->Choice = -1;
-            }
-    if (grid)
-        grid->update();
-}
-
-void TQVKAccountingTable::LockAnswer(TQVKControlInfo *Info)
-{
-    TQVKInputObject::LockAnswer(Info);
-    auto *grid = dynamic_cast<TQVKAccountingGrid *>(Info ? Info->Control.data() : nullptr);
-    if (!grid)
-        return;
-    grid->SetOptions(grid->Options() & ~TGridOptions(goEditing | goAlwaysShowEditor));
-    grid->setToolTip(QStringLiteral("Answered"));
-    grid->ShowHint = true;
-    grid->HideEditor(true);
-    grid->update();
-}
-
-QObject *TQVKAccountingTable::GetFocusControl(TQVKControlInfo *Info)
+QObject *AccountingFocusControl(TQVKControlInfo *Info)
 {
     QObject *control = Info ? Info->Control.data() : nullptr;
     if (auto *grid = dynamic_cast<TQVKAccountingGrid *>(control))
@@ -997,7 +980,7 @@ QObject *TQVKAccountingTable::GetFocusControl(TQVKControlInfo *Info)
     return control;
 }
 
-bool TQVKAccountingTable::GetFocusOffset(QObject *Control, int &Y)
+bool AccountingFocusOffset(QObject *Control, int &Y)
 {
     if (auto *grid = dynamic_cast<TQVKAccountingGrid *>(Control)) {
         if (!grid->HasCurrentCell())

@@ -17,7 +17,7 @@
 // indents, spans, widths) are clipped to the cell and capped at MaxGridExtent
 // here, since the model keeps them as read.
 
-#include "answers/KVGrid.h"
+#include "answers/controls/KVGrid.h"
 #include "answers/QVKAccountingTable.h"
 #include "platform/paint/Paint.h"
 
@@ -124,6 +124,8 @@ public:
     bool IsEditingWithText() const override;
     void HideCellEditor() override;
     void ShowCellEditor(int Col, int Row) override;
+    void RefreshCells() override;
+    void LockAnswers() override;
 
     // Puts Text into the editor of the current cell, opened when closed,
     // with the caret at its end, as if the student had typed it: the cell's
@@ -168,3 +170,14 @@ private:
     // drop its list.
     bool m_KeyMove = false;
 };
+
+// The table's row of the controls kinds table: a grid for the table placed
+// by its name and for "output" and "response", a label for anything else.
+QObject *CreateAccountingControl(TQVKAccountingTable &Table, QObject *View, const QString &Params,
+                                 const QString &PropertyName);
+void UpdateAccountingControl(TQVKAccountingTable &Table, QObject *View, QObject *Control, int &Baseline);
+// The placed control of Info, or the grid's editor when that has the focus.
+QObject *AccountingFocusControl(TQVKControlInfo *Info);
+// The height within Control that the page scrolls into view: the middle of
+// the grid's current cell or of the editor; false when there is none.
+bool AccountingFocusOffset(QObject *Control, int &Y);

@@ -1,7 +1,7 @@
 // The time line's control, and the timeline's operations that make and fill
 // it.
 
-#include "answers/QVKTimelineControls.h"
+#include "answers/controls/QVKTimelineControls.h"
 
 #include "platform/paint/QtPaint.h"
 #include "problem/QVKProblem.h"
@@ -239,27 +239,27 @@ void TQVKTimelineControl::changeEvent(QEvent *Event)
 
 // ---- the timeline's control operations -------------------------------------
 
-QObject *TQVKTimeline::CreateControl(QObject *View, const QString &, const QString &)
+QObject *CreateTimelineControl(TQVKTimeline &Timeline, QObject *View, const QString &, const QString &)
 {
     auto *control = new TQVKTimelineControl(qobject_cast<QWidget *>(View));
-    control->Timeline = this;
-    if (Problem)
-        control->SetEqFont(Problem->StyleSheet.FirstStyleFont());
+    control->Timeline = &Timeline;
+    if (Timeline.Problem)
+        control->SetEqFont(Timeline.Problem->StyleSheet.FirstStyleFont());
     return control;
 }
 
-void TQVKTimeline::FillControl(TQVKTimelineControl *Control)
+void FillTimelineControl(TQVKTimeline &Timeline, TQVKTimelineControl *Control)
 {
-    Control->Timeline = this;
-    if (Problem)
-        Control->SetNumberFormat(Problem->SICommaFormatting(), Problem->SICommaChar, Problem->SICommaDecimal());
-    Control->SetGap(Gap);
-    Control->SetBaseWidth(BaseWidth);
-    Control->SetCells(EvaluateCells());
+    Control->Timeline = &Timeline;
+    if (TQVKProblem *problem = Timeline.Problem)
+        Control->SetNumberFormat(problem->SICommaFormatting(), problem->SICommaChar, problem->SICommaDecimal());
+    Control->SetGap(Timeline.Gap);
+    Control->SetBaseWidth(Timeline.BaseWidth);
+    Control->SetCells(Timeline.EvaluateCells());
 }
 
-void TQVKTimeline::UpdateControl(QObject *, QObject *Control, int &)
+void UpdateTimelineControl(TQVKTimeline &Timeline, QObject *, QObject *Control, int &)
 {
     if (auto *control = dynamic_cast<TQVKTimelineControl *>(Control))
-        FillControl(control);
+        FillTimelineControl(Timeline, control);
 }

@@ -5,13 +5,14 @@
 // text width), so the student never scrolls inside it.
 
 #include "figures/QVKEqControls.h"
+#include "answers/QVKEssay.h"
 #include "page/QVKFramePanel.h"
 #include "platform/richtext/RVHost.h"
 
 #include <QPointer>
 #include <QWidget>
 
-class TQVKEssay;
+class TQVKRVControlItemInfo;
 class TQVKProblem;
 class TQVKRichViewEdit;
 
@@ -41,7 +42,7 @@ protected:
     void resizeEvent(QResizeEvent *Event) override;
 };
 
-class TQVKEssayControl : public QWidget, public IRVHostedControl
+class TQVKEssayControl : public QWidget, public IRVHostedControl, public IQVKEssayEditor
 {
     Q_OBJECT
 public:
@@ -68,13 +69,14 @@ public:
     // The editor as rich-text XML: text styles by name, no style sheet, no
     // background; an equation as its equation text, any other control as
     // an empty text.
-    QString GetXml() const;
+    QString GetXml() const override;
     // Clears the editor and loads Xml (equations made anew), then fits the
     // height. XML that does not read keeps what read before the fault.
     void LoadXml(const QString &Xml);
     // No item, or one empty text.
-    bool IsEditorEmpty() const;
-    void ClearEditor();
+    bool IsEditorEmpty() const override;
+    void ClearEditor() override;
+    bool IsStudentEditor() const override { return PropSuffix.isEmpty(); }
     // Grows or shrinks the panel to the editor's text (not below MinHeight)
     // and has the page laid out again when its height changed.
     void FitHeight();
@@ -103,3 +105,12 @@ private:
     QColor FBorderColor = QColor(128, 128, 128);
     int FBorderWidth = 1;
 };
+
+// The essay's row of the controls kinds table: the essay control, and the
+// sample answer ("output") or the student's essay loaded into it.
+QObject *CreateEssayControl(TQVKEssay &Essay, QObject *View, const QString &Params, const QString &PropertyName);
+void UpdateEssayControlItem(TQVKEssay &Essay, QObject *View, TQVKRVControlItemInfo *Item);
+// The message box "Sample answer is not provided for essay " + name when
+// there is none, else the sample answer in the popup message window, run
+// modally.
+void ShowEssaySampleAnswer(TQVKEssay &Essay);

@@ -1,7 +1,7 @@
-#include "answers/QVKFillInControls.h"
+#include "answers/controls/QVKFillInControls.h"
 
 #include "answers/QVKFillIn.h"
-#include "answers/QVKInputFieldControls.h"
+#include "answers/controls/QVKInputFieldControls.h"
 #include "equation/EqDocument.h"
 #include "platform/paint/QtPaint.h"
 #include "platform/richtext/RVView.h"
@@ -159,6 +159,14 @@ QString TQVKFillInControl::EntryText(int Entry) const
     QListWidgetItem *item = List->item(Entry);
     return item ? item->text() : QString();
 }
+
+bool TQVKFillInControl::HasSelection() const { return SelectedIndex >= 0; }
+
+int TQVKFillInControl::SelectedChoice() const { return SelectedIndex < 0 ? -1 : EntryChoice(SelectedIndex); }
+
+void TQVKFillInControl::ShowText(const QString &Text) { SetText(Text); }
+
+void TQVKFillInControl::ClearSelection() { SetSelectedIndex(-1); }
 
 int TQVKFillInControl::EntryChoice(int Entry) const
 {
@@ -557,7 +565,7 @@ void TQVKFillInControl::enterEvent(QEnterEvent *Event)
     QString text = FillIn->ChoiceText(FillIn->ChosenIndex);
     if (!FillIn->UseFormulas)
         text.replace(QLatin1Char('-'), QStringLiteral("&hyphen;"));
-    TfrmResponseHint *hint = FillIn->ResponseHint();
+    TfrmResponseHint *hint = ResponseHint(*FillIn);
     hint->SetResponse(text);
     hint->move(mapToGlobal(QPoint(5, height() + 5)));
     hint->show();
@@ -567,7 +575,7 @@ void TQVKFillInControl::leaveEvent(QEvent *Event)
 {
     QWidget::leaveEvent(Event);
     if (FillIn)
-        if (TfrmResponseHint *hint = FillIn->ExistingResponseHint())
+        if (TfrmResponseHint *hint = ExistingResponseHint(*FillIn))
             hint->hide();
 }
 
@@ -614,23 +622,34 @@ void TQVKFillInControl::FocusNextAnswerControl()
 // ---------------------------------------------------------------------------
 // The fill-in's controls
 
-QObject *TQVKFillIn::CreateControl(QObject *, const QString &, const QString &PropertyName)
+TfrmResponseHint *ResponseHint(TQVKFillIn &FillIn)
 {
+    if (!FillIn.HintWindow()) {
+        auto hint = std::make_unique<TfrmResponseHint>();
+        hint->SetInterpretFunctions(false);
+        FillIn.SetHintWindow(std::move(hint));
+    }
+    return ExistingResponseHint(FillIn);
+}
+
+TfrmResponseHint *ExistingResponseHint(const TQVKFillIn &FillIn)
+{
+    return static_cast<TfrmResponseHint *>(FillIn.HintWindow());
+}
+
+QObject *CreateFillInControl(TQVKFillIn &FillIn, QObject *, const QString &, const QString &PropertyName)
+{
+    TQVKProblem *Problem = FillIn.Problem;
     const TKVEqFont font = Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont();
     if (!PropertyName.isEmpty()) {
         auto *label = new TQVKEqLabelField(PropertyName);
-        label->setAccessibleName(Name() + QLatin1Char('.') + PropertyName);
         label->SetIncludeLeading(true);
-        label->setEnabled(false);
-        label->SetTransparent(true);
-        label->SetEqFont(font);
-        label->SetAutoSize(false);
-        label->resize(1, 1);
+        SetUpReferenceLabel(label, FillIn.Name() + QLatin1Char('.') + PropertyName, font);
         return label;
     }
     if (Problem)
-        Problem->AddAnswerPoints(GetPoints());
-    auto *control = new TQVKFillInControl(this);
+        Problem->AddAnswerPoints(FillIn.GetPoints());
+    auto *control = new TQVKFillInControl(&FillIn);
     TQVKProblem *problem = Problem;
     control->OnChange = [problem, control] {
         if (problem && problem->ObjectManager)
@@ -653,28 +672,30 @@ QObject *TQVKFillIn::CreateControl(QObject *, const QString &, const QString &Pr
     return control;
 }
 
-void TQVKFillIn::UpdateControl(QObject *, QObject *Control, int &)
+void UpdateFillInControl(TQVKFillIn &FillIn, QObject *, QObject *Control, int &)
 {
+    TQVKProblem *Problem = FillIn.Problem;
+    const bool Finished = FillIn.Finished;
     if (auto *control = dynamic_cast<TQVKFillInControl *>(Control)) {
-        BuildOrder();
-        control->SetUseFormulas(UseFormulas);
-        control->SetInterpretFunctions(InterpretFunctions);
-        control->SetAlignment(Align);
+        FillIn.BuildOrder();
+        control->SetUseFormulas(FillIn.UseFormulas);
+        control->SetInterpretFunctions(FillIn.InterpretFunctions);
+        control->SetAlignment(FillIn.Align);
         QStringList texts;
         QList<int> indexes;
-        for (int i : Order) {
-            texts << ChoiceText(i);
+        for (int i : FillIn.Order) {
+            texts << FillIn.ChoiceText(i);
             indexes << i;
         }
         control->SetEntries(texts, indexes);
-        control->SetAlignment(Align);
+        control->SetAlignment(FillIn.Align);
         const bool showsVerdict = Finished && !(Problem && Problem->ProblemType == qvkSocraticEx);
-        if (ChosenIndex < 0 && !showsVerdict) {
+        if (FillIn.ChosenIndex < 0 && !showsVerdict) {
             // A pick not yet taken by a check stays through a refresh.
             if (control->SelectedIndex < 0 || control->SelectedIndex >= control->EntryCount())
                 control->SetSelectedIndex(-1);
         } else {
-            control->SetText(ShownText());
+            control->SetText(FillIn.ShownText());
         }
         control->SetMargin(2);
         if (Finished) {
@@ -689,18 +710,18 @@ void TQVKFillIn::UpdateControl(QObject *, QObject *Control, int &)
         return;
     }
     if (auto *label = dynamic_cast<TQVKEqLabelField *>(Control)) {
-        label->SetTextMode(!UseFormulas);
-        label->EqDocument()->SetInterpretFunctions(InterpretFunctions);
+        label->SetTextMode(!FillIn.UseFormulas);
+        label->EqDocument()->SetInterpretFunctions(FillIn.InterpretFunctions);
         const QString property = label->PropertyName.toLower();
         QString text;
         if (property == QLatin1String("output")) {
-            text = ChoiceText(CorrectIndex);
+            text = FillIn.ChoiceText(FillIn.CorrectIndex);
             if (text.isEmpty())
                 text = QStringLiteral("Correct answer not defined");
         } else if (property == QLatin1String("response")) {
-            text = ChoiceText(ChosenIndex);
+            text = FillIn.ChoiceText(FillIn.ChosenIndex);
             if (text.isEmpty())
-                text = Finished ? QStringLiteral("nothing") : Name() + QLatin1Char('.') + label->PropertyName;
+                text = Finished ? QStringLiteral("nothing") : FillIn.Name() + QLatin1Char('.') + label->PropertyName;
         } else {
             text = QStringLiteral("INVALID_INPUT_PROPERTY");
         }

@@ -1,7 +1,7 @@
 // The collection's panel, and the collection's operations that make it and
 // fill it with the chosen object's control.
 
-#include "answers/QVKCollectionControls.h"
+#include "answers/controls/QVKCollectionControls.h"
 
 #include "answers/QVKCollection.h"
 #include "figures/QVKEqControls.h"
@@ -105,27 +105,28 @@ bool TQVKCollectionControl::eventFilter(QObject *Watched, QEvent *Event)
 
 // ---- the collection's control operations -----------------------------------
 
-QObject *TQVKCollection::CreateControl(QObject *View, const QString &, const QString &PropertyName)
+QObject *CreateCollectionControl(TQVKCollection &Collection, QObject *View, const QString &, const QString &PropertyName)
 {
     auto *panel = new TQVKCollectionControl(qobject_cast<QWidget *>(View));
-    panel->Collection = this;
+    panel->Collection = &Collection;
     panel->PropertyName = PropertyName;
     return panel;
 }
 
-void TQVKCollection::UpdateControlItem(QObject *View, TQVKRVControlItemInfo *Item)
+void UpdateCollectionControlItem(TQVKCollection &Collection, QObject *View, TQVKRVControlItemInfo *Item)
 {
+    TQVKProblem *Problem = Collection.Problem;
     auto *panel = Item ? dynamic_cast<TQVKCollectionControl *>(Item->Control()) : nullptr;
     if (!panel)
         return;
     QString message;
-    TQVKNamedObject *chosen = ChooseObject(message);
+    TQVKNamedObject *chosen = Collection.ChooseObject(message);
     // A width share belongs to the control that asked for it: the object
     // shown now asks again if it wants one.
     Item->PercentWidth = 0;
     if (chosen) {
         if (chosen != panel->HostedObject() || !panel->HostedControl())
-            panel->Host(chosen, chosen->MakeControl(View, QString(), panel->PropertyName), IsXYGraph(chosen));
+            panel->Host(chosen, chosen->MakeControl(View, QString(), panel->PropertyName), TQVKCollection::IsXYGraph(chosen));
         // The object fills its own control and sets the item's shift and
         // width share as if the item held that control.
         if (QWidget *hosted = panel->HostedControl()) {

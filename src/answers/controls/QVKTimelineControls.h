@@ -77,3 +77,10 @@ private:
     std::vector<int> m_colWidths;
     std::vector<int> m_rowHeights;
 };
+
+// The time line's row of the controls kinds table.
+QObject *CreateTimelineControl(TQVKTimeline &Timeline, QObject *View, const QString &Params, const QString &PropertyName);
+void UpdateTimelineControl(TQVKTimeline &Timeline, QObject *View, QObject *Control, int &Baseline);
+// Gives Control the evaluated cells, the widths and the problem's number
+// format; it lays itself out and repaints.
+void FillTimelineControl(TQVKTimeline &Timeline, TQVKTimelineControl *Control);

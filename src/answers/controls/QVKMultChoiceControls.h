@@ -10,6 +10,7 @@
 // control, and Enter asks for the check when every answer of the page is
 // given.
 
+#include "answers/QVKMultChoice.h"
 #include "platform/richtext/RVHost.h"
 
 #include <QAbstractButton>
@@ -24,6 +25,7 @@ class QTimer;
 class TRVView;
 class TQVKMCControl;
 class TQVKMultChoice;
+class TQVKRVControlItemInfo;
 class TQVKProblem;
 class TfrmMultChoiceHint;
 
@@ -73,7 +75,7 @@ protected:
     void resizeEvent(QResizeEvent *Event) override;
 };
 
-class TQVKMCControl : public QWidget, public IRVHostedControl
+class TQVKMCControl : public QWidget, public IRVHostedControl, public IQVKChoiceButtons
 {
 public:
     explicit TQVKMCControl(TQVKMultChoice *AMultChoice, QWidget *Parent = nullptr);
@@ -95,10 +97,15 @@ public:
 
     // Fills the panels from the object: order, contents, captions, ticks.
     void Fill();
-    void ShowMarks();
-    void EnableButtons();
-    void ReleaseAll();
-    void SetButtonImages();
+    void ShowMarks() override;
+    void EnableButtons() override;
+    void ReleaseAll() override;
+    void SetButtonImages() override;
+    // IQVKChoiceButtons
+    int ButtonCount() const override { return PanelCount(); }
+    bool IsTicked(int Position) const override;
+    int PressedButton() const override { return PressedPosition; }
+    void SetLockHint(const QString &Text) override { HintText = Text; }
     // Lays the panels out for Width (see LayoutFor) and applies the size.
     void Relayout();
     // Rows of Columns cells, each row as high as its tallest choice (at
@@ -189,3 +196,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *Event) override;
 };
+
+// The multiple choice's row of the controls kinds table: the buttons for
+// the object placed by its name, the summary panel for "hint", a label for
+// any other reference.
+QObject *CreateMultChoiceControl(TQVKMultChoice &Choice, QObject *View, const QString &Params,
+                                 const QString &PropertyName);
+void UpdateMultChoiceControl(TQVKMultChoice &Choice, QObject *View, QObject *Control, int &Baseline);
+void UpdateMultChoiceControlItem(TQVKMultChoice &Choice, QObject *View, TQVKRVControlItemInfo *Item);

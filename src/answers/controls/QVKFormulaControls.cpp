@@ -1,6 +1,8 @@
 // The formula's controls: a read-only equation label, or a read-only
 // equation editor hosting the answer editors of its "@INPUT" boxes.
 
+#include "answers/controls/QVKFormulaControls.h"
+
 #include "answers/QVKFormula.h"
 
 #include "figures/QVKEqControls.h"
@@ -66,36 +68,9 @@ private:
     bool Busy = false;
 };
 
-} // namespace
-
-QObject *TQVKFormula::CreateControl(QObject *View, const QString &, const QString &)
-{
-    const TKVEqFont font = Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont();
-    if (!HasInput(ExpandedExpr())) {
-        auto *label = new TQVKEqLabel;
-        ApplySettings(Problem, label->EqDocument());
-        label->SetTransparent(true);
-        label->SetAutoSize(false);
-        label->resize(1, 1);
-        label->setEnabled(false);
-        label->SetEqFont(font);
-        return label;
-    }
-    auto *editor = new TQVKEqEditor;
-    ApplySettings(Problem, editor->EqDocument());
-    QPointer<QObject> view(View);
-    editor->OnCreateEditor = [this, view](TKVEqEditor *, const QString &AName) {
-        return CreateEmbeddedEditor(view.data(), AName);
-    };
-    editor->installEventFilter(new TFormulaResizeWatch(Problem, editor));
-    editor->SetReadOnly(true);
-    editor->SetAutoSize(false);
-    editor->resize(1, 1);
-    editor->SetEqFont(font);
-    return editor;
-}
-
-TKVEqEditor *TQVKFormula::CreateEmbeddedEditor(QObject *View, const QString &Name)
+// The embedded editor for an "@INPUT" box: the answer editor of the named
+// input field; null for an unknown name or another kind of object.
+TKVEqEditor *CreateEmbeddedEditor(TQVKProblem *Problem, QObject *View, const QString &Name)
 {
     if (!Problem)
         return nullptr;
@@ -112,9 +87,42 @@ TKVEqEditor *TQVKFormula::CreateEmbeddedEditor(QObject *View, const QString &Nam
     return nullptr;
 }
 
-void TQVKFormula::UpdateControl(QObject *, QObject *Control, int &)
+} // namespace
+
+QObject *CreateFormulaControl(TQVKFormula &Formula, QObject *View, const QString &, const QString &)
 {
-    const QString text = ExpandedExpr();
+    TQVKProblem *Problem = Formula.Problem;
+    const TKVEqFont font = Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont();
+    if (!TQVKFormula::HasInput(Formula.ExpandedExpr())) {
+        auto *label = new TQVKEqLabel;
+        ApplySettings(Problem, label->EqDocument());
+        label->SetTransparent(true);
+        label->SetAutoSize(false);
+        label->resize(1, 1);
+        label->setEnabled(false);
+        label->SetEqFont(font);
+        return label;
+    }
+    auto *editor = new TQVKEqEditor;
+    ApplySettings(Problem, editor->EqDocument());
+    QPointer<QObject> view(View);
+    editor->OnCreateEditor = [&Formula, view](TKVEqEditor *, const QString &AName) {
+        return CreateEmbeddedEditor(Formula.Problem, view.data(), AName);
+    };
+    editor->installEventFilter(new TFormulaResizeWatch(Problem, editor));
+    editor->SetReadOnly(true);
+    editor->SetAutoSize(false);
+    editor->resize(1, 1);
+    editor->SetEqFont(font);
+    return editor;
+}
+
+void UpdateFormulaControl(TQVKFormula &Formula, QObject *, QObject *Control, int &)
+{
+    TQVKProblem *Problem = Formula.Problem;
+    const bool DoFunc = Formula.DoFunc;
+    const bool CommaNumbers = Formula.CommaNumbers;
+    const QString text = Formula.ExpandedExpr();
     if (auto *label = dynamic_cast<TKVEqLabel *>(Control)) {
         label->EqDocument()->SetInterpretFunctions(DoFunc);
         label->EqDocument()->AllowCommaNumbers = CommaNumbers;

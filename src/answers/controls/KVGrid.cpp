@@ -1,4 +1,4 @@
-#include "answers/KVGrid.h"
+#include "answers/controls/KVGrid.h"
 
 #include <QAccessible>
 #include <QApplication>

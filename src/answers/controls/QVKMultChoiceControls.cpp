@@ -1,5 +1,6 @@
-#include "answers/QVKMultChoiceControls.h"
+#include "answers/controls/QVKMultChoiceControls.h"
 
+#include "answers/controls/QVKInputFieldControls.h"
 #include "answers/QVKMultChoice.h"
 #include "figures/QVKEqControls.h"
 #include "platform/richtext/RVItem.h"
@@ -427,6 +428,8 @@ void TQVKMCControl::SetButtonImages()
         panel->SetButtonImages();
 }
 
+bool TQVKMCControl::IsTicked(int Position) const { return Panel(Position)->Tick; }
+
 void TQVKMCControl::ShowMarks()
 {
     if (!MultChoice)
@@ -678,15 +681,16 @@ void TfrmMultChoiceHint::paintEvent(QPaintEvent *)
 // ---------------------------------------------------------------------------
 // The multiple choice's controls
 
-QObject *TQVKMultChoice::CreateControl(QObject *, const QString &, const QString &PropertyName)
+QObject *CreateMultChoiceControl(TQVKMultChoice &Choice, QObject *, const QString &, const QString &PropertyName)
 {
+    TQVKProblem *Problem = Choice.Problem;
     if (PropertyName.isEmpty()) {
         if (Problem && Problem->ReviewMode)
-            Finished = true;
-        BuildOrder();
+            Choice.Finished = true;
+        Choice.BuildOrder();
         if (Problem)
-            Problem->AddAnswerPoints(GetPoints());
-        auto *control = new TQVKMCControl(this);
+            Problem->AddAnswerPoints(Choice.GetPoints());
+        auto *control = new TQVKMCControl(&Choice);
         TQVKProblem *problem = Problem;
         control->OnChange = [problem] {
             if (problem && problem->ObjectManager)
@@ -703,26 +707,23 @@ QObject *TQVKMultChoice::CreateControl(QObject *, const QString &, const QString
     }
     auto *label = new TQVKEqLabel;
     label->setProperty("PropertyName", PropertyName);
-    label->setAccessibleName(Name() + QLatin1Char('.') + PropertyName);
-    label->setEnabled(false);
-    label->SetTransparent(true);
-    label->SetEqFont(Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont());
-    label->SetAutoSize(false);
-    label->resize(1, 1);
+    SetUpReferenceLabel(label, Choice.Name() + QLatin1Char('.') + PropertyName,
+                        Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont());
     return label;
 }
 
-void TQVKMultChoice::UpdateControl(QObject *, QObject *Control, int &)
+void UpdateMultChoiceControl(TQVKMultChoice &Choice, QObject *, QObject *Control, int &)
 {
+    TQVKProblem *Problem = Choice.Problem;
     if (auto *control = dynamic_cast<TQVKMCControl *>(Control)) {
         control->Fill();
-        if ((Problem && Problem->Printing && IsFinished()) || (Problem && Problem->ReviewMode))
+        if ((Problem && Problem->Printing && Choice.IsFinished()) || (Problem && Problem->ReviewMode))
             control->ShowMarks();
         return;
     }
     if (auto *panel = dynamic_cast<TQVKRichViewPanel *>(Control)) {
         panel->AutoSize = false;
-        panel->SetContent(GetSummaryXml());
+        panel->SetContent(Choice.GetSummaryXml());
         panel->Wrap = true;
         panel->AutoSize = true;
         panel->AdjustSize();
@@ -731,7 +732,7 @@ void TQVKMultChoice::UpdateControl(QObject *, QObject *Control, int &)
     if (auto *label = dynamic_cast<TQVKEqLabel *>(Control)) {
         label->EqDocument()->SetInterpretFunctions(false);
         label->SetTextMode(true);
-        const QString text = LabelText(label->property("PropertyName").toString());
+        const QString text = Choice.LabelText(label->property("PropertyName").toString());
         label->SetText(text);
         if (text.isEmpty()) {
             label->SetAutoSize(false);
@@ -743,7 +744,7 @@ void TQVKMultChoice::UpdateControl(QObject *, QObject *Control, int &)
     }
 }
 
-void TQVKMultChoice::UpdateControlItem(QObject *View, TQVKRVControlItemInfo *Item)
+void UpdateMultChoiceControlItem(TQVKMultChoice &Choice, QObject *View, TQVKRVControlItemInfo *Item)
 {
     if (!Item)
         return;
@@ -751,7 +752,7 @@ void TQVKMultChoice::UpdateControlItem(QObject *View, TQVKRVControlItemInfo *Ite
     if (dynamic_cast<TQVKMCControl *>(control) || dynamic_cast<TQVKRichViewPanel *>(control))
         Item->PercentWidth = 100;
     int baseline = 0;
-    UpdateControl(View, control, baseline);
+    UpdateMultChoiceControl(Choice, View, control, baseline);
     if (auto *panel = dynamic_cast<TQVKRichViewPanel *>(control)) {
         Item->VAlign = TRVVAlign::Baseline;
         Item->VShiftAbs = true;

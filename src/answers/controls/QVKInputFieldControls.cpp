@@ -1,4 +1,4 @@
-#include "answers/QVKInputFieldControls.h"
+#include "answers/controls/QVKInputFieldControls.h"
 
 #include "answers/QVKInputField.h"
 #include "expr/QVKAnswerRules.h"
@@ -153,12 +153,48 @@ void TQVKEqEditorField::paintEvent(QPaintEvent *Event)
     }
 }
 
+bool TQVKEqEditorField::IsAnswerEmpty() const { return IsEmpty(); }
+
+QString TQVKEqEditorField::AnswerText() const { return GetText(); }
+
+void TQVKEqEditorField::ShowAnswerText(const QString &Text) { SetText(Text); }
+
+void TQVKEqEditorField::ShowPlainText(const QString &Text)
+{
+    EqDocument()->SetInterpretFunctions(false);
+    try {
+        SetText(Text);
+    } catch (const std::exception &) {
+        Clear();
+    }
+}
+
+void TQVKEqEditorField::ClearAnswer() { Clear(); }
+
+void TQVKEqEditorField::UpdateLook()
+{
+    if (FInputField)
+        UpdateInputFieldEditorLook(*FInputField, this);
+}
+
+TQVKEquationState TQVKEqEditorField::EquationState() const
+{
+    TKVEqDocument *doc = EqDocument();
+    if (doc->GetCount() == 0)
+        return TQVKEquationState::Empty;
+    if (!doc->IsFilled())
+        return TQVKEquationState::Incomplete;
+    if (!doc->IsBalanced())
+        return TQVKEquationState::Unbalanced;
+    return TQVKEquationState::Complete;
+}
+
 void TQVKEqEditorField::enterEvent(QEnterEvent *Event)
 {
     TQVKEqEditor::enterEvent(Event);
     if (!ShowsWrongMark() || !FInputField->Problem || FInputField->Problem->ProblemType == qvkSocraticEx)
         return;
-    TfrmResponseHint *hint = FInputField->ResponseHint();
+    TfrmResponseHint *hint = ResponseHint(*FInputField);
     hint->move(mapToGlobal(QPoint(5, height() + 5)));
     hint->show();
 }
@@ -167,7 +203,7 @@ void TQVKEqEditorField::leaveEvent(QEvent *Event)
 {
     TQVKEqEditor::leaveEvent(Event);
     if (FInputField)
-        if (TfrmResponseHint *hint = FInputField->ExistingResponseHint())
+        if (TfrmResponseHint *hint = ExistingResponseHint(*FInputField))
             hint->hide();
 }
 
@@ -218,20 +254,26 @@ QString LastSentence(QString Text)
     return Text.trimmed();
 }
 
-// The rich-text view that hosts Control and the control's item in it.
-TRVView *HostView(QWidget *Control, int &At)
+// Where Control sits in the rich text that hosts it: the items of the view
+// and the index of the control's own item; no items when no view hosts it.
+struct THostPlace
 {
-    At = -1;
+    const TRVItemContainer *Items = nullptr;
+    int At = -1;
+};
+
+THostPlace HostPlace(QWidget *Control)
+{
     TRVView *view = nullptr;
     for (QWidget *w = Control ? Control->parentWidget() : nullptr; w && !view; w = w->parentWidget())
         view = qobject_cast<TRVView *>(w);
     if (!view)
-        return nullptr;
+        return {};
     const TRVItemContainer &items = view->Document().Items;
-    for (int i = 0; i < items.Count() && At < 0; ++i)
+    for (int i = 0; i < items.Count(); ++i)
         if (auto *item = dynamic_cast<const TQVKRVControlItemInfo *>(&items.Item(i)); item && item->Control() == Control)
-            At = i;
-    return At < 0 ? nullptr : view;
+            return {&items, i};
+    return {};
 }
 
 // What kind of answer a control is (each kind describes its control), for
@@ -242,18 +284,18 @@ QString KindName(QWidget *Control)
     return kind.isEmpty() || dynamic_cast<TQVKEqEditorField *>(Control) ? QStringLiteral("Answer") : kind;
 }
 
-} // namespace
-
-QString TextBeforeControl(QWidget *Control)
+// The last sentence of the text before Control on its line; with
+// LookAbove, when that is empty, the last sentence of the nearest line above
+// the control's line that says something.
+QString SentenceBefore(QWidget *Control, bool LookAbove)
 {
-    int at = -1;
-    TRVView *view = HostView(Control, at);
-    if (!view)
+    const THostPlace place = HostPlace(Control);
+    if (!place.Items)
         return QString();
-    const TRVItemContainer &items = view->Document().Items;
+    const TRVItemContainer &items = *place.Items;
     // Back along the line: text runs and the values shown in it, up to the
     // line's start or another control the student works in.
-    int first = at;
+    int first = place.At;
     while (first > 0 && items.Item(first).SameAsPrev) {
         const TRVItem &item = items.Item(first - 1);
         auto *hosted = dynamic_cast<const TQVKRVControlItemInfo *>(&item);
@@ -261,22 +303,12 @@ QString TextBeforeControl(QWidget *Control)
             break;
         --first;
     }
-    return LastSentence(LineText(items, first, at));
-}
-
-QString QuestionBeforeControl(QWidget *Control)
-{
-    const QString onLine = TextBeforeControl(Control);
-    if (!onLine.isEmpty())
+    const QString onLine = LastSentence(LineText(items, first, place.At));
+    if (!onLine.isEmpty() || !LookAbove)
         return onLine;
-    int at = -1;
-    TRVView *view = HostView(Control, at);
-    if (!view)
-        return QString();
-    const TRVItemContainer &items = view->Document().Items;
     // A control that starts its line (a table, a list of choices) answers
     // the last sentence of the nearest line above that says something.
-    int first = at;
+    first = place.At;
     while (first > 0 && items.Item(first).SameAsPrev)
         --first;
     for (int end = first; end > 0;) {
@@ -290,6 +322,12 @@ QString QuestionBeforeControl(QWidget *Control)
     }
     return QString();
 }
+
+} // namespace
+
+QString TextBeforeControl(QWidget *Control) { return SentenceBefore(Control, false); }
+
+QString QuestionBeforeControl(QWidget *Control) { return SentenceBefore(Control, true); }
 
 void NameAnswerControls(TQVKProblem *Problem)
 {
@@ -322,6 +360,16 @@ void NameAnswerControls(TQVKProblem *Problem)
 
 // ---------------------------------------------------------------------------
 // TQVKEqLabelField
+
+void SetUpReferenceLabel(TKVEqLabel *Label, const QString &AccessibleName, const TKVEqFont &Font)
+{
+    Label->setAccessibleName(AccessibleName);
+    Label->setEnabled(false);
+    Label->SetTransparent(true);
+    Label->SetEqFont(Font);
+    Label->SetAutoSize(false);
+    Label->resize(1, 1);
+}
 
 TQVKEqLabelField::TQVKEqLabelField(const QString &APropertyName, QWidget *Parent)
     : TQVKEqLabel(Parent), PropertyName(APropertyName)
@@ -428,17 +476,25 @@ void TfrmResponseHint::LayoutHint()
 // ---------------------------------------------------------------------------
 // The field's side of its controls
 
-TfrmResponseHint *TQVKInputField::ResponseHint()
+TfrmResponseHint *ResponseHint(TQVKInputField &Field)
 {
-    if (!m_Hint) {
-        m_Hint = std::make_unique<TfrmResponseHint>();
-        m_Hint->SetInterpretFunctions(!Response.isEmpty() && !NoFunc);
-        m_Hint->SetResponse(Response);
+    if (!Field.HintWindow()) {
+        auto hint = std::make_unique<TfrmResponseHint>();
+        hint->SetInterpretFunctions(!Field.Response.isEmpty() && !Field.NoFunc);
+        hint->SetResponse(Field.Response);
+        Field.SetHintWindow(std::move(hint));
     }
-    return m_Hint.get();
+    return ExistingResponseHint(Field);
 }
 
-void TQVKInputField::ApplyDocumentSettings(TKVEqDocument *Document)
+TfrmResponseHint *ExistingResponseHint(const TQVKInputField &Field)
+{
+    return static_cast<TfrmResponseHint *>(Field.HintWindow());
+}
+
+namespace {
+
+void ApplyDocumentSettings(TQVKProblem *Problem, TKVEqDocument *Document)
 {
     if (!Problem)
         return;
@@ -448,23 +504,21 @@ void TQVKInputField::ApplyDocumentSettings(TKVEqDocument *Document)
     Document->CurrencyType = TKVEqCurrency(int(Problem->CurrencyType()));
 }
 
+} // namespace
 
-QObject *TQVKInputField::CreateControl(QObject *, const QString &, const QString &PropertyName)
+QObject *CreateInputFieldControl(TQVKInputField &Field, QObject *, const QString &, const QString &PropertyName)
 {
+    TQVKProblem *Problem = Field.Problem;
     if (!PropertyName.isEmpty()) {
         auto *label = new TQVKEqLabelField(PropertyName);
-        label->setAccessibleName(Name() + QLatin1Char('.') + PropertyName);
-        ApplyDocumentSettings(label->EqDocument());
-        label->setEnabled(false);
-        label->SetTransparent(true);
-        label->SetEqFont(Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont());
-        label->SetAutoSize(false);
-        label->resize(1, 1);
+        ApplyDocumentSettings(Problem, label->EqDocument());
+        SetUpReferenceLabel(label, Field.Name() + QLatin1Char('.') + PropertyName,
+                            Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont());
         return label;
     }
     if (Problem)
-        Problem->AddAnswerPoints(GetPoints());
-    auto *editor = new TQVKEqEditorField(this);
+        Problem->AddAnswerPoints(Field.GetPoints());
+    auto *editor = new TQVKEqEditorField(&Field);
     TKVEqDocument *doc = editor->EqDocument();
     if (Problem) {
         doc->EmptyBoxPen.Color = ToQColor(Problem->ActiveBorderColor);
@@ -478,31 +532,34 @@ QObject *TQVKInputField::CreateControl(QObject *, const QString &, const QString
             }
         };
     }
-    doc->AllowCommaNumbers = AllowCommaNumbers();
+    doc->AllowCommaNumbers = Field.AllowCommaNumbers();
     QString format;
-    GetSolutionFormat(0, format);
+    Field.GetSolutionFormat(0, format);
     const TKVNumberTemplate t = ParseNumberTemplate(format);
-    doc->AllowDollarNumbers = Rule == arNumeric && t.HasCurrency;
-    doc->AllowNegParens = Rule == arNumeric && t.NegParens;
-    ApplyDocumentSettings(doc);
+    doc->AllowDollarNumbers = Field.Rule == arNumeric && t.HasCurrency;
+    doc->AllowNegParens = Field.Rule == arNumeric && t.NegParens;
+    ApplyDocumentSettings(Problem, doc);
     editor->SetEqFont(Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont());
     editor->SetAutoSize(false);
     editor->resize(1, 1);
-    UpdateEditorLook(editor);
+    editor->UpdateLook();
     return editor;
 }
 
-void TQVKInputField::UpdateControl(QObject *, QObject *Control, int &)
+void UpdateInputFieldControl(TQVKInputField &Field, QObject *, QObject *Control, int &)
 {
+    TQVKProblem *Problem = Field.Problem;
+    const bool NoFunc = Field.NoFunc;
+    const QString &Response = Field.Response;
     if (auto *editor = dynamic_cast<TKVEqEditor *>(Control)) {
         editor->EqDocument()->SetInterpretFunctions(!NoFunc);
         editor->SetAutoSize(true);
         try {
-            if (Finished && Problem && Problem->ProblemType != qvkSocraticEx) {
+            if (Field.Finished && Problem && Problem->ProblemType != qvkSocraticEx) {
                 QString text = Response;
-                if (!IsCorrect())
-                    GetCorrectAnswerText(-1, text);
-                if (!IsCorrect() && CorrectAnswerIsNotice())
+                if (!Field.IsCorrect())
+                    Field.GetCorrectAnswerText(-1, text);
+                if (!Field.IsCorrect() && Field.CorrectAnswerIsNotice())
                     editor->EqDocument()->SetInterpretFunctions(false);
                 editor->SetText(text);
             } else if (!Response.isEmpty()) {
@@ -514,7 +571,7 @@ void TQVKInputField::UpdateControl(QObject *, QObject *Control, int &)
             if (Problem)
                 Problem->LogMessage(e.Message, false);
         }
-        UpdateEditorLook(editor);
+        UpdateInputFieldEditorLook(Field, editor);
         return;
     }
     auto *label = dynamic_cast<TQVKEqLabelField *>(Control);
@@ -528,12 +585,12 @@ void TQVKInputField::UpdateControl(QObject *, QObject *Control, int &)
     label->SetTextMode(false);
     try {
         if (suffix == QLatin1String("output")) {
-            if (GetSolutionCount() == 0) {
+            if (Field.GetSolutionCount() == 0) {
                 text = QStringLiteral("No Solution Defined");
                 label->SetTextMode(true);
             } else {
-                GetCorrectAnswerText(-1, text);
-                label->SetTextMode(CorrectAnswerIsNotice());
+                Field.GetCorrectAnswerText(-1, text);
+                label->SetTextMode(Field.CorrectAnswerIsNotice());
             }
         } else if (suffix != QLatin1String("response")) {
             text = QStringLiteral("INVALID_INPUT_PROPERTY");
@@ -542,7 +599,7 @@ void TQVKInputField::UpdateControl(QObject *, QObject *Control, int &)
             text = Response;
         } else {
             label->EqDocument()->SetInterpretFunctions(false);
-            text = IsFinished() ? QStringLiteral("nothing") : Name() + QLatin1Char('.') + label->PropertyName;
+            text = Field.IsFinished() ? QStringLiteral("nothing") : Field.Name() + QLatin1Char('.') + label->PropertyName;
         }
         label->SetText(text);
     } catch (const Exception &e) {
@@ -560,12 +617,13 @@ void TQVKInputField::UpdateControl(QObject *, QObject *Control, int &)
         label->resize(label->GetContentSize());
 }
 
-void TQVKInputField::UpdateEditorLook(TKVEqEditor *Editor)
+void UpdateInputFieldEditorLook(TQVKInputField &Field, TKVEqEditor *Editor)
 {
+    TQVKProblem *Problem = Field.Problem;
     auto *field = dynamic_cast<TQVKEqEditorField *>(Editor);
     const QColor active = Problem ? ToQColor(Problem->ActiveBorderColor) : QColor(51, 102, 204);
     QColor color;
-    if (Finished) {
+    if (Field.Finished) {
         Editor->SetReadOnly(true);
         if (Editor->hasFocus() && Problem)
             if (auto *panel = qobject_cast<QWidget *>(Problem->Panel.data()))
