@@ -326,40 +326,39 @@ void TQVKPrinter::Paginate(const TQVKPrintBlock &B, bool Force)
     FBlock = nullptr;
 }
 
+void TQVKPrinter::PageFrame(const TQVKPrintBlock &B, size_t Index, bool SpareTopPage, TNextPageY NextY)
+{
+    IRVReport *f = B.Frames[Index];
+    while (f->FormatNextPage(FContentHeight - FY)) {
+        // A top frame has its count checked before it grows: it may take
+        // one page more than any other piece.
+        CheckPageLimit(SpareTopPage ? FBlockPage : FBlockPage + 1);
+        ++FBlockPage;
+        if (FBlockPage > 1)
+            StartNewPage();
+        DrawReport(f, QStringLiteral("frame%1").arg(Index), FX, FY, FBlockPage);
+        DrawFrameBox(f, B.FrameWidths[Index], FBlockPage);
+        FBottom = FY + f->LastPageHeight();
+        if (NextY == TNextPageY::Top)
+            FY = 0;
+        else if (NextY == TNextPageY::PageStart)
+            FY = PageY;
+    }
+}
+
 void TQVKPrinter::LayoutFull(const TQVKPrintBlock &B)
 {
-    IRVReport *f = B.Frames[0];
-    const int H = FContentHeight;
     FBottom = FY;
-    while (f->FormatNextPage(H - FY)) {
-        if (FBlockPage > 0)
-            StartNewPage();
-        ++FBlockPage;
-        CheckPageLimit(FBlockPage);
-        DrawReport(f, QStringLiteral("frame0"), FX, FY, FBlockPage);
-        DrawFrameBox(f, B.FrameWidths[0], FBlockPage);
-        FBottom = FY + f->LastPageHeight();
-    }
+    PageFrame(B, 0, false, TNextPageY::Same);
     FY = FBottom + Gap();
     DrawExtras(B, FY, false);
 }
 
 void TQVKPrinter::LayoutTopBottom(const TQVKPrintBlock &B)
 {
-    IRVReport *top = B.Frames[0], *bottom = B.Frames[1];
     const int H = FContentHeight;
-    FBottom = FY;
-    while (top->FormatNextPage(H - FY)) {
-        // The count is checked before it grows: the top frame may take one
-        // page more than any other piece.
-        CheckPageLimit(FBlockPage);
-        if (FBlockPage > 0)
-            StartNewPage();
-        ++FBlockPage;
-        DrawReport(top, QStringLiteral("frame0"), FX, FY, FBlockPage);
-        DrawFrameBox(top, B.FrameWidths[0], FBlockPage);
-    }
-    FY += top->LastPageHeight() + Gap();
+    PageFrame(B, 0, true, TNextPageY::Same);
+    FY += B.Frames[0]->LastPageHeight() + Gap();
     if (FY >= H) {
         FY = 0;
         StartNewPage();
@@ -367,16 +366,7 @@ void TQVKPrinter::LayoutTopBottom(const TQVKPrintBlock &B)
     FBlockPage = 0;
     // An empty lower frame leaves the position below the upper one.
     FBottom = FY - Gap();
-    while (bottom->FormatNextPage(H - FY)) {
-        ++FBlockPage;
-        CheckPageLimit(FBlockPage);
-        if (FBlockPage > 1)
-            StartNewPage();
-        DrawReport(bottom, QStringLiteral("frame1"), FX, FY, FBlockPage);
-        DrawFrameBox(bottom, B.FrameWidths[1], FBlockPage);
-        FBottom = FY + bottom->LastPageHeight();
-        FY = 0;
-    }
+    PageFrame(B, 1, false, TNextPageY::Top);
     FY = FBottom + Gap();
     DrawExtras(B, FY, false);
 }
@@ -452,18 +442,8 @@ void TQVKPrinter::LayoutSplitTop(const TQVKPrintBlock &B)
         FY = 0;
         StartNewPage();
     }
-    IRVReport *lower = B.Frames[2];
     FBottom = FY;
-    while (lower->FormatNextPage(H - FY)) {
-        ++FBlockPage;
-        CheckPageLimit(FBlockPage);
-        if (FBlockPage > 1)
-            StartNewPage();
-        DrawReport(lower, QStringLiteral("frame2"), FX, FY, FBlockPage);
-        DrawFrameBox(lower, B.FrameWidths[2], FBlockPage);
-        FBottom = FY + lower->LastPageHeight();
-        FY = PageY;
-    }
+    PageFrame(B, 2, false, TNextPageY::PageStart);
     FY = FBottom + Gap();
     DrawExtras(B, FY, false);
 }
@@ -514,17 +494,9 @@ void TQVKPrinter::LayoutSplitColumns(const TQVKPrintBlock &B, int LowerColumn)
 void TQVKPrinter::LayoutSplitBottom(const TQVKPrintBlock &B)
 {
     const int H = FContentHeight;
-    IRVReport *top = B.Frames[0];
-    while (top->FormatNextPage(H - FY)) {
-        CheckPageLimit(FBlockPage);
-        if (FBlockPage > 0)
-            StartNewPage();
-        ++FBlockPage;
-        DrawReport(top, QStringLiteral("frame0"), FX, FY, FBlockPage);
-        DrawFrameBox(top, B.FrameWidths[0], FBlockPage);
-    }
+    PageFrame(B, 0, true, TNextPageY::Same);
     FBlockPage = 0;
-    FY += top->LastPageHeight() + Gap();
+    FY += B.Frames[0]->LastPageHeight() + Gap();
     FX = Indent();
     if (FY > H) {
         FY = 0;

@@ -210,6 +210,15 @@ private:
     void DrawReport(IRVReport *R, const QString &Name, int X, int Y, int PageNo);
     void FitCheck(const TQVKPrintBlock &Block);
     void BeginProblem(const TQVKPrintBlock &Block);
+    // Where a frame that runs on continues on its next page: at the height
+    // it began (a full frame, a top frame), at the top, or where the page's
+    // problem began (PageY, the top once a page was started for it).
+    enum class TNextPageY { Same, Top, PageStart };
+    // Frame Index of Block page by page from (FX, FY) until it has no more,
+    // boxed, each page after the first on a new one; FBlockPage
+    // counts the pages and FBottom follows the last one drawn. SpareTopPage
+    // allows a top frame one page more than the limit.
+    void PageFrame(const TQVKPrintBlock &Block, size_t Index, bool SpareTopPage, TNextPageY NextY);
     void LayoutFull(const TQVKPrintBlock &Block);
     void LayoutTopBottom(const TQVKPrintBlock &Block);
     void LayoutLeftRight(const TQVKPrintBlock &Block);
