@@ -31,6 +31,7 @@
 class QImage;
 class QPainter;
 class QWidget;
+class TQVKFramePanel;
 class TQVKProblem;
 
 // A piece of one problem that would need more than MaxBlockPages pages.
@@ -181,6 +182,16 @@ private:
     void BuildPrintHeader();
     void RenderProblems();
     void RenderProblem();
+    // The steps of RenderProblem. A print panel per frame of the problem,
+    // with the frame's width in printer pixels.
+    void MakeFramePanels(int FrameCount, std::vector<std::unique_ptr<TQVKFramePanel>> &Panels,
+                         std::vector<int> &Widths) const;
+    // The steps shown so far into the frames' panels; the popup content and
+    // the answer table into Extras.
+    void RenderFrames(const std::vector<std::unique_ptr<TQVKFramePanel>> &Panels, TQVKFramePanel &Extras);
+    // How the reports print the controls in the panels: each through its
+    // object. Empty without a problem.
+    TRVPrintComponent PrintComponentFor(const std::vector<std::unique_ptr<TQVKFramePanel>> &Panels) const;
     // The controls printed in Docs, with their objects and properties.
     struct TPrintedControl
     {

@@ -1183,22 +1183,21 @@ void TQVKProblemPanel::UpdateButtons()
         FocusPage();
 }
 
-void TQVKProblemPanel::LayoutButtons()
+TQVKProblemPanel::TBarGeometry TQVKProblemPanel::BarGeometry() const
 {
-    TQVKProblem *problem = Problem();
-    std::vector<TButton> row;
-    QAbstractButton *printTest = Button(btnPrintTest);
-    QAbstractButton *printQuestion = Button(btnPrintQuestion);
-    QAbstractButton *printHomework = Button(btnPrintHomework);
-    QAbstractButton *printSummary = Button(btnPrintSummary);
+    TBarGeometry g;
     QWidget *bar = m_Form->pnlBottom;
-    const int barWidth = bar->width();
-    const bool rightShown = !m_Form->pnlRight->isHidden();
-    const int rightWidth = rightShown ? m_Form->pnlRight->width() : 0;
-    const int rightBorder = m_Form->pnlRightBorder->isHidden() ? 0 : m_Form->pnlRightBorder->width();
-    const int top = (bar->height() - printTest->height()) / 2;
-    printSummary->hide();
-    printQuestion->hide();
+    g.Width = bar->width();
+    g.RightShown = !m_Form->pnlRight->isHidden();
+    g.RightWidth = g.RightShown ? m_Form->pnlRight->width() : 0;
+    g.RightBorder = m_Form->pnlRightBorder->isHidden() ? 0 : m_Form->pnlRightBorder->width();
+    g.Top = (bar->height() - Button(btnPrintTest)->height()) / 2;
+    return g;
+}
+
+std::vector<TQVKProblemPanel::TButton> TQVKProblemPanel::TestModeRow(TQVKProblem *Problem)
+{
+    std::vector<TButton> row;
     const int slotCount = GetItemProblemCount();
     auto questionArrows = [&] {
         row.push_back(btnPrevQuestion);
@@ -1206,93 +1205,95 @@ void TQVKProblemPanel::LayoutButtons()
         row.push_back(btnNextQuestion);
         Button(btnNextQuestion)->setEnabled(ItemIndex < slotCount - 1);
     };
-    if (TestMode) {
-        if (problem) {
-            if (problem->State != qvkNotStarted) {
-                if (slotCount > 0) {
-                    questionArrows();
-                } else if (PreviewTestItem) {
-                    for (TButton b : {btnCheckAnswerTest, btnReload, btnShowAnswer}) {
-                        row.push_back(b);
-                        if (!problem->HasEssay())
-                            Button(b)->setEnabled(true);
-                    }
+    if (Problem) {
+        if (Problem->State != qvkNotStarted) {
+            if (slotCount > 0) {
+                questionArrows();
+            } else if (PreviewTestItem) {
+                for (TButton b : {btnCheckAnswerTest, btnReload, btnShowAnswer}) {
+                    row.push_back(b);
+                    if (!Problem->HasEssay())
+                        Button(b)->setEnabled(true);
                 }
             }
+        }
+    } else {
+        if (slotCount == 0 || ItemIndex < 0) {
+            if (AllowReview && ItemIndex < 0)
+                row.push_back(btnReviewTest);
+            Button(btnPrintSummary)->setVisible(!ServerHandedIn);
         } else {
-            if (slotCount == 0 || ItemIndex < 0) {
-                if (AllowReview && ItemIndex < 0)
-                    row.push_back(btnReviewTest);
-                printSummary->setVisible(!ServerHandedIn);
-            } else {
-                questionArrows();
-            }
-            m_Form->pnlArrowMarker->hide();
+            questionArrows();
         }
-        if (ShowPrintTest) {
-            printTest->move(barWidth - printTest->width() - rightWidth - rightBorder, top);
-            printTest->show();
-        } else {
-            printTest->hide();
-        }
-        printQuestion->setVisible(ShowPrint);
-        if (ShowPrint) {
-            int x;
-            if (!printTest->isHidden())
-                x = printTest->x() - printQuestion->width() - 8;
-            else if (rightShown)
-                x = barWidth - (printQuestion->width() + rightWidth) / 2 - rightBorder;
-            else
-                x = barWidth - printQuestion->width() - 8 - rightBorder;
-            printQuestion->move(x, top);
-        }
-        printHomework->hide();
-    } else if (problem) {
+        m_Form->pnlArrowMarker->hide();
+    }
+    return row;
+}
+
+void TQVKProblemPanel::PlaceTestPrintButtons(const TBarGeometry &G)
+{
+    QAbstractButton *printTest = Button(btnPrintTest);
+    QAbstractButton *printQuestion = Button(btnPrintQuestion);
+    if (ShowPrintTest) {
+        printTest->move(G.Width - printTest->width() - G.RightWidth - G.RightBorder, G.Top);
+        printTest->show();
+    } else {
         printTest->hide();
-        if (ShowPrintHomework) {
-            printHomework->move(barWidth - printHomework->width(), top);
-            printHomework->show();
-        } else {
-            printHomework->hide();
-        }
-        const bool handedIn = ProblemIsHandedInCopy();
-        const bool inPlace = problem->ProblemType == qvkGuidedSolution && GuidedSolutionShown;
-        if (problem->State == qvkPaused && !problem->ReviewMode && !handedIn) {
-            row.push_back(btnContinue);
-        } else if (problem->State == qvkComplete || problem->ReviewMode || handedIn) {
-            if (problem->ProblemType == qvkExercise) {
-                if (EnableNextExercise)
-                    row.push_back(btnNextExercise);
-                if (EnableNextObjective)
-                    row.push_back(btnNextObjective);
-                if (problem->IsAlgorithmic || !HomeworkMode)
-                    row.push_back(btnSimilarExercise);
-            } else if (inPlace) {
-                if (!HelpPanel)
-                    row.push_back(btnBackToEx);
-                row.push_back(btnSkipAhead);
-            }
-        } else {
-            if (problem->State == qvkWaitingInput)
-                row.push_back(btnCheckAnswer);
-            if (problem->ProblemType == qvkExercise)
-                row.push_back(btnStartOver);
-            else if (inPlace) {
-                if (!HelpPanel)
-                    row.push_back(btnBackToEx);
-                row.push_back(btnSkipAhead);
-            }
-            if (!OfferedHints().empty())
-                row.push_back(btnHints);
-        }
-        if (problem->ProblemType == qvkSampleProblem)
-            row.push_back(btnDone);
     }
-    if (problem) {
-        Button(btnCheckAnswer)->setEnabled(AllAnswered());
-        Button(btnStartOver)->setEnabled(AnyAnswered());
+    printQuestion->setVisible(ShowPrint);
+    if (ShowPrint) {
+        int x;
+        if (!printTest->isHidden())
+            x = printTest->x() - printQuestion->width() - 8;
+        else if (G.RightShown)
+            x = G.Width - (printQuestion->width() + G.RightWidth) / 2 - G.RightBorder;
+        else
+            x = G.Width - printQuestion->width() - 8 - G.RightBorder;
+        printQuestion->move(x, G.Top);
     }
-    const bool graphOpen = problem && (problem->GraphToolWindow || problem->GraphWindowOpen);
+    Button(btnPrintHomework)->hide();
+}
+
+std::vector<TQVKProblemPanel::TButton> TQVKProblemPanel::ProblemRow(const TQVKProblem &Problem)
+{
+    std::vector<TButton> row;
+    const bool handedIn = ProblemIsHandedInCopy();
+    const bool inPlace = Problem.ProblemType == qvkGuidedSolution && GuidedSolutionShown;
+    if (Problem.State == qvkPaused && !Problem.ReviewMode && !handedIn) {
+        row.push_back(btnContinue);
+    } else if (Problem.State == qvkComplete || Problem.ReviewMode || handedIn) {
+        if (Problem.ProblemType == qvkExercise) {
+            if (EnableNextExercise)
+                row.push_back(btnNextExercise);
+            if (EnableNextObjective)
+                row.push_back(btnNextObjective);
+            if (Problem.IsAlgorithmic || !HomeworkMode)
+                row.push_back(btnSimilarExercise);
+        } else if (inPlace) {
+            if (!HelpPanel)
+                row.push_back(btnBackToEx);
+            row.push_back(btnSkipAhead);
+        }
+    } else {
+        if (Problem.State == qvkWaitingInput)
+            row.push_back(btnCheckAnswer);
+        if (Problem.ProblemType == qvkExercise)
+            row.push_back(btnStartOver);
+        else if (inPlace) {
+            if (!HelpPanel)
+                row.push_back(btnBackToEx);
+            row.push_back(btnSkipAhead);
+        }
+        if (!OfferedHints().empty())
+            row.push_back(btnHints);
+    }
+    if (Problem.ProblemType == qvkSampleProblem)
+        row.push_back(btnDone);
+    return row;
+}
+
+void TQVKProblemPanel::PlaceRow(const std::vector<TButton> &Row, int Top, bool Disabled)
+{
     int x = m_Form->pnlLeft->width() + 15;
     static const std::array<TButton, 16> rowButtons{btnCheckAnswer,  btnContinue,       btnStartOver,
                                                     btnSimilarExercise, btnNextExercise, btnNextObjective,
@@ -1300,32 +1301,39 @@ void TQVKProblemPanel::LayoutButtons()
                                                     btnNextQuestion, btnPrevQuestion,   btnReviewTest,
                                                     btnCheckAnswerTest, btnReload,      btnShowAnswer,
                                                     btnHints};
-    for (TButton b : row) {
+    for (TButton b : Row) {
         QAbstractButton *button = Button(b);
-        button->move(x, top);
+        button->move(x, Top);
         button->show();
-        if (graphOpen)
+        if (Disabled)
             button->setEnabled(false);
         x += button->width() + 8;
     }
     for (TButton b : rowButtons)
-        if (std::find(row.begin(), row.end(), b) == row.end())
+        if (std::find(Row.begin(), Row.end(), b) == Row.end())
             Button(b)->hide();
+}
 
+void TQVKProblemPanel::PlaceRightButtons(TQVKProblem *Problem, const TBarGeometry &G)
+{
+    QAbstractButton *printTest = Button(btnPrintTest);
+    QAbstractButton *printQuestion = Button(btnPrintQuestion);
+    QAbstractButton *printSummary = Button(btnPrintSummary);
+    const int top = G.Top;
     // Handed in: the panel says so once submitted, the problem when the host
     // shows a handed-in item.
-    const bool review = ReviewMode || (problem && problem->ReviewMode);
+    const bool review = ReviewMode || (Problem && Problem->ReviewMode);
     Button(btnSubmitTest)->setVisible(TestMode && !review && !PreviewTestItem);
     Button(btnSubmitWork)->setVisible(HomeworkMode && !Items.empty() && !review);
     QAbstractButton *sample = Button(btnShowSampleAnswer);
-    sample->setVisible(TestMode && problem && (problem->HasEssay() || PreviewTestItem || review)
+    sample->setVisible(TestMode && Problem && (Problem->HasEssay() || PreviewTestItem || review)
                        && Button(btnShowAnswer)->isHidden());
     Button(btnClose)->setVisible(HelpPanel
                                  || (Button(btnSubmitTest)->isHidden() && Button(btnSubmitWork)->isHidden()
                                      && !Items.empty()));
     // Submitting and closing sit at the bar's right edge, under the side
     // column, right to left.
-    int right = barWidth - 8;
+    int right = G.Width - 8;
     for (TButton b : {btnClose, btnSubmitWork, btnSubmitTest}) {
         QAbstractButton *button = Button(b);
         if (button->isHidden())
@@ -1355,7 +1363,10 @@ void TQVKProblemPanel::LayoutButtons()
         if (anchor)
             sample->move(anchor->x() - sample->width() - 8, top);
     }
-    m_Row = row;
+}
+
+void TQVKProblemPanel::SetRowTabOrder(const std::vector<TButton> &Row)
+{
     // Tab goes from the page's last control along the row in its order,
     // and then to the help button (a student's way to help comes after the
     // work, not between the answers and Check Answer).
@@ -1364,13 +1375,44 @@ void TQVKProblemPanel::LayoutButtons()
          w = w->nextInFocusChain())
         if (w != m_Form->btnHelp)
             previous = w;
-    for (TButton b : row) {
+    for (TButton b : Row) {
         if (previous)
             QWidget::setTabOrder(previous, Button(b));
         previous = Button(b);
     }
     if (previous)
         QWidget::setTabOrder(previous, m_Form->btnHelp);
+}
+
+void TQVKProblemPanel::LayoutButtons()
+{
+    TQVKProblem *problem = Problem();
+    const TBarGeometry g = BarGeometry();
+    Button(btnPrintSummary)->hide();
+    Button(btnPrintQuestion)->hide();
+    std::vector<TButton> row;
+    if (TestMode) {
+        row = TestModeRow(problem);
+        PlaceTestPrintButtons(g);
+    } else if (problem) {
+        Button(btnPrintTest)->hide();
+        QAbstractButton *printHomework = Button(btnPrintHomework);
+        if (ShowPrintHomework) {
+            printHomework->move(g.Width - printHomework->width(), g.Top);
+            printHomework->show();
+        } else {
+            printHomework->hide();
+        }
+        row = ProblemRow(*problem);
+    }
+    if (problem) {
+        Button(btnCheckAnswer)->setEnabled(AllAnswered());
+        Button(btnStartOver)->setEnabled(AnyAnswered());
+    }
+    PlaceRow(row, g.Top, problem && (problem->GraphToolWindow || problem->GraphWindowOpen));
+    PlaceRightButtons(problem, g);
+    m_Row = row;
+    SetRowTabOrder(row);
 }
 
 void TQVKProblemPanel::UpdateProgress()
