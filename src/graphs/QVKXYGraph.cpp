@@ -1298,6 +1298,20 @@ void SetPlotCommon(TKVGraphCustomPlot *Part, TQVKXYPlot *Plot, TQVKXYGraphBase *
 
 } // namespace
 
+namespace {
+
+// A plot's limit: Out keeps what the control proposed when the expression
+// does not evaluate.
+void EvaluateLimit(const TQVKXYGraphBase *Graph, TQVKExpression &Expr, double &Out)
+{
+    try {
+        Out = Graph->EvaluateDouble(Expr);
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace
+
 bool TQVKXYPlot::PrepareSampling(std::initializer_list<TQVKExpression *> Exprs)
 {
     SamplingBroken = false;
@@ -1329,14 +1343,8 @@ void TQVKXYPlotFunc::GetRange(double &AMin, double &AMax)
 {
     if (!CustomLimits)
         return;
-    try {
-        AMin = Graph->EvaluateDouble(Min);
-    } catch (const std::exception &) {
-    }
-    try {
-        AMax = Graph->EvaluateDouble(Max);
-    } catch (const std::exception &) {
-    }
+    EvaluateLimit(Graph, Min, AMin);
+    EvaluateLimit(Graph, Max, AMax);
 }
 
 void TQVKXYPlotFunc::AddToControl(TKVCustomGraph *Control)
@@ -1369,14 +1377,8 @@ bool TQVKXYPlotParam::GetValue(double T, TKVGraphPt &Pt)
 void TQVKXYPlotParam::GetRange(double &AMin, double &AMax, int &Count)
 {
     Count = 200;
-    try {
-        AMin = Graph->EvaluateDouble(Min);
-    } catch (const std::exception &) {
-    }
-    try {
-        AMax = Graph->EvaluateDouble(Max);
-    } catch (const std::exception &) {
-    }
+    EvaluateLimit(Graph, Min, AMin);
+    EvaluateLimit(Graph, Max, AMax);
 }
 
 void TQVKXYPlotParam::AddToControl(TKVCustomGraph *Control)
@@ -1600,15 +1602,9 @@ void TQVKXYPlotNormal::GetRange(double &AMin, double &AMax)
     if (!CustomLimits)
         return;
     if (!Min.IsEmpty())
-        try {
-            AMin = Graph->EvaluateDouble(Min);
-        } catch (const std::exception &) {
-        }
+        EvaluateLimit(Graph, Min, AMin);
     if (!Max.IsEmpty())
-        try {
-            AMax = Graph->EvaluateDouble(Max);
-        } catch (const std::exception &) {
-        }
+        EvaluateLimit(Graph, Max, AMax);
 }
 
 void TQVKXYPlotNormal::AddMarker(TKVCustomGraph *Control, int Which, const QString &Text, double X, double Mu_,
