@@ -121,6 +121,8 @@ private:
         // A read-write field: read into Result or written from the argument.
         void BoolField(bool &Field);
         void TextField(QString &Field);
+        // A read-write integer the form keeps behind a getter and a setter.
+        void LongField(TLedgerlyX &Self, int (TPlayerActiveForm::*Get)() const, void (TPlayerActiveForm::*Set)(int));
         // A panel switch: the panel's buttons follow at once.
         void PanelSwitch(bool &Field);
         // A switch of the learning-aide column: it shows at once.

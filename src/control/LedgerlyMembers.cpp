@@ -48,6 +48,15 @@ void TLedgerlyX::TMemberCall::TextField(QString &Field)
         Result = TComVariant::Text(Field);
 }
 
+void TLedgerlyX::TMemberCall::LongField(TLedgerlyX &Self, int (TPlayerActiveForm::*Get)() const,
+                                         void (TPlayerActiveForm::*Set)(int))
+{
+    if (Put)
+        (Self.*Set)(Long(0));
+    else
+        Result = TComVariant::Long((Self.*Get)());
+}
+
 void TLedgerlyX::TMemberCall::PanelSwitch(bool &Field)
 {
     BoolField(Field);
@@ -109,8 +118,8 @@ const std::vector<TLedgerlyX::TMemberRow> &TLedgerlyX::MemberRows()
          [](TLedgerlyX &X, TMemberCall &C) { C.TextField(X.ServerParams); }},
         {{"ProblemType", 11, P, VT_BSTR, true, false, {}, {}},
          [](TLedgerlyX &, TMemberCall &C) {
-             C.Result =
-                 TComVariant::Text(C.Problem ? QString::fromLatin1(ProblemTypeNames[C.Problem->ProblemType]) : QString());
+             const TQVKProblem *p = C.Problem;
+             C.Result = TComVariant::Text(p ? QString::fromLatin1(ProblemTypeNames[p->ProblemType]) : QString());
          }},
         {{"EnableNextExercise", 12, P, VT_BOOL, true, true, {}, {}},
          [](TLedgerlyX &, TMemberCall &C) { C.PanelSwitch(C.Panel->EnableNextExercise); }},
@@ -195,8 +204,8 @@ const std::vector<TLedgerlyX::TMemberRow> &TLedgerlyX::MemberRows()
          [](TLedgerlyX &, TMemberCall &C) { C.Result = TComVariant::Text(QString::fromLatin1(LedgerlyFileVersion)); }},
         {{"ProblemState", 34, P, VT_BSTR, true, false, {}, {}},
          [](TLedgerlyX &, TMemberCall &C) {
-             C.Result =
-                 TComVariant::Text(C.Problem ? QString::fromLatin1(ProblemStateNames[C.Problem->State]) : QString());
+             const TQVKProblem *p = C.Problem;
+             C.Result = TComVariant::Text(p ? QString::fromLatin1(ProblemStateNames[p->State]) : QString());
          }},
         {{"NotCompleted", 35, P, VT_BOOL, true, false, {}, {}},
          [](TLedgerlyX &, TMemberCall &C) { C.Result = TComVariant::Bool(C.Panel->IsNotCompleted()); }},
@@ -207,12 +216,7 @@ const std::vector<TLedgerlyX::TMemberRow> &TLedgerlyX::MemberRows()
         {{"GetExerciseURL", 38, P, VT_BSTR, true, true, {}, {}},
          [](TLedgerlyX &X, TMemberCall &C) { C.TextField(X.GetExerciseURL); }},
         {{"ExerciseId", 39, P, VT_I4, true, true, {}, {}},
-         [](TLedgerlyX &X, TMemberCall &C) {
-             if (C.Put)
-                 X.SetExerciseId(C.Long(0));
-             else
-                 C.Result = TComVariant::Long(X.ExerciseId());
-         }},
+         [](TLedgerlyX &X, TMemberCall &C) { C.LongField(X, &TLedgerlyX::ExerciseId, &TLedgerlyX::SetExerciseId); }},
         {{"ShowVideo", 40, P, VT_BOOL, true, true, {}, {}},
          [](TLedgerlyX &, TMemberCall &C) { C.PanelSwitch(C.Panel->ShowVideo); }},
         {{"ShowTextBook", 41, P, VT_BOOL, true, true, {}, {}},
@@ -323,30 +327,15 @@ const std::vector<TLedgerlyX::TMemberRow> &TLedgerlyX::MemberRows()
              C.Result = TComVariant::Bool(false);
          }},
         {{"ObjectiveId", 71, P, VT_I4, true, true, {}, {}},
-         [](TLedgerlyX &X, TMemberCall &C) {
-             if (C.Put)
-                 X.SetObjectiveId(C.Long(0));
-             else
-                 C.Result = TComVariant::Long(X.ObjectiveId());
-         }},
+         [](TLedgerlyX &X, TMemberCall &C) { C.LongField(X, &TLedgerlyX::ObjectiveId, &TLedgerlyX::SetObjectiveId); }},
         {{"CurQuestion", 17, P, VT_I4, true, true, {}, {}},
-         [](TLedgerlyX &X, TMemberCall &C) {
-             if (C.Put)
-                 X.SetCurQuestion(C.Long(0));
-             else
-                 C.Result = TComVariant::Long(X.CurQuestion());
-         }},
+         [](TLedgerlyX &X, TMemberCall &C) { C.LongField(X, &TLedgerlyX::CurQuestion, &TLedgerlyX::SetCurQuestion); }},
         {{"GradeEssay", 19, P, VT_BOOL, true, true, {}, {}},
          [](TLedgerlyX &, TMemberCall &C) { C.PanelSwitch(C.Panel->GradeEssay); }},
         {{"GradeEssayURL", 20, P, VT_BSTR, true, true, {}, {}},
          [](TLedgerlyX &X, TMemberCall &C) { C.TextField(X.GradeEssayURL); }},
         {{"SectionId", 72, P, VT_I4, true, true, {}, {}},
-         [](TLedgerlyX &X, TMemberCall &C) {
-             if (C.Put)
-                 X.SetSectionId(C.Long(0));
-             else
-                 C.Result = TComVariant::Long(X.SectionId());
-         }},
+         [](TLedgerlyX &X, TMemberCall &C) { C.LongField(X, &TLedgerlyX::SectionId, &TLedgerlyX::SetSectionId); }},
         {{"HideExtraPanels", 73, P, VT_BOOL, true, true, {}, {}},
          [](TLedgerlyX &, TMemberCall &C) { C.PanelSwitch(C.Panel->HideExtraPanels); }},
         {{"ShowCalcualtor", 74, P, VT_BOOL, true, true, {}, {}},

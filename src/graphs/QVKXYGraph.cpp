@@ -1199,6 +1199,19 @@ double ItemOr(const TQVKValue &V, int J)
     return J <= V.HighBound() ? V.Item(J).ToReal() : NaN;
 }
 
+// One point an item when either value is an array (NaN past a shorter
+// one's end), else the one point.
+void AppendPoints(TKVGraphPtArray &Points, const TQVKValue &X, const TQVKValue &Y)
+{
+    if (X.IsArray() || Y.IsArray()) {
+        const int n = 1 + std::max(X.HighBound(), Y.HighBound());
+        for (int j = 0; j < n; ++j)
+            Points.push_back(MakeGraphPt(ItemOr(X, j), ItemOr(Y, j)));
+    } else {
+        Points.push_back(MakeGraphPt(X.ToReal(), Y.ToReal()));
+    }
+}
+
 QString ErrorText(const std::exception &E) { return QString::fromUtf8(E.what()); }
 
 bool SameValue(double A, double B)
@@ -1455,15 +1468,9 @@ void TQVKXYPlotData::BuildPoints()
             TQVKValue x, y;
             Graph->Evaluate(p->X, x);
             Graph->Evaluate(p->Y, y);
-            if (x.IsArray() || y.IsArray()) {
-                if (!x.IsArray() || !y.IsArray())
-                    throw EConvertError(QStringLiteral("Invalid variant type conversion"));
-                const int n = 1 + std::max(x.HighBound(), y.HighBound());
-                for (int j = 0; j < n; ++j)
-                    values.push_back(MakeGraphPt(ItemOr(x, j), ItemOr(y, j)));
-            } else {
-                values.push_back(MakeGraphPt(x.ToReal(), y.ToReal()));
-            }
+            if (x.IsArray() != y.IsArray())
+                throw EConvertError(QStringLiteral("Invalid variant type conversion"));
+            AppendPoints(values, x, y);
         } catch (const std::exception &) {
             values.push_back(MakeGraphPt(NaN, NaN));
         }
@@ -1869,13 +1876,7 @@ void TQVKXYShape::BuildVertices()
                 if (yv.IsOrderedPair())
                     yv = TQVKValue(yv.AsOrderedPair().Item2);
             }
-            if (xv.IsArray() || yv.IsArray()) {
-                const int n = 1 + std::max(xv.HighBound(), yv.HighBound());
-                for (int j = 0; j < n; ++j)
-                    v.push_back(MakeGraphPt(ItemOr(xv, j), ItemOr(yv, j)));
-            } else {
-                v.push_back(MakeGraphPt(xv.ToReal(), yv.ToReal()));
-            }
+            AppendPoints(v, xv, yv);
         } catch (const std::exception &) {
             v.push_back(MakeGraphPt(NaN, NaN));
         }
