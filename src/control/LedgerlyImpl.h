@@ -128,6 +128,9 @@ private:
         // A switch of the learning-aide column: it shows at once.
         void AideSwitch(bool &Field);
     };
+    // True while an author previews (no submit address); otherwise the
+    // person is shown Refusal.
+    bool InPreview(const QString &Refusal);
     // The two members with a dialog of their own. SaveTextFile answers the
     // file written, empty when the person cancelled.
     QString SaveTextFile(const QString &FileName, const QString &Text);

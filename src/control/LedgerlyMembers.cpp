@@ -143,21 +143,13 @@ const std::vector<TLedgerlyX::TMemberRow> &TLedgerlyX::MemberRows()
          [](TLedgerlyX &X, TMemberCall &C) { C.Result = TComVariant::Text(X.ResultsParam(C.Text(0))); }},
         {{"ShowVarList", 24, M, VT_EMPTY, false, false, {}, {}},
          [](TLedgerlyX &X, TMemberCall &C) {
-             if (!X.SubmitURL.isEmpty()) {
-                 ShowErrorBox(&X, QStringLiteral("Error"),
-                              QStringLiteral("Answers can only be displayed during preview."));
-                 return;
-             }
-             C.Panel->ShowVariables();
+             if (X.InPreview(QStringLiteral("Answers can only be displayed during preview.")))
+                 C.Panel->ShowVariables();
          }},
         {{"ForceAnswer", 25, M, VT_EMPTY, false, false, {}, {}},
          [](TLedgerlyX &X, TMemberCall &C) {
-             if (!X.SubmitURL.isEmpty()) {
-                 ShowErrorBox(&X, QStringLiteral("Error"),
-                              QStringLiteral("Answers can only be forced during preview."));
-                 return;
-             }
-             C.Panel->ForceAnswer();
+             if (X.InPreview(QStringLiteral("Answers can only be forced during preview.")))
+                 C.Panel->ForceAnswer();
          }},
         {{"WarningLimit", 27, P, VT_I4, true, true, {}, {}},
          [](TLedgerlyX &X, TMemberCall &C) {
@@ -404,6 +396,14 @@ const TComMemberTable &LedgerlyMembers()
         return members;
     }());
     return Table;
+}
+
+bool TLedgerlyX::InPreview(const QString &Refusal)
+{
+    if (SubmitURL.isEmpty())
+        return true;
+    ShowErrorBox(this, QStringLiteral("Error"), Refusal);
+    return false;
 }
 
 QString TLedgerlyX::SaveTextFile(const QString &FileName, const QString &Text)
