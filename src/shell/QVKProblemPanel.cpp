@@ -368,148 +368,10 @@ public:
         outer->setContentsMargins(0, 0, 0, 0);
         outer->setSpacing(0);
 
-        pnlTopBlueBar = Panel_(outer, "pnlTopBlueBar", Rgb(54, 90, 152), 22);
-        pnlTopBlueBar->hide();
-        lblNavTitle = new QLabel(QStringLiteral("  Exercises"), pnlTopBlueBar);
-        lblNavTitle->setObjectName(QStringLiteral("lblNavTitle"));
-        QFont nf(QStringLiteral("Arial"));
-        nf.setPixelSize(15);
-        nf.setBold(true);
-        lblNavTitle->setFont(nf);
-        lblNavTitle->setStyleSheet(QStringLiteral("color: rgb(255,226,82)"));
-        lblNavTitle->move(0, 2);
-        pnlTopBlueBarSpacer = Panel_(outer, "pnlTopBlueBarSpacer", Rgb(156, 174, 204), 1);
-        pnlTopBlueBarSpacer->hide();
-        pnlTop = Panel_(outer, "pnlTop", Rgb(28, 65, 126), 33);
-        topRow = new QHBoxLayout(pnlTop);
-        topRow->setContentsMargins(0, 2, 5, 2);
-        topRow->addStretch();
-        lblQuestionTitle = new QLabel(pnlTop);
-        lblQuestionTitle->setObjectName(QStringLiteral("lblQuestionTitle"));
-        QFont qt(QStringLiteral("Arial"));
-        qt.setPixelSize(13);
-        qt.setBold(true);
-        qt.setItalic(true);
-        lblQuestionTitle->setFont(qt);
-        lblQuestionTitle->setStyleSheet(QStringLiteral("color: rgb(255,226,82)"));
-        topRow->addWidget(lblQuestionTitle);
-        Panel_(outer, "pnlTopSpacer", Rgb(241, 241, 231), 8);
-
-        auto *middle = new QHBoxLayout;
-        middle->setContentsMargins(0, 0, 0, 0);
-        middle->setSpacing(0);
-        outer->addLayout(middle, 1);
-        auto *leftSpacing = MakePanel(this, "pnlLeftSpacing", Rgb(241, 241, 231));
-        leftSpacing->setFixedWidth(10);
-        middle->addWidget(leftSpacing);
-        pnlLeft = MakePanel(this, "pnlLeft", Rgb(241, 241, 231));
-        pnlLeft->setFixedWidth(0);
-        middle->addWidget(pnlLeft);
-        pnlMainFrame = new TFramePanel(this);
-        middle->addWidget(pnlMainFrame, 1);
-        pnlRight = MakePanel(this, "pnlRight", Rgb(241, 241, 231));
-        pnlRight->setFixedWidth(157);
-        middle->addWidget(pnlRight);
-        pnlRightBorder = MakePanel(this, "pnlRightBorder", Rgb(241, 241, 231));
-        pnlRightBorder->setFixedWidth(12);
-        middle->addWidget(pnlRightBorder);
-
-        auto *frame = new QVBoxLayout(pnlMainFrame);
-        frame->setContentsMargins(3, 13, 3, 0);
-        frame->setSpacing(0);
-        pnlMain = new TPanelPage(Panel, pnlMainFrame);
-        frame->addWidget(pnlMain, 1);
-        pnlArrowMarker = new TArrowMarker(pnlMain);
-        pnlBottomWhite = new QWidget(pnlMainFrame);
-        pnlBottomWhite->setObjectName(QStringLiteral("pnlBottomWhite"));
-        pnlBottomWhite->setFixedHeight(30);
-        frame->addWidget(pnlBottomWhite);
-        lblStatus = new QLabel(pnlBottomWhite);
-        lblStatus->setObjectName(QStringLiteral("lblStatus"));
-        lblStatus->setAccessibleName(QStringLiteral("Status"));
-        QFont sf(QStringLiteral("Verdana"));
-        sf.setPixelSize(11);
-        lblStatus->setFont(sf);
-        lblStatus->setStyleSheet(QStringLiteral("color: rgb(64,64,64)"));
-        lblStatus->move(12, 8);
-        imgCorrect = new QLabel(pnlBottomWhite);
-        imgCorrect->setObjectName(QStringLiteral("imgCorrect"));
-        imgCorrect->setAccessibleName(QStringLiteral("Result"));
-        imgCorrect->setFixedSize(23, 23);
-        imgCorrect->hide();
-        btnHelp = new THelpButton(pnlBottomWhite);
-        btnHelp->setObjectName(QStringLiteral("btnHelp"));
-        QObject::connect(btnHelp, &QAbstractButton::clicked, this, [this] { m_Panel.DoLearningAide(QStringLiteral("help")); });
-
-        pnlBottom = Panel_(outer, "pnlBottom", Rgb(241, 241, 231), 34);
-        for (int i = 0; i < TQVKProblemPanel::ButtonCount; ++i) {
-            const auto which = TQVKProblemPanel::TButton(i);
-            auto *b = new TPictureButton(TQVKProblemPanel::ButtonCaption(which), pnlBottom);
-            b->hide();
-            QObject::connect(b, &QAbstractButton::clicked, this, [this, which] { m_Panel.ButtonClicked(which); });
-            Buttons[std::size_t(i)] = b;
-        }
-        lblProgress = new QLabel(QStringLiteral("This is a multipart problem"), pnlBottom);
-        lblProgress->setObjectName(QStringLiteral("lblProgress"));
-        QFont pf(QStringLiteral("Arial"));
-        pf.setPixelSize(12);
-        lblProgress->setFont(pf);
-        lblProgress->setStyleSheet(QStringLiteral("color: rgb(127,127,127)"));
-        lblProgress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        mtrProgress = new QProgressBar(pnlBottom);
-        mtrProgress->setObjectName(QStringLiteral("mtrProgress"));
-        mtrProgress->setAccessibleName(QStringLiteral("Question Progress"));
-        mtrProgress->setFixedSize(155, 12);
-        mtrProgress->setRange(0, 100);
-        mtrProgress->setTextVisible(false);
-        mtrProgress->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid rgb(156,174,204); background: white; }"
-                                                  "QProgressBar::chunk { background: rgb(170,187,217); }"));
-        lblProgress->hide();
-        mtrProgress->hide();
-
-        PopupMenu1 = new QMenu(this);
-        PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-        mnuPreferences = PopupMenu1->addAction(QStringLiteral("Preferences"));
-        mnuShowVariables = PopupMenu1->addAction(QStringLiteral("Show Variables"));
-        mnuDisplayLog = PopupMenu1->addAction(QStringLiteral("Display Log"));
-        mnuSeparator = PopupMenu1->addSeparator();
-        mnuAbout = PopupMenu1->addAction(QStringLiteral("About"));
-        QObject::connect(mnuPreferences, &QAction::triggered, this, [this] { m_Panel.ShowPreferences(); });
-        QObject::connect(mnuShowVariables, &QAction::triggered, this, [this] { m_Panel.ShowVariables(); });
-        QObject::connect(mnuDisplayLog, &QAction::triggered, this, [this] {
-            if (m_Panel.Problem())
-                m_Panel.Problem()->ShowLogWindow(QString());
-        });
-        THeldInputWatch::Instance();
-        QObject::connect(mnuAbout, &QAction::triggered, this, [this] {
-            // An author's way to the variables where the menu hides them.
-            if (THeldInputWatch::Instance().AboutGestureHeld()) {
-                m_Panel.ShowVariables();
-                return;
-            }
-            QString text = TQVKProblemPanel::AboutText;
-            if (!m_Panel.VersionText.isEmpty())
-                text += QStringLiteral("\nVersion ") + m_Panel.VersionText;
-            if (IMessagePresenter *presenter = MessagePresenter())
-                presenter->ShowMessage(text);
-        });
-        for (QAction *a : {mnuPreferences, mnuShowVariables, mnuDisplayLog, mnuSeparator})
-            a->setVisible(false);
-
-        mnuHints = new QMenu(this);
-        mnuHints->setObjectName(QStringLiteral("mnuHints"));
-        mnuHints->setAccessibleName(QStringLiteral("Hints"));
-        // Some platforms leave no window active when a popup menu closes:
-        // the keys must come back to the page.
-        QObject::connect(mnuHints, &QMenu::aboutToHide, this, [this] {
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (!QApplication::activeWindow() && isVisible())
-                        window()->activateWindow();
-                },
-                Qt::QueuedConnection);
-        });
+        BuildTop(outer);
+        BuildMiddle(outer, Panel);
+        BuildBottom(outer);
+        BuildMenus();
     }
 
     QWidget *pnlTopBlueBar, *pnlTopBlueBarSpacer, *pnlTop, *pnlLeft, *pnlRight, *pnlRightBorder, *pnlBottomWhite,
@@ -564,6 +426,164 @@ protected:
     }
 
 private:
+    // The constructor's steps, top to bottom: the blue bars and the title
+    // row; the page in its frame between the side columns, with the status
+    // line; the button bar; the menus.
+    void BuildTop(QVBoxLayout *Outer)
+    {
+        pnlTopBlueBar = Panel_(Outer, "pnlTopBlueBar", Rgb(54, 90, 152), 22);
+        pnlTopBlueBar->hide();
+        lblNavTitle = new QLabel(QStringLiteral("  Exercises"), pnlTopBlueBar);
+        lblNavTitle->setObjectName(QStringLiteral("lblNavTitle"));
+        QFont nf(QStringLiteral("Arial"));
+        nf.setPixelSize(15);
+        nf.setBold(true);
+        lblNavTitle->setFont(nf);
+        lblNavTitle->setStyleSheet(QStringLiteral("color: rgb(255,226,82)"));
+        lblNavTitle->move(0, 2);
+        pnlTopBlueBarSpacer = Panel_(Outer, "pnlTopBlueBarSpacer", Rgb(156, 174, 204), 1);
+        pnlTopBlueBarSpacer->hide();
+        pnlTop = Panel_(Outer, "pnlTop", Rgb(28, 65, 126), 33);
+        topRow = new QHBoxLayout(pnlTop);
+        topRow->setContentsMargins(0, 2, 5, 2);
+        topRow->addStretch();
+        lblQuestionTitle = new QLabel(pnlTop);
+        lblQuestionTitle->setObjectName(QStringLiteral("lblQuestionTitle"));
+        QFont qt(QStringLiteral("Arial"));
+        qt.setPixelSize(13);
+        qt.setBold(true);
+        qt.setItalic(true);
+        lblQuestionTitle->setFont(qt);
+        lblQuestionTitle->setStyleSheet(QStringLiteral("color: rgb(255,226,82)"));
+        topRow->addWidget(lblQuestionTitle);
+        Panel_(Outer, "pnlTopSpacer", Rgb(241, 241, 231), 8);
+    }
+
+    void BuildMiddle(QVBoxLayout *Outer, TQVKProblemPanel &Panel)
+    {
+        auto *middle = new QHBoxLayout;
+        middle->setContentsMargins(0, 0, 0, 0);
+        middle->setSpacing(0);
+        Outer->addLayout(middle, 1);
+        auto *leftSpacing = MakePanel(this, "pnlLeftSpacing", Rgb(241, 241, 231));
+        leftSpacing->setFixedWidth(10);
+        middle->addWidget(leftSpacing);
+        pnlLeft = MakePanel(this, "pnlLeft", Rgb(241, 241, 231));
+        pnlLeft->setFixedWidth(0);
+        middle->addWidget(pnlLeft);
+        pnlMainFrame = new TFramePanel(this);
+        middle->addWidget(pnlMainFrame, 1);
+        pnlRight = MakePanel(this, "pnlRight", Rgb(241, 241, 231));
+        pnlRight->setFixedWidth(157);
+        middle->addWidget(pnlRight);
+        pnlRightBorder = MakePanel(this, "pnlRightBorder", Rgb(241, 241, 231));
+        pnlRightBorder->setFixedWidth(12);
+        middle->addWidget(pnlRightBorder);
+
+        auto *frame = new QVBoxLayout(pnlMainFrame);
+        frame->setContentsMargins(3, 13, 3, 0);
+        frame->setSpacing(0);
+        pnlMain = new TPanelPage(Panel, pnlMainFrame);
+        frame->addWidget(pnlMain, 1);
+        pnlArrowMarker = new TArrowMarker(pnlMain);
+        pnlBottomWhite = new QWidget(pnlMainFrame);
+        pnlBottomWhite->setObjectName(QStringLiteral("pnlBottomWhite"));
+        pnlBottomWhite->setFixedHeight(30);
+        frame->addWidget(pnlBottomWhite);
+        lblStatus = new QLabel(pnlBottomWhite);
+        lblStatus->setObjectName(QStringLiteral("lblStatus"));
+        lblStatus->setAccessibleName(QStringLiteral("Status"));
+        QFont sf(QStringLiteral("Verdana"));
+        sf.setPixelSize(11);
+        lblStatus->setFont(sf);
+        lblStatus->setStyleSheet(QStringLiteral("color: rgb(64,64,64)"));
+        lblStatus->move(12, 8);
+        imgCorrect = new QLabel(pnlBottomWhite);
+        imgCorrect->setObjectName(QStringLiteral("imgCorrect"));
+        imgCorrect->setAccessibleName(QStringLiteral("Result"));
+        imgCorrect->setFixedSize(23, 23);
+        imgCorrect->hide();
+        btnHelp = new THelpButton(pnlBottomWhite);
+        btnHelp->setObjectName(QStringLiteral("btnHelp"));
+        QObject::connect(btnHelp, &QAbstractButton::clicked, this, [this] { m_Panel.DoLearningAide(QStringLiteral("help")); });
+    }
+
+    void BuildBottom(QVBoxLayout *Outer)
+    {
+        pnlBottom = Panel_(Outer, "pnlBottom", Rgb(241, 241, 231), 34);
+        for (int i = 0; i < TQVKProblemPanel::ButtonCount; ++i) {
+            const auto which = TQVKProblemPanel::TButton(i);
+            auto *b = new TPictureButton(TQVKProblemPanel::ButtonCaption(which), pnlBottom);
+            b->hide();
+            QObject::connect(b, &QAbstractButton::clicked, this, [this, which] { m_Panel.ButtonClicked(which); });
+            Buttons[std::size_t(i)] = b;
+        }
+        lblProgress = new QLabel(QStringLiteral("This is a multipart problem"), pnlBottom);
+        lblProgress->setObjectName(QStringLiteral("lblProgress"));
+        QFont pf(QStringLiteral("Arial"));
+        pf.setPixelSize(12);
+        lblProgress->setFont(pf);
+        lblProgress->setStyleSheet(QStringLiteral("color: rgb(127,127,127)"));
+        lblProgress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        mtrProgress = new QProgressBar(pnlBottom);
+        mtrProgress->setObjectName(QStringLiteral("mtrProgress"));
+        mtrProgress->setAccessibleName(QStringLiteral("Question Progress"));
+        mtrProgress->setFixedSize(155, 12);
+        mtrProgress->setRange(0, 100);
+        mtrProgress->setTextVisible(false);
+        mtrProgress->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid rgb(156,174,204); background: white; }"
+                                                  "QProgressBar::chunk { background: rgb(170,187,217); }"));
+        lblProgress->hide();
+        mtrProgress->hide();
+    }
+
+    void BuildMenus()
+    {
+        PopupMenu1 = new QMenu(this);
+        PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+        mnuPreferences = PopupMenu1->addAction(QStringLiteral("Preferences"));
+        mnuShowVariables = PopupMenu1->addAction(QStringLiteral("Show Variables"));
+        mnuDisplayLog = PopupMenu1->addAction(QStringLiteral("Display Log"));
+        mnuSeparator = PopupMenu1->addSeparator();
+        mnuAbout = PopupMenu1->addAction(QStringLiteral("About"));
+        QObject::connect(mnuPreferences, &QAction::triggered, this, [this] { m_Panel.ShowPreferences(); });
+        QObject::connect(mnuShowVariables, &QAction::triggered, this, [this] { m_Panel.ShowVariables(); });
+        QObject::connect(mnuDisplayLog, &QAction::triggered, this, [this] {
+            if (m_Panel.Problem())
+                m_Panel.Problem()->ShowLogWindow(QString());
+        });
+        THeldInputWatch::Instance();
+        QObject::connect(mnuAbout, &QAction::triggered, this, [this] {
+            // An author's way to the variables where the menu hides them.
+            if (THeldInputWatch::Instance().AboutGestureHeld()) {
+                m_Panel.ShowVariables();
+                return;
+            }
+            QString text = TQVKProblemPanel::AboutText;
+            if (!m_Panel.VersionText.isEmpty())
+                text += QStringLiteral("\nVersion ") + m_Panel.VersionText;
+            if (IMessagePresenter *presenter = MessagePresenter())
+                presenter->ShowMessage(text);
+        });
+        for (QAction *a : {mnuPreferences, mnuShowVariables, mnuDisplayLog, mnuSeparator})
+            a->setVisible(false);
+
+        mnuHints = new QMenu(this);
+        mnuHints->setObjectName(QStringLiteral("mnuHints"));
+        mnuHints->setAccessibleName(QStringLiteral("Hints"));
+        // Some platforms leave no window active when a popup menu closes:
+        // the keys must come back to the page.
+        QObject::connect(mnuHints, &QMenu::aboutToHide, this, [this] {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!QApplication::activeWindow() && isVisible())
+                        window()->activateWindow();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
     QWidget *Panel_(QVBoxLayout *Layout, const char *Name, const QColor &Colour, int Height)
     {
         QWidget *w = MakePanel(this, Name, Colour);
