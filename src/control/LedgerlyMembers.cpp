@@ -49,7 +49,7 @@ void TLedgerlyX::TMemberCall::TextField(QString &Field)
 }
 
 void TLedgerlyX::TMemberCall::LongField(TLedgerlyX &Self, int (TPlayerActiveForm::*Get)() const,
-                                         void (TPlayerActiveForm::*Set)(int))
+                                        void (TPlayerActiveForm::*Set)(int))
 {
     if (Put)
         (Self.*Set)(Long(0));

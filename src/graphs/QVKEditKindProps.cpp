@@ -738,7 +738,7 @@ constexpr TQVKPropInfo ParabolaRows[] = {
 
 // The chain of a kind whose own table comes first (none: the base alone);
 // every such kind refuses a name it does not know.
-template <const TQVKPropTable *... Own>
+template <const TQVKPropTable *...Own>
 const TQVKPropChain &RefusingChain()
 {
     static const TQVKPropTable listed[] = {*Own..., BasePropTable};
