@@ -380,37 +380,33 @@ bool TQVKXYGraphEditParabola::IsTangentTo(const TQVKValue &Args)
     return false;
 }
 
-bool TQVKXYGraphEditParabola::IsInside(const TKVGraphPt &P)
+namespace {
+
+// P beyond the tolerance on the concave side of the parabola (Inside) or on
+// its convex side; false where the arithmetic fails.
+bool BeyondParabola(const TQVKXYGraphEditParabola &Self, const TKVGraphPt &P, bool Inside)
 {
     try {
-        const TKVGraphPt v = Pt(*this, 0), q = Pt(*this, 1);
-        const bool lr = ParabolaType == 1;
-        const double tol = lr ? ScaleDX(PointTolerance) : ScaleDY(PointTolerance);
+        const TKVGraphPt v = Pt(Self, 0), q = Pt(Self, 1);
+        const bool lr = Self.ParabolaType == 1;
+        const double tol = lr ? Self.ScaleDX(PointTolerance) : Self.ScaleDY(PointTolerance);
         const double p = lr ? Divide((q.Y - v.Y) * (q.Y - v.Y), 4 * (q.X - v.X))
                             : Divide((q.X - v.X) * (q.X - v.X), 4 * (q.Y - v.Y));
         const double f = lr ? Divide((P.Y - v.Y) * (P.Y - v.Y), 4 * p) + v.X - P.X
                             : Divide((P.X - v.X) * (P.X - v.X), 4 * p) + v.Y - P.Y;
-        return p > 0 ? -tol > f : f > tol;
+        // The concave side is where f falls below -tol when the parabola
+        // opens towards growing values, above tol when it opens the other way.
+        return (p > 0) == Inside ? -tol > f : f > tol;
     } catch (const EMathError &) {
         return false;
     }
 }
 
-bool TQVKXYGraphEditParabola::IsOutside(const TKVGraphPt &P)
-{
-    try {
-        const TKVGraphPt v = Pt(*this, 0), q = Pt(*this, 1);
-        const bool lr = ParabolaType == 1;
-        const double tol = lr ? ScaleDX(PointTolerance) : ScaleDY(PointTolerance);
-        const double p = lr ? Divide((q.Y - v.Y) * (q.Y - v.Y), 4 * (q.X - v.X))
-                            : Divide((q.X - v.X) * (q.X - v.X), 4 * (q.Y - v.Y));
-        const double f = lr ? Divide((P.Y - v.Y) * (P.Y - v.Y), 4 * p) + v.X - P.X
-                            : Divide((P.X - v.X) * (P.X - v.X), 4 * p) + v.Y - P.Y;
-        return p > 0 ? f > tol : -tol > f;
-    } catch (const EMathError &) {
-        return false;
-    }
-}
+} // namespace
+
+bool TQVKXYGraphEditParabola::IsInside(const TKVGraphPt &P) { return BeyondParabola(*this, P, true); }
+
+bool TQVKXYGraphEditParabola::IsOutside(const TKVGraphPt &P) { return BeyondParabola(*this, P, false); }
 
 bool TQVKXYGraphEditParabola::TestSide(int Direction, const TQVKValue &Arg)
 {

@@ -326,6 +326,29 @@ void TQVKPrinter::Paginate(const TQVKPrintBlock &B, bool Force)
     FBlock = nullptr;
 }
 
+void TQVKPrinter::NextBlockPage()
+{
+    if (FBlockPage > 0)
+        StartNewPage();
+    ++FBlockPage;
+    CheckPageLimit(FBlockPage);
+}
+
+void TQVKPrinter::DrawColumnBoxes(const TQVKPrintBlock &B, size_t FirstFrame, int Bottom)
+{
+    // Both columns are boxed to the same depth: a frame that has ended
+    // keeps its empty box while the other goes on.
+    const bool both = B.Frames[FirstFrame]->Finished() && B.Frames[FirstFrame + 1]->Finished();
+    for (int c = 0; c < 2; ++c) {
+        unsigned edges = TQVKPrintMark::beLeft | TQVKPrintMark::beRight;
+        if (FBlockPage == 1)
+            edges |= TQVKPrintMark::beTop;
+        if (both)
+            edges |= TQVKPrintMark::beBottom;
+        DrawBoxEdges(QRect(FrameX(B, c), FY, B.FrameWidths[FirstFrame + size_t(c)], Bottom - FY), edges);
+    }
+}
+
 void TQVKPrinter::PageFrame(const TQVKPrintBlock &B, size_t Index, bool SpareTopPage, TNextPageY NextY)
 {
     IRVReport *f = B.Frames[Index];
@@ -376,10 +399,7 @@ void TQVKPrinter::LayoutLeftRight(const TQVKPrintBlock &B)
     const int H = FContentHeight;
     bool done = false;
     while (!done) {
-        if (FBlockPage > 0)
-            StartNewPage();
-        ++FBlockPage;
-        CheckPageLimit(FBlockPage);
+        NextBlockPage();
         FBottom = FY;
         done = true;
         for (size_t c = 0; c < B.Frames.size() && c < 2; ++c) {
@@ -406,10 +426,7 @@ void TQVKPrinter::LayoutSplitTop(const TQVKPrintBlock &B)
     const int H = FContentHeight;
     bool done = false;
     while (!done) {
-        if (FBlockPage > 0)
-            StartNewPage();
-        ++FBlockPage;
-        CheckPageLimit(FBlockPage);
+        NextBlockPage();
         FBottom = FY;
         done = true;
         for (int c = 0; c < 2; ++c) {
@@ -423,17 +440,7 @@ void TQVKPrinter::LayoutSplitTop(const TQVKPrintBlock &B)
             FBottom = qMax(FBottom, fits ? FY + f->LastPageHeight() : H);
             done = done && fits;
         }
-        // Both columns are boxed to the same depth: a frame that has ended
-        // keeps its empty box while the other goes on.
-        const bool both = B.Frames[0]->Finished() && B.Frames[1]->Finished();
-        for (int c = 0; c < 2; ++c) {
-            unsigned edges = TQVKPrintMark::beLeft | TQVKPrintMark::beRight;
-            if (FBlockPage == 1)
-                edges |= TQVKPrintMark::beTop;
-            if (both)
-                edges |= TQVKPrintMark::beBottom;
-            DrawBoxEdges(QRect(FrameX(B, c), FY, B.FrameWidths[size_t(c)], FBottom - FY), edges);
-        }
+        DrawColumnBoxes(B, 0, FBottom);
     }
     FBlockPage = 0;
     FY = FBottom + Gap();
@@ -457,10 +464,7 @@ void TQVKPrinter::LayoutSplitColumns(const TQVKPrintBlock &B, int LowerColumn)
     // its own count where the upper one ends.
     bool done = false;
     while (!done) {
-        if (FBlockPage > 0)
-            StartNewPage();
-        ++FBlockPage;
-        CheckPageLimit(FBlockPage);
+        NextBlockPage();
         FBottom = 0;
         done = true;
         for (int c = 0; c < 2; ++c) {
@@ -504,10 +508,7 @@ void TQVKPrinter::LayoutSplitBottom(const TQVKPrintBlock &B)
     }
     bool done = false;
     while (!done) {
-        ++FBlockPage;
-        if (FBlockPage > 1)
-            StartNewPage();
-        CheckPageLimit(FBlockPage);
+        NextBlockPage();
         FBottom = FY;
         int boxEnd = FY;
         done = true;
@@ -522,15 +523,7 @@ void TQVKPrinter::LayoutSplitBottom(const TQVKPrintBlock &B)
             FBottom = qMax(FBottom, FY + f->LastPageHeight());
             done = done && f->Finished();
         }
-        const bool both = B.Frames[1]->Finished() && B.Frames[2]->Finished();
-        for (int c = 0; c < 2; ++c) {
-            unsigned edges = TQVKPrintMark::beLeft | TQVKPrintMark::beRight;
-            if (FBlockPage == 1)
-                edges |= TQVKPrintMark::beTop;
-            if (both)
-                edges |= TQVKPrintMark::beBottom;
-            DrawBoxEdges(QRect(FrameX(B, c), FY, B.FrameWidths[size_t(c + 1)], boxEnd - FY), edges);
-        }
+        DrawColumnBoxes(B, 1, boxEnd);
         FY = PageY;
     }
     FX = Indent();

@@ -221,6 +221,12 @@ private:
     void DrawReport(IRVReport *R, const QString &Name, int X, int Y, int PageNo);
     void FitCheck(const TQVKPrintBlock &Block);
     void BeginProblem(const TQVKPrintBlock &Block);
+    // The block's next page: the first is the page it starts on, each later
+    // one a new page; raises past the page limit.
+    void NextBlockPage();
+    // The two columns' boxes from FY down to Bottom, frames FirstFrame and
+    // the next: open at the bottom until both have ended.
+    void DrawColumnBoxes(const TQVKPrintBlock &Block, size_t FirstFrame, int Bottom);
     // Where a frame that runs on continues on its next page: at the height
     // it began (a full frame, a top frame), at the top, or where the page's
     // problem began (PageY, the top once a page was started for it).
