@@ -104,7 +104,49 @@ private:
     // code and the thread's error description.
     template <class F>
     HRESULT Guarded(F &&Call);
-    HRESULT InvokeMember(DISPID DispId, bool Put, std::vector<TComVariant> &Args, TComVariant &Result);
+    // What a member's body sees of its call.
+    struct TMemberCall
+    {
+        TQVKProblemPanel *Panel;
+        // The problem shown; null before the first display and after a load failed.
+        TQVKProblem *Problem;
+        // A property-put (else a property-get or a method call).
+        bool Put;
+        // Already converted to the declared kinds, as many as declared.
+        std::vector<TComVariant> &Args;
+        TComVariant &Result;
+        bool Bool(int I) const { return Args[std::size_t(I)].AsBool(); }
+        QString Text(int I) const { return Args[std::size_t(I)].AsText(); }
+        std::int32_t Long(int I) const { return Args[std::size_t(I)].AsLong(); }
+        // A read-write field: read into Result or written from the argument.
+        void BoolField(bool &Field);
+        void TextField(QString &Field);
+        // A read-write integer the form keeps behind a getter and a setter.
+        void LongField(TLedgerlyX &Self, int (TPlayerActiveForm::*Get)() const, void (TPlayerActiveForm::*Set)(int));
+        // A panel switch: the panel's buttons follow at once.
+        void PanelSwitch(bool &Field);
+        // A switch of the learning-aide column: it shows at once.
+        void AideSwitch(bool &Field);
+    };
+    // True while an author previews (no submit address); otherwise the
+    // person is shown Refusal.
+    bool InPreview(const QString &Refusal);
+    // The two members with a dialog of their own. SaveTextFile answers the
+    // file written, empty when the person cancelled.
+    QString SaveTextFile(const QString &FileName, const QString &Text);
+    void PrintText(const QString &Text);
+
+public:
+    // One member of ILedgerly: its declaration and what a call does.
+    struct TMemberRow
+    {
+        TComMember Member;
+        void (*Body)(TLedgerlyX &Self, TMemberCall &Call);
+    };
+    // The members in interface order; LedgerlyMembers() is their declarations.
+    static const std::vector<TMemberRow> &MemberRows();
+
+private:
     void Fire(TLedgerlyEventId Event, std::vector<TComVariant> Args = {});
     void BindPanelEvents();
     // A host that connects after the start hears of the problem shown.

@@ -1,8 +1,8 @@
 // The properties some kinds answer besides the base ones, and the kinds' own
-// versions of the side, passes-through and tangency tests. Each kind runs
-// the base evaluation first and looks at its own names only when the base
-// gave nothing; a name that neither knows is refused, but for the polygon
-// and the polyline, which leave it to the caller.
+// versions of the side, passes-through and tangency tests. Each kind
+// searches its own table, then its parent's, then the base table (see
+// QVKEditPropTables.h); a name that none answers is refused, but for the
+// polygon and the polyline, which leave it to the caller.
 
 #include "graphs/QVKEditPropHelpers.h"
 #include "graphs/QVKEditPropTables.h"
@@ -30,49 +30,6 @@ bool SameSingle(double A, double B)
 }
 
 TKVGraphPt Pt(const TQVKXYGraphEditObject &O, int Index) { return O.GetPoint(Index)->GetPoint(); }
-
-// Found in the table: the count is checked and true returned.
-bool CheckIn(const TQVKXYGraphEditObject &O, TQVKPropTable Table, const QString &PropName, int ArgCount)
-{
-    const TQVKPropInfo *row = FindPropInfo(Table, PropName);
-    if (!row)
-        return false;
-    if (ArgCount < row->MinArgs)
-        O.RaiseTooFewArguments(PropName, row->MinArgs);
-    return true;
-}
-
-// A kind's own names first, then the ones every object answers.
-void CheckKindProperty(TQVKXYGraphEditObject &O, TQVKPropTable Table, const QString &PropName, int ArgCount)
-{
-    if (!CheckIn(O, Table, PropName, ArgCount))
-        O.TQVKXYGraphEditObject::CheckProperty(PropName, ArgCount);
-}
-
-// After the kind's own names: refuse a name the base does not know either.
-void RefuseUnknown(const TQVKXYGraphEditObject &O, const QString &PropName)
-{
-    if (!IsBaseProperty(PropertyPart(PropName)))
-        O.RaiseInvalidProperty(PropName);
-}
-
-// The evaluation context of one kind property.
-struct TCall
-{
-    const TQVKXYGraphEditObject &O;
-    const QString &PropName;
-    const TQVKValue &Args;
-    TQVKValue &Result;
-    int Count() const { return ArgCount(Args); }
-    const TQVKValue &Arg(int I) const { return Args.Item(I); }
-    void Need(int Least) const
-    {
-        if (Count() < Least)
-            O.RaiseTooFewArguments(PropName, Least);
-    }
-    void Boolean(bool B) const { Result = TQVKValue::FromBoolean(B); }
-    void Real(double V) const { Result = TQVKValue::FromReal(V); }
-};
 
 // Line-like geometry on two points A, B, shared by the line and the
 // parabola drawn as a line.
@@ -113,50 +70,6 @@ bool OnLine(TQVKXYGraphEditObject &Self, const TKVGraphPt &A, const TKVGraphPt &
 } // namespace
 
 // ------------------------------------------------------------------ line
-
-void TQVKXYGraphEditLine::CheckProperty(const QString &PropName, int ArgCount)
-{
-    CheckKindProperty(*this, LinePropTable, PropName, ArgCount);
-}
-
-void TQVKXYGraphEditLine::GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result)
-{
-    TQVKXYGraphEditObject::GetProperty(PropName, Args, Result);
-    if (!Result.IsEmpty())
-        return;
-    const QString name = PropertyPart(PropName);
-    const TCall c{*this, PropName, Args, Result};
-    if (Is(name, "HasSlope")) {
-        c.Need(1);
-        c.Boolean(TestSlope(4, c.Arg(0).ToReal()));
-    } else if (Is(name, "HasYIntercept")) {
-        c.Need(1);
-        c.Boolean(SameValue(ScaleY(YOfX(0)), ScaleY(c.Arg(0).ToReal()), PointTolerance));
-    } else if (Is(name, "Slope"))
-        c.Real(Slope());
-    else if (Is(name, "IsHorizontal") || Is(name, "HasZeroSlope"))
-        c.Boolean(TestSlope(0));
-    else if (Is(name, "IsVertical") || Is(name, "HasInfSlope"))
-        c.Boolean(TestSlope(3));
-    else if (Is(name, "HasPositiveSlope"))
-        c.Boolean(TestSlope(1));
-    else if (Is(name, "HasNegativeSlope"))
-        c.Boolean(TestSlope(2));
-    else if (Is(name, "IsParallelTo")) {
-        if (c.Count() == 1)
-            c.Boolean(IsParallelToObject(c.Arg(0)));
-        else if (c.Count() == 2)
-            c.Boolean(IsParallelToPoints(c.Arg(0), c.Arg(1)));
-        else
-            RaiseTooFewArguments(PropName, 1);
-    } else if (Is(name, "IsLinear"))
-        c.Boolean(true);
-    else if (Is(name, "IsLine")) {
-        c.Need(2);
-        c.Boolean(IsLine(c.Arg(0).ToReal(), c.Arg(1).ToReal()));
-    } else
-        RefuseUnknown(*this, PropName);
-}
 
 double TQVKXYGraphEditLine::Slope()
 {
@@ -207,67 +120,7 @@ bool TQVKXYGraphEditLine::PassesThrough(double X, double Y)
     return DistanceToSegment(a, b, IsInfinite, ScaleX(X), ScaleY(Y)) <= PointTolerance;
 }
 
-// ------------------------------------------------------------------ arrow1
-
-void TQVKXYGraphEditArrow1::CheckProperty(const QString &PropName, int ArgCount)
-{
-    if (!CheckIn(*this, Arrow1PropTable, PropName, ArgCount))
-        TQVKXYGraphEditLine::CheckProperty(PropName, ArgCount);
-}
-
-void TQVKXYGraphEditArrow1::GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result)
-{
-    const QString name = PropertyPart(PropName);
-    const bool up = Is(name, "IsUp"), down = Is(name, "IsDown"), left = Is(name, "IsLeft"), right = Is(name, "IsRight");
-    if (!(up || down || left || right)) {
-        TQVKXYGraphEditLine::GetProperty(PropName, Args, Result);
-        return;
-    }
-    const TKVGraphPt tail = Pt(*this, 0), head = Pt(*this, 1);
-    Result = TQVKValue::FromBoolean(up ? tail.Y < head.Y : down ? tail.Y > head.Y : left ? tail.X > head.X : tail.X < head.X);
-}
-
 // ------------------------------------------------------------------ circle
-
-void TQVKXYGraphEditCircle::CheckProperty(const QString &PropName, int ArgCount)
-{
-    CheckKindProperty(*this, CirclePropTable, PropName, ArgCount);
-}
-
-void TQVKXYGraphEditCircle::GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result)
-{
-    TQVKXYGraphEditObject::GetProperty(PropName, Args, Result);
-    if (!Result.IsEmpty())
-        return;
-    const QString name = PropertyPart(PropName);
-    const TCall c{*this, PropName, Args, Result};
-    if (Is(name, "HasCenter")) {
-        // The table lets one argument through; a centre needs two.
-        c.Need(2);
-        const TKVGraphPt o = Pt(*this, 0);
-        c.Boolean(SameValue(ScaleX(o.X), ScaleX(c.Arg(0).ToReal()), PointTolerance) &&
-                  SameValue(ScaleY(o.Y), ScaleY(c.Arg(1).ToReal()), PointTolerance));
-    } else if (Is(name, "HasRadius")) {
-        c.Need(1);
-        c.Boolean(HasRadius(c.Arg(0).ToReal()));
-    } else if (Is(name, "CenterX"))
-        c.Real(Pt(*this, 0).X);
-    else if (Is(name, "CenterY"))
-        c.Real(Pt(*this, 0).Y);
-    else if (Is(name, "Radius"))
-        c.Real(Radius());
-    else if (Is(name, "Contains")) {
-        c.Need(1);
-        c.Boolean(Contains(c.Arg(0)));
-    } else if (Is(name, "DoesNotContain")) {
-        c.Need(1);
-        c.Boolean(DoesNotContain(c.Arg(0)));
-    } else if (Is(name, "IsCircle")) {
-        c.Need(2);
-        c.Boolean(IsCircle(c.Arg(0), c.Arg(1).ToReal()));
-    } else
-        RefuseUnknown(*this, PropName);
-}
 
 bool TQVKXYGraphEditCircle::HasRadius(double R) { return SameValue(ScaleX(Radius()), ScaleX(R), PointTolerance); }
 
@@ -384,47 +237,6 @@ bool TQVKXYGraphEditCircle::IsTangentTo(const TQVKValue &Args)
 
 namespace {
 
-// The names curve3 and curve4 share; HasSlope answers on both.
-bool CurveProperty(TQVKXYGraphEditObject &O, const QString &Name, const TCall &C, bool Curve4)
-{
-    if (Is(Name, "HasNegativeSlope"))
-        C.Boolean(O.TestSlope(2));
-    else if (Is(Name, "HasPositiveSlope"))
-        C.Boolean(O.TestSlope(1));
-    else if (Is(Name, "HasZeroSlope") || Is(Name, "IsHorizontal"))
-        C.Boolean(O.TestSlope(0));
-    else if (Is(Name, "HasInfSlope") || Is(Name, "IsVertical"))
-        C.Boolean(O.TestSlope(3));
-    else if (Is(Name, "HasSlope")) {
-        C.Need(1);
-        C.Boolean(O.TestSlope(4, C.Arg(0).ToReal()));
-    } else if (Is(Name, "IsParallelTo")) {
-        C.Need(1);
-        C.Boolean(true);
-    } else if (Is(Name, "IsLinear"))
-        C.Boolean(O.IsLinear());
-    else if (Is(Name, "IsInvertedUShaped") || Is(Name, "IsUShaped")) {
-        const bool cap = Is(Name, "IsInvertedUShaped");
-        const auto above = [cap](double A, double B) { return cap ? A > B : A < B; };
-        const TKVGraphPt p0 = Pt(O, 0), p1 = Pt(O, 1), p2 = Pt(O, 2);
-        if (Curve4) {
-            const TKVGraphPt p3 = Pt(O, 3);
-            C.Boolean(above(p1.Y, p0.Y) && above(p2.Y, p0.Y) && above(p1.Y, p3.Y) && above(p2.Y, p3.Y));
-        } else
-            C.Boolean(above(p1.Y, p0.Y) && above(p1.Y, p2.Y));
-    } else
-        return false;
-    return true;
-}
-
-void GetCurveProperty(TQVKXYGraphEditObject &O, const QString &PropName, const TQVKValue &Args, TQVKValue &Result,
-                      bool Curve4)
-{
-    O.TQVKXYGraphEditObject::GetProperty(PropName, Args, Result);
-    if (Result.IsEmpty() && !CurveProperty(O, PropertyPart(PropName), TCall{O, PropName, Args, Result}, Curve4))
-        RefuseUnknown(O, PropName);
-}
-
 // The middle point's height below the chord of the ends (curve3), or the
 // two inner points' (curve4); Sign -1 asks concave, 1 convex. Too few
 // points or a vertical chord: false.
@@ -450,68 +262,12 @@ bool ChordTest(const TQVKXYGraphEditObject &O, bool Curve4, int Sign)
 
 } // namespace
 
-// curve3 and curve4 differ only in their table and their fourth point.
-#define CURVE_KIND(Kind, Table, Curve4)                                                                        \
-    void Kind::CheckProperty(const QString &PropName, int ArgCount)                                            \
-    {                                                                                                          \
-        CheckKindProperty(*this, Table, PropName, ArgCount);                                                   \
-    }                                                                                                          \
-    void Kind::GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result)                 \
-    {                                                                                                          \
-        GetCurveProperty(*this, PropName, Args, Result, Curve4);                                               \
-    }                                                                                                          \
-    bool Kind::IsConcave() { return ChordTest(*this, Curve4, -1); }                                            \
-    bool Kind::IsConvex() { return ChordTest(*this, Curve4, 1); }
-CURVE_KIND(TQVKXYGraphEditCurve3, Curve3PropTable, false)
-CURVE_KIND(TQVKXYGraphEditCurve4, Curve4PropTable, true)
-#undef CURVE_KIND
+bool TQVKXYGraphEditCurve3::IsConcave() { return ChordTest(*this, false, -1); }
+bool TQVKXYGraphEditCurve3::IsConvex() { return ChordTest(*this, false, 1); }
+bool TQVKXYGraphEditCurve4::IsConcave() { return ChordTest(*this, true, -1); }
+bool TQVKXYGraphEditCurve4::IsConvex() { return ChordTest(*this, true, 1); }
 
 // ------------------------------------------------------------------ point
-
-void TQVKXYGraphEditPoint::CheckProperty(const QString &PropName, int ArgCount)
-{
-    CheckKindProperty(*this, PointPropTable, PropName, ArgCount);
-}
-
-void TQVKXYGraphEditPoint::GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result)
-{
-    const QString name = PropertyPart(PropName);
-    const TCall c{*this, PropName, Args, Result};
-    // These three before the base: X and Y are the point's own, without an
-    // argument.
-    if (Is(name, "Intersects")) {
-        c.Need(1);
-        const TKVGraphPt p = Pt(*this, 0);
-        const TQVKValue &a = c.Arg(0);
-        if (c.Count() == 2 && a.IsOrderedPair() && c.Arg(1).IsOrderedPair()) {
-            const TKVGraphPt s = Scaled(p);
-            c.Boolean(DistanceToSegment(Scaled(PointOf(a)), Scaled(PointOf(c.Arg(1))), true, s.X, s.Y) <=
-                      PointTolerance);
-        } else if (a.IsOrderedPair())
-            c.Boolean(HasPoint(PairX(a).ToReal(), PairY(a).ToReal()));
-        else if (TQVKXYGraphEditObject *other = IsObjectReference(a) ? FindObject(a.ToText()) : nullptr)
-            c.Boolean(other->PassesThrough(p.X, p.Y));
-        else
-            c.Boolean(false);
-        return;
-    }
-    if (Is(name, "X") || Is(name, "Y")) {
-        const TKVGraphPt p = Pt(*this, 0);
-        c.Real(Is(name, "X") ? p.X : p.Y);
-        return;
-    }
-    TQVKXYGraphEditObject::GetProperty(PropName, Args, Result);
-    if (!Result.IsEmpty())
-        return;
-    if (Is(name, "HasX")) {
-        c.Need(1);
-        c.Boolean(XEquals(c.Arg(0), TQVKValue::FromReal(Pt(*this, 0).X)));
-    } else if (Is(name, "HasY")) {
-        c.Need(1);
-        c.Boolean(YEquals(c.Arg(0), TQVKValue::FromReal(Pt(*this, 0).Y)));
-    } else
-        RefuseUnknown(*this, PropName);
-}
 
 bool TQVKXYGraphEditPoint::TestSide(int Direction, const TQVKValue &Arg)
 {
@@ -524,11 +280,6 @@ bool TQVKXYGraphEditPoint::TestSide(int Direction, const TQVKValue &Arg)
 }
 
 // ------------------------------------------------------------------ parabola
-
-void TQVKXYGraphEditParabola::CheckProperty(const QString &PropName, int ArgCount)
-{
-    CheckKindProperty(*this, ParabolaPropTable, PropName, ArgCount);
-}
 
 bool TQVKXYGraphEditParabola::IsHorizontalLine()
 {
@@ -546,76 +297,6 @@ bool TQVKXYGraphEditParabola::IsUp() { return ParabolaType == 0 && Pt(*this, 0).
 bool TQVKXYGraphEditParabola::IsDown() { return ParabolaType == 0 && Pt(*this, 0).Y > Pt(*this, 1).Y; }
 bool TQVKXYGraphEditParabola::IsLeft() { return ParabolaType == 1 && Pt(*this, 0).X > Pt(*this, 1).X; }
 bool TQVKXYGraphEditParabola::IsRight() { return ParabolaType == 1 && Pt(*this, 0).X < Pt(*this, 1).X; }
-
-void TQVKXYGraphEditParabola::GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result)
-{
-    TQVKXYGraphEditObject::GetProperty(PropName, Args, Result);
-    if (!Result.IsEmpty())
-        return;
-    const QString name = PropertyPart(PropName);
-    const TCall c{*this, PropName, Args, Result};
-    if (Is(name, "IsUp"))
-        c.Boolean(IsUp());
-    else if (Is(name, "IsDown"))
-        c.Boolean(IsDown());
-    else if (Is(name, "IsLeft"))
-        c.Boolean(IsLeft());
-    else if (Is(name, "IsRight"))
-        c.Boolean(IsRight());
-    else if (Is(name, "IsVertical"))
-        c.Boolean(IsDegenerate() ? IsVerticalLine() : IsUp() || IsDown());
-    else if (Is(name, "IsHorizontal"))
-        c.Boolean(IsDegenerate() ? IsHorizontalLine() : IsLeft() || IsRight());
-    else if (Is(name, "HasVertex")) {
-        c.Need(2);
-        const TKVGraphPt v = Pt(*this, 0);
-        c.Boolean(SameValue(ScaleX(v.X), ScaleX(c.Arg(0).ToReal()), PointTolerance) &&
-                  SameValue(ScaleY(v.Y), ScaleY(c.Arg(1).ToReal()), PointTolerance));
-    } else if (Is(name, "VertexX"))
-        c.Real(Pt(*this, 0).X);
-    else if (Is(name, "VertexY"))
-        c.Real(Pt(*this, 0).Y);
-    else if (Is(name, "IsParabola"))
-        c.Boolean(IsParabola(Args));
-    else if (Is(name, "HasSlope")) {
-        c.Need(1);
-        c.Boolean(std::fabs(float(c.Arg(0).ToReal())) <= 1e-4f && IsHorizontalLine());
-    } else if (Is(name, "HasYIntercept")) {
-        c.Need(1);
-        const TKVGraphPt v = Pt(*this, 0), p = Pt(*this, 1);
-        bool has = IsHorizontalLine() && SameSingle(c.Arg(0).ToReal(), v.Y);
-        // Drawn left-right, the line is a ray from the vertex through the
-        // second point: it meets the y axis only when it runs towards it.
-        if (has && ParabolaType == 1)
-            has = (v.X > 0 && v.X > p.X) || (v.X <= 0 && v.X < p.X) || (v.X == 0 && p.X < 0);
-        c.Boolean(has);
-    } else if (Is(name, "Slope")) {
-        if (IsHorizontalLine())
-            Result = TQVKValue::FromInteger(0);
-    } else if (Is(name, "HasPositiveSlope"))
-        c.Boolean(false);
-    else if (Is(name, "HasZeroSlope"))
-        c.Boolean(IsHorizontalLine());
-    else if (Is(name, "HasInfSlope"))
-        c.Boolean(IsVerticalLine());
-    else if (Is(name, "IsParallelTo")) {
-        if (c.Count() != 1 && c.Count() != 2)
-            RaiseTooFewArguments(PropName, 1);
-        if (!IsDegenerate())
-            c.Boolean(false);
-        else if (c.Count() == 1)
-            c.Boolean(ParallelToObject(*this, Pt(*this, 0), Pt(*this, 1), c.Arg(0)));
-        else
-            c.Boolean(ParallelToPoints(*this, Pt(*this, 0), Pt(*this, 1), c.Arg(0), c.Arg(1)));
-    } else if (Is(name, "IsLinear"))
-        c.Boolean(IsDegenerate());
-    else if (Is(name, "IsLine")) {
-        c.Need(2);
-        c.Boolean(IsHorizontalLine() && OnLine(*this, Pt(*this, 0), Pt(*this, 1), c.Arg(0).ToReal(), c.Arg(1).ToReal()));
-    } else
-        // HasNegativeSlope too: a rule may name it, but it has no answer.
-        RefuseUnknown(*this, PropName);
-}
 
 bool TQVKXYGraphEditParabola::IsParabola(const TQVKValue &Args)
 {
@@ -699,37 +380,33 @@ bool TQVKXYGraphEditParabola::IsTangentTo(const TQVKValue &Args)
     return false;
 }
 
-bool TQVKXYGraphEditParabola::IsInside(const TKVGraphPt &P)
+namespace {
+
+// P beyond the tolerance on the concave side of the parabola (Inside) or on
+// its convex side; false where the arithmetic fails.
+bool BeyondParabola(const TQVKXYGraphEditParabola &Self, const TKVGraphPt &P, bool Inside)
 {
     try {
-        const TKVGraphPt v = Pt(*this, 0), q = Pt(*this, 1);
-        const bool lr = ParabolaType == 1;
-        const double tol = lr ? ScaleDX(PointTolerance) : ScaleDY(PointTolerance);
+        const TKVGraphPt v = Pt(Self, 0), q = Pt(Self, 1);
+        const bool lr = Self.ParabolaType == 1;
+        const double tol = lr ? Self.ScaleDX(PointTolerance) : Self.ScaleDY(PointTolerance);
         const double p = lr ? Divide((q.Y - v.Y) * (q.Y - v.Y), 4 * (q.X - v.X))
                             : Divide((q.X - v.X) * (q.X - v.X), 4 * (q.Y - v.Y));
         const double f = lr ? Divide((P.Y - v.Y) * (P.Y - v.Y), 4 * p) + v.X - P.X
                             : Divide((P.X - v.X) * (P.X - v.X), 4 * p) + v.Y - P.Y;
-        return p > 0 ? -tol > f : f > tol;
+        // The concave side is where f falls below -tol when the parabola
+        // opens towards growing values, above tol when it opens the other way.
+        return (p > 0) == Inside ? -tol > f : f > tol;
     } catch (const EMathError &) {
         return false;
     }
 }
 
-bool TQVKXYGraphEditParabola::IsOutside(const TKVGraphPt &P)
-{
-    try {
-        const TKVGraphPt v = Pt(*this, 0), q = Pt(*this, 1);
-        const bool lr = ParabolaType == 1;
-        const double tol = lr ? ScaleDX(PointTolerance) : ScaleDY(PointTolerance);
-        const double p = lr ? Divide((q.Y - v.Y) * (q.Y - v.Y), 4 * (q.X - v.X))
-                            : Divide((q.X - v.X) * (q.X - v.X), 4 * (q.Y - v.Y));
-        const double f = lr ? Divide((P.Y - v.Y) * (P.Y - v.Y), 4 * p) + v.X - P.X
-                            : Divide((P.X - v.X) * (P.X - v.X), 4 * p) + v.Y - P.Y;
-        return p > 0 ? f > tol : -tol > f;
-    } catch (const EMathError &) {
-        return false;
-    }
-}
+} // namespace
+
+bool TQVKXYGraphEditParabola::IsInside(const TKVGraphPt &P) { return BeyondParabola(*this, P, true); }
+
+bool TQVKXYGraphEditParabola::IsOutside(const TKVGraphPt &P) { return BeyondParabola(*this, P, false); }
 
 bool TQVKXYGraphEditParabola::TestSide(int Direction, const TQVKValue &Arg)
 {
@@ -767,30 +444,333 @@ bool TQVKXYGraphEditParabola::TestSide(int Direction, const TQVKValue &Arg)
     return false;
 }
 
-// ------------------------------------------------------------------ the base-only kinds that refuse
+// ------------------------------------------------------------------ the kinds' tables
 
-void TQVKXYGraphEditText::CheckProperty(const QString &PropName, int ArgCount)
+namespace {
+
+using TLine = TQVKXYGraphEditLine;
+using TCircle = TQVKXYGraphEditCircle;
+using TParabola = TQVKXYGraphEditParabola;
+
+// The slope kinds of TQVKXYGraphEditObject::TestSlope over the path.
+template <int Kind>
+void SlopeOf(const TQVKPropCall &C)
 {
-    TQVKXYGraphEditObject::CheckProperty(PropName, ArgCount);
+    C.Boolean(C.O.TestSlope(Kind));
 }
 
-void TQVKXYGraphEditText::GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result)
+void HasSlope(const TQVKPropCall &C)
 {
-    TQVKXYGraphEditObject::GetProperty(PropName, Args, Result);
-    if (Result.IsEmpty())
-        RefuseUnknown(*this, PropName);
+    C.Need(1);
+    C.Boolean(C.O.TestSlope(4, C.Arg(0).ToReal()));
 }
 
-void TQVKXYGraphEditTriangle::GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result)
+// A named object, or two points; any other count raises with 1.
+void LineParallelTo(const TQVKPropCall &C)
 {
-    TQVKXYGraphEditObject::GetProperty(PropName, Args, Result);
-    if (Result.IsEmpty())
-        RefuseUnknown(*this, PropName);
+    TLine &line = C.As<TLine>();
+    if (C.Count() == 1)
+        C.Boolean(line.IsParallelToObject(C.Arg(0)));
+    else if (C.Count() == 2)
+        C.Boolean(line.IsParallelToPoints(C.Arg(0), C.Arg(1)));
+    else
+        line.RaiseTooFewArguments(C.PropName, 1);
 }
 
-void TQVKXYGraphEditRectangle::GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result)
+// The arrow's direction from its tail (point 0) to its head.
+template <bool Vertical, bool Increasing>
+void ArrowPoints(const TQVKPropCall &C)
 {
-    TQVKXYGraphEditObject::GetProperty(PropName, Args, Result);
-    if (Result.IsEmpty())
-        RefuseUnknown(*this, PropName);
+    const TKVGraphPt tail = Pt(C.O, 0), head = Pt(C.O, 1);
+    const double from = Vertical ? tail.Y : tail.X, to = Vertical ? head.Y : head.X;
+    C.Boolean(Increasing ? from < to : from > to);
+}
+
+// Point 0 at (x, y), each within the tolerance in scaled units.
+void FirstPointAt(const TQVKPropCall &C)
+{
+    C.Need(2);
+    const TKVGraphPt p = Pt(C.O, 0);
+    C.Boolean(SameValue(C.O.ScaleX(p.X), C.O.ScaleX(C.Arg(0).ToReal()), PointTolerance)
+              && SameValue(C.O.ScaleY(p.Y), C.O.ScaleY(C.Arg(1).ToReal()), PointTolerance));
+}
+
+template <bool Curve4, bool Cap>
+void CurveShape(const TQVKPropCall &C)
+{
+    const auto above = [](double A, double B) { return Cap ? A > B : A < B; };
+    const TKVGraphPt p0 = Pt(C.O, 0), p1 = Pt(C.O, 1), p2 = Pt(C.O, 2);
+    if (Curve4) {
+        const TKVGraphPt p3 = Pt(C.O, 3);
+        C.Boolean(above(p1.Y, p0.Y) && above(p2.Y, p0.Y) && above(p1.Y, p3.Y) && above(p2.Y, p3.Y));
+    } else
+        C.Boolean(above(p1.Y, p0.Y) && above(p1.Y, p2.Y));
+}
+
+void CurveParallelTo(const TQVKPropCall &C)
+{
+    C.Need(1);
+    C.Boolean(true);
+}
+
+void CurveLinear(const TQVKPropCall &C) { C.Boolean(C.O.IsLinear()); }
+
+// Listed, answered by the base's unlisted rows.
+constexpr TQVKPropInfo Concave{"IsConcave", 0};
+constexpr TQVKPropInfo Convex{"IsConvex", 0};
+
+constexpr TQVKPropInfo LineRows[] = {
+    {"HasYIntercept", 1,
+     [](const TQVKPropCall &C) {
+         C.Need(1);
+         C.Boolean(SameValue(C.O.ScaleY(C.O.YOfX(0)), C.O.ScaleY(C.Arg(0).ToReal()), PointTolerance));
+     }},
+    {"Slope", 0, [](const TQVKPropCall &C) { C.Real(C.As<TLine>().Slope()); }},
+    {"HasSlope", 1, HasSlope},
+    {"IsHorizontal", 0, SlopeOf<0>},
+    {"IsVertical", 0, SlopeOf<3>},
+    {"HasNegativeSlope", 0, SlopeOf<2>},
+    {"HasPositiveSlope", 0, SlopeOf<1>},
+    {"HasZeroSlope", 0, SlopeOf<0>},
+    {"HasInfSlope", 0, SlopeOf<3>},
+    {"IsParallelTo", 1, LineParallelTo},
+    {"IsLinear", 0, [](const TQVKPropCall &C) { C.Boolean(true); }},
+    {"IsLine", 2,
+     [](const TQVKPropCall &C) {
+         C.Need(2);
+         C.Boolean(C.As<TLine>().IsLine(C.Arg(0).ToReal(), C.Arg(1).ToReal()));
+     }},
+    Concave,
+    Convex,
+};
+
+constexpr TQVKPropInfo Arrow1Rows[] = {
+    {"IsUp", 0, ArrowPoints<true, true>},
+    {"IsDown", 0, ArrowPoints<true, false>},
+    {"IsLeft", 0, ArrowPoints<false, false>},
+    {"IsRight", 0, ArrowPoints<false, true>},
+};
+
+// HasCenter and IsCircle let one argument through when a rule is read, but
+// need two when evaluated.
+constexpr TQVKPropInfo CircleRows[] = {
+    {"HasCenter", 1, FirstPointAt},
+    {"HasRadius", 1,
+     [](const TQVKPropCall &C) {
+         C.Need(1);
+         C.Boolean(C.As<TCircle>().HasRadius(C.Arg(0).ToReal()));
+     }},
+    {"CenterX", 0, [](const TQVKPropCall &C) { C.Real(Pt(C.O, 0).X); }},
+    {"CenterY", 0, [](const TQVKPropCall &C) { C.Real(Pt(C.O, 0).Y); }},
+    {"Radius", 0, [](const TQVKPropCall &C) { C.Real(C.As<TCircle>().Radius()); }},
+    {"Contains", 1,
+     [](const TQVKPropCall &C) {
+         C.Need(1);
+         C.Boolean(C.As<TCircle>().Contains(C.Arg(0)));
+     }},
+    {"DoesNotContain", 1,
+     [](const TQVKPropCall &C) {
+         C.Need(1);
+         C.Boolean(C.As<TCircle>().DoesNotContain(C.Arg(0)));
+     }},
+    {"IsCircle", 1,
+     [](const TQVKPropCall &C) {
+         C.Need(2);
+         C.Boolean(C.As<TCircle>().IsCircle(C.Arg(0), C.Arg(1).ToReal()));
+     }},
+};
+
+// X and Y are answered by the base.
+constexpr TQVKPropInfo Curve3Rows[] = {
+    {"X", 1},
+    {"Y", 1},
+    {"HasNegativeSlope", 0, SlopeOf<2>},
+    {"HasPositiveSlope", 0, SlopeOf<1>},
+    {"HasZeroSlope", 0, SlopeOf<0>},
+    {"HasInfSlope", 0, SlopeOf<3>},
+    {"IsParallelTo", 1, CurveParallelTo},
+    {"IsHorizontal", 0, SlopeOf<0>},
+    {"IsVertical", 0, SlopeOf<3>},
+    {"IsInvertedUShaped", 0, CurveShape<false, true>},
+    {"IsUShaped", 0, CurveShape<false, false>},
+    Concave,
+    Convex,
+    {"IsLinear", 0, CurveLinear},
+};
+
+constexpr TQVKPropInfo Curve3UnlistedRows[] = {{"HasSlope", 1, HasSlope}};
+
+constexpr TQVKPropInfo Curve4Rows[] = {
+    {"HasNegativeSlope", 0, SlopeOf<2>},
+    {"HasPositiveSlope", 0, SlopeOf<1>},
+    {"HasZeroSlope", 0, SlopeOf<0>},
+    {"HasInfSlope", 0, SlopeOf<3>},
+    {"IsParallelTo", 1, CurveParallelTo},
+    {"HasSlope", 1, HasSlope},
+    {"IsHorizontal", 0, SlopeOf<0>},
+    {"IsVertical", 0, SlopeOf<3>},
+    {"IsLinear", 0, CurveLinear},
+    Concave,
+    Convex,
+    {"IsInvertedUShaped", 0, CurveShape<true, true>},
+    {"IsUShaped", 0, CurveShape<true, false>},
+};
+
+// Searched before the base: X and Y are the point's own, without an
+// argument, and Intersects its own test.
+constexpr TQVKPropInfo PointRows[] = {
+    {"X", 0, [](const TQVKPropCall &C) { C.Real(Pt(C.O, 0).X); }},
+    {"Y", 0, [](const TQVKPropCall &C) { C.Real(Pt(C.O, 0).Y); }},
+    {"HasX", 1,
+     [](const TQVKPropCall &C) {
+         C.Need(1);
+         C.Boolean(C.O.XEquals(C.Arg(0), TQVKValue::FromReal(Pt(C.O, 0).X)));
+     }},
+    {"HasY", 1,
+     [](const TQVKPropCall &C) {
+         C.Need(1);
+         C.Boolean(C.O.YEquals(C.Arg(0), TQVKValue::FromReal(Pt(C.O, 0).Y)));
+     }},
+    {"Intersects", 1,
+     [](const TQVKPropCall &C) {
+         C.Need(1);
+         TQVKXYGraphEditObject &o = C.O;
+         const TKVGraphPt p = Pt(o, 0);
+         const TQVKValue &a = C.Arg(0);
+         if (C.Count() == 2 && a.IsOrderedPair() && C.Arg(1).IsOrderedPair()) {
+             const TKVGraphPt s = o.Scaled(p);
+             C.Boolean(DistanceToSegment(o.Scaled(PointOf(a)), o.Scaled(PointOf(C.Arg(1))), true, s.X, s.Y)
+                       <= PointTolerance);
+         } else if (a.IsOrderedPair())
+             C.Boolean(o.HasPoint(PairX(a).ToReal(), PairY(a).ToReal()));
+         else if (TQVKXYGraphEditObject *other = o.IsObjectReference(a) ? o.FindObject(a.ToText()) : nullptr)
+             C.Boolean(other->PassesThrough(p.X, p.Y));
+         else
+             C.Boolean(false);
+     }},
+};
+
+void ParabolaVertical(const TQVKPropCall &C)
+{
+    TParabola &p = C.As<TParabola>();
+    C.Boolean(p.IsDegenerate() ? p.IsVerticalLine() : p.IsUp() || p.IsDown());
+}
+
+void ParabolaHorizontal(const TQVKPropCall &C)
+{
+    TParabola &p = C.As<TParabola>();
+    C.Boolean(p.IsDegenerate() ? p.IsHorizontalLine() : p.IsLeft() || p.IsRight());
+}
+
+// Drawn left-right, the line is a ray from the vertex through the second
+// point: it meets the y axis only when it runs towards it.
+void ParabolaHasYIntercept(const TQVKPropCall &C)
+{
+    C.Need(1);
+    TParabola &p = C.As<TParabola>();
+    const TKVGraphPt v = Pt(p, 0), q = Pt(p, 1);
+    bool has = p.IsHorizontalLine() && SameSingle(C.Arg(0).ToReal(), v.Y);
+    if (has && p.ParabolaType == 1)
+        has = (v.X > 0 && v.X > q.X) || (v.X <= 0 && v.X < q.X) || (v.X == 0 && q.X < 0);
+    C.Boolean(has);
+}
+
+// Only a parabola drawn as a line is parallel to anything.
+void ParabolaParallelTo(const TQVKPropCall &C)
+{
+    TParabola &p = C.As<TParabola>();
+    if (C.Count() != 1 && C.Count() != 2)
+        p.RaiseTooFewArguments(C.PropName, 1);
+    if (!p.IsDegenerate())
+        C.Boolean(false);
+    else if (C.Count() == 1)
+        C.Boolean(ParallelToObject(p, Pt(p, 0), Pt(p, 1), C.Arg(0)));
+    else
+        C.Boolean(ParallelToPoints(p, Pt(p, 0), Pt(p, 1), C.Arg(0), C.Arg(1)));
+}
+
+// IsHorizontal and IsVertical come twice (the first row decides), and
+// HasNegativeSlope is accepted when a rule is read though the parabola does
+// not answer it.
+constexpr TQVKPropInfo ParabolaRows[] = {
+    {"IsUp", 0, [](const TQVKPropCall &C) { C.Boolean(C.As<TParabola>().IsUp()); }},
+    {"IsDown", 0, [](const TQVKPropCall &C) { C.Boolean(C.As<TParabola>().IsDown()); }},
+    {"IsLeft", 0, [](const TQVKPropCall &C) { C.Boolean(C.As<TParabola>().IsLeft()); }},
+    {"IsRight", 0, [](const TQVKPropCall &C) { C.Boolean(C.As<TParabola>().IsRight()); }},
+    {"HasVertex", 2, FirstPointAt},
+    {"VertexX", 0, [](const TQVKPropCall &C) { C.Real(Pt(C.O, 0).X); }},
+    {"VertexY", 0, [](const TQVKPropCall &C) { C.Real(Pt(C.O, 0).Y); }},
+    {"IsParabola", 3, [](const TQVKPropCall &C) { C.Boolean(C.As<TParabola>().IsParabola(C.Args)); }},
+    {"IsVertical", 0, ParabolaVertical},
+    {"IsHorizontal", 0, ParabolaHorizontal},
+    {"HasYIntercept", 1, ParabolaHasYIntercept},
+    {"Slope", 0,
+     [](const TQVKPropCall &C) {
+         if (C.As<TParabola>().IsHorizontalLine())
+             C.Result = TQVKValue::FromInteger(0);
+     }},
+    {"HasSlope", 1,
+     [](const TQVKPropCall &C) {
+         C.Need(1);
+         C.Boolean(std::fabs(float(C.Arg(0).ToReal())) <= 1e-4f && C.As<TParabola>().IsHorizontalLine());
+     }},
+    {"IsHorizontal", 0, ParabolaHorizontal},
+    {"IsVertical", 0, ParabolaVertical},
+    {"HasNegativeSlope", 0},
+    {"HasPositiveSlope", 0, [](const TQVKPropCall &C) { C.Boolean(false); }},
+    {"HasZeroSlope", 0, [](const TQVKPropCall &C) { C.Boolean(C.As<TParabola>().IsHorizontalLine()); }},
+    {"HasInfSlope", 0, [](const TQVKPropCall &C) { C.Boolean(C.As<TParabola>().IsVerticalLine()); }},
+    {"IsParallelTo", 1, ParabolaParallelTo},
+    {"IsLinear", 0, [](const TQVKPropCall &C) { C.Boolean(C.As<TParabola>().IsDegenerate()); }},
+    {"IsLine", 2,
+     [](const TQVKPropCall &C) {
+         C.Need(2);
+         TParabola &p = C.As<TParabola>();
+         C.Boolean(p.IsHorizontalLine() && OnLine(p, Pt(p, 0), Pt(p, 1), C.Arg(0).ToReal(), C.Arg(1).ToReal()));
+     }},
+    Concave,
+    Convex,
+};
+
+// The chain of a kind whose own table comes first (none: the base alone);
+// every such kind refuses a name it does not know.
+template <const TQVKPropTable *...Own>
+const TQVKPropChain &RefusingChain()
+{
+    static const TQVKPropTable listed[] = {*Own..., BasePropTable};
+    static const TQVKPropTable unlisted[] = {BaseUnlistedPropTable};
+    static const TQVKPropChain chain{listed, unlisted, true};
+    return chain;
+}
+
+} // namespace
+
+const TQVKPropTable LinePropTable{LineRows};
+const TQVKPropTable Arrow1PropTable{Arrow1Rows};
+const TQVKPropTable CirclePropTable{CircleRows};
+const TQVKPropTable Curve3PropTable{Curve3Rows};
+const TQVKPropTable Curve3UnlistedPropTable{Curve3UnlistedRows};
+const TQVKPropTable Curve4PropTable{Curve4Rows};
+const TQVKPropTable PointPropTable{PointRows};
+const TQVKPropTable ParabolaPropTable{ParabolaRows};
+
+const TQVKPropChain &TQVKXYGraphEditLine::PropertyChain() const { return RefusingChain<&LinePropTable>(); }
+const TQVKPropChain &TQVKXYGraphEditArrow1::PropertyChain() const
+{
+    return RefusingChain<&Arrow1PropTable, &LinePropTable>();
+}
+const TQVKPropChain &TQVKXYGraphEditCircle::PropertyChain() const { return RefusingChain<&CirclePropTable>(); }
+const TQVKPropChain &TQVKXYGraphEditCurve4::PropertyChain() const { return RefusingChain<&Curve4PropTable>(); }
+const TQVKPropChain &TQVKXYGraphEditPoint::PropertyChain() const { return RefusingChain<&PointPropTable>(); }
+const TQVKPropChain &TQVKXYGraphEditParabola::PropertyChain() const { return RefusingChain<&ParabolaPropTable>(); }
+const TQVKPropChain &TQVKXYGraphEditText::PropertyChain() const { return RefusingChain<>(); }
+const TQVKPropChain &TQVKXYGraphEditTriangle::PropertyChain() const { return RefusingChain<>(); }
+const TQVKPropChain &TQVKXYGraphEditRectangle::PropertyChain() const { return RefusingChain<>(); }
+
+const TQVKPropChain &TQVKXYGraphEditCurve3::PropertyChain() const
+{
+    static const TQVKPropTable listed[] = {Curve3PropTable, BasePropTable};
+    static const TQVKPropTable unlisted[] = {Curve3UnlistedPropTable, BaseUnlistedPropTable};
+    static const TQVKPropChain chain{listed, unlisted, true};
+    return chain;
 }

@@ -82,11 +82,6 @@ enum class TBend { None, Increasing, Decreasing };
 
 } // namespace
 
-bool EditProps::IsBaseProperty(const QString &Name)
-{
-    return FindPropInfo(BasePropTable, Name) || Is(Name, "IsConcave") || Is(Name, "IsConvex");
-}
-
 // ------------------------------------------------------------------ errors
 
 void TQVKXYGraphEditObject::RaiseInvalidProperty(const QString &PropName) const
@@ -137,156 +132,257 @@ bool TQVKXYGraphEditObject::HasPoint(double X, double Y)
     return false;
 }
 
-// ------------------------------------------------------------------ the tables
+// ------------------------------------------------------------------ the base table
+
+namespace {
+
+// A point a point property found, compared with one argument (by the
+// suffix's coordinate) or tested against the segment between two.
+void ComparePoint(const TQVKPropCall &C)
+{
+    if (!C.Result.IsOrderedPair())
+        return;
+    const QString suffix = C.Suffix();
+    if (C.Count() == 1) {
+        if (suffix.compare(QLatin1String("x"), Qt::CaseInsensitive) == 0)
+            C.Boolean(C.O.XEquals(C.Result, C.Arg(0)));
+        else if (suffix.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0)
+            C.Boolean(C.O.YEquals(C.Result, C.Arg(0)));
+        else if (suffix.isEmpty())
+            C.Boolean(C.O.PointEquals(C.Result, C.Arg(0)));
+    } else if (C.Count() == 2)
+        C.Boolean(C.O.PointOnSegment(C.Result, C.Arg(0), C.Arg(1)));
+}
+
+template <int Direction>
+void Side(const TQVKPropCall &C)
+{
+    C.Need(1);
+    C.Boolean(C.O.TestSide(Direction, C.Arg(0)));
+}
+
+// The first or the last defining point, by the coordinate asked: the lesser
+// end takes the first point only when the last is strictly greater; the
+// greater end the last unless it is less.
+template <bool ByY, bool Least>
+void EndPoint(const TQVKPropCall &C)
+{
+    const TKVGraphPtArray pts = C.O.GetNumericPoints();
+    if (!pts.empty()) {
+        const TKVGraphPt &first = pts.front(), &last = pts.back();
+        const double f = ByY ? first.Y : first.X, l = ByY ? last.Y : last.X;
+        const TKVGraphPt &p = Least ? (l > f ? first : last) : (l >= f ? last : first);
+        C.Result = Pair(p.X, p.Y);
+    }
+    ComparePoint(C);
+}
+
+// The defining point with the least (greatest) coordinate, the first of
+// equals.
+template <bool ByY, bool Least>
+void ExtremePoint(const TQVKPropCall &C)
+{
+    const TKVGraphPtArray pts = C.O.GetNumericPoints();
+    const TKVGraphPt *best = nullptr;
+    for (const TKVGraphPt &p : pts) {
+        const double v = ByY ? p.Y : p.X, b = best ? (ByY ? best->Y : best->X) : 0;
+        if (!best || (Least ? v < b : v > b))
+            best = &p;
+    }
+    if (best)
+        C.Result = Pair(best->X, best->Y);
+    ComparePoint(C);
+}
+
+template <bool OfX, bool Negative>
+void InterceptSign(const TQVKPropCall &C)
+{
+    const double v = OfX ? C.O.GetXIntercept() : C.O.GetYIntercept();
+    C.Boolean(!std::isnan(v) && (Negative ? v < 0 : v > 0));
+}
+
+template <bool OfX>
+void Intercept(const TQVKPropCall &C)
+{
+    const double v = OfX ? C.O.GetXIntercept() : C.O.GetYIntercept();
+    if (!std::isnan(v))
+        C.Real(v);
+}
+
+void PassesThroughRow(const TQVKPropCall &C)
+{
+    if (C.Count() == 1 && C.Arg(0).IsOrderedPair())
+        C.Boolean(C.O.PassesThrough(PairX(C.Arg(0)).ToReal(), PairY(C.Arg(0)).ToReal()));
+    else if (C.Count() == 2)
+        C.Boolean(C.O.PassesThrough(C.Arg(0).ToReal(), C.Arg(1).ToReal()));
+    else
+        C.O.RaiseTooFewArguments(C.PropName, 2);
+}
+
+void HasVerticesRow(const TQVKPropCall &C)
+{
+    const TKVGraphPtArray vertices = C.O.GetVertices();
+    bool all = C.Count() > 0;
+    for (int i = 0; i < C.Count() && all; ++i) {
+        if (!C.Arg(i).IsOrderedPair()) {
+            all = false;
+            break;
+        }
+        const TKVGraphPt p = PointOf(C.Arg(i));
+        all = std::any_of(vertices.begin(), vertices.end(), [&](const TKVGraphPt &V) { return C.O.PointsMatch(p, V); });
+    }
+    C.Boolean(all);
+}
+
+// A dotted name is a row of its own for reading; the part before the dot
+// answers it.
+constexpr TQVKPropInfo BaseRows[] = {
+    {"HasPoint", 2,
+     [](const TQVKPropCall &C) {
+         C.Need(2);
+         C.Boolean(C.O.HasPoint(C.Arg(0).ToReal(), C.Arg(1).ToReal()));
+     }},
+    {"IsRightOf", 1, Side<0>},
+    {"IsLeftOf", 1, Side<1>},
+    {"IsAbove", 1, Side<2>},
+    {"IsBelow", 1, Side<3>},
+    {"YMinEndPt", 0, EndPoint<true, true>},
+    {"YMaxEndPt", 0, EndPoint<true, false>},
+    {"XMinEndPt", 0, EndPoint<false, true>},
+    {"XMaxEndPt", 0, EndPoint<false, false>},
+    {"YMinPt", 0, ExtremePoint<true, true>},
+    {"YMaxPt", 0, ExtremePoint<true, false>},
+    {"XMinPt", 0, ExtremePoint<false, true>},
+    {"XMaxPt", 0, ExtremePoint<false, false>},
+    {"YMinEndPt.x", 0},
+    {"YMaxEndPt.x", 0},
+    {"XMinEndPt.x", 0},
+    {"XMaxEndPt.x", 0},
+    {"YMinPt.x", 0},
+    {"YMaxPt.x", 0},
+    {"XMinPt.x", 0},
+    {"XMaxPt.x", 0},
+    {"YMinEndPt.y", 0},
+    {"YMaxEndPt.y", 0},
+    {"XMinEndPt.y", 0},
+    {"XMaxEndPt.y", 0},
+    {"YMinPt.y", 0},
+    {"YMaxPt.y", 0},
+    {"XMinPt.y", 0},
+    {"XMaxPt.y", 0},
+    {"PassesThrough", 1, PassesThroughRow},
+    {"X", 1,
+     [](const TQVKPropCall &C) {
+         C.Need(1);
+         C.Real(C.O.XOfY(PairY(C.Arg(0)).ToReal()));
+     }},
+    {"Y", 1,
+     [](const TQVKPropCall &C) {
+         C.Need(1);
+         C.Real(C.O.YOfX(PairX(C.Arg(0)).ToReal()));
+     }},
+    {"FofX", 1,
+     [](const TQVKPropCall &C) {
+         C.Need(1);
+         const double x = PairX(C.Arg(0)).ToReal();
+         C.Result = Pair(x, C.O.YOfX(x));
+     }},
+    {"FofY", 1,
+     [](const TQVKPropCall &C) {
+         C.Need(1);
+         const double y = PairY(C.Arg(0)).ToReal();
+         C.Result = Pair(C.O.XOfY(y), y);
+     }},
+    {"Intersects", 1,
+     [](const TQVKPropCall &C) {
+         C.Need(1);
+         C.Boolean(C.O.Intersects(C.Args));
+     }},
+    {"MidPt", 0,
+     [](const TQVKPropCall &C) {
+         C.O.GetMidPoint(C.Result);
+         ComparePoint(C);
+     }},
+    {"MidPt.x", 0},
+    {"MidPt.y", 0},
+    {"IntPt", 0,
+     [](const TQVKPropCall &C) {
+         C.Need(1);
+         C.O.IntersectionPoint(C.Args, C.Result);
+     }},
+    {"IntPt.x", 0},
+    {"IntPt.y", 0},
+    {"XIntercept", 0, Intercept<true>},
+    {"YIntercept", 0, Intercept<false>},
+    {"HasVertices", -1, HasVerticesRow},
+    {"HasNegativeXIntercept", 0, InterceptSign<true, true>},
+    {"HasNegativeYIntercept", 0, InterceptSign<false, true>},
+    {"HasPositiveXIntercept", 0, InterceptSign<true, false>},
+    {"HasPositiveYIntercept", 0, InterceptSign<false, false>},
+    {"IsTangentTo", 1,
+     [](const TQVKPropCall &C) {
+         C.Need(1);
+         C.Boolean(C.O.IsTangentTo(C.Args));
+     }},
+    {"IsDashed", 0, [](const TQVKPropCall &C) { C.Boolean(C.O.LineStyle == 1); }},
+    {"IsSolid", 0, [](const TQVKPropCall &C) { C.Boolean(C.O.LineStyle != 1); }},
+    {"HasNoInflections", 0, [](const TQVKPropCall &C) { C.Boolean(C.O.HasNoInflections()); }},
+    {"SlopeIncreasingDecreasing", 0, [](const TQVKPropCall &C) { C.Boolean(C.O.SlopeIncreasingDecreasing()); }},
+    {"SlopeDecreasingIncreasing", 0, [](const TQVKPropCall &C) { C.Boolean(C.O.SlopeDecreasingIncreasing()); }},
+};
+static_assert(std::size(BaseRows) == 54);
+
+constexpr TQVKPropInfo BaseUnlistedRows[] = {
+    {"IsConcave", 0, [](const TQVKPropCall &C) { C.Boolean(C.O.IsConcave()); }},
+    {"IsConvex", 0, [](const TQVKPropCall &C) { C.Boolean(C.O.IsConvex()); }},
+};
+
+} // namespace
+
+const TQVKPropTable BasePropTable{BaseRows};
+const TQVKPropTable BaseUnlistedPropTable{BaseUnlistedRows};
+
+const TQVKPropChain &TQVKXYGraphEditObject::PropertyChain() const
+{
+    static const TQVKPropTable listed[] = {BasePropTable};
+    static const TQVKPropTable unlisted[] = {BaseUnlistedPropTable};
+    static const TQVKPropChain chain{listed, unlisted, false};
+    return chain;
+}
+
+// ------------------------------------------------------------------ reading and evaluation
 
 void TQVKXYGraphEditObject::CheckProperty(const QString &PropName, int ArgCount)
 {
-    const TQVKPropInfo *row = FindPropInfo(BasePropTable, PropName);
-    if (!row)
-        RaiseInvalidProperty(PropName);
-    if (ArgCount < row->MinArgs)
-        RaiseTooFewArguments(PropName, row->MinArgs);
+    for (TQVKPropTable table : PropertyChain().Listed)
+        if (const TQVKPropInfo *row = FindPropInfo(table, PropName)) {
+            if (ArgCount < row->MinArgs)
+                RaiseTooFewArguments(PropName, row->MinArgs);
+            return;
+        }
+    RaiseInvalidProperty(PropName);
 }
-
-// ------------------------------------------------------------------ evaluation
 
 void TQVKXYGraphEditObject::GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result)
 {
     Result = TQVKValue();
-    const int n = ArgCount(Args);
-    const qsizetype dot = PropName.indexOf(QLatin1Char('.'));
-    const QString name = dot < 0 ? PropName : PropName.left(dot);
-    const QString suffix = dot < 0 ? QString() : PropName.mid(dot + 1);
+    const QString name = PropertyPart(PropName);
     if (name.isEmpty()) {
         Result = TQVKValue::FromString(QLatin1Char('@') + Name);
         return;
     }
-    const auto need = [&](int Least) {
-        if (n < Least)
-            RaiseTooFewArguments(PropName, Least);
-    };
-    const auto arg = [&Args](int I) -> const TQVKValue & { return Args.Item(I); };
-    const auto boolean = [&Result](bool B) { Result = TQVKValue::FromBoolean(B); };
-
-    bool pointProperty = false;
-    const bool yMin = Is(name, "YMinEndPt"), yMax = Is(name, "YMaxEndPt");
-    const bool xMin = Is(name, "XMinEndPt"), xMax = Is(name, "XMaxEndPt");
-    if (Is(name, "HasPoint")) {
-        need(2);
-        boolean(HasPoint(arg(0).ToReal(), arg(1).ToReal()));
-    } else if (Is(name, "IsRightOf") || Is(name, "IsLeftOf") || Is(name, "IsAbove") || Is(name, "IsBelow")) {
-        need(1);
-        const int direction = Is(name, "IsRightOf") ? 0 : Is(name, "IsLeftOf") ? 1 : Is(name, "IsAbove") ? 2 : 3;
-        boolean(TestSide(direction, arg(0)));
-    } else if (yMin || yMax || xMin || xMax) {
-        pointProperty = true;
-        const TKVGraphPtArray pts = GetNumericPoints();
-        if (!pts.empty()) {
-            const TKVGraphPt &first = pts.front(), &last = pts.back();
-            const double f = (yMin || yMax) ? first.Y : first.X, l = (yMin || yMax) ? last.Y : last.X;
-            // The lesser end takes the first point only when the last is
-            // strictly greater; the greater end the last unless it is less.
-            const TKVGraphPt &p = (yMin || xMin) ? (l > f ? first : last) : (l >= f ? last : first);
-            Result = Pair(p.X, p.Y);
-        }
-    } else if (Is(name, "YMinPt") || Is(name, "YMaxPt") || Is(name, "XMinPt") || Is(name, "XMaxPt")) {
-        pointProperty = true;
-        const bool byY = name.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
-        const bool least = name.mid(1, 3).compare(QLatin1String("Min"), Qt::CaseInsensitive) == 0;
-        const TKVGraphPtArray pts = GetNumericPoints();
-        const TKVGraphPt *best = nullptr;
-        for (const TKVGraphPt &p : pts) {
-            const double v = byY ? p.Y : p.X;
-            if (!best || (least ? v < (byY ? best->Y : best->X) : v > (byY ? best->Y : best->X)))
-                best = &p;
-        }
-        if (best)
-            Result = Pair(best->X, best->Y);
-    } else if (Is(name, "Y")) {
-        need(1);
-        Result = TQVKValue::FromReal(YOfX(PairX(arg(0)).ToReal()));
-    } else if (Is(name, "X")) {
-        need(1);
-        Result = TQVKValue::FromReal(XOfY(PairY(arg(0)).ToReal()));
-    } else if (Is(name, "FofX")) {
-        need(1);
-        const double x = PairX(arg(0)).ToReal();
-        Result = Pair(x, YOfX(x));
-    } else if (Is(name, "FofY")) {
-        need(1);
-        const double y = PairY(arg(0)).ToReal();
-        Result = Pair(XOfY(y), y);
-    } else if (Is(name, "PassesThrough")) {
-        if (n == 1 && arg(0).IsOrderedPair())
-            boolean(PassesThrough(PairX(arg(0)).ToReal(), PairY(arg(0)).ToReal()));
-        else if (n == 2)
-            boolean(PassesThrough(arg(0).ToReal(), arg(1).ToReal()));
-        else
-            RaiseTooFewArguments(PropName, 2);
-    } else if (Is(name, "Intersects")) {
-        need(1);
-        boolean(Intersects(Args));
-    } else if (Is(name, "HasVertices")) {
-        const TKVGraphPtArray vertices = GetVertices();
-        bool all = n > 0;
-        for (int i = 0; i < n && all; ++i) {
-            if (!arg(i).IsOrderedPair()) {
-                all = false;
-                break;
-            }
-            const TKVGraphPt p = PointOf(arg(i));
-            all = std::any_of(vertices.begin(), vertices.end(), [&](const TKVGraphPt &V) { return PointsMatch(p, V); });
-        }
-        boolean(all);
-    } else if (Is(name, "MidPt")) {
-        pointProperty = true;
-        GetMidPoint(Result);
-    } else if (Is(name, "IntPt")) {
-        need(1);
-        IntersectionPoint(Args, Result);
-    } else if (Is(name, "XIntercept") || Is(name, "YIntercept")) {
-        const double v = Is(name, "XIntercept") ? GetXIntercept() : GetYIntercept();
-        if (!std::isnan(v))
-            Result = TQVKValue::FromReal(v);
-    } else if (Is(name, "IsConcave")) {
-        boolean(IsConcave());
-    } else if (Is(name, "IsConvex")) {
-        boolean(IsConvex());
-    } else if (Is(name, "HasNegativeXIntercept") || Is(name, "HasPositiveXIntercept") ||
-               Is(name, "HasNegativeYIntercept") || Is(name, "HasPositiveYIntercept")) {
-        const double v = name.endsWith(QLatin1String("XIntercept"), Qt::CaseInsensitive) ? GetXIntercept()
-                                                                                         : GetYIntercept();
-        const bool negative = name.mid(3, 8).compare(QLatin1String("Negative"), Qt::CaseInsensitive) == 0;
-        boolean(!std::isnan(v) && (negative ? v < 0 : v > 0));
-    } else if (Is(name, "IsTangentTo")) {
-        need(1);
-        boolean(IsTangentTo(Args));
-    } else if (Is(name, "IsDashed")) {
-        boolean(LineStyle == 1);
-    } else if (Is(name, "IsSolid")) {
-        boolean(LineStyle != 1);
-    } else if (Is(name, "HasNoInflections")) {
-        boolean(HasNoInflections());
-    } else if (Is(name, "SlopeIncreasingDecreasing")) {
-        boolean(SlopeIncreasingDecreasing());
-    } else if (Is(name, "SlopeDecreasingIncreasing")) {
-        boolean(SlopeDecreasingIncreasing());
+    const TQVKPropChain &chain = PropertyChain();
+    const TQVKPropInfo *row = FindPropBody(chain, name);
+    if (!row) {
+        if (chain.RefusesUnknown)
+            RaiseInvalidProperty(PropName);
+        return;
     }
-
-    // A point compared with one argument (by the suffix's coordinate) or
-    // tested against the segment between two.
-    if (pointProperty && Result.IsOrderedPair()) {
-        if (n == 1) {
-            if (suffix.compare(QLatin1String("x"), Qt::CaseInsensitive) == 0)
-                boolean(XEquals(Result, arg(0)));
-            else if (suffix.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0)
-                boolean(YEquals(Result, arg(0)));
-            else if (suffix.isEmpty())
-                boolean(PointEquals(Result, arg(0)));
-        } else if (n == 2)
-            boolean(PointOnSegment(Result, arg(0), arg(1)));
-    }
+    const TQVKPropCall call{*this, PropName, Args, Result};
+    row->Body(call);
+    // A pair answers with one coordinate when the name asks for it.
     if (Result.IsOrderedPair()) {
+        const QString suffix = call.Suffix();
         if (suffix.compare(QLatin1String("x"), Qt::CaseInsensitive) == 0)
             Result = PairX(Result);
         else if (suffix.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0)

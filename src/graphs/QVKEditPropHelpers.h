@@ -57,9 +57,3 @@ inline double LineAngle(const TKVGraphPt &A, const TKVGraphPt &B, const TKVGraph
 inline bool Is(const QString &Name, const char *Word) { return Name.compare(QLatin1String(Word), Qt::CaseInsensitive) == 0; }
 
 } // namespace EditProps
-
-namespace EditProps {
-// A name the base evaluation answers (its table's names before the dot,
-// and IsConcave and IsConvex).
-bool IsBaseProperty(const QString &Name);
-} // namespace EditProps

@@ -11,11 +11,10 @@
 // point into that ownership. The control belongs to the widget that
 // CreateControl returns, which the named-object framework owns.
 //
-// Units: this header and QVKXYGraph.cpp (reading, writing, the problem's
-// services) and QVKXYGraphInteract.cpp (exploring the graph: remembered
-// values, plot references) see the problem's headers; QVKXYGraphBuild.cpp
-// (the control's parts) sees the graph kit's. The two colour tables cannot meet in one
-// unit, so colours here are plain 0x00BBGGRR integers.
+// Units: QVKXYGraph.cpp reads, writes and builds the control's parts;
+// QVKXYGraphInteract.cpp explores the graph (remembered values, plot
+// references). Colours here are plain 0x00BBGGRR integers (TColor); the
+// control turns them into its own when it builds the parts.
 //
 // Failure: evaluation errors never stop a graph (they are logged to the
 // problem log and the part is left out); a histogram class with a colour
@@ -73,7 +72,7 @@ public:
     QString Title;
 
     virtual void GetDescription(QString &Text) = 0;
-    // Builds this component's parts on the control (QVKXYGraphBuild.cpp): an
+    // Builds this component's parts on the control: an
     // xygraph's control, or a number line for its intervals and labels.
     virtual void AddToControl(TKVCustomGraph *Control) = 0;
     virtual void WriteToXML(TXmlNode Element);
@@ -525,7 +524,7 @@ public:
     bool IsAnswerControl(TQVKControlInfo *) override { return false; }
     bool IsOutputObject() override { return true; }
 
-    // Rebuilds the control's parts from the current values (QVKXYGraphBuild.cpp).
+    // Rebuilds the control's parts from the current values.
     void ConfigureControl(TQVKXYGraphControl *Control, bool WithZoomButton);
     // The control inside a widget CreateControl made, or the control itself.
     static TQVKXYGraphControl *ControlOf(QObject *Control);

@@ -26,8 +26,7 @@ public:
     double XOfY(double Y) override;
     double YOfX(double X) override;
     void GetMidPoint(TQVKValue &Result) override;
-    void CheckProperty(const QString &PropName, int ArgCount) override;
-    void GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result) override;
+    const TQVKPropChain &PropertyChain() const override;
     // A point asked about an infinite line; other cases as the base.
     bool TestSide(int Direction, const TQVKValue &Arg) override;
     // Two coinciding points stand for the vertical line through them.
@@ -51,8 +50,7 @@ class TQVKXYGraphEditArrow1 : public TQVKXYGraphEditLine
 {
 public:
     explicit TQVKXYGraphEditArrow1(IQVKEditObjectOwner *AOwner = nullptr);
-    void CheckProperty(const QString &PropName, int ArgCount) override;
-    void GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result) override;
+    const TQVKPropChain &PropertyChain() const override;
 
 protected:
     int DrawnKind() const override { return 9; }
@@ -75,8 +73,7 @@ public:
     IEditableGraphObject *CreateGraphObject(TGraphManager *Manager) override;
     // Hypot of the two points' differences; 0 without two points.
     double Radius() const;
-    void CheckProperty(const QString &PropName, int ArgCount) override;
-    void GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result) override;
+    const TQVKPropChain &PropertyChain() const override;
     // A single point asked about; other cases as the base.
     bool TestSide(int Direction, const TQVKValue &Arg) override;
     // On the circle, not on the path from the centre.
@@ -105,8 +102,7 @@ public:
     double XOfY(double Y) override;
     double YOfX(double X) override;
     int DrawnKind() const { return ParabolaType == 0 ? 2 : 3; }
-    void CheckProperty(const QString &PropName, int ArgCount) override;
-    void GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result) override;
+    const TQVKPropChain &PropertyChain() const override;
     bool TestSide(int Direction, const TQVKValue &Arg) override;
     bool PassesThrough(double X, double Y) override;
     bool IsTangentTo(const TQVKValue &Args) override;
@@ -132,8 +128,7 @@ class TQVKXYGraphEditPoint : public TQVKXYGraphEditObject
 public:
     explicit TQVKXYGraphEditPoint(IQVKEditObjectOwner *AOwner = nullptr);
     IEditableGraphObject *CreateGraphObject(TGraphManager *Manager) override;
-    void CheckProperty(const QString &PropName, int ArgCount) override;
-    void GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result) override;
+    const TQVKPropChain &PropertyChain() const override;
     // About an infinite line, a parabola or a circle that object answers
     // the opposite question.
     bool TestSide(int Direction, const TQVKValue &Arg) override;
@@ -155,8 +150,7 @@ public:
     explicit TQVKXYGraphEditText(IQVKEditObjectOwner *AOwner = nullptr);
     QString Text;
     IEditableGraphObject *CreateGraphObject(TGraphManager *Manager) override;
-    void CheckProperty(const QString &PropName, int ArgCount) override;
-    void GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result) override;
+    const TQVKPropChain &PropertyChain() const override;
     void WriteToXML(TXmlNode Element) override;
     void ReadFromXML(TXmlNode Element) override;
 };
@@ -166,7 +160,7 @@ class TQVKXYGraphEditTriangle : public TQVKXYGraphEditObject
 public:
     explicit TQVKXYGraphEditTriangle(IQVKEditObjectOwner *AOwner = nullptr);
     IEditableGraphObject *CreateGraphObject(TGraphManager *Manager) override;
-    void GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result) override;
+    const TQVKPropChain &PropertyChain() const override;
 };
 
 // Two opposite corners of an axis-parallel rectangle; the path is their
@@ -179,7 +173,7 @@ public:
     void ReadFromXML(TXmlNode Element) override;
     // (x0, y0), (x0, y1), (x1, y1), (x1, y0).
     TKVGraphPtArray GetVertices() override;
-    void GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result) override;
+    const TQVKPropChain &PropertyChain() const override;
 };
 
 // The corners in order; the path is the open chain.
@@ -202,8 +196,7 @@ public:
     // The middle point above (below) the chord of the ends.
     bool IsConcave() override;
     bool IsConvex() override;
-    void CheckProperty(const QString &PropName, int ArgCount) override;
-    void GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result) override;
+    const TQVKPropChain &PropertyChain() const override;
 };
 
 // The spline through the points sorted by x.
@@ -217,8 +210,7 @@ public:
     // Points 1 and 2 above (below) the chord of points 0 and 3.
     bool IsConcave() override;
     bool IsConvex() override;
-    void CheckProperty(const QString &PropName, int ArgCount) override;
-    void GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result) override;
+    const TQVKPropChain &PropertyChain() const override;
 };
 
 // The sample points of a plot; never drawn and never written.

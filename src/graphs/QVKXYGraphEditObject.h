@@ -26,6 +26,7 @@ class IQVKProblemHost;
 class TQVKProblem;
 class TQVKValue;
 class TQVKXYGraphEditObject;
+struct TQVKPropChain;
 
 // 0x00BBGGRR, as the graph kit and the problem keep colours.
 using TColor = std::int32_t;
@@ -121,14 +122,16 @@ public:
     // graph; null for a kind that is never drawn.
     virtual IEditableGraphObject *CreateGraphObject(TGraphManager *Manager);
     virtual void AssignToGraphObject(TGraphManager *Manager, IEditableGraphObject *Obj);
+    // The property tables of the kind (QVKEditPropTables.h).
+    virtual const TQVKPropChain &PropertyChain() const;
     // Called when a rule is read: raises when the kind has no property of
     // that name (kind's table, its parents', then the base table) or when
     // ArgCount is below the property's least count.
-    virtual void CheckProperty(const QString &PropName, int ArgCount);
+    void CheckProperty(const QString &PropName, int ArgCount);
     // Called while grading. Args is empty or an array of the argument
     // values. Result stays empty for a name the kind leaves to the caller;
     // arithmetic that fails raises (the rule then does not hold).
-    virtual void GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result);
+    void GetProperty(const QString &PropName, const TQVKValue &Args, TQVKValue &Result);
     // Fills an "object" element / reads one (see the .cpp for the form).
     virtual void WriteToXML(TXmlNode Element);
     virtual void ReadFromXML(TXmlNode Element);

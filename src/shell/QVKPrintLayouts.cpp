@@ -326,40 +326,62 @@ void TQVKPrinter::Paginate(const TQVKPrintBlock &B, bool Force)
     FBlock = nullptr;
 }
 
+void TQVKPrinter::NextBlockPage()
+{
+    if (FBlockPage > 0)
+        StartNewPage();
+    ++FBlockPage;
+    CheckPageLimit(FBlockPage);
+}
+
+void TQVKPrinter::DrawColumnBoxes(const TQVKPrintBlock &B, size_t FirstFrame, int Bottom)
+{
+    // Both columns are boxed to the same depth: a frame that has ended
+    // keeps its empty box while the other goes on.
+    const bool both = B.Frames[FirstFrame]->Finished() && B.Frames[FirstFrame + 1]->Finished();
+    for (int c = 0; c < 2; ++c) {
+        unsigned edges = TQVKPrintMark::beLeft | TQVKPrintMark::beRight;
+        if (FBlockPage == 1)
+            edges |= TQVKPrintMark::beTop;
+        if (both)
+            edges |= TQVKPrintMark::beBottom;
+        DrawBoxEdges(QRect(FrameX(B, c), FY, B.FrameWidths[FirstFrame + size_t(c)], Bottom - FY), edges);
+    }
+}
+
+void TQVKPrinter::PageFrame(const TQVKPrintBlock &B, size_t Index, bool SpareTopPage, TNextPageY NextY)
+{
+    IRVReport *f = B.Frames[Index];
+    while (f->FormatNextPage(FContentHeight - FY)) {
+        // A top frame has its count checked before it grows: it may take
+        // one page more than any other piece.
+        CheckPageLimit(SpareTopPage ? FBlockPage : FBlockPage + 1);
+        ++FBlockPage;
+        if (FBlockPage > 1)
+            StartNewPage();
+        DrawReport(f, QStringLiteral("frame%1").arg(Index), FX, FY, FBlockPage);
+        DrawFrameBox(f, B.FrameWidths[Index], FBlockPage);
+        FBottom = FY + f->LastPageHeight();
+        if (NextY == TNextPageY::Top)
+            FY = 0;
+        else if (NextY == TNextPageY::PageStart)
+            FY = PageY;
+    }
+}
+
 void TQVKPrinter::LayoutFull(const TQVKPrintBlock &B)
 {
-    IRVReport *f = B.Frames[0];
-    const int H = FContentHeight;
     FBottom = FY;
-    while (f->FormatNextPage(H - FY)) {
-        if (FBlockPage > 0)
-            StartNewPage();
-        ++FBlockPage;
-        CheckPageLimit(FBlockPage);
-        DrawReport(f, QStringLiteral("frame0"), FX, FY, FBlockPage);
-        DrawFrameBox(f, B.FrameWidths[0], FBlockPage);
-        FBottom = FY + f->LastPageHeight();
-    }
+    PageFrame(B, 0, false, TNextPageY::Same);
     FY = FBottom + Gap();
     DrawExtras(B, FY, false);
 }
 
 void TQVKPrinter::LayoutTopBottom(const TQVKPrintBlock &B)
 {
-    IRVReport *top = B.Frames[0], *bottom = B.Frames[1];
     const int H = FContentHeight;
-    FBottom = FY;
-    while (top->FormatNextPage(H - FY)) {
-        // The count is checked before it grows: the top frame may take one
-        // page more than any other piece.
-        CheckPageLimit(FBlockPage);
-        if (FBlockPage > 0)
-            StartNewPage();
-        ++FBlockPage;
-        DrawReport(top, QStringLiteral("frame0"), FX, FY, FBlockPage);
-        DrawFrameBox(top, B.FrameWidths[0], FBlockPage);
-    }
-    FY += top->LastPageHeight() + Gap();
+    PageFrame(B, 0, true, TNextPageY::Same);
+    FY += B.Frames[0]->LastPageHeight() + Gap();
     if (FY >= H) {
         FY = 0;
         StartNewPage();
@@ -367,16 +389,7 @@ void TQVKPrinter::LayoutTopBottom(const TQVKPrintBlock &B)
     FBlockPage = 0;
     // An empty lower frame leaves the position below the upper one.
     FBottom = FY - Gap();
-    while (bottom->FormatNextPage(H - FY)) {
-        ++FBlockPage;
-        CheckPageLimit(FBlockPage);
-        if (FBlockPage > 1)
-            StartNewPage();
-        DrawReport(bottom, QStringLiteral("frame1"), FX, FY, FBlockPage);
-        DrawFrameBox(bottom, B.FrameWidths[1], FBlockPage);
-        FBottom = FY + bottom->LastPageHeight();
-        FY = 0;
-    }
+    PageFrame(B, 1, false, TNextPageY::Top);
     FY = FBottom + Gap();
     DrawExtras(B, FY, false);
 }
@@ -386,10 +399,7 @@ void TQVKPrinter::LayoutLeftRight(const TQVKPrintBlock &B)
     const int H = FContentHeight;
     bool done = false;
     while (!done) {
-        if (FBlockPage > 0)
-            StartNewPage();
-        ++FBlockPage;
-        CheckPageLimit(FBlockPage);
+        NextBlockPage();
         FBottom = FY;
         done = true;
         for (size_t c = 0; c < B.Frames.size() && c < 2; ++c) {
@@ -416,10 +426,7 @@ void TQVKPrinter::LayoutSplitTop(const TQVKPrintBlock &B)
     const int H = FContentHeight;
     bool done = false;
     while (!done) {
-        if (FBlockPage > 0)
-            StartNewPage();
-        ++FBlockPage;
-        CheckPageLimit(FBlockPage);
+        NextBlockPage();
         FBottom = FY;
         done = true;
         for (int c = 0; c < 2; ++c) {
@@ -433,17 +440,7 @@ void TQVKPrinter::LayoutSplitTop(const TQVKPrintBlock &B)
             FBottom = qMax(FBottom, fits ? FY + f->LastPageHeight() : H);
             done = done && fits;
         }
-        // Both columns are boxed to the same depth: a frame that has ended
-        // keeps its empty box while the other goes on.
-        const bool both = B.Frames[0]->Finished() && B.Frames[1]->Finished();
-        for (int c = 0; c < 2; ++c) {
-            unsigned edges = TQVKPrintMark::beLeft | TQVKPrintMark::beRight;
-            if (FBlockPage == 1)
-                edges |= TQVKPrintMark::beTop;
-            if (both)
-                edges |= TQVKPrintMark::beBottom;
-            DrawBoxEdges(QRect(FrameX(B, c), FY, B.FrameWidths[size_t(c)], FBottom - FY), edges);
-        }
+        DrawColumnBoxes(B, 0, FBottom);
     }
     FBlockPage = 0;
     FY = FBottom + Gap();
@@ -452,18 +449,8 @@ void TQVKPrinter::LayoutSplitTop(const TQVKPrintBlock &B)
         FY = 0;
         StartNewPage();
     }
-    IRVReport *lower = B.Frames[2];
     FBottom = FY;
-    while (lower->FormatNextPage(H - FY)) {
-        ++FBlockPage;
-        CheckPageLimit(FBlockPage);
-        if (FBlockPage > 1)
-            StartNewPage();
-        DrawReport(lower, QStringLiteral("frame2"), FX, FY, FBlockPage);
-        DrawFrameBox(lower, B.FrameWidths[2], FBlockPage);
-        FBottom = FY + lower->LastPageHeight();
-        FY = PageY;
-    }
+    PageFrame(B, 2, false, TNextPageY::PageStart);
     FY = FBottom + Gap();
     DrawExtras(B, FY, false);
 }
@@ -477,10 +464,7 @@ void TQVKPrinter::LayoutSplitColumns(const TQVKPrintBlock &B, int LowerColumn)
     // its own count where the upper one ends.
     bool done = false;
     while (!done) {
-        if (FBlockPage > 0)
-            StartNewPage();
-        ++FBlockPage;
-        CheckPageLimit(FBlockPage);
+        NextBlockPage();
         FBottom = 0;
         done = true;
         for (int c = 0; c < 2; ++c) {
@@ -514,17 +498,9 @@ void TQVKPrinter::LayoutSplitColumns(const TQVKPrintBlock &B, int LowerColumn)
 void TQVKPrinter::LayoutSplitBottom(const TQVKPrintBlock &B)
 {
     const int H = FContentHeight;
-    IRVReport *top = B.Frames[0];
-    while (top->FormatNextPage(H - FY)) {
-        CheckPageLimit(FBlockPage);
-        if (FBlockPage > 0)
-            StartNewPage();
-        ++FBlockPage;
-        DrawReport(top, QStringLiteral("frame0"), FX, FY, FBlockPage);
-        DrawFrameBox(top, B.FrameWidths[0], FBlockPage);
-    }
+    PageFrame(B, 0, true, TNextPageY::Same);
     FBlockPage = 0;
-    FY += top->LastPageHeight() + Gap();
+    FY += B.Frames[0]->LastPageHeight() + Gap();
     FX = Indent();
     if (FY > H) {
         FY = 0;
@@ -532,10 +508,7 @@ void TQVKPrinter::LayoutSplitBottom(const TQVKPrintBlock &B)
     }
     bool done = false;
     while (!done) {
-        ++FBlockPage;
-        if (FBlockPage > 1)
-            StartNewPage();
-        CheckPageLimit(FBlockPage);
+        NextBlockPage();
         FBottom = FY;
         int boxEnd = FY;
         done = true;
@@ -550,15 +523,7 @@ void TQVKPrinter::LayoutSplitBottom(const TQVKPrintBlock &B)
             FBottom = qMax(FBottom, FY + f->LastPageHeight());
             done = done && f->Finished();
         }
-        const bool both = B.Frames[1]->Finished() && B.Frames[2]->Finished();
-        for (int c = 0; c < 2; ++c) {
-            unsigned edges = TQVKPrintMark::beLeft | TQVKPrintMark::beRight;
-            if (FBlockPage == 1)
-                edges |= TQVKPrintMark::beTop;
-            if (both)
-                edges |= TQVKPrintMark::beBottom;
-            DrawBoxEdges(QRect(FrameX(B, c), FY, B.FrameWidths[size_t(c + 1)], boxEnd - FY), edges);
-        }
+        DrawColumnBoxes(B, 1, boxEnd);
         FY = PageY;
     }
     FX = Indent();

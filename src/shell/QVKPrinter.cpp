@@ -319,31 +319,10 @@ void TQVKPrinter::RenderProblem()
             frameCount = problem->LayoutManager->GetFrameCount();
     }
 
-    // One print panel per frame: its view is where the steps are rendered
-    // and its controls are made.
     std::vector<std::unique_ptr<TQVKFramePanel>> panels;
     std::vector<std::unique_ptr<TRVReportHelper>> reports;
     TQVKPrintBlock block;
-    for (int i = 0; i < frameCount; ++i) {
-        auto panel = std::make_unique<TQVKFramePanel>();
-        panel->SetProblem(problem);
-        TRVDocument &doc = panel->RichDocument();
-        doc.TopMargin = 4;
-        doc.LeftMargin = 8;
-        doc.BottomMargin = 4;
-        int w = 0;
-        TQVKFrame *frame = problem->LayoutManager->GetFrame(i);
-        if (!BatchMode && frame) {
-            if (auto *onScreen = qobject_cast<TQVKFramePanel *>(frame->PanelObject.data()))
-                w = onScreen->View()->width();
-        }
-        if (w <= 0 && frame)
-            w = problem->LayoutManager->GetWindowFrameWidth(frame->WindowName);
-        if (w <= 0)
-            w = 812;
-        block.FrameWidths.push_back(qMax(1, int(qint64(w) * FDpiX / ScreenPixelsPerInch)));
-        panels.push_back(std::move(panel));
-    }
+    MakeFramePanels(frameCount, panels, block.FrameWidths);
     auto extrasPanel = std::make_unique<TQVKFramePanel>();
     if (problem)
         extrasPanel->SetProblem(problem);
@@ -367,69 +346,10 @@ void TQVKPrinter::RenderProblem()
                      problem ? QStringLiteral("Sorry, the layout for this question is not suitable for printing.")
                              : QStringLiteral("Sorry, there was an error loading this question."));
     } else {
-        // Homework printed in a batch shows every step reached so far.
-        const bool allSteps = BatchMode && problem->HomeworkMode && !problem->ReviewMode;
-        TQVKElement *step = problem->CurrentStep;
-        const bool renderAll = problem->RenderAll;
-        if (allSteps) {
-            problem->CurrentStep = nullptr;
-            problem->RenderAll = true;
-        }
-        std::vector<TQVKProblem::TRenderView> views;
-        for (auto &p : panels)
-            views.push_back({&p->RichDocument(), p->ViewObject()});
-        try {
-            problem->RenderShownSteps(views);
-        } catch (const Exception &e) {
-            ShowError(QStringLiteral("An error occurred while playing a problem.\n") + e.Message);
-        }
-        if (allSteps) {
-            problem->CurrentStep = step;
-            problem->RenderAll = renderAll;
-        }
-        // A frame that shows nothing yet keeps the lines it has on screen
-        // rather than shrinking to a flat box of its margins.
-        for (int i = 0; i < frameCount; ++i) {
-            TRVDocument &doc = panels[size_t(i)]->RichDocument();
-            if (doc.Items.Count() > 0)
-                continue;
-            const TQVKFrame *frame = problem->LayoutManager->GetFrame(i);
-            const int lines = frame && frame->MinLines > 0 ? frame->MinLines : 6;
-            for (int l = 0; l < lines; ++l)
-                AddParagraph(doc, QStringLiteral(" "));
-        }
-        std::vector<TRVDocument *> docs;
-        for (auto &p : panels)
-            docs.push_back(&p->RichDocument());
-        const auto controls = PrintedControls(docs);
-        // The controls made here for the extras are the printout's own:
-        // the page's placed controls stay as they were.
-        const size_t placed = problem->ObjectManager->ControlInfos.size();
-        AddPopupStepContent(extrasPanel->RichDocument(), extrasPanel->ViewObject(), controls);
-        BuildAnswerTable(extrasPanel->RichDocument(), extrasPanel->ViewObject(), controls);
-        if (problem->ObjectManager->ControlInfos.size() > placed)
-            problem->ObjectManager->ControlInfos.resize(placed);
+        RenderFrames(panels, *extrasPanel);
     }
 
-    // Every control on the page is printed through its object, which draws
-    // what the student sees. The frames' controls are known by the items
-    // that host them (the printed copies are not all kept among the
-    // problem's placed controls); any other goes to the problem.
-    std::vector<TRVDocument *> printedDocs;
-    for (auto &p : panels)
-        printedDocs.push_back(&p->RichDocument());
-    QHash<QObject *, TPrintedControl> printed;
-    for (const TPrintedControl &c : PrintedControls(printedDocs))
-        printed.insert(c.Control, c);
-    TRVPrintComponent printComponent;
-    if (problem)
-        printComponent = [problem, printed](QObject *Control, QPainter &Painter, const QRect &Rect) {
-            const auto it = printed.constFind(Control);
-            if (it == printed.constEnd())
-                return problem->PrintComponent(Control, Painter, Rect);
-            TQVKControlInfo info(it->Control, it->Object, nullptr, it->Property, 0, 0);
-            return it->Object->GetPrintImage(&info, Painter, Rect);
-        };
+    const TRVPrintComponent printComponent = PrintComponentFor(panels);
     for (size_t i = 0; i < panels.size(); ++i) {
         reports.push_back(std::make_unique<TRVReportHelper>(panels[i]->RichDocument()));
         reports.back()->PrintComponent = printComponent;
@@ -448,13 +368,110 @@ void TQVKPrinter::RenderProblem()
         header->Init(FContentWidth, FDpiY);
         block.QuestionHeader = header.get();
     }
-    if (problem) {
+    if (problem)
         block.BorderColor = RVToQColor(problem->InActiveBorderColor, QColor(192, 192, 192));
-        if (problem->LayoutManager)
-            block.LayoutType = problem->LayoutManager->LayoutType;
-    }
 
     PlaceProblem(block, frameCount == 0);
+}
+
+void TQVKPrinter::MakeFramePanels(int FrameCount, std::vector<std::unique_ptr<TQVKFramePanel>> &Panels,
+                                  std::vector<int> &Widths) const
+{
+    // One print panel per frame: its view is where the steps are rendered
+    // and its controls are made.
+    TQVKProblem *problem = Problem;
+    for (int i = 0; i < FrameCount; ++i) {
+        auto panel = std::make_unique<TQVKFramePanel>();
+        panel->SetProblem(problem);
+        TRVDocument &doc = panel->RichDocument();
+        doc.TopMargin = 4;
+        doc.LeftMargin = 8;
+        doc.BottomMargin = 4;
+        int w = 0;
+        TQVKFrame *frame = problem->LayoutManager->GetFrame(i);
+        if (!BatchMode && frame) {
+            if (auto *onScreen = qobject_cast<TQVKFramePanel *>(frame->PanelObject.data()))
+                w = onScreen->View()->width();
+        }
+        if (w <= 0 && frame)
+            w = problem->LayoutManager->GetWindowFrameWidth(frame->WindowName);
+        if (w <= 0)
+            w = 812;
+        Widths.push_back(qMax(1, int(qint64(w) * FDpiX / ScreenPixelsPerInch)));
+        Panels.push_back(std::move(panel));
+    }
+}
+
+void TQVKPrinter::RenderFrames(const std::vector<std::unique_ptr<TQVKFramePanel>> &Panels, TQVKFramePanel &Extras)
+{
+    TQVKProblem *problem = Problem;
+    const int frameCount = int(Panels.size());
+    // Homework printed in a batch shows every step reached so far.
+    const bool allSteps = BatchMode && problem->HomeworkMode && !problem->ReviewMode;
+    TQVKElement *step = problem->CurrentStep;
+    const bool renderAll = problem->RenderAll;
+    if (allSteps) {
+        problem->CurrentStep = nullptr;
+        problem->RenderAll = true;
+    }
+    std::vector<TQVKProblem::TRenderView> views;
+    for (auto &p : Panels)
+        views.push_back({&p->RichDocument(), p->ViewObject()});
+    try {
+        problem->RenderShownSteps(views);
+    } catch (const Exception &e) {
+        ShowError(QStringLiteral("An error occurred while playing a problem.\n") + e.Message);
+    }
+    if (allSteps) {
+        problem->CurrentStep = step;
+        problem->RenderAll = renderAll;
+    }
+    // A frame that shows nothing yet keeps the lines it has on screen
+    // rather than shrinking to a flat box of its margins.
+    for (int i = 0; i < frameCount; ++i) {
+        TRVDocument &doc = Panels[size_t(i)]->RichDocument();
+        if (doc.Items.Count() > 0)
+            continue;
+        const TQVKFrame *frame = problem->LayoutManager->GetFrame(i);
+        const int lines = frame && frame->MinLines > 0 ? frame->MinLines : 6;
+        for (int l = 0; l < lines; ++l)
+            AddParagraph(doc, QStringLiteral(" "));
+    }
+    std::vector<TRVDocument *> docs;
+    for (auto &p : Panels)
+        docs.push_back(&p->RichDocument());
+    const auto controls = PrintedControls(docs);
+    // The controls made here for the extras are the printout's own:
+    // the page's placed controls stay as they were.
+    const size_t placed = problem->ObjectManager->ControlInfos.size();
+    AddPopupStepContent(Extras.RichDocument(), Extras.ViewObject(), controls);
+    BuildAnswerTable(Extras.RichDocument(), Extras.ViewObject(), controls);
+    if (problem->ObjectManager->ControlInfos.size() > placed)
+        problem->ObjectManager->ControlInfos.resize(placed);
+}
+
+TRVPrintComponent TQVKPrinter::PrintComponentFor(const std::vector<std::unique_ptr<TQVKFramePanel>> &Panels) const
+{
+    // Every control on the page is printed through its object, which draws
+    // what the student sees. The frames' controls are known by the items
+    // that host them (the printed copies are not all kept among the
+    // problem's placed controls); any other goes to the problem.
+    TQVKProblem *problem = Problem;
+    if (!problem)
+        return {};
+    std::vector<TRVDocument *> printedDocs;
+    for (auto &p : Panels)
+        printedDocs.push_back(&p->RichDocument());
+    QHash<QObject *, TPrintedControl> printed;
+    for (const TPrintedControl &c : PrintedControls(printedDocs))
+        printed.insert(c.Control, c);
+    return [problem, printed](QObject *Control, QPainter &Painter, const QRect &Rect) {
+        const auto it = printed.constFind(Control);
+        if (it == printed.constEnd())
+            return problem->PrintComponent(Control, Painter, Rect);
+        TQVKControlInfo info(it->Control, it->Object, nullptr, it->Property, 0, 0);
+        return it->Object->GetPrintImage(&info, Painter, Rect);
+    };
 }
 
 std::vector<TQVKPrinter::TPrintedControl> TQVKPrinter::PrintedControls(const std::vector<TRVDocument *> &Docs) const

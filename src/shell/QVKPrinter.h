@@ -31,6 +31,7 @@
 class QImage;
 class QPainter;
 class QWidget;
+class TQVKFramePanel;
 class TQVKProblem;
 
 // A piece of one problem that would need more than MaxBlockPages pages.
@@ -181,6 +182,16 @@ private:
     void BuildPrintHeader();
     void RenderProblems();
     void RenderProblem();
+    // The steps of RenderProblem. A print panel per frame of the problem,
+    // with the frame's width in printer pixels.
+    void MakeFramePanels(int FrameCount, std::vector<std::unique_ptr<TQVKFramePanel>> &Panels,
+                         std::vector<int> &Widths) const;
+    // The steps shown so far into the frames' panels; the popup content and
+    // the answer table into Extras.
+    void RenderFrames(const std::vector<std::unique_ptr<TQVKFramePanel>> &Panels, TQVKFramePanel &Extras);
+    // How the reports print the controls in the panels: each through its
+    // object. Empty without a problem.
+    TRVPrintComponent PrintComponentFor(const std::vector<std::unique_ptr<TQVKFramePanel>> &Panels) const;
     // The controls printed in Docs, with their objects and properties.
     struct TPrintedControl
     {
@@ -210,6 +221,21 @@ private:
     void DrawReport(IRVReport *R, const QString &Name, int X, int Y, int PageNo);
     void FitCheck(const TQVKPrintBlock &Block);
     void BeginProblem(const TQVKPrintBlock &Block);
+    // The block's next page: the first is the page it starts on, each later
+    // one a new page; raises past the page limit.
+    void NextBlockPage();
+    // The two columns' boxes from FY down to Bottom, frames FirstFrame and
+    // the next: open at the bottom until both have ended.
+    void DrawColumnBoxes(const TQVKPrintBlock &Block, size_t FirstFrame, int Bottom);
+    // Where a frame that runs on continues on its next page: at the height
+    // it began (a full frame, a top frame), at the top, or where the page's
+    // problem began (PageY, the top once a page was started for it).
+    enum class TNextPageY { Same, Top, PageStart };
+    // Frame Index of Block page by page from (FX, FY) until it has no more,
+    // boxed, each page after the first on a new one; FBlockPage
+    // counts the pages and FBottom follows the last one drawn. SpareTopPage
+    // allows a top frame one page more than the limit.
+    void PageFrame(const TQVKPrintBlock &Block, size_t Index, bool SpareTopPage, TNextPageY NextY);
     void LayoutFull(const TQVKPrintBlock &Block);
     void LayoutTopBottom(const TQVKPrintBlock &Block);
     void LayoutLeftRight(const TQVKPrintBlock &Block);

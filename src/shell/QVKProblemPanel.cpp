@@ -369,148 +369,10 @@ public:
         outer->setContentsMargins(0, 0, 0, 0);
         outer->setSpacing(0);
 
-        pnlTopBlueBar = Panel_(outer, "pnlTopBlueBar", Rgb(54, 90, 152), 22);
-        pnlTopBlueBar->hide();
-        lblNavTitle = new QLabel(QStringLiteral("  Exercises"), pnlTopBlueBar);
-        lblNavTitle->setObjectName(QStringLiteral("lblNavTitle"));
-        QFont nf(QStringLiteral("Arial"));
-        nf.setPixelSize(15);
-        nf.setBold(true);
-        lblNavTitle->setFont(nf);
-        lblNavTitle->setStyleSheet(QStringLiteral("color: rgb(255,226,82)"));
-        lblNavTitle->move(0, 2);
-        pnlTopBlueBarSpacer = Panel_(outer, "pnlTopBlueBarSpacer", Rgb(156, 174, 204), 1);
-        pnlTopBlueBarSpacer->hide();
-        pnlTop = Panel_(outer, "pnlTop", Rgb(28, 65, 126), 33);
-        topRow = new QHBoxLayout(pnlTop);
-        topRow->setContentsMargins(0, 2, 5, 2);
-        topRow->addStretch();
-        lblQuestionTitle = new QLabel(pnlTop);
-        lblQuestionTitle->setObjectName(QStringLiteral("lblQuestionTitle"));
-        QFont qt(QStringLiteral("Arial"));
-        qt.setPixelSize(13);
-        qt.setBold(true);
-        qt.setItalic(true);
-        lblQuestionTitle->setFont(qt);
-        lblQuestionTitle->setStyleSheet(QStringLiteral("color: rgb(255,226,82)"));
-        topRow->addWidget(lblQuestionTitle);
-        Panel_(outer, "pnlTopSpacer", Rgb(241, 241, 231), 8);
-
-        auto *middle = new QHBoxLayout;
-        middle->setContentsMargins(0, 0, 0, 0);
-        middle->setSpacing(0);
-        outer->addLayout(middle, 1);
-        auto *leftSpacing = MakePanel(this, "pnlLeftSpacing", Rgb(241, 241, 231));
-        leftSpacing->setFixedWidth(10);
-        middle->addWidget(leftSpacing);
-        pnlLeft = MakePanel(this, "pnlLeft", Rgb(241, 241, 231));
-        pnlLeft->setFixedWidth(0);
-        middle->addWidget(pnlLeft);
-        pnlMainFrame = new TFramePanel(this);
-        middle->addWidget(pnlMainFrame, 1);
-        pnlRight = MakePanel(this, "pnlRight", Rgb(241, 241, 231));
-        pnlRight->setFixedWidth(157);
-        middle->addWidget(pnlRight);
-        pnlRightBorder = MakePanel(this, "pnlRightBorder", Rgb(241, 241, 231));
-        pnlRightBorder->setFixedWidth(12);
-        middle->addWidget(pnlRightBorder);
-
-        auto *frame = new QVBoxLayout(pnlMainFrame);
-        frame->setContentsMargins(3, 13, 3, 0);
-        frame->setSpacing(0);
-        pnlMain = new TPanelPage(Panel, pnlMainFrame);
-        frame->addWidget(pnlMain, 1);
-        pnlArrowMarker = new TArrowMarker(pnlMain);
-        pnlBottomWhite = new QWidget(pnlMainFrame);
-        pnlBottomWhite->setObjectName(QStringLiteral("pnlBottomWhite"));
-        pnlBottomWhite->setFixedHeight(30);
-        frame->addWidget(pnlBottomWhite);
-        lblStatus = new QLabel(pnlBottomWhite);
-        lblStatus->setObjectName(QStringLiteral("lblStatus"));
-        lblStatus->setAccessibleName(QStringLiteral("Status"));
-        QFont sf(QStringLiteral("Verdana"));
-        sf.setPixelSize(11);
-        lblStatus->setFont(sf);
-        lblStatus->setStyleSheet(QStringLiteral("color: rgb(64,64,64)"));
-        lblStatus->move(12, 8);
-        imgCorrect = new QLabel(pnlBottomWhite);
-        imgCorrect->setObjectName(QStringLiteral("imgCorrect"));
-        imgCorrect->setAccessibleName(QStringLiteral("Result"));
-        imgCorrect->setFixedSize(23, 23);
-        imgCorrect->hide();
-        btnHelp = new THelpButton(pnlBottomWhite);
-        btnHelp->setObjectName(QStringLiteral("btnHelp"));
-        QObject::connect(btnHelp, &QAbstractButton::clicked, this, [this] { m_Panel.DoLearningAide(QStringLiteral("help")); });
-
-        pnlBottom = Panel_(outer, "pnlBottom", Rgb(241, 241, 231), 34);
-        for (int i = 0; i < TQVKProblemPanel::ButtonCount; ++i) {
-            const auto which = TQVKProblemPanel::TButton(i);
-            auto *b = new TPictureButton(TQVKProblemPanel::ButtonCaption(which), pnlBottom);
-            b->hide();
-            QObject::connect(b, &QAbstractButton::clicked, this, [this, which] { m_Panel.ButtonClicked(which); });
-            Buttons[std::size_t(i)] = b;
-        }
-        lblProgress = new QLabel(QStringLiteral("This is a multipart problem"), pnlBottom);
-        lblProgress->setObjectName(QStringLiteral("lblProgress"));
-        QFont pf(QStringLiteral("Arial"));
-        pf.setPixelSize(12);
-        lblProgress->setFont(pf);
-        lblProgress->setStyleSheet(QStringLiteral("color: rgb(127,127,127)"));
-        lblProgress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        mtrProgress = new QProgressBar(pnlBottom);
-        mtrProgress->setObjectName(QStringLiteral("mtrProgress"));
-        mtrProgress->setAccessibleName(QStringLiteral("Question Progress"));
-        mtrProgress->setFixedSize(155, 12);
-        mtrProgress->setRange(0, 100);
-        mtrProgress->setTextVisible(false);
-        mtrProgress->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid rgb(156,174,204); background: white; }"
-                                                  "QProgressBar::chunk { background: rgb(170,187,217); }"));
-        lblProgress->hide();
-        mtrProgress->hide();
-
-        PopupMenu1 = new QMenu(this);
-        PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-        mnuPreferences = PopupMenu1->addAction(QStringLiteral("Preferences"));
-        mnuShowVariables = PopupMenu1->addAction(QStringLiteral("Show Variables"));
-        mnuDisplayLog = PopupMenu1->addAction(QStringLiteral("Display Log"));
-        mnuSeparator = PopupMenu1->addSeparator();
-        mnuAbout = PopupMenu1->addAction(QStringLiteral("About"));
-        QObject::connect(mnuPreferences, &QAction::triggered, this, [this] { m_Panel.ShowPreferences(); });
-        QObject::connect(mnuShowVariables, &QAction::triggered, this, [this] { m_Panel.ShowVariables(); });
-        QObject::connect(mnuDisplayLog, &QAction::triggered, this, [this] {
-            if (m_Panel.Problem())
-                m_Panel.Problem()->ShowLogWindow(QString());
-        });
-        THeldInputWatch::Instance();
-        QObject::connect(mnuAbout, &QAction::triggered, this, [this] {
-            // An author's way to the variables where the menu hides them.
-            if (THeldInputWatch::Instance().AboutGestureHeld()) {
-                m_Panel.ShowVariables();
-                return;
-            }
-            QString text = TQVKProblemPanel::AboutText;
-            if (!m_Panel.VersionText.isEmpty())
-                text += QStringLiteral("\nVersion ") + m_Panel.VersionText;
-            if (IMessagePresenter *presenter = MessagePresenter())
-                presenter->ShowMessage(text);
-        });
-        for (QAction *a : {mnuPreferences, mnuShowVariables, mnuDisplayLog, mnuSeparator})
-            a->setVisible(false);
-
-        mnuHints = new QMenu(this);
-        mnuHints->setObjectName(QStringLiteral("mnuHints"));
-        mnuHints->setAccessibleName(QStringLiteral("Hints"));
-        // Some platforms leave no window active when a popup menu closes:
-        // the keys must come back to the page.
-        QObject::connect(mnuHints, &QMenu::aboutToHide, this, [this] {
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (!QApplication::activeWindow() && isVisible())
-                        window()->activateWindow();
-                },
-                Qt::QueuedConnection);
-        });
+        BuildTop(outer);
+        BuildMiddle(outer, Panel);
+        BuildBottom(outer);
+        BuildMenus();
     }
 
     QWidget *pnlTopBlueBar, *pnlTopBlueBarSpacer, *pnlTop, *pnlLeft, *pnlRight, *pnlRightBorder, *pnlBottomWhite,
@@ -565,6 +427,164 @@ protected:
     }
 
 private:
+    // The constructor's steps, top to bottom: the blue bars and the title
+    // row; the page in its frame between the side columns, with the status
+    // line; the button bar; the menus.
+    void BuildTop(QVBoxLayout *Outer)
+    {
+        pnlTopBlueBar = Panel_(Outer, "pnlTopBlueBar", Rgb(54, 90, 152), 22);
+        pnlTopBlueBar->hide();
+        lblNavTitle = new QLabel(QStringLiteral("  Exercises"), pnlTopBlueBar);
+        lblNavTitle->setObjectName(QStringLiteral("lblNavTitle"));
+        QFont nf(QStringLiteral("Arial"));
+        nf.setPixelSize(15);
+        nf.setBold(true);
+        lblNavTitle->setFont(nf);
+        lblNavTitle->setStyleSheet(QStringLiteral("color: rgb(255,226,82)"));
+        lblNavTitle->move(0, 2);
+        pnlTopBlueBarSpacer = Panel_(Outer, "pnlTopBlueBarSpacer", Rgb(156, 174, 204), 1);
+        pnlTopBlueBarSpacer->hide();
+        pnlTop = Panel_(Outer, "pnlTop", Rgb(28, 65, 126), 33);
+        topRow = new QHBoxLayout(pnlTop);
+        topRow->setContentsMargins(0, 2, 5, 2);
+        topRow->addStretch();
+        lblQuestionTitle = new QLabel(pnlTop);
+        lblQuestionTitle->setObjectName(QStringLiteral("lblQuestionTitle"));
+        QFont qt(QStringLiteral("Arial"));
+        qt.setPixelSize(13);
+        qt.setBold(true);
+        qt.setItalic(true);
+        lblQuestionTitle->setFont(qt);
+        lblQuestionTitle->setStyleSheet(QStringLiteral("color: rgb(255,226,82)"));
+        topRow->addWidget(lblQuestionTitle);
+        Panel_(Outer, "pnlTopSpacer", Rgb(241, 241, 231), 8);
+    }
+
+    void BuildMiddle(QVBoxLayout *Outer, TQVKProblemPanel &Panel)
+    {
+        auto *middle = new QHBoxLayout;
+        middle->setContentsMargins(0, 0, 0, 0);
+        middle->setSpacing(0);
+        Outer->addLayout(middle, 1);
+        auto *leftSpacing = MakePanel(this, "pnlLeftSpacing", Rgb(241, 241, 231));
+        leftSpacing->setFixedWidth(10);
+        middle->addWidget(leftSpacing);
+        pnlLeft = MakePanel(this, "pnlLeft", Rgb(241, 241, 231));
+        pnlLeft->setFixedWidth(0);
+        middle->addWidget(pnlLeft);
+        pnlMainFrame = new TFramePanel(this);
+        middle->addWidget(pnlMainFrame, 1);
+        pnlRight = MakePanel(this, "pnlRight", Rgb(241, 241, 231));
+        pnlRight->setFixedWidth(157);
+        middle->addWidget(pnlRight);
+        pnlRightBorder = MakePanel(this, "pnlRightBorder", Rgb(241, 241, 231));
+        pnlRightBorder->setFixedWidth(12);
+        middle->addWidget(pnlRightBorder);
+
+        auto *frame = new QVBoxLayout(pnlMainFrame);
+        frame->setContentsMargins(3, 13, 3, 0);
+        frame->setSpacing(0);
+        pnlMain = new TPanelPage(Panel, pnlMainFrame);
+        frame->addWidget(pnlMain, 1);
+        pnlArrowMarker = new TArrowMarker(pnlMain);
+        pnlBottomWhite = new QWidget(pnlMainFrame);
+        pnlBottomWhite->setObjectName(QStringLiteral("pnlBottomWhite"));
+        pnlBottomWhite->setFixedHeight(30);
+        frame->addWidget(pnlBottomWhite);
+        lblStatus = new QLabel(pnlBottomWhite);
+        lblStatus->setObjectName(QStringLiteral("lblStatus"));
+        lblStatus->setAccessibleName(QStringLiteral("Status"));
+        QFont sf(QStringLiteral("Verdana"));
+        sf.setPixelSize(11);
+        lblStatus->setFont(sf);
+        lblStatus->setStyleSheet(QStringLiteral("color: rgb(64,64,64)"));
+        lblStatus->move(12, 8);
+        imgCorrect = new QLabel(pnlBottomWhite);
+        imgCorrect->setObjectName(QStringLiteral("imgCorrect"));
+        imgCorrect->setAccessibleName(QStringLiteral("Result"));
+        imgCorrect->setFixedSize(23, 23);
+        imgCorrect->hide();
+        btnHelp = new THelpButton(pnlBottomWhite);
+        btnHelp->setObjectName(QStringLiteral("btnHelp"));
+        QObject::connect(btnHelp, &QAbstractButton::clicked, this, [this] { m_Panel.DoLearningAide(QStringLiteral("help")); });
+    }
+
+    void BuildBottom(QVBoxLayout *Outer)
+    {
+        pnlBottom = Panel_(Outer, "pnlBottom", Rgb(241, 241, 231), 34);
+        for (int i = 0; i < TQVKProblemPanel::ButtonCount; ++i) {
+            const auto which = TQVKProblemPanel::TButton(i);
+            auto *b = new TPictureButton(TQVKProblemPanel::ButtonCaption(which), pnlBottom);
+            b->hide();
+            QObject::connect(b, &QAbstractButton::clicked, this, [this, which] { m_Panel.ButtonClicked(which); });
+            Buttons[std::size_t(i)] = b;
+        }
+        lblProgress = new QLabel(QStringLiteral("This is a multipart problem"), pnlBottom);
+        lblProgress->setObjectName(QStringLiteral("lblProgress"));
+        QFont pf(QStringLiteral("Arial"));
+        pf.setPixelSize(12);
+        lblProgress->setFont(pf);
+        lblProgress->setStyleSheet(QStringLiteral("color: rgb(127,127,127)"));
+        lblProgress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        mtrProgress = new QProgressBar(pnlBottom);
+        mtrProgress->setObjectName(QStringLiteral("mtrProgress"));
+        mtrProgress->setAccessibleName(QStringLiteral("Question Progress"));
+        mtrProgress->setFixedSize(155, 12);
+        mtrProgress->setRange(0, 100);
+        mtrProgress->setTextVisible(false);
+        mtrProgress->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid rgb(156,174,204); background: white; }"
+                                                  "QProgressBar::chunk { background: rgb(170,187,217); }"));
+        lblProgress->hide();
+        mtrProgress->hide();
+    }
+
+    void BuildMenus()
+    {
+        PopupMenu1 = new QMenu(this);
+        PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+        mnuPreferences = PopupMenu1->addAction(QStringLiteral("Preferences"));
+        mnuShowVariables = PopupMenu1->addAction(QStringLiteral("Show Variables"));
+        mnuDisplayLog = PopupMenu1->addAction(QStringLiteral("Display Log"));
+        mnuSeparator = PopupMenu1->addSeparator();
+        mnuAbout = PopupMenu1->addAction(QStringLiteral("About"));
+        QObject::connect(mnuPreferences, &QAction::triggered, this, [this] { m_Panel.ShowPreferences(); });
+        QObject::connect(mnuShowVariables, &QAction::triggered, this, [this] { m_Panel.ShowVariables(); });
+        QObject::connect(mnuDisplayLog, &QAction::triggered, this, [this] {
+            if (m_Panel.Problem())
+                m_Panel.Problem()->ShowLogWindow(QString());
+        });
+        THeldInputWatch::Instance();
+        QObject::connect(mnuAbout, &QAction::triggered, this, [this] {
+            // An author's way to the variables where the menu hides them.
+            if (THeldInputWatch::Instance().AboutGestureHeld()) {
+                m_Panel.ShowVariables();
+                return;
+            }
+            QString text = TQVKProblemPanel::AboutText;
+            if (!m_Panel.VersionText.isEmpty())
+                text += QStringLiteral("\nVersion ") + m_Panel.VersionText;
+            if (IMessagePresenter *presenter = MessagePresenter())
+                presenter->ShowMessage(text);
+        });
+        for (QAction *a : {mnuPreferences, mnuShowVariables, mnuDisplayLog, mnuSeparator})
+            a->setVisible(false);
+
+        mnuHints = new QMenu(this);
+        mnuHints->setObjectName(QStringLiteral("mnuHints"));
+        mnuHints->setAccessibleName(QStringLiteral("Hints"));
+        // Some platforms leave no window active when a popup menu closes:
+        // the keys must come back to the page.
+        QObject::connect(mnuHints, &QMenu::aboutToHide, this, [this] {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!QApplication::activeWindow() && isVisible())
+                        window()->activateWindow();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
     QWidget *Panel_(QVBoxLayout *Layout, const char *Name, const QColor &Colour, int Height)
     {
         QWidget *w = MakePanel(this, Name, Colour);
@@ -1184,22 +1204,21 @@ void TQVKProblemPanel::UpdateButtons()
         FocusPage();
 }
 
-void TQVKProblemPanel::LayoutButtons()
+TQVKProblemPanel::TBarGeometry TQVKProblemPanel::BarGeometry() const
 {
-    TQVKProblem *problem = Problem();
-    std::vector<TButton> row;
-    QAbstractButton *printTest = Button(btnPrintTest);
-    QAbstractButton *printQuestion = Button(btnPrintQuestion);
-    QAbstractButton *printHomework = Button(btnPrintHomework);
-    QAbstractButton *printSummary = Button(btnPrintSummary);
+    TBarGeometry g;
     QWidget *bar = m_Form->pnlBottom;
-    const int barWidth = bar->width();
-    const bool rightShown = !m_Form->pnlRight->isHidden();
-    const int rightWidth = rightShown ? m_Form->pnlRight->width() : 0;
-    const int rightBorder = m_Form->pnlRightBorder->isHidden() ? 0 : m_Form->pnlRightBorder->width();
-    const int top = (bar->height() - printTest->height()) / 2;
-    printSummary->hide();
-    printQuestion->hide();
+    g.Width = bar->width();
+    g.RightShown = !m_Form->pnlRight->isHidden();
+    g.RightWidth = g.RightShown ? m_Form->pnlRight->width() : 0;
+    g.RightBorder = m_Form->pnlRightBorder->isHidden() ? 0 : m_Form->pnlRightBorder->width();
+    g.Top = (bar->height() - Button(btnPrintTest)->height()) / 2;
+    return g;
+}
+
+std::vector<TQVKProblemPanel::TButton> TQVKProblemPanel::TestModeRow(TQVKProblem *Problem)
+{
+    std::vector<TButton> row;
     const int slotCount = GetItemProblemCount();
     auto questionArrows = [&] {
         row.push_back(btnPrevQuestion);
@@ -1207,93 +1226,95 @@ void TQVKProblemPanel::LayoutButtons()
         row.push_back(btnNextQuestion);
         Button(btnNextQuestion)->setEnabled(ItemIndex < slotCount - 1);
     };
-    if (TestMode) {
-        if (problem) {
-            if (problem->State != qvkNotStarted) {
-                if (slotCount > 0) {
-                    questionArrows();
-                } else if (PreviewTestItem) {
-                    for (TButton b : {btnCheckAnswerTest, btnReload, btnShowAnswer}) {
-                        row.push_back(b);
-                        if (!problem->HasEssay())
-                            Button(b)->setEnabled(true);
-                    }
+    if (Problem) {
+        if (Problem->State != qvkNotStarted) {
+            if (slotCount > 0) {
+                questionArrows();
+            } else if (PreviewTestItem) {
+                for (TButton b : {btnCheckAnswerTest, btnReload, btnShowAnswer}) {
+                    row.push_back(b);
+                    if (!Problem->HasEssay())
+                        Button(b)->setEnabled(true);
                 }
             }
+        }
+    } else {
+        if (slotCount == 0 || ItemIndex < 0) {
+            if (AllowReview && ItemIndex < 0)
+                row.push_back(btnReviewTest);
+            Button(btnPrintSummary)->setVisible(!ServerHandedIn);
         } else {
-            if (slotCount == 0 || ItemIndex < 0) {
-                if (AllowReview && ItemIndex < 0)
-                    row.push_back(btnReviewTest);
-                printSummary->setVisible(!ServerHandedIn);
-            } else {
-                questionArrows();
-            }
-            m_Form->pnlArrowMarker->hide();
+            questionArrows();
         }
-        if (ShowPrintTest) {
-            printTest->move(barWidth - printTest->width() - rightWidth - rightBorder, top);
-            printTest->show();
-        } else {
-            printTest->hide();
-        }
-        printQuestion->setVisible(ShowPrint);
-        if (ShowPrint) {
-            int x;
-            if (!printTest->isHidden())
-                x = printTest->x() - printQuestion->width() - 8;
-            else if (rightShown)
-                x = barWidth - (printQuestion->width() + rightWidth) / 2 - rightBorder;
-            else
-                x = barWidth - printQuestion->width() - 8 - rightBorder;
-            printQuestion->move(x, top);
-        }
-        printHomework->hide();
-    } else if (problem) {
+        m_Form->pnlArrowMarker->hide();
+    }
+    return row;
+}
+
+void TQVKProblemPanel::PlaceTestPrintButtons(const TBarGeometry &G)
+{
+    QAbstractButton *printTest = Button(btnPrintTest);
+    QAbstractButton *printQuestion = Button(btnPrintQuestion);
+    if (ShowPrintTest) {
+        printTest->move(G.Width - printTest->width() - G.RightWidth - G.RightBorder, G.Top);
+        printTest->show();
+    } else {
         printTest->hide();
-        if (ShowPrintHomework) {
-            printHomework->move(barWidth - printHomework->width(), top);
-            printHomework->show();
-        } else {
-            printHomework->hide();
-        }
-        const bool handedIn = ProblemIsHandedInCopy();
-        const bool inPlace = problem->ProblemType == qvkGuidedSolution && GuidedSolutionShown;
-        if (problem->State == qvkPaused && !problem->ReviewMode && !handedIn) {
-            row.push_back(btnContinue);
-        } else if (problem->State == qvkComplete || problem->ReviewMode || handedIn) {
-            if (problem->ProblemType == qvkExercise) {
-                if (EnableNextExercise)
-                    row.push_back(btnNextExercise);
-                if (EnableNextObjective)
-                    row.push_back(btnNextObjective);
-                if (problem->IsAlgorithmic || !HomeworkMode)
-                    row.push_back(btnSimilarExercise);
-            } else if (inPlace) {
-                if (!HelpPanel)
-                    row.push_back(btnBackToEx);
-                row.push_back(btnSkipAhead);
-            }
-        } else {
-            if (problem->State == qvkWaitingInput)
-                row.push_back(btnCheckAnswer);
-            if (problem->ProblemType == qvkExercise)
-                row.push_back(btnStartOver);
-            else if (inPlace) {
-                if (!HelpPanel)
-                    row.push_back(btnBackToEx);
-                row.push_back(btnSkipAhead);
-            }
-            if (!OfferedHints().empty())
-                row.push_back(btnHints);
-        }
-        if (problem->ProblemType == qvkSampleProblem)
-            row.push_back(btnDone);
     }
-    if (problem) {
-        Button(btnCheckAnswer)->setEnabled(AllAnswered());
-        Button(btnStartOver)->setEnabled(AnyAnswered());
+    printQuestion->setVisible(ShowPrint);
+    if (ShowPrint) {
+        int x;
+        if (!printTest->isHidden())
+            x = printTest->x() - printQuestion->width() - 8;
+        else if (G.RightShown)
+            x = G.Width - (printQuestion->width() + G.RightWidth) / 2 - G.RightBorder;
+        else
+            x = G.Width - printQuestion->width() - 8 - G.RightBorder;
+        printQuestion->move(x, G.Top);
     }
-    const bool graphOpen = problem && (problem->GraphToolWindow || problem->GraphWindowOpen);
+    Button(btnPrintHomework)->hide();
+}
+
+std::vector<TQVKProblemPanel::TButton> TQVKProblemPanel::ProblemRow(const TQVKProblem &Problem)
+{
+    std::vector<TButton> row;
+    const bool handedIn = ProblemIsHandedInCopy();
+    const bool inPlace = Problem.ProblemType == qvkGuidedSolution && GuidedSolutionShown;
+    if (Problem.State == qvkPaused && !Problem.ReviewMode && !handedIn) {
+        row.push_back(btnContinue);
+    } else if (Problem.State == qvkComplete || Problem.ReviewMode || handedIn) {
+        if (Problem.ProblemType == qvkExercise) {
+            if (EnableNextExercise)
+                row.push_back(btnNextExercise);
+            if (EnableNextObjective)
+                row.push_back(btnNextObjective);
+            if (Problem.IsAlgorithmic || !HomeworkMode)
+                row.push_back(btnSimilarExercise);
+        } else if (inPlace) {
+            if (!HelpPanel)
+                row.push_back(btnBackToEx);
+            row.push_back(btnSkipAhead);
+        }
+    } else {
+        if (Problem.State == qvkWaitingInput)
+            row.push_back(btnCheckAnswer);
+        if (Problem.ProblemType == qvkExercise)
+            row.push_back(btnStartOver);
+        else if (inPlace) {
+            if (!HelpPanel)
+                row.push_back(btnBackToEx);
+            row.push_back(btnSkipAhead);
+        }
+        if (!OfferedHints().empty())
+            row.push_back(btnHints);
+    }
+    if (Problem.ProblemType == qvkSampleProblem)
+        row.push_back(btnDone);
+    return row;
+}
+
+void TQVKProblemPanel::PlaceRow(const std::vector<TButton> &Row, int Top, bool Disabled)
+{
     int x = m_Form->pnlLeft->width() + 15;
     static const std::array<TButton, 16> rowButtons{btnCheckAnswer,  btnContinue,       btnStartOver,
                                                     btnSimilarExercise, btnNextExercise, btnNextObjective,
@@ -1301,32 +1322,39 @@ void TQVKProblemPanel::LayoutButtons()
                                                     btnNextQuestion, btnPrevQuestion,   btnReviewTest,
                                                     btnCheckAnswerTest, btnReload,      btnShowAnswer,
                                                     btnHints};
-    for (TButton b : row) {
+    for (TButton b : Row) {
         QAbstractButton *button = Button(b);
-        button->move(x, top);
+        button->move(x, Top);
         button->show();
-        if (graphOpen)
+        if (Disabled)
             button->setEnabled(false);
         x += button->width() + 8;
     }
     for (TButton b : rowButtons)
-        if (std::find(row.begin(), row.end(), b) == row.end())
+        if (std::find(Row.begin(), Row.end(), b) == Row.end())
             Button(b)->hide();
+}
 
+void TQVKProblemPanel::PlaceRightButtons(TQVKProblem *Problem, const TBarGeometry &G)
+{
+    QAbstractButton *printTest = Button(btnPrintTest);
+    QAbstractButton *printQuestion = Button(btnPrintQuestion);
+    QAbstractButton *printSummary = Button(btnPrintSummary);
+    const int top = G.Top;
     // Handed in: the panel says so once submitted, the problem when the host
     // shows a handed-in item.
-    const bool review = ReviewMode || (problem && problem->ReviewMode);
+    const bool review = ReviewMode || (Problem && Problem->ReviewMode);
     Button(btnSubmitTest)->setVisible(TestMode && !review && !PreviewTestItem);
     Button(btnSubmitWork)->setVisible(HomeworkMode && !Items.empty() && !review);
     QAbstractButton *sample = Button(btnShowSampleAnswer);
-    sample->setVisible(TestMode && problem && (problem->HasEssay() || PreviewTestItem || review)
+    sample->setVisible(TestMode && Problem && (Problem->HasEssay() || PreviewTestItem || review)
                        && Button(btnShowAnswer)->isHidden());
     Button(btnClose)->setVisible(HelpPanel
                                  || (Button(btnSubmitTest)->isHidden() && Button(btnSubmitWork)->isHidden()
                                      && !Items.empty()));
     // Submitting and closing sit at the bar's right edge, under the side
     // column, right to left.
-    int right = barWidth - 8;
+    int right = G.Width - 8;
     for (TButton b : {btnClose, btnSubmitWork, btnSubmitTest}) {
         QAbstractButton *button = Button(b);
         if (button->isHidden())
@@ -1356,7 +1384,10 @@ void TQVKProblemPanel::LayoutButtons()
         if (anchor)
             sample->move(anchor->x() - sample->width() - 8, top);
     }
-    m_Row = row;
+}
+
+void TQVKProblemPanel::SetRowTabOrder(const std::vector<TButton> &Row)
+{
     // Tab goes from the page's last control along the row in its order,
     // and then to the help button (a student's way to help comes after the
     // work, not between the answers and Check Answer).
@@ -1365,13 +1396,44 @@ void TQVKProblemPanel::LayoutButtons()
          w = w->nextInFocusChain())
         if (w != m_Form->btnHelp)
             previous = w;
-    for (TButton b : row) {
+    for (TButton b : Row) {
         if (previous)
             QWidget::setTabOrder(previous, Button(b));
         previous = Button(b);
     }
     if (previous)
         QWidget::setTabOrder(previous, m_Form->btnHelp);
+}
+
+void TQVKProblemPanel::LayoutButtons()
+{
+    TQVKProblem *problem = Problem();
+    const TBarGeometry g = BarGeometry();
+    Button(btnPrintSummary)->hide();
+    Button(btnPrintQuestion)->hide();
+    std::vector<TButton> row;
+    if (TestMode) {
+        row = TestModeRow(problem);
+        PlaceTestPrintButtons(g);
+    } else if (problem) {
+        Button(btnPrintTest)->hide();
+        QAbstractButton *printHomework = Button(btnPrintHomework);
+        if (ShowPrintHomework) {
+            printHomework->move(g.Width - printHomework->width(), g.Top);
+            printHomework->show();
+        } else {
+            printHomework->hide();
+        }
+        row = ProblemRow(*problem);
+    }
+    if (problem) {
+        Button(btnCheckAnswer)->setEnabled(AllAnswered());
+        Button(btnStartOver)->setEnabled(AnyAnswered());
+    }
+    PlaceRow(row, g.Top, problem && (problem->GraphToolWindow || problem->GraphWindowOpen));
+    PlaceRightButtons(problem, g);
+    m_Row = row;
+    SetRowTabOrder(row);
 }
 
 void TQVKProblemPanel::UpdateProgress()

@@ -306,6 +306,29 @@ private:
     // Names the page's answer fields for a screen reader.
     void NameAnswerFields();
 
+    // The steps of LayoutButtons. The bottom bar's measures.
+    struct TBarGeometry
+    {
+        int Width = 0;
+        bool RightShown = false;
+        // The side column's width and its border's, 0 when hidden.
+        int RightWidth = 0;
+        int RightBorder = 0;
+        // The buttons' top edge.
+        int Top = 0;
+    };
+    TBarGeometry BarGeometry() const;
+    // The row of buttons at the bar's left, by mode and the problem's state.
+    std::vector<TButton> TestModeRow(TQVKProblem *Problem);
+    std::vector<TButton> ProblemRow(const TQVKProblem &Problem);
+    void PlaceTestPrintButtons(const TBarGeometry &G);
+    // Row from the left, every other row button hidden; Disabled while a
+    // graph window is open.
+    void PlaceRow(const std::vector<TButton> &Row, int Top, bool Disabled);
+    // Submit, Close, the print buttons and the sample answer at the right.
+    void PlaceRightButtons(TQVKProblem *Problem, const TBarGeometry &G);
+    void SetRowTabOrder(const std::vector<TButton> &Row);
+
     TfrmQVKProblemPanel *m_Form = nullptr;
     TFrmNavigation *m_Navigation = nullptr;
     QPointer<TfrmTestStats> m_TestStats;

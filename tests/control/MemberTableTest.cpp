@@ -299,3 +299,47 @@ TEST_F(DispatchTest, ArgumentsConvertToTheDeclaredKind)
         EXPECT_EQ(read.AsVariantBool(), expected ? VARIANT_TRUE : VARIANT_FALSE) << text.toStdString();
     }
 }
+
+TEST_F(DispatchTest, EveryMemberIsReachedByNameAndHeldToItsArgumentCount)
+{
+    Create();
+    const TComVariant extra = TComVariant::Text(QStringLiteral("1"));
+    for (const TComMember &m : LedgerlyMembers().Members()) {
+        const QString name = QString::fromLatin1(m.Name);
+        SCOPED_TRACE(m.Name);
+        std::vector<DISPID> ids;
+        ASSERT_EQ(Control->GetIDsOfNames({name.toLower()}, ids), S_OK);
+        ASSERT_EQ(ids, std::vector<DISPID>{m.DispId});
+        if (m.Kind == TComMember::Method) {
+            // Too many and too few arguments never reach the member.
+            std::vector<TComVariant> more(m.Args.size() + 1, extra);
+            EXPECT_EQ(Control->Invoke(m.DispId, DISPATCH_METHOD, more, nullptr), DISP_E_BADPARAMCOUNT);
+            if (!m.Args.empty()) {
+                std::vector<TComVariant> fewer(m.Args.size() - 1, extra);
+                EXPECT_EQ(Control->Invoke(m.DispId, DISPATCH_METHOD, fewer, nullptr), DISP_E_BADPARAMCOUNT);
+            }
+            continue;
+        }
+        // A property answers a read with its declared kind, and takes back
+        // what it answered.
+        std::vector<TComVariant> none;
+        TComVariant read;
+        ASSERT_EQ(Control->Invoke(m.DispId, DISPATCH_PROPERTYGET, none, &read), S_OK);
+        EXPECT_EQ(read.Type(), m.Type);
+        std::vector<TComVariant> one{extra};
+        EXPECT_EQ(Control->Invoke(m.DispId, DISPATCH_PROPERTYGET, one, nullptr), DISP_E_BADPARAMCOUNT);
+        if (!m.Writable)
+            continue;
+        std::vector<TComVariant> two{read, read};
+        EXPECT_EQ(Control->Invoke(m.DispId, DISPATCH_PROPERTYPUT, none, nullptr), DISP_E_BADPARAMCOUNT);
+        EXPECT_EQ(Control->Invoke(m.DispId, DISPATCH_PROPERTYPUT, two, nullptr), DISP_E_BADPARAMCOUNT);
+        std::vector<TComVariant> same{read};
+        EXPECT_EQ(Control->Invoke(m.DispId, DISPATCH_PROPERTYPUT, same, nullptr), S_OK);
+        TComVariant again;
+        ASSERT_EQ(Control->Invoke(m.DispId, DISPATCH_PROPERTYGET, none, &again), S_OK);
+        EXPECT_EQ(again.Type(), read.Type());
+        EXPECT_EQ(again.AsVariantBool(), read.AsVariantBool());
+        EXPECT_EQ(again.AsLong(), read.AsLong());
+        EXPECT_EQ(again.AsText(), read.AsText());
+    }
+}

@@ -148,3 +148,39 @@ TEST(EditPropTables, EveryListedNameEvaluatesOnItsKind)
             }
     }
 }
+
+TEST(EditPropTables, EveryNameOnAChainHasOneRowThatAnswersIt)
+{
+    // A listed row without a body leaves its name to a later table on the
+    // chain; an unlisted row answers a name that reading refuses unless a
+    // kind lists it.
+    const char *const kinds[] = {"line",     "arrow1",   "arrow2",    "circle",  "curve3", "curve4", "point",
+                                 "region",   "parabola", "triangle", "rectangle", "text",  "polygon", "polyline"};
+    for (const char *kind : kinds) {
+        auto o = Named(kind);
+        const TQVKPropChain &chain = o->PropertyChain();
+        for (TQVKPropTable table : chain.Listed)
+            for (const TQVKPropInfo &row : table) {
+                const QString name = QString::fromLatin1(row.Name);
+                SCOPED_TRACE(std::string(kind) + " " + row.Name);
+                const bool unanswered = QLatin1String(kind) == QLatin1String("parabola")
+                                        && name == QLatin1String("HasNegativeSlope");
+                EXPECT_EQ(FindPropBody(chain, name.section(QLatin1Char('.'), 0, 0)) == nullptr, unanswered);
+            }
+        for (TQVKPropTable table : chain.Unlisted)
+            for (const TQVKPropInfo &row : table) {
+                SCOPED_TRACE(std::string(kind) + " unlisted " + row.Name);
+                EXPECT_TRUE(row.Body);
+                const QString name = QString::fromLatin1(row.Name);
+                bool listed = false;
+                for (TQVKPropTable t : chain.Listed)
+                    listed = listed || FindPropInfo(t, name);
+                EXPECT_EQ(MessageOf([&] { o->CheckProperty(name, 1); }),
+                          listed ? QStringLiteral("<no exception>")
+                                 : QStringLiteral("@o.%1 is not a valid property").arg(name));
+            }
+        const bool refuses = QLatin1String(kind) != QLatin1String("polygon")
+                             && QLatin1String(kind) != QLatin1String("polyline");
+        EXPECT_EQ(chain.RefusesUnknown, refuses) << kind;
+    }
+}
