@@ -11,6 +11,10 @@
 //   "allocKB" count the heap allocations of one repaint after a warm-up.
 //   Goal: none of the graph's own (Qt's painter setup makes a few small
 //   ones), and never one of the picture's size ("imageKB").
+// - BarPlaces/N: every bar of N asked for its rectangle after a bar was
+//   hidden or shown, as a paint after a change does; each bar's place
+//   among the visible ones is counted once for all. Goal: linear, the
+//   cost per bar ("perBar") the same at 250 and 1,000 bars.
 // Goal: BarConfigureAndPaint under 4 ms.
 
 #include "graphkit/KVGraphWidget.h"
@@ -173,5 +177,30 @@ void WidgetRepaint(benchmark::State &State)
     State.counters["imageKB"] = double(chart->Width()) * chart->Height() * 4 / 1024.0;
 }
 BENCHMARK(WidgetRepaint)->Unit(benchmark::kMicrosecond);
+
+void BarPlaces(benchmark::State &State)
+{
+    const int n = int(State.range(0));
+    TKVBarChart chart;
+    chart.SetAutoSize(false);
+    for (int i = 0; i < n; ++i) {
+        auto *b = new TKVBar(&chart);
+        b->SetBarValue(1 + i % 9);
+    }
+    chart.ConfigureAxes();
+    chart.Resize(n * 25 + 60, 160);
+    chart.PaintBuffer();
+    bool shown = true;
+    for (auto _ : State) {
+        shown = !shown;
+        chart.GetBar(n / 2)->SetVisible(shown);
+        for (int i = 0; i < n; ++i)
+            benchmark::DoNotOptimize(chart.GetBar(i)->BarRect());
+    }
+    State.SetComplexityN(n);
+    State.counters["perBar"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                                 benchmark::Counter::kInvert);
+}
+BENCHMARK(BarPlaces)->Arg(250)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 
 } // namespace

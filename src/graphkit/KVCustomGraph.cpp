@@ -469,11 +469,12 @@ void TKVCustomGraph::DrawTitle(Bitmap32 &Bitmap)
     if (m_title.isEmpty())
         return;
     const RasterFont &font = RasterFontFor(m_titleFont);
-    QRect r(TitleMarginLeft, 0, m_width - TitleMarginRight - TitleMarginLeft, 1);
+    const int left = ControlRect().Left + TitleMarginLeft;
+    QRect r(left, 0, m_width - TitleMarginRight - TitleMarginLeft, 1);
     DrawAntialiasedText(Bitmap, font, m_title, 2, 0, r, DT_CALCRECT | DT_CENTER | DT_WORDBREAK);
     const int h = r.height();
     const int top = m_titlePosition == tpTop ? TitleBaseline - h : TitleBaseline;
-    r = QRect(TitleMarginLeft, top, m_width - TitleMarginRight - TitleMarginLeft, h);
+    r = QRect(left, top, m_width - TitleMarginRight - TitleMarginLeft, h);
     const QColor c = m_titleFont.Color;
     DrawAntialiasedText(Bitmap, font, m_title, 2, color32(c.red(), c.green(), c.blue()), r,
                         DT_CENTER | DT_WORDBREAK);
@@ -597,15 +598,10 @@ void TKVCustomGraph::ApplyAspect()
 
 // ---------------------------------------------------------------- painting
 
-void TKVCustomGraph::PaintBuffer()
+void TKVCustomGraph::PaintGraphSafely(Bitmap32 &Bitmap)
 {
-    if (!Stale)
-        return;
-    Stale = false;
-    m_buffer.setSize(std::max(0, m_width), std::max(0, m_height));
-    m_buffer.clear(Color32Of(m_color));
     try {
-        PaintGraph(m_buffer);
+        PaintGraph(Bitmap);
     } catch (const std::exception &e) {
         // A paint event must never end in an exception; the picture stays
         // as far as it got.
@@ -613,6 +609,78 @@ void TKVCustomGraph::PaintBuffer()
     } catch (...) {
         qWarning("Graph painting failed");
     }
+}
+
+void TKVCustomGraph::PaintBuffer()
+{
+    if (!Stale)
+        return;
+    Stale = false;
+    if (qint64(std::max(0, m_width)) * std::max(0, m_height) > MaxBufferPixels) {
+        // A picture this big is shown by the areas a window exposes; kept
+        // whole it would take more memory than any window needs.
+        m_buffer.setSize(0, 0);
+        qWarning("Graph of %dx%d pixels is not painted whole", m_width, m_height);
+        return;
+    }
+    m_buffer.setSize(std::max(0, m_width), std::max(0, m_height));
+    m_buffer.clear(Color32Of(m_color));
+    if (!PaintsByAreas()) {
+        PaintGraphSafely(m_buffer);
+        return;
+    }
+    // Longer than the axes reach: area by area, each copied into place.
+    Bitmap32 area;
+    for (int y = 0; y < m_height; y += AreaSide) {
+        for (int x = 0; x < m_width; x += AreaSide) {
+            const QRect r(x, y, std::min(AreaSide, m_width - x), std::min(AreaSide, m_height - y));
+            PaintArea(area, r);
+            for (int row = 0; row < r.height(); ++row)
+                std::copy_n(area.scanLine(row), r.width(), m_buffer.scanLine(r.y() + row) + r.x());
+        }
+    }
+    RebuildBlobLayers();
+}
+
+QRect TKVCustomGraph::PaintArea(Bitmap32 &Bitmap, const QRect &Area)
+{
+    if (Area.isEmpty()) {
+        Bitmap.setSize(0, 0);
+        return QRect();
+    }
+    const QRect painted(QPoint(Area.left() & ~1, Area.top() & ~1), Area.bottomRight());
+    Bitmap.setSize(painted.width(), painted.height());
+    if (OnPaintArea)
+        OnPaintArea(painted);
+    Bitmap.clear(Color32Of(m_color));
+    m_paintOrigin = painted.topLeft();
+    PaintGraphSafely(Bitmap);
+    // Mouse handling and the next paint read the layout as the whole
+    // control's.
+    if (m_layoutShifted) {
+        ShiftLayout(m_paintOrigin.x(), m_paintOrigin.y());
+        m_layoutShifted = false;
+        PositionAxes();
+    }
+    m_paintOrigin = QPoint();
+    return painted;
+}
+
+void TKVCustomGraph::ShiftLayout(int Dx, int Dy)
+{
+    PlotRect.Left += Dx;
+    PlotRect.Right += Dx;
+    PlotRect.Top += Dy;
+    PlotRect.Bottom += Dy;
+    m_axisX->SetPixelRange(m_axisX->StartPixel() + Dx, m_axisX->EndPixel() + Dx);
+    for (TKVGraphAxis *a : {m_axisY, m_altAxisY})
+        a->SetPixelRange(a->StartPixel() + Dy, a->EndPixel() + Dy);
+    m_axisX->Position += Dy;
+    m_axisY->Position += Dx;
+    m_altAxisY->Position += Dx;
+    TitleBaseline += Dy;
+    ExtentBottom += Dy;
+    ExtentLeft += Dx;
 }
 
 Bitmap32 TKVCustomGraph::ComposedImage()
@@ -655,11 +723,17 @@ void TKVCustomGraph::PaintPartSafely(TKVGraphPart *Part, Bitmap32 &Bitmap, bool 
 
 void TKVCustomGraph::PaintGraph(Bitmap32 &Bitmap)
 {
+    // The layout is the whole control's, so that every area of it agrees;
+    // then it moves to the origin of the bitmap being painted.
     TKVRect R{0, 0, m_width, m_height};
     CalcPlotArea(Bitmap, R);
     ApplyAspect();
     if (PlotRect.Right <= PlotRect.Left || PlotRect.Bottom <= PlotRect.Top)
         return;
+    if (!m_paintOrigin.isNull()) {
+        ShiftLayout(-m_paintOrigin.x(), -m_paintOrigin.y());
+        m_layoutShifted = true;
+    }
     PositionAxes();
     TitleBaseline = m_titlePosition == tpTop ? PlotRect.Top - 1 : PlotRect.Bottom;
     PaintPlotBackground(Bitmap);
@@ -681,7 +755,9 @@ void TKVCustomGraph::PaintGraph(Bitmap32 &Bitmap)
     PaintPlots(Bitmap);
     PaintRegionMarkers(Bitmap);
     PaintLabels(Bitmap);
-    RebuildBlobLayers();
+    // Blobs have layers of the whole control's size: not for an area.
+    if (m_paintOrigin.isNull())
+        RebuildBlobLayers();
 }
 
 void TKVCustomGraph::PaintRegions(Bitmap32 &Bitmap)
@@ -690,7 +766,7 @@ void TKVCustomGraph::PaintRegions(Bitmap32 &Bitmap)
         return;
     constexpr Color32 background = 0x00010101u;
     constexpr Color32 boundary = 0xFFFEFEFEu;
-    Bitmap32 mask(m_width, m_height);
+    Bitmap32 mask(Bitmap.width(), Bitmap.height());
     mask.clear(background);
     mask.setPenColor(boundary);
     const TKVRect &p = PlotRect;
@@ -869,24 +945,25 @@ double limitPixel(double P)
 }
 } // namespace
 
+// Pixels of the bitmap being painted, like the axes' (ControlRect).
 int TKVCustomGraph::PercentToPixelX(double X) const
 {
-    return int(std::nearbyint(limitPixel(X * 0.01 * m_width)));
+    return int(std::nearbyint(limitPixel(X * 0.01 * m_width - m_paintOrigin.x())));
 }
 
 int TKVCustomGraph::PercentToPixelY(double Y) const
 {
-    return m_height - int(std::nearbyint(limitPixel(Y * 0.01 * m_height)));
+    return int(std::nearbyint(limitPixel(m_height - m_paintOrigin.y() - Y * 0.01 * m_height)));
 }
 
 Fixed TKVCustomGraph::PercentToFixedX(double X) const
 {
-    return realToFixed(limitPixel(X * 0.01 * m_width));
+    return realToFixed(limitPixel(X * 0.01 * m_width - m_paintOrigin.x()));
 }
 
 Fixed TKVCustomGraph::PercentToFixedY(double Y) const
 {
-    return realToFixed(limitPixel(m_height - Y * 0.01 * m_height));
+    return realToFixed(limitPixel(m_height - m_paintOrigin.y() - Y * 0.01 * m_height));
 }
 
 template <class T>

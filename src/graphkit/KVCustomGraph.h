@@ -324,7 +324,44 @@ public:
     void Invalidate();
 
     // --- Painting.
-    // Rebuilds the buffer when stale; never lets an exception out.
+    // The axes place pixels only within 10,000 of the picture's origin, so a
+    // graph longer than that is painted in areas no side of which is longer
+    // than AreaSide, each with its layout shifted to the area's top-left
+    // corner: what is painted always lies within the axes' reach.
+    static constexpr int AreaSide = 4096;
+    // The largest picture kept whole in the buffer (64 MB): a bigger graph
+    // is shown by painting the areas a window exposes.
+    static constexpr qint64 MaxBufferPixels = qint64(AreaSide) * AreaSide;
+    // True for graphs whose painting follows PaintOrigin (a chart without
+    // blobs); others are painted whole and never in areas.
+    virtual bool CanPaintAreas() const { return false; }
+    // True when a window should paint the parts it exposes by PaintArea
+    // rather than keep the whole picture.
+    bool PaintsByAreas() const { return CanPaintAreas() && (m_width > AreaSide || m_height > AreaSide); }
+    // Paints the part Area (pixels of the control) of the picture into
+    // Bitmap and answers the part painted, whose size Bitmap takes: Area,
+    // grown by a pixel to the left or up where it starts on an odd pixel.
+    // Pixel places round half to even, so an area that starts on an even
+    // pixel rounds them as the whole picture does. Blobs are left out; the
+    // buffer and Stale are left alone, and the layout is the whole
+    // control's again afterwards. Never lets an exception out.
+    QRect PaintArea(Bitmap32 &Bitmap, const QRect &Area);
+    // The pixel of the control at the top-left corner of the bitmap being
+    // painted: (0, 0) but while PaintArea runs. Painting code that places
+    // things by the control's size subtracts it (ControlRect does).
+    QPoint PaintOrigin() const { return m_paintOrigin; }
+    // The control's rectangle in the coordinates of the bitmap being painted.
+    TKVRect ControlRect() const
+    {
+        return TKVRect{-m_paintOrigin.x(), -m_paintOrigin.y(), m_width - m_paintOrigin.x(),
+                       m_height - m_paintOrigin.y()};
+    }
+    // Called with every area PaintArea paints, as grown (a test's count of
+    // what was allocated for painting).
+    std::function<void(const QRect &Area)> OnPaintArea;
+    // Rebuilds the buffer when stale; never lets an exception out. A graph
+    // of more than MaxBufferPixels leaves the buffer empty; one that paints
+    // in areas and is longer than AreaSide is painted area by area into it.
     void PaintBuffer();
     const Bitmap32 &Buffer() const { return m_buffer; }
     BitmapLayerStack &Layers() { return m_layers; }
@@ -388,6 +425,8 @@ protected:
     void PaintRegionMarkers(Bitmap32 &Bitmap);
     void PaintLabels(Bitmap32 &Bitmap);
     void RebuildBlobLayers();
+    // Moves the laid-out plot, axes and extents by (Dx, Dy) pixels.
+    void ShiftLayout(int Dx, int Dy);
     // Paint of one part, with an exception from it logged and the part
     // skipped, so that one faulty part does not stop the picture.
     void PaintPartSafely(TKVGraphPart *Part, Bitmap32 &Bitmap, bool AsMask, Color32 MaskColor);
@@ -396,8 +435,14 @@ private:
     template <class T>
     void FreeTagged(QList<T *> &List, int KeepTag);
 
+    // PaintGraph with an exception from it logged: the picture stays as far
+    // as it got.
+    void PaintGraphSafely(Bitmap32 &Bitmap);
+
     int m_width = 0;
     int m_height = 0;
+    QPoint m_paintOrigin;
+    bool m_layoutShifted = false;
     IKVGraphHost *m_host = nullptr;
     bool m_destroying = false;
 

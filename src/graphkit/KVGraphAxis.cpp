@@ -318,14 +318,25 @@ double TKVGraphAxis::GetCrossingValue() const
     return 0;
 }
 
+int TKVGraphAxis::TruePixel(double V) const
+{
+    double p;
+    if (!RawPixel(V, p))
+        return 0;
+    return int(std::nearbyint(std::clamp(p, -1e9, 1e9)));
+}
+
 int TKVGraphAxis::GetCrossingPixel() const
 {
+    // The true place, which the graph then keeps inside the plot: limited
+    // first, the crossing of a plot longer than the pixel limit would land
+    // inside it, and its labels would be measured there.
     if (!m_graph)
         return 0;
     if (this == m_graph->AxisY() || this == m_graph->AltAxisY())
-        return m_graph->AxisX()->ValueToPixel(GetCrossingValue());
+        return m_graph->AxisX()->TruePixel(GetCrossingValue());
     if (this == m_graph->AxisX())
-        return m_graph->AxisY()->ValueToPixel(GetCrossingValue());
+        return m_graph->AxisY()->TruePixel(GetCrossingValue());
     return 0;
 }
 
@@ -566,7 +577,9 @@ TKVMarginNeeds TKVGraphAxis::GetMarginNeeds(Bitmap32 &)
         const QSize s = t.LabelText.isEmpty() ? QSize(0, 0) : labelSize(font, t.LabelText, m_textAlias);
         const int w = s.width(), h = s.height();
         const int tl = t.TickType == ttMinor ? g.MinorTickLength() : t.TickType == ttMajor ? g.MajorTickLength() : 0;
-        const int p = ValueToPixel(t.Value);
+        // The tick's true place: a plot longer than the pixel limit (a long
+        // chart, painted by areas) still makes room for its far labels.
+        const int p = TruePixel(t.Value);
         if (Orientation == 1) {
             if (m_endPixel <= p && p <= m_startPixel) {
                 const int across = w + tl + (IsMaxLocated() ? 2 : 0);

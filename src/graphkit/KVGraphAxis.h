@@ -175,6 +175,10 @@ private:
     // The unrounded, unlimited pixel of V; false when it cannot be computed
     // (no logarithm, NaN, or a finite V whose pixel overflows).
     bool RawPixel(double V, double &P) const;
+    // ValueToPixel without the limit that keeps painted pixels near the
+    // picture (only within a billion, to stay an integer): for measuring
+    // and placing, never for painting.
+    int TruePixel(double V) const;
     double RawValue(double P) const;
     void RangeChanged();
     void TicksChanged();

@@ -16,8 +16,10 @@
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QResizeEvent>
 
 TKVGraphWidget::TKVGraphWidget(TKVCustomGraph *Graph, QWidget *Parent)
@@ -103,6 +105,11 @@ void TKVGraphWidget::paintEvent(QPaintEvent *Event)
 {
     // A window resized before it was shown has had no resize event yet.
     m_graph->Resize(width(), height());
+    if (m_graph->PaintsByAreas()) {
+        QPainter painter(this);
+        PaintAreas(painter, Event->region(), QPoint());
+        return;
+    }
     const Bitmap32 &picture = m_graph->ComposedView();
     if (picture.isEmpty())
         return;
@@ -113,6 +120,31 @@ void TKVGraphWidget::paintEvent(QPaintEvent *Event)
     const QRect area = Event->rect().intersected(view.rect());
     QPainter painter(this);
     painter.drawImage(area.topLeft(), view, area);
+}
+
+void TKVGraphWidget::PaintAreas(QPainter &Painter, const QRegion &Region, QPoint At)
+{
+    // A recording painter (a page being printed) may keep the image it is
+    // given rather than its pixels: it gets a copy of each tile.
+    const bool recording = Painter.paintEngine() && Painter.paintEngine()->type() == QPaintEngine::Picture;
+    const QRect control(0, 0, m_graph->Width(), m_graph->Height());
+    for (const QRect &exposed : Region) {
+        const QRect r = exposed.intersected(control);
+        // Tiles start on even pixels, where the graph paints them as they
+        // are (TKVCustomGraph::PaintArea); a pixel more is no harm.
+        for (int y = r.top() & ~1; y <= r.bottom(); y += WindowTileSide) {
+            for (int x = r.left() & ~1; x <= r.right(); x += WindowTileSide) {
+                const QRect tile(x, y, std::min(WindowTileSide, r.right() + 1 - x),
+                                 std::min(WindowTileSide, r.bottom() + 1 - y));
+                const QRect painted = m_graph->PaintArea(m_tile, tile);
+                if (m_tile.isEmpty())
+                    continue;
+                const QImage view(reinterpret_cast<const uchar *>(m_tile.bits()), m_tile.width(), m_tile.height(),
+                                  m_tile.width() * 4, QImage::Format_ARGB32);
+                Painter.drawImage(At + painted.topLeft(), recording ? view.copy() : view);
+            }
+        }
+    }
 }
 
 void TKVGraphWidget::resizeEvent(QResizeEvent *Event)

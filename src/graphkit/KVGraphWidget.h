@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <QWidget>
 
+class QPainter;
+class QRegion;
+
 // The hover hint: a small borderless tool window in the hint colour that
 // shows a text centred, broken at line ends. It never takes the focus or
 // the pointer, and hides itself after a while.
@@ -71,6 +74,14 @@ public:
     // The hint window, null before the first hint.
     TKVGraphHintWindow *HintWindow() const { return m_hintWindow; }
 
+    // A graph that paints by areas (TKVCustomGraph::PaintsByAreas) is shown
+    // a tile of at most this many pixels a side at a time, so that what a
+    // window allocates to paint does not grow with the graph.
+    static constexpr int WindowTileSide = 1024;
+    // Paints the parts of the graph in Region (pixels of the control) by
+    // tiles, with the control's top-left corner at At on Painter.
+    void PaintAreas(QPainter &Painter, const QRegion &Region, QPoint At);
+
 protected:
     void paintEvent(QPaintEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
@@ -87,6 +98,7 @@ private:
     // The pointer the frame asks for at P, else the control's own.
     void UpdatePointer(QPoint P);
     TKVCustomGraph *m_graph;
+    Bitmap32 m_tile; // kept from tile to tile and paint to paint
     QPointer<TKVGraphHintWindow> m_hintWindow;
     QPointer<QMenu> m_popupMenu;
 };

@@ -21,6 +21,7 @@ void TKVChartItem::Register()
     if (m_items && !m_registered) {
         m_registered = true;
         m_items->append(this);
+        m_items->PlacesChanged();
         m_owner->GraphChanged();
     }
 }
@@ -33,6 +34,7 @@ TKVChartItem::~TKVChartItem()
             m_items->removeLast();
         else
             m_items->removeOne(this);
+        m_items->PlacesChanged();
         m_owner->GraphChanged();
     }
 }
@@ -49,16 +51,30 @@ void TKVChartItem::SetItemValue(double V)
 
 int TKVChartItem::VisibleIndex() const
 {
-    if (!m_items)
+    if (!m_items || !m_registered)
         return 0;
+    m_items->Number();
+    return m_visibleIndex;
+}
+
+void TKVChartItem::SetVisible(bool Value)
+{
+    if (Value != Visible() && m_items)
+        m_items->PlacesChanged();
+    TKVGraphPart::SetVisible(Value);
+}
+
+void TKVChartItemList::Number() const
+{
+    if (m_numbered)
+        return;
     int n = 0;
-    for (const TKVChartItem *i : *m_items) {
-        if (i == this)
-            break;
+    for (TKVChartItem *i : *this) {
+        i->m_visibleIndex = n;
         if (i->Visible())
             ++n;
     }
-    return n;
+    m_numbered = true;
 }
 
 void DeleteChartItems(TKVChartItemList &Items)
@@ -67,8 +83,10 @@ void DeleteChartItems(TKVChartItemList &Items)
     while (!Items.isEmpty()) {
         const qsizetype before = Items.size();
         delete Items.last();
-        if (Items.size() == before)
+        if (Items.size() == before) {
             Items.removeLast();
+            Items.PlacesChanged();
+        }
     }
 }
 

@@ -14,7 +14,23 @@
 #include <functional>
 
 class TKVChartItem;
-using TKVChartItemList = QList<TKVChartItem *>;
+
+// A chart's items in order. It numbers its visible items in one pass when
+// one of them is first asked for its place, and again only after an item
+// came, went or was shown or hidden: a chart that paints every bar by its
+// place stays linear in the number of bars.
+class TKVChartItemList : public QList<TKVChartItem *>
+{
+public:
+    using QList<TKVChartItem *>::QList;
+    // The places are counted afresh at the next VisibleIndex.
+    void PlacesChanged() { m_numbered = false; }
+
+private:
+    friend class TKVChartItem;
+    void Number() const;
+    mutable bool m_numbered = false;
+};
 
 // Sets Field to V; true when that changed it.
 template <class T> bool ChangeField(T &Field, const T &V)
@@ -44,6 +60,7 @@ public:
     void SetColor(TColor V) { Update(m_color, V); }
     // The number of visible items before this one.
     int VisibleIndex() const;
+    void SetVisible(bool Value) override;
 
 protected:
     // Items is the owning chart's list; Chart may be null (a detached item).
@@ -62,9 +79,11 @@ protected:
     }
 
 private:
+    friend class TKVChartItemList;
     TKVCustomGraph *m_owner;
     TKVChartItemList *m_items;
     bool m_registered = false;
+    int m_visibleIndex = 0; // set by the list when it numbers its items
     double m_value = 0;
     QString m_text;
     TColor m_outlineColor = clBlack;

@@ -1,8 +1,6 @@
 #pragma once
 // What a chart control takes from its problem while it is filled: the
 // chart font, number settings, reference expansion and the problem log.
-// Kept apart so that the code filling the controls needs no problem header
-// (whose colour names clash with the graph frame's).
 
 #include <QChar>
 #include <QString>

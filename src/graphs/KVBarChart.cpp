@@ -99,10 +99,10 @@ void TKVBarLegend::Draw(Bitmap32 &Bitmap)
         return;
     const TKVRect &p = m_chart->PlotRect;
     const int spacing = LabelSpacing();
-    const int top = m_chart->Height() - Height;
-    Bitmap.fillRect(p.Left, top, p.Right, m_chart->Height(), Color32Of(m_chart->PlotColor()),
-                    Bitmap32::Combine::Replace);
-    Bitmap.frameRect(p.Left, top, p.Right, m_chart->Height(), Color32Of(m_chart->GetAxis()->Color()));
+    const int bottom = m_chart->ControlRect().Bottom;
+    const int top = bottom - Height;
+    Bitmap.fillRect(p.Left, top, p.Right, bottom, Color32Of(m_chart->PlotColor()), Bitmap32::Combine::Replace);
+    Bitmap.frameRect(p.Left, top, p.Right, bottom, Color32Of(m_chart->GetAxis()->Color()));
     const RasterFont &font = LabelRasterFont();
     const Color32 textColor = LabelTextColor();
     const int x = p.Left + spacing + 2;
@@ -119,6 +119,8 @@ void TKVBarLegend::Draw(Bitmap32 &Bitmap)
         ++j;
         if (y > Bitmap.height())
             break;
+        if (y + RowHeight + 2 < 0)
+            continue; // above the area being painted
         if (m_chart->UseLetters()) {
             QRect r(x, y, BoxSize + 5, RowHeight);
             DrawAntialiasedText(Bitmap, font, BarCategoryLetter(visible) + QLatin1Char(':'), 2, textColor, r, 0);
@@ -320,19 +322,25 @@ void TKVBarChart::Clear()
 void TKVBarChart::CanAutoSize(int &NewWidth, int &NewHeight)
 {
     constexpr int area = 1000;
+    // The trial area is 1000 pixels square, and taller by the legend: a
+    // legend of more rows than fit in 1000 pixels would leave the plot no
+    // height there, and the chart would be too short to show it.
+    if (m_legend.Visible())
+        m_legend.Measure();
+    const int areaH = area + (m_legend.Visible() ? std::clamp(m_legend.Height, 0, MaxControlSide) : 0);
     const int oldW = Width(), oldH = Height();
     const bool painting = m_painting;
     m_painting = true; // the trial layout changes nothing that needs a new size
-    Resize(area, area);
+    Resize(area, areaH);
     Bitmap32 scratch(1, 1);
-    TKVRect R{0, 0, area, area};
+    TKVRect R{0, 0, area, areaH};
     CalcPlotArea(scratch, R);
     Resize(oldW, oldH);
     m_painting = painting;
     const int n = VisibleCount();
     const double run = double(n) * m_barSize + std::round(double(n) * m_barGap * m_barSize);
     const double length = std::round(m_barSize * m_barAspect);
-    const double outsideX = area - R.Width(), outsideY = area - R.Height();
+    const double outsideX = area - R.Width(), outsideY = areaH - R.Height();
     double w, h;
     if (m_orientation == barVertical) {
         w = m_legend.Visible() ? std::max(run, double(m_legend.Width)) : run;
@@ -342,20 +350,10 @@ void TKVBarChart::CanAutoSize(int &NewWidth, int &NewHeight)
         h = run;
     }
     const auto side = [](double V) {
-        return std::isfinite(V) ? std::floor(std::clamp(V, 1.0, double(MaxControlSide))) : double(MaxControlSide);
+        return std::isfinite(V) ? int(std::floor(std::clamp(V, 1.0, double(MaxControlSide)))) : MaxControlSide;
     };
-    double width = side(w + outsideX), height = side(h + outsideY);
-    if (width * height > MaxControlPixels) {
-        const double square = std::floor(std::sqrt(double(MaxControlPixels)));
-        if (width > square && height > square)
-            width = height = square;
-        else if (width > height)
-            width = std::floor(MaxControlPixels / height);
-        else
-            height = std::floor(MaxControlPixels / width);
-    }
-    NewWidth = int(width);
-    NewHeight = int(height);
+    NewWidth = side(w + outsideX);
+    NewHeight = side(h + outsideY);
 }
 
 void TKVBarChart::ApplyAutoSize()

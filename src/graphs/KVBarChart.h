@@ -60,14 +60,12 @@ class TKVBarChart : public TKVCustomGraph
 {
     Q_OBJECT
 public:
-    // The size AutoSize gives is the one the bars ask for while its picture
-    // stays within bounds: no side past MaxControlSide, where the axes stop
-    // placing pixels (a longer chart would paint its far bars as slivers),
-    // and no more than MaxControlPixels in all (64 MB of picture). Past
-    // them the longer side gives way, or both become the square of the
-    // budget when both are long, and the bars narrow to fit.
-    static constexpr int MaxControlSide = 10000;
-    static constexpr int MaxControlPixels = 16000000;
+    // AutoSize gives the size the bars ask for, however long: the chart is
+    // painted by the areas a window shows (CanPaintAreas), so its size costs
+    // no memory. Only a side past MaxControlSide, which no sensible bar
+    // width asks for, is cut to it: a hostile document must not make a
+    // window whose axis ticks alone would fill memory.
+    static constexpr int MaxControlSide = 1000000;
 
     explicit TKVBarChart(QObject *Parent = nullptr);
     ~TKVBarChart() override;
@@ -103,6 +101,10 @@ public:
     void CanAutoSize(int &NewWidth, int &NewHeight);
     void ApplyAutoSize();
 
+    // Every part of a bar chart paints relative to the painting origin; a
+    // chart with blobs (which need layers of its whole size) is painted
+    // whole.
+    bool CanPaintAreas() const override { return GetBlobCount() == 0; }
     void PositionAxes() override;
     void PaintChart(Bitmap32 &Bitmap) override;
     void PaintGraph(Bitmap32 &Bitmap) override;

@@ -11,9 +11,6 @@
 // belong to the control and hold the arrays they read, so a control must be
 // configured again once the problem's objects change.
 //
-// Units: QVKDataGraph.cpp (reading, writing, the arrays) sees the problem's
-// headers; QVKDataGraphBuild.cpp (the parts) sees the graph kit's.
-//
 // Failure: a missing array leaves its series out; an element that cannot be
 // read as a finite number leaves its point out. Nothing here raises.
 
@@ -92,7 +89,7 @@ public:
     void ChooseDataSet(int Index, int Axis);
 
     // Builds the chosen series' scatter parts and sets the axes from their
-    // ranges (QVKDataGraphBuild.cpp). Called by the xygraph's control
+    // ranges. Called by the xygraph's control
     // configuration after its components.
     void AddToControl(TKVCustomGraph *Control);
     // The data handlers of the parts AddToControl makes: the point Index of

@@ -319,6 +319,28 @@ TEST(GraphAxis, MarginNeeds)
     }
 }
 
+// The room for the labels at both ends of the X axis is the same however
+// long the plot: past the 10,000 pixels painted places are limited to, the
+// far label still counts where it truly is.
+TEST(GraphAxis, MarginNeedsOfALongAxisCountItsFarLabel)
+{
+    TKVMarginNeeds needs[2];
+    const int lengths[2] = {400, 30000};
+    for (int i = 0; i < 2; ++i) {
+        auto g = fakeGraph(lengths[i], 300);
+        g->PlotRect = TKVRect{0, 0, lengths[i], 300};
+        g->AxisX()->SetPixelRange(0, lengths[i]);
+        g->AxisY()->SetPixelRange(300, 0);
+        g->AxisX()->SetLocation(aoMinimum);
+        g->AxisX()->SetLabelSpacing(-1); // labelled ends
+        g->PositionAxes();
+        Bitmap32 b(1, 1);
+        needs[i] = g->AxisX()->GetMarginNeeds(b);
+    }
+    EXPECT_GT(needs[0].Right, 0);
+    EXPECT_EQ(needs[1], needs[0]);
+}
+
 TEST(GraphAxis, FormatFloatPatterns)
 {
     struct Case
