@@ -275,11 +275,9 @@ double RoundedFigureNumber(double V)
 
 QString TFigureValue::Text() const
 {
-    if (m_Expr)
-        return m_Expr->Text();
-    if (!m_Text.isNull())
-        return m_Text;
-    return FigureNumberText(m_Number);
+    if (!m_Extra)
+        return FigureNumberText(m_Number);
+    return m_Extra->Expr ? m_Extra->Expr->Text() : m_Extra->Text;
 }
 
 void TFigureValue::SetText(const QString &AText)
@@ -287,24 +285,24 @@ void TFigureValue::SetText(const QString &AText)
     double plain = 0;
     if (ReadPlainNumber(AText, plain)) {
         m_Number = plain;
-        m_Expr.reset();
-        m_Text = IsCanonicalNumberText(AText) ? QString() : AText;
+        if (IsCanonicalNumberText(AText))
+            m_Extra.reset();
+        else
+            m_Extra = std::make_unique<TExtra>(TExtra{AText, nullptr});
         return;
     }
-    m_Text = QString();
     m_Number = 0;
     // The same text keeps its parsed tree.
-    if (m_Expr)
-        m_Expr->SetText(AText);
+    if (m_Extra && m_Extra->Expr)
+        m_Extra->Expr->SetText(AText);
     else
-        m_Expr = std::make_unique<TQVKExpression>(nullptr, AText);
+        m_Extra = std::make_unique<TExtra>(TExtra{QString(), std::make_unique<TQVKExpression>(nullptr, AText)});
 }
 
 void TFigureValue::SetNumber(double V)
 {
     m_Number = RoundedFigureNumber(V);
-    m_Text = QString();
-    m_Expr.reset();
+    m_Extra.reset();
 }
 
 // ---------------------------------------------------------------------------

@@ -92,12 +92,19 @@ public:
     void SetNumber(double V);
     // The number; a text that is not a plain number is evaluated, and its
     // errors pass on.
-    double Value() { return m_Expr ? EvaluateFigureNumber(*m_Expr) : m_Number; }
+    double Value() { return m_Extra && m_Extra->Expr ? EvaluateFigureNumber(*m_Extra->Expr) : m_Number; }
 
 private:
+    // What only some values need, apart so that the common value is two
+    // words: a text kept as given, or the expression of a text that is not
+    // a plain number (which holds the text itself).
+    struct TExtra
+    {
+        QString Text;
+        std::unique_ptr<TQVKExpression> Expr;
+    };
     double m_Number;
-    QString m_Text; // null: FigureNumberText(m_Number) is the text
-    std::unique_ptr<TQVKExpression> m_Expr;
+    std::unique_ptr<TExtra> m_Extra; // null: FigureNumberText(m_Number) is the text
 };
 
 // The local matrix of an element, computed from its expressions on demand.
