@@ -427,3 +427,22 @@ TEST(FigureElement, PlacementValuesKeepTextAndNumber)
     value.SetText(QStringLiteral("4"));
     EXPECT_EQ(value.Value(), 4);
 }
+
+TEST(FigureElement, ClearFreesEveryElementAndForgetsTheirNames)
+{
+    TQVKFigure fig(nullptr);
+    auto *g = fig.AddElement(std::make_unique<TPartElement>(nullptr, &fig));
+    g->SetUniqueName(QStringLiteral("Group"), false);
+    g->AddElement(std::make_unique<TLineElement>(g))->SetUniqueName(QStringLiteral("Inner"), false);
+    for (const char *name : {"A", "B", "C"})
+        fig.AddElement(std::make_unique<TRectangleElement>(&fig))->SetUniqueName(QString::fromLatin1(name), false);
+    fig.Clear();
+    EXPECT_TRUE(fig.Children.empty());
+    EXPECT_TRUE(fig.Components.Components.empty());
+    EXPECT_EQ(fig.Components.FindComponent(QStringLiteral("b")), nullptr);
+    // The names are free again.
+    auto *r = fig.AddElement(std::make_unique<TRectangleElement>(&fig));
+    r->SetUniqueName(QStringLiteral("B"), false);
+    EXPECT_EQ(r->Name(), QStringLiteral("B"));
+    EXPECT_EQ(fig.Components.FindComponent(QStringLiteral("b")), r);
+}
