@@ -3,11 +3,17 @@
 // scripts nested ever deeper. The time per node should not grow with the
 // size or the depth of the equation.
 //
-// Each iteration builds a tree and frees it. Once a tree outgrows glibc's
-// trim threshold (a few hundred kilobytes: between 500 and 5,000 terms of a
-// row) the freed heap goes back to the system and the next iteration faults
-// every page in again, which on a virtual machine costs more than the
-// layout itself. To see the library's own cost, keep the heap:
+// Goal for BM_RowParseLayout: the 10,000-term row under 8 ms, and the cost
+// of a term at 10,000 terms within 1.3x of that at 500, run in one process
+// in the order the benchmarks are listed.
+//
+// Each iteration builds a tree and frees it. The nodes come from the
+// equation's own pool, which keeps freed memory for the next tree; without it,
+// once a tree outgrew glibc's trim threshold (between 500 and 5,000 terms of
+// a row) the freed heap went back to the system and the next iteration
+// faulted every page in again, which on a virtual machine cost more than the
+// layout itself. What is left to the general heap (texts, child lists) can
+// still be trimmed; to see the library's own cost alone, keep the heap:
 //   GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456:glibc.malloc.mmap_threshold=268435456
 // Instruction counts (valgrind --tool=callgrind) are free of this as well.
 

@@ -12,6 +12,10 @@
 //   texts over them, goal under 10 ms; Texts/-1: the 120 texts alone, to
 //   show their share (a formula keeps its layout between paints); Texts/0 and
 //   Texts/1: the plain labels and the formulas apart.
+// - UpdateControl and UpdateWithTexts repaint an unchanged figure, so every
+//   antialiased fill (shapes, arrow heads, label glyphs) finds its coverage
+//   kept from the paint before; the .../Unkept runs keep nothing and show
+//   what a figure whose shapes all moved costs (no goal).
 // - Lines{Load,Paint,Free}/N: a 600 x 400 figure of N named lines read from
 //   its XML, painted once, and freed, each phase timed alone. Goal: the
 //   three together under 1 s at 100,000 lines, each phase's time per line
@@ -22,6 +26,7 @@
 #include "figures/FigureShapes.h"
 #include "figures/FigureText.h"
 #include "figures/QVKFigure.h"
+#include "platform/paint/Bitmap32.h"
 #include "platform/xml/XmlDom.h"
 
 
@@ -172,6 +177,21 @@ void UpdateWithTexts(benchmark::State &State)
     State.counters["elements"] = double(fig->Children.size());
 }
 BENCHMARK(UpdateWithTexts)->Unit(benchmark::kMillisecond);
+
+// The same two updates with no fill coverage kept between paints.
+void Unkept(benchmark::State &State)
+{
+    auto fig = MakeFigure();
+    if (State.range(0))
+        AddTexts(*fig);
+    TFigureControl control;
+    int baseline = 0;
+    Bitmap32::setFillCoverageKept(false);
+    for (auto _ : State)
+        fig->UpdateControl(nullptr, &control, baseline);
+    Bitmap32::setFillCoverageKept(true);
+}
+BENCHMARK(Unkept)->ArgName("texts")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void Texts(benchmark::State &State)
 {

@@ -3,8 +3,14 @@
 // attributes, and draw all values. Problems of 50, 500 and 5,000 objects,
 // half "var" and half "essay"; the kinds are light stand-ins so that the
 // figure is the document's own cost, not a variable's arithmetic. Goal: 50
-// objects in under 2 ms, and cost growing linearly; "per_object" is the time
-// per object. BM_ParseOnly shows how much of a load is the XML parser.
+// objects in under 2 ms, and cost growing linearly ("per_object", the time
+// per object, at 5,000 objects within 1.3x of that at 50, the three sizes
+// run in one process). BM_ParseOnly shows how much of a load is the XML
+// parser. Each iteration frees the problem and its document; past a few
+// hundred kilobytes glibc hands the freed heap back to the system and the
+// next load faults its pages in again, so on a virtual machine the largest
+// size also measures page faults (GLIBC_TUNABLES, as in equation_bench,
+// shows the cost without them).
 //
 // BM_DrawConstrainedVariables draws the values of 200 real variables, each
 // with limits, an exclusion and conditions on the variable before it, as a

@@ -9,6 +9,10 @@
 //
 // The "allocs" counter is the number of heap allocations per iteration after
 // a warm-up iteration; the raster layer's goal is zero.
+//
+// The same shapes are filled at every iteration, so fills here keep no
+// coverage between them (Bitmap32::setFillCoverageKept(false)): the figures
+// are the scan itself, not a repaint of what was kept.
 
 #include "platform/paint/Bitmap32.h"
 #include "platform/paint/Polygon32.h"
@@ -105,6 +109,7 @@ std::vector<Color32> dashPattern(Color32 C)
 template <class Draw>
 void runCounted(benchmark::State &State, Draw &&DrawOnce)
 {
+    Bitmap32::setFillCoverageKept(false);
     DrawOnce(); // warm-up: scratch buffers reach their size
     const long before = g_allocations.load();
     long iterations = 0;
@@ -113,6 +118,7 @@ void runCounted(benchmark::State &State, Draw &&DrawOnce)
         ++iterations;
     }
     State.counters["allocs"] = iterations ? double(g_allocations.load() - before) / double(iterations) : 0.0;
+    Bitmap32::setFillCoverageKept(true);
 }
 
 // ------------------------------------------------------------- Bitmap32

@@ -5,7 +5,12 @@
 #include "equation/EqRow.h"
 #include "utils/Exceptions.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <new>
+#include <thread>
+#include <vector>
 
 const TKVEqFont &EqSharedDefaultFont()
 {
@@ -25,6 +30,134 @@ int EqPercentOf(int P, int Em)
     if (r > 50 || (r == 50 && (q & 1)))
         ++q;
     return int(q);
+}
+
+// ---------------------------------------------------------------------------
+// The node pool
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LEDGERLY_EQ_NODE_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LEDGERLY_EQ_NODE_POOL 0
+#endif
+#endif
+#ifndef LEDGERLY_EQ_NODE_POOL
+#define LEDGERLY_EQ_NODE_POOL 1
+#endif
+
+namespace {
+
+#if LEDGERLY_EQ_NODE_POOL
+// Free lists by size in steps of 16 bytes, carved from chunks of 64 KB that
+// are kept for the life of the process, up to MaxChunks of them (16 MB);
+// past that, nodes come from the general heap. A node is returned to the
+// list of its size; whether it came from a chunk is told by its address.
+// (Under AddressSanitizer the pool is left out, so that a freed node is
+// still caught when used.)
+class TNodePool
+{
+public:
+    void *Allocate(std::size_t Size)
+    {
+        if (Size > MaxSize)
+            return ::operator new(Size);
+        const std::size_t cls = (Size + Granule - 1) / Granule;
+        TLock lock(m_Busy);
+        if (TFree *f = m_Free[cls]) {
+            m_Free[cls] = f->Next;
+            return f;
+        }
+        const std::size_t bytes = cls * Granule;
+        if (m_Left < bytes) {
+            if (m_Chunks.size() >= MaxChunks)
+                return ::operator new(Size);
+            char *chunk = static_cast<char *>(::operator new(ChunkBytes));
+            m_Chunks.insert(std::upper_bound(m_Chunks.begin(), m_Chunks.end(), chunk), chunk);
+            m_Next = chunk;
+            m_Left = ChunkBytes;
+        }
+        void *p = m_Next;
+        m_Next += bytes;
+        m_Left -= bytes;
+        return p;
+    }
+
+    void Free(void *P, std::size_t Size)
+    {
+        if (!P)
+            return;
+        if (Size > MaxSize) {
+            ::operator delete(P);
+            return;
+        }
+        TLock lock(m_Busy);
+        char *c = static_cast<char *>(P);
+        const auto it = std::upper_bound(m_Chunks.begin(), m_Chunks.end(), c);
+        if (it == m_Chunks.begin() || c >= *std::prev(it) + ChunkBytes) {
+            ::operator delete(P);
+            return;
+        }
+        const std::size_t cls = (Size + Granule - 1) / Granule;
+        m_Free[cls] = new (P) TFree{m_Free[cls]};
+    }
+
+private:
+    static constexpr std::size_t Granule = 16;
+    static constexpr std::size_t MaxSize = 512;
+    static constexpr std::size_t ChunkBytes = 64 * 1024;
+    static constexpr std::size_t MaxChunks = 256;
+    struct TFree
+    {
+        TFree *Next;
+    };
+    // Nodes are made and freed by whichever thread lays an equation out;
+    // the pool's own work is a few instructions, so a spin lock does.
+    struct TLock
+    {
+        explicit TLock(std::atomic_flag &F) : Flag(F)
+        {
+            while (Flag.test_and_set(std::memory_order_acquire))
+                while (Flag.test(std::memory_order_relaxed))
+                    std::this_thread::yield();
+        }
+        ~TLock() { Flag.clear(std::memory_order_release); }
+        std::atomic_flag &Flag;
+    };
+    std::atomic_flag m_Busy;
+    TFree *m_Free[MaxSize / Granule + 1] = {};
+    char *m_Next = nullptr;
+    std::size_t m_Left = 0;
+    std::vector<char *> m_Chunks; // sorted by address
+};
+
+// Never destroyed: nodes freed while the program ends still find it.
+TNodePool &NodePool()
+{
+    static TNodePool *pool = new TNodePool;
+    return *pool;
+}
+#endif
+
+} // namespace
+
+void *TKVEqNode::operator new(std::size_t Size)
+{
+#if LEDGERLY_EQ_NODE_POOL
+    return NodePool().Allocate(Size);
+#else
+    return ::operator new(Size);
+#endif
+}
+
+void TKVEqNode::operator delete(void *Node, std::size_t Size)
+{
+#if LEDGERLY_EQ_NODE_POOL
+    NodePool().Free(Node, Size);
+#else
+    (void)Size;
+    ::operator delete(Node);
+#endif
 }
 
 // ---------------------------------------------------------------------------

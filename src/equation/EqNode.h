@@ -30,6 +30,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -107,6 +108,14 @@ public:
     TKVEqNode(const TKVEqNode &) = delete;
     TKVEqNode &operator=(const TKVEqNode &) = delete;
     virtual ~TKVEqNode();
+
+    // Nodes come from a pool of their own that keeps the memory of freed
+    // nodes for the next ones (up to a bound), rather than from the general
+    // heap: a long equation built and freed again and again would otherwise
+    // have its pages handed back to the system and faulted in afresh every
+    // time, which costs more than laying it out.
+    static void *operator new(std::size_t Size);
+    static void operator delete(void *Node, std::size_t Size);
 
     // --- Layout and painting.
     // Measures the node from scratch (its children through their cached

@@ -6,6 +6,7 @@
 #include "utils/Exceptions.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <numbers>
 
@@ -163,9 +164,38 @@ TTransformMatrix::TTransformMatrix(TQVKExpression *TranslationX, TQVKExpression 
 {
 }
 
-TTransformMatrix::TValues TTransformMatrix::Evaluate() const
+namespace {
+
+// The ten numbers a local matrix is made of.
+struct TPlacement
 {
-    TValues v;
+    double c, s, sx, sy, tx, ty, ix, iy, px, py;
+};
+
+void PlacementMatrix(const TPlacement &v, TFigureMatrix &M)
+{
+    M[0] = {v.c * v.sx, v.s * v.sx, 0};
+    M[1] = {-v.s * v.sy, v.c * v.sy, 0};
+    M[2] = {-v.ix * v.sx * v.c + v.iy * v.sy * v.s + v.tx + v.px,
+            -v.ix * v.sx * v.s - v.iy * v.sy * v.c + v.ty + v.py, 1};
+}
+
+// P := M . P for a matrix whose third column is 0, 0, 1: only the first two
+// columns are computed, the third is left 0, 0, 1.
+void PreMultiplyBy(const TFigureMatrix &M, TFigureMatrix &P)
+{
+    const TFigureMatrix old = P;
+    MatrixSetIdentity(P);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j)
+            P[i][j] = M[i][0] * old[0][j] + M[i][1] * old[1][j] + M[i][2] * old[2][j];
+}
+
+} // namespace
+
+void TTransformMatrix::GetValues(TFigureMatrix &M) const
+{
+    TPlacement v;
     v.c = EvaluateFigureNumber(*m_Cos);
     v.s = EvaluateFigureNumber(*m_Sin);
     v.sx = EvaluateFigureNumber(*m_SX);
@@ -176,16 +206,7 @@ TTransformMatrix::TValues TTransformMatrix::Evaluate() const
     v.iy = EvaluateFigureNumber(*m_IY);
     v.px = EvaluateFigureNumber(*m_PX);
     v.py = EvaluateFigureNumber(*m_PY);
-    return v;
-}
-
-void TTransformMatrix::GetValues(TFigureMatrix &M) const
-{
-    const TValues v = Evaluate();
-    M[0] = {v.c * v.sx, v.s * v.sx, 0};
-    M[1] = {-v.s * v.sy, v.c * v.sy, 0};
-    M[2] = {-v.ix * v.sx * v.c + v.iy * v.sy * v.s + v.tx + v.px,
-            -v.ix * v.sx * v.s - v.iy * v.sy * v.c + v.ty + v.py, 1};
+    PlacementMatrix(v, M);
 }
 
 double TTransformMatrix::GetEntry(int Row, int Col) const
@@ -201,28 +222,94 @@ void TTransformMatrix::PreMultiply(TFigureMatrix &P) const
 {
     TFigureMatrix m;
     GetValues(m);
-    const TFigureMatrix old = P;
-    MatrixSetIdentity(P);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 2; ++j)
-            P[i][j] = m[i][0] * old[0][j] + m[i][1] * old[1][j] + m[i][2] * old[2][j];
+    PreMultiplyBy(m, P);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A plain number text exactly as FigureNumberText writes its number: no
+// leading zero before other digits, at most four decimals and no trailing
+// zero among them, at most 15 digits in all. Such a text need not be kept:
+// it is made again from the number.
+bool IsCanonicalNumberText(const QString &Text)
+{
+    const qsizetype n = Text.size();
+    qsizetype i = (n > 0 && Text[0] == QLatin1Char('-')) ? 1 : 0;
+    const qsizetype first = i;
+    qsizetype point = -1;
+    for (; i < n; ++i)
+        if (Text[i] == QLatin1Char('.'))
+            point = i;
+    const qsizetype intEnd = point < 0 ? n : point;
+    if (intEnd == first || (intEnd - first > 1 && Text[first] == QLatin1Char('0')))
+        return false;
+    if (point >= 0 && (n - point - 1 > 4 || Text[n - 1] == QLatin1Char('0')))
+        return false;
+    return n - first - (point >= 0 ? 1 : 0) <= 15;
+}
+
+// The number FigureNumberText(V) reads back as, without making the text.
+double RoundedFigureNumber(double V)
+{
+    if (!std::isfinite(V) || std::fabs(V) < 1e-6)
+        return 0;
+    if (V == std::trunc(V) && std::fabs(V) < 1e15)
+        return V + 0.0; // no negative zero
+    // The text rounds half away from zero, std::to_chars half to even: they
+    // differ only on an exact tie, a multiple of 1/32 at the fifth decimal.
+    const double t = V * 32;
+    if (t == std::trunc(t) && std::fmod(t, 2) != 0) {
+        bool ok = false;
+        return FigureNumberText(V).toDouble(&ok);
+    }
+    char buffer[400];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, V, std::chars_format::fixed, 4);
+    double r = 0;
+    std::from_chars(buffer, written.ptr, r);
+    return r == 0 ? 0.0 : r;
+}
+
+} // namespace
+
+QString TFigureValue::Text() const
+{
+    if (!m_Extra)
+        return FigureNumberText(m_Number);
+    return m_Extra->Expr ? m_Extra->Expr->Text() : m_Extra->Text;
+}
+
+void TFigureValue::SetText(const QString &AText)
+{
+    double plain = 0;
+    if (ReadPlainNumber(AText, plain)) {
+        m_Number = plain;
+        if (IsCanonicalNumberText(AText))
+            m_Extra.reset();
+        else
+            m_Extra = std::make_unique<TExtra>(TExtra{AText, nullptr});
+        return;
+    }
+    m_Number = 0;
+    // The same text keeps its parsed tree.
+    if (m_Extra && m_Extra->Expr)
+        m_Extra->Expr->SetText(AText);
+    else
+        m_Extra = std::make_unique<TExtra>(TExtra{QString(), std::make_unique<TQVKExpression>(nullptr, AText)});
+}
+
+void TFigureValue::SetNumber(double V)
+{
+    m_Number = RoundedFigureNumber(V);
+    m_Extra.reset();
 }
 
 // ---------------------------------------------------------------------------
 
 TAbstractElement::TAbstractElement(TQVKObjectHolder *AOwner, TAbstractElement *AParent)
-    : TQVKNamedObject(AParent ? &AParent->Components : AOwner), m_Parent(AParent),
-      m_Cosine(nullptr, QStringLiteral("1")), m_Sine(nullptr, QStringLiteral("0")),
-      m_TranslationX(nullptr, QStringLiteral("0")), m_TranslationY(nullptr, QStringLiteral("0")),
-      m_InsertionX(nullptr, QStringLiteral("0")), m_InsertionY(nullptr, QStringLiteral("0")),
-      m_ScaleX(nullptr, QStringLiteral("1")), m_ScaleY(nullptr, QStringLiteral("1")),
-      m_PositionX(nullptr, QStringLiteral("0")), m_PositionY(nullptr, QStringLiteral("0")),
-      m_Rotation(nullptr, QStringLiteral("0")), m_Pen(std::make_unique<TPen>()),
-      m_Brush(std::make_unique<TBrush>())
+    : TQVKNamedObject(AParent ? &AParent->Components : AOwner), m_Parent(AParent)
 {
-    m_Matrix = std::make_unique<TTransformMatrix>(&m_TranslationX, &m_TranslationY, &m_InsertionX, &m_InsertionY,
-                                                  &m_ScaleX, &m_ScaleY, &m_Cosine, &m_Sine, &m_PositionX,
-                                                  &m_PositionY);
 }
 
 TAbstractElement::~TAbstractElement()
@@ -253,7 +340,7 @@ void TAbstractElement::SetPen(const TPen *Pen)
     if (!Pen)
         m_Pen.reset();
     else
-        m_Pen = std::make_unique<TPen>(*Pen);
+        m_Pen = *Pen;
 }
 
 void TAbstractElement::SetBrush(const TBrush *Brush)
@@ -261,26 +348,26 @@ void TAbstractElement::SetBrush(const TBrush *Brush)
     if (!Brush)
         m_Brush.reset();
     else
-        m_Brush = std::make_unique<TBrush>(*Brush);
+        m_Brush = *Brush;
 }
 
-void TAbstractElement::SetPositionX(double V) { m_PositionX.SetText(FigureNumberText(V)); }
-void TAbstractElement::SetPositionY(double V) { m_PositionY.SetText(FigureNumberText(V)); }
+void TAbstractElement::SetPositionX(double V) { m_PositionX.SetNumber(V); }
+void TAbstractElement::SetPositionY(double V) { m_PositionY.SetNumber(V); }
 
 void TAbstractElement::SetRotation(const QString &Text)
 {
     m_Rotation.SetText(Text);
-    const double a = EvaluateFigureNumber(m_Rotation) * std::numbers::pi / 180;
-    m_Cosine.SetText(FigureNumberText(std::cos(a)));
-    m_Sine.SetText(FigureNumberText(std::sin(a)));
+    const double a = m_Rotation.Value() * std::numbers::pi / 180;
+    m_Cosine.SetNumber(std::cos(a));
+    m_Sine.SetNumber(std::sin(a));
 }
 
 void TAbstractElement::SetScaleX(const QString &Text) { m_ScaleX.SetText(Text); }
 void TAbstractElement::SetScaleY(const QString &Text) { m_ScaleY.SetText(Text); }
-void TAbstractElement::SetInsertionX(double V) { m_InsertionX.SetText(FigureNumberText(V)); }
-void TAbstractElement::SetInsertionY(double V) { m_InsertionY.SetText(FigureNumberText(V)); }
-double TAbstractElement::GetInsertionX() { return EvaluateFigureNumber(m_InsertionX); }
-double TAbstractElement::GetInsertionY() { return EvaluateFigureNumber(m_InsertionY); }
+void TAbstractElement::SetInsertionX(double V) { m_InsertionX.SetNumber(V); }
+void TAbstractElement::SetInsertionY(double V) { m_InsertionY.SetNumber(V); }
+double TAbstractElement::GetInsertionX() { return m_InsertionX.Value(); }
+double TAbstractElement::GetInsertionY() { return m_InsertionY.Value(); }
 
 void TAbstractElement::PassToChildren(const QString &Text)
 {
@@ -297,7 +384,23 @@ void TAbstractElement::Paint(TShapePainter &Painter, const TViewPort &, TFigureM
     ApplyLocalMatrix(P);
 }
 
-void TAbstractElement::ApplyLocalMatrix(TFigureMatrix &P) { m_Matrix->PreMultiply(P); }
+void TAbstractElement::ApplyLocalMatrix(TFigureMatrix &P)
+{
+    TPlacement v;
+    v.c = m_Cosine.Value();
+    v.s = m_Sine.Value();
+    v.sx = m_ScaleX.Value();
+    v.sy = m_ScaleY.Value();
+    v.tx = m_TranslationX.Value();
+    v.ty = m_TranslationY.Value();
+    v.ix = m_InsertionX.Value();
+    v.iy = m_InsertionY.Value();
+    v.px = m_PlacedByInsertion ? v.ix : m_PositionX.Value();
+    v.py = m_PlacedByInsertion ? v.iy : m_PositionY.Value();
+    TFigureMatrix m;
+    PlacementMatrix(v, m);
+    PreMultiplyBy(m, P);
+}
 
 bool TAbstractElement::HitTest(const TViewPort &, TFigureMatrix &, double, double) { return false; }
 
@@ -346,12 +449,12 @@ void TAbstractElement::ApplyTransform(TFigureMatrix &P)
     ApplyLocalMatrix(P);
     double angle = 0, sx = 0, sy = 0, px = 0, py = 0;
     MatrixDecomposeAbout(P, angle, sx, sy, px, py, GetInsertionX(), GetInsertionY(),
-                         EvaluateFigureNumber(m_TranslationX), EvaluateFigureNumber(m_TranslationY));
-    if (sx != EvaluateFigureNumber(m_ScaleX))
+                         m_TranslationX.Value(), m_TranslationY.Value());
+    if (sx != m_ScaleX.Value())
         SetScaleX(FigureNumberText(sx));
-    if (sy != EvaluateFigureNumber(m_ScaleY))
+    if (sy != m_ScaleY.Value())
         SetScaleY(FigureNumberText(sy));
-    if (angle != EvaluateFigureNumber(m_Rotation))
+    if (angle != m_Rotation.Value())
         SetRotation(FigureNumberText(angle));
     SetPositionX(px);
     SetPositionY(py);
@@ -468,9 +571,7 @@ TPartElement::TPartElement(TQVKObjectHolder *AOwner, TAbstractElement *AParent) 
 {
     DropPen();
     DropBrush();
-    m_Matrix = std::make_unique<TTransformMatrix>(&m_TranslationX, &m_TranslationY, &m_InsertionX, &m_InsertionY,
-                                                  &m_ScaleX, &m_ScaleY, &m_Cosine, &m_Sine, &m_InsertionX,
-                                                  &m_InsertionY);
+    PlaceByInsertion();
 }
 
 void TPartElement::Paint(TShapePainter &Painter, const TViewPort &ViewPort, TFigureMatrix &P)
@@ -537,14 +638,14 @@ void TPartElement::ApplyTransform(TFigureMatrix &P)
 {
     ApplyLocalMatrix(P);
     const double ix = GetInsertionX(), iy = GetInsertionY();
-    const double tx = EvaluateFigureNumber(m_TranslationX), ty = EvaluateFigureNumber(m_TranslationY);
+    const double tx = m_TranslationX.Value(), ty = m_TranslationY.Value();
     double angle = 0, sx = 0, sy = 0, px = 0, py = 0;
     MatrixDecomposeAbout(P, angle, sx, sy, px, py, ix, iy, ix + tx, iy + ty);
-    if (sx != EvaluateFigureNumber(m_ScaleX))
+    if (sx != m_ScaleX.Value())
         SetScaleX(FigureNumberText(sx));
-    if (sy != EvaluateFigureNumber(m_ScaleY))
+    if (sy != m_ScaleY.Value())
         SetScaleY(FigureNumberText(sy));
-    if (angle != EvaluateFigureNumber(m_Rotation))
+    if (angle != m_Rotation.Value())
         SetRotation(FigureNumberText(angle));
     MoveBy(px, py);
 }

@@ -17,7 +17,12 @@
 // problem, so they carry none: they are evaluated without "~" expansion
 // and without problem variables, and a text naming a variable fails with
 // the expression engine's evaluation error. Every matrix entry is computed
-// from the expressions each time the matrix is used; nothing is cached.
+// from the values each time the matrix is used; nothing is cached.
+//
+// A big figure holds many thousands of elements, each with eleven placement
+// values that are nearly always plain numbers: a value keeps such a text as a
+// number alone, and only a text that needs the expression engine gets an
+// expression (TFigureValue).
 //
 // Ownership: an element is a component of its parent (the figure, or a
 // group) and lives in the parent's Components holder, which frees it; the
@@ -38,6 +43,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TAbstractElement;
@@ -68,6 +74,39 @@ void MatrixTransformPointInPlace(const TFigureMatrix &M, double &X, double &Y);
 // evaluation errors pass on.
 double EvaluateFigureNumber(TQVKExpression &Expr);
 
+// One placement value: its text as written, and its number. A plain decimal
+// number is held as a number (and, when it is not written the way
+// FigureNumberText writes it, its text as given); any other text gets an
+// expression, evaluated at every use so that errors and functions behave as
+// the expression engine says.
+class TFigureValue
+{
+public:
+    explicit TFigureValue(double Default) : m_Number(Default) {}
+
+    // The text as set; a value set as a number reads FigureNumberText of it.
+    QString Text() const;
+    void SetText(const QString &AText);
+    // The same as SetText(FigureNumberText(V)) without making the text: the
+    // value becomes V rounded to four decimals (0 when V is not finite).
+    void SetNumber(double V);
+    // The number; a text that is not a plain number is evaluated, and its
+    // errors pass on.
+    double Value() { return m_Extra && m_Extra->Expr ? EvaluateFigureNumber(*m_Extra->Expr) : m_Number; }
+
+private:
+    // What only some values need, apart so that the common value is two
+    // words: a text kept as given, or the expression of a text that is not
+    // a plain number (which holds the text itself).
+    struct TExtra
+    {
+        QString Text;
+        std::unique_ptr<TQVKExpression> Expr;
+    };
+    double m_Number;
+    std::unique_ptr<TExtra> m_Extra; // null: FigureNumberText(m_Number) is the text
+};
+
 // The local matrix of an element, computed from its expressions on demand.
 // The expressions are the element's (not owned); for a group the insertion
 // expressions stand in the position slots.
@@ -88,11 +127,6 @@ public:
     void PreMultiply(TFigureMatrix &P) const;
 
 private:
-    struct TValues
-    {
-        double c, s, sx, sy, tx, ty, ix, iy, px, py;
-    };
-    TValues Evaluate() const;
     TQVKExpression *m_TX, *m_TY, *m_IX, *m_IY, *m_SX, *m_SY, *m_Cos, *m_Sin, *m_PX, *m_PY;
 };
 
@@ -129,9 +163,9 @@ public:
     TColor BackColor = clWhite;
     TElementFillStyle FillStyle = fUnfilled;
 
-    // Null when the kind has none. Setting null frees; otherwise copies.
-    const TPen *Pen() const { return m_Pen.get(); }
-    const TBrush *Brush() const { return m_Brush.get(); }
+    // Null when the kind has none. Setting null drops; otherwise copies.
+    const TPen *Pen() const { return m_Pen ? &*m_Pen : nullptr; }
+    const TBrush *Brush() const { return m_Brush ? &*m_Brush : nullptr; }
     void SetPen(const TPen *Pen);
     void SetBrush(const TBrush *Brush);
 
@@ -147,8 +181,8 @@ public:
     QString SineText() const { return m_Sine.Text(); }
     // Number-valued properties are stored as 4-decimal text and read back
     // by evaluating it.
-    double PositionX() { return EvaluateFigureNumber(m_PositionX); }
-    double PositionY() { return EvaluateFigureNumber(m_PositionY); }
+    double PositionX() { return m_PositionX.Value(); }
+    double PositionY() { return m_PositionY.Value(); }
     void SetPositionX(double V);
     void SetPositionY(double V);
     QString PositionXText() const { return m_PositionX.Text(); }
@@ -210,24 +244,27 @@ protected:
     // Kinds without pen or brush drop them at construction.
     void DropPen() { m_Pen.reset(); }
     void DropBrush() { m_Brush.reset(); }
+    // A group places itself by its insertion point: it stands in the
+    // position slots of the matrix.
+    void PlaceByInsertion() { m_PlacedByInsertion = true; }
     // The image of a local point under P, in window pixels.
     static QPoint WindowPoint(const TViewPort &ViewPort, const TFigureMatrix &P, double X, double Y);
 
     TAbstractElement *m_Parent;
-    TQVKExpression m_Cosine;
-    TQVKExpression m_Sine;
-    TQVKExpression m_TranslationX;
-    TQVKExpression m_TranslationY;
-    TQVKExpression m_InsertionX;
-    TQVKExpression m_InsertionY;
-    TQVKExpression m_ScaleX;
-    TQVKExpression m_ScaleY;
-    TQVKExpression m_PositionX;
-    TQVKExpression m_PositionY;
-    TQVKExpression m_Rotation;
-    std::unique_ptr<TTransformMatrix> m_Matrix;
-    std::unique_ptr<TPen> m_Pen;
-    std::unique_ptr<TBrush> m_Brush;
+    TFigureValue m_Cosine{1};
+    TFigureValue m_Sine{0};
+    TFigureValue m_TranslationX{0};
+    TFigureValue m_TranslationY{0};
+    TFigureValue m_InsertionX{0};
+    TFigureValue m_InsertionY{0};
+    TFigureValue m_ScaleX{1};
+    TFigureValue m_ScaleY{1};
+    TFigureValue m_PositionX{0};
+    TFigureValue m_PositionY{0};
+    TFigureValue m_Rotation{0};
+    std::optional<TPen> m_Pen{std::in_place};
+    std::optional<TBrush> m_Brush{std::in_place};
+    bool m_PlacedByInsertion = false;
 };
 
 // A group: no pen, no brush; it turns and scales about its insertion

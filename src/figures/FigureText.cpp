@@ -169,8 +169,8 @@ void TTextElement::Paint(TShapePainter &Painter, const TViewPort &ViewPort, TFig
     ViewPort.WindowToWorldSize(size, w, h);
     MeasuredWidth = std::isfinite(w) ? std::fabs(w) : 0;
     MeasuredHeight = std::isfinite(h) ? std::fabs(h) : 0;
-    m_ScaleX.SetText(FigureNumberText(MeasuredWidth));
-    m_ScaleY.SetText(FigureNumberText(MeasuredHeight));
+    m_ScaleX.SetNumber(MeasuredWidth);
+    m_ScaleY.SetNumber(MeasuredHeight);
 
     TAbstractElement::Paint(Painter, ViewPort, P);
     if (size.x() <= 0 || size.y() <= 0 || MeasuredWidth <= 0 || MeasuredHeight <= 0)

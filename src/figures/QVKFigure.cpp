@@ -178,9 +178,13 @@ void TQVKFigure::SetProblem(TQVKProblem *AProblem)
 
 void TQVKFigure::Clear()
 {
-    while (!Children.empty())
-        RemoveElement(Children.back());
-    Components.Components.clear();
+    // Last first, as removing them one at a time would; the name index then
+    // goes in one piece instead of one lookup per element, which on a big
+    // figure misses the cache every time.
+    Children.clear();
+    while (!Components.Components.empty())
+        Components.Components.pop_back();
+    Components = TQVKObjectHolder(Components.Manager);
 }
 
 QObject *TQVKFigure::CreateControl(QObject *, const QString &, const QString &)

@@ -95,11 +95,15 @@ void TGR32ShapePainter::SetFontFactory(TRasterFontFactory Factory)
         if (Font == made.get())
             Font = nullptr;
     m_Fonts.clear();
+    m_LastFont.reset();
+    m_LastMade = nullptr;
     m_FontFactory = std::move(Factory);
 }
 
 void TGR32ShapePainter::SetFont(const TKVEqFont &F)
 {
+    if (Font && Font == m_LastMade && m_LastFont == F)
+        return;
     const QString key = QStringLiteral("%1|%2|%3%4%5%6|%7")
                             .arg(F.Name)
                             .arg(F.Size)
@@ -115,6 +119,8 @@ void TGR32ShapePainter::SetFont(const TKVEqFont &F)
         it = m_Fonts.insert(key, std::shared_ptr<RasterFont>(std::move(made)));
     }
     Font = it->get();
+    m_LastFont = F;
+    m_LastMade = Font;
 }
 
 void TGR32ShapePainter::PaintGrid(Bitmap32 &Target, int StageNum)

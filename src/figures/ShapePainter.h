@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -236,6 +237,11 @@ private:
     bool m_GridVisible = false;
     TRasterFontFactory m_FontFactory;
     QHash<QString, std::shared_ptr<RasterFont>> m_Fonts;
+    // The description SetFont last resolved, and what it resolved to: labels
+    // of one figure mostly share a font, and building the key is most of
+    // the lookup.
+    std::optional<TKVEqFont> m_LastFont;
+    const RasterFont *m_LastMade = nullptr;
     TArrayOfFixedPoint m_Fixed; // scratch, reused between shapes
     std::vector<QPointF> m_Real;
 };

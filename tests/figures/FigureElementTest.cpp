@@ -386,3 +386,63 @@ TEST(FigureElement, PlacementNumbersReadAsTheParserReadsThem)
         }
     }
 }
+
+TEST(FigureElement, PlacementValuesKeepTextAndNumber)
+{
+    // Whatever a value stores inside, it reads back the text it was given
+    // and the number the expression engine gives for that text.
+    const char *texts[] = {"0",     "30",   "-12",  "1.50", "007",  "0.0001", "0.00005", "-0.5",
+                           "2.25",  "1.",   "-0",   "2*3",  "1/4",  "123456789012345", "1234567890123456",
+                           "12345678901.2345", "99999999999999999999999"};
+    TFigureValue value(0);
+    for (const char *t : texts) {
+        SCOPED_TRACE(t);
+        const QString text = QString::fromLatin1(t);
+        value.SetText(text);
+        EXPECT_EQ(value.Text(), text);
+        TQVKExpression parsed(nullptr, text);
+        TQVKValue v;
+        parsed.Evaluate(v);
+        EXPECT_EQ(value.Value(), v.ToReal());
+    }
+    // A number set as a number is its four-decimal text, read back as that
+    // text reads, ties at the fifth decimal included.
+    const double numbers[] = {0,        1.23456,  -2.5,    0.03125,  -0.03125,      7857.40625,
+                              -0.00004, 1e-7,     0.1 + 0.2, 123456.78915, 1e20,       -1e300,
+                              NAN,      INFINITY, std::cos(30 * std::acos(-1.0) / 180)};
+    for (double n : numbers) {
+        SCOPED_TRACE(n);
+        value.SetNumber(n);
+        const QString text = FigureNumberText(n);
+        EXPECT_EQ(value.Text(), text);
+        TQVKExpression parsed(nullptr, text);
+        TQVKValue v;
+        parsed.Evaluate(v);
+        EXPECT_EQ(value.Value(), v.ToReal());
+        EXPECT_FALSE(std::signbit(value.Value()) && value.Value() == 0);
+    }
+    // A text the engine cannot read fails when the value is used.
+    value.SetText(QStringLiteral("Units"));
+    EXPECT_THROW(value.Value(), Exception);
+    value.SetText(QStringLiteral("4"));
+    EXPECT_EQ(value.Value(), 4);
+}
+
+TEST(FigureElement, ClearFreesEveryElementAndForgetsTheirNames)
+{
+    TQVKFigure fig(nullptr);
+    auto *g = fig.AddElement(std::make_unique<TPartElement>(nullptr, &fig));
+    g->SetUniqueName(QStringLiteral("Group"), false);
+    g->AddElement(std::make_unique<TLineElement>(g))->SetUniqueName(QStringLiteral("Inner"), false);
+    for (const char *name : {"A", "B", "C"})
+        fig.AddElement(std::make_unique<TRectangleElement>(&fig))->SetUniqueName(QString::fromLatin1(name), false);
+    fig.Clear();
+    EXPECT_TRUE(fig.Children.empty());
+    EXPECT_TRUE(fig.Components.Components.empty());
+    EXPECT_EQ(fig.Components.FindComponent(QStringLiteral("b")), nullptr);
+    // The names are free again.
+    auto *r = fig.AddElement(std::make_unique<TRectangleElement>(&fig));
+    r->SetUniqueName(QStringLiteral("B"), false);
+    EXPECT_EQ(r->Name(), QStringLiteral("B"));
+    EXPECT_EQ(fig.Components.FindComponent(QStringLiteral("b")), r);
+}

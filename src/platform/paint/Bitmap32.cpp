@@ -3,6 +3,7 @@
 #include "platform/paint/Polygon32.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -70,8 +71,129 @@ struct FloodSpan
 };
 
 // Working storage of the fills and the flood fill; it only grows.
+// The coverage of antialiased fills, by their exact edges, rule and clip.
+// Entries live in flat arrays (no allocation per fill once they have
+// grown), found through an open-addressed table of indices by hash.
+class CoverageCache
+{
+public:
+    struct Entry
+    {
+        std::uint64_t hash;
+        std::size_t edgeBegin, edgeCount; // the key's edges in m_edges
+        std::size_t rowBegin;             // rows in m_rows, rowBot - rowTop of them
+        int rule, width, rowTop, rowBot;
+        QRect clip;
+    };
+    struct Row
+    {
+        int minX;             // first pixel kept
+        int count;            // pixels kept from minX on
+        std::size_t coverAt;  // where they start in m_cover
+    };
+
+    bool enabled = true;
+
+    // The entry for this fill, or null.
+    const Entry *find(std::uint64_t Hash, const std::vector<Edge> &Edges, int Rule, int Width, const QRect &Clip) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        for (std::size_t i = Hash & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            const int at = m_slots[i];
+            if (at < 0)
+                return nullptr;
+            const Entry &e = m_entries[std::size_t(at)];
+            if (e.hash == Hash && e.rule == Rule && e.width == Width && e.clip == Clip && e.edgeCount == Edges.size() &&
+                std::equal(Edges.begin(), Edges.end(), m_edges.begin() + std::ptrdiff_t(e.edgeBegin), sameEdge))
+                return &e;
+        }
+    }
+    const Row *rows(const Entry &E) const { return m_rows.data() + E.rowBegin; }
+    const std::uint16_t *cover() const { return m_cover.data(); }
+
+    // Starts keeping a new fill (dropping everything first when full); its
+    // rows follow with addRow, in order.
+    void begin(std::uint64_t Hash, const std::vector<Edge> &Edges, int Rule, int Width, const QRect &Clip, int RowTop,
+               int RowBot)
+    {
+        const std::size_t bytes = m_edges.size() * sizeof(Edge) + m_cover.size() * 2 + m_rows.size() * sizeof(Row);
+        if (bytes + Edges.size() * sizeof(Edge) > MaxBytes || m_entries.size() >= MaxEntries)
+            clear();
+        if (m_slots.empty())
+            m_slots.assign(2 * MaxEntries, -1);
+        Entry e{Hash, m_edges.size(), Edges.size(), m_rows.size(), Rule, Width, RowTop, RowBot, Clip};
+        m_edges.insert(m_edges.end(), Edges.begin(), Edges.end());
+        m_entries.push_back(e);
+    }
+    // The row's coverage from MinX on; Count 0 for a row with nothing.
+    std::uint16_t *addRow(int MinX, int Count)
+    {
+        m_rows.push_back({MinX, Count, m_cover.size()});
+        m_cover.resize(m_cover.size() + std::size_t(Count));
+        return m_cover.data() + (m_cover.size() - std::size_t(Count));
+    }
+    // The fill is complete: it can be found from now on.
+    void commit()
+    {
+        if (m_cover.size() * 2 > MaxBytes) {
+            clear();
+            return;
+        }
+        const Entry &e = m_entries.back();
+        std::size_t i = e.hash & (m_slots.size() - 1);
+        while (m_slots[i] >= 0)
+            i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = int(m_entries.size() - 1);
+    }
+    void clear()
+    {
+        m_entries.clear();
+        m_edges.clear();
+        m_rows.clear();
+        m_cover.clear();
+        std::fill(m_slots.begin(), m_slots.end(), -1);
+    }
+
+    static std::uint64_t hashOf(const std::vector<Edge> &Edges)
+    {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull ^ Edges.size();
+        auto mix = [&h](std::uint64_t V) {
+            h ^= V;
+            h *= 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        };
+        for (const Edge &e : Edges) {
+            mix(std::bit_cast<std::uint64_t>(e.yTop));
+            mix(std::bit_cast<std::uint64_t>(e.yBot));
+            mix(std::bit_cast<std::uint64_t>(e.xTop));
+            mix(std::bit_cast<std::uint64_t>(e.dxdy) + std::uint64_t(e.dir));
+        }
+        return h;
+    }
+
+private:
+    // The same bits: a fill is replayed only for the very same outline.
+    static bool sameEdge(const Edge &A, const Edge &B)
+    {
+        return std::bit_cast<std::uint64_t>(A.yTop) == std::bit_cast<std::uint64_t>(B.yTop) &&
+               std::bit_cast<std::uint64_t>(A.yBot) == std::bit_cast<std::uint64_t>(B.yBot) &&
+               std::bit_cast<std::uint64_t>(A.xTop) == std::bit_cast<std::uint64_t>(B.xTop) &&
+               std::bit_cast<std::uint64_t>(A.dxdy) == std::bit_cast<std::uint64_t>(B.dxdy) && A.dir == B.dir;
+    }
+
+    static constexpr std::size_t MaxBytes = 4u << 20;
+    static constexpr std::size_t MaxEntries = 4096; // the table has twice as many slots
+    std::vector<Entry> m_entries;
+    std::vector<Edge> m_edges;
+    std::vector<Row> m_rows;
+    std::vector<std::uint16_t> m_cover;
+    std::vector<int> m_slots;
+};
+
 struct Scratch
 {
+    CoverageCache coverage;
     std::vector<Edge> edges;
     // The edges that cross at least one sub-row, grouped by the first
     // sub-row they cross; bucket[k] is where group k starts.
@@ -579,6 +701,14 @@ void Bitmap32::fillPolygon(const Polygon32 &Polygon, Color32 C, FillRule Rule, b
     fillEdges(C, Rule, Antialiased, Clip);
 }
 
+void Bitmap32::setFillCoverageKept(bool Kept)
+{
+    CoverageCache &c = scratch().coverage;
+    c.enabled = Kept;
+    if (!Kept)
+        c.clear();
+}
+
 void Bitmap32::fillEdges(Color32 C, FillRule Rule, bool Antialiased, const QRect *Clip)
 {
     Scratch &s = scratch();
@@ -594,6 +724,36 @@ void Bitmap32::fillEdges(Color32 C, FillRule Rule, bool Antialiased, const QRect
     const int rowBot = int(std::min(double(clip.bottom() + 1), std::ceil(yMax)));
     if (rowTop >= rowBot)
         return;
+
+    CoverageCache &kept = s.coverage;
+    const bool keep = Antialiased && kept.enabled;
+    if (keep) {
+        const std::uint64_t hash = CoverageCache::hashOf(s.edges);
+        if (const CoverageCache::Entry *e = kept.find(hash, s.edges, int(Rule), m_width, clip)) {
+            // The same arithmetic as the row resolve below, on the kept
+            // coverage.
+            const std::uint32_t colorAlpha = std::uint32_t(alphaOf(C));
+            const CoverageCache::Row *rows = kept.rows(*e);
+            for (int row = e->rowTop; row < e->rowBot; ++row) {
+                const CoverageCache::Row &r = rows[row - e->rowTop];
+                const std::uint16_t *cover = kept.cover() + r.coverAt;
+                Color32 *line = scanLine(row);
+                for (int i = 0; i < r.count; ++i) {
+                    const int c = cover[i];
+                    if (c == 0)
+                        continue;
+                    const std::uint32_t ea = (std::uint32_t(c) * colorAlpha + 1024) >> 11;
+                    const int x = r.minX + i;
+                    if (ea == 255)
+                        line[x] = C;
+                    else if (ea)
+                        line[x] = blendInline(line[x], C, ea);
+                }
+            }
+            return;
+        }
+        kept.begin(hash, s.edges, int(Rule), m_width, clip, rowTop, rowBot);
+    }
     if (s.area.size() < std::size_t(m_width) + 2) {
         s.area.assign(std::size_t(m_width) + 2, 0);
         s.delta.assign(std::size_t(m_width) + 2, 0);
@@ -731,19 +891,27 @@ void Bitmap32::fillEdges(Color32 C, FillRule Rule, bool Antialiased, const QRect
                 }
             }
         }
-        if (!Antialiased || maxX < 0)
+        if (!Antialiased)
             continue;
+        if (maxX < 0) {
+            if (keep)
+                kept.addRow(0, 0);
+            continue;
+        }
 
         // Resolve the row: coverage 2048 (8 sub-rows of 256) is a whole
         // pixel; the colour's alpha scales it.
         Color32 *line = scanLine(row);
         const int last = std::min(maxX, m_width - 1);
+        std::uint16_t *keptCover = keep ? kept.addRow(minX, std::max(0, last - minX + 1)) : nullptr;
         int run = 0;
         for (int x = minX; x <= last; ++x) {
             run += delta[x];
             const int cover = std::min(2048, run + area[x]);
             delta[x] = 0;
             area[x] = 0;
+            if (keptCover)
+                keptCover[x - minX] = std::uint16_t(std::max(cover, 0));
             if (cover <= 0)
                 continue;
             const std::uint32_t ea = (std::uint32_t(cover) * colorAlpha + 1024) >> 11;
@@ -757,6 +925,8 @@ void Bitmap32::fillEdges(Color32 C, FillRule Rule, bool Antialiased, const QRect
             s.area[std::size_t(x)] = 0;
         }
     }
+    if (keep)
+        kept.commit();
 }
 
 // ------------------------------------------------------------ flood fill

@@ -173,6 +173,14 @@ public:
                      const QRect *Clip = nullptr);
     void fillPolygon(const Polygon32 &Polygon, Color32 C, FillRule Rule, bool Antialiased,
                      const QRect *Clip = nullptr);
+    // Antialiased fills keep the coverage they computed, by their exact
+    // outline, rule and clip: the same outline filled again at the same place
+    // (an unchanged figure or label painted again) lays the kept coverage
+    // down in its colour instead of scanning the outline, with the very same
+    // pixels. A few megabytes a thread at most; when they are full the kept
+    // fills are dropped and keeping starts afresh. Off, nothing is kept or
+    // looked up (for measuring the scan itself); on by default.
+    static void setFillCoverageKept(bool Kept);
 
     // Fills the 4-connected area around (X, Y) whose pixels are exactly
     // Surface with Fill, written as it is (a fill may carry alpha 0 to be

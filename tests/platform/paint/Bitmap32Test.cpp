@@ -10,6 +10,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -350,6 +351,59 @@ TEST(Bitmap32Fill, AntialiasedEdgeLiesBetweenItsTwoColours)
     EXPECT_COLOR_NEAR(b.pixel(15, 31), 0xFFBFBFBFu, 1);
     b.fillPolygon(tri, Red, Bitmap32::FillRule::NonZero, true);
     writePng(b, "antialias");
+}
+
+TEST(Bitmap32Fill, KeptCoverageGivesTheSamePixelsAsAFreshFill)
+{
+    // Every antialiased fill is laid twice over a busy background (the
+    // second time from the kept coverage, in another colour or with another
+    // clip, or moved by a fraction of a pixel) and must give exactly what
+    // fills that keep nothing give.
+    std::vector<QPointF> star;
+    for (int k = 0; k < 10; ++k) {
+        const double r = k % 2 ? 7 : 17, a = k * std::numbers::pi / 5;
+        star.push_back({20.3 + r * std::cos(a), 21.7 + r * std::sin(a)});
+    }
+    const std::vector<QPointF> slanted = {{2.2, 3.1}, {37.9, 9.4}, {30.5, 36.6}, {4.4, 28.25}};
+    std::vector<QPointF> moved = slanted;
+    for (QPointF &p : moved)
+        p += QPointF(0.125, 0);
+    const QRect clip(5, 6, 20, 25);
+    struct Step
+    {
+        const std::vector<QPointF> *points;
+        Color32 color;
+        Bitmap32::FillRule rule;
+        const QRect *clip;
+    } steps[] = {
+        {&star, Black, Bitmap32::FillRule::NonZero, nullptr},
+        {&star, 0x80FF0000u, Bitmap32::FillRule::NonZero, nullptr},
+        {&star, 0xC00000FFu, Bitmap32::FillRule::EvenOdd, nullptr},
+        {&slanted, 0xFF00FF00u, Bitmap32::FillRule::NonZero, nullptr},
+        {&slanted, 0x40000000u, Bitmap32::FillRule::NonZero, &clip},
+        {&moved, 0x90FF00FFu, Bitmap32::FillRule::NonZero, nullptr},
+        {&slanted, Red, Bitmap32::FillRule::NonZero, nullptr},
+    };
+    auto paint = [&](bool Kept) {
+        Bitmap32::setFillCoverageKept(Kept);
+        Bitmap32 b(40, 40);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                b.setPixel(x, y, color32(x * 6, y * 6, (x * y) & 0xFF, 128 + (x + y) % 128));
+        for (int pass = 0; pass < 2; ++pass)
+            for (const Step &s : steps)
+                b.fillPolygon(*s.points, s.color, s.rule, true, s.clip);
+        return b;
+    };
+    const Bitmap32 fresh = paint(false);
+    const Bitmap32 kept = paint(true);
+    const Bitmap32 again = paint(true); // every fill found kept from the start
+    Bitmap32::setFillCoverageKept(true);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            ASSERT_EQ(kept.pixel(x, y), fresh.pixel(x, y)) << x << "," << y;
+            ASSERT_EQ(again.pixel(x, y), fresh.pixel(x, y)) << x << "," << y;
+        }
 }
 
 // ---------------------------------------------------------------- blend
