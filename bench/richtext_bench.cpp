@@ -10,9 +10,12 @@
 //   PaintDocument   the whole document painted into one tall image (the
 //                   hosted controls are widgets and paint themselves)
 //   Append/N        one paragraph appended and formatted in a view of N
-//                   paragraphs (the earlier paragraphs are kept, so the cost
-//                   should not grow with N); the paragraph is removed again
-//                   outside the timing
+//                   paragraphs, as appending a step does (FormatFrom: the
+//                   earlier paragraphs are neither laid out nor looked at);
+//                   the paragraph is removed again (FormatFrom too)
+//                   outside the timing.
+//                   Goal: the cost does not grow with N (within 1.3x from
+//                   200 to 12,800 paragraphs)
 //   LargeText/K     a text at the size limits a problem may hold, laid out
 //                   from scratch and its first screenful painted, as showing
 //                   such a step does (it is laid out twice there: once when
@@ -180,15 +183,18 @@ void Append(benchmark::State &State)
     int formatted = 0;
     for (auto _ : State) {
         Step::AddText(items, QString::fromLatin1(Sentences[1]), 0, true);
-        step.View->Format();
+        step.View->FormatFrom(start);
         formatted = step.View->LastFormatted();
+        // Taken away the same way, so that no walk over the whole text
+        // between the timings leaves the caches cold for the next append.
         State.PauseTiming();
-        step.View->DeleteItems(start);
+        items.Delete(start, items.Count() - start);
+        step.View->FormatFrom(start);
         State.ResumeTiming();
     }
     State.counters["formatted"] = formatted;
 }
-BENCHMARK(Append)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Append)->Arg(200)->Arg(800)->Arg(3200)->Arg(12800)->Unit(benchmark::kMicrosecond);
 
 void LargeText(benchmark::State &State)
 {

@@ -21,19 +21,19 @@ namespace {
 
 // Random values for the symbols come from the process-wide generator, so that
 // tests seed one generator for everything.
-double EvaluatorRandom() { return RandomReal(); }
+void EvaluatorRandoms(double *Out, int Count) { RandomReals(Out, Count); }
 
-bool IsOrderedPairNode(const TQVKExpr *E) { return dynamic_cast<const TQVKExprOrderedPair *>(E) != nullptr; }
+bool IsOrderedPairNode(const TQVKExpr *E) { return QVKNodeAs<TQVKExprOrderedPair>(E) != nullptr; }
 
 const TQVKExprBinary *AsBinary(const TQVKExpr *E, int Op)
 {
-    const auto *b = dynamic_cast<const TQVKExprBinary *>(E);
+    const auto *b = QVKNodeAs<TQVKExprBinary>(E);
     return b && b->Op == Op ? b : nullptr;
 }
 
 bool IsNegation(const TQVKExpr *E)
 {
-    const auto *u = dynamic_cast<const TQVKExprUnary *>(E);
+    const auto *u = QVKNodeAs<TQVKExprUnary>(E);
     return u && u->Op == uoMinus;
 }
 
@@ -161,26 +161,26 @@ bool NumericMagnitude(const TQVKExpr *E, TNumericMagnitude &Out)
         return NumericMagnitude(L, ML) && NumericMagnitude(R, MR);
     };
     TNumericMagnitude l, r;
-    if (const auto *p = dynamic_cast<const TQVKExprParen *>(E)) {
+    if (const auto *p = QVKNodeAs<TQVKExprParen>(E)) {
         if (!NumericMagnitude(p->Inner.get(), l))
             return false;
         Out.Magnitude = l.Magnitude;
         return true;
     }
-    if (const auto *u = dynamic_cast<const TQVKExprUnary *>(E); u && u->Op == uoMinus) {
+    if (const auto *u = QVKNodeAs<TQVKExprUnary>(E); u && u->Op == uoMinus) {
         if (!NumericMagnitude(u->Operand.get(), l))
             return false;
         Out.Magnitude = l.Magnitude;
         return true;
     }
-    if (const auto *q = dynamic_cast<const TQVKExprRelational *>(E); q && q->IsEquation()) {
+    if (const auto *q = QVKNodeAs<TQVKExprRelational>(E); q && q->IsEquation()) {
         // An equation's value is the difference of its sides.
         if (!two(q->Left.get(), q->Right.get(), l, r))
             return false;
         Out.Magnitude = l.Magnitude + r.Magnitude;
         return true;
     }
-    if (const auto *b = dynamic_cast<const TQVKExprBinary *>(E)) {
+    if (const auto *b = QVKNodeAs<TQVKExprBinary>(E)) {
         switch (b->Op) {
         case boAdd:
         case boSubtract:
@@ -266,8 +266,8 @@ TRoundingVerdict JudgeRounding(const TQVKExpr *C, const TQVKExpr *A, double Scal
 {
     // Two ordered pairs item by item: one item that differs decides; one
     // that rounding hides leaves the trial undecided.
-    const auto *cp = dynamic_cast<const TQVKExprOrderedPair *>(C);
-    const auto *ap = dynamic_cast<const TQVKExprOrderedPair *>(A);
+    const auto *cp = QVKNodeAs<TQVKExprOrderedPair>(C);
+    const auto *ap = QVKNodeAs<TQVKExprOrderedPair>(A);
     if (cp && ap) {
         TRoundingVerdict verdict = rvPasses;
         for (const auto &[c, a] : {std::pair(cp->First.get(), ap->First.get()),
@@ -395,9 +395,16 @@ const double *TQVKEvaluator::SymbolValuePlace(const QString &Name)
 
 void TQVKEvaluator::RandomizeSymbols()
 {
-    for (auto &symbol : Symbols) {
-        const double r = 2.0 * EvaluatorRandom();
-        symbol->Value = r >= 1.0 ? r : r - 2.0;
+    // A check knows a handful of letters: their draws are taken together.
+    constexpr size_t Batch = 8;
+    double draws[Batch];
+    for (size_t first = 0; first < Symbols.size(); first += Batch) {
+        const size_t count = std::min(Batch, Symbols.size() - first);
+        EvaluatorRandoms(draws, int(count));
+        for (size_t k = 0; k < count; ++k) {
+            const double r = 2.0 * draws[k];
+            Symbols[first + k]->Value = r >= 1.0 ? r : r - 2.0;
+        }
     }
 }
 
@@ -508,7 +515,7 @@ int TQVKEvaluator::CheckAllSolutions()
         // The answer's letters are registered like a solution's: any letter
         // may stand in a list of solutions.
         const std::unique_ptr<TQVKExpr> L = ParseText(QLatin1Char('[') + Response + QLatin1Char(']'), false);
-        const auto *list = dynamic_cast<const TQVKExprList *>(L.get());
+        const auto *list = QVKNodeAs<TQVKExprList>(L.get());
         if (!list || list->Items.size() != std::size_t(solutions.size()))
             return erIncorrect;
         for (const auto &item : list->Items) {
@@ -582,9 +589,11 @@ int TQVKEvaluator::CheckPair(const TQVKExpr *C, const TQVKExpr *A, const QString
             const std::unique_ptr<TQVKExpr> c = C->Normalize();
             const std::unique_ptr<TQVKExpr> a = A->Normalize();
             same = c->IsSimilar(a.get(), false) ? 0 : 1;
-            Log(QStringLiteral("Performing Similar check"));
-            Log(QStringLiteral("Corect Answer:") + c->AsText());
-            Log(QStringLiteral("Response     :") + a->AsText());
+            if (Problem) {
+                Log(QStringLiteral("Performing Similar check"));
+                Log(QStringLiteral("Corect Answer:") + c->AsText());
+                Log(QStringLiteral("Response     :") + a->AsText());
+            }
         } else {
             try {
                 same = A->Equals(C) ? 0 : 1;
@@ -740,11 +749,15 @@ int TQVKEvaluator::Compare(const TQVKExpr *C, const TQVKExpr *A, const QString &
                 Log(QStringLiteral("***Failed Check Expression***"));
             }
             if (!equal) {
-                Log(QStringLiteral("v1 Type: %1,  v2 Type: %2").arg(VariantTypeCode(VA)).arg(VariantTypeCode(VC)));
-                Log(QStringLiteral("Correct  Expr: ") + C->AsText() + QStringLiteral("  {") + LogText(VC) +
-                    QLatin1Char('}'));
-                Log(QStringLiteral("Response Expr: ") + A->AsText() + QStringLiteral("  {") + LogText(VA) +
-                    QLatin1Char('}'));
+                // The lines spell out both trees: written only where a log
+                // takes them (an evaluator without a problem has none).
+                if (Problem) {
+                    Log(QStringLiteral("v1 Type: %1,  v2 Type: %2").arg(VariantTypeCode(VA)).arg(VariantTypeCode(VC)));
+                    Log(QStringLiteral("Correct  Expr: ") + C->AsText() + QStringLiteral("  {") + LogText(VC) +
+                        QLatin1Char('}'));
+                    Log(QStringLiteral("Response Expr: ") + A->AsText() + QStringLiteral("  {") + LogText(VA) +
+                        QLatin1Char('}'));
+                }
                 return erIncorrect;
             }
         }
@@ -817,7 +830,7 @@ void TQVKEvaluator::CheckPartForm(const TQVKExpr *C, const TQVKExpr *A)
     }
     case arReducedNum: {
         const TQVKExpr *a = StripNegation(A);
-        if (dynamic_cast<const TQVKExprLiteral *>(a))
+        if (QVKNodeAs<TQVKExprLiteral>(a))
             break;
         if (const TQVKExprBinary *q = AsBinary(a, boDivide)) {
             if (q->Left->IsInteger() && q->Right->IsInteger()) {
@@ -826,7 +839,7 @@ void TQVKEvaluator::CheckPartForm(const TQVKExpr *C, const TQVKExpr *A)
                 if (std::fabs(den) != 1.0 && FloatGcd(num, den) == 1)
                     break;
             }
-        } else if (const auto *m = dynamic_cast<const TQVKExprMixedNum *>(a)) {
+        } else if (const auto *m = QVKNodeAs<TQVKExprMixedNum>(a)) {
             if (m->Whole->IsInteger() && m->Numerator->IsInteger() && m->Denominator->IsInteger()) {
                 const double num = RealOf(m->Numerator.get());
                 const double den = RealOf(m->Denominator.get());

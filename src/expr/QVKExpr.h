@@ -100,10 +100,31 @@ enum TQVKRelOpCode : int {
 // Operator codes of TQVKExprUnary.
 enum TQVKUnaryOpCode : int { uoMinus = 0, uoNot = 1 };
 
+// The class of a node, for the code that asks it of every node it visits
+// (the parser's height count, the answer check's rounding analysis and form
+// checks): a byte compared instead of a search of the class tree. Every
+// kind but Other is one final class, named by its Kind member.
+enum class TQVKNodeKind : std::uint8_t {
+    Other,
+    Literal,
+    List,
+    Binary,
+    Relational,
+    Unary,
+    Paren,
+    MixedNum,
+    OrderedPair,
+    SymbolicVar,
+    Object,
+    Model,
+    Math
+};
+
 class TQVKExpr
 {
 public:
     TQVKExpr() = default;
+    explicit TQVKExpr(TQVKNodeKind Kind) : m_Kind(Kind) {}
     virtual ~TQVKExpr() = default;
     TQVKExpr(const TQVKExpr &) = delete;
     TQVKExpr &operator=(const TQVKExpr &) = delete;
@@ -182,7 +203,8 @@ public:
 
     // Whether this node is a TQVKExprBinary: what the walks along a spine
     // ask of every left operand, answered without a call.
-    bool IsBinaryNode() const { return m_IsBinary; }
+    bool IsBinaryNode() const { return m_Kind == TQVKNodeKind::Binary; }
+    TQVKNodeKind NodeKind() const { return m_Kind; }
 
     // The evaluations of a node as a root before it compiles itself: a
     // formula shown once, or an answer check's handful of trials, does not
@@ -207,9 +229,9 @@ protected:
         return m_RootRuns == CompileAfter && CompileAndRun(X);
     }
 
-    bool m_IsBinary = false; // set once by the binary node's constructor
-
 private:
+    friend class TQVKExprParser;
+
     bool RunProgram(double &X) const;
     bool CompileAndRun(double &X) const;
 
@@ -220,8 +242,25 @@ private:
     // Counts root evaluations up to CompileAfter; past it, the tree had
     // nothing to compile.
     mutable std::uint8_t m_RootRuns = 0;
+    const TQVKNodeKind m_Kind = TQVKNodeKind::Other;
+    // The levels the walks of this subtree recurse, as the parser counted
+    // them when it built the node (1 for a leaf); what it holds a text's
+    // tree to its height limit with. Not followed by later changes.
+    std::uint16_t m_BuiltHeight = 1;
     mutable std::unique_ptr<TQVKExprProgram, TProgramDeleter> m_Program;
 };
+
+// E as the node class T when it is one, else null (E may be null).
+template <class T>
+const T *QVKNodeAs(const TQVKExpr *E)
+{
+    return E && E->NodeKind() == T::Kind ? static_cast<const T *>(E) : nullptr;
+}
+template <class T>
+T *QVKNodeAs(TQVKExpr *E)
+{
+    return E && E->NodeKind() == T::Kind ? static_cast<T *>(E) : nullptr;
+}
 
 // Raises "Expression index out of bounds".
 [[noreturn]] void QVKExprIndexError();
@@ -229,11 +268,15 @@ private:
 // A constant. SourceText is how a named constant ("&pi;", "e", "&inf;") or a
 // number in the markup forms "@CNUM{", "@CURR{", "@NEGP{" was written; a
 // plain number literal has none (its formatted value keeps the typed text).
-class TQVKExprLiteral : public TQVKExpr
+class TQVKExprLiteral final : public TQVKExpr
 {
 public:
-    explicit TQVKExprLiteral(const TQVKValue &AValue) : Value(AValue) {}
-    TQVKExprLiteral(const TQVKValue &AValue, const QString &ASourceText) : Value(AValue), SourceText(ASourceText) {}
+    static constexpr TQVKNodeKind Kind = TQVKNodeKind::Literal;
+    explicit TQVKExprLiteral(const TQVKValue &AValue) : TQVKExpr(Kind), Value(AValue) {}
+    TQVKExprLiteral(const TQVKValue &AValue, const QString &ASourceText)
+        : TQVKExpr(Kind), Value(AValue), SourceText(ASourceText)
+    {
+    }
 
     TQVKValue Value;
     QString SourceText;
@@ -263,10 +306,11 @@ public:
 };
 
 // A list in square brackets; its items are its children.
-class TQVKExprList : public TQVKExpr
+class TQVKExprList final : public TQVKExpr
 {
 public:
-    TQVKExprList() = default;
+    static constexpr TQVKNodeKind Kind = TQVKNodeKind::List;
+    TQVKExprList() : TQVKExpr(Kind) {}
 
     TQVKExprList_t Items;
 
@@ -307,13 +351,13 @@ public:
 // OperatorText is the entity spelling of a multiplication or division sign
 // as written ("&times;", "&div;"); FunctionPower marks a power written in
 // function-power notation ("sin^2 x"); only the markup reads either.
-class TQVKExprBinary : public TQVKExpr
+class TQVKExprBinary final : public TQVKExpr
 {
 public:
+    static constexpr TQVKNodeKind Kind = TQVKNodeKind::Binary;
     TQVKExprBinary(int AOp, TQVKExprPtr ALeft, TQVKExprPtr ARight)
-        : Left(std::move(ALeft)), Right(std::move(ARight)), Op(std::uint8_t(AOp))
+        : TQVKExpr(Kind), Left(std::move(ALeft)), Right(std::move(ARight)), Op(std::uint8_t(AOp))
     {
-        m_IsBinary = true;
     }
     // Frees a long left spine link by link.
     ~TQVKExprBinary() override;
@@ -354,12 +398,13 @@ public:
 // A relation (codes: TQVKRelOpCode). Problem (not owned, may be null) is
 // used by comparison mode 2. An "=" in EquationMode evaluates to
 // Left - Right instead of a comparison.
-class TQVKExprRelational : public TQVKExpr
+class TQVKExprRelational final : public TQVKExpr
 {
 public:
+    static constexpr TQVKNodeKind Kind = TQVKNodeKind::Relational;
     TQVKExprRelational(IQVKProblem *AProblem, int AOp, TQVKExprPtr ALeft, TQVKExprPtr ARight,
                        bool AEquationMode)
-        : Left(std::move(ALeft)), Right(std::move(ARight)), Problem(AProblem), Op(std::uint8_t(AOp)),
+        : TQVKExpr(Kind), Left(std::move(ALeft)), Right(std::move(ARight)), Problem(AProblem), Op(std::uint8_t(AOp)),
           EquationMode(AEquationMode)
     {
     }
@@ -408,10 +453,11 @@ public:
 };
 
 // A unary operator (codes: TQVKUnaryOpCode).
-class TQVKExprUnary : public TQVKExpr
+class TQVKExprUnary final : public TQVKExpr
 {
 public:
-    TQVKExprUnary(int AOp, TQVKExprPtr AOperand) : Operand(std::move(AOperand)), Op(std::uint8_t(AOp)) {}
+    static constexpr TQVKNodeKind Kind = TQVKNodeKind::Unary;
+    TQVKExprUnary(int AOp, TQVKExprPtr AOperand) : TQVKExpr(Kind), Operand(std::move(AOperand)), Op(std::uint8_t(AOp)) {}
 
     TQVKExprPtr Operand;
     std::uint8_t Op;
@@ -445,10 +491,11 @@ public:
 
 // A parenthesised subexpression. The parser builds none (brackets leave no
 // node); the normal forms and readers of other texts may.
-class TQVKExprParen : public TQVKExpr
+class TQVKExprParen final : public TQVKExpr
 {
 public:
-    explicit TQVKExprParen(TQVKExprPtr AInner) : Inner(std::move(AInner)) {}
+    static constexpr TQVKNodeKind Kind = TQVKNodeKind::Paren;
+    explicit TQVKExprParen(TQVKExprPtr AInner) : TQVKExpr(Kind), Inner(std::move(AInner)) {}
 
     TQVKExprPtr Inner;
 
@@ -481,11 +528,13 @@ public:
 
 // A mixed number "@MNUM{whole;numerator;denominator}". The sign is carried
 // by the parts (whole -1, numerator -3, denominator 4 is -1.75).
-class TQVKExprMixedNum : public TQVKExpr
+class TQVKExprMixedNum final : public TQVKExpr
 {
 public:
+    static constexpr TQVKNodeKind Kind = TQVKNodeKind::MixedNum;
     TQVKExprMixedNum(TQVKExprPtr AWhole, TQVKExprPtr ANumerator, TQVKExprPtr ADenominator)
-        : Whole(std::move(AWhole)), Numerator(std::move(ANumerator)), Denominator(std::move(ADenominator))
+        : TQVKExpr(Kind), Whole(std::move(AWhole)), Numerator(std::move(ANumerator)),
+          Denominator(std::move(ADenominator))
     {
     }
 
@@ -520,11 +569,12 @@ public:
 };
 
 // An ordered pair "(first, second)".
-class TQVKExprOrderedPair : public TQVKExpr
+class TQVKExprOrderedPair final : public TQVKExpr
 {
 public:
+    static constexpr TQVKNodeKind Kind = TQVKNodeKind::OrderedPair;
     TQVKExprOrderedPair(TQVKExprPtr AFirst, TQVKExprPtr ASecond)
-        : First(std::move(AFirst)), Second(std::move(ASecond))
+        : TQVKExpr(Kind), First(std::move(AFirst)), Second(std::move(ASecond))
     {
     }
 

@@ -48,7 +48,7 @@ TQVKExprPtr MinusOneTimesOne()
 
 const TQVKExprLiteral *AsLiteral(const TQVKExpr *Node)
 {
-    return dynamic_cast<const TQVKExprLiteral *>(Node);
+    return QVKNodeAs<TQVKExprLiteral>(Node);
 }
 
 // Mode-0 equality of a literal's value with a small integer; a value that
@@ -324,7 +324,7 @@ bool TQVKExprList::HasRequiredCommas() const { return true; }
 
 bool TQVKExprList::Equals(const TQVKExpr *Other) const
 {
-    const auto *other = dynamic_cast<const TQVKExprList *>(Other);
+    const auto *other = QVKNodeAs<TQVKExprList>(Other);
     if (!other || other->Items.size() != Items.size())
         return false;
     for (size_t i = 0; i < Items.size(); ++i)
@@ -335,7 +335,7 @@ bool TQVKExprList::Equals(const TQVKExpr *Other) const
 
 bool TQVKExprList::IsSimilar(const TQVKExpr *Other, bool Option) const
 {
-    const auto *other = dynamic_cast<const TQVKExprList *>(Other);
+    const auto *other = QVKNodeAs<TQVKExprList>(Other);
     if (!other)
         return false;
     std::vector<const TQVKExpr *> mine, theirs;
@@ -414,7 +414,7 @@ bool TQVKExprBinary::Equals(const TQVKExpr *Other) const
         if (mine->Op == boDivide)
             if (const auto *f = dynamic_cast<const TQVKExprFunction *>(Other))
                 return f->Equals(mine);
-        const auto *other = dynamic_cast<const TQVKExprBinary *>(Other);
+        const auto *other = QVKNodeAs<TQVKExprBinary>(Other);
         if (!other || other->Op != mine->Op || !Same(mine->Right.get(), other->Right.get()))
             return false;
         if (!mine->Left || !mine->Left->IsBinaryNode())
@@ -428,7 +428,7 @@ bool TQVKExprBinary::IsSimilar(const TQVKExpr *Other, bool Option) const
 {
     const TQVKExprBinary *mine = this;
     for (;;) {
-        const auto *other = dynamic_cast<const TQVKExprBinary *>(Other);
+        const auto *other = QVKNodeAs<TQVKExprBinary>(Other);
         if (!other)
             return false;
         if (mine->Op == boAdd)
@@ -498,7 +498,7 @@ TQVKExprPtr NormalizeOver(const TQVKExprBinary &Node, TQVKExprPtr L)
         // a - b becomes a + (-1)b; a literal subtrahend has its own sign
         // flipped instead (5 - 3 becomes 5 + 3(-1)).
         TQVKExprPtr r = Right->Normalize();
-        if (auto *lit = dynamic_cast<TQVKExprLiteral *>(r.get())) {
+        if (auto *lit = QVKNodeAs<TQVKExprLiteral>(r.get())) {
             lit->Value = ValueNegate(lit->Value);
             return Binary(boAdd, std::move(L), r->Normalize());
         }
@@ -521,8 +521,8 @@ TQVKExprPtr NormalizeOver(const TQVKExprBinary &Node, TQVKExprPtr L)
         TQVKExprPtr l = std::move(L);
         TQVKExprPtr r = Right->Normalize();
         const bool numeratorOne = LiteralEquals(l.get(), 1);
-        if (auto *power = dynamic_cast<TQVKExprBinary *>(r.get()); power && power->Op == boPower) {
-            if (auto *exponent = dynamic_cast<TQVKExprLiteral *>(power->Right.get())) {
+        if (auto *power = QVKNodeAs<TQVKExprBinary>(r.get()); power && power->Op == boPower) {
+            if (auto *exponent = QVKNodeAs<TQVKExprLiteral>(power->Right.get())) {
                 exponent->Value = ValueNegate(exponent->Value);
                 if (numeratorOne)
                     return r->Normalize();
@@ -530,7 +530,7 @@ TQVKExprPtr NormalizeOver(const TQVKExprBinary &Node, TQVKExprPtr L)
             }
         }
         TQVKExprPtr p;
-        if (const auto *u = dynamic_cast<const TQVKExprUnary *>(Right))
+        if (const auto *u = QVKNodeAs<TQVKExprUnary>(Right))
             p = Binary(boMultiply, Lit(-1), Binary(boPower, u->Operand->Normalize(), MinusOneTimesOne()));
         else
             p = Binary(boPower, r->Normalize(), MinusOneTimesOne());
@@ -639,13 +639,13 @@ bool TQVKExprRelational::HasRequiredCommas() const { return true; }
 
 bool TQVKExprRelational::Equals(const TQVKExpr *Other) const
 {
-    const auto *other = dynamic_cast<const TQVKExprRelational *>(Other);
+    const auto *other = QVKNodeAs<TQVKExprRelational>(Other);
     return other && other->Op == Op && Same(Left.get(), other->Left.get()) && Same(Right.get(), other->Right.get());
 }
 
 bool TQVKExprRelational::IsSimilar(const TQVKExpr *Other, bool Option) const
 {
-    const auto *other = dynamic_cast<const TQVKExprRelational *>(Other);
+    const auto *other = QVKNodeAs<TQVKExprRelational>(Other);
     return other && other->Op == Op && Similar(Left.get(), other->Left.get(), Option) &&
            Similar(Right.get(), other->Right.get(), Option);
 }
@@ -678,13 +678,13 @@ bool TQVKExprUnary::HasRequiredCommas() const { return Operand->HasRequiredComma
 bool TQVKExprUnary::Equals(const TQVKExpr *Other) const
 {
     // The operator is not compared: -x equals "not x".
-    const auto *other = dynamic_cast<const TQVKExprUnary *>(Other);
+    const auto *other = QVKNodeAs<TQVKExprUnary>(Other);
     return other && Same(Operand.get(), other->Operand.get());
 }
 
 bool TQVKExprUnary::IsSimilar(const TQVKExpr *Other, bool Option) const
 {
-    const auto *other = dynamic_cast<const TQVKExprUnary *>(Other);
+    const auto *other = QVKNodeAs<TQVKExprUnary>(Other);
     return other && Similar(Operand.get(), other->Operand.get(), Option);
 }
 
@@ -715,13 +715,13 @@ bool TQVKExprParen::HasRequiredCommas() const { return Inner->HasRequiredCommas(
 
 bool TQVKExprParen::Equals(const TQVKExpr *Other) const
 {
-    const auto *other = dynamic_cast<const TQVKExprParen *>(Other);
+    const auto *other = QVKNodeAs<TQVKExprParen>(Other);
     return other && Same(Inner.get(), other->Inner.get());
 }
 
 bool TQVKExprParen::IsSimilar(const TQVKExpr *Other, bool Option) const
 {
-    const auto *other = dynamic_cast<const TQVKExprParen *>(Other);
+    const auto *other = QVKNodeAs<TQVKExprParen>(Other);
     return other && Similar(Inner.get(), other->Inner.get(), Option);
 }
 
@@ -752,7 +752,7 @@ bool TQVKExprMixedNum::HasRequiredCommas() const
 
 bool TQVKExprMixedNum::Equals(const TQVKExpr *Other) const
 {
-    const auto *other = dynamic_cast<const TQVKExprMixedNum *>(Other);
+    const auto *other = QVKNodeAs<TQVKExprMixedNum>(Other);
     return other && Same(Whole.get(), other->Whole.get()) && Same(Numerator.get(), other->Numerator.get()) &&
            Same(Denominator.get(), other->Denominator.get());
 }
@@ -806,13 +806,13 @@ bool TQVKExprOrderedPair::HasRequiredCommas() const { return false; }
 
 bool TQVKExprOrderedPair::Equals(const TQVKExpr *Other) const
 {
-    const auto *other = dynamic_cast<const TQVKExprOrderedPair *>(Other);
+    const auto *other = QVKNodeAs<TQVKExprOrderedPair>(Other);
     return other && Same(First.get(), other->First.get()) && Same(Second.get(), other->Second.get());
 }
 
 bool TQVKExprOrderedPair::IsSimilar(const TQVKExpr *Other, bool Option) const
 {
-    const auto *other = dynamic_cast<const TQVKExprOrderedPair *>(Other);
+    const auto *other = QVKNodeAs<TQVKExprOrderedPair>(Other);
     return other && Similar(First.get(), other->First.get(), Option) &&
            Similar(Second.get(), other->Second.get(), Option);
 }

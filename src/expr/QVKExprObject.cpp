@@ -51,7 +51,7 @@ TQVKExprList_t CloneArgs(const TQVKExprList_t &Args)
 // ---------------------------------------------------------------------------
 // Object call
 
-TQVKExprObject::TQVKExprObject(const QString &TokenText)
+TQVKExprObject::TQVKExprObject(const QString &TokenText) : TQVKExpr(Kind)
 {
     const qsizetype dot = TokenText.indexOf(QLatin1Char('.'));
     Name = dot < 0 ? TokenText : TokenText.left(dot);

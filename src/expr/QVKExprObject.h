@@ -12,9 +12,10 @@
 
 #include <functional>
 
-class TQVKExprObject : public TQVKExpr
+class TQVKExprObject final : public TQVKExpr
 {
 public:
+    static constexpr TQVKNodeKind Kind = TQVKNodeKind::Object;
     // From an object_ token: split at the first "." into Name and Member;
     // one leading "@" is dropped, and a second one becomes "$".
     explicit TQVKExprObject(const QString &TokenText);
@@ -43,10 +44,11 @@ public:
     void ToMarkup(bool KeepVariables, QString &Text) const override;
 };
 
-class TQVKExprModel : public TQVKExpr
+class TQVKExprModel final : public TQVKExpr
 {
 public:
-    TQVKExprModel(IQVKProblem *AProblem, const QString &AName) : Problem(AProblem), Name(AName) {}
+    static constexpr TQVKNodeKind Kind = TQVKNodeKind::Model;
+    TQVKExprModel(IQVKProblem *AProblem, const QString &AName) : TQVKExpr(Kind), Problem(AProblem), Name(AName) {}
 
     IQVKProblem *Problem;
     QString Name; // with its leading "$"
@@ -75,11 +77,12 @@ public:
 // has no network). Like a math client of its own, each node remembers its
 // last request and answer: evaluating it again for the same text costs no
 // request, failures included. A clone starts with nothing remembered.
-class TQVKExprMath : public TQVKExpr
+class TQVKExprMath final : public TQVKExpr
 {
 public:
+    static constexpr TQVKNodeKind Kind = TQVKNodeKind::Math;
     TQVKExprMath(IQVKProblem *AProblem, bool AIsEvaluate, TQVKExprPtr AOperand)
-        : Problem(AProblem), Operand(std::move(AOperand)), IsEvaluate(AIsEvaluate)
+        : TQVKExpr(Kind), Problem(AProblem), Operand(std::move(AOperand)), IsEvaluate(AIsEvaluate)
     {
     }
 

@@ -161,6 +161,29 @@ TQVKValue NumberValue(const QString &Text)
 
 } // namespace
 
+// An integer token's value: the same as NumberValue's, read straight from
+// the digits when there are few enough of them (up to 15) for every value
+// to be a whole number a double holds exactly; longer ones take the general
+// reader, which rounds as it always did.
+TQVKValue IntegerTokenValue(const QString &Text)
+{
+    const qsizetype n = Text.size();
+    if (n == 0 || n > 15)
+        return NumberValue(Text);
+    std::int64_t value = 0;
+    for (const QChar c : Text) {
+        const char16_t u = c.unicode();
+        if (u < u'0' || u > u'9')
+            return NumberValue(Text);
+        value = value * 10 + (u - u'0');
+    }
+    return TQVKValue::FromData(double(value), Text);
+}
+
+namespace {
+
+} // namespace
+
 // Counts one nesting level for the life of a rule.
 struct TQVKParseDepth
 {
@@ -218,7 +241,6 @@ void TQVKExprParser::Execute()
         throw;
     }
     m_scanner->Clear();
-    m_heights.clear();
     if (m_errors.empty()) {
         if (OnSuccess)
             OnSuccess();
@@ -234,7 +256,6 @@ void TQVKExprParser::Parse()
     m_errDist = 2;
     m_depth = 0;
     m_reports = 0;
-    m_heights.clear();
     m_scanner->Reset();
     Get();
     Root = Goal();
@@ -328,6 +349,10 @@ QString TQVKExprParser::ErrorMessage(int Number, const QString &Data)
 
 void TQVKExprParser::MarkClosingBars(QString &Text)
 {
+    // Most texts hold no bar: they are left alone, not even detached from
+    // the copies that share them.
+    if (!Text.contains(QLatin1Char('|')))
+        return;
     bool single = false, dbl = false, bar = false;
     for (QChar &c : Text) {
         if (c == QLatin1Char('"')) {
@@ -344,15 +369,7 @@ void TQVKExprParser::MarkClosingBars(QString &Text)
     }
 }
 
-int TQVKExprParser::TakeHeight(const TQVKExpr *Node)
-{
-    const auto it = m_heights.find(Node);
-    if (it == m_heights.end())
-        return 1;
-    const int height = it->second;
-    m_heights.erase(it); // the node now lives in its parent
-    return height;
-}
+int TQVKExprParser::TakeHeight(const TQVKExpr *Node) { return Node->m_BuiltHeight; }
 
 TQVKExprPtr TQVKExprParser::Built(TQVKExprPtr Node)
 {
@@ -361,8 +378,8 @@ TQVKExprPtr TQVKExprParser::Built(TQVKExprPtr Node)
         if (Child)
             below = std::max(below, TakeHeight(Child));
     };
-    const int count = Node->GetChildCount();
-    if (Node->IsBinaryNode()) {
+    switch (Node->NodeKind()) {
+    case TQVKNodeKind::Binary: {
         // A left operand that is a binary node continues a spine, which the
         // walks go along in a loop: it adds no level of its own.
         const auto *b = static_cast<const TQVKExprBinary *>(Node.get());
@@ -371,31 +388,34 @@ TQVKExprPtr TQVKExprParser::Built(TQVKExprPtr Node)
             below = std::max(below + 1, TakeHeight(b->Left.get())) - 1;
         else
             take(b->Left.get());
-    } else {
-        for (int i = 0; i < count; ++i)
-            take(Node->GetChild(i));
+        break;
     }
     // Object, model and MATH nodes keep their operands outside the child
-    // protocol, but the walks still descend into them. Most leaves are
-    // numbers and symbols, told apart by their exact type without a search
-    // of the class tree.
-    const std::type_info &type = typeid(*Node);
-    if (count == 0 && type != typeid(TQVKExprLiteral) && type != typeid(TQVKExprSymbolicVar)) {
-        if (const auto *object = dynamic_cast<const TQVKExprObject *>(Node.get())) {
-            for (const TQVKExprPtr &arg : object->Args)
-                take(arg.get());
-        } else if (const auto *model = dynamic_cast<const TQVKExprModel *>(Node.get())) {
-            for (int i = 0; i < model->ArgCount(); ++i)
-                take(model->GetArg(i));
-        } else if (const auto *math = dynamic_cast<const TQVKExprMath *>(Node.get())) {
-            take(math->Operand.get());
-        }
+    // protocol, but the walks still descend into them.
+    case TQVKNodeKind::Object:
+        for (const TQVKExprPtr &arg : static_cast<const TQVKExprObject *>(Node.get())->Args)
+            take(arg.get());
+        break;
+    case TQVKNodeKind::Model: {
+        const auto *model = static_cast<const TQVKExprModel *>(Node.get());
+        for (int i = 0; i < model->ArgCount(); ++i)
+            take(model->GetArg(i));
+        break;
+    }
+    case TQVKNodeKind::Math:
+        take(static_cast<const TQVKExprMath *>(Node.get())->Operand.get());
+        break;
+    default: {
+        const int count = Node->GetChildCount();
+        for (int i = 0; i < count; ++i)
+            take(Node->GetChild(i));
+        break;
+    }
     }
     const int height = below + 1;
-    if (height > 1)
-        m_heights[Node.get()] = height;
     if (height > MaxTreeHeight)
         TooDeep();
+    Node->m_BuiltHeight = std::uint16_t(height);
     return Node;
 }
 
@@ -882,7 +902,7 @@ TQVKExprPtr TQVKExprParser::NumberLiteral()
 TQVKExprPtr TQVKExprParser::IntegerLiteral()
 {
     Expect(Integer);
-    return std::make_unique<TQVKExprLiteral>(NumberValue(LexString()));
+    return std::make_unique<TQVKExprLiteral>(IntegerTokenValue(LexString()));
 }
 
 TQVKExprPtr TQVKExprParser::FloatLiteral()

@@ -33,7 +33,6 @@
 
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class IQVKProblem;
@@ -50,6 +49,11 @@ struct TQVKParseError
 };
 
 using TQVKParseErrorEvent = std::function<void(TQVKExprParser *Parser, const TQVKParseError &Error)>;
+
+// The value of an integer literal's text (digits as the scanner reads
+// them): a formatted number keeping the text, valued as ParseNumberText
+// values it.
+TQVKValue IntegerTokenValue(const QString &Text);
 
 // Error numbers beyond the grammar's: text after a complete expression, and
 // input nested too deeply.
@@ -191,9 +195,6 @@ private:
     std::vector<TQVKParseError> m_errors;
     int m_errDist = 2;
     int m_depth = 0;
-    // Heights of the subtrees built but not yet placed into a parent (a
-    // node missing here is a leaf, of height 1).
-    std::unordered_map<const TQVKExpr *, int> m_heights;
     int m_reports = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "expr/QVKExprParserScanner.h"
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -75,9 +76,11 @@ const KeywordTrie &Trie()
     return trie;
 }
 
+// The name's length is known when the table is compiled, not counted at
+// every comparison.
 struct CommandName
 {
-    const char16_t *Name;
+    std::u16string_view Name;
     int Kind;
 };
 
@@ -194,12 +197,12 @@ int TQVKExprParserScanner::Get()
 void TQVKExprParserScanner::ApplyKeywordTable(TQVKToken &Tok) const
 {
     for (const CommandName &entry : kKeywordTable) {
-        const QStringView name(entry.Name);
-        if (name.size() != Tok.Len)
+        const std::u16string_view name = entry.Name;
+        if (qsizetype(name.size()) != Tok.Len)
             continue;
         bool same = true;
         for (int i = 0; i < Tok.Len && same; ++i)
-            same = CharAt(Tok.Pos + i) == name.at(i).unicode();
+            same = CharAt(Tok.Pos + i) == name[size_t(i)];
         if (same) {
             Tok.Kind = entry.Kind;
             return;
@@ -414,12 +417,12 @@ void TQVKExprParserScanner::ReadAt(TQVKToken &Tok)
     if (ats == 1 && m_ch == u'{') {
         const int len = m_pos - nameStart;
         for (const CommandName &cmd : kCommands) {
-            const QStringView name(cmd.Name);
-            if (name.size() != len)
+            const std::u16string_view name = cmd.Name;
+            if (qsizetype(name.size()) != len)
                 continue;
             bool same = true;
             for (int i = 0; i < len && same; ++i)
-                same = CharAt(nameStart + i) == name.at(i).unicode();
+                same = CharAt(nameStart + i) == name[size_t(i)];
             if (same) {
                 NextCh();
                 Tok.Kind = cmd.Kind;

@@ -63,10 +63,14 @@ private:
     std::uint64_t m_SymbolGeneration;
 };
 
-class TQVKExprSymbolicVar : public TQVKExpr
+class TQVKExprSymbolicVar final : public TQVKExpr
 {
 public:
-    TQVKExprSymbolicVar(IQVKProblem *AProblem, const QString &AName) : Name(AName), Problem(AProblem) {}
+    static constexpr TQVKNodeKind Kind = TQVKNodeKind::SymbolicVar;
+    TQVKExprSymbolicVar(IQVKProblem *AProblem, const QString &AName)
+        : TQVKExpr(Kind), Name(AName), Problem(AProblem)
+    {
+    }
 
     QString Name;
     IQVKProblem *Problem;

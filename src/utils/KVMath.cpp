@@ -495,11 +495,31 @@ int RandomInt(int Range)
     return std::uniform_int_distribution<int>(0, Range - 1)(Engine(g));
 }
 
+namespace {
+
+double DrawReal(std::mt19937 &Engine)
+{
+    const double r = std::uniform_real_distribution<double>(0.0, 1.0)(Engine);
+    // The distribution may round up to 1 on some library versions.
+    return r < 1.0 ? r : std::nextafter(1.0, 0.0);
+}
+
+} // namespace
+
 double RandomReal()
 {
     Generator &g = TheGenerator();
     std::lock_guard<std::mutex> hold(g.lock);
-    const double r = std::uniform_real_distribution<double>(0.0, 1.0)(Engine(g));
-    // The distribution may round up to 1 on some library versions.
-    return r < 1.0 ? r : std::nextafter(1.0, 0.0);
+    return DrawReal(Engine(g));
+}
+
+void RandomReals(double *Out, int Count)
+{
+    if (Count <= 0)
+        return;
+    Generator &g = TheGenerator();
+    std::lock_guard<std::mutex> hold(g.lock);
+    std::mt19937 &engine = Engine(g);
+    for (int i = 0; i < Count; ++i)
+        Out[i] = DrawReal(engine);
 }

@@ -108,3 +108,6 @@ void RandomizeFromClock();
 int RandomInt(int Range);
 // A uniform real in [0, 1).
 double RandomReal();
+// Count values of RandomReal at once: the same values, in the same order,
+// as Count calls would give, for one taking of the generator's lock.
+void RandomReals(double *Out, int Count);

@@ -4,8 +4,13 @@
 
 #include "expr_test_util.h"
 #include "support/FakeProblem.h"
+#include "utils/KVStrUtils.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -499,6 +504,93 @@ TEST(ParserTest, NumberMarkupForms)
     problem.DecimalComma = true;
     ParseResult si = ParseText(QStringLiteral("@CNUM{1234.50}"), &problem);
     EXPECT_EQ(dynamic_cast<TQVKExprLiteral *>(si.Root.get())->SourceText, QStringLiteral("@CNUM{1234.50}"));
+}
+
+// Integer literals are read straight from their digits when a double holds
+// every such number exactly; the value, its kind and its kept text are the
+// general number reader's in every case, short or long.
+TEST(ParserTest, IntegerLiteralsReadAsTheNumberReaderReadsThem)
+{
+    const char *const texts[] = {"0",   "7",    "007",  "10",  "65536", "2147483647", "2147483648",
+                                 "999999999999999",    "123456789012345", "1234567890123456",
+                                 "9007199254740993",   "99999999999999999999", "000000000000000000001"};
+    for (const char *t : texts) {
+        SCOPED_TRACE(t);
+        const QString text = QString::fromLatin1(t);
+        const TQVKValue expected = TQVKValue::FromData(double(ParseNumberText(text, currDollar)), text);
+        const TQVKValue got = IntegerTokenValue(text);
+        EXPECT_EQ(got.Kind(), expected.Kind());
+        EXPECT_EQ(got.ToReal(), expected.ToReal());
+        EXPECT_EQ(got.ToText(), expected.ToText());
+        // And the parser builds that literal.
+        ParseResult r = ParseText(text);
+        ASSERT_FALSE(r.Failed);
+        const auto *lit = dynamic_cast<const TQVKExprLiteral *>(r.Root.get());
+        ASSERT_NE(lit, nullptr);
+        EXPECT_EQ(lit->Value.ToReal(), expected.ToReal());
+        EXPECT_EQ(lit->Value.ToText(), text);
+    }
+}
+
+// A node's kind byte names its class exactly as the class tree does, for
+// every kind of node the grammar builds.
+TEST(ParserTest, NodeKindsAgreeWithTheClasses)
+{
+    FakeProblem problem;
+    const char *const texts[] = {"[1, -x, (2), 1 2/3, (1,2)]", "y = 2x + 1 OR NOT a < b", "@obj.member(1, x^2)",
+                                 "sqrt(x) + ln(2)", "'text' = \"TEXT\"", "&pi; + e", "|x - 1|",
+                                 "@MNUM{1;2;3} + 1"};
+    std::vector<const TQVKExpr *> nodes;
+    std::function<void(const TQVKExpr *)> collect = [&](const TQVKExpr *N) {
+        if (!N)
+            return;
+        nodes.push_back(N);
+        for (int i = 0; i < N->GetChildCount(); ++i)
+            collect(N->GetChild(i));
+        if (const auto *o = dynamic_cast<const TQVKExprObject *>(N))
+            for (const TQVKExprPtr &a : o->Args)
+                collect(a.get());
+    };
+    std::vector<TQVKExprPtr> roots;
+    for (const char *t : texts) {
+        ParseResult r = ParseText(QString::fromLatin1(t), &problem);
+        ASSERT_FALSE(r.Failed) << t << ": " << r.Number;
+        collect(r.Root.get());
+        roots.push_back(std::move(r.Root));
+    }
+    // Kinds no text builds directly.
+    roots.push_back(std::make_unique<TQVKExprParen>(std::make_unique<TQVKExprLiteral>(TQVKValue::FromInteger(1))));
+    roots.push_back(std::make_unique<TQVKExprModel>(nullptr, QStringLiteral("m")));
+    roots.push_back(std::make_unique<TQVKExprMath>(nullptr, false, roots.front()->Clone()));
+    for (size_t r = roots.size() - 3; r < roots.size(); ++r)
+        collect(roots[r].get());
+    std::set<TQVKNodeKind> seen;
+    for (const TQVKExpr *n : nodes) {
+        seen.insert(n->NodeKind());
+        EXPECT_EQ(QVKNodeAs<TQVKExprLiteral>(n), dynamic_cast<const TQVKExprLiteral *>(n));
+        EXPECT_EQ(QVKNodeAs<TQVKExprList>(n), dynamic_cast<const TQVKExprList *>(n));
+        EXPECT_EQ(QVKNodeAs<TQVKExprBinary>(n), dynamic_cast<const TQVKExprBinary *>(n));
+        EXPECT_EQ(QVKNodeAs<TQVKExprRelational>(n), dynamic_cast<const TQVKExprRelational *>(n));
+        EXPECT_EQ(QVKNodeAs<TQVKExprUnary>(n), dynamic_cast<const TQVKExprUnary *>(n));
+        EXPECT_EQ(QVKNodeAs<TQVKExprParen>(n), dynamic_cast<const TQVKExprParen *>(n));
+        EXPECT_EQ(QVKNodeAs<TQVKExprMixedNum>(n), dynamic_cast<const TQVKExprMixedNum *>(n));
+        EXPECT_EQ(QVKNodeAs<TQVKExprOrderedPair>(n), dynamic_cast<const TQVKExprOrderedPair *>(n));
+        EXPECT_EQ(QVKNodeAs<TQVKExprSymbolicVar>(n), dynamic_cast<const TQVKExprSymbolicVar *>(n));
+        EXPECT_EQ(QVKNodeAs<TQVKExprObject>(n), dynamic_cast<const TQVKExprObject *>(n));
+        EXPECT_EQ(QVKNodeAs<TQVKExprModel>(n), dynamic_cast<const TQVKExprModel *>(n));
+        EXPECT_EQ(QVKNodeAs<TQVKExprMath>(n), dynamic_cast<const TQVKExprMath *>(n));
+        EXPECT_EQ(n->IsBinaryNode(), dynamic_cast<const TQVKExprBinary *>(n) != nullptr);
+    }
+    // Clones keep their kinds too.
+    for (const TQVKExprPtr &root : roots) {
+        const TQVKExprPtr copy = root->Clone();
+        EXPECT_EQ(copy->NodeKind(), root->NodeKind());
+    }
+    for (TQVKNodeKind k : {TQVKNodeKind::Literal, TQVKNodeKind::List, TQVKNodeKind::Binary, TQVKNodeKind::Relational,
+                           TQVKNodeKind::Unary, TQVKNodeKind::Paren, TQVKNodeKind::MixedNum,
+                           TQVKNodeKind::OrderedPair, TQVKNodeKind::SymbolicVar, TQVKNodeKind::Object,
+                           TQVKNodeKind::Model, TQVKNodeKind::Math, TQVKNodeKind::Other})
+        EXPECT_TRUE(seen.count(k)) << int(k);
 }
 
 } // namespace

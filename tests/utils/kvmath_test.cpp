@@ -322,3 +322,24 @@ TEST(KVMath, RandomGeneratorRepeatsForASeed)
         EXPECT_LT(r, 1.0);
     }
 }
+
+// Values drawn together are the values drawn one by one, in order, and the
+// generator goes on from the same place either way.
+TEST(KVMath, RandomRealsDrawTheSameValuesAsOneByOne)
+{
+    for (const int count : {0, 1, 2, 7, 700}) {
+        SCOPED_TRACE(count);
+        RandomSeed(20261213);
+        std::vector<double> single;
+        for (int i = 0; i < count; ++i)
+            single.push_back(RandomReal());
+        const double nextSingle = RandomReal();
+        RandomSeed(20261213);
+        std::vector<double> batch(size_t(count) + 1, -1.0);
+        RandomReals(batch.data(), count);
+        EXPECT_EQ(batch.back(), -1.0) << "nothing written past Count";
+        batch.pop_back();
+        EXPECT_EQ(batch, single);
+        EXPECT_EQ(RandomReal(), nextSingle);
+    }
+}

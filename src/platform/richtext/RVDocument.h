@@ -75,6 +75,13 @@ public:
     // Lays the document out again after items were added; the view overrides
     // it. Counted so that callers can see a layout was asked for.
     virtual void Format() { ++FormatCount; }
+    // Format after items were appended: the items before FirstChanged are
+    // as they were at the last Format, so a view looks only at the rest.
+    virtual void FormatFrom(int FirstChanged)
+    {
+        Q_UNUSED(FirstChanged);
+        Format();
+    }
     int FormatCount = 0;
 
     // The text of the text items, a line feed where a paragraph starts; what

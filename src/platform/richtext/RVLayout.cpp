@@ -262,8 +262,11 @@ struct TRVLayout::TContext
     // which a change of the text detaches).
     size_t ItemKey(TRVItem &Item, bool WithText = true);
     size_t ContainerKey(TRVItemContainer &Items);
+    // Lays Items out into New, taking unchanged paragraphs over from Old.
+    // From > 0: New already holds the paragraphs of the items before From,
+    // which stay; the rest follows them.
     void LayOut(TRVItemContainer &Items, int Width, TRVContainerLayout &Old, TRVContainerLayout &New,
-                int *Reformatted);
+                int *Reformatted, int From = 0);
     std::unique_ptr<TRVParaLayout> LayOutPara(TRVItemContainer &Items, int First, int Count, int Width);
     std::unique_ptr<TRVTableLayout> LayOutTable(TRVTableItemInfo &Table, int Width);
 };
@@ -337,9 +340,12 @@ size_t TRVLayout::TContext::ContainerKey(TRVItemContainer &Items)
 }
 
 void TRVLayout::TContext::LayOut(TRVItemContainer &Items, int Width, TRVContainerLayout &Old,
-                                 TRVContainerLayout &New, int *Reformatted)
+                                 TRVContainerLayout &New, int *Reformatted, int From)
 {
-    New.Paras.clear();
+    if (From == 0) {
+        New.Paras.clear();
+        New.ControlParas.clear();
+    }
     New.Width = Width;
     // Old paragraphs are in item order: one index walks them along. At
     // another width none can be kept, so they go before the new ones come
@@ -348,9 +354,10 @@ void TRVLayout::TContext::LayOut(TRVItemContainer &Items, int Width, TRVContaine
     if (!reuse)
         Old.Paras.clear();
     size_t oldNo = 0;
-    int y = 0;
-    int contentWidth = 0;
-    int i = 0;
+    const TRVParaLayout *above = New.Paras.empty() ? nullptr : New.Paras.back().get();
+    int y = above ? above->Top + above->Height : 0;
+    int contentWidth = above ? above->ContentWidthSoFar : 0;
+    int i = From;
     while (i < Items.Count()) {
         // A paragraph runs up to the next item that starts a new paragraph;
         // break lines and tables stand alone.
@@ -392,6 +399,9 @@ void TRVLayout::TContext::LayOut(TRVItemContainer &Items, int Width, TRVContaine
         para->Top = y;
         y += para->Height;
         contentWidth = qMax(contentWidth, para->ContentRight);
+        para->ContentWidthSoFar = contentWidth;
+        if (para->HasControls)
+            New.ControlParas.push_back(int(New.Paras.size()));
         New.Paras.push_back(std::move(para));
         i = j;
     }
@@ -1035,11 +1045,17 @@ void TRVLayout::BuildMarkers(TRVItemContainer &Items)
     });
 }
 
-void TRVLayout::CollectJumps(TRVItemContainer &Items)
+void TRVLayout::CollectJumps(TRVItemContainer &Items, int From)
 {
-    FJumps.clear();
-    FJumpIndex.clear();
-    for (int i = 0; i < Items.Count(); ++i) {
+    if (From <= 0) {
+        FJumps.clear();
+        FJumpIndex.clear();
+    }
+    while (!FJumps.empty() && FJumps.back().TopItemNo >= From) {
+        FJumpIndex.remove(FJumps.back().Item);
+        FJumps.pop_back();
+    }
+    for (int i = qMax(0, From); i < Items.Count(); ++i) {
         TRVItem &top = Items.Item(i);
         const auto add = [&](TRVItem &item, TRVItemContainer &owner, int index) {
             if (!IsHot(item, *FStyle))
@@ -1076,6 +1092,48 @@ int TRVLayout::Format(TRVItemContainer &Items, const TRVStyle &Style, int Width,
     return reformatted;
 }
 
+int TRVLayout::FormatFrom(TRVItemContainer &Items, const TRVStyle &Style, int Width, int KeepBefore,
+                          int PixelsPerInch)
+{
+    Width = qMax(1, Width);
+    if (KeepBefore <= 0 || KeepBefore > Items.Count() || FItems != &Items || FStyle != &Style
+        || FPixelsPerInch != PixelsPerInch || FRoot.Width != Width || !Style.ListStyles.isEmpty()
+        || FStyleKey != StyleKeyOf(Style))
+        return Format(Items, Style, Width, PixelsPerInch);
+    // The kept paragraphs: those that end before KeepBefore, and not the
+    // one that the item at KeepBefore continues.
+    auto &paras = FRoot.Paras;
+    size_t keep = size_t(std::partition_point(paras.begin(), paras.end(),
+                                              [&](const std::unique_ptr<TRVParaLayout> &p) {
+                                                  return p->FirstItem + p->ItemCount <= KeepBefore;
+                                              })
+                         - paras.begin());
+    if (keep > 0) {
+        const TRVParaLayout &last = *paras[keep - 1];
+        const int end = last.FirstItem + last.ItemCount;
+        if (end == KeepBefore && end < Items.Count()) {
+            const TRVItem &next = Items.Item(end);
+            const bool continues = !Items.Item(last.FirstItem).OccupiesFullLine() && !next.OccupiesFullLine()
+                                   && (next.SameAsPrev || next.BR);
+            if (continues)
+                --keep;
+        }
+    }
+    const int from = keep > 0 ? paras[keep - 1]->FirstItem + paras[keep - 1]->ItemCount : 0;
+    paras.resize(keep);
+    auto &controls = FRoot.ControlParas;
+    while (!controls.empty() && size_t(controls.back()) >= keep)
+        controls.pop_back();
+    FMarkerTexts.clear();
+    TContext ctx(*this, Style, PixelsPerInch);
+    TRVContainerLayout none;
+    none.Width = -1;
+    int reformatted = 0;
+    ctx.LayOut(Items, Width, none, FRoot, &reformatted, from);
+    CollectJumps(Items, from);
+    return reformatted;
+}
+
 // ---- walking ----
 
 namespace {
@@ -1084,9 +1142,9 @@ bool WalkContainer(const TRVContainerLayout &C, TRVItemContainer &Items, QPoint 
                    const QRect &Clip, const std::function<bool(const TRVPlacedPiece &)> &Visit,
                    bool ControlsOnly = false)
 {
-    for (const auto &para : C.Paras) {
-        if (ControlsOnly && !para->HasControls)
-            continue;
+    const size_t count = ControlsOnly ? C.ControlParas.size() : C.Paras.size();
+    for (size_t n = 0; n < count; ++n) {
+        const auto &para = C.Paras[ControlsOnly ? size_t(C.ControlParas[n]) : n];
         const int top = Origin.y() + para->Top;
         if (!Clip.isEmpty() && (top + para->Height <= Clip.top() || top > Clip.bottom()))
             continue;

@@ -86,6 +86,7 @@ struct TRVParaLayout
     int SpaceAfter = 0;
     int Left = 0, Right = 0; // the text area of the paragraph (indents applied)
     int ContentRight = 0;    // the right edge of its widest line
+    int ContentWidthSoFar = 0; // the widest ContentRight of it and the paragraphs above
     bool HasControls = false; // hosted controls or a table among its pieces
     size_t Key = 0;
     // The texts of its items when it was laid out (shared copies).
@@ -100,6 +101,9 @@ struct TRVParaLayout
 struct TRVContainerLayout
 {
     std::vector<std::unique_ptr<TRVParaLayout>> Paras;
+    // The paragraphs with HasControls, in order: placing controls visits
+    // only these.
+    std::vector<int> ControlParas;
     int Width = 0;
     int Height = 0;
     // The widest line's right edge (the width the text would take unwrapped
@@ -149,6 +153,16 @@ public:
     // PixelsPerInch. Returns how many paragraphs were laid out anew (kept
     // paragraphs are not counted).
     int Format(TRVItemContainer &Items, const TRVStyle &Style, int Width, int PixelsPerInch = 96);
+    // Format for a caller that promises that the items before KeepBefore
+    // are those of the last layout, unchanged, with nothing inserted or
+    // removed among them (items were appended, say): only the paragraphs
+    // from the one holding KeepBefore on are looked at, so that appending
+    // costs what the new paragraphs cost, however long the text is. The
+    // result is the layout Format gives. Falls back to Format when the
+    // layout was for other items, style, width or resolution, or when list
+    // markers (numbered through the whole text) are in play.
+    int FormatFrom(TRVItemContainer &Items, const TRVStyle &Style, int Width, int KeepBefore,
+                   int PixelsPerInch = 96);
     // Forgets everything, so that the next Format lays out every paragraph.
     void Clear();
 
@@ -197,7 +211,8 @@ private:
     struct TContext;
     struct TParaBuilder;
     void BuildMarkers(TRVItemContainer &Items);
-    void CollectJumps(TRVItemContainer &Items);
+    // The links of the items from From on, after those before it.
+    void CollectJumps(TRVItemContainer &Items, int From = 0);
 
     TRVContainerLayout FRoot;
     TRVItemContainer *FItems = nullptr;

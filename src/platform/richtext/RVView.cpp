@@ -18,6 +18,11 @@ public:
         TRVDocument::Format();
         FView.Format();
     }
+    void FormatFrom(int FirstChanged) override
+    {
+        TRVDocument::Format();
+        FView.FormatFrom(FirstChanged);
+    }
 
 private:
     TRVView &FView;
@@ -96,7 +101,11 @@ int TRVView::TextWidth() const
     return qMax(1, w);
 }
 
-void TRVView::Format()
+void TRVView::Format() { DoFormat(0); }
+
+void TRVView::FormatFrom(int FirstChanged) { DoFormat(qMax(0, FirstChanged)); }
+
+void TRVView::DoFormat(int KeepBefore)
 {
     // Placing controls and setting the scroll range may show or hide the
     // scroll bar, which changes the width and asks for another layout: that
@@ -112,7 +121,10 @@ void TRVView::Format()
         // The hover and pressed links may have been among removed items.
         FPressed = nullptr;
         FHover = nullptr;
-        FLastFormatted = FLayout.Format(FDocument->Items, ActiveStyle(), TextWidth());
+        // A second round (the scroll bar came or went) looks at everything.
+        FLastFormatted = KeepBefore > 0 && rounds == 0
+                             ? FLayout.FormatFrom(FDocument->Items, ActiveStyle(), TextWidth(), KeepBefore)
+                             : FLayout.Format(FDocument->Items, ActiveStyle(), TextWidth());
         FLaidOutWidth = TextWidth();
         UpdateScrollRange();
         PlaceControls();

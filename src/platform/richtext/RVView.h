@@ -41,6 +41,10 @@ public:
     // controls, sets the scroll range and repaints. Call after every change
     // of the items (loading calls it).
     void Format();
+    // Format after items were added at the end (or changed from FirstChanged
+    // on) with the items before FirstChanged left as they were: only the
+    // paragraphs from FirstChanged's on are looked at (TRVLayout::FormatFrom).
+    void FormatFrom(int FirstChanged);
     // Lays out everything again: for changes inside items that a layout
     // cannot see (a picture's pixels painted over in place).
     void Reformat();
@@ -224,6 +228,7 @@ private:
     int ViewportWidth() const;
     void PlaceControls();
     void UpdateScrollRange();
+    void DoFormat(int KeepBefore);
     const TRVItem *HotItemAt(const QPoint &ViewportPos) const;
 
     std::unique_ptr<TRVDocument> FDocument;

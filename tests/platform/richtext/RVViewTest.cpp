@@ -19,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <tuple>
+#include <vector>
 
 using namespace imageprobe;
 
@@ -563,6 +566,144 @@ TEST(ImageProbeTest, DifferencesBeyondTheToleranceFailAndAreSaved)
     EXPECT_EQ(diff.pixelColor(3, 4), QColor(255, 0, 0));
     EXPECT_NE(diff.pixelColor(5, 4), QColor(255, 0, 0));
     EXPECT_FALSE(SameImage(a, a.scaled(10, 10), 5, 0, file));
+}
+
+// Appending with FormatFrom lays out only what was appended (and the
+// paragraph an appended item continues), and the result is the layout a
+// full Format of the same items gives: every piece where it was, the same
+// height and width, links and hosted controls included.
+TEST_F(RVViewTest, FormatFromAfterAppendingEqualsAFullLayout)
+{
+    TFontInfo link;
+    link.Jump = true;
+    link.Style = fsUnderline;
+    const int linkStyle = sheet.AddTextStyle(link);
+    struct TStep
+    {
+        const char *What;
+        int Laid; // paragraphs FormatFrom lays out
+        std::function<void(TRVItemContainer &, std::vector<QLineEdit *> &)> Append;
+    };
+    const auto text = [](TRVItemContainer &Items, const QString &Text, int Style, bool NewPara, bool Break = false) {
+        auto item = std::make_unique<TRVItem>(Style);
+        item->ItemText = Text;
+        item->SameAsPrev = !NewPara;
+        item->BR = Break;
+        Items.Add(std::move(item));
+    };
+    const auto control = [&](TRVItemContainer &Items, std::vector<QLineEdit *> &Edits) {
+        auto *edit = new QLineEdit;
+        edit->resize(60, 20);
+        Edits.push_back(edit);
+        auto item = std::make_unique<TQVKRVControlItemInfo>(edit, TRVVAlign::Baseline, 0, &sheet);
+        item->SameAsPrev = true;
+        Items.Add(std::move(item));
+    };
+    const std::vector<TStep> steps = {
+        {"the text before", 6,
+         [&](TRVItemContainer &Items, std::vector<QLineEdit *> &Edits) {
+             for (int i = 0; i < 5; ++i) {
+                 text(Items, QStringLiteral("Paragraph %1 of the step, long enough to wrap onto a second line.").arg(i),
+                      0, true);
+                 if (i == 2)
+                     control(Items, Edits);
+             }
+             text(Items, QStringLiteral("see the rule"), linkStyle, true);
+         }},
+        {"a paragraph", 1,
+         [&](TRVItemContainer &Items, std::vector<QLineEdit *> &) {
+             text(Items, QStringLiteral("Record the accrued interest."), 0, true);
+         }},
+        {"a run continuing the last paragraph", 1,
+         [&](TRVItemContainer &Items, std::vector<QLineEdit *> &) {
+             text(Items, QStringLiteral(" It is owed at the end of the period, and the entry debits expense."), 0,
+                  false);
+         }},
+        {"a line break in the last paragraph", 1,
+         [&](TRVItemContainer &Items, std::vector<QLineEdit *> &) {
+             text(Items, QStringLiteral("Next line"), 0, false, true);
+         }},
+        {"a table", 1,
+         [&](TRVItemContainer &Items, std::vector<QLineEdit *> &) {
+             auto table = std::make_unique<TRVTableItemInfo>(2, 2);
+             for (int r = 0; r < 2; ++r)
+                 for (int c = 0; c < 2; ++c)
+                     table->Cell(r, c)->Items.Item(0).ItemText = QStringLiteral("Cell %1 %2").arg(r).arg(c);
+             Items.Add(std::move(table));
+         }},
+        {"a paragraph with a link after the table", 1,
+         [&](TRVItemContainer &Items, std::vector<QLineEdit *> &) {
+             text(Items, QStringLiteral("Then "), 0, true);
+             text(Items, QStringLiteral("the closing entries"), linkStyle, false);
+         }},
+        {"a paragraph with a control", 2,
+         [&](TRVItemContainer &Items, std::vector<QLineEdit *> &Edits) {
+             text(Items, QStringLiteral("Amount:"), 0, true);
+             control(Items, Edits);
+             text(Items, QStringLiteral("Done."), 0, true);
+         }},
+        {"nothing", 0, [](TRVItemContainer &, std::vector<QLineEdit *> &) {}},
+    };
+
+    view->Document().VScrollVisible = false;
+    std::vector<QLineEdit *> incEdits;
+    TRVItemContainer &items = view->Document().Items;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        SCOPED_TRACE(steps[k].What);
+        const int start = items.Count();
+        steps[k].Append(items, incEdits);
+        if (k == 0)
+            view->Format();
+        else
+            view->FormatFrom(start);
+        EXPECT_EQ(view->LastFormatted(), steps[k].Laid);
+
+        // The same items laid out at once.
+        TRVView full;
+        full.setFrameStyle(0);
+        full.SetStyle(&sheet);
+        full.resize(400, 300);
+        full.Document().VScrollVisible = false;
+        std::vector<QLineEdit *> fullEdits;
+        for (size_t j = 0; j <= k; ++j)
+            steps[j].Append(full.Document().Items, fullEdits);
+        full.Format();
+
+        ASSERT_EQ(full.ItemCount(), view->ItemCount());
+        EXPECT_EQ(view->DocumentHeight(), full.DocumentHeight());
+        EXPECT_EQ(view->Layout().ContentWidth(), full.Layout().ContentWidth());
+        const auto pieces = [](const TRVView &V) {
+            std::vector<std::tuple<int, int, bool, QRect, QRect, int>> out;
+            V.Layout().ForEachPiece([&](const TRVPlacedPiece &p) {
+                out.emplace_back(p.Piece->ItemNo, p.TopItemNo, p.InCell, p.Rect, p.LineRect, p.Baseline);
+                return true;
+            });
+            return out;
+        };
+        EXPECT_EQ(pieces(*view), pieces(full));
+        const auto jumps = [](const TRVView &V) {
+            std::vector<std::pair<int, int>> out;
+            for (const auto &hit : V.Layout().Jumps())
+                out.emplace_back(hit.ItemNo, hit.TopItemNo);
+            return out;
+        };
+        EXPECT_EQ(jumps(*view), jumps(full));
+        for (int i = 0; i < view->ItemCount(); ++i)
+            EXPECT_EQ(view->Layout().JumpIndexOf(&items.Item(i)),
+                      full.Layout().JumpIndexOf(&full.Document().Items.Item(i)))
+                << i;
+        ASSERT_EQ(incEdits.size(), fullEdits.size());
+        for (size_t e = 0; e < incEdits.size(); ++e)
+            EXPECT_EQ(incEdits[e]->pos(), fullEdits[e]->pos()) << e;
+    }
+
+    // Taking the last steps away again keeps the rest as a full layout has it.
+    const int height = view->DocumentHeight();
+    items.Delete(items.Count() - 3, 3);
+    view->FormatFrom(items.Count());
+    EXPECT_EQ(view->LastFormatted(), 0);
+    EXPECT_LT(view->DocumentHeight(), height);
+    EXPECT_EQ(int(view->Layout().Jumps().size()), 2);
 }
 
 } // namespace
