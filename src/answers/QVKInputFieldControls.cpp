@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace {
@@ -218,6 +219,12 @@ QString LastSentence(QString Text)
     return Text.trimmed();
 }
 
+// While NameAnswerControls names every control of the page: the control
+// items of each view met so far, by control, so that finding each control's
+// item is no search of its whole page (a page of thousands of answers).
+using TControlItems = QHash<const TRVView *, QHash<const QObject *, int>>;
+TControlItems *NamingIndex = nullptr;
+
 // The rich-text view that hosts Control and the control's item in it.
 TRVView *HostView(QWidget *Control, int &At)
 {
@@ -228,6 +235,18 @@ TRVView *HostView(QWidget *Control, int &At)
     if (!view)
         return nullptr;
     const TRVItemContainer &items = view->Document().Items;
+    if (NamingIndex) {
+        auto found = NamingIndex->find(view);
+        if (found == NamingIndex->end()) {
+            QHash<const QObject *, int> at;
+            for (int i = items.Count() - 1; i >= 0; --i)
+                if (auto *item = dynamic_cast<const TQVKRVControlItemInfo *>(&items.Item(i)))
+                    at.insert(item->Control(), i); // the first item wins, as in the search
+            found = NamingIndex->insert(view, at);
+        }
+        At = found->value(Control, -1);
+        return At < 0 ? nullptr : view;
+    }
     for (int i = 0; i < items.Count() && At < 0; ++i)
         if (auto *item = dynamic_cast<const TQVKRVControlItemInfo *>(&items.Item(i)); item && item->Control() == Control)
             At = i;
@@ -293,6 +312,13 @@ QString QuestionBeforeControl(QWidget *Control)
 
 void NameAnswerControls(TQVKProblem *Problem)
 {
+    // Nothing below changes the pages' items.
+    TControlItems index;
+    NamingIndex = &index;
+    struct TDone
+    {
+        ~TDone() { NamingIndex = nullptr; }
+    } done;
     int ordinal = 0;
     for (TQVKControlInfo *info : AnswerControls(Problem)) {
         ++ordinal;
