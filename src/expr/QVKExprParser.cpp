@@ -379,7 +379,10 @@ TQVKExprPtr TQVKExprParser::Built(TQVKExprPtr Node)
     // protocol, but the walks still descend into them. Most leaves are
     // numbers and symbols, told apart by their exact type without a search
     // of the class tree.
-    const std::type_info &type = typeid(*Node);
+    // Dereferenced first: typeid of a smart pointer's operator* would be an
+    // expression with a call in it, evaluated at run time all the same.
+    const TQVKExpr &node = *Node;
+    const std::type_info &type = typeid(node);
     if (count == 0 && type != typeid(TQVKExprLiteral) && type != typeid(TQVKExprSymbolicVar)) {
         if (const auto *object = dynamic_cast<const TQVKExprObject *>(Node.get())) {
             for (const TQVKExprPtr &arg : object->Args)
