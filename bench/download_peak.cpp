@@ -48,7 +48,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication App(argc, argv);
     const bool Chunked = argc > 1 && std::strcmp(argv[1], "chunked") == 0;
-    const size_t Size = size_t(MaxFileReplyBytes);
+    constexpr size_t Size = size_t(MaxFileReplyBytes); // a constant: lambdas use it uncaptured
     static const std::string Block(65536, 'p');
 
     httplib::Server Http;
@@ -58,7 +58,7 @@ int main(int argc, char **argv)
             return true;
         };
         if (Chunked) {
-            Out.set_chunked_content_provider("application/octet-stream", [Size, Provide](size_t Offset, httplib::DataSink &Sink) {
+            Out.set_chunked_content_provider("application/octet-stream", [Provide](size_t Offset, httplib::DataSink &Sink) {
                 if (Offset >= Size) {
                     Sink.done();
                     return true;

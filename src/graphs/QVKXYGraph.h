@@ -447,7 +447,9 @@ public:
 
     // ---- services of the problem for the components ------------------------
     IQVKProblem *ExprProblem() const;
-    // The expression's value; raises as the expression does.
+    // The expression's value; raises as the expression does. The object's
+    // own Evaluate stays in reach beside it.
+    using TQVKNamedObject::Evaluate;
     void Evaluate(TQVKExpression &Expr, TQVKValue &Value) const;
     double EvaluateDouble(TQVKExpression &Expr) const;
     // "Error in object %s setting %s" and the message logged; then 0. A

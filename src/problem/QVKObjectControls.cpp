@@ -9,10 +9,24 @@
 
 #include "platform/richtext/RVDocument.h"
 
+#include <QHash>
 #include <QSize>
 #include <QVariant>
 
 namespace {
+
+// While RefreshControls runs: where each control's info stood in the list
+// when last seen, so that finding the info of every control on a page of
+// thousands is no search of the whole list each time. An entry is used only
+// after checking that the info there still holds the control; anything
+// else falls back to the search.
+struct TRefreshIndex
+{
+    const TQVKObjectManager *Manager = nullptr;
+    QHash<const QObject *, std::size_t> At;
+    std::size_t Read = 0; // the infos read into At so far
+};
+TRefreshIndex *ActiveRefreshIndex = nullptr;
 
 TQVKErrorLabelFactory &LabelFactory()
 {
@@ -190,14 +204,43 @@ TQVKControlInfo *TQVKObjectManager::FindControlInfo(QObject *Control) const
 {
     if (!Control)
         return nullptr;
-    for (const auto &info : ControlInfos)
-        if (info->Control == Control)
-            return info.get();
+    TRefreshIndex *index = ActiveRefreshIndex && ActiveRefreshIndex->Manager == this ? ActiveRefreshIndex : nullptr;
+    if (index) {
+        // Infos added since the list was last read (the controls a formula
+        // embeds) join the index first.
+        for (; index->Read < ControlInfos.size(); ++index->Read)
+            if (QObject *c = ControlInfos[index->Read]->Control.data(); c && !index->At.contains(c))
+                index->At.insert(c, index->Read);
+        const auto known = index->At.constFind(Control);
+        if (known != index->At.constEnd() && *known < ControlInfos.size()
+            && ControlInfos[*known]->Control == Control)
+            return ControlInfos[*known].get();
+    }
+    for (std::size_t i = 0; i < ControlInfos.size(); ++i)
+        if (ControlInfos[i]->Control == Control) {
+            if (index)
+                index->At.insert(Control, i);
+            return ControlInfos[i].get();
+        }
     return nullptr;
 }
 
 void TQVKObjectManager::RefreshControls(TRVDocument &Doc, QObject *View, QObject *Control)
 {
+    // The outermost refresh indexes the list, once for the infos it holds
+    // and once for each added meanwhile.
+    TRefreshIndex index;
+    TRefreshIndex *outer = ActiveRefreshIndex;
+    if (!outer) {
+        index.Manager = this;
+        index.At.reserve(qsizetype(ControlInfos.size()));
+        ActiveRefreshIndex = &index;
+    }
+    struct TDone
+    {
+        TRefreshIndex *Outer;
+        ~TDone() { ActiveRefreshIndex = Outer; }
+    } done{outer};
     bool found = false;
     RVForEachItem(Doc.Items, [&](TRVItem &Item, TRVItemContainer &, int) {
         if (found)

@@ -278,6 +278,12 @@ public:
     void DoSaveItem(TRichViewXML *Sender, const TRVItemContainer &RVData, int ItemNo, const TRVItem &Item,
                     TXMLTag &Node);
     void PlaceControls(TRVDocument &Doc, QObject *View, QObject *Control);
+    // For a control whose size changed: true while PlaceControls refreshes
+    // the controls of View, which then lays View (and, with Relayout, the
+    // frames) out once when every control is refreshed; the control need not
+    // do it itself. A page of thousands of controls would otherwise be laid
+    // out again for each one.
+    bool DeferLayout(QObject *View, bool Relayout);
     // PlaceControls for the view of every frame that has a panel.
     void RefreshFrames();
 
@@ -639,4 +645,7 @@ private:
     QList<QPair<QString, QString>> m_KeptParts; // tag, XML text
     std::shared_ptr<TRVStyle> m_ViewStyle; // shared: freed where the type is complete
     QObject *m_LoadingView = nullptr; // the view controls are made for while loading
+    QObject *m_PlacingView = nullptr; // the view PlaceControls refreshes (DeferLayout)
+    bool m_DeferredFormat = false;
+    bool m_DeferredRelayout = false;
 };

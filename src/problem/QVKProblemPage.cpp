@@ -247,7 +247,35 @@ void TQVKProblem::DoSaveItem(TRichViewXML *Sender, const TRVItemContainer &, int
 
 void TQVKProblem::PlaceControls(TRVDocument &Doc, QObject *View, QObject *Control)
 {
+    // A nested call (a control refreshing another view) lays its own view out.
+    if (m_PlacingView || !View) {
+        ObjectManager->RefreshControls(Doc, View, Control);
+        return;
+    }
+    struct TPlacing
+    {
+        QObject *&Slot;
+        ~TPlacing() { Slot = nullptr; }
+    } placing{m_PlacingView};
+    m_PlacingView = View;
+    m_DeferredFormat = m_DeferredRelayout = false;
     ObjectManager->RefreshControls(Doc, View, Control);
+    m_PlacingView = nullptr;
+    // What the controls that grew or shrank asked for, once for them all.
+    if (m_DeferredFormat)
+        Doc.Format();
+    if (m_DeferredRelayout)
+        Relayout();
+    m_DeferredFormat = m_DeferredRelayout = false;
+}
+
+bool TQVKProblem::DeferLayout(QObject *View, bool Relayout)
+{
+    if (!View || View != m_PlacingView)
+        return false;
+    m_DeferredFormat = true;
+    m_DeferredRelayout = m_DeferredRelayout || Relayout;
+    return true;
 }
 
 void TQVKProblem::RefreshFrames()

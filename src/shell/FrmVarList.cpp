@@ -638,7 +638,10 @@ void TFrmVarList::RestoreState()
     };
     QRect g = geometry();
     int left = g.left(), top = g.top(), width = g.width(), height = g.height();
-    const bool placed = number("Left", left) & number("Top", top);
+    // Both are read, whether or not the first is there.
+    const bool hasLeft = number("Left", left);
+    const bool hasTop = number("Top", top);
+    const bool placed = hasLeft && hasTop;
     number("Width", width);
     number("Height", height);
     if (width > 0 && height > 0)

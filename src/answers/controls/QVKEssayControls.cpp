@@ -219,6 +219,10 @@ void TQVKEssayControl::FitHeight()
     auto *host = parentWidget() ? qobject_cast<TRVView *>(parentWidget()->parentWidget()) : nullptr;
     if (!host)
         return;
+    // While the page refreshes its controls, it lays itself out once for
+    // them all.
+    if (problem && problem->DeferLayout(host, !problem->Printing))
+        return;
     host->Format();
     if (problem && !problem->Printing) {
         problem->Relayout();

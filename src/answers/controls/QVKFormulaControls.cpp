@@ -51,6 +51,10 @@ protected:
             TRVView *view = nullptr;
             for (QWidget *w = static_cast<QWidget *>(Watched)->parentWidget(); w && !view; w = w->parentWidget())
                 view = qobject_cast<TRVView *>(w);
+            // While the page refreshes its controls, it lays itself out once
+            // for them all.
+            if (view && Problem && Problem->DeferLayout(view, true))
+                return false;
             if (view) {
                 // Placing the controls may resize the editor again.
                 Busy = true;

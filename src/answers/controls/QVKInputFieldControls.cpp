@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace {
@@ -254,6 +255,12 @@ QString LastSentence(QString Text)
     return Text.trimmed();
 }
 
+// While NameAnswerControls names every control of the page: the control
+// items of each view met so far, by control, so that finding each control's
+// item is no search of its whole page (a page of thousands of answers).
+using TControlItems = QHash<const TRVView *, QHash<const QObject *, int>>;
+TControlItems *NamingIndex = nullptr;
+
 // Where Control sits in the rich text that hosts it: the items of the view
 // and the index of the control's own item; no items when no view hosts it.
 struct THostPlace
@@ -270,6 +277,18 @@ THostPlace HostPlace(QWidget *Control)
     if (!view)
         return {};
     const TRVItemContainer &items = view->Document().Items;
+    if (NamingIndex) {
+        auto found = NamingIndex->find(view);
+        if (found == NamingIndex->end()) {
+            QHash<const QObject *, int> at;
+            for (int i = items.Count() - 1; i >= 0; --i)
+                if (auto *item = dynamic_cast<const TQVKRVControlItemInfo *>(&items.Item(i)))
+                    at.insert(item->Control(), i); // the first item wins, as in the search
+            found = NamingIndex->insert(view, at);
+        }
+        const int at = found->value(Control, -1);
+        return at < 0 ? THostPlace{} : THostPlace{&items, at};
+    }
     for (int i = 0; i < items.Count(); ++i)
         if (auto *item = dynamic_cast<const TQVKRVControlItemInfo *>(&items.Item(i)); item && item->Control() == Control)
             return {&items, i};
@@ -331,6 +350,13 @@ QString QuestionBeforeControl(QWidget *Control) { return SentenceBefore(Control,
 
 void NameAnswerControls(TQVKProblem *Problem)
 {
+    // Nothing below changes the pages' items.
+    TControlItems index;
+    NamingIndex = &index;
+    struct TDone
+    {
+        ~TDone() { NamingIndex = nullptr; }
+    } done;
     int ordinal = 0;
     for (TQVKControlInfo *info : AnswerControls(Problem)) {
         ++ordinal;
