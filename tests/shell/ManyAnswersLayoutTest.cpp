@@ -3,8 +3,8 @@
 // the page is laid out once for them all, not once for each (thousands of
 // them made showing the step take minutes). Once shown, a control that grows
 // as the student types still moves what follows it.
-#include "answers/QVKEssayControls.h"
-#include "answers/QVKInputFieldControls.h"
+#include "answers/controls/QVKEssayControls.h"
+#include "answers/controls/QVKInputFieldControls.h"
 #include "figures/QVKEqControls.h"
 #include "platform/richtext/RVView.h"
 #include "problem/QVKLayoutManager.h"
@@ -117,8 +117,9 @@ TEST_F(ManyAnswersLayout, AStepOfManyControlsIsLaidOutOnceForThemAll)
             EXPECT_GT(formulas[i]->width(), 20) << count << " formula " << i;
             // Question i: its essay, then its formula, then the next question.
             EXPECT_GE(formulas[i]->y(), essays[i]->y() + essays[i]->height()) << count << " formula " << i;
-            if (i + 1 < count)
+            if (i + 1 < count) {
                 EXPECT_GE(essays[i + 1]->y(), formulas[i]->y() + formulas[i]->height()) << count << " essay " << i + 1;
+            }
         }
     }
     EXPECT_EQ(layouts[1], layouts[0]);
