@@ -6,7 +6,7 @@
 #include <QString>
 
 class IQVKProblem;
-class TQVKProblem;
+class IQVKProblemHost;
 
 struct TChartProblemInfo
 {
@@ -21,11 +21,11 @@ struct TChartProblemInfo
 };
 
 // The defaults above when there is no problem.
-TChartProblemInfo ChartProblemInfo(TQVKProblem *Problem);
+TChartProblemInfo ChartProblemInfo(IQVKProblemHost *Problem);
 // References in Text expanded (Flags as the problem's expansion takes
 // them); Text as it is without a problem.
-QString ChartExpand(TQVKProblem *Problem, const QString &Text, int Flags = 0);
+QString ChartExpand(IQVKProblemHost *Problem, const QString &Text, int Flags = 0);
 // The problem as expressions see it; null without one.
-IQVKProblem *ChartExprProblem(TQVKProblem *Problem);
+IQVKProblem *ChartExprProblem(IQVKProblemHost *Problem);
 // A line in the problem's log; nothing without a problem.
-void ChartLog(TQVKProblem *Problem, const QString &Message);
+void ChartLog(IQVKProblemHost *Problem, const QString &Message);

@@ -7,7 +7,6 @@
 #include "graphs/KVBarChart.h"
 #include "problem/IQVKProblemHost.h"
 #include "problem/QVKElement.h"
-#include "problem/QVKProblem.h"
 #include "utils/AttrReaders.h"
 
 #include <exception>
@@ -27,7 +26,7 @@ void SetFlag(TXmlNode E, const char *Name, bool On)
 bool ReadFlag(TXmlNode E, const char *Name) { return AttrToBool(E.Attribute(QLatin1String(Name)), false); }
 
 // The value of an expression with references substituted; raises on failure.
-double EvaluateText(TQVKProblem *Problem, const QString &Text)
+double EvaluateText(IQVKProblemHost *Problem, const QString &Text)
 {
     TQVKExpression e = TQVKExpression::CreateWithVariables(ChartExprProblem(Problem));
     e.SetText(Text);
@@ -240,7 +239,7 @@ void TQVKBarChart::WriteToXML(TXmlNode Element)
 
 void TQVKBarPiece::AddToControl(TKVBarChart *Chart)
 {
-    TQVKProblem *problem = GetChart()->Problem;
+    IQVKProblemHost *problem = GetChart()->ProblemHost();
     const double value = EvaluateText(problem, Value);
     auto *bar = new TKVBar(Chart);
     bar->SetBarValue(value);
@@ -252,7 +251,7 @@ void TQVKBarPiece::AddToControl(TKVBarChart *Chart)
 
 void TQVKBarLabel::AddToControl(TKVBarChart *Chart)
 {
-    TQVKProblem *problem = GetChart()->Problem;
+    IQVKProblemHost *problem = GetChart()->ProblemHost();
     try {
         const double x = EvaluateText(problem, X);
         const double y = EvaluateText(problem, Y);
@@ -283,7 +282,7 @@ void TQVKBarLabel::AddToControl(TKVBarChart *Chart)
 QObject *TQVKBarChart::CreateControl(QObject *, const QString &, const QString &)
 {
     auto *chart = new TKVBarChart();
-    const TChartProblemInfo info = ChartProblemInfo(Problem);
+    const TChartProblemInfo info = ChartProblemInfo(ProblemHost());
     chart->SIComma = info.SIComma;
     chart->SICommaChar = info.SICommaChar;
     chart->SICommaDecimal = info.SICommaDecimal;
@@ -302,11 +301,11 @@ void TQVKBarChart::UpdateControl(QObject *, QObject *Control, int &)
 double TQVKBarChart::AxisValue(const QString &Setting, const QString &Text)
 {
     try {
-        return EvaluateText(Problem, Text);
+        return EvaluateText(ProblemHost(), Text);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        ChartLog(Problem, QStringLiteral("Error in object %1 setting %2").arg(Name(), Setting));
-        ChartLog(Problem, ErrorText(error));
+        ChartLog(ProblemHost(), QStringLiteral("Error in object %1 setting %2").arg(Name(), Setting));
+        ChartLog(ProblemHost(), ErrorText(error));
     }
     return 0;
 }
@@ -316,13 +315,13 @@ void TQVKBarChart::ConfigureControl(TKVBarChart *Chart)
     // One size adjustment at the end rather than one per change.
     Chart->SetAutoSize(false);
     Chart->Clear();
-    const TKVEqFont titleFont = MakeFont(ChartProblemInfo(Problem).FontName, 10);
+    const TKVEqFont titleFont = MakeFont(ChartProblemInfo(ProblemHost()).FontName, 10);
     Chart->SetTitleFont(titleFont);
     Chart->SetShowGrid(Grid);
     Chart->SetZeroBar(ZeroBar);
     Chart->Legend().SetVisible(Legend);
     Chart->SetGridColor(0xC0C0C0);
-    Chart->SetTitle(ChartExpand(Problem, Title));
+    Chart->SetTitle(ChartExpand(ProblemHost(), Title));
     Chart->SetBarSize(BarWidth);
     Chart->SetBarGap(BarGap * 0.01);
     Chart->SetBarAspect(BarHeight * 0.01);
@@ -338,7 +337,7 @@ void TQVKBarChart::ConfigureControl(TKVBarChart *Chart)
     axis->SetMaximum(AxisValue(QStringLiteral("max"), AxisMax));
     axis->SetTickSpacing(AxisValue(QStringLiteral("tickspacing"), AxisTickSpacing));
     axis->SetLabelSpacing(AxisLabelSpacing);
-    axis->SetTitle(ChartExpand(Problem, AxisTitle));
+    axis->SetTitle(ChartExpand(ProblemHost(), AxisTitle));
     axis->SetAltTitlePos(AxisTitleVertical);
     axis->SetOrigin(aoMinimum);
 

@@ -7,7 +7,6 @@
 #include "graphs/KVPieChart.h"
 #include "problem/IQVKProblemHost.h"
 #include "problem/QVKElement.h"
-#include "problem/QVKProblem.h"
 #include "utils/AttrReaders.h"
 
 
@@ -132,7 +131,7 @@ QObject *TQVKPieChart::CreateControl(QObject *, const QString &, const QString &
 {
     auto *chart = new TKVPieChart();
     chart->SetColor(clWhite);
-    const TChartProblemInfo info = ChartProblemInfo(Problem);
+    const TChartProblemInfo info = ChartProblemInfo(ProblemHost());
     chart->SIComma = info.SIComma;
     chart->SICommaChar = info.SICommaChar;
     chart->SICommaDecimal = info.SICommaDecimal;
@@ -153,11 +152,11 @@ void TQVKPieChart::ConfigureControl(TKVPieChart *Chart)
     Chart->SetAutoSize(false);
     Chart->Clear();
     TKVEqFont font = Chart->TitleFont();
-    font.Name = ChartProblemInfo(Problem).FontName;
+    font.Name = ChartProblemInfo(ProblemHost()).FontName;
     font.Size = 10;
     Chart->SetTitleFont(font);
     Chart->SetTitlePosition(tpTop);
-    Chart->SetTitle(ChartExpand(Problem, Title));
+    Chart->SetTitle(ChartExpand(ProblemHost(), Title));
 
     TKVPieLegend &legend = Chart->Legend();
     legend.SetLegendAlign(Legend.LegendAlign);
@@ -176,10 +175,10 @@ void TQVKPieChart::ConfigureControl(TKVPieChart *Chart)
         auto *piece = new TKVPiePiece(Chart);
         piece->SetColor(p->Color);
         piece->SetOutlineColor(OutlineColor);
-        piece->SetText(ChartExpand(Problem, p->Desc));
+        piece->SetText(ChartExpand(ProblemHost(), p->Desc));
         double v = 0;
         try {
-            TQVKExpression e = TQVKExpression::CreateWithVariables(ChartExprProblem(Problem));
+            TQVKExpression e = TQVKExpression::CreateWithVariables(ChartExprProblem(ProblemHost()));
             e.SetText(p->Value);
             TQVKValue value;
             e.Evaluate(value);
