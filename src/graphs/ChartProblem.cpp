@@ -1,6 +1,9 @@
 #include "graphs/ChartProblem.h"
 
+#include "graphkit/KVGraphColor.h"
 #include "platform/paint/Paint.h"
+
+#include <QColor>
 #include "problem/IQVKProblemHost.h"
 
 TChartProblemInfo ChartProblemInfo(IQVKProblemHost *Problem)
@@ -31,4 +34,14 @@ void ChartLog(IQVKProblemHost *Problem, const QString &Message)
 {
     if (Problem)
         Problem->LogMessage(Message, false);
+}
+
+TKVEqFont MakeFont(const QString &Name, int Size, TColor Color)
+{
+    TKVEqFont f;
+    f.Name = Name;
+    f.Size = Size;
+    const TColor rgb = ColorToRGB(Color);
+    f.Color = QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+    return f;
 }

@@ -2,11 +2,14 @@
 // What a chart control takes from its problem while it is filled: the
 // chart font, number settings, reference expansion and the problem log.
 
+#include "utils/TColor.h"
+
 #include <QChar>
 #include <QString>
 
 class IQVKProblem;
 class IQVKProblemHost;
+struct TKVEqFont;
 
 struct TChartProblemInfo
 {
@@ -29,3 +32,6 @@ QString ChartExpand(IQVKProblemHost *Problem, const QString &Text, int Flags = 0
 IQVKProblem *ChartExprProblem(IQVKProblemHost *Problem);
 // A line in the problem's log; nothing without a problem.
 void ChartLog(IQVKProblemHost *Problem, const QString &Message);
+// A plain font of the graphs' labels and titles in Color (a palette or
+// system colour, black by default).
+TKVEqFont MakeFont(const QString &Name, int Size, TColor Color = 0);

@@ -46,15 +46,6 @@ QString ErrorText(std::exception_ptr Error)
     return QStringLiteral("Unknown error");
 }
 
-TKVEqFont MakeFont(const QString &Name, int Size, TColor Color = 0)
-{
-    TKVEqFont f;
-    f.Name = Name;
-    f.Size = Size;
-    const TColor rgb = ColorToRGB(Color);
-    f.Color = QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
-    return f;
-}
 
 } // namespace
 

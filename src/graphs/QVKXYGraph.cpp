@@ -22,6 +22,7 @@
 #include "problem/IQVKProblemHost.h"
 #include "problem/QVKArray.h"
 #include "problem/QVKElement.h"
+#include "graphs/ChartProblem.h"
 #include "utils/AttrReaders.h"
 #include "utils/KVMath.h"
 
@@ -1172,15 +1173,6 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 // and the counting is classes times values.
 constexpr std::size_t MaxHistogramClasses = 10000;
 
-TKVEqFont MakeFont(const QString &Name, int Size, TColor Color = 0)
-{
-    TKVEqFont f;
-    f.Name = Name;
-    f.Size = Size;
-    const TColor c = ColorToRGB(Color);
-    f.Color = QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-    return f;
-}
 
 double XOf(const TQVKValue &V)
 {
