@@ -1,5 +1,6 @@
 #include "figures/QVKEqControls.h"
 
+#include "platform/paint/QtPaint.h"
 #include "utils/Exceptions.h"
 
 #include <QEvent>
@@ -32,14 +33,7 @@ void TQVKEqLabel::changeEvent(QEvent *Event)
     TKVEqLabel::changeEvent(Event);
     TKVEqFont font = EqFont();
     if (Event->type() == QEvent::FontChange && testAttribute(Qt::WA_SetFont)) {
-        const QFont &f = this->font();
-        font.Name = f.family();
-        if (f.pointSize() > 0)
-            font.Size = f.pointSize();
-        font.Bold = f.bold();
-        font.Italic = f.italic();
-        font.Underline = f.underline();
-        font.StrikeOut = f.strikeOut();
+        font = EqFontWithQtFont(font, this->font());
     } else if (Event->type() == QEvent::PaletteChange && testAttribute(Qt::WA_SetPalette)) {
         font.Color = palette().color(QPalette::Active, QPalette::WindowText);
     } else {

@@ -23,8 +23,9 @@ class TKVGraphExprPt;
 class TGraphObjectLabel;
 
 // What a drawn object asks of the drawing manager: the graph it draws on,
-// whether new labels are formulas, the texts a label's menu offers, and the
-// end of an in-place edit (which the manager routes back to the object).
+// whether new labels are formulas, the texts a label's menu offers, the
+// end of an in-place edit (which the manager routes back to the object),
+// and word that the object changed itself (a label picked from its menu).
 class IGraphObjectManager
 {
 public:
@@ -33,6 +34,7 @@ public:
     virtual bool FormulaLabels() const = 0;
     virtual QStringList LabelTexts() const = 0;
     virtual void EndEdit() = 0;
+    virtual void DrawingChanged() {}
 };
 
 class IEditableGraphObject

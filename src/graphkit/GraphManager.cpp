@@ -266,13 +266,16 @@ void TGraphManager::EndEdit()
 {
     if (!Editing)
         return;
-    struct Clear
     {
-        bool &Flag;
-        ~Clear() { Flag = false; }
-    } clear{Editing};
-    if (IEditableGraphObject *o = GetSelectedObject())
-        o->EndEdit();
+        struct Clear
+        {
+            bool &Flag;
+            ~Clear() { Flag = false; }
+        } clear{Editing};
+        if (IEditableGraphObject *o = GetSelectedObject())
+            o->EndEdit();
+    }
+    DoDrawingChanged();
 }
 
 QString TGraphManager::GetPrompt() const
@@ -361,12 +364,20 @@ void TGraphManager::DoObjectsChanged()
 {
     if (OnObjectsChanged)
         OnObjectsChanged(this);
+    DoDrawingChanged();
 }
 
 void TGraphManager::DoObjectMoved()
 {
     if (OnObjectMoved)
         OnObjectMoved(this);
+    DoDrawingChanged();
+}
+
+void TGraphManager::DoDrawingChanged()
+{
+    if (OnDrawingChanged)
+        OnDrawingChanged(this);
 }
 
 // ------------------------------------------------------------------ events
@@ -460,6 +471,9 @@ void TGraphManager::GraphMouseUp()
     if (m_tool && Dragged) {
         m_tool->EndMove();
         DoObjectMoved();
+    } else {
+        // A label dragged by its handle has its new offset by now.
+        DoDrawingChanged();
     }
     Dragged = false;
 }

@@ -112,6 +112,7 @@ public:
     bool FormulaLabels() const override { return m_formulaLabels; }
     QStringList LabelTexts() const override { return m_labelTexts; }
     void EndEdit() override;
+    void DrawingChanged() override { DoDrawingChanged(); }
 
     TAbstractGraphFactory *Factory() const { return m_factory; }
     TAbstractGraphTool *Tool() const { return m_tool.get(); }
@@ -156,6 +157,7 @@ public:
     void DoPromptChanged();
     void DoObjectsChanged();
     void DoObjectMoved();
+    void DoDrawingChanged();
 
     // Handlers put on the cursor and the graph (public so that the graph's
     // owner can route events it intercepts).
@@ -190,6 +192,13 @@ public:
     TGraphManagerEvent OnCursorTextChanged;
     TGraphManagerEvent OnObjectsChanged;
     TGraphManagerEvent OnObjectMoved;
+    // The user-drawn objects may have changed in what an owner keeps of
+    // them: one drawn, deleted or cleared, moved, relabelled, restyled or
+    // its text edited. It comes at the end of each such step (a release,
+    // a menu pick, an edit's end), never in the middle of a drag, so that an
+    // owner may take the drawing over each time. The objects-changed and
+    // moved events raise it too; a selection change raises it as well.
+    TGraphManagerEvent OnDrawingChanged;
 
 private:
     bool IsUserDrawn(TKVGraphPart *Part, IEditableGraphObject **Obj) const;

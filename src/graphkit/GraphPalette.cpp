@@ -411,9 +411,11 @@ void TfrmGraphPalette::ButtonClick(TPaletteButton *Button)
         m_manager->SelectTool(Button->isChecked() ? tool : 0);
     } else if (Button == btnSolid || Button == btnDashed) {
         const std::uint8_t style = Button == btnDashed ? 1 : 0;
-        if (IEditableGraphObject *sel = m_manager->GetSelectedObject())
-            sel->SetLineStyle(style);
         m_manager->SetLineStyle(style);
+        if (IEditableGraphObject *sel = m_manager->GetSelectedObject()) {
+            sel->SetLineStyle(style);
+            m_manager->DoDrawingChanged();
+        }
     } else if (Button == btnDelete) {
         m_manager->DeleteSelected();
     } else if (Button == btnClearAll) {

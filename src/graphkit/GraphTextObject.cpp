@@ -262,8 +262,11 @@ void TGraphObjectLabel::Click(IGraphObjectManager *AManager, double, double)
         return;
     const TKVRect r = DisplayTextRect();
     const int chosen = g->Host()->PopupMenu(items, Formula(), QPoint(r.Left, r.Bottom));
-    if (chosen >= 0 && chosen < items.size())
+    if (chosen >= 0 && chosen < items.size()) {
         MenuClick(items[chosen]);
+        if (AManager)
+            AManager->DrawingChanged();
+    }
 }
 
 void TGraphObjectLabel::DrawLeader(Bitmap32 &Bitmap)

@@ -206,6 +206,13 @@ void TQVKSDGrapher::ClearResponse()
     DrawnObjects.clear();
 }
 
+void TQVKSDGrapher::TakeDrawing(TQVKEditObjectList Objects)
+{
+    if (m_Showing)
+        return;
+    DrawnObjects = std::move(Objects);
+}
+
 TXmlNode TQVKSDGrapher::SaveResponse(TXmlNode Parent)
 {
     TXmlNode data = Parent.OwnerDocument()->CreateElement(QStringLiteral("data"));
@@ -464,9 +471,6 @@ struct TSDCheckCacheScope
 TQVKAnswerStatus TQVKSDGrapher::CheckGraph(TQVKControlInfo *Info)
 {
     BuildAvailableObjects();
-    if (GetGraphControl() && ProblemAnswersEditable()) {
-        CollectInlineDrawing();
-    }
     FailedRule = nullptr;
     PairingsTried = 0;
     RuleEvaluations = 0;

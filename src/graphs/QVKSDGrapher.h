@@ -14,6 +14,12 @@
 // The xygraph is never cached: it is looked up by name each time, so an
 // answer outliving its graph (a problem torn down in any order) is safe.
 //
+// The answer keeps the student's drawing itself (DrawnObjects): the inline
+// control hands it over through TakeDrawing at each change its drawing
+// manager reports, the Graph Window at OK, and a saved record at load. The
+// check, the saved record and the printed page read that copy only, so
+// they work the same with or without a control on screen.
+//
 // Units: QVKSDGrapher.cpp (reading, writing, grading, the problem's
 // services) sees the problem's headers; QVKSDGrapherControls.cpp (the graph
 // control, the button, locking on screen) sees the graph kit's. The two
@@ -209,8 +215,11 @@ public:
     // The student's own objects (negative tags) of the manager, as edit objects.
     void CollectDrawnObjects(TGraphManager *Manager, TQVKEditObjectList &List);
     void LockDrawnParts();
-    // The inline control's drawing into DrawnObjects.
-    void CollectInlineDrawing();
+    // The student's drawing as it is now on the screen becomes DrawnObjects.
+    // Ignored while the answer itself puts objects on a control, so that
+    // what it shows (the drawing again, the correct answer) is never taken
+    // back as the student's.
+    void TakeDrawing(TQVKEditObjectList Objects);
     // The manager's prompt while a tool is picked on the inline graph, else
     // a null string.
     QString GraphToolPrompt();
@@ -258,4 +267,9 @@ private:
     // The objects the registered answers up to this one show.
     void Gather(bool Outputs, std::vector<TQVKXYGraphEditObject *> &Shown);
     void ShowList(TGraphManager *Manager, const std::vector<TQVKXYGraphEditObject *> &List, int Tag);
+    // The inline manager's drawing, handed to TakeDrawing while the answers
+    // can be edited (not in review, not once a test is handed in).
+    void HandOverDrawing(TGraphManager *Manager);
+    // Set while ShowList puts objects on a manager.
+    bool m_Showing = false;
 };

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -76,10 +77,13 @@ void TQVKSDGrapher::CollectDrawnObjects(TGraphManager *Manager, TQVKEditObjectLi
     }
 }
 
-void TQVKSDGrapher::CollectInlineDrawing()
+void TQVKSDGrapher::HandOverDrawing(TGraphManager *Manager)
 {
-    if (TQVKXYGraphControl *c = GetGraphControl())
-        CollectDrawnObjects(c->Manager(), DrawnObjects);
+    if (m_Showing || !ProblemAnswersEditable())
+        return;
+    TQVKEditObjectList drawn;
+    CollectDrawnObjects(Manager, drawn);
+    TakeDrawing(std::move(drawn));
 }
 
 void TQVKSDGrapher::ApplyLabels(TGraphManager *Manager)
@@ -111,6 +115,14 @@ void TQVKSDGrapher::ShowList(TGraphManager *Manager, const std::vector<TQVKXYGra
 {
     if (!Manager)
         return;
+    // What is shown here is no change the student made.
+    const bool wasShowing = std::exchange(m_Showing, true);
+    struct Done
+    {
+        bool &Flag;
+        bool Old;
+        ~Done() { Flag = Old; }
+    } done{m_Showing, wasShowing};
     Manager->ClearAll();
     Manager->SnapMode = Snap;
     Manager->SnapX = SnapX;
@@ -314,6 +326,11 @@ void TQVKSDGrapher::UpdateControl(QObject *, QObject *Control, int &Baseline)
             ShowObjectsOnAllControls(DrawnObjects);
         if (!ProblemPrinting())
             SetEmpty(DrawnObjects.empty());
+        // From now on each change of the drawing reaches the answer; not
+        // before, so that the taking over above cannot replace a restored
+        // drawing by what the control showed until then.
+        if (c)
+            c->Manager()->OnDrawingChanged = [this](TGraphManager *M) { HandOverDrawing(M); };
         return;
     }
     TQVKXYGraphControl *c = TQVKXYGraph::ControlOf(Control);
@@ -333,9 +350,9 @@ void TQVKSDGrapher::UpdateControl(QObject *, QObject *Control, int &Baseline)
 
 void TQVKSDGrapher::CaptureResponse(TQVKControlInfo *)
 {
+    // The drawing itself is here already: the control hands it over as it
+    // changes.
     BuildAvailableObjects();
-    if (GetGraphControl() && ProblemAnswersEditable())
-        CollectInlineDrawing();
 }
 
 void TQVKSDGrapher::ShowCorrectAnswer(TQVKControlInfo *Info)
@@ -368,6 +385,7 @@ void TQVKSDGrapher::LockAnswer(TQVKControlInfo *Info)
             m->SelectTool(0);
             m->EnterHandled = false;
             m->OnPromptChanged = nullptr;
+            m->OnDrawingChanged = nullptr;
         }
     }
     auto *b = qobject_cast<TQVKSDGrapherButton *>(Info ? Info->Control.data() : Button.data());
@@ -418,11 +436,11 @@ void TQVKSDGrapher::OpenGraphWindow()
         }
     } done{this, form};
 
+    // The window starts from the answer's drawing, which the inline graph
+    // has handed over (ending a label's edit there hands over its text).
     TQVKXYGraphControl *inl = GetGraphControl();
-    if (inl) {
+    if (inl)
         inl->Manager()->SelectTool(0);
-        CollectDrawnObjects(inl->Manager(), DrawnObjects);
-    }
     g->ConfigureControl(form->GraphControl, false);
     if (inl) {
         form->GraphControl->CopyPartsByTag(inl, {1});
@@ -442,7 +460,9 @@ void TQVKSDGrapher::OpenGraphWindow()
     const int result = RunModalDialog(form, QStringLiteral("Graph Window"), QStringLiteral("Graph Window"));
     if (result == QDialog::Accepted) {
         BuildAvailableObjects();
-        CollectDrawnObjects(m, DrawnObjects);
+        TQVKEditObjectList drawn;
+        CollectDrawnObjects(m, drawn);
+        TakeDrawing(std::move(drawn));
         ShowObjectsOnAllControls(DrawnObjects);
         SetEmpty(DrawnObjects.empty());
     }

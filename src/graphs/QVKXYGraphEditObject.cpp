@@ -8,6 +8,8 @@
 #include "graphkit/GraphTextObject.h"
 #include "graphs/QVKXYGraphEditKinds.h"
 #include "figures/FigureColorAttr.h"
+#include "problem/IQVKProblemHost.h"
+#include "problem/QVKNamedObject.h"
 #include "utils/AttrReaders.h"
 
 #include <QLocale>
@@ -97,6 +99,23 @@ double TQVKXYGraphEditObject::ScaleDY(double DY) const
     double x0, x1, y0, y1;
     GetAxisRanges(x0, x1, y0, y1);
     return DY / (y1 - y0);
+}
+
+TQVKXYGraphEditObject *TQVKXYGraphEditObject::FindObject(const QString &AName) const
+{
+    QString name = AName;
+    if (name.size() > 1 && name.startsWith(QLatin1Char('@')))
+        name.remove(0, 1);
+    if (!Owner)
+        return nullptr;
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return Owner->FindRuleObject(name);
+    IQVKProblemHost *problem = Owner->Problem();
+    if (!problem)
+        return nullptr;
+    auto *other = dynamic_cast<IQVKEditObjectOwner *>(problem->FindObject(name.left(colon)));
+    return other ? other->FindRuleObject(name.mid(colon + 1)) : nullptr;
 }
 
 bool TQVKXYGraphEditObject::IsObjectReference(const TQVKValue &Value)

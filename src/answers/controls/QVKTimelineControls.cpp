@@ -224,15 +224,7 @@ void TQVKTimelineControl::changeEvent(QEvent *Event)
     // cells take it, as the words around the time line have it.
     if (Event->type() != QEvent::FontChange || !testAttribute(Qt::WA_SetFont))
         return;
-    TKVEqFont font = m_font;
-    const QFont &f = this->font();
-    font.Name = f.family();
-    if (f.pointSize() > 0)
-        font.Size = f.pointSize();
-    font.Bold = f.bold();
-    font.Italic = f.italic();
-    font.Underline = f.underline();
-    font.StrikeOut = f.strikeOut();
+    const TKVEqFont font = EqFontWithQtFont(m_font, this->font());
     if (!(font == m_font))
         SetEqFont(font);
 }

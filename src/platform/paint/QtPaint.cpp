@@ -39,6 +39,18 @@ QFont EqQtFont(const TKVEqFont &Font)
     return f;
 }
 
+TKVEqFont EqFontWithQtFont(TKVEqFont Font, const QFont &Q)
+{
+    Font.Name = Q.family();
+    if (Q.pointSize() > 0)
+        Font.Size = Q.pointSize();
+    Font.Bold = Q.bold();
+    Font.Italic = Q.italic();
+    Font.Underline = Q.underline();
+    Font.StrikeOut = Q.strikeOut();
+    return Font;
+}
+
 namespace {
 // The colour does not change a font's measurements.
 bool SameMeasure(const TKVEqFont &A, const TKVEqFont &B)

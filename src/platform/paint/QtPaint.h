@@ -19,6 +19,10 @@ class QPainter;
 
 // The QFont that stands for Font: resolved face, pixel size, style.
 QFont EqQtFont(const TKVEqFont &Font);
+// Font with the family, style and (when it is given in points) size of a
+// widget's font Q; its colour and everything else stay. A widget hosted in
+// rich text is told its text style this way.
+TKVEqFont EqFontWithQtFont(TKVEqFont Font, const QFont &Q);
 
 // Internal leading is ascent + descent - pixel size, as the screen reports it.
 // Needs a QGuiApplication for as long as it is used (fonts need one).
