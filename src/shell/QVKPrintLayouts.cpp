@@ -394,7 +394,7 @@ void TQVKPrinter::LayoutTopBottom(const TQVKPrintBlock &B)
     DrawExtras(B, FY, false);
 }
 
-void TQVKPrinter::LayoutLeftRight(const TQVKPrintBlock &B)
+void TQVKPrinter::PageColumns(const TQVKPrintBlock &B, bool ColumnBoxes)
 {
     const int H = FContentHeight;
     bool done = false;
@@ -410,12 +410,25 @@ void TQVKPrinter::LayoutLeftRight(const TQVKPrintBlock &B)
                 continue;
             FX = FrameX(B, int(c));
             DrawReport(f, QStringLiteral("frame%1").arg(c), FX, FY, FBlockPage);
-            DrawFrameBox(f, B.FrameWidths[c], FBlockPage);
-            FBottom = qMax(FBottom, FY + f->LastPageHeight());
-            if (!ReportFits(f, H - FY))
-                done = false;
+            const bool fits = ReportFits(f, H - FY);
+            if (ColumnBoxes) {
+                // A column that goes on fills the page, so that both boxes
+                // reach its foot.
+                FBottom = qMax(FBottom, fits ? FY + f->LastPageHeight() : H);
+            } else {
+                DrawFrameBox(f, B.FrameWidths[c], FBlockPage);
+                FBottom = qMax(FBottom, FY + f->LastPageHeight());
+            }
+            done = done && fits;
         }
+        if (ColumnBoxes)
+            DrawColumnBoxes(B, 0, FBottom);
     }
+}
+
+void TQVKPrinter::LayoutLeftRight(const TQVKPrintBlock &B)
+{
+    PageColumns(B, false);
     FX = Indent();
     FY = FBottom + Gap();
     DrawExtras(B, FY, false);
@@ -424,24 +437,7 @@ void TQVKPrinter::LayoutLeftRight(const TQVKPrintBlock &B)
 void TQVKPrinter::LayoutSplitTop(const TQVKPrintBlock &B)
 {
     const int H = FContentHeight;
-    bool done = false;
-    while (!done) {
-        NextBlockPage();
-        FBottom = FY;
-        done = true;
-        for (int c = 0; c < 2; ++c) {
-            IRVReport *f = B.Frames[size_t(c)];
-            f->FormatNextPage(H - FY);
-            if (f->PagesCount() < FBlockPage)
-                continue;
-            FX = FrameX(B, c);
-            DrawReport(f, QStringLiteral("frame%1").arg(c), FX, FY, FBlockPage);
-            const bool fits = ReportFits(f, H - FY);
-            FBottom = qMax(FBottom, fits ? FY + f->LastPageHeight() : H);
-            done = done && fits;
-        }
-        DrawColumnBoxes(B, 0, FBottom);
-    }
+    PageColumns(B, true);
     FBlockPage = 0;
     FY = FBottom + Gap();
     FX = Indent();

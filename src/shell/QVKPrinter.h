@@ -236,6 +236,11 @@ private:
     // counts the pages and FBottom follows the last one drawn. SpareTopPage
     // allows a top frame one page more than the limit.
     void PageFrame(const TQVKPrintBlock &Block, size_t Index, bool SpareTopPage, TNextPageY NextY);
+    // The first two frames of Block side by side from FY, page by page
+    // until both have ended; FBottom follows the lower one. Each frame gets
+    // its own box, or with ColumnBoxes the two columns are boxed to the
+    // same depth (the page's foot while either goes on).
+    void PageColumns(const TQVKPrintBlock &Block, bool ColumnBoxes);
     void LayoutFull(const TQVKPrintBlock &Block);
     void LayoutTopBottom(const TQVKPrintBlock &Block);
     void LayoutLeftRight(const TQVKPrintBlock &Block);
