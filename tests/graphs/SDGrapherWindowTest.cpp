@@ -14,6 +14,7 @@
 #include "graphkit/QVKXYGraphControl.h"
 #include "graphs/QVKSDGrapher.h"
 #include "graphs/QVKSDGrapherControls.h"
+#include "platform/xml/XmlDom.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -426,4 +427,128 @@ TEST(SDGrapherScreen, TheDockedPaletteOutlivesTheGraphsOwnUpdates)
         page.Graph->UpdateControl(nullptr, page.GraphWidget.get(), baseline);
         page.Answer->UpdateControl(nullptr, page.Button.get(), baseline);
     }
+}
+
+namespace {
+
+// The answer's own copy of the drawing, an entry per object: its kind, its
+// label and whether it is dashed.
+QStringList Drawn(TQVKSDGrapher *A)
+{
+    QStringList d;
+    for (const auto &o : A->DrawnObjects)
+        d << QStringLiteral("%1 '%2'%3").arg(o->TypeWord, o->Label, o->LineStyle == 1 ? " dashed" : "");
+    return d;
+}
+
+// Drags with the left button from graph point (X0, Y0) to (X1, Y1).
+void DragAt(QWidget *W, TQVKXYGraphControl *C, double X0, double Y0, double X1, double Y1)
+{
+    const auto at = [C](double X, double Y) { return QPoint(C->AxisX()->ValueToPixel(X), C->AxisY()->ValueToPixel(Y)); };
+    Mouse(W, QEvent::MouseMove, at(X0, Y0), Qt::NoButton);
+    Mouse(W, QEvent::MouseButtonPress, at(X0, Y0), Qt::LeftButton);
+    Mouse(W, QEvent::MouseMove, at((X0 + X1) / 2, (Y0 + Y1) / 2), Qt::LeftButton);
+    Mouse(W, QEvent::MouseMove, at(X1, Y1), Qt::LeftButton);
+    Mouse(W, QEvent::MouseButtonRelease, at(X1, Y1), Qt::NoButton);
+}
+
+} // namespace
+
+// Each step of a drawing reaches the answer as the student takes it, with
+// no check and no capture in between: what the answer would save or grade
+// is what the graph shows. What the answer shows itself (the correct
+// answer) is never taken for the student's drawing.
+TEST(SDGrapherScreen, EachStepOfTheDrawingReachesTheAnswerWithoutACheck)
+{
+    Page page;
+    TQVKXYGraphControl *c = page.Inline();
+    QWidget *w = page.GraphWidget.get();
+    TGraphManager *m = c->Manager();
+    auto *palette = dynamic_cast<TfrmGraphPalette *>(c->Palette());
+    ASSERT_TRUE(palette);
+
+    DrawPoint(w, c, 2, 3);
+    EXPECT_EQ(Drawn(page.Answer), QStringList({"point ''"}));
+
+    m->SelectTool(2);
+    ClickAt(w, c, 0, 0);
+    ClickAt(w, c, 5, 20);
+    EXPECT_EQ(Drawn(page.Answer), QStringList({"point ''", "line ''"}));
+
+    IEditableGraphObject *line = m->GetObject(1);
+    ASSERT_TRUE(line && line->GetLabel());
+    WhenMenuOpens([] {
+        KeyToPopup(Qt::Key_Down);
+        KeyToPopup(Qt::Key_Down);
+        KeyToPopup(Qt::Key_Return);
+    });
+    line->GetLabel()->Click(m, 0, 0);
+    Settle();
+    EXPECT_EQ(Drawn(page.Answer), QStringList({"point ''", "line 'Total revenue'"}));
+
+    m->SelectObject(line);
+    palette->btnDashed->click();
+    EXPECT_EQ(Drawn(page.Answer), QStringList({"point ''", "line 'Total revenue' dashed"}));
+
+    m->SelectTool(1);
+    DragAt(w, c, 2, 3, 4, 6);
+    ASSERT_EQ(page.Answer->DrawnObjects.size(), 2u);
+    EXPECT_NEAR(page.Answer->DrawnObjects[0]->GetNumericPoints().at(0).X, 4, 0.2);
+    EXPECT_NEAR(page.Answer->DrawnObjects[0]->GetNumericPoints().at(0).Y, 6, 0.5);
+
+    ASSERT_EQ(m->GetSelectedObject(), m->GetObject(0)) << "the drag did not select the point";
+    palette->btnDelete->click();
+    EXPECT_EQ(Drawn(page.Answer), QStringList({"line 'Total revenue' dashed"}));
+    EXPECT_FALSE(page.Answer->Checked);
+
+    TQVKControlInfo info(page.Button.get(), page.Answer, nullptr, QString(), 0, 0);
+    page.Answer->ShowCorrectAnswer(&info);
+    EXPECT_EQ(m->GetObjectCount(), 5); // the author's lines, their labels and the point
+    EXPECT_EQ(Drawn(page.Answer), QStringList({"line 'Total revenue' dashed"}));
+}
+
+// A saved drawing is graded as it was restored, whether or not the graph
+// was ever put on the screen: the check reads the answer's copy, never a
+// control.
+TEST(SDGrapherScreen, ARestoredDrawingIsGradedWithOrWithoutTheGraphOnScreen)
+{
+    for (bool onScreen : {false, true})
+        for (bool right : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("on screen %1, right %2").arg(onScreen).arg(right).toStdString());
+            XYGraphProblem p;
+            TQVKXYGraph *g = p.LoadFile(ExampleFile(), QStringLiteral("cvp"));
+            auto *a = dynamic_cast<TQVKSDGrapher *>(p.Find(QStringLiteral("draw")));
+            ASSERT_TRUE(g && a);
+            const auto var = [a](const char *Name) { return a->EvaluatePointText(QLatin1Char('~') + QLatin1String(Name)); };
+            const auto pt = [](double X, double Y) { return QStringLiteral("<point x=\"%1\" y=\"%2\"/>").arg(X, 0, 'g', 17).arg(Y, 0, 'g', 17); };
+            const double price = var("price") + (right ? 0 : 1);
+            const QString saved =
+                QStringLiteral("<data><object type=\"line\" label=\"Total revenue\">%1%2</object>"
+                               "<object type=\"line\" label=\"Total cost\">%3%4</object>"
+                               "<object type=\"point\">%5</object></data>")
+                    .arg(pt(0, 0), pt(5, price * 5), pt(0, var("fixed")), pt(10, var("fixed") + var("vc") * 10),
+                         pt(var("bex"), var("bey")));
+            TXmlDocument doc;
+            a->LoadResponse(doc.ImportXml(saved));
+
+            std::unique_ptr<QWidget> gw;
+            std::unique_ptr<QObject> button;
+            if (onScreen) {
+                gw.reset(qobject_cast<QWidget *>(g->MakeControl(nullptr, QString(), QString())));
+                button.reset(a->MakeControl(nullptr, QString(), QString()));
+                int baseline = 0;
+                g->UpdateControl(nullptr, gw.get(), baseline);
+                a->UpdateControl(nullptr, button.get(), baseline);
+                EXPECT_EQ(TQVKXYGraph::ControlOf(gw.get())->Manager()->GetObjectCount(), 5); // shown, with labels
+            } else {
+                EXPECT_EQ(a->GetGraphControl(), nullptr);
+            }
+            TQVKControlInfo info(button.get(), a, nullptr, QString(), 0, 0);
+            EXPECT_EQ(a->CheckAnswer(&info), right ? 0 : 5);
+            EXPECT_EQ(Drawn(a), QStringList({"line 'Total revenue'", "line 'Total cost'", "point ''"}));
+            if (!right) {
+                ASSERT_TRUE(a->FailedRule);
+                EXPECT_EQ(a->FailedRule->Message->Steps.value(0), QLatin1String("fb_rev_slope"));
+            }
+        }
 }
