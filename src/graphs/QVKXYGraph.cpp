@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -2219,6 +2220,14 @@ void TQVKXYGraph::LoadDrawObjects(TGraphManager *Manager)
 {
     if (!Manager)
         return;
+    // Putting the author's objects on is no step of a student's drawing: a
+    // drawing answer on this graph keeps its own copy of what was drawn.
+    struct Quiet
+    {
+        TGraphManager *M;
+        TGraphManagerEvent Saved;
+        ~Quiet() { M->OnDrawingChanged = std::move(Saved); }
+    } quiet{Manager, std::exchange(Manager->OnDrawingChanged, nullptr)};
     Manager->ClearAll();
     for (const auto &o : DrawObjects) {
         try {

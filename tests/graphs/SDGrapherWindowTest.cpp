@@ -552,3 +552,33 @@ TEST(SDGrapherScreen, ARestoredDrawingIsGradedWithOrWithoutTheGraphOnScreen)
             }
         }
 }
+
+// The graph's own update (a new layout of the page) puts the author's
+// objects on afresh; the student's drawing is no part of that and stays
+// the answer's, to be shown again by the answer's own update.
+TEST(SDGrapherScreen, TheGraphsOwnUpdateLeavesTheStudentsDrawingWithTheAnswer)
+{
+    XYGraphProblem p;
+    TQVKXYGraph *g = p.Load(QStringLiteral("<xaxis min=\"-10\" max=\"10\" tickspacing=\"1\"/>"
+                                           "<yaxis min=\"-10\" max=\"10\" tickspacing=\"1\"/>"
+                                           "<drawobjects><object type=\"point\"><point x=\"5\" y=\"5\"/></object>"
+                                           "</drawobjects>"),
+                            QString(), QStringLiteral("<sdgrapher name=\"a\" graph=\"g\"/>"));
+    auto *a = dynamic_cast<TQVKSDGrapher *>(p.Find(QStringLiteral("a")));
+    ASSERT_TRUE(g && a);
+    std::unique_ptr<QWidget> gw(qobject_cast<QWidget *>(g->MakeControl(nullptr, QString(), QString())));
+    std::unique_ptr<QObject> button(a->MakeControl(nullptr, QString(), QString()));
+    int baseline = 0;
+    g->UpdateControl(nullptr, gw.get(), baseline);
+    a->UpdateControl(nullptr, button.get(), baseline);
+    TQVKXYGraphControl *c = TQVKXYGraph::ControlOf(gw.get());
+    gw->show();
+    DrawPoint(gw.get(), c, -3, -3);
+    ASSERT_EQ(Drawn(a), QStringList({"point ''"}));
+
+    g->UpdateControl(nullptr, gw.get(), baseline);
+    EXPECT_EQ(Drawn(a), QStringList({"point ''"}));
+    a->UpdateControl(nullptr, button.get(), baseline);
+    EXPECT_EQ(c->Manager()->GetObjectCount(), 1);
+    EXPECT_EQ(Drawn(a), QStringList({"point ''"}));
+}
