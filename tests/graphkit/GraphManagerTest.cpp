@@ -408,6 +408,45 @@ TEST(GraphManager, DragMovesPerAxisAndOnlyAtTheEnd)
     EXPECT_EQ(d.PointTexts(line), (QStringList{"8,2", "9,3"}));
 }
 
+// An owner that keeps the drawing hears of each step once it is done:
+// not of half an object, not in the middle of a drag, and at the end of a
+// text's in-place edit.
+TEST(GraphManager, TheDrawingChangedEventComesAtTheEndOfEachStep)
+{
+    Drawing d;
+    int n = 0;
+    d.M->OnDrawingChanged = [&n](TGraphManager *) { ++n; };
+    d.M->SelectTool(2);
+    d.Press(0, 0);
+    EXPECT_EQ(n, 0) << "half a line";
+    d.Press(5, 5);
+    IEditableGraphObject *line = d.M->GetSelectedObject();
+    ASSERT_TRUE(line);
+    EXPECT_GE(n, 1) << "the line done";
+
+    d.M->SelectTool(1);
+    d.M->PlotMouseDown(2.5, 2.5);
+    ASSERT_EQ(d.M->GetSelectedObject(), line);
+    n = 0;
+    d.M->PlotMouseMove(3.5, 2.5);
+    EXPECT_EQ(n, 0) << "in the middle of a drag";
+    d.M->GraphMouseUp();
+    EXPECT_GE(n, 1) << "the drag's release";
+
+    IEditableGraphObject *text = d.Draw(13, {{-5, -5}});
+    ASSERT_TRUE(text);
+    d.M->BeginEdit(text);
+    n = 0;
+    d.M->EndEdit();
+    EXPECT_EQ(n, 1) << "the edit's end";
+    d.M->EndEdit();
+    EXPECT_EQ(n, 1) << "no edit to end";
+
+    n = 0;
+    d.M->DeleteSelected();
+    EXPECT_GE(n, 1) << "a delete";
+}
+
 TEST(GraphManager, CircleCentreHandleCarriesTheOtherPoint)
 {
     Drawing d;
