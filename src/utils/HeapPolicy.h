@@ -9,12 +9,14 @@
 // machine that costs more than the loading itself, so a problem of 5,000
 // objects cost twice as much per object as one of 500, whose heap stayed
 // below the threshold and was reused. Keeping up to 64 MB of freed heap for
-// the next use makes the cost of a load follow its size. Blocks of 4 MB and
+// the next use makes the cost of a load follow its size. Blocks of 1 MB and
 // more (large images) still get their own mappings and go back at once, so
-// what the process holds past its peak stays bounded.
+// the peak stays where it was (a whole --render: the same peak resident size
+// to within 0.2 %; with 4 MB it was 1 % more) and what the process holds past
+// it stays bounded.
 //
-// Called once at start-up, before the heap grows; a process setting, so only
-// the program's start (and programs that stand in for it) call it.
+// A setting of the whole process: only the program's start-up (StartLedgerly)
+// and programs that stand in for the player (benchmarks) call it.
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -23,7 +25,7 @@
 inline void KeepFreedHeap()
 {
 #if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 #endif
 }
