@@ -6,11 +6,12 @@
 // objects in under 2 ms, and cost growing linearly ("per_object", the time
 // per object, at 5,000 objects within 1.3x of that at 50, the three sizes
 // run in one process). BM_ParseOnly shows how much of a load is the XML
-// parser. Each iteration frees the problem and its document; past a few
-// hundred kilobytes glibc hands the freed heap back to the system and the
-// next load faults its pages in again, so on a virtual machine the largest
-// size also measures page faults (GLIBC_TUNABLES, as in equation_bench,
-// shows the cost without them).
+// parser. Each iteration frees the problem and its document. The program
+// keeps its freed heap as the player does (KeepFreedHeap, at the player's
+// start-up): with glibc's defaults the heap of the largest size went back to
+// the system at every free and the next load faulted its pages in again,
+// which on a virtual machine doubled the cost per object at 5,000 objects
+// (the smaller sizes stayed under the threshold and reused theirs).
 //
 // BM_DrawConstrainedVariables draws the values of 200 real variables, each
 // with limits, an exclusion and conditions on the variable before it, as a
@@ -22,11 +23,19 @@
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKVariable.h"
+#include "utils/HeapPolicy.h"
 #include "utils/KVMath.h"
+
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
+
+[[maybe_unused]] const bool Hooked = SetBenchHooks({.Before = [] {
+    KeepFreedHeap();
+    return true;
+}});
 
 class TBenchVar : public TQVKNamedObject
 {

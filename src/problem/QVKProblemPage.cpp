@@ -109,6 +109,8 @@ int TQVKProblem::AppendRichText(TRVDocument &Target, QObject *View, const QStrin
     } else {
         start = Target.Items.Count();
     }
+    // Everything before this was laid out already and stays as it was.
+    const int firstNew = start;
     if (start > 0 && Mode == qvkAddBlank) {
         Target.Items.AddEmptyText(0, 0);
         ++start;
@@ -130,8 +132,12 @@ int TQVKProblem::AppendRichText(TRVDocument &Target, QObject *View, const QStrin
     if (start > 0 && Mode == qvkSameLine && start < Target.Items.Count())
         Target.Items.Item(start).SameAsPrev = true;
     PlaceControls(Target, View, nullptr);
+    // Only the new paragraphs are laid out, so that a page that grows step
+    // by step costs what each step adds. Refreshing the controls may have
+    // resized some in earlier paragraphs; the layout checks those and lays
+    // the page out again when one changed.
     if (FormatAfterwards)
-        Target.Format();
+        Target.FormatFrom(firstNew);
     return start;
 }
 

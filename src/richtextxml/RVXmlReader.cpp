@@ -856,8 +856,11 @@ void LoadRichViewFromXML(TRVDocument &View, const TXMLTag &Root, const TRVXMLLoa
         ~FormatOnExit()
         {
             Index = T.Index;
+            // What came before the new items is as it was: a view lays out
+            // only from them on, so that a page read in piece by piece
+            // costs what each piece adds.
             if (!View.IsPrinting)
-                View.Format();
+                View.FormatFrom(T.Start);
         }
     } onExit{View, InsertIndex, target};
     ReadItems(S, target, *document);

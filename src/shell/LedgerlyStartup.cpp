@@ -8,9 +8,11 @@
 #include "problem/ProblemKinds.h"
 #include "problem/RVSymbolRenderer.h"
 #include "shell/DmPalette.h"
+#include "utils/HeapPolicy.h"
 
 void StartLedgerly()
 {
+    KeepFreedHeap();
     RegisterProblemObjectKinds();
     RegisterAnswerObjectKinds();
     RegisterAnswerControlKinds();

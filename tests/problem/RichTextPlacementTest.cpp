@@ -5,6 +5,7 @@
 #include "PageTestSupport.h"
 
 #include "platform/richtext/RVItem.h"
+#include "platform/richtext/RVLayout.h"
 
 #include <QPlainTextEdit>
 #include <QCoreApplication>
@@ -27,12 +28,14 @@ public:
         ElementName = QStringLiteral("testctl");
     }
     bool Fail = false;
+    int Grow = 0; // pixels the control widens by at every refresh
     QString LastProperty;
     int Updates = 0;
     void ReadFromXML(TXmlNode Element) override
     {
         TQVKNamedObject::ReadFromXML(Element);
         Fail = Element.Attribute(QStringLiteral("fail")) == QLatin1String("1");
+        Grow = Element.Attribute(QStringLiteral("grow")).toInt();
     }
     QObject *CreateControl(QObject *, const QString &, const QString &PropertyName) override
     {
@@ -43,7 +46,12 @@ public:
         w->resize(30, 12);
         return w;
     }
-    void UpdateControl(QObject *, QObject *, int &) override { ++Updates; }
+    void UpdateControl(QObject *, QObject *Control, int &) override
+    {
+        ++Updates;
+        if (auto *w = qobject_cast<QWidget *>(Control); w && Grow)
+            w->resize(w->width() + Grow, w->height() + 1);
+    }
     bool IsAnswerControl(TQVKControlInfo *) override { return true; }
 };
 
@@ -147,6 +155,74 @@ TEST_F(Placement, SymbolElementsLoadAsSymbolItemsAndSaveAsQvksym)
     EXPECT_TRUE(xml.contains(QStringLiteral("<qvksym>&amp;alpha;</qvksym>"))) << xml.toStdString();
     EXPECT_TRUE(xml.contains(QStringLiteral("<qvksym textstyle=\"Big\">&amp;beta;</qvksym>"))) << xml.toStdString();
     EXPECT_FALSE(xml.contains(QStringLiteral("<symbol")));
+}
+
+// A page that grows step by step lays out only what each step adds, unless
+// refreshing the controls changed one shown before (a control that resizes
+// itself, an error label replaced by the object's control once the object
+// exists): then that paragraph is laid out again too. Either way the page
+// is what a full layout of the same items gives.
+TEST_F(Placement, AppendingStepByStepLaysOutWhatAFullLayoutDoes)
+{
+    Load(QStringLiteral("<testctl name=\"fixed\"/><testctl name=\"grows\" grow=\"7\"/>"));
+    Problem.ObjectManager->PreviewTestItem = true; // a missing object shows a label
+    View.resize(400, 2000); // no scroll bar coming and going
+    struct TStep
+    {
+        const char *What;
+        std::function<void()> Before;
+        const char *Items;
+        TQVKNewlineMode Mode;
+    };
+    const std::vector<TStep> steps = {
+        {"the first step", {},
+         "<text>Cash: </text><control br=\"0\">fixed</control><text>The trial balance lists every account of the "
+         "ledger with its balance, long enough to wrap.</text>",
+         qvkAddBlank},
+        {"a run on the same line", {}, "<text> It must balance.</text>", qvkSameLine},
+        {"a blank line and a paragraph", {}, "<text>Adjusting entries.</text>", qvkAddBlank},
+        {"an object not made yet", {}, "<control>late</control>", qvkNextLine},
+        {"the object made: its control replaces the label above",
+         [this] { Problem.ObjectManager->NewObject(QStringLiteral("testctl"), QStringLiteral("late")); },
+         "<text>Next.</text>", qvkNextLine},
+        {"a control that grows at every refresh", {}, "<text>Total: </text><control br=\"0\">grows</control>",
+         qvkNextLine},
+        {"a paragraph after the control grew again", {}, "<text>Then close.</text>", qvkNextLine},
+    };
+    using TPieces = std::vector<std::tuple<int, int, bool, QRect, QRect, int>>;
+    const auto pieces = [this] {
+        TPieces out;
+        View.Layout().ForEachPiece([&](const TRVPlacedPiece &p) {
+            out.emplace_back(p.Piece->ItemNo, p.TopItemNo, p.InCell, p.Rect, p.LineRect, p.Baseline);
+            return true;
+        });
+        return out;
+    };
+    const auto controls = [this] {
+        std::vector<QRect> out;
+        for (int i = 0; i < View.ItemCount(); ++i)
+            if (auto *w = qobject_cast<QWidget *>(ControlAt(i)))
+                out.push_back(w->geometry());
+        return out;
+    };
+    for (const TStep &step : steps) {
+        SCOPED_TRACE(step.What);
+        if (step.Before)
+            step.Before();
+        Append(step.Items, step.Mode);
+        // Only the new paragraphs, and the one a control changed in, were
+        // laid out: never the whole page.
+        EXPECT_LE(View.LastFormatted(), 2);
+        const TPieces stepwise = pieces();
+        const std::vector<QRect> placed = controls();
+        const int height = View.DocumentHeight();
+        View.Reformat(); // every paragraph laid out afresh
+        EXPECT_EQ(stepwise, pieces());
+        EXPECT_EQ(placed, controls());
+        EXPECT_EQ(height, View.DocumentHeight());
+    }
+    EXPECT_FALSE(qobject_cast<TErrLabel *>(ControlAt(View.ItemCount() - 5))); // "late"
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 TEST_F(Placement, ControlsTakeTheirSizeParametersAndSaveThem)

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QTextLayout>
 #include <QVariant>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -141,6 +142,11 @@ QSize ControlSize(const TQVKRVControlItemInfo &C)
 {
     if (!C.Control())
         return {};
+    // A widget's size directly: looking the property up by its name costs
+    // more than the rest of an item's key, and every kept paragraph with a
+    // control has its key checked at each append.
+    if (const auto *w = qobject_cast<const QWidget *>(C.Control()))
+        return w->size().expandedTo(QSize(0, 0));
     return C.Control()->property("size").toSize().expandedTo(QSize(0, 0));
 }
 
@@ -262,6 +268,9 @@ struct TRVLayout::TContext
     // which a change of the text detaches).
     size_t ItemKey(TRVItem &Item, bool WithText = true);
     size_t ContainerKey(TRVItemContainer &Items);
+    // The key of the paragraph of Count items from First: what decides
+    // whether its old layout can be kept.
+    size_t ParaKey(TRVItemContainer &Items, int First, int Count);
     // Lays Items out into New, taking unchanged paragraphs over from Old.
     // From > 0: New already holds the paragraphs of the items before From,
     // which stay; the rest follows them.
@@ -339,6 +348,14 @@ size_t TRVLayout::TContext::ContainerKey(TRVItemContainer &Items)
     return k;
 }
 
+size_t TRVLayout::TContext::ParaKey(TRVItemContainer &Items, int First, int Count)
+{
+    size_t key = size_t(Count);
+    for (int n = First; n < First + Count; ++n)
+        HashCombine(key, ItemKey(Items.Item(n), false));
+    return key;
+}
+
 void TRVLayout::TContext::LayOut(TRVItemContainer &Items, int Width, TRVContainerLayout &Old,
                                  TRVContainerLayout &New, int *Reformatted, int From)
 {
@@ -369,9 +386,7 @@ void TRVLayout::TContext::LayOut(TRVItemContainer &Items, int Width, TRVContaine
                     break;
                 ++j;
             }
-        size_t key = size_t(j - i);
-        for (int n = i; n < j; ++n)
-            HashCombine(key, ItemKey(Items.Item(n), false));
+        const size_t key = ParaKey(Items, i, j - i);
         std::unique_ptr<TRVParaLayout> para;
         while (reuse && oldNo < Old.Paras.size() && (!Old.Paras[oldNo] || Old.Paras[oldNo]->FirstItem < i))
             ++oldNo;
@@ -1119,13 +1134,26 @@ int TRVLayout::FormatFrom(TRVItemContainer &Items, const TRVStyle &Style, int Wi
                 --keep;
         }
     }
-    const int from = keep > 0 ? paras[keep - 1]->FirstItem + paras[keep - 1]->ItemCount : 0;
-    paras.resize(keep);
-    auto &controls = FRoot.ControlParas;
-    while (!controls.empty() && size_t(controls.back()) >= keep)
-        controls.pop_back();
+    // The items are the same, but a control among them may have been
+    // resized or replaced since (refreshing a page's controls does that
+    // between adding items and laying them out), and a table's cells may
+    // hold such controls. Only paragraphs with controls or tables can change
+    // so, and they are few: one whose key moved goes through Format, which
+    // lays out again what changed and keeps the rest.
     FMarkerTexts.clear();
     TContext ctx(*this, Style, PixelsPerInch);
+    auto &controls = FRoot.ControlParas;
+    for (const int no : controls) {
+        if (size_t(no) >= keep)
+            break;
+        const TRVParaLayout &para = *paras[size_t(no)];
+        if (ctx.ParaKey(Items, para.FirstItem, para.ItemCount) != para.Key)
+            return Format(Items, Style, Width, PixelsPerInch);
+    }
+    const int from = keep > 0 ? paras[keep - 1]->FirstItem + paras[keep - 1]->ItemCount : 0;
+    paras.resize(keep);
+    while (!controls.empty() && size_t(controls.back()) >= keep)
+        controls.pop_back();
     TRVContainerLayout none;
     none.Width = -1;
     int reformatted = 0;

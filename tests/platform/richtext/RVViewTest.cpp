@@ -569,9 +569,10 @@ TEST(ImageProbeTest, DifferencesBeyondTheToleranceFailAndAreSaved)
 }
 
 // Appending with FormatFrom lays out only what was appended (and the
-// paragraph an appended item continues), and the result is the layout a
-// full Format of the same items gives: every piece where it was, the same
-// height and width, links and hosted controls included.
+// paragraph an appended item continues, or one whose control was resized
+// or replaced meanwhile), and the result is the layout a full Format of the
+// same items gives: every piece where it was, the same height and width,
+// links and hosted controls included.
 TEST_F(RVViewTest, FormatFromAfterAppendingEqualsAFullLayout)
 {
     TFontInfo link;
@@ -635,6 +636,25 @@ TEST_F(RVViewTest, FormatFromAfterAppendingEqualsAFullLayout)
          [&](TRVItemContainer &Items, std::vector<QLineEdit *> &) {
              text(Items, QStringLiteral("Then "), 0, true);
              text(Items, QStringLiteral("the closing entries"), linkStyle, false);
+         }},
+        // Refreshing a page's controls can resize one in a paragraph laid
+        // out before: that paragraph is laid out again with the new one.
+        {"a paragraph after a control above grew", 2,
+         [&](TRVItemContainer &Items, std::vector<QLineEdit *> &Edits) {
+             Edits.front()->resize(180, 34);
+             text(Items, QStringLiteral("Post the adjusting entry."), 0, true);
+         }},
+        {"a control above replaced", 2,
+         [&](TRVItemContainer &Items, std::vector<QLineEdit *> &Edits) {
+             auto *edit = new QLineEdit;
+             edit->resize(90, 26);
+             Edits.front() = edit;
+             for (int i = 0; i < Items.Count(); ++i)
+                 if (auto *c = dynamic_cast<TQVKRVControlItemInfo *>(&Items.Item(i))) {
+                     c->SetControl(edit);
+                     break;
+                 }
+             text(Items, QStringLiteral("Close the period."), 0, true);
          }},
         {"a paragraph with a control", 2,
          [&](TRVItemContainer &Items, std::vector<QLineEdit *> &Edits) {
