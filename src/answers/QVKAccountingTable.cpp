@@ -3,7 +3,6 @@
 #include "expr/IQVKProblem.h"
 #include "problem/IQVKProblemHost.h"
 #include "problem/QVKCommaText.h"
-#include "problem/QVKObjectManager.h"
 #include "utils/AttrReaders.h"
 #include "utils/FloatText.h"
 #include "utils/KVStrUtils.h"

@@ -10,7 +10,6 @@
 #include "expr/QVKValue.h"
 #include "problem/IQVKProblemHost.h"
 #include "problem/QVKMessage.h"
-#include "problem/QVKObjectManager.h"
 #include "utils/EqTextParser.h"
 #include "utils/KVMath.h"
 #include "utils/KVStrUtils.h"

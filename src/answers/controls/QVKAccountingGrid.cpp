@@ -2,7 +2,6 @@
 
 #include "platform/paint/QtPaint.h"
 #include "problem/IQVKProblemHost.h"
-#include "problem/QVKObjectManager.h"
 #include "utils/Exceptions.h"
 #include "utils/HostHooks.h"
 #include "utils/KVStrUtils.h"

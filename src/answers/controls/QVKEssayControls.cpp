@@ -6,7 +6,6 @@
 #include "platform/richtext/RVItem.h"
 #include "platform/richtext/RVView.h"
 #include "problem/IQVKProblemHost.h"
-#include "problem/QVKObjectManager.h"
 #include "richtextxml/RichViewXML.h"
 #include "utils/HostHooks.h"
 

@@ -6,7 +6,6 @@
 #include "platform/paint/QtPaint.h"
 #include "platform/richtext/RVView.h"
 #include "problem/IQVKProblemHost.h"
-#include "problem/QVKObjectManager.h"
 
 #include <QAccessible>
 #include <QEnterEvent>

@@ -9,7 +9,6 @@
 #include "platform/richtext/RVHost.h"
 #include "platform/richtext/RVView.h"
 #include "problem/IQVKProblemHost.h"
-#include "problem/QVKObjectManager.h"
 #include "utils/Exceptions.h"
 
 #include <QEvent>

@@ -5,7 +5,6 @@
 #include "platform/richtext/RVItem.h"
 #include "platform/richtext/RVView.h"
 #include "problem/IQVKProblemHost.h"
-#include "problem/QVKObjectManager.h"
 #include "utils/HostHooks.h"
 #include "utils/KVStrUtils.h"
 

@@ -7,7 +7,6 @@
 #include "platform/richtext/RVRenderer.h"
 #include "platform/richtext/RVView.h"
 #include "problem/IQVKProblemHost.h"
-#include "problem/QVKObjectManager.h"
 #include "problem/QVKResources.h"
 
 #include <QApplication>
