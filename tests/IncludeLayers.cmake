@@ -2,7 +2,8 @@
 # of our libraries it does not link (directly, or through a dependency's
 # public links), or a Qt module header (QtGui, QtWidgets, QtNetwork) of a
 # module it does not link, or one its library refuses although its links
-# would allow it (LEDGERLY_REFUSES: the answer models refuse widgets). The
+# would allow it (LEDGERLY_REFUSES: the answer models refuse widgets, and
+# the whole problem document, which they see through its narrow face). The
 # include path every target gets is src/, so without this check an upward
 # include would compile and only the link line would say the direction was
 # wrong.
@@ -11,8 +12,8 @@
 #
 # LAYERS holds, one per line, "lib <name> <dir> <allowed...>" for each library
 # (its folder relative to src/, and the names it may include, refused ones
-# left out), and "qt <Module> <include dir>" for each Qt module whose
-# headers are checked.
+# left out, then "!path" for each single header it refuses), and
+# "qt <Module> <include dir>" for each Qt module whose headers are checked.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -73,7 +74,11 @@ foreach(_lib IN LISTS _libs)
           set(_needs "")
         endif()
       endif()
-      if(_needs AND NOT _needs IN_LIST _allowed_${_lib})
+      if("!${_path}" IN_LIST _allowed_${_lib})
+        file(RELATIVE_PATH _rel ${SOURCE_DIR} ${_file})
+        message("${_rel}: includes <${_path}>, which ${_lib} refuses")
+        math(EXPR _faults "${_faults} + 1")
+      elseif(_needs AND NOT _needs IN_LIST _allowed_${_lib})
         file(RELATIVE_PATH _rel ${SOURCE_DIR} ${_file})
         message("${_rel}: includes <${_path}>, of ${_needs}, which ${_lib} does not link or refuses")
         math(EXPR _faults "${_faults} + 1")

@@ -1,9 +1,8 @@
 #include "answers/QVKAccountingTable.h"
 
 #include "expr/IQVKProblem.h"
+#include "problem/IQVKProblemHost.h"
 #include "problem/QVKCommaText.h"
-#include "problem/QVKObjectManager.h"
-#include "problem/QVKProblem.h"
 #include "utils/AttrReaders.h"
 #include "utils/FloatText.h"
 #include "utils/KVStrUtils.h"
@@ -375,7 +374,7 @@ void TQVKAccountingTable::ClearPickLists() { PickLists.clear(); }
 
 void TQVKAccountingTable::ExpandText(const QString &Text, QString &Result) const
 {
-    Result = Problem ? Problem->ExpandVariablesEx(Text, evfPlainNumber) : Text;
+    Result = Problem ? ProblemHost()->ExpandVariablesEx(Text, evfPlainNumber) : Text;
 }
 
 bool TQVKAccountingTable::HasInputCells() const
@@ -398,9 +397,10 @@ void TQVKAccountingTable::ReadColumn(TXmlNode Element)
     // silence left the author wondering why the column looks as it does.
     auto refused = [this](const char *Attribute, const QString &Text) {
         if (Problem)
-            Problem->LogWarning(QStringLiteral("Accounting table %1: column %2 \"%3\" is not a number; the default "
-                                               "width is used.")
-                                    .arg(Name(), QLatin1String(Attribute), Text));
+            ProblemHost()->LogWarning(
+                QStringLiteral("Accounting table %1: column %2 \"%3\" is not a number; the default "
+                               "width is used.")
+                    .arg(Name(), QLatin1String(Attribute), Text));
     };
     const QString widthText = Get(Element, "width");
     const std::int32_t width = AttrToInt(widthText, 0);
@@ -460,7 +460,7 @@ void TQVKAccountingTable::ReadFromXML(TXmlNode Element)
                     continue;
                 if (GetRowCount() >= MaxAccountingRows) {
                     if (Problem)
-                        Problem->LogWarning(
+                        ProblemHost()->LogWarning(
                             QStringLiteral("Accounting table %1 keeps at most %2 rows; the rest is left out.")
                                 .arg(Name())
                                 .arg(MaxAccountingRows));

@@ -8,9 +8,8 @@
 
 #include "expr/QVKExprObject.h"
 #include "expr/QVKValue.h"
+#include "problem/IQVKProblemHost.h"
 #include "problem/QVKMessage.h"
-#include "problem/QVKObjectManager.h"
-#include "problem/QVKProblem.h"
 #include "utils/EqTextParser.h"
 #include "utils/KVMath.h"
 #include "utils/KVStrUtils.h"
@@ -34,9 +33,9 @@ QString MessageOf(const std::exception &E)
     return ex ? ex->Message : QString::fromUtf8(E.what());
 }
 
-TCurrencyType CurrencyOf(TQVKProblem *Problem) { return Problem ? Problem->CurrencyType() : currDollar; }
+TCurrencyType CurrencyOf(IQVKProblemHost *Problem) { return Problem ? Problem->CurrencyType() : currDollar; }
 
-QString FormatByTemplate(TQVKProblem *Problem, const TKVNumberTemplate &T, double Value)
+QString FormatByTemplate(IQVKProblemHost *Problem, const TKVNumberTemplate &T, double Value)
 {
     return Problem ? Problem->FormatNumberByTemplate(T, Value) : ::FormatNumberByTemplate(T, currDollar, Value);
 }
@@ -82,7 +81,7 @@ QString TQVKAccountingCell::GetFormat() const
 double TQVKAccountingCell::EvaluateAnswer()
 {
     TQVKAccountingTable *table = GetTable();
-    TQVKProblem *problem = table ? table->Problem : nullptr;
+    IQVKProblemHost *problem = table ? table->ProblemHost() : nullptr;
     if (!m_Answer)
         m_Answer = std::make_unique<TQVKExpression>(TQVKExpression::CreateWithVariables(problem));
     m_Answer->Problem = problem;
@@ -95,7 +94,7 @@ double TQVKAccountingCell::EvaluateAnswer()
 double TQVKAccountingCell::GetStudentValue() const
 {
     TQVKAccountingTable *table = GetTable();
-    TQVKProblem *problem = table ? table->Problem : nullptr;
+    IQVKProblemHost *problem = table ? table->ProblemHost() : nullptr;
     unsigned options = ttnCommaNumbers | ttnLeadingMinus;
     if (table && table->AllowDollar)
         options |= ttnDollarNumbers;
@@ -152,7 +151,7 @@ void TQVKAccountingCell::GetCorrectText(QString &S)
         return;
     TQVKAccountingTable *table = GetTable();
     const double value = EvaluateAnswer();
-    S = table && table->Problem ? table->Problem->FormatNumber(GetFormat(), value)
+    S = table && table->Problem ? table->ProblemHost()->FormatNumber(GetFormat(), value)
                                 : FormatNumberText(GetFormat(), currDollar, value);
 }
 
@@ -160,7 +159,7 @@ TQVKAnswerStatus TQVKAccountingCell::CheckCell()
 {
     TQVKAnswerStatus status = qvkAnswerIncorrect;
     TQVKAccountingTable *table = GetTable();
-    TQVKProblem *problem = table ? table->Problem : nullptr;
+    IQVKProblemHost *problem = table ? table->ProblemHost() : nullptr;
     TQVKAccountingCell *d = Definition();
     if (!IsInputCell()) {
         status = qvkAnswerCorrect;
@@ -188,7 +187,7 @@ TQVKAnswerStatus TQVKAccountingCell::CheckCell()
                 // Also the evaluator's work and memory caps: an author's
                 // runaway expression fails this cell, never the check.
                 if (table) {
-                    if (problem && problem->ObjectManager && problem->ObjectManager->PreviewTestItem) {
+                    if (problem && problem->PreviewingTestItem()) {
                         status = qvkAnswerIncorrectMsg;
                         table->MessageText = QStringLiteral("***Defined correct answer is not a valid number");
                     }
@@ -226,7 +225,7 @@ TQVKAcctDisplay TQVKAccountingCell::NumberDisplay(TQVKAcctDisplayMode Mode)
 {
     TQVKAcctDisplay out;
     TQVKAccountingTable *table = GetTable();
-    TQVKProblem *problem = table ? table->Problem : nullptr;
+    IQVKProblemHost *problem = table ? table->ProblemHost() : nullptr;
     const bool finished = table && table->IsFinished();
     TQVKAccountingCell *d = Definition();
     double value = 0;

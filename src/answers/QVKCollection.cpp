@@ -3,10 +3,10 @@
 #include "answers/AnswerControlKinds.h"
 
 #include "expr/QVKValue.h"
-#include "problem/QVKProblem.h"
+#include "problem/IQVKProblemHost.h"
 #include "utils/AttrReaders.h"
 
-TQVKCollectionItem::TQVKCollectionItem(TQVKProblem *AProblem) : Condition(AProblem)
+TQVKCollectionItem::TQVKCollectionItem(TQVKProblem *AProblem) : Condition(ProblemHostOf(AProblem))
 {
     Condition.BlankIsZero = true;
 }
@@ -51,7 +51,7 @@ void TQVKCollection::SetProblem(TQVKProblem *AProblem)
 {
     TQVKNamedObject::SetProblem(AProblem);
     for (auto &item : Items)
-        item->Condition.Problem = AProblem;
+        item->Condition.Problem = ProblemHostOf(AProblem);
 }
 
 void TQVKCollection::Clear()
@@ -92,7 +92,7 @@ void TQVKCollection::WriteToXML(TXmlNode Element)
 TQVKNamedObject *TQVKCollection::ChooseObject(QString &Message)
 {
     Message.clear();
-    auto find = [this](const QString &Name) { return Problem ? Problem->FindObject(Name) : nullptr; };
+    auto find = [this](const QString &Name) { return Problem ? ProblemHost()->FindObject(Name) : nullptr; };
     TQVKNamedObject *chosen = nullptr;
     if (!Conditional) {
         qint64 n = 0;
@@ -100,7 +100,7 @@ TQVKNamedObject *TQVKCollection::ChooseObject(QString &Message)
             if (!Problem)
                 throw Exception(QString());
             TQVKValue value;
-            Problem->GetObjectValue(EnumVar, false, value);
+            ProblemHost()->GetObjectValue(EnumVar, false, value);
             n = value.ToInt64();
         } catch (const std::exception &) {
             Message = QStringLiteral("Error obtaining integer value of enumeration variable.");

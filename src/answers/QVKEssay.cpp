@@ -5,7 +5,7 @@
 #include "platform/richtext/XMLTree.h"
 #include "platform/text/CodePage1252.h"
 #include "platform/xml/XmlDom.h"
-#include "problem/QVKProblem.h"
+#include "problem/IQVKProblemHost.h"
 #include "utils/Exceptions.h"
 
 namespace {
@@ -220,7 +220,7 @@ TQVKAnswerStatus TQVKEssay::CheckAnswer(TQVKControlInfo *Info)
 
 void TQVKEssay::CaptureResponse(TQVKControlInfo *Info)
 {
-    if (Problem && Problem->AnswersEditable())
+    if (Problem && ProblemHost()->AnswersEditable())
         if (IQVKEssayEditor *control = AnswerEditorOf(Info)) {
             EssayXml = control->GetXml();
             SetEmpty(control->IsEditorEmpty());

@@ -8,8 +8,8 @@
 #include "answers/ChoiceOrder.h"
 #include "expr/IQVKProblem.h"
 #include "expr/QVKValue.h"
+#include "problem/IQVKProblemHost.h"
 #include "problem/QVKCommaText.h"
-#include "problem/QVKProblem.h"
 #include "utils/AttrReaders.h"
 #include "utils/Exceptions.h"
 #include "utils/KVMath.h"
@@ -71,12 +71,12 @@ QString TQVKFillIn::ChoiceText(int Index)
     const QString &value = Choices[Index]->Value;
     if (!Problem)
         return value;
-    return Problem->ExpandVariablesEx(value, evfPlainNumber | (UseFormulas ? evfSymbolicEq : 0));
+    return ProblemHost()->ExpandVariablesEx(value, evfPlainNumber | (UseFormulas ? evfSymbolicEq : 0));
 }
 
 QString TQVKFillIn::ShownText()
 {
-    const bool socratic = Problem && Problem->ProblemType == qvkSocraticEx;
+    const bool socratic = Problem && ProblemHost()->GetProblemType() == qvkSocraticEx;
     if (Finished && !socratic)
         return ChoiceText(Correct ? ChosenIndex : CorrectIndex);
     if (ChosenIndex < 0)
@@ -92,7 +92,7 @@ void TQVKFillIn::ReadFromXML(TXmlNode Element)
     TQVKInputObject::ReadFromXML(Element);
     const QString source = Element.Attribute(QStringLiteral("choicesource"));
     if (!source.isEmpty() && Problem) {
-        auto *other = dynamic_cast<TQVKFillIn *>(Problem->FindObject(source));
+        auto *other = dynamic_cast<TQVKFillIn *>(ProblemHost()->FindObject(source));
         if (other && other != this && &other->Choices != &Choices) {
             Choices.Clear();
             for (TQVKFillInChoice *c : other->Choices)
@@ -214,7 +214,7 @@ bool TQVKFillIn::IsEmpty(TQVKControlInfo *Info)
 
 void TQVKFillIn::CaptureResponse(TQVKControlInfo *Info)
 {
-    if (Problem && !Problem->AnswersEditable())
+    if (Problem && !ProblemHost()->AnswersEditable())
         return;
     IQVKChoiceBox *box = ChoiceBox(Info);
     if (!box)
@@ -225,7 +225,7 @@ void TQVKFillIn::CaptureResponse(TQVKControlInfo *Info)
 TQVKAnswerStatus TQVKFillIn::CheckAnswer(TQVKControlInfo *Info)
 {
     TQVKAnswerStatus code = TQVKInputObject::CheckAnswer(Info);
-    if (!Problem || Problem->AnswersEditable())
+    if (!Problem || ProblemHost()->AnswersEditable())
         CaptureResponse(Info);
     if (ChoiceBox(Info))
         code = ChosenIndex == CorrectIndex ? qvkAnswerCorrect : ChosenIndex == -1 ? qvkAnswerNone : qvkAnswerIncorrect;

@@ -4,7 +4,7 @@
 
 #include "expr/IQVKProblem.h"
 #include "expr/QVKValue.h"
-#include "problem/QVKProblem.h"
+#include "problem/IQVKProblemHost.h"
 #include "utils/AttrReaders.h"
 #include "utils/Exceptions.h"
 
@@ -35,7 +35,7 @@ bool EmbedsItself(const QString &Expr, const QString &Name)
 TQVKFormula::TQVKFormula(TQVKObjectHolder *AOwner) : TQVKNamedObject(AOwner)
 {
     ElementName = QStringLiteral("formula");
-    DoFunc = TQVKProblem::Subject != qvkSubjectEcon;
+    DoFunc = !IQVKProblemHost::SubjectIsEconomics();
 }
 
 void TQVKFormula::Assign(const TQVKNamedObject *Source)
@@ -60,7 +60,7 @@ void TQVKFormula::ReadFromXML(TXmlNode Element)
     for (TXmlNode child = Element.FirstChild(); child; child = child.NextSibling()) {
         if (!child.IsElement()) {
             if (Problem)
-                Problem->LogUnknownNode(child);
+                ProblemHost()->LogUnknownNode(child);
             continue;
         }
         if (child.Name().compare(QLatin1String("expr"), Qt::CaseInsensitive) == 0)
@@ -88,7 +88,7 @@ void TQVKFormula::GetProperty(const QString &PropName, TQVKValue &Value)
         TQVKNamedObject::GetProperty(PropName, Value);
 }
 
-QString TQVKFormula::ExpandedExpr() { return Problem ? Problem->ExpandVariablesEx(Expr, evfSymbolicEq) : Expr; }
+QString TQVKFormula::ExpandedExpr() { return Problem ? ProblemHost()->ExpandVariablesEx(Expr, evfSymbolicEq) : Expr; }
 
 bool TQVKFormula::HasInput(const QString &Markup) { return Markup.contains(QLatin1String("@INPUT"), Qt::CaseInsensitive); }
 

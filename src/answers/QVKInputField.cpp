@@ -6,9 +6,9 @@
 #include "expr/QVKExpr.h"
 #include "expr/QVKExprVariable.h"
 #include "expr/QVKValue.h"
-#include "problem/QVKObjectManager.h"
-#include "problem/QVKProblem.h"
+#include "problem/IQVKProblemHost.h"
 #include "problem/QVKVariable.h"
+#include "utils/AttrReaders.h"
 #include "utils/FloatText.h"
 #include "utils/KVMath.h"
 #include "utils/KVStrUtils.h"
@@ -228,7 +228,7 @@ bool TQVKInputField::IsEmpty(TQVKControlInfo *Info)
 void TQVKInputField::CaptureResponse(TQVKControlInfo *Info)
 {
     IQVKFieldEditor *editor = FieldEditorOf(Info);
-    if (editor && (!Problem || Problem->AnswersEditable()))
+    if (editor && (!Problem || ProblemHost()->AnswersEditable()))
         Response = editor->AnswerText().trimmed();
     Captured = true;
 }
@@ -292,7 +292,7 @@ TQVKAnswerStatus TQVKInputField::CheckAnswer(TQVKControlInfo *Info)
     if (!editor)
         return qvkAnswerCorrect;
     CheckMessage.clear();
-    if (!Problem || Problem->AnswersEditable())
+    if (!Problem || ProblemHost()->AnswersEditable())
         Response = editor->AnswerText().trimmed();
     Captured = true;
     TQVKAnswerStatus code;
@@ -344,7 +344,7 @@ TQVKAnswerStatus TQVKInputField::TextCheck()
         // A solution the author wrote that does not evaluate: no answer can
         // match it.
         if (Problem)
-            Problem->LogMessage(e.Message, false);
+            ProblemHost()->LogMessage(e.Message, false);
         return qvkAnswerIncorrect;
     }
 }
@@ -362,7 +362,7 @@ TQVKAnswerStatus TQVKInputField::EvaluatorCheck(IQVKFieldEditor *Editor)
         break;
     }
     try {
-        TQVKEvaluator evaluator(Problem);
+        TQVKEvaluator evaluator(ProblemHost());
         evaluator.Response = Response;
         evaluator.Rule = Rule;
         evaluator.CommaMode = CommaNumber;
@@ -375,7 +375,7 @@ TQVKAnswerStatus TQVKInputField::EvaluatorCheck(IQVKFieldEditor *Editor)
             evaluator.EnforceFormatting = EnforceFormatting;
         }
         for (int i = 0; i < Solutions.Count(); ++i) {
-            const QString text = Problem ? Problem->ExpandVariables(Solutions[i]->Text()) : Solutions[i]->Text();
+            const QString text = Problem ? ProblemHost()->ExpandVariables(Solutions[i]->Text()) : Solutions[i]->Text();
             QString format;
             GetSolutionFormat(i, format);
             evaluator.AddSolution(text, format);
@@ -396,7 +396,7 @@ TQVKAnswerStatus TQVKInputField::EvaluatorCheck(IQVKFieldEditor *Editor)
         // The author's solution could not be expanded: the answer cannot be
         // graded right, and the reason is for the author's log.
         if (Problem)
-            Problem->LogMessage(e.Message, false);
+            ProblemHost()->LogMessage(e.Message, false);
         return qvkAnswerIncorrect;
     }
 }
@@ -431,7 +431,7 @@ void ResponseValue(TQVKInputField &Field, TQVKValue &Value, bool Display)
     }
     QString text;
     Field.GetResponseText(text);
-    TQVKExpression e(Field.Problem, text);
+    TQVKExpression e(Field.ProblemHost(), text);
     if (Display)
         e.GetDisplayValue(Value);
     else
@@ -457,7 +457,7 @@ void TQVKInputField::GetSolutionFormat(int Index, QString &Text)
         TQVKSolution *s = Solutions[Index];
         s->Parse();
         if (const auto *v = dynamic_cast<const TQVKExprVariable *>(s->Tree()))
-            if (const auto *var = dynamic_cast<const TQVKVariable *>(Problem->FindObject(v->Name)))
+            if (const auto *var = dynamic_cast<const TQVKVariable *>(ProblemHost()->FindObject(v->Name)))
                 Text = var->GetFormat();
     } catch (const Exception &) {
         Text.clear();
@@ -469,7 +469,7 @@ double TQVKInputField::GetTolerance()
     if (Tol.isEmpty())
         return 0;
     try {
-        TQVKExpression e(Problem, Tol);
+        TQVKExpression e(ProblemHost(), Tol);
         e.SubstituteVariables = Problem != nullptr;
         TQVKValue v;
         e.Evaluate(v);
@@ -487,7 +487,7 @@ void TQVKInputField::GetSolutionsText(bool Expand, QString &Text)
         QString t = s->Text();
         if (Expand && Problem) {
             try {
-                t = Problem->ExpandVariables(t);
+                t = ProblemHost()->ExpandVariables(t);
             } catch (const Exception &) {
                 t = s->Text();
             }
@@ -503,9 +503,9 @@ QString TQVKInputField::LiteralText(double Value)
     if (!Problem)
         return FloatToStr(Value);
     if (!format.isEmpty())
-        return Problem->FormatNumber(format, Value);
+        return ProblemHost()->FormatNumber(format, Value);
     if (std::fabs(Value - std::round(Value)) < 1e-6)
-        return Problem->FormatNumber(QStringLiteral("#"), Value);
+        return ProblemHost()->FormatNumber(QStringLiteral("#"), Value);
     return FloatToStr(Value);
 }
 
@@ -556,11 +556,11 @@ QString TQVKInputField::ReducedText(const TQVKExpr *Node)
 QString TQVKInputField::SolutionText(int Index)
 {
     TQVKSolution *s = Solutions.Items(Index);
-    const QString expanded = Problem ? Problem->ExpandVariables(s->Text()) : s->Text();
+    const QString expanded = Problem ? ProblemHost()->ExpandVariables(s->Text()) : s->Text();
     if (Rule == arText)
         return DequoteText(expanded);
     QString text;
-    TQVKExpression e(Problem, expanded);
+    TQVKExpression e(ProblemHost(), expanded);
     try {
         e.Parse();
         if (Rule == arReducedNum)
@@ -573,8 +573,8 @@ QString TQVKInputField::SolutionText(int Index)
         text = QStringLiteral("Error parsing: ") + expanded;
         m_Notice = true;
         if (Problem) {
-            Problem->LogMessage(QStringLiteral("Solution of %1: %2").arg(Name(), text), false);
-            Problem->LogMessage(err.Message, false);
+            ProblemHost()->LogMessage(QStringLiteral("Solution of %1: %2").arg(Name(), text), false);
+            ProblemHost()->LogMessage(err.Message, false);
         }
         return text;
     }
@@ -582,7 +582,7 @@ QString TQVKInputField::SolutionText(int Index)
         bool isNumber = false;
         if (Problem && Format.trimmed().isEmpty()) {
             try {
-                Problem->ParseNumber(text);
+                ProblemHost()->ParseNumber(text);
                 isNumber = true;
             } catch (const Exception &) {
             }
@@ -592,12 +592,14 @@ QString TQVKInputField::SolutionText(int Index)
                 TQVKValue v;
                 e.Evaluate(v);
                 const double d = v.ToReal();
-                text = Format.trimmed().isEmpty() || !Problem ? FloatToStr(d) : Problem->FormatNumber(Format.trimmed(), d);
+                text = Format.trimmed().isEmpty() || !Problem ? FloatToStr(d)
+                                                              : ProblemHost()->FormatNumber(Format.trimmed(), d);
             } catch (const Exception &err) {
                 if (Problem)
-                    Problem->LogMessage(QStringLiteral("Solution of %1: Error converting solution to formatted value:").arg(Name())
-                                            + err.Message,
-                                        false);
+                    ProblemHost()->LogMessage(
+                        QStringLiteral("Solution of %1: Error converting solution to formatted value:").arg(Name())
+                            + err.Message,
+                        false);
                 text = QStringLiteral("!!ERROR");
                 m_Notice = true;
             }
@@ -614,7 +616,7 @@ void TQVKInputField::GetCorrectAnswerText(int Index, QString &Text)
         return;
     }
     if (!DispAns.trimmed().isEmpty()) {
-        Text = Problem ? Problem->ExpandVariables(DispAns.trimmed()) : DispAns.trimmed();
+        Text = Problem ? ProblemHost()->ExpandVariables(DispAns.trimmed()) : DispAns.trimmed();
     } else if (AllSolutions) {
         QStringList parts;
         for (int i = 0; i < Solutions.Count(); ++i)

@@ -1,7 +1,8 @@
 #include "answers/QVKInputObject.h"
 
 #include "expr/QVKValue.h"
-#include "problem/QVKProblem.h"
+#include "problem/IQVKProblemHost.h"
+#include "utils/AttrReaders.h"
 #include "utils/QVKStrings.h"
 
 #include <QVariant>
@@ -9,14 +10,14 @@
 // ---------------------------------------------------------------------------
 // TQVKSolution
 
-TQVKSolution::TQVKSolution(TQVKProblem *AProblem) : TQVKExpression(AProblem), OwnerProblem(AProblem) {}
+TQVKSolution::TQVKSolution(TQVKProblem *AProblem) : TQVKExpression(ProblemHostOf(AProblem)), OwnerProblem(AProblem) {}
 
 void TQVKSolution::ReadFromXML(TXmlNode Element)
 {
     for (TXmlNode child = Element.FirstChild(); child; child = child.NextSibling()) {
         if (!child.IsElement()) {
             if (OwnerProblem)
-                OwnerProblem->LogUnknownNode(child);
+                ProblemHostOf(OwnerProblem)->LogUnknownNode(child);
             continue;
         }
         if (child.Name().compare(QLatin1String("expr"), Qt::CaseInsensitive) == 0)
@@ -102,7 +103,7 @@ void TQVKAnswerFeedback::ReadChildren(TXmlNode Element, bool KeepEmptyMsgWrong)
     for (TXmlNode child = Element.FirstChild(); child; child = child.NextSibling()) {
         if (!child.IsElement()) {
             if (Problem)
-                Problem->LogUnknownNode(child);
+                ProblemHostOf(Problem)->LogUnknownNode(child);
             continue;
         }
         const QString name = child.Name().toLower();
@@ -313,8 +314,8 @@ void TQVKInputObject::SetEmpty(bool Value)
     if (Value == Empty)
         return;
     Empty = Value;
-    if (Problem && Problem->ObjectManager)
-        Problem->AnswerChanged();
+    if (Problem && ProblemHost()->HasObjects())
+        ProblemHost()->AnswerChanged();
 }
 
 void TQVKInputObject::UpdateControlLayout(QObject *Control)

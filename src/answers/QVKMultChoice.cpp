@@ -9,8 +9,8 @@
 #include "answers/QVKInputObject.h"
 #include "expr/QVKValue.h"
 #include "platform/richtext/XMLTree.h"
+#include "problem/IQVKProblemHost.h"
 #include "problem/QVKCommaText.h"
-#include "problem/QVKProblem.h"
 #include "utils/AttrReaders.h"
 #include "utils/Exceptions.h"
 #include "utils/KVMath.h"
@@ -177,7 +177,7 @@ void TQVKMultChoice::ReadFromXML(TXmlNode Element)
             // no student can read them, and every one costs a widget.
             if (Answers.Count() >= MaxChoiceAnswers) {
                 if (!capped && Problem)
-                    Problem->LogWarning(
+                    ProblemHost()->LogWarning(
                         QStringLiteral("Multiple choice %1 keeps at most %2 answers; the rest is left out.")
                             .arg(Name())
                             .arg(MaxChoiceAnswers));
@@ -548,7 +548,7 @@ int TQVKMultChoice::TypeAllowance() const
 {
     if (!Problem)
         return 3;
-    return Problem->ProblemType == qvkGuidedSolution ? 2 : 3;
+    return ProblemHost()->GetProblemType() == qvkGuidedSolution ? 2 : 3;
 }
 
 int TQVKMultChoice::GetMaxTries()

@@ -4,7 +4,7 @@
 
 #include "expr/QVKExpression.h"
 #include "expr/QVKValue.h"
-#include "problem/QVKProblem.h"
+#include "problem/IQVKProblemHost.h"
 #include "utils/AttrReaders.h"
 
 #include <algorithm>
@@ -77,7 +77,7 @@ void TQVKTimeline::Warn(const QString &Message)
         return;
     m_CapWarned = true;
     if (Problem)
-        Problem->LogWarning(Message);
+        ProblemHost()->LogWarning(Message);
 }
 
 QString *TQVKTimeline::CellAt(int Row, int Col)
@@ -157,7 +157,7 @@ TStringArray2D TQVKTimeline::EvaluateCells()
 {
     TStringArray2D grid;
     grid.reserve(Cells.size());
-    TQVKExpression expression(Problem);
+    TQVKExpression expression(ProblemHost());
     expression.BlankIsZero = true;
     for (const TStringArray &row : Cells) {
         TStringArray out;
@@ -182,7 +182,7 @@ TStringArray2D TQVKTimeline::EvaluateCells()
             QString shown = text;
             if (Problem) {
                 try {
-                    shown = Problem->ExpandVariables(text);
+                    shown = ProblemHost()->ExpandVariables(text);
                 } catch (const std::exception &) {
                     shown = text;
                 }

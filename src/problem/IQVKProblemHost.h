@@ -15,11 +15,23 @@
 #include "utils/TColor.h"
 
 #include <QChar>
+#include <QList>
 #include <QString>
 
 class QObject;
 class TQVKNamedObject;
+class TQVKProblem;
+class TRVDocument;
+class TRVStyle;
 struct TKVEqFont;
+struct TKVNumberTemplate;
+// A placed control's record (its object and its control); the problem's
+// object manager keeps them, and answers reach them through the calls below
+// rather than through the manager.
+struct TQVKControlInfo;
+
+// The kind of exercise a problem is (its "type" attribute).
+enum TQVKProblemType { qvkExercise, qvkGuidedSolution, qvkSampleProblem, qvkSocraticEx };
 
 class IQVKProblemHost : public IQVKProblem
 {
@@ -49,6 +61,28 @@ public:
     // An author previews a test item: graphs offer saving and copying their
     // picture.
     virtual bool PreviewingTestItem() const = 0;
+    // The kind of exercise: a socratic one shows no right or wrong marks.
+    virtual TQVKProblemType GetProblemType() const = 0;
+    // The frame of the answer control that has the focus, and the empty box
+    // of an equation answer.
+    virtual TColor GetActiveBorderColor() const = 0;
+    // The frame of the accounting table's cell editor.
+    virtual TColor GetActiveAccountingColor() const = 0;
+    // Answer equations show their variables in italics.
+    virtual bool ItalicizesVariables() const = 0;
+    // The panel is checking the answers: answer controls swallow every key.
+    virtual bool IsBusy() const = 0;
+    // The style sheet as the page's rich-text views use it; it lives as long
+    // as the problem.
+    virtual TRVStyle &GetViewStyle() = 0;
+    // The player's subject (one for every problem) is economics.
+    static bool SubjectIsEconomics();
+
+    // ---- numbers -------------------------------------------------------------
+    // Every reference in Text expanded with no flags.
+    QString ExpandVariables(const QString &Text) { return ExpandVariablesEx(Text, 0); }
+    // Value by a parsed template, in the problem's currency.
+    virtual QString FormatNumberByTemplate(const TKVNumberTemplate &Template, double Value) = 0;
 
     // ---- the log ---------------------------------------------------------------
     using IQVKProblem::LogMessage;
@@ -66,9 +100,19 @@ public:
     // The student changed an answer: the problem marks itself answered and
     // tells the panel.
     virtual void AnswerChanged() = 0;
+    // An answer editor's undo state changed: the shell updates its Undo.
+    virtual void UndoChanged(QObject *Editor) = 0;
+    // The placed controls of the page whose objects take an answer there, in
+    // placement order; empty while the problem has no objects.
+    virtual QList<TQVKControlInfo *> PlacedAnswerControls() const = 0;
+    // The record of a placed control, or null.
+    virtual TQVKControlInfo *FindControlInfo(QObject *Control) const = 0;
     // An answer control asks for Check Answer (Enter in it); Sender is the
     // control.
     virtual void RequestCheckAnswer(QObject *Sender) = 0;
+    // Someone answers RequestCheckAnswer (the panel is wired); otherwise
+    // Enter in the input field moves on to the next answer.
+    virtual bool HandlesCheckRequests() const = 0;
     // An answer put its correct answer beside a wrong one: the panel invites
     // the student to hover the markers.
     virtual void NoteWrongAnswersShown() = 0;
@@ -92,6 +136,26 @@ public:
     virtual void NotifyChange() = 0;
     // Object sizes changed: the page is laid out again.
     virtual void Relayout() = 0;
+    // For a control whose size changed: true while the page refreshes the
+    // controls of View and lays it out (with Relayout, the frames too) once
+    // at the end, so the control need not.
+    virtual bool DeferLayout(QObject *View, bool Relayout) = 0;
+    // Hides the input marker unless an answer waits for input.
+    virtual void UpdateInputMarker() = 0;
+    // Loads rich-text XML (nothing when empty) after Target's items, making
+    // the object controls it names for View, and formats.
+    virtual void LoadRichText(TRVDocument &Target, QObject *View, const QString &Xml) = 0;
+    // The control of the object Name names (an error label for an unknown
+    // one), made for View and recorded as placed.
+    virtual QObject *CreateObjectControl(QObject *View, QString &Name, const QString &Params) = 0;
+    // A placed control the caller does not keep: its record goes (the
+    // caller frees the control).
+    virtual void ForgetControl(QObject *Control) = 0;
+    // The open popup message window (at most one) closed.
+    virtual void ClosePopupMessage() = 0;
+    // A popup an answer opened itself recorded as the open one, so that the
+    // next popup closes it.
+    virtual void SetPopupMessage(QObject *Window) = 0;
     virtual void DoGraphHelp() = 0;
     // The graph tool windows (at most one open).
     virtual void ShowGraphInteractions(TQVKNamedObject *Graph, QObject *GraphControl) = 0;
@@ -100,3 +164,8 @@ public:
     // buttons are off while it is open.
     virtual void SetGraphWindowOpen(bool Open) = 0;
 };
+
+// The problem as its objects may see it, for the places that hold the
+// document's own pointer without its full type (messages, solutions, an
+// object's SetProblem); null for null.
+IQVKProblemHost *ProblemHostOf(TQVKProblem *Problem);

@@ -128,6 +128,8 @@ bool TQVKNamedObject::GetPrintImage(TQVKControlInfo *, QPainter &, const QRect &
 bool TQVKNamedObject::IsAnswerControl(TQVKControlInfo *) { return false; }
 bool TQVKNamedObject::IsEmpty(TQVKControlInfo *) { return true; }
 IQVKProblemHost *TQVKNamedObject::ProblemHost() const { return Problem; }
+IQVKProblemHost *ProblemHostOf(TQVKProblem *Problem) { return Problem; }
+bool IQVKProblemHost::SubjectIsEconomics() { return TQVKProblem::Subject == qvkSubjectEcon; }
 
 TQVKAnswerStatus TQVKNamedObject::CheckAnswer(TQVKControlInfo *) { return qvkAnswerCorrect; }
 void TQVKNamedObject::CaptureResponse(TQVKControlInfo *) {}

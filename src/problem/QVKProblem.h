@@ -75,7 +75,6 @@ struct TQVKAnswerStatInfo
     bool Correct = false;
 };
 
-enum TQVKProblemType { qvkExercise, qvkGuidedSolution, qvkSampleProblem, qvkSocraticEx };
 enum TQVKProblemState { qvkNotStarted, qvkWaitingInput, qvkPaused, qvkComplete, qvkWaitingHint };
 enum TQVKUsingInitialValues {
     qvkRandomValues,
@@ -260,11 +259,11 @@ public:
     int AppendRichText(TRVDocument &Target, QObject *View, const QString &Xml, bool FormatAfterwards,
                        TQVKNewlineMode Mode);
     // Loads Xml (nothing when empty) after the items, places and formats.
-    void LoadRichText(TRVDocument &Target, QObject *View, const QString &Xml);
+    void LoadRichText(TRVDocument &Target, QObject *View, const QString &Xml) override;
     // The view's content as rich-text XML: styles by name, no style
     // definitions, no background; symbols as "qvksym".
     void SaveRichText(TRVDocument &Source, QString &Xml);
-    QObject *CreateObjectControl(QObject *View, QString &Name, const QString &Params);
+    QObject *CreateObjectControl(QObject *View, QString &Name, const QString &Params) override;
     // The print engine's handler for a control drawn on a printed page: the
     // object the control was placed for prints it (GetPrintImage); false
     // when the control is not placed for an object, or its object leaves
@@ -283,7 +282,7 @@ public:
     // frames) out once when every control is refreshed; the control need not
     // do it itself. A page of thousands of controls would otherwise be laid
     // out again for each one.
-    bool DeferLayout(QObject *View, bool Relayout);
+    bool DeferLayout(QObject *View, bool Relayout) override;
     // PlaceControls for the view of every frame that has a panel.
     void RefreshFrames();
 
@@ -302,7 +301,7 @@ public:
     void Relayout() override;
     void UpdateActiveFrame();
     // Hides the input marker unless an answer waits for input.
-    void UpdateInputMarker();
+    void UpdateInputMarker() override;
     void FocusFirstAnswer();
     void FocusNextAnswer(QObject *Control);
 
@@ -399,7 +398,7 @@ public:
     // (TQVKModalResult; qvkModalDetour when Need Help started a detour);
     // otherwise qvkModalNone.
     int ShowPopupMessage(const QString &Xml, bool Modal, int Width);
-    void ClosePopupMessage();
+    void ClosePopupMessage() override;
     // "Please try again." bold and centred, 40 characters wide.
     int ShowTryAgain(bool Modal);
     // The hint confirmation dialog: qvkModalOK, or qvkModalClosed for
@@ -575,13 +574,12 @@ public:
     // typed, a reference that leads back to itself is left as typed, and an
     // object's own failure reaches the caller.
     QString ExpandVariablesEx(const QString &Text, int Flags) override;
-    QString ExpandVariables(const QString &Text) { return ExpandVariablesEx(Text, 0); }
     void GetObjectValue(const QString &AName, bool Raw, TQVKValue &Value) override;
     void GetObjectExprValue(const QString &AName, TQVKValue &Value) override;
     void GetObjectMarkupText(const QString &AName, QString &Text) override;
     bool FindInputField(const QString &AName, int &AnswerRule) override;
     QString FormatNumber(const QString &Template, double Value) override;
-    QString FormatNumberByTemplate(const TKVNumberTemplate &Template, double Value);
+    QString FormatNumberByTemplate(const TKVNumberTemplate &Template, double Value) override;
     // The math server's text in the player's display form (equation markup).
     QString MathTextToExprText(const QString &Text) override;
     long double ParseNumber(const QString &Text) override;
@@ -608,6 +606,22 @@ public:
     QObject *GetAXControl() const override { return AXControl.data(); }
     bool PreviewingTestItem() const override { return ObjectManager && ObjectManager->PreviewTestItem; }
     void SetGraphWindowOpen(bool Open) override { GraphWindowOpen = Open; }
+    TQVKProblemType GetProblemType() const override { return ProblemType; }
+    TColor GetActiveBorderColor() const override { return ActiveBorderColor; }
+    TColor GetActiveAccountingColor() const override { return ActiveAccountingColor; }
+    bool ItalicizesVariables() const override { return ItalicVariables; }
+    bool IsBusy() const override { return Busy; }
+    TRVStyle &GetViewStyle() override { return ViewStyle(); }
+    void UndoChanged(QObject *Editor) override
+    {
+        if (OnUndoChanged)
+            OnUndoChanged(this, Editor);
+    }
+    QList<TQVKControlInfo *> PlacedAnswerControls() const override;
+    TQVKControlInfo *FindControlInfo(QObject *Control) const override;
+    void ForgetControl(QObject *Control) override;
+    void SetPopupMessage(QObject *Window) override { PopupMessage = Window; }
+    bool HandlesCheckRequests() const override { return bool(OnCheckAnswerRequest); }
     bool CheckEquivalent(const QString &Response, const QString &Answer) override;
     bool CheckSymbolicEquation(const QString &Response, const QString &Solution, int Rule) override;
     int GetModelArgCount(const QString &AName) override;

@@ -626,6 +626,27 @@ void TQVKProblem::RequestCheckAnswer(QObject *Sender)
 
 void TQVKProblem::GetInstructionText(QString &Text) { ObjectManager->GetInstructionText(Text); }
 
+QList<TQVKControlInfo *> TQVKProblem::PlacedAnswerControls() const
+{
+    QList<TQVKControlInfo *> list;
+    if (!ObjectManager)
+        return list;
+    for (const auto &info : ObjectManager->ControlInfos)
+        if (info->Object && info->Control && info->Object->IsAnswerControl(info.get()))
+            list.append(info.get());
+    return list;
+}
+
+TQVKControlInfo *TQVKProblem::FindControlInfo(QObject *Control) const
+{
+    return ObjectManager ? ObjectManager->FindControlInfo(Control) : nullptr;
+}
+
+void TQVKProblem::ForgetControl(QObject *Control)
+{
+    if (ObjectManager)
+        std::erase_if(ObjectManager->ControlInfos, [Control](const auto &Info) { return Info->Control == Control; });
+}
 
 // ---------------------------------------------------------------------------
 // Popup windows

@@ -121,6 +121,38 @@ TEST_F(InputFieldControls, EnterChecksOnlyWhenEveryAnswerControlHoldsAnAnswer)
     Editor(b)->setParent(nullptr);
 }
 
+TEST_F(InputFieldControls, WithNoCheckWiredEnterMovesOnAndUndoReachesTheShell)
+{
+    Load(QStringLiteral("<field name=\"a\"/><field name=\"b\"/>"));
+    TQVKControlInfo *a = Place(Field(QStringLiteral("a")));
+    TQVKControlInfo *b = Place(Field(QStringLiteral("b")));
+    QWidget window;
+    Editor(a)->setParent(&window);
+    Editor(b)->setParent(&window);
+    window.show();
+    // Every field filled but nobody answers Check Answer: Enter still moves
+    // on, as it does while a field is empty.
+    Editor(a)->SetText(QStringLiteral("1"));
+    Editor(b)->SetText(QStringLiteral("2"));
+    Editor(a)->setFocus();
+    Press(Editor(a), Qt::Key_Return);
+    EXPECT_EQ(window.focusWidget(), Editor(b));
+
+    // The editor's undo state reaches the shell's handler, the problem as
+    // the sender and the editor as the one that changed.
+    QObject *changed = nullptr;
+    TQVKProblem *sender = nullptr;
+    Problem.OnUndoChanged = [&](TQVKProblem *Sender, QObject *AEditor) {
+        sender = Sender;
+        changed = AEditor;
+    };
+    Editor(b)->OnUndoChanged(Editor(b));
+    EXPECT_EQ(sender, &Problem);
+    EXPECT_EQ(changed, Editor(b));
+    Editor(a)->setParent(nullptr);
+    Editor(b)->setParent(nullptr);
+}
+
 TEST_F(InputFieldControls, ResponseHint)
 {
     TfrmResponseHint hint;

@@ -1,8 +1,7 @@
 #include "answers/controls/QVKAccountingGrid.h"
 
-#include "problem/QVKObjectManager.h"
-#include "problem/QVKProblem.h"
 #include "platform/paint/QtPaint.h"
+#include "problem/IQVKProblemHost.h"
 #include "utils/Exceptions.h"
 #include "utils/HostHooks.h"
 #include "utils/KVStrUtils.h"
@@ -204,8 +203,8 @@ void TQVKAccountingInPlaceEdit::mouseDoubleClickEvent(QMouseEvent *Event)
 void TQVKAccountingInPlaceEdit::focusInEvent(QFocusEvent *Event)
 {
     TKVInplaceEditList::focusInEvent(Event);
-    if (FOwner->Table && FOwner->Table->Problem && FOwner->Table->Problem->ObjectManager)
-        FOwner->Table->Problem->UpdateInputMarker();
+    if (FOwner->Table && FOwner->Table->Problem && FOwner->Table->ProblemHost()->HasObjects())
+        FOwner->Table->ProblemHost()->UpdateInputMarker();
 }
 
 // ---------------------------------------------------------------------------
@@ -471,7 +470,7 @@ void TQVKAccountingGrid::PaintCell(TKVEqCanvas &Canvas, int ACol, int ARow, cons
 
 void TQVKAccountingGrid::PaintCellUnguarded(TKVEqCanvas &Canvas, TQVKAccountingCell *Cell, const QRect &Rect)
 {
-    TQVKProblem *problem = Table ? Table->Problem : nullptr;
+    IQVKProblemHost *problem = Table ? Table->ProblemHost() : nullptr;
     const bool finished = Table && Table->IsFinished();
     const bool input = Cell->IsInputCell();
     // Right and bottom as the drawing rules count them: one past the last
@@ -501,7 +500,7 @@ void TQVKAccountingGrid::PaintCellUnguarded(TKVEqCanvas &Canvas, TQVKAccountingC
     QColor back = Cell->Fill == clNone ? CellColor : ToQColor(Cell->Fill);
     bool answered = false;
     if (input && (finished || OutputMode)) {
-        back = problem ? ToQColor(problem->AnsweredColor) : QColor(217, 226, 241);
+        back = problem ? ToQColor(problem->GetAnsweredColor()) : QColor(217, 226, 241);
         answered = true;
     }
     const bool fillBack = Cell->Fill != clNone || back.isValid();
@@ -531,7 +530,7 @@ void TQVKAccountingGrid::PaintCellUnguarded(TKVEqCanvas &Canvas, TQVKAccountingC
     // The text rectangle.
     long long tl = L, tt = T, tr = R, tb = B;
     if (Cell->Indent > 0) {
-        const bool showing = finished || OutputMode || ResponseMode || (problem && problem->ReviewMode);
+        const bool showing = finished || OutputMode || ResponseMode || (problem && problem->InReviewMode());
         if (!Cell->UsesConditionalIndent() || showing)
             tl += std::min<long long>(static_cast<long long>(Cell->Indent) * IndentStep, R - L);
     }
@@ -589,7 +588,7 @@ void TQVKAccountingGrid::PaintCellUnguarded(TKVEqCanvas &Canvas, TQVKAccountingC
                 Canvas.Polygon({QPoint(R, T), QPoint(R - 5, T), QPoint(R, T + 5)});
             }
         } else if (box.isValid()) {
-            Canvas.Pen = {problem ? ToQColor(problem->ActiveBorderColor) : QColor(51, 102, 204), 1};
+            Canvas.Pen = {problem ? ToQColor(problem->GetActiveBorderColor()) : QColor(51, 102, 204), 1};
             Canvas.Brush = {QColor(), TKVEqBrushStyle::Clear};
             Canvas.Rectangle(box.left(), box.top(), box.left() + box.width(), box.top() + box.height());
         }
@@ -633,7 +632,7 @@ TKVInplaceEdit *TQVKAccountingGrid::CreateEditor()
     auto *e = new TQVKAccountingInPlaceEdit(this);
     e->setFont(EqQtFont(GridFont));
     if (Table && Table->Problem)
-        e->FrameColor = ToQColor(Table->Problem->ActiveAccountingColor);
+        e->FrameColor = ToQColor(Table->ProblemHost()->GetActiveAccountingColor());
     return e;
 }
 
@@ -766,8 +765,8 @@ void TQVKAccountingGrid::SetEditText(int ACol, int ARow, const QString &Value)
 
 void TQVKAccountingGrid::NotifyAnswerChanged()
 {
-    if (Table && Table->Problem && Table->Problem->ObjectManager)
-        Table->Problem->AnswerChanged();
+    if (Table && Table->Problem && Table->ProblemHost()->HasObjects())
+        Table->ProblemHost()->AnswerChanged();
 }
 
 void TQVKAccountingGrid::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
@@ -927,7 +926,7 @@ void TQVKAccountingGrid::SaveTable()
 
 QObject *CreateAccountingControl(TQVKAccountingTable &Table, QObject *, const QString &, const QString &PropertyName)
 {
-    TQVKProblem *Problem = Table.Problem;
+    IQVKProblemHost *Problem = Table.ProblemHost();
     const QString name = PropertyName.toLower();
     if (!name.isEmpty() && name != QLatin1String("output") && name != QLatin1String("response")) {
         auto *label = new QLabel(QStringLiteral("Cannot be printed"));
@@ -942,7 +941,7 @@ QObject *CreateAccountingControl(TQVKAccountingTable &Table, QObject *, const QS
     grid->AutoSize = false;
     grid->resize(1, 1);
     if (Problem)
-        grid->GridFont = Problem->StyleSheet.FirstStyleFont();
+        grid->GridFont = Problem->FirstStyleFont();
     grid->GridFont.Color = QColor(0, 0, 0);
     if (name.isEmpty() && Table.HasInputCells() && Problem)
         Problem->AddAnswerPoints(Table.GetPoints());

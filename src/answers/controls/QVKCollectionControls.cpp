@@ -6,7 +6,7 @@
 #include "answers/QVKCollection.h"
 #include "figures/QVKEqControls.h"
 #include "platform/richtext/RVItem.h"
-#include "problem/QVKProblem.h"
+#include "problem/IQVKProblemHost.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -115,7 +115,7 @@ QObject *CreateCollectionControl(TQVKCollection &Collection, QObject *View, cons
 
 void UpdateCollectionControlItem(TQVKCollection &Collection, QObject *View, TQVKRVControlItemInfo *Item)
 {
-    TQVKProblem *Problem = Collection.Problem;
+    IQVKProblemHost *Problem = Collection.ProblemHost();
     auto *panel = Item ? dynamic_cast<TQVKCollectionControl *>(Item->Control()) : nullptr;
     if (!panel)
         return;
@@ -149,9 +149,9 @@ void UpdateCollectionControlItem(TQVKCollection &Collection, QObject *View, TQVK
         auto *label = new TQVKEqLabel;
         if (Problem) {
             label->EqDocument()->SIComma = Problem->SICommaFormatting();
-            label->EqDocument()->SICommaChar = Problem->SICommaChar;
+            label->EqDocument()->SICommaChar = Problem->GetSICommaChar();
             label->EqDocument()->SICommaDecimal = Problem->SICommaDecimal();
-            label->SetEqFont(Problem->StyleSheet.FirstStyleFont());
+            label->SetEqFont(Problem->FirstStyleFont());
         }
         label->EqDocument()->SetInterpretFunctions(false);
         label->SetTransparent(true);

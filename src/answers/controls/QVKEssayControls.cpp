@@ -5,8 +5,7 @@
 #include "page/QVKPopupMsg.h"
 #include "platform/richtext/RVItem.h"
 #include "platform/richtext/RVView.h"
-#include "problem/QVKObjectManager.h"
-#include "problem/QVKProblem.h"
+#include "problem/IQVKProblemHost.h"
 #include "richtextxml/RichViewXML.h"
 #include "utils/HostHooks.h"
 
@@ -25,7 +24,7 @@ const QString ErrorMarker = QStringLiteral("!!ERROR");
 
 const QColor TQVKEssayEquation::FocusedBackground = QColor(255, 251, 240);
 
-TQVKEssayEquation::TQVKEssayEquation(TQVKProblem *Problem, QWidget *Parent) : TQVKEqEditor(Parent)
+TQVKEssayEquation::TQVKEssayEquation(IQVKProblemHost *Problem, QWidget *Parent) : TQVKEqEditor(Parent)
 {
     setAccessibleName(QStringLiteral("Equation"));
     setFocusPolicy(Qt::StrongFocus);
@@ -44,9 +43,9 @@ TQVKEssayEquation::TQVKEssayEquation(TQVKProblem *Problem, QWidget *Parent) : TQ
     doc->Authoring = true;
     if (Problem) {
         doc->SIComma = Problem->SICommaFormatting();
-        doc->SICommaChar = Problem->SICommaChar;
+        doc->SICommaChar = Problem->GetSICommaChar();
         doc->SICommaDecimal = Problem->SICommaDecimal();
-        SetEqFont(Problem->StyleSheet.FirstStyleFont());
+        SetEqFont(Problem->FirstStyleFont());
     }
     SetAutoSize(true);
 }
@@ -140,15 +139,15 @@ TQVKEssayControl::TQVKEssayControl(TQVKEssay *AEssay, const QString &APropSuffix
     RichViewEdit->setAccessibleName(accessibleName());
     RichViewEdit->SetReadOnly(false);
     if (Essay && Essay->Problem)
-        RichViewEdit->SetStyle(&Essay->Problem->ViewStyle());
+        RichViewEdit->SetStyle(&Essay->ProblemHost()->GetViewStyle());
     RichViewEdit->Document().Items.AddEmptyText();
     setFocusProxy(RichViewEdit);
     // Only an edit changes the answer; a resize or a new layout does not, so
     // the problem hears of the essay here and not from FitHeight (a page of
     // thousands of essays would otherwise ask every answer at each resize).
     connect(RichViewEdit, &TRVView::Changed, this, [this] {
-        TQVKProblem *problem = Essay ? Essay->Problem : nullptr;
-        if (problem && problem->ObjectManager)
+        IQVKProblemHost *problem = Essay ? Essay->ProblemHost() : nullptr;
+        if (problem && problem->HasObjects())
             problem->AnswerChanged();
         FitHeight();
     });
@@ -165,7 +164,7 @@ void TQVKEssayControl::SetLocked(bool Value)
     if (Value || !Essay || !Essay->Problem)
         FBorderColor = QColor(128, 128, 128);
     else
-        FBorderColor = RVToQColor(Essay->Problem->ActiveBorderColor, QColor(51, 102, 204));
+        FBorderColor = RVToQColor(Essay->ProblemHost()->GetActiveBorderColor(), QColor(51, 102, 204));
     update();
 }
 
@@ -206,7 +205,7 @@ void TQVKEssayControl::FitHeight()
         bool &Flag;
         ~TDone() { Flag = false; }
     } done{FFitting};
-    TQVKProblem *problem = Essay ? Essay->Problem : nullptr;
+    IQVKProblemHost *problem = Essay ? Essay->ProblemHost() : nullptr;
     TRVView &edit = *RichViewEdit;
     int needed = edit.DocumentHeight() + edit.verticalScrollBar()->singleStep();
     if (edit.Layout().ContentWidth() > edit.TextWidth())
@@ -221,16 +220,16 @@ void TQVKEssayControl::FitHeight()
         return;
     // While the page refreshes its controls, it lays itself out once for
     // them all.
-    if (problem && problem->DeferLayout(host, !problem->Printing))
+    if (problem && problem->DeferLayout(host, !problem->IsPrinting()))
         return;
     host->Format();
-    if (problem && !problem->Printing) {
+    if (problem && !problem->IsPrinting()) {
         problem->Relayout();
         problem->UpdateInputMarker();
     }
 }
 
-TQVKEssayEquation *TQVKEssayControl::MakeEquation(TQVKProblem *Problem, const QString &Text)
+TQVKEssayEquation *TQVKEssayControl::MakeEquation(IQVKProblemHost *Problem, const QString &Text)
 {
     auto *eq = new TQVKEssayEquation(Problem);
     eq->SetEquationText(Text);
@@ -241,7 +240,7 @@ TQVKEssayEquation *TQVKEssayControl::InsertEquation()
 {
     if (FLocked || RichViewEdit->ReadOnly())
         return nullptr;
-    TQVKEssayEquation *eq = MakeEquation(Essay ? Essay->Problem : nullptr, QString());
+    TQVKEssayEquation *eq = MakeEquation(Essay ? Essay->ProblemHost() : nullptr, QString());
     eq->HostView = RichViewEdit;
     auto item = std::make_unique<TQVKRVControlItemInfo>(RichViewEdit->StyleAt(RichViewEdit->SelectionStart()),
                                                         RichViewEdit->Style());
@@ -276,7 +275,7 @@ void TQVKEssayControl::LoadXml(const QString &Xml)
 {
     TRVView &edit = *RichViewEdit;
     edit.Clear();
-    TQVKProblem *problem = Essay ? Essay->Problem : nullptr;
+    IQVKProblemHost *problem = Essay ? Essay->ProblemHost() : nullptr;
     TRichViewXML xml;
     xml.RichView = &edit.Document();
     xml.UseStyleNames = true;
@@ -326,7 +325,7 @@ void TQVKEssayControl::ClearEditor()
 QObject *CreateEssayControl(TQVKEssay &Essay, QObject *View, const QString &, const QString &PropertyName)
 {
     if (Essay.Problem)
-        Essay.Problem->AddAnswerPoints(Essay.GetPoints());
+        Essay.ProblemHost()->AddAnswerPoints(Essay.GetPoints());
     auto *control = new TQVKEssayControl(&Essay, PropertyName);
     if (auto *view = qobject_cast<TRVView *>(View))
         control->RichViewEdit->SetStyle(view->Style());
@@ -335,7 +334,7 @@ QObject *CreateEssayControl(TQVKEssay &Essay, QObject *View, const QString &, co
 
 void UpdateEssayControlItem(TQVKEssay &Essay, QObject *View, TQVKRVControlItemInfo *Item)
 {
-    TQVKProblem *Problem = Essay.Problem;
+    IQVKProblemHost *Problem = Essay.ProblemHost();
     (void)View;
     auto *control = Item ? qobject_cast<TQVKEssayControl *>(Item->Control()) : nullptr;
     if (!control)
@@ -345,7 +344,7 @@ void UpdateEssayControlItem(TQVKEssay &Essay, QObject *View, TQVKRVControlItemIn
         control->ClearEditor();
         if (Essay.HasSampleAnswer() && Essay.GetSampleAnswerMsg()->GetStepCount() > 0) {
             Essay.GetSampleAnswerMsg()->LoadIntoRichView(control->RichViewEdit->Document(), control->RichViewEdit);
-            if (!Problem || !Problem->Printing)
+            if (!Problem || !Problem->IsPrinting())
                 control->FitHeight();
         }
         control->SetLocked(true);
@@ -353,7 +352,7 @@ void UpdateEssayControlItem(TQVKEssay &Essay, QObject *View, TQVKRVControlItemIn
     }
     if (!Essay.EssayXml.isEmpty())
         control->LoadXml(Essay.EssayXml);
-    control->SetLocked((Problem && Problem->ReviewMode) || !control->PropSuffix.isEmpty());
+    control->SetLocked((Problem && Problem->InReviewMode()) || !control->PropSuffix.isEmpty());
 }
 
 void ShowEssaySampleAnswer(TQVKEssay &Essay)
@@ -363,13 +362,13 @@ void ShowEssaySampleAnswer(TQVKEssay &Essay)
             presenter->ShowMessage(QStringLiteral("Sample answer is not provided for essay ") + Essay.Name());
         return;
     }
-    TQVKProblem *Problem = Essay.Problem;
+    IQVKProblemHost *Problem = Essay.ProblemHost();
     if (!Problem)
         return;
     Problem->ClosePopupMessage();
-    auto *popup = new TfrmPopupMsg(qobject_cast<QWidget *>(Problem->Panel.data()), Essay.GetSampleAnswerMsg(), false,
+    auto *popup = new TfrmPopupMsg(qobject_cast<QWidget *>(Problem->PanelObject()), Essay.GetSampleAnswerMsg(), false,
                                    true, false, false);
-    Problem->PopupMessage = popup;
+    Problem->SetPopupMessage(popup);
     popup->RunsModal = true;
     RunModalDialog(popup, QStringLiteral("Popup message"), popup->PlainText());
     popup->SetSampleAnswerMode(false);

@@ -13,7 +13,7 @@
 #include <QWidget>
 
 class TQVKRVControlItemInfo;
-class TQVKProblem;
+class IQVKProblemHost;
 class TQVKRichViewEdit;
 
 // An equation written in an essay: white and flat until it has the focus,
@@ -21,7 +21,7 @@ class TQVKRichViewEdit;
 class TQVKEssayEquation : public TQVKEqEditor
 {
 public:
-    explicit TQVKEssayEquation(TQVKProblem *Problem, QWidget *Parent = nullptr);
+    explicit TQVKEssayEquation(IQVKProblemHost *Problem, QWidget *Parent = nullptr);
     static const QColor FocusedBackground;
     // Sets the equation text; a text that is no equation shows the error
     // marker but is kept, so that saving gives it back unchanged.
@@ -91,7 +91,7 @@ public:
 
     // Makes an equation editor of the essay's look for Text; a text that is
     // no equation shows the editor's error.
-    static TQVKEssayEquation *MakeEquation(TQVKProblem *Problem, const QString &Text);
+    static TQVKEssayEquation *MakeEquation(IQVKProblemHost *Problem, const QString &Text);
 
 protected:
     void paintEvent(QPaintEvent *Event) override;

@@ -5,8 +5,7 @@
 #include "equation/EqDocument.h"
 #include "platform/paint/QtPaint.h"
 #include "platform/richtext/RVView.h"
-#include "problem/QVKObjectManager.h"
-#include "problem/QVKProblem.h"
+#include "problem/IQVKProblemHost.h"
 
 #include <QAccessible>
 #include <QEnterEvent>
@@ -274,9 +273,9 @@ TKVEqDocument *TQVKFillInControl::ItemDocument()
 bool TQVKFillInControl::LoadEntry(int Entry)
 {
     TKVEqDocument *doc = ItemDocument();
-    if (TQVKProblem *problem = FillIn ? FillIn->Problem : nullptr) {
+    if (IQVKProblemHost *problem = FillIn ? FillIn->ProblemHost() : nullptr) {
         doc->SIComma = problem->SICommaFormatting();
-        doc->SICommaChar = problem->SICommaChar;
+        doc->SICommaChar = problem->GetSICommaChar();
         doc->SICommaDecimal = problem->SICommaDecimal();
     }
     try {
@@ -462,7 +461,7 @@ void TQVKFillInControl::SelectPrevious()
 void TQVKFillInControl::keyPressEvent(QKeyEvent *Event)
 {
     // While a check runs no key may change the answer being checked.
-    if (FillIn && FillIn->Problem && FillIn->Problem->Busy) {
+    if (FillIn && FillIn->Problem && FillIn->ProblemHost()->IsBusy()) {
         Event->accept();
         return;
     }
@@ -512,7 +511,7 @@ void TQVKFillInControl::keyPressEvent(QKeyEvent *Event)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-        TQVKProblem *problem = FillIn ? FillIn->Problem : nullptr;
+        IQVKProblemHost *problem = FillIn ? FillIn->ProblemHost() : nullptr;
         if (problem && problem->AllAnswered())
             problem->RequestCheckAnswer(this);
         else
@@ -559,8 +558,9 @@ void TQVKFillInControl::enterEvent(QEnterEvent *Event)
 {
     QWidget::enterEvent(Event);
     ClosingGuard = false;
-    TQVKProblem *problem = FillIn ? FillIn->Problem : nullptr;
-    if (!FillIn || !FillIn->IsFinished() || FillIn->IsCorrect() || (problem && problem->ProblemType == qvkSocraticEx))
+    IQVKProblemHost *problem = FillIn ? FillIn->ProblemHost() : nullptr;
+    if (!FillIn || !FillIn->IsFinished() || FillIn->IsCorrect()
+        || (problem && problem->GetProblemType() == qvkSocraticEx))
         return;
     QString text = FillIn->ChoiceText(FillIn->ChosenIndex);
     if (!FillIn->UseFormulas)
@@ -601,20 +601,19 @@ void TQVKFillInControl::paintEvent(QPaintEvent *)
 
 void TQVKFillInControl::FocusNextAnswerControl()
 {
-    TQVKProblem *problem = FillIn ? FillIn->Problem : nullptr;
-    if (!problem || !problem->ObjectManager)
+    IQVKProblemHost *problem = FillIn ? FillIn->ProblemHost() : nullptr;
+    if (!problem)
         return;
     // The next answer control of the page after this one, from the first
     // again at the end, as the input field's editor moves on.
     QList<QWidget *> controls;
     qsizetype at = -1;
-    for (const auto &info : problem->ObjectManager->ControlInfos)
-        if (info->Object && info->Control && info->Object->IsAnswerControl(info.get()))
-            if (auto *w = qobject_cast<QWidget *>(info->Control.data())) {
-                if (w == this)
-                    at = controls.size();
-                controls.append(w);
-            }
+    for (TQVKControlInfo *info : problem->PlacedAnswerControls())
+        if (auto *w = qobject_cast<QWidget *>(info->Control.data())) {
+            if (w == this)
+                at = controls.size();
+            controls.append(w);
+        }
     if (controls.size() > 1)
         controls[(at + 1) % controls.size()]->setFocus(Qt::TabFocusReason);
 }
@@ -639,8 +638,8 @@ TfrmResponseHint *ExistingResponseHint(const TQVKFillIn &FillIn)
 
 QObject *CreateFillInControl(TQVKFillIn &FillIn, QObject *, const QString &, const QString &PropertyName)
 {
-    TQVKProblem *Problem = FillIn.Problem;
-    const TKVEqFont font = Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont();
+    IQVKProblemHost *Problem = FillIn.ProblemHost();
+    const TKVEqFont font = Problem ? Problem->FirstStyleFont() : TKVEqFont();
     if (!PropertyName.isEmpty()) {
         auto *label = new TQVKEqLabelField(PropertyName);
         label->SetIncludeLeading(true);
@@ -650,9 +649,9 @@ QObject *CreateFillInControl(TQVKFillIn &FillIn, QObject *, const QString &, con
     if (Problem)
         Problem->AddAnswerPoints(FillIn.GetPoints());
     auto *control = new TQVKFillInControl(&FillIn);
-    TQVKProblem *problem = Problem;
+    IQVKProblemHost *problem = Problem;
     control->OnChange = [problem, control] {
-        if (problem && problem->ObjectManager)
+        if (problem && problem->HasObjects())
             problem->AnswerChanged();
         // The new entry may be wider or taller: the text around the blank
         // flows again and the page follows.
@@ -674,7 +673,7 @@ QObject *CreateFillInControl(TQVKFillIn &FillIn, QObject *, const QString &, con
 
 void UpdateFillInControl(TQVKFillIn &FillIn, QObject *, QObject *Control, int &)
 {
-    TQVKProblem *Problem = FillIn.Problem;
+    IQVKProblemHost *Problem = FillIn.ProblemHost();
     const bool Finished = FillIn.Finished;
     if (auto *control = dynamic_cast<TQVKFillInControl *>(Control)) {
         FillIn.BuildOrder();
@@ -689,7 +688,7 @@ void UpdateFillInControl(TQVKFillIn &FillIn, QObject *, QObject *Control, int &)
         }
         control->SetEntries(texts, indexes);
         control->SetAlignment(FillIn.Align);
-        const bool showsVerdict = Finished && !(Problem && Problem->ProblemType == qvkSocraticEx);
+        const bool showsVerdict = Finished && !(Problem && Problem->GetProblemType() == qvkSocraticEx);
         if (FillIn.ChosenIndex < 0 && !showsVerdict) {
             // A pick not yet taken by a check stays through a refresh.
             if (control->SelectedIndex < 0 || control->SelectedIndex >= control->EntryCount())
@@ -699,11 +698,11 @@ void UpdateFillInControl(TQVKFillIn &FillIn, QObject *, QObject *Control, int &)
         }
         control->SetMargin(2);
         if (Finished) {
-            control->Color = Problem ? ToQColor(Problem->AnsweredColor) : QColor(217, 226, 241);
+            control->Color = Problem ? ToQColor(Problem->GetAnsweredColor()) : QColor(217, 226, 241);
             control->FrameColor = control->Color;
         } else {
             control->Color = QColor(255, 255, 255);
-            control->FrameColor = Problem ? ToQColor(Problem->ActiveBorderColor) : QColor(51, 102, 204);
+            control->FrameColor = Problem ? ToQColor(Problem->GetActiveBorderColor()) : QColor(51, 102, 204);
         }
         control->Label->Color = control->Color;
         control->update();

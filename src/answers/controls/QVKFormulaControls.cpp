@@ -8,8 +8,7 @@
 #include "figures/QVKEqControls.h"
 #include "platform/richtext/RVHost.h"
 #include "platform/richtext/RVView.h"
-#include "problem/QVKObjectManager.h"
-#include "problem/QVKProblem.h"
+#include "problem/IQVKProblemHost.h"
 #include "utils/Exceptions.h"
 
 #include <QEvent>
@@ -18,14 +17,14 @@ namespace {
 
 QColor ToQColor(TColor C) { return QColor(int(C & 0xFF), int((C >> 8) & 0xFF), int((C >> 16) & 0xFF)); }
 
-void ApplySettings(TQVKProblem *Problem, TKVEqDocument *Doc)
+void ApplySettings(IQVKProblemHost *Problem, TKVEqDocument *Doc)
 {
     if (!Problem)
         return;
-    Doc->SetItalicizeVariables(Problem->ItalicVariables);
-    Doc->EmptyBoxPen.Color = ToQColor(Problem->ActiveBorderColor);
+    Doc->SetItalicizeVariables(Problem->ItalicizesVariables());
+    Doc->EmptyBoxPen.Color = ToQColor(Problem->GetActiveBorderColor());
     Doc->SIComma = Problem->SICommaFormatting();
-    Doc->SICommaChar = Problem->SICommaChar;
+    Doc->SICommaChar = Problem->GetSICommaChar();
     Doc->SICommaDecimal = Problem->SICommaDecimal();
 }
 
@@ -41,7 +40,7 @@ QString MessageOf(const std::exception &E)
 class TFormulaResizeWatch : public QObject
 {
 public:
-    TFormulaResizeWatch(TQVKProblem *AProblem, QWidget *Editor) : QObject(Editor), Problem(AProblem) {}
+    TFormulaResizeWatch(IQVKProblemHost *AProblem, QWidget *Editor) : QObject(Editor), Problem(AProblem) {}
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override
@@ -68,13 +67,13 @@ protected:
     }
 
 private:
-    TQVKProblem *Problem; // not owned; its pages own the editor
+    IQVKProblemHost *Problem; // not owned; its pages own the editor
     bool Busy = false;
 };
 
 // The embedded editor for an "@INPUT" box: the answer editor of the named
 // input field; null for an unknown name or another kind of object.
-TKVEqEditor *CreateEmbeddedEditor(TQVKProblem *Problem, QObject *View, const QString &Name)
+TKVEqEditor *CreateEmbeddedEditor(IQVKProblemHost *Problem, QObject *View, const QString &Name)
 {
     if (!Problem)
         return nullptr;
@@ -84,9 +83,7 @@ TKVEqEditor *CreateEmbeddedEditor(TQVKProblem *Problem, QObject *View, const QSt
         return editor;
     // An error label for an unknown name, or the control of another kind of
     // object: nothing is embedded, and the control the page made goes.
-    if (Problem->ObjectManager)
-        std::erase_if(Problem->ObjectManager->ControlInfos,
-                      [control](const auto &Info) { return Info->Control == control; });
+    Problem->ForgetControl(control);
     delete control;
     return nullptr;
 }
@@ -95,8 +92,8 @@ TKVEqEditor *CreateEmbeddedEditor(TQVKProblem *Problem, QObject *View, const QSt
 
 QObject *CreateFormulaControl(TQVKFormula &Formula, QObject *View, const QString &, const QString &)
 {
-    TQVKProblem *Problem = Formula.Problem;
-    const TKVEqFont font = Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont();
+    IQVKProblemHost *Problem = Formula.ProblemHost();
+    const TKVEqFont font = Problem ? Problem->FirstStyleFont() : TKVEqFont();
     if (!TQVKFormula::HasInput(Formula.ExpandedExpr())) {
         auto *label = new TQVKEqLabel;
         ApplySettings(Problem, label->EqDocument());
@@ -111,7 +108,7 @@ QObject *CreateFormulaControl(TQVKFormula &Formula, QObject *View, const QString
     ApplySettings(Problem, editor->EqDocument());
     QPointer<QObject> view(View);
     editor->OnCreateEditor = [&Formula, view](TKVEqEditor *, const QString &AName) {
-        return CreateEmbeddedEditor(Formula.Problem, view.data(), AName);
+        return CreateEmbeddedEditor(Formula.ProblemHost(), view.data(), AName);
     };
     editor->installEventFilter(new TFormulaResizeWatch(Problem, editor));
     editor->SetReadOnly(true);
@@ -123,7 +120,7 @@ QObject *CreateFormulaControl(TQVKFormula &Formula, QObject *View, const QString
 
 void UpdateFormulaControl(TQVKFormula &Formula, QObject *, QObject *Control, int &)
 {
-    TQVKProblem *Problem = Formula.Problem;
+    IQVKProblemHost *Problem = Formula.ProblemHost();
     const bool DoFunc = Formula.DoFunc;
     const bool CommaNumbers = Formula.CommaNumbers;
     const QString text = Formula.ExpandedExpr();
@@ -163,8 +160,7 @@ void UpdateFormulaControl(TQVKFormula &Formula, QObject *, QObject *Control, int
     // formula's baseline.
     for (int i = 0; i < editor->EqDocument()->GetControlCount(); ++i) {
         QObject *embedded = editor->EqDocument()->GetControl(i);
-        TQVKControlInfo *info =
-            Problem && Problem->ObjectManager ? Problem->ObjectManager->FindControlInfo(embedded) : nullptr;
+        TQVKControlInfo *info = Problem ? Problem->FindControlInfo(embedded) : nullptr;
         if (!info || !info->Object)
             continue;
         int baseline = 0;

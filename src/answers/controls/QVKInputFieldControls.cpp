@@ -2,12 +2,11 @@
 
 #include "answers/QVKInputField.h"
 #include "expr/QVKAnswerRules.h"
-#include "utils/KVStrUtils.h"
-#include "problem/QVKObjectManager.h"
-#include "problem/QVKProblem.h"
-#include "utils/HostHooks.h"
 #include "platform/richtext/RVItem.h"
 #include "platform/richtext/RVView.h"
+#include "problem/IQVKProblemHost.h"
+#include "utils/HostHooks.h"
+#include "utils/KVStrUtils.h"
 
 #include <QEnterEvent>
 #include <QFontMetrics>
@@ -27,15 +26,9 @@ QColor ToQColor(TColor C)
 }
 
 // The answer controls of the page, in placement order.
-QList<TQVKControlInfo *> AnswerControls(TQVKProblem *Problem)
+QList<TQVKControlInfo *> AnswerControls(IQVKProblemHost *Problem)
 {
-    QList<TQVKControlInfo *> list;
-    if (!Problem || !Problem->ObjectManager)
-        return list;
-    for (const auto &info : Problem->ObjectManager->ControlInfos)
-        if (info->Object && info->Control && info->Object->IsAnswerControl(info.get()))
-            list.append(info.get());
-    return list;
+    return Problem ? Problem->PlacedAnswerControls() : QList<TQVKControlInfo *>();
 }
 
 void ReportParseError(const QString &Text, const QString &Message)
@@ -58,12 +51,12 @@ TQVKEqEditorField::TQVKEqEditorField(TQVKInputField *Field, QWidget *Parent) : T
     // (NameAnswerControls): the object's name means nothing to a student.
     setAccessibleName(QStringLiteral("Answer"));
     OnChanged = [this](TKVEqEditor *) {
-        if (FInputField && FInputField->Problem && FInputField->Problem->ObjectManager)
-            FInputField->Problem->AnswerChanged();
+        if (FInputField && FInputField->Problem && FInputField->ProblemHost()->HasObjects())
+            FInputField->ProblemHost()->AnswerChanged();
     };
     OnUndoChanged = [this](TKVEqEditor *) {
-        if (FInputField && FInputField->Problem && FInputField->Problem->OnUndoChanged)
-            FInputField->Problem->OnUndoChanged(FInputField->Problem, this);
+        if (FInputField && FInputField->Problem)
+            FInputField->ProblemHost()->UndoChanged(this);
     };
 }
 
@@ -86,7 +79,7 @@ int TQVKEqEditorField::AutoWidthLimit() const
 
 void TQVKEqEditorField::FocusNextAnswer()
 {
-    TQVKProblem *problem = FInputField ? FInputField->Problem : nullptr;
+    IQVKProblemHost *problem = FInputField ? FInputField->ProblemHost() : nullptr;
     const QList<TQVKControlInfo *> list = AnswerControls(problem);
     if (list.isEmpty())
         return;
@@ -102,20 +95,20 @@ void TQVKEqEditorField::FocusNextAnswer()
 void TQVKEqEditorField::keyPressEvent(QKeyEvent *Event)
 {
     // While a check runs no key may change the answer being checked.
-    if (FInputField && FInputField->Problem && FInputField->Problem->Busy) {
+    if (FInputField && FInputField->Problem && FInputField->ProblemHost()->IsBusy()) {
         Event->accept();
         return;
     }
     const bool enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
     if (enter) {
         Event->accept();
-        TQVKProblem *problem = FInputField ? FInputField->Problem : nullptr;
+        IQVKProblemHost *problem = FInputField ? FInputField->ProblemHost() : nullptr;
         bool allAnswered = true;
         for (TQVKControlInfo *info : AnswerControls(problem))
             if (info->Object->IsEmpty(info))
                 allAnswered = false;
-        if (allAnswered && problem && problem->OnCheckAnswerRequest)
-            problem->OnCheckAnswerRequest(this);
+        if (allAnswered && problem && problem->HandlesCheckRequests())
+            problem->RequestCheckAnswer(this);
         else
             FocusNextAnswer();
         return;
@@ -193,7 +186,7 @@ TQVKEquationState TQVKEqEditorField::EquationState() const
 void TQVKEqEditorField::enterEvent(QEnterEvent *Event)
 {
     TQVKEqEditor::enterEvent(Event);
-    if (!ShowsWrongMark() || !FInputField->Problem || FInputField->Problem->ProblemType == qvkSocraticEx)
+    if (!ShowsWrongMark() || !FInputField->Problem || FInputField->ProblemHost()->GetProblemType() == qvkSocraticEx)
         return;
     TfrmResponseHint *hint = ResponseHint(*FInputField);
     hint->move(mapToGlobal(QPoint(5, height() + 5)));
@@ -348,7 +341,7 @@ QString TextBeforeControl(QWidget *Control) { return SentenceBefore(Control, fal
 
 QString QuestionBeforeControl(QWidget *Control) { return SentenceBefore(Control, true); }
 
-void NameAnswerControls(TQVKProblem *Problem)
+void NameAnswerControls(IQVKProblemHost *Problem)
 {
     // Nothing below changes the pages' items.
     TControlItems index;
@@ -520,12 +513,12 @@ TfrmResponseHint *ExistingResponseHint(const TQVKInputField &Field)
 
 namespace {
 
-void ApplyDocumentSettings(TQVKProblem *Problem, TKVEqDocument *Document)
+void ApplyDocumentSettings(IQVKProblemHost *Problem, TKVEqDocument *Document)
 {
     if (!Problem)
         return;
     Document->SIComma = Problem->SICommaFormatting();
-    Document->SICommaChar = Problem->SICommaChar;
+    Document->SICommaChar = Problem->GetSICommaChar();
     Document->SICommaDecimal = Problem->SICommaDecimal();
     Document->CurrencyType = TKVEqCurrency(int(Problem->CurrencyType()));
 }
@@ -534,12 +527,12 @@ void ApplyDocumentSettings(TQVKProblem *Problem, TKVEqDocument *Document)
 
 QObject *CreateInputFieldControl(TQVKInputField &Field, QObject *, const QString &, const QString &PropertyName)
 {
-    TQVKProblem *Problem = Field.Problem;
+    IQVKProblemHost *Problem = Field.ProblemHost();
     if (!PropertyName.isEmpty()) {
         auto *label = new TQVKEqLabelField(PropertyName);
         ApplyDocumentSettings(Problem, label->EqDocument());
         SetUpReferenceLabel(label, Field.Name() + QLatin1Char('.') + PropertyName,
-                            Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont());
+                            Problem ? Problem->FirstStyleFont() : TKVEqFont());
         return label;
     }
     if (Problem)
@@ -547,9 +540,9 @@ QObject *CreateInputFieldControl(TQVKInputField &Field, QObject *, const QString
     auto *editor = new TQVKEqEditorField(&Field);
     TKVEqDocument *doc = editor->EqDocument();
     if (Problem) {
-        doc->EmptyBoxPen.Color = ToQColor(Problem->ActiveBorderColor);
-        doc->SetItalicizeVariables(Problem->ItalicVariables);
-        TQVKProblem *problem = Problem;
+        doc->EmptyBoxPen.Color = ToQColor(Problem->GetActiveBorderColor());
+        doc->SetItalicizeVariables(Problem->ItalicizesVariables());
+        IQVKProblemHost *problem = Problem;
         doc->OnGetVarText = [problem](TKVEqDocument *, const QString &VarName, QString &VarValue) {
             try {
                 problem->GetObjectMarkupText(VarName, VarValue);
@@ -565,7 +558,7 @@ QObject *CreateInputFieldControl(TQVKInputField &Field, QObject *, const QString
     doc->AllowDollarNumbers = Field.Rule == arNumeric && t.HasCurrency;
     doc->AllowNegParens = Field.Rule == arNumeric && t.NegParens;
     ApplyDocumentSettings(Problem, doc);
-    editor->SetEqFont(Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont());
+    editor->SetEqFont(Problem ? Problem->FirstStyleFont() : TKVEqFont());
     editor->SetAutoSize(false);
     editor->resize(1, 1);
     editor->UpdateLook();
@@ -574,14 +567,14 @@ QObject *CreateInputFieldControl(TQVKInputField &Field, QObject *, const QString
 
 void UpdateInputFieldControl(TQVKInputField &Field, QObject *, QObject *Control, int &)
 {
-    TQVKProblem *Problem = Field.Problem;
+    IQVKProblemHost *Problem = Field.ProblemHost();
     const bool NoFunc = Field.NoFunc;
     const QString &Response = Field.Response;
     if (auto *editor = dynamic_cast<TKVEqEditor *>(Control)) {
         editor->EqDocument()->SetInterpretFunctions(!NoFunc);
         editor->SetAutoSize(true);
         try {
-            if (Field.Finished && Problem && Problem->ProblemType != qvkSocraticEx) {
+            if (Field.Finished && Problem && Problem->GetProblemType() != qvkSocraticEx) {
                 QString text = Response;
                 if (!Field.IsCorrect())
                     Field.GetCorrectAnswerText(-1, text);
@@ -645,16 +638,16 @@ void UpdateInputFieldControl(TQVKInputField &Field, QObject *, QObject *Control,
 
 void UpdateInputFieldEditorLook(TQVKInputField &Field, TKVEqEditor *Editor)
 {
-    TQVKProblem *Problem = Field.Problem;
+    IQVKProblemHost *Problem = Field.ProblemHost();
     auto *field = dynamic_cast<TQVKEqEditorField *>(Editor);
-    const QColor active = Problem ? ToQColor(Problem->ActiveBorderColor) : QColor(51, 102, 204);
+    const QColor active = Problem ? ToQColor(Problem->GetActiveBorderColor()) : QColor(51, 102, 204);
     QColor color;
     if (Field.Finished) {
         Editor->SetReadOnly(true);
         if (Editor->hasFocus() && Problem)
-            if (auto *panel = qobject_cast<QWidget *>(Problem->Panel.data()))
+            if (auto *panel = qobject_cast<QWidget *>(Problem->PanelObject()))
                 panel->setFocus();
-        color = Problem ? ToQColor(Problem->AnsweredColor) : QColor(217, 226, 241);
+        color = Problem ? ToQColor(Problem->GetAnsweredColor()) : QColor(217, 226, 241);
         if (field)
             field->ShadowColor = color;
     } else {

@@ -10,7 +10,7 @@
 
 class QLabel;
 class TQVKInputField;
-class TQVKProblem;
+class IQVKProblemHost;
 
 // The editor of an input field. Enter asks for the check when every answer
 // control of the page holds an answer and otherwise moves on to the next
@@ -61,7 +61,7 @@ private:
 // control of another kind by that or else by the last sentence of the line
 // above it; without such text, its kind (its accessible description, else
 // "Answer") and N, its place among the page's answer controls from 1.
-void NameAnswerControls(TQVKProblem *Problem);
+void NameAnswerControls(IQVKProblemHost *Problem);
 // The text before Control on its line in the rich text that hosts it (the
 // values of variables shown in it included), its last sentence; empty when
 // there is none.

@@ -1,13 +1,12 @@
 #include "answers/controls/QVKMultChoiceControls.h"
 
-#include "answers/controls/QVKInputFieldControls.h"
 #include "answers/QVKMultChoice.h"
+#include "answers/controls/QVKInputFieldControls.h"
 #include "figures/QVKEqControls.h"
 #include "platform/richtext/RVItem.h"
 #include "platform/richtext/RVRenderer.h"
 #include "platform/richtext/RVView.h"
-#include "problem/QVKObjectManager.h"
-#include "problem/QVKProblem.h"
+#include "problem/IQVKProblemHost.h"
 #include "problem/QVKResources.h"
 
 #include <QApplication>
@@ -30,7 +29,7 @@ const QColor MarkCaptionColor(71, 116, 207);
 constexpr int ButtonPanelWidth = 30;
 constexpr int ButtonPanelHeight = 18;
 
-TQVKProblem *ProblemOf(TQVKMultChoice *M) { return M ? M->Problem : nullptr; }
+IQVKProblemHost *ProblemOf(TQVKMultChoice *M) { return M ? M->ProblemHost() : nullptr; }
 
 } // namespace
 
@@ -123,7 +122,7 @@ TQVKMCAnswerPanel::TQVKMCAnswerPanel(TQVKMCControl *AControl, int APosition)
     View->setPalette(white);
     TQVKMultChoice *m = Control->MultChoice;
     if (m && m->Problem)
-        View->SetStyle(&m->Problem->ViewStyle());
+        View->SetStyle(&m->ProblemHost()->GetViewStyle());
     const bool enabled = !(m && m->Finished);
     ButtonPanel->setEnabled(enabled);
     Button->setEnabled(enabled);
@@ -252,7 +251,7 @@ void TQVKMCControl::Fill()
     MultChoice->BuildOrder();
     SetPanelCount(MultChoice->GetAnswerCount());
     Columns = MultChoice->Columns;
-    TQVKProblem *problem = ProblemOf(MultChoice);
+    IQVKProblemHost *problem = ProblemOf(MultChoice);
     for (int p = 0; p < PanelCount(); ++p) {
         TQVKMCAnswerPanel *panel = m_Panels[size_t(p)];
         const int i = MultChoice->Order[size_t(p)];
@@ -376,7 +375,7 @@ void TQVKMCControl::MoveFocus(TQVKMCButton *From, int Step)
 
 bool TQVKMCControl::HandleEnter()
 {
-    TQVKProblem *problem = ProblemOf(MultChoice);
+    IQVKProblemHost *problem = ProblemOf(MultChoice);
     if (!problem || !problem->AllAnswered())
         return false;
     problem->RequestCheckAnswer(this);
@@ -385,8 +384,8 @@ bool TQVKMCControl::HandleEnter()
 
 bool TQVKMCControl::ProblemBusy() const
 {
-    const TQVKProblem *problem = ProblemOf(MultChoice);
-    return problem && problem->Busy;
+    const IQVKProblemHost *problem = ProblemOf(MultChoice);
+    return problem && problem->IsBusy();
 }
 
 void TQVKMCControl::keyPressEvent(QKeyEvent *Event)
@@ -435,7 +434,7 @@ void TQVKMCControl::ShowMarks()
     if (!MultChoice)
         return;
     TQVKMultChoice *m = MultChoice;
-    const bool socratic = m->Problem && m->Problem->ProblemType == qvkSocraticEx;
+    const bool socratic = m->Problem && m->ProblemHost()->GetProblemType() == qvkSocraticEx;
     m->BuildOrder();
     const int correct = m->GetAnswerCount() > 0 ? m->GetCorrectIndex() : -1;
     for (int p = 0; p < PanelCount(); ++p) {
@@ -504,8 +503,8 @@ void TQVKMCControl::PrintTo(QPainter &Painter, const QRect &Rect)
 bool TQVKMCControl::ShowHintForm()
 {
     TQVKMultChoice *m = MultChoice;
-    TQVKProblem *problem = ProblemOf(m);
-    if (!m || (problem && problem->ProblemType == qvkSocraticEx) || !m->IsFinished() || m->IsCorrect())
+    IQVKProblemHost *problem = ProblemOf(m);
+    if (!m || (problem && problem->GetProblemType() == qvkSocraticEx) || !m->IsFinished() || m->IsCorrect())
         return false;
     if (m_HintForm && m_HintForm->isVisible())
         return false;
@@ -545,7 +544,7 @@ void TQVKMCControl::enterEvent(QEnterEvent *Event)
 // ---------------------------------------------------------------------------
 // TQVKRichViewPanel
 
-TQVKRichViewPanel::TQVKRichViewPanel(TQVKProblem *AProblem, QWidget *Parent)
+TQVKRichViewPanel::TQVKRichViewPanel(IQVKProblemHost *AProblem, QWidget *Parent)
     : QWidget(Parent), Problem(AProblem), View(new TRVView(this))
 {
     View->setFrameShape(QFrame::NoFrame);
@@ -555,7 +554,7 @@ TQVKRichViewPanel::TQVKRichViewPanel(TQVKProblem *AProblem, QWidget *Parent)
     View->SetVSmallStep(1);
     View->Document().VScrollVisible = false;
     if (Problem)
-        View->SetStyle(&Problem->ViewStyle());
+        View->SetStyle(&Problem->GetViewStyle());
     setAccessibleName(QStringLiteral("Your answer"));
     resize(1, 1);
 }
@@ -617,7 +616,7 @@ void TQVKRichViewPanel::SetShareWidth(int Width)
 TfrmMultChoiceHint::TfrmMultChoiceHint(QWidget *Owner, int MaxWidthBase, TQVKMultChoice *AMultChoice)
     : QWidget(Owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       lblStatic1(new QLabel(QStringLiteral("You answered:"), this)),
-      Panel(new TQVKRichViewPanel(AMultChoice ? AMultChoice->Problem : nullptr, this)), MultChoice(AMultChoice),
+      Panel(new TQVKRichViewPanel(AMultChoice ? AMultChoice->ProblemHost() : nullptr, this)), MultChoice(AMultChoice),
       MaxPanelWidth(MaxWidthBase + 36)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -683,17 +682,17 @@ void TfrmMultChoiceHint::paintEvent(QPaintEvent *)
 
 QObject *CreateMultChoiceControl(TQVKMultChoice &Choice, QObject *, const QString &, const QString &PropertyName)
 {
-    TQVKProblem *Problem = Choice.Problem;
+    IQVKProblemHost *Problem = Choice.ProblemHost();
     if (PropertyName.isEmpty()) {
-        if (Problem && Problem->ReviewMode)
+        if (Problem && Problem->InReviewMode())
             Choice.Finished = true;
         Choice.BuildOrder();
         if (Problem)
             Problem->AddAnswerPoints(Choice.GetPoints());
         auto *control = new TQVKMCControl(&Choice);
-        TQVKProblem *problem = Problem;
+        IQVKProblemHost *problem = Problem;
         control->OnChange = [problem] {
-            if (problem && problem->ObjectManager)
+            if (problem && problem->HasObjects())
                 problem->AnswerChanged();
         };
         control->SetButtonImages();
@@ -708,16 +707,16 @@ QObject *CreateMultChoiceControl(TQVKMultChoice &Choice, QObject *, const QStrin
     auto *label = new TQVKEqLabel;
     label->setProperty("PropertyName", PropertyName);
     SetUpReferenceLabel(label, Choice.Name() + QLatin1Char('.') + PropertyName,
-                        Problem ? Problem->StyleSheet.FirstStyleFont() : TKVEqFont());
+                        Problem ? Problem->FirstStyleFont() : TKVEqFont());
     return label;
 }
 
 void UpdateMultChoiceControl(TQVKMultChoice &Choice, QObject *, QObject *Control, int &)
 {
-    TQVKProblem *Problem = Choice.Problem;
+    IQVKProblemHost *Problem = Choice.ProblemHost();
     if (auto *control = dynamic_cast<TQVKMCControl *>(Control)) {
         control->Fill();
-        if ((Problem && Problem->Printing && Choice.IsFinished()) || (Problem && Problem->ReviewMode))
+        if ((Problem && Problem->IsPrinting() && Choice.IsFinished()) || (Problem && Problem->InReviewMode()))
             control->ShowMarks();
         return;
     }

@@ -26,7 +26,7 @@ class TRVView;
 class TQVKMCControl;
 class TQVKMultChoice;
 class TQVKRVControlItemInfo;
-class TQVKProblem;
+class IQVKProblemHost;
 class TfrmMultChoiceHint;
 
 // The label button of one choice: a face from the choice-button pictures
@@ -153,10 +153,10 @@ private:
 class TQVKRichViewPanel : public QWidget, public IRVHostedControl
 {
 public:
-    explicit TQVKRichViewPanel(TQVKProblem *AProblem, QWidget *Parent = nullptr);
+    explicit TQVKRichViewPanel(IQVKProblemHost *AProblem, QWidget *Parent = nullptr);
     ~TQVKRichViewPanel() override;
 
-    TQVKProblem *Problem;
+    IQVKProblemHost *Problem;
     TRVView *View;
     QString Content;
     // The paragraphs wrap at the panel's width; off, the panel takes the

@@ -4,7 +4,7 @@
 #include "answers/controls/QVKTimelineControls.h"
 
 #include "platform/paint/QtPaint.h"
-#include "problem/QVKProblem.h"
+#include "problem/IQVKProblemHost.h"
 
 #include <QEvent>
 #include <QPaintEvent>
@@ -236,15 +236,15 @@ QObject *CreateTimelineControl(TQVKTimeline &Timeline, QObject *View, const QStr
     auto *control = new TQVKTimelineControl(qobject_cast<QWidget *>(View));
     control->Timeline = &Timeline;
     if (Timeline.Problem)
-        control->SetEqFont(Timeline.Problem->StyleSheet.FirstStyleFont());
+        control->SetEqFont(Timeline.ProblemHost()->FirstStyleFont());
     return control;
 }
 
 void FillTimelineControl(TQVKTimeline &Timeline, TQVKTimelineControl *Control)
 {
     Control->Timeline = &Timeline;
-    if (TQVKProblem *problem = Timeline.Problem)
-        Control->SetNumberFormat(problem->SICommaFormatting(), problem->SICommaChar, problem->SICommaDecimal());
+    if (IQVKProblemHost *problem = Timeline.ProblemHost())
+        Control->SetNumberFormat(problem->SICommaFormatting(), problem->GetSICommaChar(), problem->SICommaDecimal());
     Control->SetGap(Timeline.Gap);
     Control->SetBaseWidth(Timeline.BaseWidth);
     Control->SetCells(Timeline.EvaluateCells());
