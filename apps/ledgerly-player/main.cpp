@@ -77,6 +77,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -519,6 +520,22 @@ void OpenLink(const QString &Link, const QString &Text, bool Desktop)
         << Qt::endl;
 }
 
+// A picture or a printout is done once its file is closed and the panel is
+// gone. Tearing down the application and the statics of every loaded
+// library would then only take time and touch more of their pages (the
+// highest memory of a printout is reached there), with nothing left to
+// write: the process ends at once instead. Builds with sanitizers end
+// normally, so that the leak check still sees the whole run.
+void EndHeadlessRun(int Status)
+{
+#ifndef LEDGERLY_FULL_EXIT
+    std::fflush(nullptr);
+    std::_Exit(Status);
+#else
+    Q_UNUSED(Status);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -581,5 +598,7 @@ int main(int argc, char **argv)
     EndWorkerThreads(threads);
     SetMessagePresenter(nullptr);
     err.flush();
+    if (headless)
+        EndHeadlessRun(status);
     return status;
 }
