@@ -23,27 +23,51 @@ void Flush(png_structp) {}
 [[noreturn]] void Fail(png_structp Png, png_const_charp) { png_longjmp(Png, 1); }
 void Warn(png_structp, png_const_charp) {}
 
-// libpng reports errors by a long jump back into Encode, whose frame holds
-// no object with a destructor; everything it needs is made by the caller.
-bool Encode(png_structp Png, png_infop Info, QFile &File, const QImage &Image, bool Alpha, bool FromRgb32,
-            const png_bytep *Rows)
+// What one encoding works on, all made by the caller: libpng reports errors
+// by a long jump back into Encode, whose frame must hold no object with a
+// destructor.
+struct TPngJob
+{
+    QFile *File;
+    // Opaque pictures are RGB32 here, the others straight RGBA8888.
+    const QImage *Image;
+    bool Alpha;
+    // One row of RGB bytes, for opaque pictures.
+    png_byte *Row;
+};
+
+// An RGB32 row as the RGB bytes of the file, in one pass (libpng's own
+// byte swap and filler removal take two).
+void ToRgb(const QRgb *From, int Width, png_byte *To)
+{
+    for (int x = 0; x < Width; ++x) {
+        const QRgb pixel = From[x];
+        To[3 * x] = png_byte(qRed(pixel));
+        To[3 * x + 1] = png_byte(qGreen(pixel));
+        To[3 * x + 2] = png_byte(qBlue(pixel));
+    }
+}
+
+bool Encode(png_structp Png, png_infop Info, const TPngJob &Job)
 {
     if (setjmp(png_jmpbuf(Png)))
         return false;
-    png_set_write_fn(Png, &File, WriteData, Flush);
+    const QImage &image = *Job.Image;
+    png_set_write_fn(Png, Job.File, WriteData, Flush);
     png_set_compression_level(Png, 1);
     png_set_filter(Png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_IHDR(Png, Info, png_uint_32(Image.width()), png_uint_32(Image.height()), 8,
-                 Alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(Png, Info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
+                 Job.Alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_write_info(Png, Info);
-    if (FromRgb32) {
-        // 0xffRRGGBB words are B, G, R, 0xff in memory: swap to RGB and
-        // drop the fourth byte while writing instead of converting first.
-        png_set_bgr(Png);
-        png_set_filler(Png, 0, PNG_FILLER_AFTER);
+    for (int y = 0; y < image.height(); ++y) {
+        if (Job.Alpha) {
+            png_write_row(Png, image.constScanLine(y));
+        } else {
+            ToRgb(reinterpret_cast<const QRgb *>(image.constScanLine(y)), image.width(), Job.Row);
+            png_write_row(Png, Job.Row);
+        }
     }
-    png_write_image(Png, const_cast<png_bytepp>(Rows));
     png_write_end(Png, Info);
     return true;
 }
@@ -56,15 +80,12 @@ bool WritePngFile(const QImage &Image, const QString &FileName, QString &Error)
         Error = QStringLiteral("there is no picture to write");
         return false;
     }
-    // An opaque 32-bit picture (what a widget is drawn into) is written as
-    // it is; any other opaque one as RGB, one with alpha as straight (not
-    // premultiplied) RGBA.
+    // An opaque picture (what a widget is drawn into is RGB32 already) is
+    // written as RGB, one with alpha as straight (not premultiplied) RGBA.
     const bool alpha = Image.hasAlphaChannel();
-    const bool rgb32 = Image.format() == QImage::Format_RGB32 && QSysInfo::ByteOrder == QSysInfo::LittleEndian;
-    const QImage image = rgb32 ? Image : Image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    std::vector<png_bytep> rows(size_t(image.height()));
-    for (int y = 0; y < image.height(); ++y)
-        rows[size_t(y)] = const_cast<png_bytep>(image.constScanLine(y));
+    const QImage::Format format = alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB32;
+    const QImage image = Image.format() == format ? Image : Image.convertToFormat(format);
+    std::vector<png_byte> row(alpha ? 0 : size_t(image.width()) * 3);
 
     QFile file(FileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -73,7 +94,8 @@ bool WritePngFile(const QImage &Image, const QString &FileName, QString &Error)
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Warn);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    const bool written = info && Encode(png, info, file, image, alpha, rgb32, rows.data());
+    const TPngJob job{&file, &image, alpha, row.data()};
+    const bool written = info && Encode(png, info, job);
     png_destroy_write_struct(&png, info ? &info : nullptr);
     if (!written || !file.flush()) {
         Error = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("the PNG encoder failed");
