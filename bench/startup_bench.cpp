@@ -6,9 +6,18 @@
 //   BM_FirstPaint  the panel with its problem painted into an offscreen image
 //   BM_PanelStart  all of it as the player does it: a new panel, the file
 //                  loaded and displayed, and the first paint
-// Goal: BM_PanelStart under 150 ms in an optimised build. The whole process
-// (application start included) is measured outside, with
-// `ledgerly-player --render`.
+// Goal: BM_PanelStart under 150 ms in an optimised build.
+//
+// The whole process (loading the libraries, the application start, load,
+// paint, PNG encoding and exit) cannot be a benchmark inside one process;
+// scripts/measure-render runs `ledgerly-player --render` (or --print, with
+// --print) on one pinned core N times and prints the median CPU time and
+// peak memory. Goal for examples/depreciation.qvk, --render and --print
+// alike: under 40 ms CPU and under 35 MB peak memory. On a quiet machine
+// most of that time is the kernel mapping and faulting in the shared
+// libraries and the dynamic loader relocating them, not the problem's own
+// work (about 1 %): libraries loaded only for some runs (zip archives) are
+// loaded on first use, and the page is painted once.
 //
 // The example is examples/depreciation.qvk unless LEDGERLY_BENCH_EXAMPLE
 // names another file.

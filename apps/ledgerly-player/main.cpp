@@ -40,6 +40,7 @@
 
 #include "ControlHost.h"
 #include "PagePlayer.h"
+#include "PngFile.h"
 #include "WorkerThreads.h"
 #include "shell/PlayerActiveForm.h"
 #include "platform/com/ComBase.h"
@@ -76,6 +77,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -350,31 +352,44 @@ bool LoadIntoPanel(const QString &FileName, TQVKProblemPanel &Panel, QTextStream
     return true;
 }
 
-int Render(const TOptions &Options, QTextStream &Err)
+// The panel with the file loaded, shown and laid out as in a window of
+// Options.Size, for a picture or a printout; null when the file could not be
+// loaded (the error is printed). Nobody looks at this window, so it does not
+// paint itself on being shown: the picture or the printout paints the page
+// once, instead of a second time into a backing store that is thrown away.
+std::unique_ptr<TQVKProblemPanel> LoadHeadless(const TOptions &Options, QTextStream &Err)
 {
     auto panel = std::make_unique<TQVKProblemPanel>();
     panel->OnLinkClicked = [](const QString &Link, const QString &Text) { OpenLink(Link, Text, false); };
     QWidget *form = panel->Form();
     form->resize(Options.Size);
+    form->setUpdatesEnabled(false);
     form->show();
     QString error;
     if (!LoadIntoPanel(Options.File, *panel, Err, error))
-        return 1;
+        return nullptr;
     QCoreApplication::processEvents();
     panel->Problem()->Relayout();
     panel->UpdateAll();
-    const QImage image = form->grab().toImage();
+    form->setUpdatesEnabled(true);
+    return panel;
+}
+
+int Render(const TOptions &Options, QTextStream &Err)
+{
+    auto panel = LoadHeadless(Options, Err);
+    if (!panel)
+        return 1;
+    const QImage image = panel->Form()->grab().toImage();
     panel.reset();
     // The panel keeps a smallest size of its own; a smaller --size is not
     // silently replaced.
     if (image.size() != Options.Size)
         Err << "ledgerly-player: the panel cannot be made " << Options.Size.width() << 'x' << Options.Size.height()
             << " pixels; the picture is " << image.width() << 'x' << image.height() << '\n';
-    // PNG stays lossless at every setting; quality 80 is zlib's fastest
-    // level, which writes a page several times faster than the default for
-    // a file a little larger.
-    if (!image.save(Options.Output, "PNG", 80)) {
-        Err << "ledgerly-player: cannot write " << Options.Output << '\n';
+    QString writeError;
+    if (!WritePngFile(image, Options.Output, writeError)) {
+        Err << "ledgerly-player: cannot write " << Options.Output << ": " << writeError << '\n';
         return 1;
     }
     return 0;
@@ -382,17 +397,9 @@ int Render(const TOptions &Options, QTextStream &Err)
 
 int Print(const TOptions &Options, QTextStream &Err)
 {
-    auto panel = std::make_unique<TQVKProblemPanel>();
-    panel->OnLinkClicked = [](const QString &Link, const QString &Text) { OpenLink(Link, Text, false); };
-    QWidget *form = panel->Form();
-    form->resize(Options.Size);
-    form->show();
-    QString error;
-    if (!LoadIntoPanel(Options.File, *panel, Err, error))
+    auto panel = LoadHeadless(Options, Err);
+    if (!panel)
         return 1;
-    QCoreApplication::processEvents();
-    panel->Problem()->Relayout();
-    panel->UpdateAll();
     // The panel's own engine, landscape as every printout, on a PDF file.
     TQVKPrinter &printer = panel->Printer();
     printer.SetDevice(TPrintDevice::CreatePdf(QFileInfo(Options.Output).absoluteFilePath()));
@@ -513,6 +520,22 @@ void OpenLink(const QString &Link, const QString &Text, bool Desktop)
         << Qt::endl;
 }
 
+// A picture or a printout is done once its file is closed and the panel is
+// gone. Tearing down the application and the statics of every loaded
+// library would then only take time and touch more of their pages (the
+// highest memory of a printout is reached there), with nothing left to
+// write: the process ends at once instead. Builds with sanitizers end
+// normally, so that the leak check still sees the whole run.
+void EndHeadlessRun(int Status)
+{
+#ifndef LEDGERLY_FULL_EXIT
+    std::fflush(nullptr);
+    std::_Exit(Status);
+#else
+    Q_UNUSED(Status);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -575,5 +598,7 @@ int main(int argc, char **argv)
     EndWorkerThreads(threads);
     SetMessagePresenter(nullptr);
     err.flush();
+    if (headless)
+        EndHeadlessRun(status);
     return status;
 }
