@@ -19,9 +19,15 @@
 //   picture rebuilt after the drop, with the rebuild lacking the drawn
 //   objects and lacking the fill region beside it to show where the time
 //   goes.
+// - PreDrawnCleared/N: N drawn points (every tenth with its label) made on
+//   a graph that holds five parts of the student's, then cleared as a graph
+//   clears its pre-drawn objects; goal: the time per object at 20,000
+//   within 1.3 times its time at 2,000 (each freed part once searched the
+//   graph's children).
 
 #include "expr/QVKExpression.h"
 #include "expr/QVKValue.h"
+#include "graphkit/GraphObjects.h"
 #include "graphkit/KVCustomGraph.h"
 #include "graphkit/KVGraphBlob.h"
 #include "graphkit/KVGraphFunction.h"
@@ -359,5 +365,31 @@ void BM_DrawingRebuildNoRegion(benchmark::State &State)
     drawingRebuild(State, {.Region = false});
 }
 BENCHMARK(BM_DrawingRebuildNoRegion)->Unit(benchmark::kMillisecond);
+
+void BM_PreDrawnCleared(benchmark::State &State)
+{
+    const int count = int(State.range(0));
+    auto g = std::make_unique<TKVXYGraph>();
+    g->Resize(320, 320);
+    g->AxisX()->SetRange(-10, 10);
+    g->AxisY()->SetRange(-10, 10);
+    for (int i = 0; i < 5; ++i)
+        (new TKVGraphLabel(g.get()))->SetTag(-1);
+    for (auto _ : State) {
+        for (int i = 0; i < count; ++i) {
+            auto *o = new TGraphPointObject(g.get());
+            o->AddPoint()->SetPoint(TKVGraphPt{(i % 200) * 0.1 - 10, (i / 200 % 200) * 0.1 - 10});
+            if (i % 10 == 0)
+                o->CreateLabel(nullptr);
+        }
+        g->ClearParts(-1);
+    }
+    if (g->GetPartCount() != 5)
+        State.SkipWithError("the clear did not keep the student's parts");
+    State.counters["per_object"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    State.SetComplexityN(count);
+}
+BENCHMARK(BM_PreDrawnCleared)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -51,19 +53,48 @@ TKVCustomGraph::TKVCustomGraph(QObject *Parent)
     Stale = true;
 }
 
+template <class F>
+void TKVCustomGraph::WithChildrenDetached(F &&Free)
+{
+    // Qt finds a child in its parent's list by a search from the front, so
+    // freeing many parts while they are the graph's children costs a search
+    // through all the others for each (and a part is freed from the end of
+    // its list, the far end of that search). Taken off the front in order,
+    // each child is found at once; while off, a part still knows its graph
+    // (FiledWith). What Free leaves, kept parts and anything not a part,
+    // is given back in its order.
+    struct GiveBack
+    {
+        QObject *Graph;
+        std::vector<QPointer<QObject>> Kids;
+        ~GiveBack()
+        {
+            for (const QPointer<QObject> &c : Kids)
+                if (c && !c->parent())
+                    c->setParent(Graph);
+        }
+    } detached{this, {}};
+    const QObjectList kids = children();
+    detached.Kids.reserve(size_t(kids.size()));
+    for (QObject *c : kids) {
+        detached.Kids.emplace_back(c);
+        c->setParent(nullptr);
+    }
+    Free(std::as_const(detached.Kids));
+}
+
 TKVCustomGraph::~TKVCustomGraph()
 {
     m_destroying = true;
-    // The parts go first, while the lists they take themselves out of and
-    // the axes they may read still exist.
+    // The parts go first, in the order they were made, while the lists they
+    // take themselves out of and the axes they may read still exist.
     // A part may free others with it (a drawn object its label), so each
     // is looked at only while it still exists.
-    QList<QPointer<QObject>> kids;
-    for (QObject *c : children())
-        kids << c;
-    for (const QPointer<QObject> &c : kids)
-        if (c && qobject_cast<TKVGraphPart *>(c.data()))
-            delete c.data();
+    WithChildrenDetached([](const std::vector<QPointer<QObject>> &Kids) {
+        for (const QPointer<QObject> &c : Kids)
+            if (c && qobject_cast<TKVGraphPart *>(c.data()))
+                delete c.data();
+    });
     delete m_axisX;
     delete m_axisY;
     delete m_altAxisY;
@@ -986,27 +1017,30 @@ void TKVCustomGraph::FreeTagged(QList<T *> &List, int KeepTag)
 
 void TKVCustomGraph::ClearParts(int KeepTag)
 {
-    ClearRegions(KeepTag);
-    ClearPlots(KeepTag);
-    ClearLabels(KeepTag);
-    ClearControls(KeepTag);
-    ClearShapes(KeepTag);
+    WithChildrenDetached([&](const auto &) {
+        FreeTagged(m_regions, KeepTag);
+        GraphChanged();
+        FreeTagged(m_plots, KeepTag);
+        FreeTagged(m_labels, KeepTag);
+        ClearControls(KeepTag);
+        FreeTagged(m_shapes, KeepTag);
+    });
 }
 
 void TKVCustomGraph::ClearRegions(int KeepTag)
 {
-    FreeTagged(m_regions, KeepTag);
+    WithChildrenDetached([&](const auto &) { FreeTagged(m_regions, KeepTag); });
     GraphChanged();
 }
 
 void TKVCustomGraph::ClearPlots(int KeepTag)
 {
-    FreeTagged(m_plots, KeepTag);
+    WithChildrenDetached([&](const auto &) { FreeTagged(m_plots, KeepTag); });
 }
 
 void TKVCustomGraph::ClearLabels(int KeepTag)
 {
-    FreeTagged(m_labels, KeepTag);
+    WithChildrenDetached([&](const auto &) { FreeTagged(m_labels, KeepTag); });
 }
 
 void TKVCustomGraph::ClearControls(int KeepTag)
@@ -1018,7 +1052,7 @@ void TKVCustomGraph::ClearControls(int KeepTag)
 
 void TKVCustomGraph::ClearShapes(int KeepTag)
 {
-    FreeTagged(m_shapes, KeepTag);
+    WithChildrenDetached([&](const auto &) { FreeTagged(m_shapes, KeepTag); });
 }
 
 void TKVCustomGraph::SwapAxes()

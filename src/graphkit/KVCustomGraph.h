@@ -434,6 +434,10 @@ protected:
 private:
     template <class T>
     void FreeTagged(QList<T *> &List, int KeepTag);
+    // Runs Free(children) with every child taken off the graph; those left
+    // are given back in their order.
+    template <class F>
+    void WithChildrenDetached(F &&Free);
 
     // PaintGraph with an exception from it logged: the picture stays as far
     // as it got.

@@ -52,6 +52,10 @@ double TKVGraphPart::DistanceTo(int, int)
 
 TKVCustomGraph *TKVGraphPart::GetGraph() const
 {
+    // A part filed with a graph is owned by it, also while the graph frees
+    // its parts with them taken off its children.
+    if (m_filedWith)
+        return m_filedWith;
     QObject *owner = parent();
     if (auto *graph = qobject_cast<TKVCustomGraph *>(owner))
         return graph;

@@ -37,6 +37,11 @@
 
 namespace {
 
+// A graph shows at most this many pre-drawn objects, as many as a saved
+// drawing keeps: each is made afresh whenever the graph is shown, and each
+// paint works out every point of each.
+constexpr size_t MaxDrawObjects = 1000;
+
 const char *const LineStyleWords[] = {"Solid", "Dashed", "Dotted", "Dashdot"};
 const char *const SymbolWords[] = {"None", "Circle", "Square", "Diamond", "Cross", "Plus", "Triangle"};
 const char *const HAlignWords[] = {"Left", "Right", "Center"};
@@ -946,6 +951,13 @@ void TQVKXYGraph::ReadFromXML(TXmlNode E)
         } else if (tag == QLatin1String("datagraph")) {
             GetDataGraph()->ReadFromXML(c);
         }
+    }
+    if (DrawObjects.size() > MaxDrawObjects) {
+        DrawObjects.resize(MaxDrawObjects);
+        if (ProblemHost())
+            ProblemHost()->LogWarning(QStringLiteral("Graph %1 keeps at most %2 pre-drawn objects; the rest is left out.")
+                                          .arg(Name())
+                                          .arg(MaxDrawObjects));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "GraphFrameSupport.h"
 
+#include "graphkit/GraphObjects.h"
 #include "graphkit/KVGraphWidget.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -398,6 +400,55 @@ TEST(GraphFrame, ClearPartsByTag)
     EXPECT_EQ(g->GetPartCount(), 3);
     g->Clear();
     EXPECT_EQ(g->GetPartCount(), 3);
+}
+
+// A clear frees its parts as a batch; what it keeps is left as it was: the
+// kept parts and any other child stay the graph's children in their order,
+// a freed part sees its graph to the end (a blob group forgets its members
+// through it), and a part freed with another (a drawn object's label, kept
+// by tag but owned by its object) is gone with it.
+TEST(GraphFrame, AClearLeavesTheRestOfTheGraphAsItWas)
+{
+    class Witness : public CirclePlot
+    {
+    public:
+        Witness(QObject *Owner, std::vector<TKVCustomGraph *> &Seen) : CirclePlot(Owner), m_seen(Seen) {}
+        ~Witness() override { m_seen.push_back(GetGraph()); }
+
+    private:
+        std::vector<TKVCustomGraph *> &m_seen;
+    };
+    std::vector<TKVCustomGraph *> seen;
+    auto g = fakeGraph();
+    auto *keptLabel = new TKVGraphLabel(g.get());
+    keptLabel->SetTag(-1);
+    auto *object = new TGraphPointObject(g.get());
+    object->CreateLabel(nullptr);
+    auto *other = new QObject(g.get());
+    for (int i = 0; i < 3; ++i)
+        new Witness(g.get(), seen);
+    auto *keptRegion = new TKVGraphRegion(g.get());
+    keptRegion->SetTag(-1);
+    auto *blob = new SquareBlob(g.get(), QPoint(), RedPx);
+    ASSERT_EQ(g->children().size(), 9);
+    ASSERT_TRUE(object->GetLabel());
+
+    g->ClearParts(-1);
+    EXPECT_EQ(g->children(), (QObjectList{keptLabel, other, keptRegion, blob}));
+    EXPECT_EQ(g->GetPartCount(), 3);
+    EXPECT_EQ(g->GetLabel(0), keptLabel);
+    EXPECT_EQ(seen, std::vector<TKVCustomGraph *>(3, g.get()));
+    for (QObject *c : g->children()) {
+        if (auto *p = qobject_cast<TKVGraphPart *>(c)) {
+            EXPECT_EQ(p->GetGraph(), g.get());
+        }
+    }
+
+    // The graph frees what is left with itself, each part still seeing it.
+    new Witness(g.get(), seen);
+    g.reset();
+    EXPECT_EQ(seen.size(), 4u);
+    EXPECT_NE(seen.back(), nullptr);
 }
 
 TEST(GraphFrame, AFreedPartIsForgottenByTheInteraction)

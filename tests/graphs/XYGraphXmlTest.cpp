@@ -165,3 +165,30 @@ TEST(XYGraphXml, KindIsRegistered)
     p.LoadFromStream(R"(<qvk><objects><xygraph name="g"/></objects></qvk>)");
     EXPECT_NE(dynamic_cast<TQVKXYGraph *>(p.FindObject(QStringLiteral("g"))), nullptr);
 }
+
+// Pre-drawn objects past the cap are left out, with one warning; up to the
+// cap nothing is said.
+TEST(XYGraphXml, PreDrawnObjectsPastTheCapAreLeftOutWithOneWarning)
+{
+    RegisterProblemObjectKinds();
+    RegisterGraphObjectKinds();
+    for (int count : {1000, 1007}) {
+        QString objects;
+        for (int i = 0; i < count; ++i)
+            objects += QStringLiteral(R"(<object type="point"><point x="%1" y="%2"/></object>)").arg(i % 20).arg(i / 20);
+        TQVKProblem p;
+        p.LoadFromStream(
+            QStringLiteral("<qvk><objects><xygraph name=\"g\"><drawobjects>%1</drawobjects></xygraph></objects></qvk>")
+                .arg(objects)
+                .toUtf8());
+        auto *g = dynamic_cast<TQVKXYGraph *>(p.FindObject(QStringLiteral("g")));
+        ASSERT_NE(g, nullptr) << count;
+        ASSERT_EQ(g->DrawObjects.size(), 1000u) << count;
+        EXPECT_EQ(g->DrawObjects.back()->GetPoint(0)->X, QLatin1String("19")) << count;
+        const QStringList said = p.LoadMessages ? p.LoadMessages->filter(QStringLiteral("keeps at most")) : QStringList();
+        EXPECT_EQ(said, count > 1000 ? QStringList{QStringLiteral(
+                                           "[Warning] Graph g keeps at most 1000 pre-drawn objects; the rest is left out.")}
+                                     : QStringList())
+            << count;
+    }
+}
