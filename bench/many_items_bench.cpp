@@ -8,7 +8,10 @@
 // - AccountingRebuild: an accounting grid built from a table of N rows
 //   (each row height once laid out and summed the whole grid).
 // Goal: each linear; the time per item at the largest size within twice
-// its time at the smallest.
+// its time at the smallest. The program keeps its freed heap as the player
+// does (KeepFreedHeap): with glibc's defaults the 100,000 items' heap went
+// back to the system at every clear and was faulted in again by the next
+// iteration, a cost of the virtual machine's memory, not of the kind.
 
 #include "answers/AnswerKinds.h"
 #include "answers/QVKAccountingTable.h"
@@ -21,6 +24,7 @@
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "support/BenchMain.h"
+#include "utils/HeapPolicy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,6 +84,7 @@ void AccountingRebuild(benchmark::State &State)
 BENCHMARK(AccountingRebuild)->Arg(200)->Arg(MaxAccountingRows)->Complexity(benchmark::oN);
 
 [[maybe_unused]] const bool Hooked = SetBenchHooks({.Before = [] {
+    KeepFreedHeap();
     RegisterProblemObjectKinds();
     RegisterAnswerObjectKinds();
     RegisterAnswerControlKinds();

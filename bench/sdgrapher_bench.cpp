@@ -32,12 +32,22 @@
 #include "graphs/QVKSDGrapherControls.h"
 #include "graphs/QVKXYGraph.h"
 #include "platform/xml/XmlDom.h"
+#include "utils/HeapPolicy.h"
 #include "utils/HostHooks.h"
 
+
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
+
+// The program keeps its freed heap as the player does, so that collecting
+// 64,000 points does not fault the heap of the last collection in afresh.
+[[maybe_unused]] const bool Hooked = SetBenchHooks({.Before = [] {
+    KeepFreedHeap();
+    return true;
+}});
 
 struct Example
 {

@@ -1027,6 +1027,11 @@ void TKVCustomGraph::ClearParts(int KeepTag)
     });
 }
 
+void TKVCustomGraph::FreeManyParts(const std::function<void()> &Free)
+{
+    WithChildrenDetached([&](const auto &) { Free(); });
+}
+
 void TKVCustomGraph::ClearRegions(int KeepTag)
 {
     WithChildrenDetached([&](const auto &) { FreeTagged(m_regions, KeepTag); });

@@ -402,6 +402,10 @@ public:
     Fixed PercentToFixedY(double Y) const;
 
     void ClearParts(int KeepTag);
+    // Runs Free with the graph's children taken off it first, for a caller
+    // that frees many of its own parts at once (a chart's items): freed as
+    // children, each would search the graph's whole list of children.
+    void FreeManyParts(const std::function<void()> &Free);
     void ClearRegions(int KeepTag);
     void ClearPlots(int KeepTag);
     void ClearLabels(int KeepTag);

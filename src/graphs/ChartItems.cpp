@@ -77,17 +77,20 @@ void TKVChartItemList::Number() const
     m_numbered = true;
 }
 
-void DeleteChartItems(TKVChartItemList &Items)
+void DeleteChartItems(TKVCustomGraph &Chart, TKVChartItemList &Items)
 {
-    // Each item takes itself off the end of the list as it goes.
-    while (!Items.isEmpty()) {
-        const qsizetype before = Items.size();
-        delete Items.last();
-        if (Items.size() == before) {
-            Items.removeLast();
-            Items.PlacesChanged();
+    // Each item takes itself off the end of the list as it goes, and off
+    // the chart's children, which the chart has set aside meanwhile.
+    Chart.FreeManyParts([&Items] {
+        while (!Items.isEmpty()) {
+            const qsizetype before = Items.size();
+            delete Items.last();
+            if (Items.size() == before) {
+                Items.removeLast();
+                Items.PlacesChanged();
+            }
         }
-    }
+    });
 }
 
 int CountVisibleItems(const TKVChartItemList &Items)

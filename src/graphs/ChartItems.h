@@ -91,7 +91,7 @@ private:
 };
 
 // Frees a chart's items; each leaves the list as it goes.
-void DeleteChartItems(TKVChartItemList &Items);
+void DeleteChartItems(TKVCustomGraph &Chart, TKVChartItemList &Items);
 int CountVisibleItems(const TKVChartItemList &Items);
 
 class TKVChartLegend

@@ -153,7 +153,7 @@ TKVBarChart::TKVBarChart(QObject *Parent)
 TKVBarChart::~TKVBarChart()
 {
     m_autoSize = false;
-    DeleteChartItems(m_bars);
+    DeleteChartItems(*this, m_bars);
 }
 
 TKVGraphAxis *TKVBarChart::GetAxis() const { return m_orientation == barVertical ? AxisY() : AxisX(); }
@@ -314,7 +314,7 @@ void TKVBarChart::Clear()
     TKVCustomGraph::Clear();
     const bool autoSize = m_autoSize;
     m_autoSize = false;
-    DeleteChartItems(m_bars);
+    DeleteChartItems(*this, m_bars);
     m_autoSize = autoSize;
     GraphChanged();
 }

@@ -120,7 +120,7 @@ TKVPieChart::~TKVPieChart()
     // The pieces take themselves out of this chart's list: free them while
     // the list still exists, without sizing the control for each.
     m_autoSize = false;
-    DeleteChartItems(m_pieces);
+    DeleteChartItems(*this, m_pieces);
 }
 
 void TKVPieChart::SetPieSize(int V)
@@ -278,7 +278,7 @@ void TKVPieChart::Clear()
     TKVCustomGraph::Clear();
     const bool autoSize = m_autoSize;
     m_autoSize = false; // one size adjustment at the end, not one per piece
-    DeleteChartItems(m_pieces);
+    DeleteChartItems(*this, m_pieces);
     m_autoSize = autoSize;
     GraphChanged();
 }
