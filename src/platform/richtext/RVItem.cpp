@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QPalette>
 #include <QVariant>
+#include <QWidget>
 
 // ---- control item ----
 
@@ -66,12 +67,25 @@ void TQVKRVControlItemInfo::ApplyTextStyle()
     font.setItalic(info.Style & fsItalic);
     font.setUnderline(info.Style & fsUnderline);
     font.setStrikeOut(info.Style & fsStrikeOut);
-    FControl->setProperty("font", font);
-    // The colour as the model stores it, and as a widget's palette shows it.
-    FControl->setProperty("rvTextColor", int(info.Color));
     const QVariant current = FControl->property("palette");
     QPalette palette = current.canConvert<QPalette>() ? current.value<QPalette>() : QPalette();
     const QColor color = RVToQColor(info.Color);
+    // Setting a font or palette spreads it to every child of the control,
+    // which is most of the work here; a widget that already carries both as
+    // its own (placed again, or laid out once more) is left as it is.
+    if (auto *widget = qobject_cast<QWidget *>(FControl.data());
+        widget && widget->testAttribute(Qt::WA_SetFont) && widget->testAttribute(Qt::WA_SetPalette)
+        && widget->font() == font && FControl->property("rvTextColor") == QVariant(int(info.Color))) {
+        bool same = true;
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                same = same && palette.color(group, role) == color;
+        if (same)
+            return;
+    }
+    FControl->setProperty("font", font);
+    // The colour as the model stores it, and as a widget's palette shows it.
+    FControl->setProperty("rvTextColor", int(info.Color));
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(role, color);
     FControl->setProperty("palette", palette);

@@ -2,8 +2,10 @@
 
 #include "platform/paint/QtPaint.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QTextLayout>
+#include <QThread>
 #include <QVariant>
 #include <QWidget>
 
@@ -242,24 +244,77 @@ bool TRVLayout::IsHot(const TRVItem &Item, const TRVStyle &Style)
 
 // ---- the layout of one container ----
 
+namespace {
+
+// The fonts of a style sheet's text styles at one resolution, with their
+// metrics. Building them is a good part of laying out a short text, and a
+// page of many editors formats each of them several times with the same
+// style sheet; so the last set built is kept and handed out again while
+// the styles' font-related fields are exactly the same.
+struct TFontSet
+{
+    // What FontOf reads of each text style, in order.
+    struct TKey
+    {
+        QString Name;
+        int Size, CharScale, CharSpacing;
+        unsigned Style, StyleEx;
+        bool operator==(const TKey &) const = default;
+    };
+    std::vector<TKey> Keys;
+    int PixelsPerInch = 0;
+    std::vector<QFont> Fonts;
+    std::vector<QFontMetrics> Metrics;
+};
+
+std::vector<TFontSet::TKey> FontKeysOf(const TRVStyle &S)
+{
+    std::vector<TFontSet::TKey> keys;
+    keys.reserve(size_t(S.TextStyles.size()));
+    for (const TFontInfo &f : S.TextStyles)
+        keys.push_back({f.FontName, f.Size, f.CharScale, f.CharSpacing, f.Style, f.StyleEx});
+    return keys;
+}
+
+std::shared_ptr<const TFontSet> FontSetOf(const TRVStyle &S, int Ppi)
+{
+    std::vector<TFontSet::TKey> keys = FontKeysOf(S);
+    // Fonts belong to the GUI thread; a layout elsewhere builds its own.
+    const bool cached = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    // Never freed: the fonts must not outlive the application object at exit.
+    static auto *last = new std::shared_ptr<const TFontSet>;
+    if (cached && *last && (*last)->PixelsPerInch == Ppi && (*last)->Keys == keys)
+        return *last;
+    auto set = std::make_shared<TFontSet>();
+    set->PixelsPerInch = Ppi;
+    for (const TFontInfo &f : S.TextStyles) {
+        set->Fonts.push_back(TRVLayout::FontOf(f, Ppi));
+        set->Metrics.emplace_back(set->Fonts.back());
+    }
+    if (set->Fonts.empty()) {
+        set->Fonts.push_back(TRVLayout::FontOf(TFontInfo(), Ppi));
+        set->Metrics.emplace_back(set->Fonts.back());
+    }
+    set->Keys = std::move(keys);
+    if (cached)
+        *last = set;
+    return set;
+}
+
+} // namespace
+
 struct TRVLayout::TContext
 {
     TRVLayout &Owner;
     const TRVStyle &Style;
     int PixelsPerInch;
-    std::vector<QFont> Fonts;
-    std::vector<QFontMetrics> Metrics;
+    std::shared_ptr<const TFontSet> Set;
+    const std::vector<QFont> &Fonts;
+    const std::vector<QFontMetrics> &Metrics;
 
-    TContext(TRVLayout &O, const TRVStyle &S, int Ppi) : Owner(O), Style(S), PixelsPerInch(Ppi)
+    TContext(TRVLayout &O, const TRVStyle &S, int Ppi)
+        : Owner(O), Style(S), PixelsPerInch(Ppi), Set(FontSetOf(S, Ppi)), Fonts(Set->Fonts), Metrics(Set->Metrics)
     {
-        for (const TFontInfo &f : S.TextStyles) {
-            Fonts.push_back(FontOf(f, Ppi));
-            Metrics.emplace_back(Fonts.back());
-        }
-        if (Fonts.empty()) {
-            Fonts.push_back(FontOf(TFontInfo(), Ppi));
-            Metrics.emplace_back(Fonts.back());
-        }
     }
     int FontIndex(int No) const { return No >= 0 && No < int(Fonts.size()) ? No : 0; }
 
