@@ -281,8 +281,18 @@ std::shared_ptr<const TFontSet> FontSetOf(const TRVStyle &S, int Ppi)
     std::vector<TFontSet::TKey> keys = FontKeysOf(S);
     // Fonts belong to the GUI thread; a layout elsewhere builds its own.
     const bool cached = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-    // Never freed: the fonts must not outlive the application object at exit.
-    static auto *last = new std::shared_ptr<const TFontSet>;
+    // Let go of when the application object goes, so that no font outlives
+    // it and nothing of Qt's font state is held into the process's exit.
+    static std::shared_ptr<const TFontSet> kept;
+    static bool releasedWithApp = false;
+    if (cached && !releasedWithApp) {
+        releasedWithApp = true;
+        qAddPostRoutine([] {
+            kept.reset();
+            releasedWithApp = false;
+        });
+    }
+    std::shared_ptr<const TFontSet> *last = &kept;
     if (cached && *last && (*last)->PixelsPerInch == Ppi && (*last)->Keys == keys)
         return *last;
     auto set = std::make_shared<TFontSet>();
