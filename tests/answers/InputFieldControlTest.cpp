@@ -22,6 +22,25 @@ void Press(QWidget *W, int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier
 
 class InputFieldControls : public AnswerObjects
 {
+protected:
+    // Two placed editors in one shown window, as on a page, for focus and
+    // keys; the problem owns the editors, so the window gives them back.
+    struct TShownPair
+    {
+        TQVKEqEditorField *A, *B;
+        QWidget Window;
+        TShownPair(TQVKEqEditorField *EA, TQVKEqEditorField *EB) : A(EA), B(EB)
+        {
+            A->setParent(&Window);
+            B->setParent(&Window);
+            Window.show();
+        }
+        ~TShownPair()
+        {
+            A->setParent(nullptr);
+            B->setParent(nullptr);
+        }
+    };
 };
 
 TEST_F(InputFieldControls, LabelsShowTheCorrectAnswerTheResponseOrTheirOwnTexts)
@@ -98,10 +117,8 @@ TEST_F(InputFieldControls, EnterChecksOnlyWhenEveryAnswerControlHoldsAnAnswer)
     Load(QStringLiteral("<field name=\"a\"/><field name=\"b\"/>"));
     TQVKControlInfo *a = Place(Field(QStringLiteral("a")));
     TQVKControlInfo *b = Place(Field(QStringLiteral("b")));
-    QWidget window;
-    Editor(a)->setParent(&window);
-    Editor(b)->setParent(&window);
-    window.show();
+    TShownPair shown(Editor(a), Editor(b));
+    QWidget &window = shown.Window;
     int requests = 0;
     Problem.OnCheckAnswerRequest = [&](QObject *) { ++requests; };
 
@@ -117,8 +134,6 @@ TEST_F(InputFieldControls, EnterChecksOnlyWhenEveryAnswerControlHoldsAnAnswer)
     Editor(b)->SetText(QStringLiteral("2"));
     Press(Editor(a), Qt::Key_Return);
     EXPECT_EQ(requests, 1);
-    Editor(a)->setParent(nullptr);
-    Editor(b)->setParent(nullptr);
 }
 
 TEST_F(InputFieldControls, WithNoCheckWiredEnterMovesOnAndUndoReachesTheShell)
@@ -126,10 +141,8 @@ TEST_F(InputFieldControls, WithNoCheckWiredEnterMovesOnAndUndoReachesTheShell)
     Load(QStringLiteral("<field name=\"a\"/><field name=\"b\"/>"));
     TQVKControlInfo *a = Place(Field(QStringLiteral("a")));
     TQVKControlInfo *b = Place(Field(QStringLiteral("b")));
-    QWidget window;
-    Editor(a)->setParent(&window);
-    Editor(b)->setParent(&window);
-    window.show();
+    TShownPair shown(Editor(a), Editor(b));
+    QWidget &window = shown.Window;
     // Every field filled but nobody answers Check Answer: Enter still moves
     // on, as it does while a field is empty.
     Editor(a)->SetText(QStringLiteral("1"));
@@ -149,8 +162,6 @@ TEST_F(InputFieldControls, WithNoCheckWiredEnterMovesOnAndUndoReachesTheShell)
     Editor(b)->OnUndoChanged(Editor(b));
     EXPECT_EQ(sender, &Problem);
     EXPECT_EQ(changed, Editor(b));
-    Editor(a)->setParent(nullptr);
-    Editor(b)->setParent(nullptr);
 }
 
 TEST_F(InputFieldControls, ResponseHint)
