@@ -225,6 +225,10 @@ void TQVKProblemPanelBase::LoadFile(const QString &AFileName, bool ATestMode, bo
 bool TQVKProblemPanelBase::LoadPackage(const QString &AFileName)
 {
     m_PackageError.clear();
+    // A plain document, the usual case, is told apart without raising the
+    // archive's error (an exception costs the unwinder's tables at each load).
+    if (TZipArchive::SurelyNoArchive(AFileName))
+        return false;
     TZipArchive zip;
     try {
         zip.Open(AFileName);

@@ -100,6 +100,8 @@ bool CertainlyNoZip(const QString &FileName)
 
 } // namespace
 
+bool TZipArchive::SurelyNoArchive(const QString &FileName) { return CertainlyNoZip(FileName); }
+
 TZipArchive::TZipArchive() = default;
 
 TZipArchive::~TZipArchive() { Close(); }

@@ -54,6 +54,10 @@ public:
     // open is closed first. Raises EZipError when the file cannot be read or
     // is not a consistent zip archive.
     void Open(const QString &FileName);
+    // Whether FileName, read, surely is no zip archive (Open would raise
+    // "Not a zip archive" for it without loading libzip): a caller that
+    // tries every document as a package first asks this before Open.
+    static bool SurelyNoArchive(const QString &FileName);
     void Close();
     bool IsOpen() const { return m_Zip != nullptr; }
 

@@ -73,6 +73,14 @@ TEST_F(ZipArchiveTest, FilesThatAreNotArchivesDoNotOpen)
         EXPECT_FALSE(zip.IsOpen());
         EXPECT_EQ(zip.Count(), 0);
     }
+    // Only a document that was read and has no directory record is surely
+    // no archive; an empty or unreadable file is left to Open's own error.
+    const QString archive = Path("a.zip");
+    ASSERT_TRUE(WriteZipFixture(archive, {{"ex.xml", "exercise"}}));
+    EXPECT_TRUE(TZipArchive::SurelyNoArchive(text));
+    EXPECT_FALSE(TZipArchive::SurelyNoArchive(empty));
+    EXPECT_FALSE(TZipArchive::SurelyNoArchive(Path("absent.zip")));
+    EXPECT_FALSE(TZipArchive::SurelyNoArchive(archive));
 }
 
 // A flipped byte inside the deflated data, or an archive cut short, fails
