@@ -37,6 +37,7 @@
 #include "figures/ShapePainter.h"
 #include "graphkit/DoublePtList.h"
 #include "problem/QVKNamedObject.h"
+#include "utils/ObjectArena.h"
 
 #include <QString>
 #include <QStringList>
@@ -139,6 +140,17 @@ public:
     // element belongs to Parent's Components; use AddElement to insert it.
     TAbstractElement(TQVKObjectHolder *AOwner, TAbstractElement *AParent);
     ~TAbstractElement() override;
+
+    // A figure makes the elements it reads with new (Arena), so that they
+    // lie together and free fast (utils/ObjectArena.h); a plain new takes
+    // the general heap. delete frees either.
+    static void *operator new(std::size_t Size) { return TObjectArena::AllocateTagged(Size, nullptr); }
+    static void *operator new(std::size_t Size, TObjectArena &Arena)
+    {
+        return TObjectArena::AllocateTagged(Size, &Arena);
+    }
+    static void operator delete(void *Element) noexcept { TObjectArena::ReleaseTagged(Element); }
+    static void operator delete(void *Element, TObjectArena &) noexcept { TObjectArena::ReleaseTagged(Element); }
 
     TAbstractElement *Parent() const { return m_Parent; }
     // The elements this one owns, and the scope their names are unique in.
