@@ -20,10 +20,12 @@ namespace {
 constexpr std::size_t Align = alignof(std::max_align_t);
 constexpr std::size_t RoundUp(std::size_t N) { return (N + Align - 1) / Align * Align; }
 
-// Slabs grow from 4 KB (a small figure wastes little) to 64 KB, which the
-// heap still serves from its own pages rather than from a mapping of their
-// own; a piece above LargePiece gets a heap block of its own.
-constexpr std::size_t MaxSlabBytes = 64 * 1024;
+// Slabs grow from 4 KB (a small figure wastes little) to 256 KB. The fewer
+// the slabs, the closer together lie the heap blocks made between them while
+// the objects are made (a figure's element names), which are later reached
+// in no particular order. A piece above LargePiece gets a heap block of its
+// own.
+constexpr std::size_t MaxSlabBytes = 256 * 1024;
 constexpr std::size_t LargePiece = 8 * 1024;
 
 std::atomic<std::size_t> g_SlabsInUse{0};

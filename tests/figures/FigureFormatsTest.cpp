@@ -139,14 +139,18 @@ TEST(FigureXml, ElementsLieTogetherAndGoWithTheFigure)
             ASSERT_EQ(fig.Children.size(), 2003u);
             EXPECT_EQ(fig.Components.FindComponent(QStringLiteral("L1999")), fig.Children[1999]);
             if (TObjectArena::UsesSlabs()) {
+                // Each piece: its tag, then the element rounded up to the
+                // alignment of any type.
+                constexpr std::size_t piece = alignof(std::max_align_t);
                 int next = 0;
                 for (int i = 1; i < 2000; ++i) {
                     const auto step = reinterpret_cast<const char *>(fig.Children[i]) -
                                       reinterpret_cast<const char *>(fig.Children[i - 1]);
-                    next += step == std::ptrdiff_t(sizeof(TLineElement) + alignof(std::max_align_t));
+                    next += step == std::ptrdiff_t(
+                                        (sizeof(TLineElement) + piece - 1) / piece * piece + piece);
                 }
                 EXPECT_GT(next, 1900) << "lines read one after the other lie one after the other";
-                EXPECT_GT(TObjectArena::SlabsInUse(), before + 10);
+                EXPECT_GT(TObjectArena::SlabsInUse(), before + 1);
             }
             fig.Clear();
             EXPECT_TRUE(fig.Children.empty());
