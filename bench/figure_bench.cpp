@@ -21,7 +21,11 @@
 //   three together under 1 s at 100,000 lines, each phase's time per line
 //   within 1.3x from 12,500 to 100,000 lines, and under 1.5 KB of heap a
 //   line ("bytesPerLine", what loading adds to the heap; "blocksPerLine",
-//   the heap blocks it adds, counted by the malloc below).
+//   the heap blocks it adds, counted by the malloc below). The program
+//   keeps its freed heap as the player does (KeepFreedHeap): with glibc's
+//   defaults a freed figure's pages went back to the system by thresholds
+//   that move with the sizes of the blocks freed before, so a free's cost
+//   per line depended on what the run had freed earlier.
 
 #include "figures/FigureControl.h"
 #include "figures/FigureShapes.h"
@@ -29,6 +33,8 @@
 #include "figures/QVKFigure.h"
 #include "platform/paint/Bitmap32.h"
 #include "platform/xml/XmlDom.h"
+#include "support/BenchMain.h"
+#include "utils/HeapPolicy.h"
 
 
 #include <benchmark/benchmark.h>
@@ -341,5 +347,10 @@ void LinesFree(benchmark::State &State)
 BENCHMARK(LinesLoad)->Arg(12500)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(LinesPaint)->Arg(12500)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(LinesFree)->Arg(12500)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const bool Hooked = SetBenchHooks({.Before = [] {
+    KeepFreedHeap();
+    return true;
+}});
 
 } // namespace
