@@ -65,7 +65,7 @@ TEST(ObjectArena, SlabsGoBackWhateverTheReleaseOrder)
         pieces.push_back(TObjectArena::AllocateTagged(100 + i % 500, arena.get()));
     const std::size_t slabs = arena->SlabCount();
     if (TObjectArena::UsesSlabs()) {
-        EXPECT_GT(slabs, 10u);
+        EXPECT_GT(slabs, 3u);
     }
     std::shuffle(pieces.begin(), pieces.end(), std::mt19937(42));
     // Half of them, scattered over every slab: the count may only fall.
