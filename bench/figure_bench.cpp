@@ -20,7 +20,12 @@
 //   its XML, painted once, and freed, each phase timed alone. Goal: the
 //   three together under 1 s at 100,000 lines, each phase's time per line
 //   within 1.3x from 12,500 to 100,000 lines, and under 1.5 KB of heap a
-//   line ("bytesPerLine", what loading adds to the heap).
+//   line ("bytesPerLine", what loading adds to the heap; "blocksPerLine",
+//   the heap blocks it adds, counted by the malloc below). The program
+//   keeps its freed heap as the player does (KeepFreedHeap): with glibc's
+//   defaults a freed figure's pages went back to the system by thresholds
+//   that move with the sizes of the blocks freed before, so a free's cost
+//   per line depended on what the run had freed earlier.
 
 #include "figures/FigureControl.h"
 #include "figures/FigureShapes.h"
@@ -28,13 +33,74 @@
 #include "figures/QVKFigure.h"
 #include "platform/paint/Bitmap32.h"
 #include "platform/xml/XmlDom.h"
+#include "support/BenchMain.h"
+#include "utils/HeapPolicy.h"
 
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+
+// Heap blocks in use, counted at the C allocator, which Qt's strings and
+// containers call directly. Left out under AddressSanitizer, which owns the
+// allocator there.
+#if defined(__SANITIZE_ADDRESS__)
+#define FIGURE_BENCH_COUNT_BLOCKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FIGURE_BENCH_COUNT_BLOCKS 0
+#endif
+#endif
+#ifndef FIGURE_BENCH_COUNT_BLOCKS
+#define FIGURE_BENCH_COUNT_BLOCKS 1
+#endif
+
+namespace {
+std::atomic<long> g_LiveBlocks{0};
+}
+
+#if FIGURE_BENCH_COUNT_BLOCKS
+extern "C" {
+void *__libc_malloc(std::size_t);
+void *__libc_calloc(std::size_t, std::size_t);
+void *__libc_realloc(void *, std::size_t);
+void __libc_free(void *);
+
+void *malloc(std::size_t N) noexcept
+{
+    void *p = __libc_malloc(N);
+    if (p)
+        g_LiveBlocks.fetch_add(1, std::memory_order_relaxed);
+    return p;
+}
+void *calloc(std::size_t N, std::size_t Size) noexcept
+{
+    void *p = __libc_calloc(N, Size);
+    if (p)
+        g_LiveBlocks.fetch_add(1, std::memory_order_relaxed);
+    return p;
+}
+void *realloc(void *P, std::size_t N) noexcept
+{
+    void *p = __libc_realloc(P, N);
+    if (!P && p)
+        g_LiveBlocks.fetch_add(1, std::memory_order_relaxed);
+    else if (P && !p && N == 0)
+        g_LiveBlocks.fetch_sub(1, std::memory_order_relaxed);
+    return p;
+}
+void free(void *P) noexcept
+{
+    if (P)
+        g_LiveBlocks.fetch_sub(1, std::memory_order_relaxed);
+    __libc_free(P);
+}
+}
+#endif
 
 namespace {
 
@@ -235,16 +301,20 @@ void LinesLoad(benchmark::State &State)
 {
     const int n = int(State.range(0));
     const auto doc = LinesDocument(n);
-    double bytes = 0;
+    double bytes = 0, blocks = 0;
     for (auto _ : State) {
         const std::size_t before = mallinfo2().uordblks;
+        const long blocksBefore = g_LiveBlocks.load(std::memory_order_relaxed);
         auto fig = LoadLines(*doc);
         bytes = double(mallinfo2().uordblks - before);
+        blocks = double(g_LiveBlocks.load(std::memory_order_relaxed) - blocksBefore);
         State.PauseTiming();
         fig.reset();
         State.ResumeTiming();
     }
     State.counters["bytesPerLine"] = bytes / n;
+    if (FIGURE_BENCH_COUNT_BLOCKS)
+        State.counters["blocksPerLine"] = blocks / n;
     State.counters["usPerLine"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate |
                                                                     benchmark::Counter::kInvert);
 }
@@ -277,5 +347,10 @@ void LinesFree(benchmark::State &State)
 BENCHMARK(LinesLoad)->Arg(12500)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(LinesPaint)->Arg(12500)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(LinesFree)->Arg(12500)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const bool Hooked = SetBenchHooks({.Before = [] {
+    KeepFreedHeap();
+    return true;
+}});
 
 } // namespace

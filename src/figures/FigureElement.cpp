@@ -6,6 +6,7 @@
 #include "utils/Exceptions.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -275,35 +276,49 @@ double RoundedFigureNumber(double V)
 
 QString TFigureValue::Text() const
 {
-    if (!m_Extra)
-        return FigureNumberText(m_Number);
-    return m_Extra->Expr ? m_Extra->Expr->Text() : m_Extra->Text;
+    const TExtra *e = Extra();
+    if (!e)
+        return FigureNumberText(std::bit_cast<double>(m_Bits));
+    return e->Expr ? e->Expr->Text() : e->Text;
+}
+
+static_assert(sizeof(TFigureValue) == sizeof(std::uint64_t));
+
+void TFigureValue::SetPlain(double V)
+{
+    delete Extra();
+    // Never the pattern of a value with an extra part.
+    m_Bits = std::bit_cast<std::uint64_t>(std::isfinite(V) ? V : 0.0);
+}
+
+void TFigureValue::SetExtra(std::unique_ptr<TExtra> E)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(E.get());
+    // Heap addresses of user space fit: 51 bits after the shift.
+    assert(address % alignof(TExtra) == 0 && (address >> ExtraShift & ExtraTag) == 0);
+    delete Extra();
+    m_Bits = ExtraTag | address >> ExtraShift;
+    E.release();
 }
 
 void TFigureValue::SetText(const QString &AText)
 {
     double plain = 0;
     if (ReadPlainNumber(AText, plain)) {
-        m_Number = plain;
         if (IsCanonicalNumberText(AText))
-            m_Extra.reset();
+            SetPlain(plain);
         else
-            m_Extra = std::make_unique<TExtra>(TExtra{AText, nullptr});
+            SetExtra(std::make_unique<TExtra>(TExtra{plain, AText, nullptr}));
         return;
     }
-    m_Number = 0;
     // The same text keeps its parsed tree.
-    if (m_Extra && m_Extra->Expr)
-        m_Extra->Expr->SetText(AText);
+    if (TExtra *e = Extra(); e && e->Expr)
+        e->Expr->SetText(AText);
     else
-        m_Extra = std::make_unique<TExtra>(TExtra{QString(), std::make_unique<TQVKExpression>(nullptr, AText)});
+        SetExtra(std::make_unique<TExtra>(TExtra{0, QString(), std::make_unique<TQVKExpression>(nullptr, AText)}));
 }
 
-void TFigureValue::SetNumber(double V)
-{
-    m_Number = RoundedFigureNumber(V);
-    m_Extra.reset();
-}
+void TFigureValue::SetNumber(double V) { SetPlain(RoundedFigureNumber(V)); }
 
 // ---------------------------------------------------------------------------
 

@@ -37,11 +37,15 @@
 #include "figures/ShapePainter.h"
 #include "graphkit/DoublePtList.h"
 #include "problem/QVKNamedObject.h"
+#include "utils/ObjectArena.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -79,10 +83,21 @@ double EvaluateFigureNumber(TQVKExpression &Expr);
 // FigureNumberText writes it, its text as given); any other text gets an
 // expression, evaluated at every use so that errors and functions behave as
 // the expression engine says.
+//
+// A value is one word: every element has eleven of them, and a big figure's
+// elements are written when it loads and read again when it frees, so their
+// size is paid twice per element. The number a value holds is always finite,
+// which leaves the NaN patterns free: one of them, with the address of the
+// value's extra part in its low bits, stands for a value that has one.
 class TFigureValue
 {
 public:
-    explicit TFigureValue(double Default) : m_Number(Default) {}
+    explicit TFigureValue(double Default) : m_Bits(std::bit_cast<std::uint64_t>(std::isfinite(Default) ? Default : 0.0))
+    {
+    }
+    ~TFigureValue() { delete Extra(); }
+    TFigureValue(const TFigureValue &) = delete;
+    TFigureValue &operator=(const TFigureValue &) = delete;
 
     // The text as set; a value set as a number reads FigureNumberText of it.
     QString Text() const;
@@ -92,19 +107,38 @@ public:
     void SetNumber(double V);
     // The number; a text that is not a plain number is evaluated, and its
     // errors pass on.
-    double Value() { return m_Extra && m_Extra->Expr ? EvaluateFigureNumber(*m_Extra->Expr) : m_Number; }
+    double Value()
+    {
+        if (!HasExtra())
+            return std::bit_cast<double>(m_Bits);
+        const TExtra *e = Extra();
+        return e->Expr ? EvaluateFigureNumber(*e->Expr) : e->Number;
+    }
 
 private:
-    // What only some values need, apart so that the common value is two
-    // words: a text kept as given, or the expression of a text that is not
-    // a plain number (which holds the text itself).
-    struct TExtra
+    // What only some values need: a number with its text kept as given, or
+    // the expression of a text that is not a plain number (which holds the
+    // text itself).
+    struct alignas(16) TExtra
     {
+        double Number;
         QString Text;
         std::unique_ptr<TQVKExpression> Expr;
     };
-    double m_Number;
-    std::unique_ptr<TExtra> m_Extra; // null: FigureNumberText(m_Number) is the text
+    // Negative quiet NaN; the extra part's address, shifted by its alignment,
+    // fills the 51 bits below.
+    static constexpr std::uint64_t ExtraTag = 0xFFF8'0000'0000'0000u;
+    static constexpr int ExtraShift = 4;
+
+    bool HasExtra() const { return (m_Bits & ExtraTag) == ExtraTag; }
+    TExtra *Extra() const
+    {
+        return HasExtra() ? reinterpret_cast<TExtra *>(std::uintptr_t(m_Bits & ~ExtraTag) << ExtraShift) : nullptr;
+    }
+    void SetPlain(double V);
+    void SetExtra(std::unique_ptr<TExtra> E);
+
+    std::uint64_t m_Bits; // the number, or ExtraTag and the extra part
 };
 
 // The local matrix of an element, computed from its expressions on demand.
@@ -139,6 +173,17 @@ public:
     // element belongs to Parent's Components; use AddElement to insert it.
     TAbstractElement(TQVKObjectHolder *AOwner, TAbstractElement *AParent);
     ~TAbstractElement() override;
+
+    // A figure makes the elements it reads with new (Arena), so that they
+    // lie together and free fast (utils/ObjectArena.h); a plain new takes
+    // the general heap. delete frees either.
+    static void *operator new(std::size_t Size) { return TObjectArena::AllocateTagged(Size, nullptr); }
+    static void *operator new(std::size_t Size, TObjectArena &Arena)
+    {
+        return TObjectArena::AllocateTagged(Size, &Arena);
+    }
+    static void operator delete(void *Element) noexcept { TObjectArena::ReleaseTagged(Element); }
+    static void operator delete(void *Element, TObjectArena &) noexcept { TObjectArena::ReleaseTagged(Element); }
 
     TAbstractElement *Parent() const { return m_Parent; }
     // The elements this one owns, and the scope their names are unique in.

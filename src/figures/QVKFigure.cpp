@@ -59,21 +59,21 @@ void TQVKFigure::ReadChildElement(TXmlNode Element)
     const QString tag = Element.Name().toLower();
     std::unique_ptr<TAbstractElement> made;
     if (tag == QLatin1String("line"))
-        made = std::make_unique<TLineElement>(this);
+        made = NewElement<TLineElement>();
     else if (tag == QLatin1String("rectangle"))
-        made = std::make_unique<TRectangleElement>(this);
+        made = NewElement<TRectangleElement>();
     else if (tag == QLatin1String("ellipse"))
-        made = std::make_unique<TEllipseElement>(this);
+        made = NewElement<TEllipseElement>();
     else if (tag == QLatin1String("arc"))
-        made = std::make_unique<TArcElement>(this);
+        made = NewElement<TArcElement>();
     else if (tag == QLatin1String("polyline"))
-        made = std::make_unique<TPolylineElement>(this);
+        made = NewElement<TPolylineElement>();
     else if (tag == QLatin1String("polygon"))
-        made = std::make_unique<TPolygonElement>(this);
+        made = NewElement<TPolygonElement>();
     else if (tag == QLatin1String("picture"))
-        made = std::make_unique<TPictureElement>(this);
+        made = NewElement<TPictureElement>();
     else if (tag == QLatin1String("text"))
-        made = std::make_unique<TTextElement>(this);
+        made = NewElement<TTextElement>();
     if (!made)
         return; // "devsettings" and tags of no kind
     TAbstractElement *element = made.get();
@@ -136,17 +136,17 @@ void TQVKFigure::ImportTextLines(const QStringList &Lines, bool)
         }
         std::unique_ptr<TAbstractElement> made;
         if (keyword == QLatin1String("LINE"))
-            made = std::make_unique<TLineElement>(this);
+            made = NewElement<TLineElement>();
         else if (keyword == QLatin1String("RECT"))
-            made = std::make_unique<TRectangleElement>(this);
+            made = NewElement<TRectangleElement>();
         else if (keyword == QLatin1String("ELLIPSE"))
-            made = std::make_unique<TEllipseElement>(this);
+            made = NewElement<TEllipseElement>();
         else if (keyword == QLatin1String("ARC"))
-            made = std::make_unique<TArcElement>(this);
+            made = NewElement<TArcElement>();
         else if (keyword == QLatin1String("POLY"))
-            made = std::make_unique<TPolygonElement>(this);
+            made = NewElement<TPolygonElement>();
         else if (keyword == QLatin1String("TEXT"))
-            made = std::make_unique<TTextElement>(this);
+            made = NewElement<TTextElement>();
         else
             throw Exception(QStringLiteral("Unexpected element in Figure TDL <%1>").arg(keyword));
         TAbstractElement *element = made.get();
@@ -178,13 +178,17 @@ void TQVKFigure::SetProblem(TQVKProblem *AProblem)
 
 void TQVKFigure::Clear()
 {
-    // Last first, as removing them one at a time would; the name index then
-    // goes in one piece instead of one lookup per element, which on a big
-    // figure misses the cache every time.
+    // The name index goes first and in one piece (one lookup per element
+    // would miss the cache every time on a big figure). It shares a name in
+    // lower case with its element, so it only lets go of it; the elements
+    // then free their names in the order they were made, next to each other
+    // in the heap, rather than in the index's order, scattered over it. The
+    // elements go last first, as removing them one at a time would.
     Children.clear();
-    while (!Components.Components.empty())
-        Components.Components.pop_back();
+    std::vector<std::unique_ptr<TQVKNamedObject>> owned = std::move(Components.Components);
     Components = TQVKObjectHolder(Components.Manager);
+    while (!owned.empty())
+        owned.pop_back();
 }
 
 QObject *TQVKFigure::CreateControl(QObject *, const QString &, const QString &)

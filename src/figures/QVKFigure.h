@@ -64,7 +64,16 @@ public:
     [[noreturn]] void RaiseParseError(const QString &Text) { ParseError(Text); }
 
 private:
+    // An element of kind T made in the figure's arena.
+    template <class T> std::unique_ptr<TAbstractElement> NewElement()
+    {
+        return std::unique_ptr<TAbstractElement>(new (m_Arena) T(this));
+    }
     void ReadChildElement(TXmlNode Element);
     void LogUnknownNode(TXmlNode Node);
     void Note(const QString &Message);
+
+    // Where the elements the figure reads or imports live. Clear frees them
+    // all, and the destructor clears before the arena goes.
+    TObjectArena m_Arena;
 };

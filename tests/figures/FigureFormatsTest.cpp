@@ -9,6 +9,7 @@
 #include "support/ScriptedPresenter.h"
 #include "support/WrittenXml.h"
 #include "utils/Exceptions.h"
+#include "utils/ObjectArena.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,48 @@ TEST(FigureXml, EveryKindRoundTrips)
     TQVKFigure copy(nullptr);
     copy.Assign(&fig);
     EXPECT_EQ(Written(&copy), once);
+}
+
+// A big figure's elements come from the figure's own arena, one after the
+// other; Clear and the figure's end give every slab back, with elements
+// added from the general heap among them.
+TEST(FigureXml, ElementsLieTogetherAndGoWithTheFigure)
+{
+    QByteArray xml = "<figure>";
+    for (int i = 0; i < 2000; ++i)
+        xml += QStringLiteral(R"(<line name="l%1" originx="%2" length="5"/>)").arg(i).arg(i % 300).toLatin1();
+    xml += "</figure>";
+    const std::size_t before = TObjectArena::SlabsInUse();
+    {
+        TQVKFigure fig(nullptr);
+        for (int round = 0; round < 2; ++round) {
+            fig.LoadFromStream(xml);
+            fig.AddElement(std::make_unique<TRectangleElement>(&fig))->SetName(QStringLiteral("fromHeap"));
+            fig.ImportText(QStringLiteral("LINE,0,0,10,10,SOLID,1\nRECT,1,1,5,5,FSOLID"));
+            ASSERT_EQ(fig.Children.size(), 2003u);
+            EXPECT_EQ(fig.Components.FindComponent(QStringLiteral("L1999")), fig.Children[1999]);
+            if (TObjectArena::UsesSlabs()) {
+                // Each piece: its tag, then the element rounded up to the
+                // alignment of any type.
+                constexpr std::size_t piece = alignof(std::max_align_t);
+                int next = 0;
+                for (int i = 1; i < 2000; ++i) {
+                    const auto step = reinterpret_cast<const char *>(fig.Children[i]) -
+                                      reinterpret_cast<const char *>(fig.Children[i - 1]);
+                    next += step == std::ptrdiff_t(
+                                        (sizeof(TLineElement) + piece - 1) / piece * piece + piece);
+                }
+                EXPECT_GT(next, 1900) << "lines read one after the other lie one after the other";
+                EXPECT_GT(TObjectArena::SlabsInUse(), before + 1);
+            }
+            fig.Clear();
+            EXPECT_TRUE(fig.Children.empty());
+            EXPECT_EQ(fig.Components.FindComponent(QStringLiteral("l0")), nullptr);
+            // At most the emptied slab kept for the next load.
+            EXPECT_LE(TObjectArena::SlabsInUse(), before + 1);
+        }
+    }
+    EXPECT_EQ(TObjectArena::SlabsInUse(), before);
 }
 
 TEST(FigureText, KeywordsAndColours)
