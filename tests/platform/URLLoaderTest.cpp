@@ -1,4 +1,5 @@
 #include "platform/net/URL_Loader.h"
+#include "platform/net/qt/QtNetTransport.h"
 
 #include "support/HttpTestServer.h"
 #include "support/ManualWaitClock.h"
@@ -505,12 +506,15 @@ TEST(URLLoader, SecureAddressesAlwaysGoToTheServer)
         Downloader.URL = QString::fromLatin1(Case.Url);
         Downloader.Synchronous = Case.Synchronous;
         EXPECT_EQ(Downloader.BindInfoFlags(), Case.Flags);
-        const QNetworkRequest Request = Downloader.BuildRequest();
+        const TNetRequest Request = Downloader.BuildRequest();
         const bool Secure = Case.Flags == BindFlag::Https;
-        EXPECT_EQ(Request.rawHeader("Cache-Control"), Secure ? QByteArray("no-cache") : QByteArray());
-        EXPECT_EQ(Request.attribute(QNetworkRequest::CacheLoadControlAttribute,
-                                    QNetworkRequest::PreferNetwork).toInt(),
+        EXPECT_EQ(Request.AlwaysNetwork, Secure);
+        // And as the request goes out on Qt's stack.
+        const QNetworkRequest Out = QtRequestFor(Request);
+        EXPECT_EQ(Out.rawHeader("Cache-Control"), Secure ? QByteArray("no-cache") : QByteArray());
+        EXPECT_EQ(Out.attribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork).toInt(),
                   Secure ? QNetworkRequest::AlwaysNetwork : QNetworkRequest::PreferNetwork);
+        EXPECT_EQ(Out.attribute(QNetworkRequest::CacheSaveControlAttribute, true).toBool(), !Secure);
     }
 }
 
