@@ -1,8 +1,8 @@
 #include "platform/net/NetTransport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 
 #include <dlfcn.h>
 
@@ -22,17 +22,23 @@ struct TLoaded
 TLoaded LoadFrom(const QString &Folder)
 {
     TLoaded Result;
-    QLibrary Library(QDir(Folder).filePath(NetModuleFileName()));
-    TNetTransportFactory Factory = nullptr;
-    if (Library.load())
-        Factory = reinterpret_cast<TNetTransportFactory>(Library.resolve(NetTransportFactory));
+    const QString Path = QDir(Folder).filePath(NetModuleFileName());
+    // dlopen rather than QLibrary: it tries this one file, so its error is
+    // about this file (QLibrary tries variants of the name and reports the
+    // last one). Never closed: the transport lives as long as the process.
+    void *Module = dlopen(QFile::encodeName(Path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!Module) {
+        const char *Why = dlerror();
+        Result.Error = QStringLiteral("Network requests cannot be made: %1")
+                           .arg(Why ? QString::fromLocal8Bit(Why) : QStringLiteral("cannot load %1").arg(Path));
+        return Result;
+    }
+    const auto Factory = reinterpret_cast<TNetTransportFactory>(dlsym(Module, NetTransportFactory));
     if (Factory)
         Result.Transport = Factory();
     if (!Result.Transport)
-        Result.Error = QStringLiteral("Network requests cannot be made: %1")
-                           .arg(Factory ? QStringLiteral("%1 gave no transport.").arg(Library.fileName())
-                                        : Library.errorString());
-    // Never unloaded: the transport's objects live as long as the process.
+        Result.Error = QStringLiteral("Network requests cannot be made: %1 has no %2.")
+                           .arg(Path, QLatin1String(NetTransportFactory));
     return Result;
 }
 
