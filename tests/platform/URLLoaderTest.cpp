@@ -276,7 +276,10 @@ TEST(URLLoader, ZeroTimeoutAbortsAtOnceAndANegativeOneIsARangeError)
     bool OwnHandlerCalled = false;
     Loader.Synchronous = true;
     Loader.OnDownloadToStream = [&](quint32, QIODevice *, qint64) { OwnHandlerCalled = true; };
-    const size_t Before = Server.Requests().size();
+    // A server of its own: the aborted request above may still reach the
+    // first one at any time (it went out on Qt's connection thread).
+    THttpTestServer Untouched([](const Request &, Response &Out) { Reply(Out, "never asked"); });
+    Loader.SetURL(Untouched.Url());
     for (const int Negative : {-1, -60}) {
         QBuffer Stream;
         Stream.open(QIODevice::ReadWrite);
@@ -284,7 +287,7 @@ TEST(URLLoader, ZeroTimeoutAbortsAtOnceAndANegativeOneIsARangeError)
         EXPECT_TRUE(Loader.Synchronous);
         EXPECT_FALSE(Loader.Busy());
     }
-    EXPECT_EQ(Server.Requests().size(), Before);
+    EXPECT_TRUE(Untouched.Requests().empty());
     EXPECT_FALSE(OwnHandlerCalled);
     // And the loader still works afterwards.
     Loader.OnDownloadToStream = nullptr;

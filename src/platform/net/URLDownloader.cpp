@@ -15,6 +15,9 @@ Q_LOGGING_CATEGORY(lcNet, "ledgerly.net", QtInfoMsg)
 // Bytes handed on per data notification; larger arrivals are split.
 constexpr qint64 ChunkSize = 65536;
 // What the transport may read ahead of the notifications for one reply.
+// Otherwise it reads the whole reply off the connection as fast as it comes,
+// keeping what is not yet handed on: bounded, a download holds little more
+// than the bytes already stored.
 constexpr qint64 ReadBufferBytes = 16 * ChunkSize;
 
 TCredentialsProvider *g_CredentialsProvider = nullptr;
@@ -53,8 +56,9 @@ QString ShownAddress(const QUrl &Url)
 }
 
 // Listeners are other people's code running inside the transport's
-// notifications; an exception escaping there would unwind through Qt. A failing listener must
-// not stop the request from reaching its stop notification either.
+// notifications; an exception escaping there would unwind through Qt. A
+// failing listener must not stop the request from reaching its stop
+// notification either.
 template <typename F, typename... A>
 void Notify(const F &Handler, A &&...Args)
 {
@@ -266,6 +270,7 @@ bool TURLDownloader::Send(const QUrl &Target)
     Request.Verb = m_Verb;
     Request.Body = m_Body;
     m_Reply = Transport->Send(Request, this);
+    ++m_Sent;
     return m_Reply != nullptr;
 }
 
@@ -276,10 +281,12 @@ void TURLDownloader::NetError()
     // waits, its connection paused, until someone aborts it. Give the
     // transport the rest of the current event to finish the reply itself,
     // then end it here.
+    // The reply is told by its number: a released one may be freed by then
+    // and its address reused.
     QMetaObject::invokeMethod(
         this,
-        [this, Reply = m_Reply] {
-            if (Reply && m_Reply == Reply && !Reply->IsFinished())
+        [this, Sent = m_Sent] {
+            if (m_Reply && m_Sent == Sent && !m_Reply->IsFinished())
                 NetFinished();
         },
         Qt::QueuedConnection);
@@ -342,7 +349,7 @@ void TURLDownloader::EndReply()
 {
     if (m_Reply->Error() != TNetError::None && !m_Reply->IsFinished()) {
         // The transport has failed the reply already and may not be told
-        // twice (Qt's warns and does nothing): the reply ends with the
+        // twice (Qt's stack warns and does nothing): the reply ends with the
         // failure it has.
         NetFinished();
         return;

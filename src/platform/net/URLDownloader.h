@@ -219,6 +219,8 @@ private:
     bool ReplyIsSuccess() const;
 
     INetReply *m_Reply = nullptr;
+    // Replies sent so far; numbers the current one.
+    quint64 m_Sent = 0;
     quint32 m_FailCode = StopCode::OK;
     // The address of the current hop, and the verb and body it carries (a
     // redirect may turn a POST into a GET without a body).
