@@ -99,7 +99,11 @@ int PlayPage(const QString &Page, const TPageParams &Extra, const TPagePrint &Pr
         TURL_Loader loader;
         loader.SetURL(Page);
         if (loader.LoadAndWait(&buffer, DownloadTimeout, false) != 0) {
-            Err << "ledgerly-player: cannot download " << Page << Qt::endl;
+            // Why, too: the server's status, no connection, or no network
+            // module to make requests with.
+            const QString why = loader.Downloader ? loader.Downloader->ErrorText : QString();
+            Err << "ledgerly-player: cannot download " << Page << (why.isEmpty() ? QString() : QStringLiteral(": ") + why)
+                << Qt::endl;
             return 1;
         }
     } else {

@@ -20,11 +20,13 @@ struct TRun
     QString Out, Err;
 };
 
-TRun RunPlayer(const QStringList &Args)
+TRun RunPlayer(const QStringList &Args, const QList<QPair<QString, QString>> &Env = {})
 {
     QProcess player;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const auto &[name, value] : Env)
+        env.insert(name, value);
     player.setProcessEnvironment(env);
     player.start(QStringLiteral(LEDGERLY_BUILD_DIR "/apps/ledgerly-player/ledgerly-player"), Args);
     // No deadline of our own: a hang is the test runner's to end.
@@ -87,4 +89,22 @@ TEST(HostProgram, ParametersNotForTheControlAreReported)
     EXPECT_TRUE(run.Err.contains(QStringLiteral("parameter not used: NoSuchThing")));
     EXPECT_TRUE(run.Err.contains(QStringLiteral("parameter not used: Version")));
     EXPECT_TRUE(run.Out.contains(QStringLiteral("OnProblemLoaded")));
+}
+
+// The network stack is a module of its own, loaded from beside the control's
+// library when the first request is made (a --render of a problem file
+// loads none of it, see player_render_loads_only_what_it_needs): a course
+// page fetched through the host program loads it, and it does the work.
+TEST(HostProgram, LoadsTheNetworkModuleForItsFirstRequest)
+{
+    TCourseServer server(QStringLiteral(LEDGERLY_TEST_DATA "/../examples"));
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("homework.pdf"));
+    const TRun run = RunPlayer({QStringLiteral("--print"), pdf, server.Url(QStringLiteral("/course/homework.html"))},
+                               {{QStringLiteral("LD_DEBUG"), QStringLiteral("files")}});
+    ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.contains(QStringLiteral("OnProblemLoaded")));
+    EXPECT_FALSE(server.Requests("/homework.xml").empty());
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("file=" LEDGERLY_BUILD_DIR "/libledgerlyx-net.so ")));
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("libQt6Network.so")));
 }

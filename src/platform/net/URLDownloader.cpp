@@ -1,14 +1,8 @@
 #include "platform/net/URLDownloader.h"
 
-#include <QAuthenticator>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QThread>
 #include <QUrl>
 
@@ -20,7 +14,10 @@ Q_LOGGING_CATEGORY(lcNet, "ledgerly.net", QtInfoMsg)
 
 // Bytes handed on per data notification; larger arrivals are split.
 constexpr qint64 ChunkSize = 65536;
-// What Qt may read ahead of the notifications for one reply.
+// What the transport may read ahead of the notifications for one reply.
+// Otherwise it reads the whole reply off the connection as fast as it comes,
+// keeping what is not yet handed on: bounded, a download holds little more
+// than the bytes already stored.
 constexpr qint64 ReadBufferBytes = 16 * ChunkSize;
 
 TCredentialsProvider *g_CredentialsProvider = nullptr;
@@ -36,22 +33,16 @@ bool IsCredentialHeader(const QString &Name)
     return false;
 }
 
-int StatusOf(const QNetworkReply *Reply)
-{
-    const QVariant Status = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return Status.isValid() ? Status.toInt() : 0;
-}
-
 // Where a redirect reply points (possibly relative); invalid when the reply
 // is not a redirect to follow.
-QUrl RedirectOf(const QNetworkReply *Reply)
+QUrl RedirectOf(const INetReply *Reply)
 {
     if (!Reply)
         return QUrl();
-    const int Status = StatusOf(Reply);
+    const int Status = Reply->Status();
     if (Status != 301 && Status != 302 && Status != 303 && Status != 307 && Status != 308)
         return QUrl();
-    const QByteArray Location = Reply->rawHeader("Location").trimmed();
+    const QByteArray Location = Reply->RawHeader("Location").trimmed();
     if (Location.isEmpty())
         return QUrl();
     return QUrl::fromEncoded(Location, QUrl::TolerantMode);
@@ -64,9 +55,10 @@ QString ShownAddress(const QUrl &Url)
     return Url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
-// Listeners are other people's code running inside Qt's signal delivery; an
-// exception escaping there would unwind through Qt. A failing listener must
-// not stop the request from reaching its stop notification either.
+// Listeners are other people's code running inside the transport's
+// notifications; an exception escaping there would unwind through Qt. A
+// failing listener must not stop the request from reaching its stop
+// notification either.
 template <typename F, typename... A>
 void Notify(const F &Handler, A &&...Args)
 {
@@ -78,22 +70,14 @@ void Notify(const F &Handler, A &&...Args)
     }
 }
 
-quint32 StopCodeFor(QNetworkReply::NetworkError Error)
+quint32 StopCodeFor(TNetError Error)
 {
     switch (Error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
+    case TNetError::CannotConnect:
         return StopCode::CannotConnect;
-    case QNetworkReply::SslHandshakeFailedError:
+    case TNetError::SecurityProblem:
         return StopCode::SecurityProblem;
-    case QNetworkReply::ProtocolUnknownError:
-    case QNetworkReply::ProtocolInvalidOperationError:
+    case TNetError::Unsupported:
         return StopCode::Failed;
     default:
         return StopCode::DownloadFailure;
@@ -114,22 +98,11 @@ TURLDownloader::TURLDownloader() = default;
 TURLDownloader::~TURLDownloader()
 {
     if (m_Reply) {
-        m_Reply->disconnect(this);
-        m_Reply->abort();
-        m_Reply->deleteLater();
+        m_Reply->SetListener(nullptr);
+        m_Reply->Abort();
+        m_Reply->Release();
         m_Reply = nullptr;
     }
-}
-
-QNetworkAccessManager *TURLDownloader::Network()
-{
-    static QPointer<QNetworkAccessManager> Shared;
-    QCoreApplication *App = QCoreApplication::instance();
-    if (!App || QThread::currentThread() != App->thread())
-        return nullptr;
-    if (!Shared)
-        Shared = new QNetworkAccessManager(App);
-    return Shared;
 }
 
 QStringList TURLDownloader::SplitCookies(const QString &Text)
@@ -204,24 +177,25 @@ bool TURLDownloader::SameOrigin(const QUrl &A, const QUrl &B)
     return A.port(DefaultPort) == B.port(DefaultPort);
 }
 
-QNetworkRequest TURLDownloader::BuildRequest() const
+TNetRequest TURLDownloader::BuildRequest() const
 {
     return RequestFor(QUrl(URL), true);
 }
 
-QNetworkRequest TURLDownloader::RequestFor(const QUrl &Target, bool WithCredentials) const
+TNetRequest TURLDownloader::RequestFor(const QUrl &Target, bool WithCredentials) const
 {
-    QNetworkRequest Request{Target};
+    TNetRequest Request;
+    Request.Url = Target;
+    Request.ReadBufferBytes = ReadBufferBytes;
     const quint32 Flags = BindInfoFlags();
     if (Flags & (BindFlag::GetNewestVersion | BindFlag::NoWriteCache)) {
         // Always ask the origin server and keep nothing: secure pages must
         // not be served from, or left behind in, any cache.
-        Request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        Request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        Request.setRawHeader("Cache-Control", "no-cache");
+        Request.AlwaysNetwork = true;
+        Request.Headers.append({QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache")});
     }
     if (Flags & BindFlag::PragmaNoCache)
-        Request.setRawHeader("Pragma", "no-cache");
+        Request.Headers.append({QByteArrayLiteral("Pragma"), QByteArrayLiteral("no-cache")});
     const QStringList Lines = RequestData.ExtraHeaders.split(u'\n', Qt::SkipEmptyParts);
     for (const QString &Line : Lines) {
         const qsizetype Colon = Line.indexOf(u':');
@@ -232,10 +206,10 @@ QNetworkRequest TURLDownloader::RequestFor(const QUrl &Target, bool WithCredenti
             continue;
         if (!WithCredentials && IsCredentialHeader(Name))
             continue;
-        Request.setRawHeader(Name.toLatin1(), Line.mid(Colon + 1).trimmed().toLatin1());
+        Request.Headers.append({Name.toLatin1(), Line.mid(Colon + 1).trimmed().toLatin1()});
     }
-    // Redirects are judged hop by hop in ReplyFinished.
-    Request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // The transport follows no redirect: they are judged hop by hop in
+    // NetFinished.
     return Request;
 }
 
@@ -257,8 +231,8 @@ void TURLDownloader::StartDownload(QObject *Host, const QString &Url, const THTT
     m_CredentialAttempts = 0;
     m_ResponseReported = false;
 
-    QNetworkAccessManager *Manager = Network();
-    if (!Manager) {
+    QCoreApplication *App = QCoreApplication::instance();
+    if (!App || QThread::currentThread() != App->thread()) {
         FinishStart(StopCode::Failed, QStringLiteral("Network requests need the application object on its own thread."));
         return;
     }
@@ -267,21 +241,19 @@ void TURLDownloader::StartDownload(QObject *Host, const QString &Url, const THTT
         FinishStart(StopCode::Failed, QStringLiteral("Not a valid address: \"%1\".").arg(URL));
         return;
     }
+    QString Missing;
+    INetTransport *Transport = NetTransport(&Missing);
+    if (!Transport) {
+        FinishStart(StopCode::Failed, Missing);
+        return;
+    }
 
     // Cookies the host hands over are placed in the session's jar for this
     // address; the jar then sends them with this and every later request.
     const QStringList Items = SplitCookies(Cookies);
-    for (const QString &Item : Items) {
-        const QList<QNetworkCookie> Parsed = QNetworkCookie::parseCookies(Item.toUtf8());
-        if (!Parsed.isEmpty())
-            Manager->cookieJar()->setCookiesFromUrl(Parsed, Target);
-    }
+    for (const QString &Item : Items)
+        Transport->SetCookie(Item.toUtf8(), Target);
 
-    if (!m_AuthConnected) {
-        // The session is shared: each downloader answers for its own reply.
-        connect(Manager, &QNetworkAccessManager::authenticationRequired, this, &TURLDownloader::Authenticate);
-        m_AuthConnected = true;
-    }
     m_Verb = RequestData.Method;
     m_Body = RequestData.RequestBody;
     if (!Send(Target))
@@ -290,83 +262,63 @@ void TURLDownloader::StartDownload(QObject *Host, const QString &Url, const THTT
 
 bool TURLDownloader::Send(const QUrl &Target)
 {
-    QNetworkAccessManager *Manager = Network();
-    if (!Manager)
+    INetTransport *Transport = NetTransport();
+    if (!Transport)
         return false;
     m_Target = Target;
-    QNetworkRequest Request = RequestFor(Target, SameOrigin(Target, QUrl(URL)));
-    const QString &Verb = m_Verb;
-    const bool IsGet = Verb.isEmpty() || Verb.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0;
-    if (IsGet) {
-        m_Reply = Manager->get(Request);
-    } else {
-        // Qt would pick this type itself, with a warning; say it outright.
-        if (!Request.header(QNetworkRequest::ContentTypeHeader).isValid())
-            Request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-        if (Verb.compare(QLatin1String("POST"), Qt::CaseInsensitive) == 0)
-            m_Reply = Manager->post(Request, m_Body);
-        else if (Verb.compare(QLatin1String("PUT"), Qt::CaseInsensitive) == 0)
-            m_Reply = Manager->put(Request, m_Body);
-        else
-            m_Reply = Manager->sendCustomRequest(Request, Verb.toLatin1(), m_Body);
-    }
-    if (!m_Reply)
-        return false;
-    // Qt otherwise reads the whole reply off the connection as fast as it
-    // comes, keeping what is not yet handed on: bound it, so that a download
-    // holds little more than the bytes already stored.
-    m_Reply->setReadBufferSize(ReadBufferBytes);
-    connect(m_Reply, &QNetworkReply::metaDataChanged, this, &TURLDownloader::ReplyMetaData);
-    connect(m_Reply, &QNetworkReply::readyRead, this, &TURLDownloader::ReplyReadyRead);
-    connect(m_Reply, &QNetworkReply::finished, this, &TURLDownloader::ReplyFinished);
-    // Qt fails some replies without finishing them (a compressed reply that
-    // fails to inflate, or inflates too far): the reply then waits, its
-    // connection paused, until someone aborts it. Give Qt the rest of the
-    // current event to finish the reply itself, then end it here.
-    connect(m_Reply, &QNetworkReply::errorOccurred, this, [this, Reply = m_Reply] {
-        QMetaObject::invokeMethod(
-            this,
-            [this, Reply] {
-                if (m_Reply == Reply && !Reply->isFinished())
-                    ReplyFinished();
-            },
-            Qt::QueuedConnection);
-    });
-    connect(m_Reply, &QNetworkReply::downloadProgress, this, [this](qint64 Received, qint64 Total) {
-        if (RedirectOf(m_Reply).isValid())
-            return; // a hop's own body is not the download
-        TDownloadProgress Progress;
-        Progress.Progress = quint32(qBound<qint64>(0, Received, 0xFFFFFFFFll));
-        Progress.ProgressMax = quint32(qBound<qint64>(0, Total, 0xFFFFFFFFll));
-        Progress.StatusCode = TDownloadProgress::DownloadingData;
-        Progress.StatusText = URL;
-        Notify(OnProgress, Progress);
-    });
-    return true;
+    TNetRequest Request = RequestFor(Target, SameOrigin(Target, QUrl(URL)));
+    Request.Verb = m_Verb;
+    Request.Body = m_Body;
+    m_Reply = Transport->Send(Request, this);
+    ++m_Sent;
+    return m_Reply != nullptr;
 }
 
-void TURLDownloader::Authenticate(QNetworkReply *Reply, QAuthenticator *Authenticator)
+void TURLDownloader::NetError()
 {
-    if (!Reply || Reply != m_Reply)
-        return;
-    // Leaving the authenticator empty makes Qt end the request with the
+    // The transport fails some replies without finishing them (a compressed
+    // reply that fails to inflate, or inflates too far): the reply then
+    // waits, its connection paused, until someone aborts it. Give the
+    // transport the rest of the current event to finish the reply itself,
+    // then end it here.
+    // The reply is told by its number: a released one may be freed by then
+    // and its address reused.
+    QMetaObject::invokeMethod(
+        this,
+        [this, Sent = m_Sent] {
+            if (m_Reply && m_Sent == Sent && !m_Reply->IsFinished())
+                NetFinished();
+        },
+        Qt::QueuedConnection);
+}
+
+void TURLDownloader::NetProgress(qint64 Received, qint64 Total)
+{
+    if (RedirectOf(m_Reply).isValid())
+        return; // a hop's own body is not the download
+    TDownloadProgress Progress;
+    Progress.Progress = quint32(qBound<qint64>(0, Received, 0xFFFFFFFFll));
+    Progress.ProgressMax = quint32(qBound<qint64>(0, Total, 0xFFFFFFFFll));
+    Progress.StatusCode = TDownloadProgress::DownloadingData;
+    Progress.StatusText = URL;
+    Notify(OnProgress, Progress);
+}
+
+bool TURLDownloader::NetAuthenticate(const QUrl &Url, const QString &Realm, QString &User, QString &Password)
+{
+    // Answering nothing makes the transport end the request with the
     // server's 401.
     TCredentialsProvider *Provider = g_CredentialsProvider;
     if (!Provider || m_CredentialAttempts >= MaxCredentialAttempts)
-        return;
+        return false;
     ++m_CredentialAttempts;
-    QString User;
-    QString Password;
     bool Given = false;
     try {
-        Given = Provider->GetCredentials(Reply->url(), Authenticator->realm(), m_CredentialAttempts, User, Password);
+        Given = Provider->GetCredentials(Url, Realm, m_CredentialAttempts, User, Password);
     } catch (...) {
         Given = false;
     }
-    if (!Given || User.isEmpty())
-        return;
-    Authenticator->setUser(User);
-    Authenticator->setPassword(Password);
+    return Given && !User.isEmpty();
 }
 
 void TURLDownloader::FinishStart(quint32 Code, const QString &Text)
@@ -395,15 +347,16 @@ void TURLDownloader::Abort(const QString &Reason)
 
 void TURLDownloader::EndReply()
 {
-    if (m_Reply->error() != QNetworkReply::NoError && !m_Reply->isFinished()) {
-        // Qt has failed the reply already and may not be told twice (it
-        // warns and does nothing): the reply ends with the failure it has.
-        ReplyFinished();
+    if (m_Reply->Error() != TNetError::None && !m_Reply->IsFinished()) {
+        // The transport has failed the reply already and may not be told
+        // twice (Qt's stack warns and does nothing): the reply ends with the
+        // failure it has.
+        NetFinished();
         return;
     }
-    // Qt finishes an aborted reply at once, so the stop notification has
+    // An aborted reply finishes at once, so the stop notification has
     // fired when this returns.
-    m_Reply->abort();
+    m_Reply->Abort();
 }
 
 void TURLDownloader::Fail(quint32 Code, const QString &Text)
@@ -418,16 +371,15 @@ void TURLDownloader::Fail(quint32 Code, const QString &Text)
 
 bool TURLDownloader::ReplyIsSuccess() const
 {
-    const QVariant Status = m_Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!Status.isValid())
+    const int Code = m_Reply->Status();
+    if (Code == 0)
         return true; // not HTTP (a local file): no status to judge
-    const int Code = Status.toInt();
     return Code >= 200 && Code <= 299;
 }
 
-void TURLDownloader::ReportResponse(QNetworkReply *Reply)
+void TURLDownloader::ReportResponse(INetReply *Reply)
 {
-    const int Status = StatusOf(Reply);
+    const int Status = Reply->Status();
     if (m_ResponseReported || Status == 0)
         return;
     m_ResponseReported = true;
@@ -435,16 +387,16 @@ void TURLDownloader::ReportResponse(QNetworkReply *Reply)
     if (!OnHTTPResponse)
         return;
     QString Headers;
-    const QList<QNetworkReply::RawHeaderPair> Pairs = Reply->rawHeaderPairs();
-    for (const QNetworkReply::RawHeaderPair &Pair : Pairs)
+    const TRawHeaders Pairs = Reply->RawHeaders();
+    for (const auto &Pair : Pairs)
         Headers += QString::fromLatin1(Pair.first) + QLatin1String(": ") + QString::fromLatin1(Pair.second) + QLatin1String("\r\n");
     Headers += QLatin1String("\r\n");
     Notify(OnHTTPResponse, quint32(Status), Headers);
 }
 
-void TURLDownloader::ReplyMetaData()
+void TURLDownloader::NetMetaData()
 {
-    if (!m_Reply || m_ResponseReported || StatusOf(m_Reply) == 0)
+    if (!m_Reply || m_ResponseReported || m_Reply->Status() == 0)
         return;
     // A redirect to follow is a hop, not the answer; one that is refused is
     // reported when it ends.
@@ -456,37 +408,34 @@ void TURLDownloader::ReplyMetaData()
     ReportResponse(m_Reply);
     if (!Self || !m_Reply || !ReplyIsSuccess())
         return;
-    const QVariant Length = m_Reply->header(QNetworkRequest::ContentLengthHeader);
-    if (!Length.isValid())
-        return;
-    if (Length.toLongLong() > MaxReplyBytes)
-        Fail(StopCode::TooLarge, QStringLiteral("The reply of %1 bytes is larger than the limit of %2 bytes.")
-                                     .arg(Length.toLongLong())
-                                     .arg(MaxReplyBytes));
-    else if (Length.toLongLong() > 0)
-        ExpectBytes(Length.toLongLong());
+    const qint64 Length = m_Reply->ContentLength();
+    if (Length > MaxReplyBytes)
+        Fail(StopCode::TooLarge,
+             QStringLiteral("The reply of %1 bytes is larger than the limit of %2 bytes.").arg(Length).arg(MaxReplyBytes));
+    else if (Length > 0)
+        ExpectBytes(Length);
 }
 
-void TURLDownloader::ReplyReadyRead()
+void TURLDownloader::NetReadyRead()
 {
     if (!m_Reply || m_FailCode != StopCode::OK)
         return;
     if (!ReplyIsSuccess()) {
         // An error page or a redirect's note is not the file that was asked
         // for: drop it.
-        m_Reply->readAll();
+        m_Reply->ReadAll();
         return;
     }
     // One bytes-available notification for what has arrived, then the
     // bytes in chunks of at most ChunkSize until it is all read.
-    const qint64 Available = m_Reply->bytesAvailable();
+    const qint64 Available = m_Reply->BytesAvailable();
     if (Available < 1)
         return;
     const qint64 ToRead = qMin(Available, ChunkSize);
     QPointer<TURLDownloader> Self(this);
     BytesAvailable(Available, ToRead);
-    while (Self && m_Reply && m_Reply->bytesAvailable() > 0 && !AbortRequested) {
-        const QByteArray Data = m_Reply->read(ToRead);
+    while (Self && m_Reply && m_Reply->BytesAvailable() > 0 && !AbortRequested) {
+        const QByteArray Data = m_Reply->Read(ToRead);
         if (Data.isEmpty())
             return;
         if (BytesRead + Data.size() > MaxReplyBytes) {
@@ -519,27 +468,28 @@ QString TURLDownloader::RedirectRefusal(const QUrl &From, const QUrl &Next, int 
     return QString();
 }
 
-void TURLDownloader::ReplyFinished()
+void TURLDownloader::NetFinished()
 {
     if (!m_Reply)
         return;
     QPointer<TURLDownloader> Self(this);
-    QNetworkReply *Reply = m_Reply;
-    ReplyReadyRead(); // whatever arrived with the end of the reply
+    INetReply *Reply = m_Reply;
+    NetReadyRead(); // whatever arrived with the end of the reply
     // A failure found there ends the reply itself (and a listener may have
     // started the next request meanwhile).
     if (!Self || m_Reply != Reply)
         return;
 
+    // Released, it can still be asked until control is back in the event
+    // loop.
     m_Reply = nullptr;
-    Reply->disconnect(this);
-    Reply->deleteLater();
+    Reply->Release();
 
-    const int Status = StatusOf(Reply);
+    const int Status = Reply->Status();
     ResponseCode = Status;
 
     const QUrl Location = RedirectOf(Reply);
-    if (Location.isValid() && m_FailCode == StopCode::OK && Reply->error() == QNetworkReply::NoError &&
+    if (Location.isValid() && m_FailCode == StopCode::OK && Reply->Error() == TNetError::None &&
         !AbortRequested) {
         const QUrl Next = m_Target.resolved(Location);
         const QString Refusal = RedirectRefusal(m_Target, Next, Redirects);
@@ -564,7 +514,7 @@ void TURLDownloader::ReplyFinished()
         }
     }
 
-    // An answer whose headers never came through metaDataChanged, or a
+    // An answer whose headers never came through NetMetaData, or a
     // redirect that is not followed, is reported before the stop.
     ReportResponse(Reply);
     if (!Self)
@@ -573,18 +523,18 @@ void TURLDownloader::ReplyFinished()
     quint32 Code = StopCode::OK;
     if (m_FailCode != StopCode::OK) {
         Code = m_FailCode;
-    } else if (Reply->error() == QNetworkReply::OperationCanceledError) {
+    } else if (Reply->Error() == TNetError::Cancelled) {
         Code = StopCode::Aborted;
         if (ErrorText.isEmpty())
             ErrorText = QStringLiteral("The request was cancelled.");
     } else if (Status != 0 && (Status < 200 || Status > 299)) {
         Code = StopCode::DownloadFailure;
-        const QString Reason = Reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        const QString Reason = Reply->ReasonPhrase();
         ErrorText = Reason.isEmpty() ? QStringLiteral("The server answered with HTTP status %1.").arg(Status)
                                      : QStringLiteral("The server answered with HTTP status %1 (%2).").arg(Status).arg(Reason);
-    } else if (Reply->error() != QNetworkReply::NoError) {
-        Code = StopCodeFor(Reply->error());
-        ErrorText = QStringLiteral("%1 (%2)").arg(Reply->errorString(), ShownAddress(m_Target));
+    } else if (Reply->Error() != TNetError::None) {
+        Code = StopCodeFor(Reply->Error());
+        ErrorText = QStringLiteral("%1 (%2)").arg(Reply->ErrorString(), ShownAddress(m_Target));
     } else {
         ErrorText.clear();
     }

@@ -5,20 +5,23 @@
 // started request, whatever ends it (success, failure, abort, a start that
 // never got going).
 //
-// Requests share one network session per process (see Network()), so cookies
+// Requests share one network session per process (the transport's, see
+// NetTransport.h, loaded with the first request), so cookies
 // placed for a URL stay in its jar and go out with every later request to the
 // same site, the way a browser's cookie store behaves.
 //
-// HTTPS certificates are verified by Qt; a certificate problem fails the
+// HTTPS certificates are verified by the transport; a certificate problem fails the
 // request with StopCode::SecurityProblem and is never offered to the user.
 //
-// Redirects are followed here, not by Qt, so that each hop can be judged: at
+// Redirects are followed here, not by the transport, so that each hop can be judged: at
 // most MaxRedirects of them, never from https to http nor to a scheme other
 // than http and https, and the caller's credential headers (Authorization,
 // Proxy-Authorization, Cookie) go only to the origin the request was made
 // to. A server that asks for a user name and password is answered through
 // the installed TCredentialsProvider; without one the request fails with the
 // server's status.
+
+#include "platform/net/NetTransport.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -28,11 +31,7 @@
 #include <QUrl>
 #include <functional>
 
-class QAuthenticator;
 class QIODevice;
-class QNetworkAccessManager;
-class QNetworkReply;
-class QNetworkRequest;
 
 // Stop codes handed to the stop notification. Zero is success; every other
 // value is a failed request (the values are the familiar HRESULT-style codes
@@ -121,7 +120,7 @@ struct THTTPRequestData
     QByteArray RequestBody;
 };
 
-class TURLDownloader : public QObject
+class TURLDownloader : public QObject, private INetReplyListener
 {
 public:
     TURLDownloader();
@@ -130,7 +129,8 @@ public:
     ~TURLDownloader() override;
 
     // Starts one request; nothing when one is already running. Failures to
-    // start arrive as the stop notification with StopCode::Failed.
+    // start (among them a transport module that cannot be loaded) arrive as
+    // the stop notification with StopCode::Failed.
     // HostObject is the control the request runs for; it is kept for the
     // owner's information only, as requests need no window here.
     void StartDownload(QObject *HostObject, const QString &Url, const THTTPRequestData &Data);
@@ -146,7 +146,7 @@ public:
     quint32 BindInfoFlags() const;
     // The request as it goes out for URL and RequestData (cache control and
     // extra headers applied; cookies come from the session's jar).
-    QNetworkRequest BuildRequest() const;
+    TNetRequest BuildRequest() const;
     // Whether two addresses share scheme, host and port (a missing port is
     // the scheme's default).
     static bool SameOrigin(const QUrl &A, const QUrl &B);
@@ -158,9 +158,6 @@ public:
     // quotes separate items, a double-quoted item keeps its blanks and loses
     // its quotes ("" inside stands for one quote), empty items are dropped.
     static QStringList SplitCookies(const QString &Text);
-    // The process's network session, created on first use as a child of the
-    // application object; null without an application or off its thread.
-    static QNetworkAccessManager *Network();
 
     QString URL;
     qint64 BytesRead = 0;
@@ -204,13 +201,16 @@ protected:
     virtual void Stopped(quint32 Code);
 
 private:
-    QNetworkRequest RequestFor(const QUrl &Target, bool WithCredentials) const;
+    TNetRequest RequestFor(const QUrl &Target, bool WithCredentials) const;
     bool Send(const QUrl &Target);
-    void ReportResponse(QNetworkReply *Reply);
-    void Authenticate(QNetworkReply *Reply, QAuthenticator *Authenticator);
-    void ReplyMetaData();
-    void ReplyReadyRead();
-    void ReplyFinished();
+    void ReportResponse(INetReply *Reply);
+    // The reply's notifications.
+    void NetMetaData() override;
+    void NetReadyRead() override;
+    void NetProgress(qint64 Received, qint64 Total) override;
+    void NetError() override;
+    void NetFinished() override;
+    bool NetAuthenticate(const QUrl &Url, const QString &Realm, QString &User, QString &Password) override;
     void Fail(quint32 Code, const QString &Text);
     // Ends the running reply now; its stop notification fires before this
     // returns.
@@ -218,7 +218,9 @@ private:
     void FinishStart(quint32 Code, const QString &Text);
     bool ReplyIsSuccess() const;
 
-    QNetworkReply *m_Reply = nullptr;
+    INetReply *m_Reply = nullptr;
+    // Replies sent so far; numbers the current one.
+    quint64 m_Sent = 0;
     quint32 m_FailCode = StopCode::OK;
     // The address of the current hop, and the verb and body it carries (a
     // redirect may turn a POST into a GET without a body).
@@ -227,7 +229,6 @@ private:
     QByteArray m_Body;
     int m_CredentialAttempts = 0;
     bool m_ResponseReported = false;
-    bool m_AuthConnected = false;
 };
 
 // A downloader whose bytes go into a stream. Without a stream it makes and
