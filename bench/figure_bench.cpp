@@ -16,8 +16,9 @@
 //   antialiased fill (shapes, arrow heads, label glyphs) finds its coverage
 //   kept from the paint before; the .../Unkept runs keep nothing and show
 //   what a figure whose shapes all moved costs (no goal).
-// - Lines{Load,Paint,Free}/N: a 600 x 400 figure of N named lines read from
-//   its XML, painted once, and freed, each phase timed alone. Goal: the
+// - Lines{Load,Paint,Free}/N: a 600 x 400 figure of N named lines (Line1,
+//   Line2, ... as the editor names them) read from its XML, painted once,
+//   and freed, each phase timed alone. Goal: the
 //   three together under 1 s at 100,000 lines, each phase's time per line
 //   within 1.3x from 12,500 to 100,000 lines, and under 1.5 KB of heap a
 //   line ("bytesPerLine", what loading adds to the heap; "blocksPerLine",
@@ -278,7 +279,7 @@ std::unique_ptr<TXmlDocument> LinesDocument(int N)
     QByteArray xml = "<figure version=\"0.9\" name=\"fig\" width=\"600\" height=\"400\">";
     xml.reserve(N * 120);
     for (int i = 0; i < N; ++i)
-        xml += QStringLiteral("<line name=\"l%1\" originx=\"%2\" originy=\"%3\" angle=\"%4\" length=\"%5\"/>")
+        xml += QStringLiteral("<line name=\"Line%1\" originx=\"%2\" originy=\"%3\" angle=\"%4\" length=\"%5\"/>")
                    .arg(i)
                    .arg(20 + (i * 37) % 560)
                    .arg(20 + (i * 53) % 360)

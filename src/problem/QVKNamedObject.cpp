@@ -10,6 +10,7 @@
 #include "problem/QVKProblem.h"
 #include "problem/QVKXmlRoot.h"
 
+#include <iterator>
 #include <typeinfo>
 
 TQVKNamedObject::TQVKNamedObject(TQVKObjectHolder *AOwner) : m_Owner(AOwner) {}
@@ -254,29 +255,48 @@ int TQVKObjectHolder::IndexOf(const TQVKNamedObject *Object) const
     return -1;
 }
 
+// Consistent with the key's comparison: an ASCII name (every identifier)
+// is folded as it is hashed; any other is folded as QString::compare folds
+// it, code point by code point.
+size_t qHash(const TQVKObjectHolder::TNameKey &Key, size_t Seed) noexcept
+{
+    const QString &name = Key.Name;
+    char16_t folded[64];
+    const qsizetype n = name.size();
+    bool ascii = n <= qsizetype(std::size(folded));
+    for (qsizetype i = 0; ascii && i < n; ++i) {
+        const char16_t c = name.at(i).unicode();
+        ascii = c < 0x80;
+        folded[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+    }
+    if (ascii)
+        return qHashBits(folded, size_t(n) * sizeof(char16_t), Seed);
+    return qHash(name.toCaseFolded(), Seed);
+}
+
 TQVKNamedObject *TQVKObjectHolder::FindComponent(const QString &Name) const
 {
     if (Name.isEmpty())
         return nullptr;
-    return m_ByName.value(Name.toLower());
+    return m_ByName.value(TNameKey{Name});
 }
 
 void TQVKObjectHolder::NameChanged(TQVKNamedObject *Object, const QString &OldName)
 {
     if (!OldName.isEmpty()) {
-        const QString key = OldName.toLower();
+        const TNameKey key{OldName};
         if (m_ByName.value(key) == Object)
             m_ByName.remove(key);
     }
     if (!Object->Name().isEmpty())
-        m_ByName.insert(Object->Name().toLower(), Object);
+        m_ByName.insert(TNameKey{Object->Name()}, Object);
 }
 
 TQVKNamedObject *TQVKObjectHolder::Insert(std::unique_ptr<TQVKNamedObject> Object, int Index)
 {
     TQVKNamedObject *raw = Object.get();
     if (!raw->Name().isEmpty())
-        m_ByName.insert(raw->Name().toLower(), raw);
+        m_ByName.insert(TNameKey{raw->Name()}, raw);
     if (Index < 0 || size_t(Index) >= Components.size())
         Components.push_back(std::move(Object));
     else
@@ -289,8 +309,8 @@ void TQVKObjectHolder::Remove(TQVKNamedObject *Object)
     const int i = IndexOf(Object);
     if (i < 0)
         return;
-    const QString key = Object->Name().toLower();
-    if (!key.isEmpty() && m_ByName.value(key) == Object)
+    const TNameKey key{Object->Name()};
+    if (!key.Name.isEmpty() && m_ByName.value(key) == Object)
         m_ByName.remove(key);
     Components.erase(Components.begin() + i);
 }

@@ -253,8 +253,22 @@ public:
     // Keeps the name index in step with a rename (called by SetName).
     void NameChanged(TQVKNamedObject *Object, const QString &OldName);
 
+    // A name as the index keeps it: the object's own string, shared and not
+    // copied, hashed and compared with case ignored. (A lower-case copy of
+    // every name cost a heap block an object, freed in the index's hash
+    // order when a big figure went.)
+    struct TNameKey
+    {
+        QString Name;
+        bool operator==(const TNameKey &Other) const
+        {
+            return Name.compare(Other.Name, Qt::CaseInsensitive) == 0;
+        }
+    };
+    friend size_t qHash(const TNameKey &Key, size_t Seed) noexcept;
+
 private:
-    // Objects by lower-case name: names are identifiers (ASCII), so this is
-    // the case-blind comparison; lookups stay constant-time on big problems.
-    QHash<QString, TQVKNamedObject *> m_ByName;
+    // Objects by name, case ignored; lookups stay constant-time on big
+    // problems.
+    QHash<TNameKey, TQVKNamedObject *> m_ByName;
 };

@@ -228,6 +228,9 @@ TEST_F(ObjectManager, RenamingTellsTheObjects)
     a->SetName("c");
     EXPECT_EQ(a->Seen, QStringList({"a->A", "A->c"}));
     EXPECT_EQ(a->During, "A/c");
+    // The name index follows, in any letter case.
+    EXPECT_EQ(Problem.FindObject("C"), a);
+    EXPECT_EQ(Problem.FindObject("A"), nullptr);
     EXPECT_EQ(Problem.ObjectManager->RenameOld, "");
     EXPECT_EQ(MessageOf([&] { a->SetName("B"); }), "A component named B already exists");
     EXPECT_EQ(a->Name(), "c");
