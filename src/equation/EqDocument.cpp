@@ -21,11 +21,23 @@ const QStringList &EqDefaultFunctionNames()
     return names;
 }
 
+namespace {
+
+// Sorted once: every document starts from this list, and a copy shares its
+// names until a document changes its own.
+const TKVEqNameList &DefaultFunctionList()
+{
+    static const TKVEqNameList list(EqDefaultFunctionNames());
+    return list;
+}
+
+} // namespace
+
 TKVEqDocument::TKVEqDocument()
 {
     m_ownFont.emplace(EqSharedDefaultFont());
     m_document = this;
-    FunctionList.Assign(EqDefaultFunctionNames());
+    FunctionList = DefaultFunctionList();
 }
 
 TKVEqDocument::~TKVEqDocument()

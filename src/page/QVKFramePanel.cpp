@@ -130,9 +130,12 @@ void TQVKFramePanel::UpdateScrollBar(bool Reformat)
         FView->Document().VScrollVisible = true;
         FView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         FView->setFocusPolicy(Qt::StrongFocus);
+        // Showing the bar narrowed the view, which laid the text out at the
+        // new width already; Format only looks for what is left to do (a
+        // full layout here again made a long page cost two).
         if (Reformat) {
             const int pos = FView->VScrollPos();
-            FView->Reformat();
+            FView->Format();
             FView->SetVScrollPos(pos);
         }
     } else {
@@ -141,7 +144,7 @@ void TQVKFramePanel::UpdateScrollBar(bool Reformat)
             return;
         HideScrollBar();
         if (Reformat)
-            FView->Reformat();
+            FView->Format();
     }
 }
 

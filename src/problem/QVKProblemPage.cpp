@@ -122,8 +122,18 @@ int TQVKProblem::AppendRichText(TRVDocument &Target, QObject *View, const QStrin
         {
             QObject *&Slot;
             QObject *Value;
-            ~TRestoreView() { Slot = Value; }
-        } restore{m_LoadingView, previous};
+            bool &Unformatted;
+            bool WasUnformatted;
+            ~TRestoreView()
+            {
+                Slot = Value;
+                Unformatted = WasUnformatted;
+            }
+        } restore{m_LoadingView, previous, Target.LoadUnformatted, Target.LoadUnformatted};
+        // The new items are laid out once below, after their controls took
+        // their sizes, instead of also before.
+        if (FormatAfterwards)
+            Target.LoadUnformatted = true;
         QByteArray bytes = Xml.toUtf8();
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);

@@ -859,7 +859,7 @@ void LoadRichViewFromXML(TRVDocument &View, const TXMLTag &Root, const TRVXMLLoa
             // What came before the new items is as it was: a view lays out
             // only from them on, so that a page read in piece by piece
             // costs what each piece adds.
-            if (!View.IsPrinting)
+            if (!View.IsPrinting && !View.LoadUnformatted)
                 View.FormatFrom(T.Start);
         }
     } onExit{View, InsertIndex, target};

@@ -11,8 +11,10 @@
 #include "platform/xml/XmlDom.h"
 #include "utils/Exceptions.h"
 
+#include "support/KeyScript.h"
 #include "support/ScriptedPresenter.h"
 
+#include <QApplication>
 #include <QScrollBar>
 
 namespace {
@@ -359,3 +361,73 @@ TEST_F(Essay, OnlyAnEditTellsTheProblemOfAnAnswer)
     EXPECT_GE(told, 1);
     EXPECT_TRUE(Problem.Answered);
 }
+
+namespace {
+
+// An essay no one has used has no editor; making one (as anything that uses
+// it does) changes neither what it saves nor what it shows. Whatever asks
+// for the editor, or the focus coming to the essay, makes it, and Tab then
+// reaches it right after the essay.
+TEST_F(Essay, TheEditorIsMadeWhenUsedAndAnUnusedEssaySavesAndShowsAsAnEmptyOne)
+{
+    Host.show();
+    Host.activateWindow();
+    Settle();
+    TQVKEssay *e = Get(QStringLiteral("e1"));
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(TQVKEssayControl *)> Use;
+        bool StaysEmpty;
+    };
+    const std::vector<TCase> cases = {
+        {"the editor asked for", [](TQVKEssayControl *C) { (void)C->Editor(); }, true},
+        {"the focus given", [](TQVKEssayControl *C) { C->setFocus(Qt::TabFocusReason); }, true},
+        {"an equation put in", [](TQVKEssayControl *C) { C->InsertEquation(); }, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TQVKEssayControl *control = Place(e);
+        ASSERT_EQ(control->RichViewEdit.IfMade(), nullptr);
+        EXPECT_TRUE(control->findChildren<TRVView *>().isEmpty());
+        EXPECT_TRUE(control->IsEditorEmpty());
+        EXPECT_EQ(control->height(), TQVKEssayControl::MinHeight);
+        const QString xml = control->GetXml();
+        const QImage look = control->grab().toImage();
+
+        c.Use(control);
+        Settle();
+        TQVKRichViewEdit *edit = control->RichViewEdit.IfMade();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(control->findChildren<TRVView *>().first(), edit);
+        EXPECT_EQ(control->focusProxy(), edit);
+        EXPECT_EQ(control->nextInFocusChain(), edit);
+        EXPECT_EQ(edit->geometry(), control->rect().adjusted(1, 1, -1, -1));
+        EXPECT_FALSE(edit->ReadOnly());
+        EXPECT_EQ(edit->Style(), Host.Style());
+        if (QApplication::focusWidget() == edit || QApplication::focusWidget() == control) {
+            EXPECT_EQ(QApplication::focusWidget(), edit);
+        }
+        if (c.StaysEmpty) {
+            EXPECT_TRUE(control->IsEditorEmpty());
+            EXPECT_EQ(control->GetXml(), xml);
+            if (!edit->hasFocus()) {
+                EXPECT_EQ(control->grab().toImage(), look);
+            }
+        }
+        Host.Clear();
+    }
+}
+
+// Locked before its editor is made, the essay's editor comes read-only.
+TEST_F(Essay, AnEditorMadeLateTakesTheLockOfItsEssay)
+{
+    Problem.ReviewMode = true;
+    TQVKEssayControl *control = Place(Get(QStringLiteral("e1")));
+    ASSERT_EQ(control->RichViewEdit.IfMade(), nullptr);
+    EXPECT_TRUE(control->Locked());
+    EXPECT_TRUE(control->RichViewEdit->ReadOnly());
+    EXPECT_EQ(control->InsertEquation(), nullptr);
+}
+
+} // namespace

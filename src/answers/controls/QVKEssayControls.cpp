@@ -10,12 +10,20 @@
 #include "utils/HostHooks.h"
 
 #include <QBuffer>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QScrollBar>
 
 namespace {
 
 const QString ErrorMarker = QStringLiteral("!!ERROR");
+
+// The background of a new editor's text.
+QColor EmptyEditorColor()
+{
+    static const QColor color = RVToQColor(TRVDocument().Color, Qt::white);
+    return color;
+}
 
 } // namespace
 
@@ -125,7 +133,7 @@ void TQVKEssayEquation::resizeEvent(QResizeEvent *Event)
 const QString TQVKEssayControl::EquationName = QStringLiteral("$EQ");
 
 TQVKEssayControl::TQVKEssayControl(TQVKEssay *AEssay, const QString &APropSuffix, QWidget *Parent)
-    : QWidget(Parent), Essay(AEssay), PropSuffix(APropSuffix), RichViewEdit(new TQVKRichViewEdit(this))
+    : QWidget(Parent), Essay(AEssay), PropSuffix(APropSuffix)
 {
     // Named by its question once placed (NameAnswerControls); until then
     // by its kind, never by the object's internal name.
@@ -133,33 +141,74 @@ TQVKEssayControl::TQVKEssayControl(TQVKEssay *AEssay, const QString &APropSuffix
     setAccessibleDescription(QStringLiteral("Essay"));
     setMinimumHeight(MinHeight);
     resize(width(), MinHeight);
-    RichViewEdit->setFrameShape(QFrame::NoFrame);
-    RichViewEdit->Document().VScrollVisible = false;
-    RichViewEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    RichViewEdit->setAccessibleName(accessibleName());
-    RichViewEdit->SetReadOnly(false);
     if (Essay && Essay->Problem)
-        RichViewEdit->SetStyle(&Essay->ProblemHost()->GetViewStyle());
-    RichViewEdit->Document().Items.AddEmptyText();
-    setFocusProxy(RichViewEdit);
+        FEditorStyle = &Essay->ProblemHost()->GetViewStyle();
+    // Until the editor is made, the essay takes the focus (and makes it then)
+    // and shows the editor's text cursor.
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::IBeamCursor);
+}
+
+TQVKEssayControl::~TQVKEssayControl() = default;
+
+TQVKRichViewEdit *TQVKEssayControl::Editor()
+{
+    if (FEditor)
+        return FEditor;
+    FEditor = new TQVKRichViewEdit(this);
+    TQVKRichViewEdit *edit = FEditor;
+    edit->setFrameShape(QFrame::NoFrame);
+    edit->Document().VScrollVisible = false;
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setAccessibleName(accessibleName());
+    edit->SetReadOnly(FLocked);
+    edit->SetStyle(FEditorStyle);
+    edit->Document().Items.AddEmptyText();
+    // Tab comes to the editor right after the essay, as to a child made
+    // with it, and the essay hands it the focus from now on.
+    QWidget::setTabOrder(this, edit);
+    const bool focused = hasFocus();
+    setFocusProxy(edit);
     // Only an edit changes the answer; a resize or a new layout does not, so
     // the problem hears of the essay here and not from FitHeight (a page of
     // thousands of essays would otherwise ask every answer at each resize).
-    connect(RichViewEdit, &TRVView::Changed, this, [this] {
+    connect(edit, &TRVView::Changed, this, [this] {
         IQVKProblemHost *problem = Essay ? Essay->ProblemHost() : nullptr;
         if (problem && problem->HasObjects())
             problem->AnswerChanged();
         FitHeight();
     });
     PlaceEditor();
+    unsetCursor();
+    if (isVisible())
+        edit->show();
+    if (focused && !edit->hasFocus())
+        edit->setFocus(Qt::OtherFocusReason);
+    return edit;
 }
 
-TQVKEssayControl::~TQVKEssayControl() = default;
+void TQVKEssayControl::SetEditorStyle(TRVStyle *Style)
+{
+    FEditorStyle = Style;
+    if (FEditor)
+        FEditor->SetStyle(Style);
+}
+
+void TQVKEssayControl::focusInEvent(QFocusEvent *Event)
+{
+    QWidget::focusInEvent(Event);
+    // The essay had no editor yet: it is made, and the focus goes on to it.
+    if (!FEditor)
+        Editor()->setFocus(Event->reason());
+}
 
 void TQVKEssayControl::SetLocked(bool Value)
 {
     FLocked = Value;
-    RichViewEdit->SetReadOnly(Value);
+    if (FEditor)
+        FEditor->SetReadOnly(Value);
+    else
+        setCursor(Value ? Qt::ArrowCursor : Qt::IBeamCursor);
     FBorderWidth = 1;
     if (Value || !Essay || !Essay->Problem)
         FBorderColor = QColor(128, 128, 128);
@@ -171,12 +220,18 @@ void TQVKEssayControl::SetLocked(bool Value)
 void TQVKEssayControl::PlaceEditor()
 {
     const int b = FBorderWidth;
-    RichViewEdit->setGeometry(rect().adjusted(b, b, -b, -b));
+    if (FEditor)
+        FEditor->setGeometry(rect().adjusted(b, b, -b, -b));
 }
 
 void TQVKEssayControl::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // What the empty editor would show: its text's background.
+    if (!FEditor) {
+        const int b = FBorderWidth;
+        painter.fillRect(rect().adjusted(b, b, -b, -b), EmptyEditorColor());
+    }
     painter.setPen(QPen(FBorderColor, 1));
     for (int i = 0; i < FBorderWidth; ++i)
         painter.drawRect(rect().adjusted(i, i, -1 - i, -1 - i));
@@ -206,11 +261,16 @@ void TQVKEssayControl::FitHeight()
         ~TDone() { Flag = false; }
     } done{FFitting};
     IQVKProblemHost *problem = Essay ? Essay->ProblemHost() : nullptr;
-    TRVView &edit = *RichViewEdit;
-    int needed = edit.DocumentHeight() + edit.verticalScrollBar()->singleStep();
-    if (edit.Layout().ContentWidth() > edit.TextWidth())
-        needed += 20;
-    const int client = edit.height();
+    // An essay without an editor is empty: it needs no more than MinHeight.
+    int needed = 0;
+    int client = height() - 2 * FBorderWidth;
+    if (FEditor) {
+        TRVView &edit = *FEditor;
+        needed = edit.DocumentHeight() + edit.verticalScrollBar()->singleStep();
+        if (edit.Layout().ContentWidth() > edit.TextWidth())
+            needed += 20;
+        client = edit.height();
+    }
     if (needed == client || (needed <= MinHeight && client <= MinHeight))
         return;
     resize(width(), qMax(MinHeight, needed + 2 * FBorderWidth));
@@ -253,8 +313,21 @@ TQVKEssayEquation *TQVKEssayControl::InsertEquation()
 
 QString TQVKEssayControl::GetXml() const
 {
+    // Without an editor the essay is what a new editor holds: one empty
+    // text in the editor's style sheet.
+    std::unique_ptr<TRVStyle> ownStyle;
+    std::unique_ptr<TRVDocument> empty;
+    if (!FEditor) {
+        if (!FEditorStyle)
+            ownStyle = std::make_unique<TRVStyle>();
+        empty = std::make_unique<TRVDocument>(FEditorStyle ? FEditorStyle : ownStyle.get());
+        empty->IsEditor = true;
+        empty->VScrollVisible = false;
+        empty->VSmallStep = 1;
+        empty->Items.AddEmptyText();
+    }
     TRichViewXML xml;
-    xml.RichView = &RichViewEdit->Document();
+    xml.RichView = FEditor ? &FEditor->Document() : empty.get();
     xml.SaveStyles = false;
     xml.SaveBackground = false;
     xml.SaveStyleNames = true;
@@ -308,12 +381,16 @@ void TQVKEssayControl::LoadXml(const QString &Xml)
 
 bool TQVKEssayControl::IsEditorEmpty() const
 {
-    const TRVItemContainer &items = RichViewEdit->Document().Items;
+    if (!FEditor)
+        return true;
+    const TRVItemContainer &items = FEditor->Document().Items;
     return items.Count() == 0 || (items.Count() == 1 && items.Item(0).IsText() && items.Item(0).ItemText.isEmpty());
 }
 
 void TQVKEssayControl::ClearEditor()
 {
+    if (!FEditor)
+        return;
     RichViewEdit->Clear();
     RichViewEdit->Document().Items.AddEmptyText();
     RichViewEdit->Format();
@@ -328,7 +405,7 @@ QObject *CreateEssayControl(TQVKEssay &Essay, QObject *View, const QString &, co
         Essay.ProblemHost()->AddAnswerPoints(Essay.GetPoints());
     auto *control = new TQVKEssayControl(&Essay, PropertyName);
     if (auto *view = qobject_cast<TRVView *>(View))
-        control->RichViewEdit->SetStyle(view->Style());
+        control->SetEditorStyle(view->Style());
     return control;
 }
 

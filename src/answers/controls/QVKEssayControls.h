@@ -15,6 +15,7 @@
 class TQVKRVControlItemInfo;
 class IQVKProblemHost;
 class TQVKRichViewEdit;
+class TRVStyle;
 
 // An equation written in an essay: white and flat until it has the focus,
 // then a cream background in a lowered grey bevel.
@@ -55,7 +56,31 @@ public:
 
     TQVKEssay *Essay;
     QString PropSuffix;
-    TQVKRichViewEdit *RichViewEdit;
+
+    // The student's editor, reached as through a pointer. An essay that no
+    // one has focused, written in or loaded text into shows no more than an
+    // empty editor would, so the editor (a scroll area of seven widgets) is
+    // made the first time something uses it: a page of thousands of essays
+    // made thousands of them for nothing.
+    class TEditorRef
+    {
+    public:
+        explicit TEditorRef(TQVKEssayControl &Owner) : FOwner(Owner) {}
+        TQVKRichViewEdit *operator->() const { return FOwner.Editor(); }
+        TQVKRichViewEdit &operator*() const { return *FOwner.Editor(); }
+        operator TQVKRichViewEdit *() const { return FOwner.Editor(); }
+        // The editor if it was made, else null (making none).
+        TQVKRichViewEdit *IfMade() const { return FOwner.FEditor; }
+
+    private:
+        TQVKEssayControl &FOwner;
+    };
+    TEditorRef RichViewEdit{*this};
+    // The editor, made now if it was not yet.
+    TQVKRichViewEdit *Editor();
+    // The style sheet of the editor's text (the page's); null for the
+    // editor's own.
+    void SetEditorStyle(TRVStyle *Style);
     // The equation of the text that has the focus; null when none has.
     QPointer<TQVKEssayEquation> FocusedEq;
 
@@ -96,10 +121,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
+    void focusInEvent(QFocusEvent *Event) override;
 
 private:
     void PlaceEditor();
 
+    TQVKRichViewEdit *FEditor = nullptr;
+    TRVStyle *FEditorStyle = nullptr;
     bool FFitting = false;
     bool FLocked = false;
     QColor FBorderColor = QColor(128, 128, 128);

@@ -28,6 +28,14 @@ void ApplySettings(IQVKProblemHost *Problem, TKVEqDocument *Doc)
     Doc->SICommaDecimal = Problem->SICommaDecimal();
 }
 
+// Setting even an empty hint tells the widget and its accessible object of
+// the change, which thousands of formulas on a page pay for at each refresh.
+void ClearHint(QWidget *W)
+{
+    if (!W->toolTip().isEmpty())
+        W->setToolTip(QString());
+}
+
 QString MessageOf(const std::exception &E)
 {
     if (const auto *e = dynamic_cast<const Exception *>(&E))
@@ -127,7 +135,7 @@ void UpdateFormulaControl(TQVKFormula &Formula, QObject *, QObject *Control, int
     if (auto *label = dynamic_cast<TKVEqLabel *>(Control)) {
         label->EqDocument()->SetInterpretFunctions(DoFunc);
         label->EqDocument()->AllowCommaNumbers = CommaNumbers;
-        label->setToolTip(QString());
+        ClearHint(label);
         try {
             label->SetText(text);
         } catch (const std::exception &e) {
@@ -143,7 +151,7 @@ void UpdateFormulaControl(TQVKFormula &Formula, QObject *, QObject *Control, int
         return;
     editor->EqDocument()->SetInterpretFunctions(DoFunc);
     editor->EqDocument()->AllowCommaNumbers = CommaNumbers;
-    editor->setToolTip(QString());
+    ClearHint(editor);
     try {
         if (editor->GetText() != text)
             editor->SetText(text);

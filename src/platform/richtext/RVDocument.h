@@ -99,6 +99,10 @@ public:
     // never laid out by loading.
     bool IsEditor = false;
     bool IsPrinting = false;
+    // While set, loading into the document does not lay it out: the caller
+    // still has the new items' controls to size and formats once after
+    // that (laying out before made a long page cost two layouts).
+    bool LoadUnformatted = false;
 
     unsigned Options = rvoAllowSelection | rvoShowPageBreaks | rvoAutoCopyText | rvoAutoCopyUnicodeText
                        | rvoAutoCopyRVF | rvoAutoCopyImage | rvoAutoCopyRTF | rvoFormatInvalidate

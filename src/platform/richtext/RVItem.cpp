@@ -4,10 +4,61 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QPalette>
+#include <QThread>
 #include <QVariant>
 #include <QWidget>
+
+#include <memory>
+
+namespace {
+
+// The font of a text style as a hosted control takes it.
+QFont ControlFont(const TFontInfo &Info)
+{
+    QFont font(Info.FontName);
+    font.setPointSize(qMax(1, Info.Size));
+    font.setBold(Info.Style & fsBold);
+    font.setItalic(Info.Style & fsItalic);
+    font.setUnderline(Info.Style & fsUnderline);
+    font.setStrikeOut(Info.Style & fsStrikeOut);
+    return font;
+}
+
+// What the last text style applied made: its font, and the palette it made
+// of the palette the control had. A page gives the same style to thousands
+// of controls that start with the same palette; a font made from a family
+// name and a palette with nine colours set were most of the work for each.
+struct TLastApplied
+{
+    QString FontName;
+    int Size = 0;
+    unsigned Style = 0;
+    QFont Font;
+    qint64 PaletteKey = 0;
+    QPalette::ResolveMask PaletteMask = 0;
+    TColor Color = 0;
+    QPalette Palette;
+};
+
+// The last applied style, on the GUI thread (fonts and palettes belong to
+// it); null elsewhere. Let go of when the application object goes, so that
+// no font outlives it.
+TLastApplied *LastApplied()
+{
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return nullptr;
+    static std::unique_ptr<TLastApplied> kept;
+    if (!kept) {
+        kept = std::make_unique<TLastApplied>();
+        qAddPostRoutine([] { kept.reset(); });
+    }
+    return kept.get();
+}
+
+} // namespace
 
 // ---- control item ----
 
@@ -61,20 +112,34 @@ void TQVKRVControlItemInfo::ApplyTextStyle()
     if (!FControl || !FStyle || FTextStyleNo < 0 || FTextStyleNo >= FStyle->TextStyles.size())
         return;
     const TFontInfo &info = FStyle->TextStyles[FTextStyleNo];
-    QFont font(info.FontName);
-    font.setPointSize(qMax(1, info.Size));
-    font.setBold(info.Style & fsBold);
-    font.setItalic(info.Style & fsItalic);
-    font.setUnderline(info.Style & fsUnderline);
-    font.setStrikeOut(info.Style & fsStrikeOut);
-    const QVariant current = FControl->property("palette");
-    QPalette palette = current.canConvert<QPalette>() ? current.value<QPalette>() : QPalette();
+    TLastApplied *last = LastApplied();
+    QFont font;
+    if (last && last->FontName == info.FontName && last->Size == info.Size && last->Style == info.Style
+        && !last->FontName.isNull()) {
+        font = last->Font;
+    } else {
+        font = ControlFont(info);
+        if (last) {
+            last->FontName = info.FontName;
+            last->Size = info.Size;
+            last->Style = info.Style;
+            last->Font = font;
+        }
+    }
+    auto *widget = qobject_cast<QWidget *>(FControl.data());
+    QPalette palette;
+    if (widget) {
+        palette = widget->palette();
+    } else {
+        const QVariant current = FControl->property("palette");
+        if (current.canConvert<QPalette>())
+            palette = current.value<QPalette>();
+    }
     const QColor color = RVToQColor(info.Color);
     // Setting a font or palette spreads it to every child of the control,
     // which is most of the work here; a widget that already carries both as
     // its own (placed again, or laid out once more) is left as it is.
-    if (auto *widget = qobject_cast<QWidget *>(FControl.data());
-        widget && widget->testAttribute(Qt::WA_SetFont) && widget->testAttribute(Qt::WA_SetPalette)
+    if (widget && widget->testAttribute(Qt::WA_SetFont) && widget->testAttribute(Qt::WA_SetPalette)
         && widget->font() == font && FControl->property("rvTextColor") == QVariant(int(info.Color))) {
         bool same = true;
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
@@ -83,12 +148,31 @@ void TQVKRVControlItemInfo::ApplyTextStyle()
         if (same)
             return;
     }
-    FControl->setProperty("font", font);
+    if (widget)
+        widget->setFont(font);
+    else
+        FControl->setProperty("font", font);
     // The colour as the model stores it, and as a widget's palette shows it.
     FControl->setProperty("rvTextColor", int(info.Color));
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, color);
-    FControl->setProperty("palette", palette);
+    const qint64 paletteKey = palette.cacheKey();
+    const QPalette::ResolveMask paletteMask = palette.resolveMask();
+    if (last && last->PaletteKey == paletteKey && last->PaletteMask == paletteMask && last->Color == info.Color
+        && paletteKey != 0) {
+        palette = last->Palette;
+    } else {
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(role, color);
+        if (last) {
+            last->PaletteKey = paletteKey;
+            last->PaletteMask = paletteMask;
+            last->Color = info.Color;
+            last->Palette = palette;
+        }
+    }
+    if (widget)
+        widget->setPalette(palette);
+    else
+        FControl->setProperty("palette", palette);
 }
 
 void TQVKRVControlItemInfo::AfterLoading(const TRVStyle *Style)

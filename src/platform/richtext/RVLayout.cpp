@@ -469,7 +469,10 @@ void TRVLayout::TContext::LayOut(TRVItemContainer &Items, int Width, TRVContaine
         }
         if (!para) {
             para = LayOutPara(Items, i, j - i, Width);
-            para->Key = key;
+            // Laying out gives a control its share of the width, which may
+            // change its size: the key is that of what was laid out, or the
+            // next layout would do this paragraph again for nothing.
+            para->Key = para->HasControls ? ParaKey(Items, i, j - i) : key;
             para->Texts.reserve(size_t(j - i));
             for (int n = i; n < j; ++n)
                 para->Texts.push_back(Items.Item(n).ItemText);

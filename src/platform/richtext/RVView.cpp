@@ -221,7 +221,11 @@ QPoint TRVView::ContentOrigin() const
 void TRVView::UpdateScrollRange()
 {
     QScrollBar *bar = verticalScrollBar();
-    setVerticalScrollBarPolicy(FDocument->VScrollVisible ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    // Setting the policy lays the scroll area's parts out again even when it
+    // does not change, and this runs at every layout and resize.
+    const Qt::ScrollBarPolicy policy = FDocument->VScrollVisible ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (verticalScrollBarPolicy() != policy)
+        setVerticalScrollBarPolicy(policy);
     bar->setSingleStep(qMax(1, FDocument->VSmallStep));
     bar->setPageStep(qMax(1, viewport()->height()));
     bar->setRange(0, qMax(0, DocumentHeight() - viewport()->height()));
