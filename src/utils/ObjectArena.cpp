@@ -26,7 +26,8 @@ constexpr std::size_t RoundUp(std::size_t N) { return (N + Align - 1) / Align * 
 // in no particular order. A piece above LargePiece gets a heap block of its
 // own.
 constexpr std::size_t MaxSlabBytes = 256 * 1024;
-constexpr std::size_t LargePiece = 8 * 1024;
+// (Unused where the sanitizer hands out plain heap blocks.)
+[[maybe_unused]] constexpr std::size_t LargePiece = 8 * 1024;
 
 std::atomic<std::size_t> g_SlabsInUse{0};
 
