@@ -4,7 +4,6 @@
 #include "equation/EqRow.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -181,33 +180,62 @@ static QString EscapeRun(const QString &Text)
     return out;
 }
 
+// A digit or a decimal point, as the number forms write them.
+static bool IsNumberChar(QChar C)
+{
+    return (C >= QLatin1Char('0') && C <= QLatin1Char('9')) || C == QLatin1Char('.');
+}
+
+// Runs of digits and points, none empty, separated by single commas where
+// Commas allows them.
+static bool IsNumberRuns(QStringView Text, bool Commas)
+{
+    bool inRun = false;
+    for (QChar c : Text) {
+        if (IsNumberChar(c))
+            inRun = true;
+        else if (Commas && inRun && c == QLatin1Char(','))
+            inRun = false;
+        else
+            return false;
+    }
+    return inRun;
+}
+
+// Text without the brackets around it, if it is bracketed.
+static QStringView Unbracketed(QStringView Text)
+{
+    if (Text.size() >= 2 && Text.front() == QLatin1Char('(') && Text.back() == QLatin1Char(')'))
+        return Text.sliced(1, Text.size() - 2);
+    return Text;
+}
+
 // The number forms are read back by a strict grammar: an optional minus,
 // for @CNUM an optional currency sign, then the digits, bare or in
 // brackets. A run the form cannot carry (a sign after the digits, a
 // currency sign inside the brackets) is written as plain text instead,
-// which always reads back.
-static bool FitsNumberForm(QString Inner, bool CurrencyAllowed, bool EmptyAllowed)
+// which always reads back. A scan, not a regular expression: it runs for
+// every numeric run a page names for screen readers, and the first page
+// would pay for compiling the expression.
+static bool FitsNumberForm(QStringView Inner, bool CurrencyAllowed, bool EmptyAllowed)
 {
-    static const QRegularExpression cnum(QStringLiteral("^(\\(([0-9.]+)\\)|([0-9.]+))$"));
-    static const QRegularExpression plain(QStringLiteral("^-?(\\([0-9.]+(,[0-9.]+)*\\)|[0-9.]+(,[0-9.]+)*)$"));
     if (Inner.isEmpty())
         return EmptyAllowed;
+    if (Inner.front() == QLatin1Char('-'))
+        Inner = Inner.sliced(1);
     if (!CurrencyAllowed)
-        return plain.match(Inner).hasMatch();
-    if (Inner.startsWith(QLatin1Char('-')))
-        Inner.remove(0, 1);
+        return IsNumberRuns(Unbracketed(Inner), true);
     // Any of the four currency signs may lead; they are told by their code
     // page 1252 byte, as the scanner tells them.
     if (!Inner.isEmpty()) {
-        const int code = EqCharCode(Inner.at(0));
+        const int code = EqCharCode(Inner.front());
         if (code == '$' || code == 128 || code == 163 || code == 165)
-            Inner.remove(0, 1);
+            Inner = Inner.sliced(1);
     }
-    const QRegularExpressionMatch m = cnum.match(Inner);
-    if (!m.hasMatch())
-        return false;
     // @CNUM converts its digits; "." alone is no number.
-    const QString digits = m.captured(2).isEmpty() ? m.captured(3) : m.captured(2);
+    const QStringView digits = Unbracketed(Inner);
+    if (!IsNumberRuns(digits, false))
+        return false;
     bool ok = false;
     QLocale::c().toDouble(digits, &ok);
     return ok;

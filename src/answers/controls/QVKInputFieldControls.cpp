@@ -16,7 +16,6 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QHash>
-#include <QRegularExpression>
 
 namespace {
 
@@ -237,10 +236,15 @@ QString LineText(const TRVItemContainer &Items, int First, int End)
 QString LastSentence(QString Text)
 {
     Text = Text.simplified();
-    static const QRegularExpression sentenceEnd(QStringLiteral("[.!?]\\s+(?=\\S)"));
+    // A sentence ends at a full stop, question or exclamation mark followed
+    // by white space and more text; the simplified text has single spaces.
     qsizetype cut = -1;
-    for (auto it = sentenceEnd.globalMatch(Text); it.hasNext();)
-        cut = it.next().capturedEnd();
+    for (qsizetype i = 0; i + 2 < Text.size(); ++i) {
+        const QChar c = Text.at(i);
+        if ((c == QLatin1Char('.') || c == QLatin1Char('!') || c == QLatin1Char('?')) && Text.at(i + 1).isSpace() &&
+            !Text.at(i + 2).isSpace())
+            cut = i + 2;
+    }
     if (cut > 0)
         Text = Text.mid(cut);
     while (Text.endsWith(QLatin1Char(':')) || Text.endsWith(QLatin1Char('=')))
