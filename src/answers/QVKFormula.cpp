@@ -8,7 +8,6 @@
 #include "utils/AttrReaders.h"
 #include "utils/Exceptions.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -16,10 +15,20 @@ namespace {
 // would make a control that holds itself, without end.
 bool EmbedsItself(const QString &Expr, const QString &Name)
 {
-    static const QRegularExpression input(QStringLiteral("@INPUT\\s*\\{([^}]*)\\}"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    for (auto it = input.globalMatch(Expr); it.hasNext();) {
-        QString embedded = it.next().captured(1).trimmed();
+    // "@INPUT", any case, blanks, then the name in braces.
+    const QLatin1String tag("@INPUT");
+    for (qsizetype at = Expr.indexOf(tag, 0, Qt::CaseInsensitive); at >= 0;
+         at = Expr.indexOf(tag, at + 1, Qt::CaseInsensitive)) {
+        qsizetype open = at + tag.size();
+        while (open < Expr.size() && Expr.at(open).isSpace())
+            ++open;
+        if (open == Expr.size() || Expr.at(open) != QLatin1Char('{'))
+            continue;
+        const qsizetype close = Expr.indexOf(QLatin1Char('}'), open + 1);
+        if (close < 0)
+            break;
+        QString embedded = Expr.sliced(open + 1, close - open - 1).trimmed();
+        at = close;
         // A property of the object ("f.output") is still the object.
         const qsizetype dot = embedded.indexOf(QLatin1Char('.'));
         if (dot >= 0)

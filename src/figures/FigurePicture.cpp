@@ -4,11 +4,11 @@
 #include "figures/LineCodec.h"
 #include "problem/QVKPictureBudget.h"
 #include "utils/Exceptions.h"
+#include "utils/KVStrUtils.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <climits>
@@ -123,7 +123,7 @@ void TPictureElement::ReadFromXML(TXmlNode Element)
         return;
     }
     QByteArray png;
-    LinesToStream(first.Value().split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))), png);
+    LinesToStream(SplitLines(first.Value()), png);
     LoadPng(png);
 }
 

@@ -6,8 +6,8 @@
 #include "figures/FigureShapes.h"
 #include "figures/FigureText.h"
 #include "utils/FigureAttributes.h"
+#include "utils/KVStrUtils.h"
 
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -116,7 +116,7 @@ void TQVKFigure::WriteToXML(TXmlNode Element)
 
 void TQVKFigure::ImportText(const QString &Text)
 {
-    ImportTextLines(Text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))), false);
+    ImportTextLines(SplitLines(Text), false);
 }
 
 void TQVKFigure::ImportTextLines(const QStringList &Lines, bool)

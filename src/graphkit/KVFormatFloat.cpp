@@ -2,9 +2,9 @@
 
 #include "utils/KVStrUtils.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -249,7 +249,8 @@ bool roundsToZero(const Section &S, long double A)
 {
     if (S.scientific || S.decMax < 0)
         return A == 0;
-    return !roundedDecimal(A, S.decMax).contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const QString digits = roundedDecimal(A, S.decMax);
+    return std::none_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "equation/EqDocument.h"
 #include "platform/paint/QtPaint.h"
+#include "utils/KVStrUtils.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +15,6 @@
 #include <QCursor>
 #include <QFontMetrics>
 #include <QKeyEvent>
-#include <QRegularExpression>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPaintEvent>
@@ -245,7 +245,7 @@ int TKVGraphHintWindow::GetMaxLineWidth(const QString &Text) const
 {
     const QFontMetrics fm(font());
     int best = 0;
-    const QStringList lines = Text.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));
+    const QStringList lines = SplitLines(Text);
     for (const QString &line : lines)
         best = std::max(best, fm.horizontalAdvance(line));
     return best;

@@ -703,6 +703,23 @@ bool StartsWithText(const QString &Text, const QString &Prefix)
     return QStringView(Text).left(Prefix.size()).compare(Prefix, Qt::CaseInsensitive) == 0;
 }
 
+QStringList SplitLines(const QString &Text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines.append(Text.sliced(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < Text.size() && Text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    lines.append(Text.sliced(start));
+    return lines;
+}
+
 QString CreateScratchFolder(const QString &Prefix)
 {
     // mkdtemp makes the unique name and the folder in one step, so no other

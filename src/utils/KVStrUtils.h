@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <QDate>
 #include <cstdint>
@@ -174,6 +175,10 @@ bool NextPermutation(std::span<std::uint8_t> Items);
 
 // The first Prefix.size() characters of Text equal Prefix ignoring case.
 bool StartsWithText(const QString &Text, const QString &Prefix);
+
+// Text cut at every line break: CR LF, a lone CR or a lone LF. A break at the
+// end leaves an empty last line; the empty text is one empty line.
+QStringList SplitLines(const QString &Text);
 
 // Creates a new empty folder under the temporary folder, named from Prefix,
 // atomically (mkdtemp); returns its path. Raises Exception "Could not create a

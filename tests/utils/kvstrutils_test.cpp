@@ -491,6 +491,21 @@ TEST(SmallTexts, StartsWithText)
     EXPECT_FALSE(StartsWithText(QStringLiteral("abc"), QStringLiteral("b")));
 }
 
+TEST(SmallTexts, SplitLinesAtEveryKindOfBreak)
+{
+    const struct { const char *in; QStringList out; } cases[] = {
+        {"", {""}},
+        {"a", {"a"}},
+        {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {"a\n\rb", {"a", "", "b"}},    // LF then CR: two breaks
+        {"a\r\r\nb", {"a", "", "b"}}, // a lone CR, then CR LF
+        {"a\n", {"a", ""}},
+        {"\r\n", {"", ""}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SplitLines(QString::fromLatin1(c.in)), c.out) << c.in;
+}
+
 TEST(SmallTexts, DequoteText)
 {
     const struct { const char *in, *out; } cases[] = {
