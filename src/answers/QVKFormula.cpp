@@ -8,7 +8,6 @@
 #include "utils/AttrReaders.h"
 #include "utils/Exceptions.h"
 
-
 namespace {
 
 // True when Expr embeds the input of the object called Name: showing it

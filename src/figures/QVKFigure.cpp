@@ -8,7 +8,6 @@
 #include "utils/FigureAttributes.h"
 #include "utils/KVStrUtils.h"
 
-
 #include <algorithm>
 
 TQVKFigure::TQVKFigure(TQVKObjectHolder *AOwner) : TPartElement(AOwner, nullptr)
