@@ -17,8 +17,6 @@
 
 namespace {
 
-using B = TQVKProblemPanel::TButton;
-
 QString Example(const char *Name) { return QStringLiteral(LEDGERLY_TEST_DATA "/../examples/") + QLatin1String(Name); }
 
 // Popups are read and closed with Enter.
@@ -103,9 +101,11 @@ TEST_F(FocusedAnswerInView, AtOpenOnTabAndAfterAPopup)
     EXPECT_GT(frame->View()->VScrollPos(), 0) << "the frame did not need to scroll";
     Shot(QStringLiteral("focused-answer-at-open"));
 
-    // Tab round the page back to it, the frame scrolled to its top meanwhile.
+    // A click on the frame's text, which scrolls it to its top, then Tab
+    // to the answer.
+    frame->View()->setFocus(Qt::MouseFocusReason);
+    ASSERT_NE(QApplication::focusWidget(), answer);
     ScrollAway(frame);
-    Panel->Button(B::btnCheckAnswer)->setFocus(Qt::MouseFocusReason);
     for (int i = 0; i < 30 && QApplication::focusWidget() != answer; ++i)
         Key(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), answer);
