@@ -163,7 +163,7 @@ void TQVKFramePanel::RemoveLastContent() { FView->DeleteItems(StartOfLastContent
 int TQVKFramePanel::ContentHeight()
 {
     int h = FView->DocumentHeight() + 4;
-    if (FView->horizontalScrollBar()->maximum() > 0)
+    if (HasHorizontalRange())
         h += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     return h;
 }
