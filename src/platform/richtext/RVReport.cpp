@@ -37,7 +37,7 @@ void TRVReportHelper::CollectSegments(int TextWidth)
     int printed = 0, cursor = 0;
     const auto plain = [&](int To) {
         if (To > cursor) {
-            FSegments.push_back(TSegment{printed, To - cursor, To - cursor, cursor, 1.0, 0, false});
+            FSegments.push_back(TSegment{printed, To - cursor, To - cursor, cursor, To - cursor, 1.0, 0, false});
             printed += To - cursor;
             cursor = To;
         }
@@ -60,14 +60,14 @@ void TRVReportHelper::CollectSegments(int TextWidth)
             const double fit = double(TextWidth) / right;
             if (fit >= MinFitScale) {
                 const int h = qMax(1, int(std::ceil(line.Height * fit)));
-                FSegments.push_back(TSegment{printed, h, h, lineTop, fit, 0, false});
+                FSegments.push_back(TSegment{printed, h, h, lineTop, line.Height, fit, 0, false});
                 printed += h;
             } else {
                 const int bands = (right + TextWidth - 1) / TextWidth;
                 for (int k = 0; k < bands; ++k) {
                     const int gap = k + 1 < bands ? BandGap : 0;
-                    FSegments.push_back(
-                        TSegment{printed, line.Height + gap, line.Height, lineTop, 1.0, k * TextWidth, true});
+                    FSegments.push_back(TSegment{printed, line.Height + gap, line.Height, lineTop, line.Height, 1.0,
+                                                 k * TextWidth, true});
                     printed += line.Height + gap;
                 }
             }
@@ -209,8 +209,11 @@ void TRVReportHelper::DrawSegment(const TSegment &Segment, int From, int To, con
     const int docTop = int(std::floor(Segment.DocTop + (From - Segment.Top) / Segment.Scale));
     TRVPaintOptions options;
     options.Offset = QPoint(qRound(left / Segment.Scale) - Segment.Shift, FDocument.TopMargin - docTop);
+    // Exactly the document's part this segment shows: a paragraph below it
+    // (a control that paints past the painter's clip) waits for its own.
+    const int docEnd = qMin(Segment.DocTop + Segment.DocHeight, docTop + int(std::ceil((To - From) / Segment.Scale)));
     options.Clip = QRect(Segment.Shift - left, docTop - FDocument.TopMargin,
-                         int(std::ceil(layoutWidth / Segment.Scale)), int(std::ceil((To - From) / Segment.Scale)) + 1);
+                         int(std::ceil(layoutWidth / Segment.Scale)), qMax(1, docEnd - docTop));
     options.PaintControls = true;
     options.PrintComponent = PrintComponent;
     TRVRenderer::Paint(FLayout, Canvas, options);

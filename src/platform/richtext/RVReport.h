@@ -104,6 +104,7 @@ private:
         int Height = 0; // printed, a band's gap below it included
         int Shown = 0;  // printed pixels that show the document
         int DocTop = 0; // the document's layout pixels, margins included
+        int DocHeight = 0; // how many of them it shows
         double Scale = 1.0;
         int Shift = 0; // a band's left edge in text-area pixels
         bool Band = false;
