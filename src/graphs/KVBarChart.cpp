@@ -77,19 +77,29 @@ void TKVBarLegend::Measure()
     MaxTextWidth = 0;
     int tallest = 0;
     int m = 0;
+    int visible = 0;
+    int widestTag = 0;
     for (int i = 0; i < m_chart->BarCount(); ++i) {
         const TKVBar *b = m_chart->GetBar(i);
-        if (!b->Visible() || b->HideFromLegend())
+        if (!b->Visible())
+            continue;
+        ++visible;
+        if (b->HideFromLegend())
             continue;
         ++m;
         const QPoint s = MeasureItemText(font, b->Text());
         MaxTextWidth = std::max(MaxTextWidth, s.x());
         tallest = std::max(tallest, s.y());
+        // Past "Z" the letters grow to two and three: the text moves right
+        // for the widest of them rather than run into it.
+        if (m_chart->UseLetters())
+            widestTag = std::max(widestTag, MeasureItemText(font, BarCategoryLetter(visible) + QLatin1Char(':')).x());
     }
     MeasureBox(font);
+    TagWidth = std::max(BoxSize, widestTag);
     const int spacing = LabelSpacing();
     RowHeight = BoxSize + spacing > tallest ? BoxSize : tallest;
-    Width = BoxSize + MaxTextWidth + 5 + 2 * spacing;
+    Width = TagWidth + MaxTextWidth + 5 + 2 * spacing;
     Height = std::max(0, (m - 1) * spacing) + m * RowHeight + 2 * spacing;
 }
 
@@ -122,12 +132,12 @@ void TKVBarLegend::Draw(Bitmap32 &Bitmap)
         if (y + RowHeight + 2 < 0)
             continue; // above the area being painted
         if (m_chart->UseLetters()) {
-            QRect r(x, y, BoxSize + 5, RowHeight);
+            QRect r(x, y, TagWidth + 5, RowHeight);
             DrawAntialiasedText(Bitmap, font, BarCategoryLetter(visible) + QLatin1Char(':'), 2, textColor, r, 0);
         } else {
             DrawItemBox(Bitmap, x, y, *b);
         }
-        QRect r(x + BoxSize + 5, y, MaxTextWidth + 1, RowHeight);
+        QRect r(x + TagWidth + 5, y, MaxTextWidth + 1, RowHeight);
         DrawAntialiasedText(Bitmap, font, b->Text(), 2, textColor, r, 0);
     }
 }

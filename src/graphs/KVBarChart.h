@@ -45,6 +45,9 @@ public:
     explicit TKVBarLegend(TKVBarChart *Chart);
 
     int RowHeight = 0;
+    // The width of a row's tag: the coloured box, or with letters the
+    // widest "A:" to "ALL:" the rows show. Computed by Measure.
+    int TagWidth = 0;
 
     void Measure();
     void Draw(Bitmap32 &Bitmap);

@@ -6,9 +6,10 @@
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -50,6 +51,9 @@ TQVKFramePanel::TQVKFramePanel(QWidget *Owner) : QFrame(Owner), FView(new TRVVie
     doc.Options |= rvoClientTextWidth;
     doc.VScrollVisible = false;
     FView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A chart, graph, table or figure wider than the frame scrolls sideways;
+    // the text still wraps at the frame's width.
+    FView->SetWideScroll(true);
     // Read-only text is a Tab stop only while there is something to scroll
     // with the keys (UpdateScrollBar); then the panel marks it when focused.
     FView->setFocusPolicy(Qt::NoFocus);
@@ -61,6 +65,51 @@ TQVKFramePanel::TQVKFramePanel(QWidget *Owner) : QFrame(Owner), FView(new TRVVie
             FProblem->OnLinkClicked(FProblem, item->Tag, item->ItemText);
     });
     PlaceView();
+    // Whatever moves the focus (a click, Tab, a popup giving it back, the
+    // problem after a check) brings the focused answer into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *Now) { FocusChanged(Now); });
+}
+
+void TQVKFramePanel::FocusChanged(QWidget *Now)
+{
+    if (FFocusWatched)
+        FFocusWatched->removeEventFilter(this);
+    FFocusWatched = nullptr;
+    FFocusPending = nullptr;
+    if (!Now || !FView->viewport()->isAncestorOf(Now))
+        return;
+    FFocusWatched = Now;
+    Now->installEventFilter(this);
+    FFocusPending = Now;
+    ShowFocusedControl();
+}
+
+QRect TQVKFramePanel::FocusRect(const QWidget *Widget) const
+{
+    return QRect(Widget->mapTo(FView->viewport(), QPoint(0, 0)), Widget->size());
+}
+
+void TQVKFramePanel::ShowFocusedControl()
+{
+    QWidget *focus = FFocusPending.data();
+    if (!focus || focus != QApplication::focusWidget() || !FView->viewport()->isAncestorOf(focus)) {
+        FFocusPending = nullptr;
+        return;
+    }
+    const QRect port = FView->viewport()->rect();
+    QRect r = FocusRect(focus);
+    // A control larger than the frame (a wide grid holding the keys) is
+    // left where it is while part of it shows; its editor, in a cell, is
+    // what gets scrolled to.
+    const bool larger = r.width() > port.width() || r.height() > port.height();
+    if (!larger || !port.intersects(r))
+        FView->EnsureVisible(r);
+    r = FocusRect(focus);
+    FFocusAt = r.topLeft() + QPoint(FView->HScrollPos(), FView->VScrollPos());
+    // Shown: done; otherwise the frame could not scroll yet, and its next
+    // layout tries again.
+    if (port.contains(r) || (larger && port.intersects(r)))
+        FFocusPending = nullptr;
 }
 
 void TQVKFramePanel::SetProblem(TQVKProblem *AProblem)
@@ -114,45 +163,54 @@ void TQVKFramePanel::RemoveLastContent() { FView->DeleteItems(StartOfLastContent
 int TQVKFramePanel::ContentHeight()
 {
     int h = FView->DocumentHeight() + 4;
-    if (FView->horizontalScrollBar()->maximum() > 0)
+    if (HasHorizontalRange())
         h += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     return h;
 }
 
 bool TQVKFramePanel::ScrollBarVisible() const { return FView->Document().VScrollVisible; }
 
+bool TQVKFramePanel::HasHorizontalRange() const { return FView->horizontalScrollBar()->maximum() > 0; }
+
+void TQVKFramePanel::UpdateViewFocus()
+{
+    FView->setFocusPolicy(ScrollBarVisible() || HasHorizontalRange() ? Qt::StrongFocus : Qt::NoFocus);
+}
+
 void TQVKFramePanel::UpdateScrollBar(bool Reformat)
 {
     if (ClientHeight() < ContentHeight()) {
         FView->SetVSmallStep(10);
-        if (ScrollBarVisible())
-            return;
-        FView->Document().VScrollVisible = true;
-        FView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        FView->setFocusPolicy(Qt::StrongFocus);
-        // Showing the bar narrowed the view, which laid the text out at the
-        // new width already; Format only looks for what is left to do (a
-        // full layout here again made a long page cost two).
-        if (Reformat) {
-            const int pos = FView->VScrollPos();
-            FView->Format();
-            FView->SetVScrollPos(pos);
+        if (!ScrollBarVisible()) {
+            FView->Document().VScrollVisible = true;
+            FView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            // Showing the bar narrowed the view, which laid the text out at
+            // the new width already; Format only looks for what is left to
+            // do (a full layout here again made a long page cost two).
+            if (Reformat) {
+                const int pos = FView->VScrollPos();
+                FView->Format();
+                FView->SetVScrollPos(pos);
+            }
         }
     } else {
         FView->SetVSmallStep(1);
-        if (!ScrollBarVisible())
-            return;
-        HideScrollBar();
-        if (Reformat)
-            FView->Format();
+        if (ScrollBarVisible()) {
+            HideScrollBar();
+            if (Reformat)
+                FView->Format();
+        }
     }
+    UpdateViewFocus();
+    if (FFocusPending)
+        ShowFocusedControl();
 }
 
 void TQVKFramePanel::HideScrollBar()
 {
     FView->Document().VScrollVisible = false;
     FView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FView->setFocusPolicy(Qt::NoFocus);
+    UpdateViewFocus();
 }
 
 void TQVKFramePanel::paintEvent(QPaintEvent *Event)
@@ -197,6 +255,16 @@ protected:
 
 bool TQVKFramePanel::eventFilter(QObject *Watched, QEvent *Event)
 {
+    const QEvent::Type type = Event->type();
+    if (Watched == FFocusWatched && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::KeyPress)) {
+        // A key typed into it, or a move in the text, brings it back.
+        QWidget *focus = FFocusWatched.data();
+        const QPoint at = FocusRect(focus).topLeft() + QPoint(FView->HScrollPos(), FView->VScrollPos());
+        if (at != FFocusAt || type != QEvent::Move) {
+            FFocusPending = focus;
+            ShowFocusedControl();
+        }
+    }
     if (Watched == FView && (Event->type() == QEvent::FocusIn || Event->type() == QEvent::FocusOut)) {
         if (!FRing)
             FRing = new TFocusRing(this);

@@ -61,6 +61,13 @@ public:
     void UpdateScrollBar(bool Reformat) override;
     void HideScrollBar() override;
     bool ScrollBarVisible() const;
+    // The view scrolls sideways: a control wider than the frame.
+    bool HasHorizontalRange() const;
+    // Scrolls the frame, both ways, to show the widget with the keyboard
+    // focus when it lies in the frame's text; what an answer that takes the
+    // focus calls on its own, and a layout calls again for an answer that
+    // took it before its frame could scroll.
+    void ShowFocusedControl();
 
     // The dotted ring round the panel while its text has the focus.
     static const QColor FocusMarkColor;
@@ -72,6 +79,10 @@ protected:
 
 private:
     void PlaceView();
+    // The text is a Tab stop while there is something to scroll.
+    void UpdateViewFocus();
+    void FocusChanged(QWidget *Now);
+    QRect FocusRect(const QWidget *Widget) const; // in the viewport
 
     TRVView *FView;
     QPointer<QWidget> FOwnerPage;
@@ -79,6 +90,15 @@ private:
     QColor FBorderColor = QColor(192, 192, 192);
     int FBorderWidth = 1;
     QPointer<QWidget> FRing; // made when the text first takes the focus
+    // A control of the frame that took the focus and is not yet in view:
+    // the frame was not laid out or its scroll range not set then.
+    QPointer<QWidget> FFocusPending;
+    // The focused widget of the frame, watched while it has the focus: when
+    // it moves in the text (a grid's editor going to another cell, a line
+    // laid out again), grows or is typed into, it is brought into view
+    // again; when the view scrolls it is left where the student put it.
+    QPointer<QWidget> FFocusWatched;
+    QPoint FFocusAt; // its place in the text, unscrolled
 };
 
 // Stands in for a control that could not be made: white with "!ERROR: "

@@ -274,6 +274,39 @@ TEST_F(BarChart, LegendRowsShowBarColours)
     writeEnlargedPng(Chart.Buffer(), "charts", "bars-vertical");
 }
 
+// A legend with letters leaves room for the widest tag: past "Z" the tags
+// grow to "AA:" and "AD:", and each row's text starts after its tag's ink
+// with a gap, never over it.
+TEST_F(BarChart, LegendTagsPastZLeaveRoomForTheirText)
+{
+    ASSERT_TRUE(Load(ManyBars(30, 1)));
+    const TKVBarLegend &l = Chart.Legend();
+    ASSERT_GT(l.TagWidth, l.BoxSize) << "two-letter tags are wider than the box";
+    EXPECT_GE(l.Width, l.TagWidth + l.MaxTextWidth + 5);
+    const Bitmap32 &b = Chart.Buffer();
+    const Color32 paper = Color32Of(Chart.PlotColor());
+    const int x = Chart.PlotRect.Left + l.LabelSpacing() + 2;
+    const int textLeft = x + l.TagWidth + 5;
+    const int top = Chart.Height() - l.Height;
+    const auto inkIn = [&](int Row, int From, int To) {
+        const int y0 = top + l.LabelSpacing() + Row * (l.RowHeight + l.LabelSpacing());
+        for (int y = y0; y < y0 + l.RowHeight; ++y)
+            for (int c = From; c < To; ++c)
+                if (b.pixel(c, y) != paper)
+                    return true;
+        return false;
+    };
+    for (int row : {0, 25, 26, 29}) { // "A:", "Z:", "AA:", "AD:"
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(inkIn(row, x, x + l.TagWidth)) << "the tag";
+        EXPECT_FALSE(inkIn(row, x + l.TagWidth + 1, textLeft)) << "the gap before the text";
+        EXPECT_TRUE(inkIn(row, textLeft, textLeft + l.MaxTextWidth)) << "the text";
+    }
+    Bitmap32 legend(l.Width, l.Height);
+    b.drawTo(legend, legend.rect(), QRect(Chart.PlotRect.Left, top, l.Width, l.Height), Bitmap32::Resample::Nearest);
+    writeEnlargedPng(legend, "charts", "bars-legend-past-z");
+}
+
 TEST_F(BarChart, SizeFollowsBarWidthAndHeight)
 {
     struct Case

@@ -1,8 +1,10 @@
 // A bar chart of 1,000 bars (25,000 pixels wide) in the real panel: the
 // page shows it at its full bar width, painted tile by tile only where the
-// page shows it, and the printed page shows the chart.
+// page shows it, its frame scrolls sideways to every bar, and the printout
+// shows every bar.
 #include "graphs/ChartWidget.h"
 #include "graphs/KVBarChart.h"
+#include "page/QVKFramePanel.h"
 #include "problem/QVKProblem.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKPrinter.h"
@@ -14,7 +16,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +108,50 @@ TEST_F(LongChartPanel, ThePageShowsTheBarsWholePaintingOnlyWhatItShows)
     shot.save(QDir(QString::fromStdString(::testing::TempDir())).filePath(QStringLiteral("long-chart-page-shown.png")));
 }
 
+// The frame scrolls sideways to the chart's far end (its bar, Shift with
+// the wheel) and makes room for the bar below the chart; at the start, the
+// middle and the end of the range the page shows that part of the chart.
+TEST_F(LongChartPanel, TheFrameScrollsSidewaysToEveryBar)
+{
+    TQVKFramePanel *panel = nullptr;
+    for (QWidget *w = Widget; w && !panel; w = w->parentWidget())
+        panel = qobject_cast<TQVKFramePanel *>(w);
+    ASSERT_TRUE(panel);
+    TRVView *view = panel->View();
+    QScrollBar *bar = view->horizontalScrollBar();
+    ASSERT_TRUE(panel->HasHorizontalRange());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->maximum(), view->ScrollWidth() - view->viewport()->width());
+    EXPECT_GE(view->ScrollWidth(), Chart->Width());
+    EXPECT_EQ(panel->ContentHeight(),
+              view->DocumentHeight() + 4 + panel->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    // The whole chart is in view from top to bottom, above the bar.
+    const QRect chartInView(Widget->mapTo(view->viewport(), QPoint(0, 0)), Widget->size());
+    EXPECT_LE(chartInView.bottom(), view->viewport()->rect().bottom());
+
+    const int chartLeft = Widget->x() + bar->value(); // in the text, unscrolled
+    // Shift with the wheel moves sideways.
+    QWheelEvent wheel(QPointF(50, 50), view->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
+    EXPECT_GT(bar->value(), 0);
+
+    const QDir temp(QString::fromStdString(::testing::TempDir()));
+    for (const auto &[name, value] :
+         {std::pair{"start", 0}, std::pair{"middle", bar->maximum() / 2}, std::pair{"end", bar->maximum()}}) {
+        SCOPED_TRACE(name);
+        bar->setValue(value);
+        Settle();
+        const QRect shown = Widget->visibleRegion().boundingRect();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.left(), std::max(0, value - chartLeft));
+        Panel->Form()->grab().save(temp.filePath(QStringLiteral("long-chart-scrolled-%1.png").arg(name)));
+        if (value == bar->maximum()) {
+            EXPECT_EQ(shown.right(), Widget->width() - 1) << "the last bar is in view";
+        }
+    }
+}
+
 TEST_F(LongChartPanel, ThePrintedPageShowsTheChart)
 {
     QTemporaryDir dir;
@@ -116,15 +165,36 @@ TEST_F(LongChartPanel, ThePrintedPageShowsTheChart)
     auto doc = Poppler::Document::load(pdf);
     ASSERT_TRUE(doc);
     ASSERT_GE(doc->numPages(), 1);
-    const QImage page = doc->page(0)->renderToImage(72, 72);
-    ASSERT_FALSE(page.isNull());
-    // Scaled onto the page, the bars' edges blend: count what is nearly red.
-    int red = 0;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) {
-            const QRgb c = page.pixel(x, y);
-            red += qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60 ? 1 : 0;
-        }
-    EXPECT_GT(red, 1000) << "no bars on the page";
-    page.save(QDir(QString::fromStdString(::testing::TempDir())).filePath(QStringLiteral("long-chart-page.png")));
+    // Scaled onto the page, the bars' edges blend: count what is nearly
+    // red, and nearly blue (every tenth bar, the last one too).
+    const auto count = [](const QImage &Page, bool Blue) {
+        int n = 0;
+        for (int y = 0; y < Page.height(); ++y)
+            for (int x = 0; x < Page.width(); ++x) {
+                const QRgb c = Page.pixel(x, y);
+                const int main = Blue ? qBlue(c) : qRed(c), other = Blue ? qRed(c) : qBlue(c);
+                n += main > 200 && qGreen(c) < 60 && other < 60 ? 1 : 0;
+            }
+        return n;
+    };
+    const QImage first = doc->page(0)->renderToImage(72, 72);
+    ASSERT_FALSE(first.isNull());
+    const int firstRed = count(first, false);
+    EXPECT_GT(firstRed, 1000) << "no bars on the page";
+    first.save(QDir(QString::fromStdString(::testing::TempDir())).filePath(QStringLiteral("long-chart-page.png")));
+    // The chart is not cut at the page's edge: it goes on in bands, page
+    // after page, as red as the first page all the way.
+    ASSERT_GE(doc->numPages(), 5);
+    int red = 0, blue = 0;
+    for (int i = 0; i < doc->numPages(); ++i) {
+        const QImage page = doc->page(i)->renderToImage(72, 72);
+        red += count(page, false);
+        blue += count(page, true);
+        if (i == doc->numPages() / 2 || i == doc->numPages() - 1)
+            page.save(QDir(QString::fromStdString(::testing::TempDir()))
+                          .filePath(QStringLiteral("long-chart-page-%1.png").arg(i + 1)));
+    }
+    EXPECT_GT(red, firstRed * (doc->numPages() - 2));
+    // Nine red bars to a blue one, of the same heights on average.
+    EXPECT_NEAR(double(red) / std::max(1, blue), 9.0, 2.5);
 }

@@ -439,6 +439,7 @@ void TRVLayout::TContext::LayOut(TRVItemContainer &Items, int Width, TRVContaine
     const TRVParaLayout *above = New.Paras.empty() ? nullptr : New.Paras.back().get();
     int y = above ? above->Top + above->Height : 0;
     int contentWidth = above ? above->ContentWidthSoFar : 0;
+    int boxWidth = above ? above->BoxWidthSoFar : 0;
     int i = From;
     while (i < Items.Count()) {
         // A paragraph runs up to the next item that starts a new paragraph;
@@ -483,6 +484,8 @@ void TRVLayout::TContext::LayOut(TRVItemContainer &Items, int Width, TRVContaine
         y += para->Height;
         contentWidth = qMax(contentWidth, para->ContentRight);
         para->ContentWidthSoFar = contentWidth;
+        boxWidth = qMax(boxWidth, para->BoxRight);
+        para->BoxWidthSoFar = boxWidth;
         if (para->HasControls)
             New.ControlParas.push_back(int(New.Paras.size()));
         New.Paras.push_back(std::move(para));
@@ -490,6 +493,7 @@ void TRVLayout::TContext::LayOut(TRVItemContainer &Items, int Width, TRVContaine
     }
     New.Height = y;
     New.ContentWidth = contentWidth;
+    New.BoxWidth = boxWidth;
 }
 
 // One paragraph being laid out: its pieces go into the current line until
@@ -878,6 +882,18 @@ void TRVLayout::TParaBuilder::AddBox(TRVItem &Item, int N, TRVPiece &P, int W, i
         X = qMax(X, MarkerTextLeft);
 }
 
+bool TRVLayout::IsBox(const TRVPiece &Piece, const TRVItemContainer &Items)
+{
+    if (Piece.Kind == TRVPiece::pkTable)
+        return true;
+    if (Piece.Kind != TRVPiece::pkRect || Piece.ItemNo < 0 || Piece.ItemNo >= Items.Count())
+        return false;
+    // Text wraps and a tab stops at the edge; an empty text item is a
+    // zero-width place holder.
+    const int kind = Items.Item(Piece.ItemNo).StyleNo;
+    return kind < 0 && kind != rvsTab;
+}
+
 std::unique_ptr<TRVParaLayout> TRVLayout::TParaBuilder::Finish()
 {
     if (!Line.empty() || Para->Lines.empty())
@@ -887,6 +903,8 @@ std::unique_ptr<TRVParaLayout> TRVLayout::TParaBuilder::Finish()
         Para->ContentRight = qMax(Para->ContentRight, p.X + p.Width);
         if (p.Kind == TRVPiece::pkTable || Items.Item(p.ItemNo).StyleNo == rvsQVKControl)
             Para->HasControls = true;
+        if (IsBox(p, Items))
+            Para->BoxRight = qMax(Para->BoxRight, p.X + p.Width);
     }
     return std::move(Para);
 }

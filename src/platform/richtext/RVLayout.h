@@ -87,6 +87,8 @@ struct TRVParaLayout
     int Left = 0, Right = 0; // the text area of the paragraph (indents applied)
     int ContentRight = 0;    // the right edge of its widest line
     int ContentWidthSoFar = 0; // the widest ContentRight of it and the paragraphs above
+    int BoxRight = 0;          // the right edge of its widest box (see BoxWidth)
+    int BoxWidthSoFar = 0;     // the widest BoxRight of it and the paragraphs above
     bool HasControls = false; // hosted controls or a table among its pieces
     size_t Key = 0;
     // The texts of its items when it was laid out (shared copies).
@@ -109,6 +111,10 @@ struct TRVContainerLayout
     // The widest line's right edge (the width the text would take unwrapped
     // when laid out at a very large width).
     int ContentWidth = 0;
+    // The right edge of the widest box: a hosted control, picture, symbol or
+    // table, which cannot wrap and so may reach past the width the text
+    // wraps at.
+    int BoxWidth = 0;
 };
 
 struct TRVCellLayout
@@ -169,6 +175,7 @@ public:
     const TRVContainerLayout &Root() const { return FRoot; }
     int Height() const { return FRoot.Height; }
     int ContentWidth() const { return FRoot.ContentWidth; }
+    int BoxWidth() const { return FRoot.BoxWidth; }
     int PixelsPerInch() const { return FPixelsPerInch; }
     const TRVStyle *Style() const { return FStyle; }
     TRVItemContainer *Items() const { return FItems; }
@@ -202,6 +209,10 @@ public:
     // A link: a text run or symbol or control in a jump text style, a hot
     // picture, a hot spot.
     static bool IsHot(const TRVItem &Item, const TRVStyle &Style);
+
+    // A box: a piece that keeps its width rather than wrap (a hosted
+    // control, picture, symbol or table; not text, a tab or a break).
+    static bool IsBox(const TRVPiece &Piece, const TRVItemContainer &Items);
 
     // The font a text style is drawn in at PixelsPerInch (face names such as
     // "Arial" resolved to the installed metric-compatible faces).

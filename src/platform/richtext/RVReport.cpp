@@ -22,10 +22,60 @@ void TRVReportHelper::Init(int Width, int PixelsPerInch)
     // A new width lays everything out anew.
     FLayout.Clear();
     FLayout.Format(FDocument.Items, style, text, LayoutPixelsPerInch);
+    FTextWidth = text;
     FTotal = FDocument.Items.Count() == 0 ? FDocument.TopMargin + FDocument.BottomMargin
                                           : FDocument.TopMargin + FLayout.Height() + FDocument.BottomMargin;
+    CollectSegments(text);
     CollectBreaks();
     FPages.clear();
+}
+
+void TRVReportHelper::CollectSegments(int TextWidth)
+{
+    // FTotal comes in as the document's height and leaves as the printed one.
+    FSegments.clear();
+    int printed = 0, cursor = 0;
+    const auto plain = [&](int To) {
+        if (To > cursor) {
+            FSegments.push_back(TSegment{printed, To - cursor, To - cursor, cursor, To - cursor, 1.0, 0, false});
+            printed += To - cursor;
+            cursor = To;
+        }
+    };
+    const int top = FDocument.TopMargin;
+    for (const auto &para : FLayout.Root().Paras) {
+        if (para->BoxRight <= TextWidth)
+            continue;
+        for (const TRVLine &line : para->Lines) {
+            int right = 0;
+            for (int i = 0; i < line.PieceCount; ++i) {
+                const TRVPiece &piece = para->Pieces[size_t(line.FirstPiece + i)];
+                if (TRVLayout::IsBox(piece, FDocument.Items))
+                    right = qMax(right, piece.X + piece.Width);
+            }
+            if (right <= TextWidth)
+                continue;
+            const int lineTop = top + para->Top + line.Top;
+            plain(lineTop);
+            const double fit = double(TextWidth) / right;
+            if (fit >= MinFitScale) {
+                const int h = qMax(1, int(std::ceil(line.Height * fit)));
+                FSegments.push_back(TSegment{printed, h, h, lineTop, line.Height, fit, 0, false});
+                printed += h;
+            } else {
+                const int bands = (right + TextWidth - 1) / TextWidth;
+                for (int k = 0; k < bands; ++k) {
+                    const int gap = k + 1 < bands ? BandGap : 0;
+                    FSegments.push_back(TSegment{printed, line.Height + gap, line.Height, lineTop, line.Height, 1.0,
+                                                 k * TextWidth, true});
+                    printed += line.Height + gap;
+                }
+            }
+            cursor = lineTop + line.Height;
+        }
+    }
+    plain(FTotal);
+    FTotal = printed;
 }
 
 void TRVReportHelper::CollectBreaks()
@@ -61,6 +111,21 @@ void TRVReportHelper::CollectBreaks()
         }
         FBreaks.push_back(paraTop + para->Height);
     }
+    std::sort(FBreaks.begin(), FBreaks.end());
+    // The breaks found are the document's: those in a stretch printed as
+    // laid out move with it; a wide line breaks after itself or each band.
+    std::vector<int> printed;
+    printed.reserve(FBreaks.size() + FSegments.size());
+    for (const TSegment &seg : FSegments) {
+        if (seg.Scale != 1.0 || seg.Band) {
+            printed.push_back(seg.Top + seg.Height);
+            continue;
+        }
+        const auto from = std::upper_bound(FBreaks.begin(), FBreaks.end(), seg.DocTop);
+        for (auto it = from; it != FBreaks.end() && *it <= seg.DocTop + seg.Height; ++it)
+            printed.push_back(seg.Top + *it - seg.DocTop);
+    }
+    FBreaks = std::move(printed);
     FBreaks.push_back(FTotal);
     std::sort(FBreaks.begin(), FBreaks.end());
     FBreaks.erase(std::unique(FBreaks.begin(), FBreaks.end()), FBreaks.end());
@@ -116,14 +181,39 @@ void TRVReportHelper::DrawPageAt(int X, int Y, int PageNo, QPainter &Canvas, boo
     const int shown = qMax(0, qMin(page.Height, int(std::floor(Height / FScale))));
     if (shown == 0)
         return;
+    for (const TSegment &seg : FSegments) {
+        const int from = qMax(page.Top, seg.Top), to = qMin(page.Top + shown, seg.Top + seg.Shown);
+        if (from < to)
+            DrawSegment(seg, from, to, page, Canvas, X, Y);
+    }
+}
+
+void TRVReportHelper::DrawSegment(const TSegment &Segment, int From, int To, const TPage &Page, QPainter &Canvas, int X,
+                                  int Y)
+{
     Canvas.save();
     Canvas.translate(X, Y);
     Canvas.scale(FScale, FScale);
     const int layoutWidth = int(std::ceil(FWidth / FScale));
-    Canvas.setClipRect(QRect(0, 0, layoutWidth, shown), Qt::IntersectClip);
+    const int left = FDocument.LeftMargin;
+    // A band shows its own part of the text area: the margin only beside
+    // the first, nothing of its neighbours.
+    QRect clip(0, From - Page.Top, layoutWidth, To - From);
+    if (Segment.Band)
+        clip = Segment.Shift > 0 ? QRect(left, clip.top(), FTextWidth, clip.height())
+                                 : QRect(0, clip.top(), left + FTextWidth, clip.height());
+    Canvas.setClipRect(clip, Qt::IntersectClip);
+    Canvas.translate(0, From - Page.Top);
+    Canvas.scale(Segment.Scale, Segment.Scale);
+    // The document's line at the top of this part.
+    const int docTop = int(std::floor(Segment.DocTop + (From - Segment.Top) / Segment.Scale));
     TRVPaintOptions options;
-    options.Offset = QPoint(FDocument.LeftMargin, -page.Top + FDocument.TopMargin);
-    options.Clip = QRect(0, page.Top - FDocument.TopMargin, layoutWidth, shown);
+    options.Offset = QPoint(qRound(left / Segment.Scale) - Segment.Shift, FDocument.TopMargin - docTop);
+    // Exactly the document's part this segment shows: a paragraph below it
+    // (a control that paints past the painter's clip) waits for its own.
+    const int docEnd = qMin(Segment.DocTop + Segment.DocHeight, docTop + int(std::ceil((To - From) / Segment.Scale)));
+    options.Clip = QRect(Segment.Shift - left, docTop - FDocument.TopMargin,
+                         int(std::ceil(layoutWidth / Segment.Scale)), qMax(1, docEnd - docTop));
     options.PaintControls = true;
     options.PrintComponent = PrintComponent;
     TRVRenderer::Paint(FLayout, Canvas, options);

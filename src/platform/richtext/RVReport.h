@@ -7,6 +7,13 @@
 // a row) taller than the height asked for still makes a page of its own, cut
 // when drawn, so that a loop that formats until nothing is left always ends,
 // even when the height left is 0.
+//
+// Nothing is cut at the side: a line whose box (a hosted control, picture or
+// table) reaches past the width is printed whole, scaled down to the width
+// when that keeps at least MinFitScale of its size, else in bands of the
+// width one below the other (a chart of a thousand bars reads on, band
+// after band and page after page). Heights asked for and answered are those
+// of the printed result.
 
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVLayout.h"
@@ -57,6 +64,10 @@ public:
     // (controls, pictures and indents keep their screen pixels), and scaled
     // to the device when drawn.
     static constexpr int LayoutPixelsPerInch = 96;
+    // The least a line wider than the page is scaled to; narrower than
+    // this it is cut into bands instead, BandGap layout pixels apart.
+    static constexpr double MinFitScale = 0.5;
+    static constexpr int BandGap = 8;
     // Lays the document out for a device of PixelsPerInch, Width device
     // pixels wide (margins included), and forgets the pages formatted
     // before. Heights asked for and answered are device pixels.
@@ -80,11 +91,27 @@ public:
 private:
     struct TPage
     {
-        int Top = 0;      // layout pixels of the document, margins included
+        int Top = 0;      // printed layout pixels (see TSegment), margins included
         int End = 0;      // where the next page starts
         int Height = 0;   // what the page shows
     };
+    // A stretch of the printed result and the part of the document it shows:
+    // the document as laid out (Scale 1, Shift 0), a wide line scaled to the
+    // width, or one band of a wide line (its part from Shift on).
+    struct TSegment
+    {
+        int Top = 0;    // printed layout pixels
+        int Height = 0; // printed, a band's gap below it included
+        int Shown = 0;  // printed pixels that show the document
+        int DocTop = 0; // the document's layout pixels, margins included
+        int DocHeight = 0; // how many of them it shows
+        double Scale = 1.0;
+        int Shift = 0; // a band's left edge in text-area pixels
+        bool Band = false;
+    };
+    void CollectSegments(int TextWidth);
     void CollectBreaks();
+    void DrawSegment(const TSegment &Segment, int From, int To, const TPage &Page, QPainter &Canvas, int X, int Y);
 
     TRVDocument &FDocument;
     TRVStyle FDefaultStyle;
@@ -93,5 +120,7 @@ private:
     double FScale = 1.0;  // device pixels per layout pixel
     int FTotal = 0;       // layout pixels, as below
     std::vector<int> FBreaks; // positions a page may end at, ascending
+    std::vector<TSegment> FSegments; // in order, covering 0 to FTotal
+    int FTextWidth = 0;              // layout pixels
     std::vector<TPage> FPages;
 };

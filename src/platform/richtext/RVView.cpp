@@ -2,10 +2,12 @@
 
 #include "platform/richtext/RVAccessible.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -187,6 +189,70 @@ void TRVView::ScrollToItem(int ItemNo)
         SetVScrollPos(r.top());
 }
 
+void TRVView::SetWideScroll(bool Value)
+{
+    if (FWideScroll == Value)
+        return;
+    FWideScroll = Value;
+    UpdateScrollRange();
+    viewport()->update();
+}
+
+int TRVView::ScrollWidth() const
+{
+    const int boxes = FLayout.BoxWidth() > 0 ? FDocument->LeftMargin + FLayout.BoxWidth() + FDocument->RightMargin : 0;
+    return qMax(ViewportWidth(), boxes);
+}
+
+int TRVView::HScrollPos() const { return horizontalScrollBar()->value(); }
+
+void TRVView::SetHScrollPos(int Pos) { horizontalScrollBar()->setValue(Pos); }
+
+void TRVView::EnsureVisible(const QRect &Rect)
+{
+    if (Rect.isEmpty())
+        return;
+    const QRect port = viewport()->rect();
+    // Right or bottom first, then left or top: a rectangle larger than the
+    // viewport ends with its top left shown.
+    int dx = 0, dy = 0;
+    if (Rect.right() > port.right())
+        dx = Rect.right() - port.right();
+    if (Rect.left() - dx < port.left())
+        dx = Rect.left() - port.left();
+    if (Rect.bottom() > port.bottom())
+        dy = Rect.bottom() - port.bottom();
+    if (Rect.top() - dy < port.top())
+        dy = Rect.top() - port.top();
+    if (dx)
+        SetHScrollPos(HScrollPos() + dx);
+    if (dy)
+        SetVScrollPos(VScrollPos() + dy);
+}
+
+void TRVView::EnsureWidgetVisible(const QWidget *Widget)
+{
+    if (!Widget || !viewport()->isAncestorOf(Widget))
+        return;
+    EnsureVisible(QRect(Widget->mapTo(viewport(), QPoint(0, 0)), Widget->size()));
+}
+
+void TRVView::wheelEvent(QWheelEvent *Event)
+{
+    // Shift turns the wheel sideways, as across the desktop; a wheel that
+    // turns sideways itself reaches the horizontal bar through the base.
+    if (FWideScroll && (Event->modifiers() & Qt::ShiftModifier) && Event->angleDelta().x() == 0
+        && horizontalScrollBar()->maximum() > 0) {
+        QScrollBar *side = horizontalScrollBar();
+        const int lines = QApplication::wheelScrollLines() * Event->angleDelta().y() / 120;
+        const int step = !Event->pixelDelta().isNull() ? Event->pixelDelta().y() : lines * side->singleStep();
+        side->setValue(side->value() - step);
+        Event->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(Event);
+}
+
 void TRVView::SetVSmallStep(int Step)
 {
     FDocument->VSmallStep = qMax(1, Step);
@@ -215,7 +281,7 @@ TRVItem *TRVView::GetJumpItem(int JumpNo, TRVItemContainer **Container, int *Ite
 
 QPoint TRVView::ContentOrigin() const
 {
-    return QPoint(FDocument->LeftMargin, FDocument->TopMargin - VScrollPos());
+    return QPoint(FDocument->LeftMargin - HScrollPos(), FDocument->TopMargin - VScrollPos());
 }
 
 void TRVView::UpdateScrollRange()
@@ -229,6 +295,16 @@ void TRVView::UpdateScrollRange()
     bar->setSingleStep(qMax(1, FDocument->VSmallStep));
     bar->setPageStep(qMax(1, viewport()->height()));
     bar->setRange(0, qMax(0, DocumentHeight() - viewport()->height()));
+    // Sideways only as far as a box reaches past the viewport.
+    QScrollBar *side = horizontalScrollBar();
+    const int width = ViewportWidth();
+    const int range = FWideScroll ? qMax(0, ScrollWidth() - width) : 0;
+    const Qt::ScrollBarPolicy sidePolicy = range > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (horizontalScrollBarPolicy() != sidePolicy)
+        setHorizontalScrollBarPolicy(sidePolicy);
+    side->setSingleStep(20);
+    side->setPageStep(qMax(1, width));
+    side->setRange(0, range);
 }
 
 void TRVView::PlaceControls()

@@ -72,6 +72,25 @@ public:
     void ScrollToItem(int ItemNo);
     void SetVSmallStep(int Step);
 
+    // Sideways scrolling: a view that allows it takes a horizontal range,
+    // and its bar as needed, only when a box (a hosted control, picture,
+    // symbol or table) reaches past its right edge; text still wraps at the
+    // view's width. Off by default. Shift with the wheel scrolls sideways.
+    void SetWideScroll(bool Value);
+    bool WideScroll() const { return FWideScroll; }
+    // The width the content needs: the text width's margins round the
+    // widest box, at least the viewport's.
+    int ScrollWidth() const;
+    int HScrollPos() const;
+    void SetHScrollPos(int Pos);
+    // Scrolls as little as it takes to bring Rect (viewport coordinates)
+    // into the viewport, both ways; a rectangle larger than the viewport
+    // shows its top left.
+    void EnsureVisible(const QRect &Rect);
+    // EnsureVisible for a widget inside the viewport (a hosted control or
+    // a widget within one).
+    void EnsureWidgetVisible(const QWidget *Widget);
+
     // Items First to Last of the document painted selected.
     void SetSelection(int First, int Last);
     void Deselect() { SetSelection(-1, -1); }
@@ -155,6 +174,7 @@ protected:
     void paintEvent(QPaintEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
     void scrollContentsBy(int Dx, int Dy) override;
+    void wheelEvent(QWheelEvent *Event) override;
     void mousePressEvent(QMouseEvent *Event) override;
     void mouseReleaseEvent(QMouseEvent *Event) override;
     void mouseMoveEvent(QMouseEvent *Event) override;
@@ -241,4 +261,5 @@ private:
     const TRVItem *FHover = nullptr;
     bool FFormatting = false;
     bool FFormatAgain = false;
+    bool FWideScroll = false;
 };

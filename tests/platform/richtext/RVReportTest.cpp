@@ -6,8 +6,10 @@
 #include "support/GuiApp.h"
 #include "support/ImageProbe.h"
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +179,81 @@ TEST(RVReport, APageDrawsItsOwnLinesOnly)
         report.DrawPageAt(50, 100, 2, p, false, line * 3);
     }
     EXPECT_LE(imageprobe::InkBounds(image, image.rect()).bottom(), 100 + line * 3);
+}
+
+// A picture W x H whose columns are coloured by their x: red below the
+// first third, green below two thirds, blue beyond.
+std::unique_ptr<TRVGraphicItemInfo> Thirds(int W, int H)
+{
+    QImage image(W, H, QImage::Format_RGB32);
+    for (int x = 0; x < W; ++x)
+        for (int y = 0; y < H; ++y)
+            image.setPixel(x, y, x < W / 3 ? qRgb(255, 0, 0) : x < 2 * W / 3 ? qRgb(0, 255, 0) : qRgb(0, 0, 255));
+    auto item = std::make_unique<TRVGraphicItemInfo>();
+    item->Picture.Image = image;
+    return item;
+}
+
+int Count(const QImage &Image, QRgb Colour)
+{
+    int n = 0;
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x)
+            n += Image.pixel(x, y) == Colour ? 1 : 0;
+    return n;
+}
+
+// Nothing wider than the page is cut at its side: a picture of three page
+// widths prints in bands one below the other, every column of it once and
+// within the width, breaking pages between the bands; a picture a little
+// wider than the page is scaled down to it; text around them prints as laid
+// out.
+TEST(RVReport, ABoxWiderThanThePagePrintsWholeInBandsOrScaled)
+{
+    struct TCase
+    {
+        int PictureWidth;
+        int Bands; // 0: scaled
+    };
+    for (const TCase c : {TCase{590, 3}, TCase{250, 0}}) {
+        SCOPED_TRACE(c.PictureWidth);
+        TDoc d(1);
+        d.Doc.Items.Add(Thirds(c.PictureWidth, 40));
+        AddText(d.Doc.Items, QStringLiteral("After"));
+        TRVReportHelper report(d.Doc);
+        report.Init(200, 96);
+        const std::vector<int> bottoms = LineBottoms(report);
+        ASSERT_EQ(bottoms.size(), 3u);
+        // The picture's box and line: its size and spacing.
+        const int text = bottoms[0], line = bottoms[1] - bottoms[0], after = bottoms[2] - bottoms[1];
+        const int box = report.Layout().BoxWidth();
+        ASSERT_GT(box, 200);
+        const double fit = 200.0 / box;
+        EXPECT_EQ(c.Bands ? 0 : 1, fit >= TRVReportHelper::MinFitScale ? 1 : 0);
+        const int wide =
+            c.Bands ? c.Bands * line + (c.Bands - 1) * TRVReportHelper::BandGap : int(std::ceil(line * fit));
+        EXPECT_EQ(report.TotalHeight(), text + wide + after);
+        // Pages of 50 pixels: a band, or the scaled picture, at a time.
+        QImage all(200, report.TotalHeight() + 60, QImage::Format_RGB32);
+        all.fill(Qt::white);
+        int y = 0, pages = 0;
+        {
+            QPainter p(&all);
+            while (report.FormatNextPage(50)) {
+                ++pages;
+                report.DrawPageAt(0, y, pages, p, false, 50);
+                y += report.LastPageHeight();
+            }
+        }
+        EXPECT_EQ(y, report.TotalHeight());
+        EXPECT_GE(pages, c.Bands ? c.Bands : 1);
+        // Each third's area as printed.
+        const double colour = c.Bands ? c.PictureWidth / 3 * 40 : c.PictureWidth / 3 * fit * 40 * fit;
+        for (QRgb rgb : {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)})
+            EXPECT_NEAR(Count(all, rgb), colour, colour / 10) << std::hex << rgb;
+        all.save(QDir(QString::fromStdString(::testing::TempDir()))
+                     .filePath(c.Bands ? QStringLiteral("wide-box-bands.png") : QStringLiteral("wide-box-scaled.png")));
+    }
 }
 
 } // namespace

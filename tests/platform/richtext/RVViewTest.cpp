@@ -9,6 +9,7 @@
 #include "support/WidgetApp.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -776,4 +778,58 @@ TEST_F(RVViewTest, ScreenReadersGetTheDocumentsText)
     AddText(QStringLiteral("More."));
     view->Format();
     EXPECT_TRUE(text->text(0, -1).endsWith("Answer 1\nMore.")) << text->text(0, -1).toStdString();
+}
+
+// A view that scrolls sideways takes a horizontal range only for a box
+// wider than it, as far as the box reaches; text keeps wrapping at the
+// view's width; Shift with the wheel and EnsureVisible reach the far end,
+// and the controls move with the text.
+TEST_F(RVViewTest, ABoxWiderThanTheViewScrollsSidewaysWhileTextWrapsAtItsWidth)
+{
+    view->SetWideScroll(true);
+    view->show();
+    const QString words = QStringLiteral("many words that wrap many times within the view ").repeated(8);
+    AddText(words);
+    view->Format();
+    const int textLines = int(view->Layout().Root().Paras.front()->Lines.size());
+    ASSERT_GT(textLines, 2);
+    // Text alone, however long, gives no range.
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    auto *wide = new QLineEdit;
+    wide->resize(1500, 20);
+    auto *far = new QLineEdit(wide);
+    far->setGeometry(1400, 0, 90, 20);
+    Add(std::make_unique<TQVKRVControlItemInfo>(wide, TRVVAlign::Baseline, 0, &sheet), true);
+    view->Format();
+    const TRVDocument &doc = view->Document();
+    EXPECT_GE(view->Layout().BoxWidth(), 1500); // with the item's spacing
+    EXPECT_EQ(view->ScrollWidth(), doc.LeftMargin + view->Layout().BoxWidth() + doc.RightMargin);
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), view->ScrollWidth() - view->viewport()->width());
+    EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(int(view->Layout().Root().Paras.front()->Lines.size()), textLines) << "the text wraps as before";
+    EXPECT_EQ(view->TextWidth(), view->viewport()->width() - doc.LeftMargin - doc.RightMargin);
+
+    // Shift with the wheel moves sideways, text and control together.
+    const int x = wide->x();
+    QWheelEvent wheel(QPointF(10, 10), view->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
+    EXPECT_GT(view->HScrollPos(), 0);
+    EXPECT_EQ(wide->x(), x - view->HScrollPos());
+    EXPECT_EQ(view->VScrollPos(), 0);
+
+    // A widget at the far end is brought in, and back at the start.
+    view->EnsureWidgetVisible(far);
+    const QRect shown(far->mapTo(view->viewport(), QPoint(0, 0)), far->size());
+    EXPECT_TRUE(view->viewport()->rect().contains(shown)) << shown.x();
+    EXPECT_GT(view->HScrollPos(), 1000);
+    // The document's left edge.
+    view->EnsureVisible(QRect(-view->HScrollPos(), 0, 5, 5));
+    EXPECT_EQ(view->HScrollPos(), 0);
+
+    // A view that does not scroll sideways keeps no range.
+    view->SetWideScroll(false);
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
 }
