@@ -6,6 +6,7 @@
 #include "graphs/GraphTools.h"
 #include "graphs/QVKXYGraph.h"
 #include "problem/IQVKProblemHost.h"
+#include "problem/QVKProblem.h"
 #include "problem/QVKVariable.h"
 #include "utils/HostHooks.h"
 
@@ -239,6 +240,9 @@ void TfrmInteractions::SetGraph(TQVKXYGraph *Graph, TQVKXYGraphControl *Control)
 
     BuildControls();
     PlaceBelowControl();
+    // Open already (another click on a curve): the keys come back to it.
+    if (isVisible())
+        TakeKeys();
 }
 
 void TfrmInteractions::PlotsChanged() { BuildControls(); }
@@ -811,19 +815,58 @@ void TfrmInteractions::PlaceBelowControl()
 {
     if (!m_controlWidget)
         return;
-    const QPoint corner = m_controlWidget->mapToGlobal(QPoint(0, m_controlWidget->height()));
-    QPoint at(corner.x(), corner.y() + 20);
-    QScreen *screen = QGuiApplication::screenAt(corner);
+    const QRect graph(m_controlWidget->mapToGlobal(QPoint(0, 0)), m_controlWidget->size());
+    QPoint at(graph.left(), graph.bottom() + 1 + 20);
+    QScreen *screen = QGuiApplication::screenAt(graph.bottomLeft());
     if (!screen)
         screen = m_controlWidget->screen();
-    if (screen) {
-        // The frame, not only the client area, must lie on the monitor.
-        const QRect avail = screen->availableGeometry();
-        const QSize frame = frameGeometry().size().expandedTo(size());
-        at.setX(std::max(avail.left(), std::min(at.x(), avail.right() + 1 - frame.width())));
-        at.setY(std::max(avail.top(), std::min(at.y(), avail.bottom() + 1 - frame.height())));
+    if (!screen) {
+        move(at);
+        return;
+    }
+    // The frame, not only the client area, must lie on the monitor.
+    const QRect avail = screen->availableGeometry();
+    const QSize frame = frameGeometry().size().expandedTo(size());
+    const auto onScreen = [&](QPoint At) {
+        return QPoint(std::max(avail.left(), std::min(At.x(), avail.right() + 1 - frame.width())),
+                      std::max(avail.top(), std::min(At.y(), avail.bottom() + 1 - frame.height())));
+    };
+    at = onScreen(at);
+    // Nor may it cover what lies under the page in the page's window (the
+    // status line and the buttons that move on): the student reads the one
+    // and reaches the other while the window is open. Where the place below
+    // the graph would, the window goes beside the page's window, else above
+    // the graph, else up to end at the page's bottom edge, beside the graph
+    // when the screen has room.
+    QRect window, below;
+    if (PageWindow(window, below) && QRect(at, frame).intersects(below)) {
+        if (window.right() + 1 + frame.width() <= avail.right() + 1)
+            at = onScreen(QPoint(window.right() + 1, graph.top()));
+        else if (window.left() - frame.width() >= avail.left())
+            at = onScreen(QPoint(window.left() - frame.width(), graph.top()));
+        else if (graph.top() - 20 - frame.height() >= avail.top())
+            at.setY(graph.top() - 20 - frame.height());
+        else {
+            at.setY(std::max(avail.top(), below.top() - frame.height()));
+            if (graph.right() + 1 + 20 + frame.width() <= avail.right() + 1)
+                at.setX(graph.right() + 1 + 20);
+        }
     }
     move(at);
+}
+
+bool TfrmInteractions::PageWindow(QRect &Window, QRect &BelowPage) const
+{
+    IQVKProblemHost *problem = m_graph ? m_graph->Problem() : nullptr;
+    auto *page = qobject_cast<QWidget *>(problem ? problem->PanelObject() : nullptr);
+    if (!page || !m_controlWidget || page->window() != m_controlWidget->window())
+        return false;
+    const QWidget *outer = page->window();
+    Window = outer->frameGeometry();
+    const int pageBottom = page->mapToGlobal(QPoint(0, page->height())).y();
+    const QRect client(outer->mapToGlobal(QPoint(0, 0)), outer->size());
+    BelowPage = QRect(QPoint(client.left(), pageBottom), client.bottomRight());
+    return true;
 }
 
 void TfrmInteractions::LayoutPanels()
@@ -850,6 +893,50 @@ void TfrmInteractions::keyPressEvent(QKeyEvent *Event)
         return;
     }
     QWidget::keyPressEvent(Event);
+}
+
+void TfrmInteractions::setVisible(bool Visible)
+{
+    const bool hadKeys = !Visible && isVisible() && QApplication::activeWindow() == this;
+    QWidget::setVisible(Visible);
+    if (Visible)
+        TakeKeys();
+    else if (hadKeys)
+        GiveKeysBack();
+}
+
+void TfrmInteractions::TakeKeys()
+{
+    // Opened by a click on the page, the window takes the keyboard at once:
+    // Escape closes it and the keys reach its controls without a click.
+    raise();
+    activateWindow();
+    QWidget *focus = focusWidget();
+    if (focus && focus->isVisible() && focus->isEnabled())
+        return;
+    std::vector<QWidget *> order{m_lbxPlots, m_xPicker, m_yPicker};
+    order.insert(order.end(), m_trackBars.begin(), m_trackBars.end());
+    order.push_back(m_btnResetGraph);
+    order.push_back(m_btnClose);
+    for (QWidget *w : order)
+        if (w && !w->isHidden() && w->isEnabled()) {
+            w->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+}
+
+void TfrmInteractions::GiveKeysBack()
+{
+    // The keyboard goes back to the page the window was opened from, to the
+    // answer that waits (not the graph that was clicked), as after a popup.
+    if (!m_controlWidget)
+        return;
+    QWidget *page = m_controlWidget->window();
+    if (!page->isVisible())
+        return;
+    page->activateWindow();
+    if (auto *problem = dynamic_cast<TQVKProblem *>(m_graph ? m_graph->Problem() : nullptr))
+        problem->FocusFirstAnswer();
 }
 
 void TfrmInteractions::ControlGone()

@@ -14,6 +14,7 @@
 // frees its tool window before its objects).
 
 #include <QPointer>
+#include <QRect>
 #include <QStringList>
 #include <QWidget>
 
@@ -88,6 +89,11 @@ public:
     // are no number first. Empty for a plot that is no data plot.
     QStringList ValueListItems(TQVKXYPlot *Plot, int Axis) const;
 
+    // Showing the window gives it the keyboard (its first control); hiding
+    // it while it has the keyboard gives the keyboard back to the page's
+    // first answer.
+    void setVisible(bool Visible) override;
+
 protected:
     void resizeEvent(QResizeEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
@@ -113,6 +119,11 @@ private:
     std::vector<TQVKXYGraph *> LinkedGraphs() const;
     void ConfigureAll(TQVKXYGraph *G);
     void PlaceBelowControl();
+    // The page's window (its frame) and what it shows under the page, in
+    // screen coordinates; false when the graph is not on the problem's page.
+    bool PageWindow(QRect &Window, QRect &BelowPage) const;
+    void TakeKeys();
+    void GiveKeysBack();
     void LayoutPanels();
     void ControlGone();
     // The parameter a track bar stands for, or null.

@@ -1739,7 +1739,18 @@ bool TQVKProblemPanel::TakeHint(TQVKSocraticHint *Hint)
 TfrmTestSummary *TQVKProblemPanel::TestSummary() const { return m_Form->SummaryPage; }
 TfrmTestStats *TQVKProblemPanel::TestStats() const { return m_TestStats; }
 
-bool TQVKProblemPanel::AskYesNo(const QString &Kind, const QString &Text) { return AskYesNoBox(m_Form, Kind, Text); }
+bool TQVKProblemPanel::AskYesNo(const QString &Kind, const QString &Text)
+{
+    const bool yes = AskYesNoBox(m_Form, Kind, Text);
+    // The keys go back to the page, not to the button that asked: an Enter
+    // on an item button would only ask again, and a student who stays on
+    // the item goes on with what it waits for. A move that follows the
+    // answer focuses the page it shows.
+    if (m_Form->isVisible())
+        m_Form->window()->activateWindow();
+    FocusPage();
+    return yes;
+}
 
 void TQVKProblemPanel::BuildNavigation()
 {

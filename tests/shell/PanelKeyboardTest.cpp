@@ -7,6 +7,10 @@
 // a screen reader can say.
 #include "answers/QVKInputField.h"
 #include "answers/controls/QVKInputFieldControls.h"
+#include "graphkit/KVGraphAxis.h"
+#include "graphkit/QVKXYGraphControl.h"
+#include "graphs/FrmInteractions.h"
+#include "graphs/QVKXYGraph.h"
 #include "page/QVKPageSetup.h"
 #include "page/QVKPopupMsg.h"
 #include "problem/QVKObjectManager.h"
@@ -27,7 +31,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QFile>
@@ -260,6 +266,78 @@ TEST_F(KeyboardTest, StartOverAndDetourLeaveTheFocusOnWhatWaits)
     QWidget *focus = QApplication::focusWidget();
     ASSERT_TRUE(focus);
     EXPECT_EQ(focus, Panel->Button(B::btnContinue)) << FocusName().toStdString();
+}
+
+// The Graph Interactions window, opened by a click on the profit curve,
+// takes the keys at once (Escape closes it), leaves the status line and the
+// buttons under the page in sight, and gives the keys back to the answer
+// that waits, not to the graph the click focused.
+TEST_F(KeyboardTest, GraphInteractionsTakesTheKeysAndGivesThemBack)
+{
+    struct Case
+    {
+        const char *Name;
+        bool CloseButton;
+    };
+    for (const Case &c : {Case{"Escape", false}, Case{"Close", true}}) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        OpenFile(Example("cvp-explorer.qvk"));
+        TQVKEqEditorField *answer = Field(QStringLiteral("profit_at"));
+        ASSERT_TRUE(answer);
+        auto *graph = dynamic_cast<TQVKXYGraph *>(P().FindObject(QStringLiteral("profitgraph")));
+        ASSERT_TRUE(graph);
+        QWidget *graphWidget = nullptr;
+        for (const auto &info : P().ObjectManager->ControlInfos)
+            if (info->Object == graph)
+                graphWidget = qobject_cast<QWidget *>(info->Control.data());
+        TQVKXYGraphControl *control = TQVKXYGraph::ControlOf(graphWidget);
+        auto *plot = dynamic_cast<TQVKXYPlotData *>(graph->FindPlot(QStringLiteral("profit")));
+        ASSERT_TRUE(graphWidget && control && plot);
+
+        // A click on the curve at 500 units: the graph takes the focus, the
+        // window opens.
+        const TKVGraphPt point = plot->GetValue(5);
+        const QPoint at(control->AxisX()->ValueToPixel(point.X), control->AxisY()->ValueToPixel(point.Y));
+        graphWidget->setFocus(Qt::MouseFocusReason);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, QPointF(at), graphWidget->mapToGlobal(QPointF(at)), Qt::LeftButton, held,
+                              Qt::NoModifier);
+            QApplication::sendEvent(graphWidget, &event);
+        }
+        Settle();
+        auto *window = qobject_cast<TfrmInteractions *>(P().GraphToolWindow.data());
+        ASSERT_TRUE(window && window->isVisible());
+        EXPECT_EQ(QApplication::activeWindow(), window);
+        ASSERT_TRUE(window->isAncestorOf(QApplication::focusWidget())) << FocusName().toStdString();
+        Shot(QStringLiteral("interactions"), Panel->Form()->grab().toImage());
+
+        // The status line and Check Answer stay in sight.
+        QLabel *status = nullptr;
+        for (QLabel *l : Panel->Form()->findChildren<QLabel *>())
+            if (l->isVisible() && l->text() == Panel->StatusText() && !l->text().isEmpty())
+                status = l;
+        ASSERT_TRUE(status);
+        for (QWidget *w : {static_cast<QWidget *>(status), static_cast<QWidget *>(Panel->Button(B::btnCheckAnswer))}) {
+            const QRect onScreen(w->mapToGlobal(QPoint(0, 0)), w->size());
+            EXPECT_FALSE(window->frameGeometry().intersects(onScreen))
+                << w->accessibleName().toStdString() << " covered";
+        }
+
+        if (c.CloseButton) {
+            window->CloseButton()->setFocus();
+            Key(Qt::Key_Space);
+        } else {
+            Key(Qt::Key_Escape);
+        }
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(QApplication::activeWindow(), Panel->Form()->window());
+        EXPECT_EQ(QApplication::focusWidget(), answer) << FocusName().toStdString();
+        Type(QStringLiteral("5"));
+        EXPECT_FALSE(answer->IsEmpty()) << "the typing reached nothing";
+        TearDown();
+    }
 }
 
 // Every Tab stop of every example is a visible, enabled control that looks

@@ -2,11 +2,15 @@
 // three kinds, the addresses the server sees, the start and its failures,
 // the item lookups, the temporary files and the machine settings.
 #include "platform/net/URL_Loader.h"
+#include "problem/QVKObjectManager.h"
+#include "problem/QVKProblem.h"
 #include "shell/FrmNavigation.h"
 #include "shell/KVApplication.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/PlayerActiveForm.h"
+#include "shell/QVKProblemPanel.h"
 #include "support/CourseServer.h"
+#include "support/KeyPresenter.h"
 #include "support/ManualWaitClock.h"
 #include "support/MessageOf.h"
 #include "support/ScriptedPresenter.h"
@@ -887,6 +891,115 @@ TEST_F(SessionTest, TheNavigationBarMovesThroughTheForm)
         Form.reset();
     }
     EXPECT_EQ(TempFiles(), QStringList());
+}
+
+namespace {
+
+// Two fields (6 and 1), then a pause: the item the keys below leave
+// unfinished.
+const char *const PausingItem = R"(<?xml version="1.0"?>
+<qvk version="1.0"><meta name="problemtype" value="exercise"/><objects>
+<field name="x" rule="numeric" maxtries="3"><solution><expr>6</expr></solution></field>
+<field name="y" rule="numeric" maxtries="3"><solution><expr>1</expr></solution></field></objects>
+<windows><window name="w">
+<step name="ask"><rvxml><document><text>Two times three: </text><control br="0">x</control>
+<text>Now one: </text><control br="0">y</control></document></rvxml></step>
+<step name="why" pause="1"><rvxml><document><text>Because.</text></document></rvxml></step>
+<step name="end"><rvxml><document><text>Done.</text></document></rvxml></step>
+</window></windows><layout type="full"><frame window="w"/></layout><controller>
+<display step="ask"/><display step="why"/><display step="end"/></controller></qvk>)";
+
+// The widget that takes the keys for the answer named Name, or null.
+QWidget *AnswerWidget(TQVKProblem *Problem, const QString &Name)
+{
+    for (const auto &info : Problem->ObjectManager->ControlInfos)
+        if (info->Object && info->Object->Name() == Name)
+            return qobject_cast<QWidget *>(info->Control.data());
+    return nullptr;
+}
+
+bool HasKeys(QWidget *W)
+{
+    QWidget *focus = QApplication::focusWidget();
+    return W && focus && (focus == W || W->isAncestorOf(focus));
+}
+
+} // namespace
+
+// A student who asks to leave an unfinished item and then stays (Yes, "Do
+// you want to complete this exercise now?") is back on the item with the
+// keys where it waits, not on the button that asked: an Enter there would
+// ask again and again. Homework: the item is paused after a right answer,
+// so Continue takes the keys; a test: an answer waits.
+TEST_F(SessionTest, StayingOnAnUnfinishedItemGivesTheKeysBackToIt)
+{
+    using B = TQVKProblemPanel::TButton;
+    Write(QStringLiteral("x.qvk"), PausingItem);
+    Write(QStringLiteral("keys-homework.xml"), R"(<HomeworkResults>
+  <ex id="1" file="x.qvk"/>
+  <ex id="2" file="b.qvk"/>
+</HomeworkResults>)");
+    Write(QStringLiteral("keys-test.xml"), R"(<testresults>
+  <ex id="1" points="2" file="x.qvk"/>
+  <ex id="2" points="2" file="b.qvk"/>
+</testresults>)");
+    for (const bool test : {false, true}) {
+        SCOPED_TRACE(test ? "test" : "homework");
+        TKeyPresenter presenter;
+        Form = std::make_unique<TPlayerActiveForm>();
+        Form->resize(900, 640);
+        Form->show();
+        Form->activateWindow();
+        UseList(test ? QStringLiteral("keys-test.xml") : QStringLiteral("keys-homework.xml"));
+        Form->StartFromPropertyBag();
+        Settle();
+        TQVKProblemPanel *panel = Form->Panel();
+        TQVKProblem *problem = panel->Problem();
+        ASSERT_NE(problem, nullptr);
+        QWidget *x = AnswerWidget(problem, QStringLiteral("x"));
+        ASSERT_TRUE(HasKeys(x));
+        Type(QStringLiteral("6"));
+        QAbstractButton *leave = nullptr;
+        QAbstractButton *waiting = nullptr;
+        QString kind;
+        if (test) {
+            // One of two answers given: Next Question warns.
+            leave = panel->Button(B::btnNextQuestion);
+            kind = TQVKProblemPanelBase::LeaveTestKind;
+        } else {
+            Key(Qt::Key_Return); // on to the second field
+            Type(QStringLiteral("1"));
+            presenter.ExpectKey(QStringLiteral("Correct popup"), Qt::Key_Return);
+            Key(Qt::Key_Return);
+            ASSERT_EQ(problem->State, qvkPaused);
+            waiting = panel->Button(B::btnContinue);
+            ASSERT_TRUE(HasKeys(waiting));
+            leave = panel->Navigation()->Button(1);
+            kind = TQVKProblemPanelBase::LeaveKind;
+        }
+        ASSERT_TRUE(leave && leave->isVisible());
+        // The student goes for the other item with the keys (a click gives
+        // the button the focus as well); Yes is the default and stays.
+        leave->setFocus();
+        presenter.ExpectKey(kind, Qt::Key_Return);
+        Key(leave == panel->Navigation()->Button(1) ? Qt::Key_Return : Qt::Key_Space);
+        Settle();
+        EXPECT_EQ(panel->ItemIndex, 0);
+        ASSERT_EQ(panel->Problem(), problem);
+        EXPECT_EQ(QApplication::activeWindow(), Form->window());
+        if (test) {
+            EXPECT_TRUE(HasKeys(x)) << "the keys stayed on the button that asked";
+        } else {
+            EXPECT_TRUE(HasKeys(waiting)) << "the keys stayed on the button that asked";
+            // The next Enter does what the status line asks, and no warning
+            // comes again (the presenter fails on one it was not told of).
+            Key(Qt::Key_Return);
+            EXPECT_EQ(problem->State, qvkComplete);
+            EXPECT_EQ(panel->ItemIndex, 0);
+        }
+        Form.reset();
+        Settle();
+    }
 }
 
 TEST_F(SessionTest, AQuestionNumberBelowOneNamesTheFirstItem)
