@@ -73,15 +73,23 @@ TQVKVerdict TQVKObjectManager::GradeStep(const std::vector<TQVKControlInfo *> &A
     // records the answer's correct flag and points.
     for (TQVKControlInfo *info : Answers)
         facts.MaxTries = std::max(facts.MaxTries, info->Object->GetMaxTries());
+    TQVKControlInfo *firstKept = nullptr;
     for (TQVKControlInfo *info : Answers) {
         const TQVKAnswerStatus s = info->Object->CheckAnswer(info);
         facts.Graded = facts.Graded || s == qvkAnswerCorrect;
+        if (s == qvkAnswerNotGradable && !firstKept)
+            firstKept = info;
         if (!Accepted(s) && !FirstWrong) {
             facts.Status = s;
             FirstWrong = info;
         }
     }
-    if (FirstWrong) {
+    // A wrong answer decides the feedback; with none, the first answer kept
+    // ungraded may have a message of its own.
+    if (!FirstWrong && firstKept) {
+        facts.Kept = true;
+        FirstWrong = firstKept;
+    } else if (FirstWrong) {
         facts.FirstIsInputField = AnswerKindOf(FirstWrong->Object) == TQVKAnswerKind::InputField;
         facts.FirstHasText = !FirstWrong->Message.isEmpty();
     }
