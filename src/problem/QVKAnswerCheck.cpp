@@ -10,8 +10,11 @@
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKStep.h"
+#include "problem/QVKVerdictHeader.h"
 
 #include "utils/QVKStrings.h"
+
+#include <optional>
 
 IQVKAnswerKind *AnswerKindInterface(TQVKNamedObject *Object) { return dynamic_cast<IQVKAnswerKind *>(Object); }
 
@@ -140,6 +143,12 @@ bool TQVKObjectManager::ShowFeedback(const TQVKFeedbackStep &Step, const std::ve
     auto *step = dynamic_cast<TQVKStep *>(problem->CurrentStep);
     int r = qvkModalNone;
     bool shown = true;
+    // On a right verdict a wrong message can only be a kept answer's (an
+    // answered essay's): it is shown as the author wrote it, with no verdict
+    // over it.
+    std::optional<TQVKNoVerdictScope> noVerdict;
+    if (Step.Then == TQVKFollowUp::Accept || Step.Then == TQVKFollowUp::AcceptHeld)
+        noVerdict.emplace();
     switch (Step.Show) {
     case TQVKFeedback::RightMessage:
         shown = std::any_of(Answers.begin(), Answers.end(),

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -260,6 +261,13 @@ TEST_F(EssayPlay, AnAnsweredEssayGetsItsAuthorsMessage)
             EXPECT_TRUE(last.Text.contains(QString::fromLatin1(row.Shown))) << last.Text.toStdString();
             // Tries are left: nobody waits for the window.
             EXPECT_FALSE(last.Modal);
+            // The author's word on a kept essay is no verdict: no "Sorry"
+            // heads it. A wrong answer's feedback keeps its header.
+            bool sorry = false;
+            for (QWidget *window : QApplication::topLevelWidgets())
+                for (QLabel *label : window->findChildren<QLabel *>())
+                    sorry = sorry || (label->isVisibleTo(window) && label->text().startsWith(QLatin1String("Sorry")));
+            EXPECT_EQ(sorry, !row.Advance);
         }
         EXPECT_EQ(Presenter.Count(QStringLiteral("Correct popup")), praise + (row.Praise ? 1 : 0));
         TQVKProblem *p = Panel->Problem();
