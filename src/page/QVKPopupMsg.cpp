@@ -4,6 +4,7 @@
 #include "problem/QVKMessage.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKStep.h"
+#include "problem/QVKVerdictHeader.h"
 
 #include "platform/richtext/RVDocument.h"
 #include "utils/HostHooks.h"
@@ -555,7 +556,9 @@ void InstallQVKPopupWindows()
     TQVKProblem::PopupHooks.ShowPopupMessage = [](TQVKProblem &Problem, TQVKMessage *Message, const QString &Xml,
                                                   bool IsRight, int Width, bool Modal) {
         QWidget *owner = qobject_cast<QWidget *>(Problem.Panel.data());
-        TfrmPopupMsg *popup = Message ? new TfrmPopupMsg(owner, Message, IsRight, false, false, false)
+        // A kept answer's message is no verdict: no "Sorry" heads it.
+        const bool noHeader = !IsRight && !QVKVerdictHeaderShown();
+        TfrmPopupMsg *popup = Message ? new TfrmPopupMsg(owner, Message, IsRight, false, noHeader, false)
                                       : TfrmPopupMsg::CreateForText(owner, &Problem, Xml, IsRight, Width);
         Problem.PopupMessage = popup;
         popup->RunsModal = Modal;

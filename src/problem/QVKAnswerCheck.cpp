@@ -10,8 +10,11 @@
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKStep.h"
+#include "problem/QVKVerdictHeader.h"
 
 #include "utils/QVKStrings.h"
+
+#include <optional>
 
 IQVKAnswerKind *AnswerKindInterface(TQVKNamedObject *Object) { return dynamic_cast<IQVKAnswerKind *>(Object); }
 
@@ -73,15 +76,23 @@ TQVKVerdict TQVKObjectManager::GradeStep(const std::vector<TQVKControlInfo *> &A
     // records the answer's correct flag and points.
     for (TQVKControlInfo *info : Answers)
         facts.MaxTries = std::max(facts.MaxTries, info->Object->GetMaxTries());
+    TQVKControlInfo *firstKept = nullptr;
     for (TQVKControlInfo *info : Answers) {
         const TQVKAnswerStatus s = info->Object->CheckAnswer(info);
         facts.Graded = facts.Graded || s == qvkAnswerCorrect;
+        if (s == qvkAnswerNotGradable && !firstKept)
+            firstKept = info;
         if (!Accepted(s) && !FirstWrong) {
             facts.Status = s;
             FirstWrong = info;
         }
     }
-    if (FirstWrong) {
+    // A wrong answer decides the feedback; with none, the first answer kept
+    // ungraded may have a message of its own.
+    if (!FirstWrong && firstKept) {
+        facts.Kept = true;
+        FirstWrong = firstKept;
+    } else if (FirstWrong) {
         facts.FirstIsInputField = AnswerKindOf(FirstWrong->Object) == TQVKAnswerKind::InputField;
         facts.FirstHasText = !FirstWrong->Message.isEmpty();
     }
@@ -132,6 +143,12 @@ bool TQVKObjectManager::ShowFeedback(const TQVKFeedbackStep &Step, const std::ve
     auto *step = dynamic_cast<TQVKStep *>(problem->CurrentStep);
     int r = qvkModalNone;
     bool shown = true;
+    // On a right verdict a wrong message can only be a kept answer's (an
+    // answered essay's): it is shown as the author wrote it, with no verdict
+    // over it.
+    std::optional<TQVKNoVerdictScope> noVerdict;
+    if (Step.Then == TQVKFollowUp::Accept || Step.Then == TQVKFollowUp::AcceptHeld)
+        noVerdict.emplace();
     switch (Step.Show) {
     case TQVKFeedback::RightMessage:
         shown = std::any_of(Answers.begin(), Answers.end(),

@@ -36,6 +36,16 @@ TQVKVerdict DecideFeedback(const TQVKGradeFacts &Facts)
 
     if (Facts.Status == qvkAnswerCorrect) {
         v.Then = Facts.Hold ? U::AcceptHeld : U::Accept;
+        // An answer kept ungraded gets its author's word: its own wrong
+        // message, else the step's wrong message whose condition holds,
+        // shown as for an answer that is not right (waited for when the
+        // step allows one try or this was its last). The general "Please
+        // try again." or "Sorry, ..." is never said of it: the step goes on.
+        if (Facts.Kept) {
+            const bool modal = !Facts.Hold && (Facts.MaxTries <= 1 || Facts.Tries >= Facts.MaxTries);
+            offer(F::ObjectWrongMessage, modal, v.Then);
+            offer(F::StepWrongMessage, modal, v.Then);
+        }
         // Praise needs a graded answer: a step of essays alone is kept
         // without being called right.
         if (Facts.Count > 0 && Facts.Graded) {

@@ -37,6 +37,10 @@ struct TQVKGradeFacts
     // The first wrong answer's check left a text of its own (the control
     // info's Message).
     bool FirstHasText = false;
+    // Some answer was given but cannot be graded (an answered essay): its
+    // author may have a message for it ("saved", say), shown as for an
+    // answer that is not right, though it is never a wrong answer.
+    bool Kept = false;
 };
 
 // One piece of feedback. Those that MayDecline show only when their message
@@ -90,7 +94,9 @@ struct TQVKVerdict
     TQVKAnswerStatus Status = qvkAnswerCorrect; // the status that decides
     bool Final = false;                         // a wrong answer has no try left
     // Tried in order until one shows. Empty: nothing to say (no answer was
-    // graded right, as on a step of essays alone).
+    // graded right, as on a step of essays alone). A right verdict may end
+    // on candidates that all decline: a kept answer's messages that do not
+    // exist, with nothing graded to praise.
     std::vector<TQVKFeedbackStep> Feedback;
     TQVKFollowUp Then = TQVKFollowUp::Accept; // the follow-up when Feedback is empty
 

@@ -1,4 +1,5 @@
 #include "problem/QVKMessage.h"
+#include "problem/QVKVerdictHeader.h"
 
 #include "problem/QVKCommaText.h"
 #include "problem/QVKElement.h"
@@ -119,3 +120,12 @@ void TQVKMessage::LoadIntoRichView(TRVDocument &Target, QObject *View)
     Problem->PlaceControls(Target, View, nullptr);
     Target.Format();
 }
+
+namespace {
+bool VerdictHeaderShown = true;
+} // namespace
+
+bool QVKVerdictHeaderShown() { return VerdictHeaderShown; }
+
+TQVKNoVerdictScope::TQVKNoVerdictScope() : m_Previous(VerdictHeaderShown) { VerdictHeaderShown = false; }
+TQVKNoVerdictScope::~TQVKNoVerdictScope() { VerdictHeaderShown = m_Previous; }

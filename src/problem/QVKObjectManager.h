@@ -221,7 +221,8 @@ public:
     bool CheckStep();
     // Every one of Answers checked (CheckAnswer), and what they deserve
     // (DecideFeedback); FirstWrong: the first answer neither right nor
-    // ungradable, or null. Shows nothing.
+    // ungradable; when there is none, the first answered but ungradable one
+    // (whose message may be shown); else null. Shows nothing.
     TQVKVerdict GradeStep(const std::vector<TQVKControlInfo *> &Answers, TQVKControlInfo *&FirstWrong);
     // Shows the verdict's first feedback that has something to say, then
     // its follow-up: locking, finishing (correct answers shown, answers

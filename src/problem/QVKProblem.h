@@ -518,7 +518,10 @@ public:
     int SocMaxPoints = 0;
     QString SocLastSolStep;
     // The state of play and every object's answer as a "kvxreviewdata"
-    // document (UTF-8 text).
+    // document in plain ASCII: every other character of a text or an
+    // attribute value is a character reference, so the text survives the
+    // course server's byte-wise URL encoding (what is posted reads back as
+    // what was saved).
     void SaveReviewDataToString(QString &Text);
     QByteArray SaveReviewData();
     // Raises Exception when the stream refuses the bytes.

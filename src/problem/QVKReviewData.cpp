@@ -14,6 +14,8 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <utility>
+
 namespace {
 
 const char *const SubjectNames[] = {"math", "econ", "finance", "accounting"};
@@ -24,6 +26,77 @@ const std::initializer_list<const char *> InitialValueNames = {"random", "defaul
 const char *NameAt(std::initializer_list<const char *> Names, int Index)
 {
     return Index >= 0 && std::size_t(Index) < Names.size() ? Names.begin()[Index] : "";
+}
+
+// Xml with every character outside ASCII in element text and attribute
+// values written as one decimal character reference (a character beyond
+// the basic plane as its code point, not as two UTF-16 halves). The text
+// posted to the course server is URL-encoded by Windows-1252 bytes, which
+// keep only ASCII whole: a euro sign or an emoji written as itself came back
+// as a byte the document's UTF-8 refused, or as "?". Names, comments,
+// processing instructions and CDATA sections cannot hold a reference and are
+// left as they are (the state's writer puts nothing but ASCII there).
+QString WithCharacterReferences(const QString &Xml)
+{
+    enum { Text, Tag, Quoted, Skipped } where = Text;
+    QChar quote;
+    QString skipEnd; // what closes the skipped section
+    QString out;
+    out.reserve(Xml.size());
+    const qsizetype n = Xml.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = Xml.at(i);
+        switch (where) {
+        case Skipped:
+            if (Xml.mid(i, skipEnd.size()) == skipEnd) {
+                out += skipEnd;
+                i += skipEnd.size() - 1;
+                where = Text;
+                continue;
+            }
+            out += c;
+            continue;
+        case Tag:
+            if (c == u'"' || c == u'\'') {
+                quote = c;
+                where = Quoted;
+            } else if (c == u'>') {
+                where = Text;
+            }
+            out += c;
+            continue;
+        case Quoted:
+            if (c == quote)
+                where = Tag;
+            break;
+        case Text:
+            if (c == u'<') {
+                for (const auto &[open, close] : {std::pair{QStringLiteral("<!--"), QStringLiteral("-->")},
+                                                  std::pair{QStringLiteral("<![CDATA["), QStringLiteral("]]>")},
+                                                  std::pair{QStringLiteral("<?"), QStringLiteral("?>")}})
+                    if (Xml.mid(i, open.size()) == open) {
+                        where = Skipped;
+                        skipEnd = close;
+                        out += open;
+                        i += open.size() - 1;
+                        break;
+                    }
+                if (where == Skipped)
+                    continue;
+                where = Tag;
+            }
+            break;
+        }
+        if (c.unicode() < 0x80) {
+            out += c;
+            continue;
+        }
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < n && Xml.at(i + 1).isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, Xml.at(++i));
+        out += QStringLiteral("&#") + QString::number(quint32(code)) + QLatin1Char(';');
+    }
+    return out;
 }
 
 } // namespace
@@ -79,7 +152,10 @@ void TQVKProblem::WriteReviewData(QIODevice &Stream)
         throw Exception(QStringLiteral("Error writing review data: %1").arg(Stream.errorString()));
 }
 
-void TQVKProblem::SaveReviewDataToString(QString &Text) { Text = QString::fromUtf8(SaveReviewData()); }
+void TQVKProblem::SaveReviewDataToString(QString &Text)
+{
+    Text = WithCharacterReferences(QString::fromUtf8(SaveReviewData()));
+}
 
 void TQVKProblem::LoadReviewDataFromFile(const QString &FileName)
 {

@@ -145,7 +145,7 @@ TEST(FeedbackDecision, AWrongStepIsNeverLeftWithoutFeedback)
         for (int count = 0; count <= 2; ++count)
             for (int maxTries = 0; maxTries <= 3; ++maxTries)
                 for (int tries = 0; tries <= 4; ++tries)
-                    for (int flags = 0; flags < 32; ++flags) {
+                    for (int flags = 0; flags < 64; ++flags) {
                         TQVKGradeFacts f;
                         f.Status = TQVKAnswerStatus(status);
                         f.Count = count;
@@ -156,17 +156,25 @@ TEST(FeedbackDecision, AWrongStepIsNeverLeftWithoutFeedback)
                         f.Socratic = flags & 4;
                         f.FirstIsInputField = flags & 8;
                         f.FirstHasText = flags & 16;
+                        f.Kept = flags & 32;
                         const TQVKVerdict v = DecideFeedback(f);
                         ++verdicts;
                         SCOPED_TRACE(testing::Message() << "status " << status << " count " << count << " tries "
                                                         << tries << "/" << maxTries << " flags " << flags);
+                        const bool praise = count > 0 && f.Graded;
                         if (status == qvkAnswerCorrect) {
                             EXPECT_FALSE(v.Final);
-                            EXPECT_EQ(v.Feedback.empty(), count == 0 || !f.Graded);
+                            EXPECT_EQ(v.Feedback.empty(), !praise && !f.Kept);
+                            // Nothing right is ever followed by a try again.
+                            for (const TQVKFeedbackStep &s : v.Feedback) {
+                                EXPECT_TRUE(s.Then == U::Accept || s.Then == U::AcceptHeld);
+                            }
                         } else {
                             ASSERT_FALSE(v.Feedback.empty());
                         }
-                        if (!v.Feedback.empty()) {
+                        // Only a kept answer's own words may all decline,
+                        // when nothing graded is there to praise.
+                        if (!v.Feedback.empty() && (status != qvkAnswerCorrect || praise)) {
                             EXPECT_FALSE(MayDecline(v.Feedback.back().Show));
                         }
                         // Nothing finishes a step the problem holds, except
@@ -177,5 +185,59 @@ TEST(FeedbackDecision, AWrongStepIsNeverLeftWithoutFeedback)
                             }
                         }
                     }
-    EXPECT_EQ(verdicts, 9 * 3 * 4 * 5 * 32);
+    EXPECT_EQ(verdicts, 9 * 3 * 4 * 5 * 64);
+}
+
+// An answer kept ungraded (an answered essay) is never wrong, but its
+// author's word reaches the student: the answer's own message, else the
+// step's, shown as for an answer that is not right (waited for on a last
+// or only try); never the general "try again" or "Sorry", and the step goes
+// on. With neither message, a right graded answer beside it is praised.
+TEST(FeedbackDecision, AKeptAnswerGetsItsAuthorsMessage)
+{
+    struct TRow
+    {
+        const char *Case;
+        bool Graded;
+        int Tries, MaxTries;
+        bool Hold;
+        bool ObjectMessage, StepMessage;
+        std::optional<F> Shown;
+        bool Modal;
+        U Then;
+    };
+    // clang-format off
+    const TRow table[] = {
+        // case                                 graded t  max hold   obj    step   shown                       modal  then
+        {"essay alone, its own message",        false, 1, 3, false, true,  true,  F::ObjectWrongMessage,      false, U::Accept},
+        {"essay alone, the step's message",     false, 1, 3, false, false, true,  F::StepWrongMessage,        false, U::Accept},
+        {"essay alone, no message",             false, 1, 3, false, false, false, std::nullopt,               false, U::Accept},
+        {"essay alone, one try: waited for",    false, 1, 1, false, true,  false, F::ObjectWrongMessage,      true,  U::Accept},
+        {"essay alone, last try: waited for",   false, 3, 3, false, false, true,  F::StepWrongMessage,        true,  U::Accept},
+        {"essay alone, held",                   false, 0, 1, true,  true,  false, F::ObjectWrongMessage,      false, U::AcceptHeld},
+        {"essay and a right answer, message",   true,  1, 3, false, true,  false, F::ObjectWrongMessage,      false, U::Accept},
+        {"essay and a right answer, none",      true,  1, 3, false, false, false, F::CorrectPopup,            true,  U::Accept},
+    };
+    // clang-format on
+    for (const TRow &row : table) {
+        SCOPED_TRACE(row.Case);
+        TQVKGradeFacts f;
+        f.Count = row.Graded ? 2 : 1;
+        f.Graded = row.Graded;
+        f.Tries = row.Tries;
+        f.MaxTries = row.MaxTries;
+        f.Hold = row.Hold;
+        f.Kept = true;
+        const TQVKVerdict v = DecideFeedback(f);
+        EXPECT_FALSE(v.Final);
+        const TQVKFeedbackStep *shown = Shown(v, row.ObjectMessage, row.StepMessage);
+        ASSERT_EQ(shown != nullptr, row.Shown.has_value());
+        if (!shown) {
+            EXPECT_EQ(v.Then, row.Then);
+            continue;
+        }
+        EXPECT_EQ(shown->Show, *row.Shown);
+        EXPECT_EQ(shown->Modal, row.Modal);
+        EXPECT_EQ(shown->Then, row.Then);
+    }
 }

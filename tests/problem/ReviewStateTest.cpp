@@ -221,6 +221,29 @@ TEST_F(ReviewState, ReadBackIntoTheSameState)
     EXPECT_EQ(copy.SavedStep, "");
 }
 
+// The text the shell posts is plain ASCII: every other character of a value
+// is a character reference (an emoji one reference to its code point), so
+// a byte-wise URL encoding keeps it, and it reads back as what was saved.
+TEST_F(ReviewState, ThePostedTextIsAsciiAndReadsBackWhole)
+{
+    const QString value = QString::fromUtf8("5 \xE2\x82\xAC \xF0\x9F\x98\x80 caf\xC3\xA9 <&>");
+    VarOf(Problem, "v1")->Value = value;
+    for (TXMLFormat *formatter : {&Format, static_cast<TXMLFormat *>(nullptr)}) {
+        SCOPED_TRACE(formatter ? "formatted" : "the DOM's writer");
+        Problem.ReviewFormatter = formatter;
+        QString text;
+        Problem.SaveReviewDataToString(text);
+        for (QChar c : text)
+            ASSERT_LT(c.unicode(), 0x80) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("5 &#8364; &#128512; caf&#233; &lt;&amp;&gt;"))) << text.toStdString();
+        TQVKProblem copy;
+        Load(copy);
+        copy.LoadReviewDataFromStream(text.toLatin1());
+        ASSERT_TRUE(copy.ReviewDataLoaded);
+        EXPECT_EQ(VarOf(copy, "v1")->Value, value);
+    }
+}
+
 TEST_F(ReviewState, BadStateAppliesNothing)
 {
     Problem.SavedStep = "a";

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -72,11 +73,11 @@ protected:
         Panel.reset();
         Settle();
     }
-    void Open(bool Homework)
+    void Open(bool Homework, const QString &File = Example)
     {
         Panel = std::make_unique<TQVKProblemPanel>();
         Panel->OnGetReviewData = [this](int, QString &FileName) { FileName = ReviewFile; };
-        Panel->LoadFile(Example, false, Homework);
+        Panel->LoadFile(File, false, Homework);
         ASSERT_TRUE(Panel->Problem());
         Panel->Form()->resize(882, 522);
         Panel->Form()->show();
@@ -176,6 +177,113 @@ TEST_F(EssayPlay, TypedCheckedShownAndRestored)
     ASSERT_TRUE(restored);
     EXPECT_EQ(restored->RichViewEdit->LinearText(), essay);
     Shot(QStringLiteral("restored"), Panel->Form());
+}
+
+// An essay's author may have a word for an answered essay ("saved for your
+// instructor"): it is shown as the essay's own wrong message, else the
+// step's wrong message whose condition holds, though the essay is never
+// wrong: no "Please try again." or "Sorry", no failed step, no try left
+// behind. A graded answer beside it that is wrong decides as ever.
+TEST_F(EssayPlay, AnAnsweredEssayGetsItsAuthorsMessage)
+{
+    // Placeholders: the essay's own message (or none), the step's wrong
+    // message (or none), the answer field beside the essay (or none).
+    const QString problem = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><qvk version=\"1.0\"><objects>"
+        "<essay name=\"note\">%1</essay>"
+        "<field name=\"total\" rule=\"numeric\" maxtries=\"3\"><solution><expr>7</expr></solution></field>"
+        "</objects><windows><window name=\"w\">"
+        "<step name=\"ask\">%2<rvxml><document><text>Why?</text><control>note</control>%3</document></rvxml></step>"
+        "<step name=\"saved\"><rvxml><document><text>Your note is kept for your "
+        "instructor.</text></document></rvxml></step>"
+        "<step name=\"stepmsg\"><rvxml><document><text>The step speaks.</text></document></rvxml></step>"
+        "<step name=\"next\"><rvxml><document><text>Next part.</text></document></rvxml></step>"
+        "</window></windows><layout type=\"single\"><frame window=\"w\"/></layout>"
+        "<controller><display step=\"ask\"/><display step=\"next\"/></controller></qvk>");
+    const QString own = QStringLiteral("<defmsgwrong><display step=\"saved\"/></defmsgwrong>");
+    const QString stepMessage = QStringLiteral("<msgwrong><display step=\"stepmsg\"/></msgwrong>");
+    const QString field = QStringLiteral("<text>Total? </text><control br=\"0\">total</control>");
+    struct TRow
+    {
+        const char *Case;
+        bool Own, StepMessage, Field;
+        const char *Typed; // into the field; empty without one
+        const char *Shown; // the popup's text, "" for none
+        bool Praise;       // the correct popup
+        bool Advance;
+    };
+    const TRow table[] = {
+        {"essay alone, its own message", true, true, false, "", "Your note is kept", false, true},
+        {"essay alone, the step's message", false, true, false, "", "The step speaks.", false, true},
+        {"essay alone, no message", false, false, false, "", "", false, true},
+        {"essay and a right answer, its own message", true, false, true, "7", "Your note is kept", false, true},
+        {"essay and a right answer, no message", false, false, true, "7", "", true, true},
+        {"essay and a wrong answer", true, false, true, "8", "Please try again.", false, false},
+        {"essay and a wrong answer, the step's message", true, true, true, "8", "The step speaks.", false, false},
+    };
+    QTemporaryDir dir;
+    for (const TRow &row : table) {
+        SCOPED_TRACE(row.Case);
+        const QString file = dir.filePath(QStringLiteral("essay-message.qvk"));
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(problem
+                          .arg(row.Own ? own : QString(), row.StepMessage ? stepMessage : QString(),
+                               row.Field ? field : QString())
+                          .toUtf8());
+        }
+        Open(false, file);
+        TQVKEssayControl *control = Control();
+        ASSERT_TRUE(control);
+        control->RichViewEdit->setFocus();
+        Type(QStringLiteral("Because."));
+        if (row.Field) {
+            QWidget *total = nullptr;
+            for (const auto &info : Panel->Problem()->ObjectManager->ControlInfos)
+                if (info->Object && info->Object->Name() == QLatin1String("total"))
+                    total = qobject_cast<QWidget *>(info->Control.data());
+            ASSERT_TRUE(total);
+            total->setFocus();
+            Settle();
+            Type(QString::fromLatin1(row.Typed));
+        }
+        const int popups = Presenter.Count(QStringLiteral("Popup message"));
+        const int praise = Presenter.Count(QStringLiteral("Correct popup"));
+        if (row.Praise)
+            Presenter.Expect(QStringLiteral("Correct popup"), 1);
+        Panel->Button(B::btnCheckAnswer)->click();
+        Settle();
+        const bool shown = *row.Shown != 0;
+        ASSERT_EQ(Presenter.Count(QStringLiteral("Popup message")), popups + (shown ? 1 : 0));
+        if (shown) {
+            const auto last = Presenter.Last(QStringLiteral("Popup message"));
+            EXPECT_TRUE(last.Text.contains(QString::fromLatin1(row.Shown))) << last.Text.toStdString();
+            // Tries are left: nobody waits for the window.
+            EXPECT_FALSE(last.Modal);
+            // The author's word on a kept essay is no verdict: no "Sorry"
+            // heads it. A wrong answer's feedback keeps its header.
+            bool sorry = false;
+            for (QWidget *window : QApplication::topLevelWidgets())
+                for (QLabel *label : window->findChildren<QLabel *>())
+                    sorry = sorry || (label->isVisibleTo(window) && label->text().startsWith(QLatin1String("Sorry")));
+            EXPECT_EQ(sorry, !row.Advance);
+        }
+        EXPECT_EQ(Presenter.Count(QStringLiteral("Correct popup")), praise + (row.Praise ? 1 : 0));
+        TQVKProblem *p = Panel->Problem();
+        EXPECT_TRUE(p->AllCorrect); // nothing failed
+        if (row.Advance) {
+            // The step goes on: "next" is shown and the problem is done.
+            EXPECT_EQ(p->State, qvkComplete);
+            EXPECT_TRUE(p->FindStep(QStringLiteral("next")) == p->CurrentStep);
+        } else {
+            EXPECT_EQ(p->State, qvkWaitingInput);
+            EXPECT_EQ(p->Tries, 1);
+        }
+        Shot(QString::fromLatin1(row.Case).replace(QLatin1Char(' '), QLatin1Char('-')), Panel->Form());
+        Panel.reset();
+        Settle();
+    }
 }
 
 } // namespace

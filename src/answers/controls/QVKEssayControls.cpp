@@ -401,8 +401,8 @@ void TQVKEssayControl::ClearEditor()
 
 QObject *CreateEssayControl(TQVKEssay &Essay, QObject *View, const QString &, const QString &PropertyName)
 {
-    if (Essay.Problem)
-        Essay.ProblemHost()->AddAnswerPoints(Essay.GetPoints());
+    // An essay's points are not among the points of the automatic score:
+    // it earns none of them, and only the instructor's grade gives them.
     auto *control = new TQVKEssayControl(&Essay, PropertyName);
     if (auto *view = qobject_cast<TRVView *>(View))
         control->SetEditorStyle(view->Style());
