@@ -135,6 +135,8 @@ void TQVKSDGrapher::ReadFromXML(TXmlNode Element)
             Rules.push_back(std::move(r));
         } else if (IsTag(c, "answer")) {
             ReadEditObjects(c, this, AnswerObjects);
+            if (AnyPointsLeftOut(AnswerObjects))
+                WarnPointsLeftOut();
         } else if (IsTag(c, "label")) {
             const QString v = Attr(c, "value").trimmed();
             if (!v.isEmpty())
@@ -236,8 +238,19 @@ void TQVKSDGrapher::LoadResponse(TXmlNode Element)
                     .arg(Name())
                     .arg(SDMaxDrawnObjects));
     }
+    if (AnyPointsLeftOut(DrawnObjects))
+        WarnPointsLeftOut();
     Checked = true;
     Empty = DrawnObjects.empty();
+}
+
+void TQVKSDGrapher::WarnPointsLeftOut()
+{
+    if (ProblemHost())
+        ProblemHost()->LogWarning(
+            QStringLiteral("Graph answer %1 keeps at most %2 points in a drawn object; the rest is left out.")
+                .arg(Name())
+                .arg(EditObjectMaxPoints));
 }
 
 TQVKMessage *TQVKSDGrapher::CreateMessage()

@@ -272,4 +272,6 @@ private:
     void HandOverDrawing(TGraphManager *Manager);
     // Set while ShowList puts objects on a manager.
     bool m_Showing = false;
+    // The load message of a drawing read with points left out.
+    void WarnPointsLeftOut();
 };

@@ -959,6 +959,11 @@ void TQVKXYGraph::ReadFromXML(TXmlNode E)
                                           .arg(Name())
                                           .arg(MaxDrawObjects));
     }
+    if (AnyPointsLeftOut(DrawObjects) && ProblemHost())
+        ProblemHost()->LogWarning(
+            QStringLiteral("Graph %1 keeps at most %2 points in a pre-drawn object; the rest is left out.")
+                .arg(Name())
+                .arg(EditObjectMaxPoints));
 }
 
 void TQVKXYGraph::WriteToXML(TXmlNode E)

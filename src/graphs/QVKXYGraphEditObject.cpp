@@ -14,6 +14,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -213,6 +214,10 @@ void TQVKXYGraphEditObject::ReadFromXML(TXmlNode Element)
     for (TXmlNode child = Element.FirstChild(); child; child = child.NextSibling()) {
         if (!child.IsElement() || child.Name().compare(QLatin1String("point"), Qt::CaseInsensitive) != 0)
             continue;
+        if (m_points.Count() >= EditObjectMaxPoints) {
+            PointsLeftOut = true;
+            break;
+        }
         // One bad point must not cost the rest of the drawing.
         try {
             TKVGraphExprPt *p = AddPoint();
@@ -365,6 +370,11 @@ void ReadEditObjects(TXmlNode Parent, IQVKEditObjectOwner *Owner, TQVKEditObject
         List.push_back(std::move(obj));
         List.back()->ReadFromXML(child);
     }
+}
+
+bool AnyPointsLeftOut(const TQVKEditObjectList &List)
+{
+    return std::any_of(List.begin(), List.end(), [](const auto &Obj) { return Obj->PointsLeftOut; });
 }
 
 void WriteEditObjects(TXmlNode Parent, const TQVKEditObjectList &List)

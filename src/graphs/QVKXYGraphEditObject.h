@@ -59,6 +59,10 @@ constexpr double SlopeChangeTolerance = 0.003;
 // Degrees within which two directions count as the same.
 constexpr double AngleTolerance = 0.01;
 
+// A drawn object read from XML keeps at most this many points: a student's
+// polygon has a handful, and every check, save and drawing walks them all.
+constexpr int EditObjectMaxPoints = 1000;
+
 // The colours the drawing tools give their figures, which reading keeps.
 constexpr TColor EditObjectColor = 0x00E0703C;
 constexpr TColor EditRectangleColor = 0x0070E03C;
@@ -89,6 +93,8 @@ public:
     int LabelRefPoint = 0;
     bool LabelPositionSet = false;
     bool ShowPoints = false;
+    // Reading met more than EditObjectMaxPoints points and left the rest out.
+    bool PointsLeftOut = false;
 
     // A new point "0", "0" at the end, evaluated by the owner's evaluator
     // when there is an owner (else its texts must be plain numbers).
@@ -199,6 +205,8 @@ std::unique_ptr<TQVKXYGraphEditObject> CreateEditObject(const QString &TypeWord,
 // Appends one object per child element "object" (any case) whose type is
 // known, each read from its element.
 void ReadEditObjects(TXmlNode Parent, IQVKEditObjectOwner *Owner, TQVKEditObjectList &List);
+// Some object of List left points out when it was read (its owner warns).
+bool AnyPointsLeftOut(const TQVKEditObjectList &List);
 // One "object" child per object; polylines are never written.
 void WriteEditObjects(TXmlNode Parent, const TQVKEditObjectList &List);
 // The edit object of a drawn object, by the drawn object's class; null for

@@ -137,8 +137,13 @@ public:
     bool DialogKey(int Key);
 
     // ---- the navigation list and its items -------------------------------------------------
-    // Raises Exception when the list does not download or read.
+    // Raises Exception when the list does not download or read. Items past
+    // MaxNavigationItems are left out, and the student is told.
     void ReadNavigationList();
+    // No course lists this many items in one assignment; every item costs a
+    // button, a problem slot and, in a printout, a download and a load.
+    static constexpr int DefaultMaxNavigationItems = 10000;
+    int MaxNavigationItems = DefaultMaxNavigationItems;
     void GetItemFile(int Index, QString &FileName);
     // Raises Exception when the saved answers do not download, so that the
     // item is not shown as if the student had done nothing on it.

@@ -5,6 +5,7 @@
 #include "platform/xml/XmlDom.h"
 #include "utils/AttrReaders.h"
 #include "utils/Exceptions.h"
+#include "utils/HostHooks.h"
 #include "utils/KVStrUtils.h"
 
 #include <QFile>
@@ -82,6 +83,11 @@ void TPlayerActiveForm::ReadNavigationList()
         throw Exception(QStringLiteral("Navigation XML contains no root node"));
 
     const QString rootName = root.Name();
+    bool cut = false;
+    const auto full = [this, &cut] {
+        cut = m_Panel->GetItemCount() >= MaxNavigationItems;
+        return cut;
+    };
     const auto is = [&rootName](const char *Name) {
         return rootName.compare(QLatin1String(Name), Qt::CaseInsensitive) == 0;
     };
@@ -91,6 +97,8 @@ void TPlayerActiveForm::ReadNavigationList()
         for (TXmlNode ex = root.FirstChild(); ex; ex = ex.NextSibling()) {
             if (!IsEx(ex))
                 continue;
+            if (full())
+                break;
             auto item = std::make_unique<TQVKExerciseInfo>();
             item->Id = AttrToInt(Attr(ex, "id"), -1);
             // Exercise lists carry whole scores only.
@@ -119,6 +127,8 @@ void TPlayerActiveForm::ReadNavigationList()
         for (TXmlNode ex = root.FirstChild(); ex; ex = ex.NextSibling()) {
             if (!IsEx(ex))
                 continue;
+            if (full())
+                break;
             auto item = std::make_unique<TQVKExerciseInfo>();
             item->Id = AttrToInt(Attr(ex, "id"), -1);
             item->LastCorrect = AttrToFloat(Attr(ex, "lastcorrect"), -1);
@@ -149,6 +159,8 @@ void TPlayerActiveForm::ReadNavigationList()
         for (TXmlNode ex = root.FirstChild(); ex; ex = ex.NextSibling()) {
             if (!IsEx(ex))
                 continue;
+            if (full())
+                break;
             auto item = std::make_unique<TQVKExerciseInfo>();
             item->Id = AttrToInt(Attr(ex, "id"), -1);
             item->ChapterId = AttrToInt(Attr(ex, "chapterid"), -1);
@@ -167,6 +179,10 @@ void TPlayerActiveForm::ReadNavigationList()
         throw Exception(QStringLiteral("Navigation XML contains unknown root node <") + rootName
                         + QStringLiteral(">"));
     }
+    if (cut)
+        if (IMessagePresenter *presenter = MessagePresenter())
+            presenter->ShowMessage(QStringLiteral("The navigation list keeps at most %1 items; the rest is left out.")
+                                       .arg(MaxNavigationItems));
 }
 
 void TPlayerActiveForm::GetItemFile(int Index, QString &FileName)

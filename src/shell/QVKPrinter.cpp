@@ -20,6 +20,7 @@
 #include "utils/KVStrUtils.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -320,6 +321,14 @@ void TQVKPrinter::RenderProblem()
     }
 
     std::vector<std::unique_ptr<TQVKFramePanel>> panels;
+    // Every widget made posts events (its polish and layout requests) that
+    // no event loop delivers while the printout runs, and a widget that goes
+    // with one searches every event posted: they are delivered, once, before
+    // the panels go.
+    struct TDeliverPostedEvents
+    {
+        ~TDeliverPostedEvents() { QCoreApplication::sendPostedEvents(); }
+    } deliverPostedEvents;
     std::vector<std::unique_ptr<TRVReportHelper>> reports;
     TQVKPrintBlock block;
     MakeFramePanels(frameCount, panels, block.FrameWidths);
@@ -371,6 +380,14 @@ void TQVKPrinter::RenderProblem()
     if (problem)
         block.BorderColor = RVToQColor(problem->InActiveBorderColor, QColor(192, 192, 192));
 
+    // A control is printed by rendering its widget, and Qt prepares a widget
+    // that is not visible by walking its whole window first: with thousands
+    // of controls in one frame every control walked every other. Shown, but
+    // never on a screen, each control is prepared alone.
+    for (auto &p : panels) {
+        p->setAttribute(Qt::WA_DontShowOnScreen);
+        p->show();
+    }
     PlaceProblem(block, frameCount == 0);
 }
 

@@ -63,8 +63,13 @@ public:
     // out of sight; the page, the current item and ItemIndex come back as
     // they were, also when the run is cancelled or fails. Options is a comma
     // text of "preview", "answersheet", "scramble", "questionanswers" and
-    // "questionheader" in any case.
+    // "questionheader" in any case. Only the first MaxPrintItems items are
+    // printed; the student is told when the rest is left out.
     void PrintAssignment(const QString &Options);
+    // A printout loads every item it holds, and a printout made without a
+    // window has no Cancel: no assignment prints more items than this.
+    int MaxPrintItems = DefaultMaxPrintItems;
+    static constexpr int DefaultMaxPrintItems = 200;
     // The current problem, labelled "%d." in a test and else by the option
     // "ItemText=..."; "preview" shows the preview window instead of the
     // print dialog. While the "Help Me Solve This" window is open, its

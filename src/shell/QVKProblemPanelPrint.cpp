@@ -12,6 +12,8 @@
 #include <QPrintDialog>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 bool Has(const QStringList &Options, const char *Name)
@@ -96,7 +98,10 @@ void TQVKProblemPanel::PrintAssignment(const QString &Options)
     const bool preview = Has(options, "preview"), answerSheet = Has(options, "answersheet"),
                scramble = Has(options, "scramble"), questionAnswers = Has(options, "questionanswers"),
                questionHeader = Has(options, "questionheader");
-    const int n = int(ItemProblems.size());
+    const int n = std::min(int(ItemProblems.size()), std::max(1, MaxPrintItems));
+    if (n < int(ItemProblems.size()))
+        if (IMessagePresenter *presenter = MessagePresenter())
+            presenter->ShowMessage(QStringLiteral("The printout keeps at most %1 items; the rest is left out.").arg(n));
     TQVKPrinter &printer = Printer();
 
     // Not a child of the form: the form is disabled while the run lasts,

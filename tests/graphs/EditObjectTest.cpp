@@ -278,8 +278,12 @@ TEST(EditObjectXml, BadInputGivesFallbacksOrClearErrors)
     many += QStringLiteral("</object></data>");
     const TQVKEditObjectList big = readList(many);
     ASSERT_EQ(big.size(), 1u);
-    EXPECT_EQ(big.front()->GetPointCount(), 100000);
-    EXPECT_EQ(big.front()->GetPathPoints().size(), 100000u);
+    // A hundred thousand points are more than any drawing has: the first
+    // ones are kept, and the object says that it left the rest out.
+    EXPECT_EQ(big.front()->GetPointCount(), EditObjectMaxPoints);
+    EXPECT_EQ(big.front()->GetPathPoints().size(), size_t(EditObjectMaxPoints));
+    EXPECT_TRUE(big.front()->PointsLeftOut);
+    EXPECT_TRUE(AnyPointsLeftOut(big));
 
     // Not a number and no evaluator: the evaluation raises to the caller.
     auto word = readOne(QStringLiteral(R"(<object type="line"><point x="abc" y="1"/><point x="1" y="2"/></object>)"));

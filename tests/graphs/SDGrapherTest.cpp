@@ -629,6 +629,34 @@ TEST(SDGrapherXml, ASavedDrawingKeepsAtMostTheCapAndSaysSo)
     }
 }
 
+// A drawn object of more points than any drawing has keeps the first ones,
+// in the saved drawing and in the author's answer alike, with one warning.
+TEST(SDGrapherXml, ADrawnObjectKeepsAtMostThePointCapAndSaysSo)
+{
+    const QString warning =
+        QStringLiteral("[Warning] Graph answer a keeps at most 1000 points in a drawn object; the rest is left out.");
+    for (int n : {EditObjectMaxPoints, EditObjectMaxPoints + 5}) {
+        QString points;
+        for (int i = 0; i < n; ++i)
+            points += Pt(i % 20 - 10, i / 20 % 20 - 10);
+        const QString polygon = Obj("polygon", points);
+        Fixture f;
+        TQVKSDGrapher *a =
+            f.Load(QStringLiteral("<sdgrapher name=\"a\" graph=\"g\"><answer>%1</answer></sdgrapher>").arg(polygon));
+        ASSERT_TRUE(a);
+        ASSERT_EQ(a->AnswerObjects.size(), 1u);
+        EXPECT_EQ(a->AnswerObjects[0]->GetPointCount(), EditObjectMaxPoints) << n;
+        Draw(a, polygon + polygon);
+        ASSERT_EQ(a->DrawnObjects.size(), 2u);
+        for (const auto &o : a->DrawnObjects) {
+            EXPECT_EQ(o->GetPointCount(), EditObjectMaxPoints) << n;
+            EXPECT_EQ(o->GetPoint(EditObjectMaxPoints - 1)->X, QString::number((EditObjectMaxPoints - 1) % 20 - 10));
+        }
+        const QStringList messages = f.P.Problem()->LoadMessages ? *f.P.Problem()->LoadMessages : QStringList();
+        EXPECT_EQ(messages.count(warning), n > EditObjectMaxPoints ? 2 : 0) << messages.join('\n').toStdString();
+    }
+}
+
 TEST(SDGrapherCheck, HostileDrawingsGiveACodeAndKeepTheDrawing)
 {
     struct Case

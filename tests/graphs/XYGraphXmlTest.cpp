@@ -157,6 +157,35 @@ TEST(XYGraphXml, HistogramClassWithoutAColourStopsTheReading)
     }
 }
 
+// A pre-drawn object of more points than any drawing has keeps the first
+// ones, with a warning.
+TEST(XYGraphXml, APreDrawnObjectPastThePointCapKeepsItsFirstPoints)
+{
+    RegisterProblemObjectKinds();
+    RegisterGraphObjectKinds();
+    for (int count : {EditObjectMaxPoints, EditObjectMaxPoints + 3}) {
+        QString points;
+        for (int i = 0; i < count; ++i)
+            points += QStringLiteral(R"(<point x="%1" y="%2"/>)").arg(i).arg(i % 7);
+        TQVKProblem p;
+        p.LoadFromStream(QStringLiteral("<qvk><objects><xygraph name=\"g\"><drawobjects><object type=\"polygon\">%1"
+                                        "</object></drawobjects></xygraph></objects></qvk>")
+                             .arg(points)
+                             .toUtf8());
+        auto *g = dynamic_cast<TQVKXYGraph *>(p.FindObject(QStringLiteral("g")));
+        ASSERT_NE(g, nullptr) << count;
+        ASSERT_EQ(g->DrawObjects.size(), 1u) << count;
+        EXPECT_EQ(g->DrawObjects[0]->GetPointCount(), EditObjectMaxPoints) << count;
+        EXPECT_EQ(g->DrawObjects[0]->GetPoint(EditObjectMaxPoints - 1)->X, QString::number(EditObjectMaxPoints - 1));
+        const QStringList said =
+            p.LoadMessages ? p.LoadMessages->filter(QStringLiteral("keeps at most")) : QStringList();
+        EXPECT_EQ(said, count > EditObjectMaxPoints ? QStringList{QStringLiteral(
+                            "[Warning] Graph g keeps at most 1000 points in a pre-drawn object; the rest is left out.")}
+                                                    : QStringList())
+            << count;
+    }
+}
+
 TEST(XYGraphXml, KindIsRegistered)
 {
     RegisterProblemObjectKinds();

@@ -185,6 +185,23 @@ TEST_F(PanelPrint, AHomeworkItemNeverOpenedIsReportedOnceLoadedForPrinting)
     EXPECT_TRUE(QFile::exists(Pdf()));
 }
 
+TEST_F(PanelPrint, APrintoutPastTheItemLimitLoadsOnlyItsFirstItems)
+{
+    AddItems(TestFiles);
+    Panel->StartTest(0);
+    Panel->MaxPrintItems = 2;
+    Presenter.ExpectMessage();
+    Panel->PrintAssignment(QStringLiteral("answersheet"));
+    EXPECT_EQ(Presenter.Last(QStringLiteral("Message")).Text,
+              QStringLiteral("The printout keeps at most 2 items; the rest is left out."));
+    EXPECT_EQ(Asked[1], 1);
+    EXPECT_EQ(Asked[2], 0);
+    EXPECT_EQ(Asked[3], 0);
+    EXPECT_FALSE(Panel->ItemProblem(2));
+    EXPECT_TRUE(QFile::exists(Pdf()));
+    EXPECT_EQ(Panel->ItemIndex, 0);
+}
+
 TEST_F(PanelPrint, AnAssignmentWithoutItemsSaysSo)
 {
     Presenter.ExpectMessage();

@@ -308,6 +308,36 @@ TEST_F(SessionTest, LargeAndDeepListsReadWithinTheLimits)
     }
 }
 
+TEST_F(SessionTest, AListPastTheItemLimitIsCutWithAMessage)
+{
+    // Every kind of list keeps its first items, counted as "ex" elements,
+    // and says that the rest is left out.
+    Form->MaxNavigationItems = 3;
+    for (const char *root : {"navigation", "testresults", "HomeworkResults"}) {
+        QByteArray list = QByteArray("<") + root + "><other/>";
+        for (int i = 1; i <= 5; ++i)
+            list += "<ex id=\"" + QByteArray::number(i) + "\"/>";
+        list += QByteArray("</") + root + ">";
+        Write(QStringLiteral("cut.xml"), list);
+        Form->GetNavigationListURL = Server->Url(QStringLiteral("/cut.xml"));
+        TScriptedPresenter presenter;
+        presenter.ExpectMessage();
+        Form->ReadNavigationList();
+        ASSERT_EQ(Form->Panel()->GetItemCount(), 3) << root;
+        EXPECT_EQ(Form->Panel()->Items[2]->Id, 3) << root;
+        EXPECT_EQ(presenter.Last(QStringLiteral("Message")).Text,
+                  QStringLiteral("The navigation list keeps at most 3 items; the rest is left out."))
+            << root;
+    }
+    // A list of exactly the limit is read whole, without a word.
+    Write(QStringLiteral("full.xml"), "<navigation><ex id=\"1\"/><ex id=\"2\"/><ex id=\"3\"/></navigation>");
+    Form->GetNavigationListURL = Server->Url(QStringLiteral("/full.xml"));
+    TScriptedPresenter presenter;
+    Form->ReadNavigationList();
+    EXPECT_EQ(Form->Panel()->GetItemCount(), 3);
+    EXPECT_EQ(presenter.Count(QStringLiteral("Message")), 0);
+}
+
 // ---- the addresses the server sees --------------------------------------------------
 
 std::map<std::string, std::string> Params(const std::string &Target)
