@@ -1,5 +1,5 @@
 # Writes BUILD_DIR/clang-check/build.ninja: for every translation unit of the
-# project's libraries, applications and fuzz targets in BUILD_DIR's
+# project's libraries, applications, fuzz targets and benchmarks in BUILD_DIR's
 # compile_commands.json, the same command run by clang with -fsyntax-only.
 # Run by scripts/clang-check; see there.
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DCLANG=clang++ -P scripts/clang-check.cmake
@@ -15,7 +15,7 @@ foreach(_i RANGE ${_last})
   string(JSON _dir GET "${_json}" ${_i} directory)
   string(JSON _cmd GET "${_json}" ${_i} command)
   file(RELATIVE_PATH _rel "${SOURCE_DIR}" "${_file}")
-  if(NOT _rel MATCHES "^(src|apps|fuzz)/")
+  if(NOT _rel MATCHES "^(src|apps|fuzz|bench)/")
     continue()
   endif()
   math(EXPR _n "${_n} + 1")
@@ -29,6 +29,11 @@ foreach(_i RANGE ${_last})
   string(REGEX REPLACE " -o [^ ]+" "" _cmd "${_cmd}")
   string(REGEX REPLACE " -M[TF] [^ ]+" "" _cmd "${_cmd}")
   string(REGEX REPLACE " -MD" "" _cmd "${_cmd}")
+  # The tree's precompiled headers are GCC's; clang reads the unit's own
+  # includes alone, so that a unit that leans on them fails here.
+  string(REGEX REPLACE " -Winvalid-pch -include [^ ]+/cmake_pch\\.hxx" "" _cmd "${_cmd}")
+  string(REGEX REPLACE " -include [^ ]+/cmake_pch\\.hxx" "" _cmd "${_cmd}")
+  string(REPLACE " -Winvalid-pch" "" _cmd "${_cmd}")
   string(APPEND _cmd " -MD -MF ${_stamp}.d -MT ${_stamp}")
   # ninja's own escapes: "$" and ":" have meanings of their own there.
   string(REPLACE "$" "$$" _cmd "${_cmd}")

@@ -66,7 +66,7 @@ struct TQVKEvalSymVar
     double Value = 0.0;
 };
 
-class TQVKEvaluator : public IQVKSymbolTable
+class TQVKEvaluator final : public IQVKSymbolTable
 {
 public:
     explicit TQVKEvaluator(IQVKProblem *AProblem);
