@@ -2,9 +2,11 @@
 
 #include "utils/HostHooks.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -62,6 +64,15 @@ QDialog *MakePlayingHelp(QWidget *Parent)
 
 void ShowPlayingHelp(QWidget *Parent)
 {
-    std::unique_ptr<QDialog> dialog(MakePlayingHelp(Parent));
-    RunModalDialog(dialog.get(), QStringLiteral("How to play"), PlayingHelpText());
+    // The keys go back to the answer (or button) that had them, so that
+    // the student types on where they left off.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    {
+        std::unique_ptr<QDialog> dialog(MakePlayingHelp(Parent));
+        RunModalDialog(dialog.get(), QStringLiteral("How to play"), PlayingHelpText());
+    }
+    if (focus && focus->isVisible()) {
+        focus->activateWindow();
+        focus->setFocus(Qt::OtherFocusReason);
+    }
 }

@@ -355,7 +355,7 @@ TEST(NumberLineCursorScreen, TheFieldIsHiddenUnlessAskedForAndClearingPutsTheCur
 // answer waits, as every answer field does.
 TEST(NumberLineCursorScreen, TheFieldsTextIsDark)
 {
-    for (const QString property : {QString(), QStringLiteral("output"), QStringLiteral("response")}) {
+    for (const QString &property : {QString(), QStringLiteral("output"), QStringLiteral("response")}) {
         NumberLineCursorWorld w;
         ASSERT_TRUE(w.Load(QStringLiteral(R"(start="0.5" show="1")")));
         w.Answer->Evaluate();
