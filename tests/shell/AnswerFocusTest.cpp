@@ -84,6 +84,19 @@ protected:
         Panel->Form()->activateWindow();
         Settle();
     }
+    // A problem document in a panel Width pixels wide.
+    void OpenStream(const QByteArray &Document, int Width)
+    {
+        Panel.reset();
+        Settle();
+        Panel = std::make_unique<TQVKProblemPanel>();
+        Panel->LoadStream(Document, false, -1, -1, false);
+        ASSERT_TRUE(Panel->Problem());
+        Panel->Form()->resize(Width, 400);
+        Panel->Form()->show();
+        Panel->Form()->activateWindow();
+        Settle();
+    }
     TQVKProblem &P() { return *Panel->Problem(); }
     std::vector<TQVKControlInfo *> Answers()
     {
@@ -270,15 +283,7 @@ TEST_F(AnswerFocus, AFieldNearTheEdgeScrollsInsteadOfGrowingPastIt)
     int nearEdge = 0;
     for (int width = 300; width <= 700; width += 9) {
         SCOPED_TRACE(width);
-        Panel.reset();
-        Settle();
-        Panel = std::make_unique<TQVKProblemPanel>();
-        Panel->LoadStream(document, false, -1, -1, false);
-        ASSERT_TRUE(Panel->Problem());
-        Panel->Form()->resize(width, 400);
-        Panel->Form()->show();
-        Panel->Form()->activateWindow();
-        Settle();
+        ASSERT_NO_FATAL_FAILURE(OpenStream(document, width));
         auto *field = dynamic_cast<TQVKEqEditorField *>(QApplication::focusWidget());
         ASSERT_TRUE(field) << FocusName().toStdString();
         QWidget *host = field->parentWidget();
@@ -319,15 +324,7 @@ TEST_F(AnswerFocus, AGrowingFieldPushesItsLineAlongAndMovesToTheNextLine)
         int moved = 0;
         for (int width = first; width <= last; width += 9) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(width));
-            Panel.reset();
-            Settle();
-            Panel = std::make_unique<TQVKProblemPanel>();
-            Panel->LoadStream(document.arg(c.before, c.after).toUtf8(), false, -1, -1, false);
-            ASSERT_TRUE(Panel->Problem());
-            Panel->Form()->resize(width, 400);
-            Panel->Form()->show();
-            Panel->Form()->activateWindow();
-            Settle();
+            ASSERT_NO_FATAL_FAILURE(OpenStream(document.arg(c.before, c.after).toUtf8(), width));
             auto *field = dynamic_cast<TQVKEqEditorField *>(QApplication::focusWidget());
             ASSERT_TRUE(field) << FocusName().toStdString();
             auto *view = qobject_cast<TRVView *>(field->parentWidget()->parentWidget());
@@ -352,8 +349,9 @@ TEST_F(AnswerFocus, AGrowingFieldPushesItsLineAlongAndMovesToTheNextLine)
                 << "the text after the field at " << after.x() << "," << after.y() << " lies under it at " << box.x()
                 << "," << box.y() << " " << box.width() << "x" << box.height();
         }
-        if (!c.width)
+        if (!c.width) {
             EXPECT_GT(moved, 0) << "no width moved the field to the next line";
+        }
     }
 }
 
