@@ -1,5 +1,7 @@
 #include "ControlHost.h"
 
+#include "PlayingHelp.h"
+
 #include "control/LedgerlyIds.h"
 #include "control/LedgerlyServer.h"
 #include "control/LedgerlyTypeInfo.h"
@@ -167,4 +169,7 @@ void AnswerLearningAide(TControlHost &Host, const QString &Keyword)
         Host.Call(QStringLiteral("PrintProblem"), {TComVariant::Text(QStringLiteral("preview"))});
     else if (k == QLatin1String("printtest") || k == QLatin1String("printhomework") || k == QLatin1String("printsummary"))
         Host.Call(QStringLiteral("PrintFull"), {TComVariant::Text(QStringLiteral("preview"))});
+    // The help button: how to play, over the player's window.
+    else if (k == QLatin1String("help"))
+        ShowPlayingHelp(Host.Window() ? Host.Window()->window() : nullptr);
 }

@@ -70,5 +70,6 @@ private:
 // as a course page answers them: "printquestion" (and the column's
 // "print") prints the problem, "printquestionpreview" ("printpreview")
 // previews it, "printtest", "printhomework" and "printsummary" preview the
-// whole assignment. Other keywords are the page's business.
+// whole assignment; "help" (the help button) shows how to play
+// (PlayingHelp.h). Other keywords are the page's business.
 void AnswerLearningAide(TControlHost &Host, const QString &Keyword);

@@ -23,6 +23,9 @@ public:
     explicit TQVKEqLabel(QWidget *Parent = nullptr) : TKVEqLabel(Parent) {}
     // The label's descent; false when measuring fails.
     bool GetBaselineDescent(int &Descent) const override;
+    // Its equation text: a value shown among words keeps to the digits and
+    // separators written against it when the line breaks.
+    QString LineText() const override { return GetText(); }
 
 protected:
     // A font or text colour given to the widget itself (the rich-text item

@@ -144,10 +144,9 @@ QObject *TQVKNumberLineCursor::CreateControl(QObject *, const QString &, const Q
 {
     auto *field = new TQVKNumberLineEdit(this);
     field->IsOutput = !PropertyName.isEmpty();
-    TKVEqFont font = ProblemHost() ? ProblemHost()->FirstStyleFont() : TKVEqFont();
-    if (!field->IsOutput)
-        font.Color = QColor(165, 165, 165);
-    field->SetEqFont(font);
+    // The text's own colour, dark as in every answer field: a light grey
+    // was hard to read against the white field.
+    field->SetEqFont(ProblemHost() ? ProblemHost()->FirstStyleFont() : TKVEqFont());
     // Without "show" the answer's own field takes no room in the text; the
     // line still carries the cursor.
     if (Show || field->IsOutput)

@@ -125,10 +125,9 @@ QObject *TQVKXYCursor::CreateControl(QObject *, const QString &, const QString &
 {
     auto *field = new TQVKXYEdit(this);
     field->SetColors(QColor(255, 255, 255), QColor(255, 255, 255));
-    TKVEqFont font = ProblemTextFont();
-    if (PropertyName.isEmpty())
-        font.Color = QColor(165, 165, 165);
-    field->SetEqFont(font);
+    // The text's own colour, dark as in every answer field: a light grey
+    // was hard to read against the white field.
+    field->SetEqFont(ProblemTextFont());
     field->SetAutoSize(false);
     const bool seen = Show || !PropertyName.isEmpty();
     field->resize(seen ? 1 : 0, seen ? 1 : 0);

@@ -15,6 +15,12 @@ QColor NumberLineFieldColor(QObject *Field)
     return f ? f->Color : QColor();
 }
 
+QColor NumberLineFieldTextColor(QObject *Field)
+{
+    auto *f = dynamic_cast<TQVKNumberLineEdit *>(Field);
+    return f ? f->EqFont().Color : QColor();
+}
+
 QString ResponseHintText(QWidget *Hint)
 {
     auto *h = dynamic_cast<TfrmResponseHint *>(Hint);

@@ -14,5 +14,7 @@ class QWidget;
 QString NumberLineFieldText(QObject *Field);
 // The field's colour.
 QColor NumberLineFieldColor(QObject *Field);
+// The colour of the field's text.
+QColor NumberLineFieldTextColor(QObject *Field);
 // The answer a response hint shows.
 QString ResponseHintText(QWidget *Hint);

@@ -351,6 +351,20 @@ TEST(NumberLineCursorScreen, TheFieldIsHiddenUnlessAskedForAndClearingPutsTheCur
     EXPECT_EQ(w.Answer->Value, 0.5);
 }
 
+// The answer's field and its references show dark text on white while the
+// answer waits, as every answer field does.
+TEST(NumberLineCursorScreen, TheFieldsTextIsDark)
+{
+    for (const QString &property : {QString(), QStringLiteral("output"), QStringLiteral("response")}) {
+        NumberLineCursorWorld w;
+        ASSERT_TRUE(w.Load(QStringLiteral(R"(start="0.5" show="1")")));
+        w.Answer->Evaluate();
+        std::unique_ptr<QObject> field(w.Answer->MakeControl(nullptr, QString(), property));
+        EXPECT_EQ(NumberLineFieldColor(field.get()), QColor(255, 255, 255)) << property.toStdString();
+        EXPECT_LT(NumberLineFieldTextColor(field.get()).lightness(), 100) << property.toStdString();
+    }
+}
+
 TEST(NumberLineCursorScreen, WithoutItsNumberLineTheAnswerStillShowsItsField)
 {
     NumberLineCursorWorld w;

@@ -29,6 +29,12 @@ QColor XYFieldBevelColor(QObject *Field)
     return f ? f->BevelColor : QColor();
 }
 
+QColor XYFieldTextColor(QObject *Field)
+{
+    TQVKXYEdit *f = FieldOf(Field);
+    return f ? f->EqFont().Color : QColor();
+}
+
 QString XYHintResponse(QWidget *Hint)
 {
     auto *h = dynamic_cast<TfrmResponseHint *>(Hint);

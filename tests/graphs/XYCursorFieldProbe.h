@@ -18,6 +18,7 @@ class TQVKProblem;
 QString XYFieldText(QObject *Field);
 QColor XYFieldColor(QObject *Field);
 QColor XYFieldBevelColor(QObject *Field);
+QColor XYFieldTextColor(QObject *Field);
 // The text an equation label shows, empty while it is hidden from Window.
 QString XYEqLabelText(TKVEqLabel *Label, QWidget *Window);
 // The response the hint shows.

@@ -363,6 +363,8 @@ TEST(XYCursorScreen, FieldsForShowOutputAndResponse)
             EXPECT_EQ(w->size(), QSize(0, 0)) << c.name;
         }
         EXPECT_EQ(XYFieldText(field.get()), c.text) << c.name;
+        // Dark text on the white field, as in every answer field.
+        EXPECT_LT(XYFieldTextColor(field.get()).lightness(), 100) << c.name;
         EXPECT_EQ(a->Cursor.isNull(), !c.property.isEmpty()) << c.name << ": only the answer field takes the graph";
     }
 }

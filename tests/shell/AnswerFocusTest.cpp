@@ -9,14 +9,16 @@
 #include "answers/controls/QVKInputFieldControls.h"
 #include "answers/controls/QVKMultChoiceControls.h"
 #include "page/QVKPopupMsg.h"
+#include "platform/richtext/RVItem.h"
+#include "platform/richtext/RVView.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKStep.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
-#include "utils/HostHooks.h"
 #include "support/KeyPresenter.h"
 #include "support/KeyScript.h"
+#include "utils/HostHooks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -78,6 +80,19 @@ protected:
         Panel->LoadFile(File, false, false);
         ASSERT_TRUE(Panel->Problem());
         Panel->Form()->resize(882, 522);
+        Panel->Form()->show();
+        Panel->Form()->activateWindow();
+        Settle();
+    }
+    // A problem document in a panel Width pixels wide.
+    void OpenStream(const QByteArray &Document, int Width)
+    {
+        Panel.reset();
+        Settle();
+        Panel = std::make_unique<TQVKProblemPanel>();
+        Panel->LoadStream(Document, false, -1, -1, false);
+        ASSERT_TRUE(Panel->Problem());
+        Panel->Form()->resize(Width, 400);
         Panel->Form()->show();
         Panel->Form()->activateWindow();
         Settle();
@@ -268,15 +283,7 @@ TEST_F(AnswerFocus, AFieldNearTheEdgeScrollsInsteadOfGrowingPastIt)
     int nearEdge = 0;
     for (int width = 300; width <= 700; width += 9) {
         SCOPED_TRACE(width);
-        Panel.reset();
-        Settle();
-        Panel = std::make_unique<TQVKProblemPanel>();
-        Panel->LoadStream(document, false, -1, -1, false);
-        ASSERT_TRUE(Panel->Problem());
-        Panel->Form()->resize(width, 400);
-        Panel->Form()->show();
-        Panel->Form()->activateWindow();
-        Settle();
+        ASSERT_NO_FATAL_FAILURE(OpenStream(document, width));
         auto *field = dynamic_cast<TQVKEqEditorField *>(QApplication::focusWidget());
         ASSERT_TRUE(field) << FocusName().toStdString();
         QWidget *host = field->parentWidget();
@@ -287,6 +294,65 @@ TEST_F(AnswerFocus, AFieldNearTheEdgeScrollsInsteadOfGrowingPastIt)
         EXPECT_EQ(field->GetText(), QStringLiteral("4908.18"));
     }
     EXPECT_GT(nearEdge, 0) << "no width put the field near the edge";
+}
+
+// An answer stays readable as it is typed: the text after the field on its
+// line moves along as the field grows, and a field at the end of a line
+// that no longer fits there moves to the next line, whole, instead of
+// scrolling its text in a sliver or running past the frame's edge.
+TEST_F(AnswerFocus, AGrowingFieldPushesItsLineAlongAndMovesToTheNextLine)
+{
+    const QString document = QStringLiteral(
+        "<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><meta name=\"problemtype\" value=\"exercise\"/><objects>"
+        "<field name=\"x\" rule=\"numeric\"><solution><expr>1759.17</expr></solution></field></objects>"
+        "<windows><window name=\"w\"><step name=\"ask\"><rvxml><document><text>%1</text><control br=\"0\">x</control>"
+        "<text br=\"0\">%2</text></document></rvxml></step></window></windows><layout type=\"full\"><frame "
+        "window=\"w\"/></layout><controller><display step=\"ask\"/></controller></qvk>");
+    struct Case
+    {
+        const char *name;
+        QString before, after;
+        int width;
+    };
+    const Case cases[] = {
+        {"text after the field", QStringLiteral("Cash: "), QStringLiteral(" dollars, as the bank shows it."), 600},
+        {"the field at the end of a narrow line",
+         QStringLiteral("What is the cost of the goods the shop sold during the year? "), QStringLiteral(" "), 0},
+    };
+    for (const Case &c : cases) {
+        const int first = c.width ? c.width : 300, last = c.width ? c.width : 700;
+        int moved = 0;
+        for (int width = first; width <= last; width += 9) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(width));
+            ASSERT_NO_FATAL_FAILURE(OpenStream(document.arg(c.before, c.after).toUtf8(), width));
+            auto *field = dynamic_cast<TQVKEqEditorField *>(QApplication::focusWidget());
+            ASSERT_TRUE(field) << FocusName().toStdString();
+            auto *view = qobject_cast<TRVView *>(field->parentWidget()->parentWidget());
+            ASSERT_TRUE(view);
+            const int top = field->y();
+            Type(QStringLiteral("1759.17"));
+            ASSERT_EQ(field->GetText(), QStringLiteral("1759.17"));
+            EXPECT_EQ(field->ScrollX(), 0) << "the answer is cut off in a field " << field->width() << " wide";
+            EXPECT_LE(field->x() + field->width(), view->viewport()->width());
+            moved += field->y() > top;
+            // The text after the field starts right of it on its line, or
+            // on a line below.
+            int fieldItem = -1;
+            for (int i = 0; i < view->ItemCount(); ++i)
+                if (auto *item = dynamic_cast<TQVKRVControlItemInfo *>(&view->Document().Items.Item(i));
+                    item && item->Control() == field)
+                    fieldItem = i;
+            ASSERT_GE(fieldItem, 0);
+            const QRect after = view->GetItemRect(fieldItem + 1).translated(0, -view->VScrollPos());
+            const QRect box = field->geometry();
+            EXPECT_TRUE(after.left() >= box.right() || after.top() >= box.bottom())
+                << "the text after the field at " << after.x() << "," << after.y() << " lies under it at " << box.x()
+                << "," << box.y() << " " << box.width() << "x" << box.height();
+        }
+        if (!c.width) {
+            EXPECT_GT(moved, 0) << "no width moved the field to the next line";
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -64,6 +64,39 @@ bool TQVKEqEditorField::ShowsWrongMark() const
     return FInputField && FInputField->IsFinished() && !FInputField->IsCorrect();
 }
 
+namespace {
+
+// The rich-text view the editor sits in as one of its items; null for an
+// editor placed elsewhere (in a formula's equation, say).
+TRVView *HostingView(const QWidget *Editor)
+{
+    QWidget *host = Editor->parentWidget();
+    auto *view = host ? qobject_cast<TRVView *>(host->parentWidget()) : nullptr;
+    return view && view->viewport() == host ? view : nullptr;
+}
+
+// The widest Editor can be on a line of its own in the paragraph that holds
+// it (the text area, its indents and the item's spacing taken off, and
+// clear of the host's right margin); 0 when it stands in a table cell or is
+// not laid out.
+int LineRoom(const TRVView &View, const QWidget *Editor, int Margin)
+{
+    int room = 0;
+    View.Layout().ForEachControlPiece([&](const TRVPlacedPiece &p) {
+        if (p.Item->StyleNo != rvsQVKControl || static_cast<TQVKRVControlItemInfo &>(*p.Item).Control() != Editor)
+            return true;
+        if (!p.InCell) {
+            const int s = std::max(0, static_cast<TQVKRVControlItemInfo &>(*p.Item).Spacing);
+            const int lineStart = View.Document().LeftMargin + p.Origin.x() + p.Para->Left + s;
+            room = std::min(p.Para->Right - p.Para->Left - 2 * s, View.viewport()->width() - lineStart - Margin);
+        }
+        return false;
+    });
+    return std::max(0, room);
+}
+
+} // namespace
+
 int TQVKEqEditorField::AutoWidthLimit() const
 {
     const QWidget *host = parentWidget();
@@ -73,6 +106,14 @@ int TQVKEqEditorField::AutoWidthLimit() const
     // starts: past the edge its text would be cut off, where inside it the
     // text scrolls.
     constexpr int margin = 12;
+    // In running text the field may grow as wide as a line: one that no
+    // longer fits where it stands moves to the next line when the text is
+    // formatted again (resizeEvent), so the student reads the whole answer.
+    // Looked up only for a field on screen: a page of thousands of fields
+    // being filled would otherwise search its layout for each.
+    if (const TRVView *view = isVisible() ? HostingView(this) : nullptr)
+        if (const int room = LineRoom(*view, this, margin); room > 0)
+            return std::max(1, room);
     return std::max(1, host->width() - std::max(0, x()) - margin);
 }
 
@@ -203,8 +244,25 @@ void TQVKEqEditorField::leaveEvent(QEvent *Event)
 void TQVKEqEditorField::resizeEvent(QResizeEvent *Event)
 {
     TQVKEqEditor::resizeEvent(Event);
-    if (QWidget *view = parentWidget())
-        view->update();
+    if (QWidget *host = parentWidget())
+        host->update();
+    TRVView *view = HostingView(this);
+    if (!view || m_relaying || !isVisible())
+        return;
+    // The field grew or shrank with the answer: the text after it on its
+    // line moves along (it would cover the answer's end otherwise), a field
+    // too wide for its line goes to the next, and the frames follow.
+    IQVKProblemHost *problem = FInputField && FInputField->Problem ? FInputField->ProblemHost() : nullptr;
+    // While the page refreshes its controls, it lays itself out once for
+    // them all.
+    if (problem && problem->DeferLayout(view, !problem->IsPrinting()))
+        return;
+    // Placing the controls may resize the field again.
+    m_relaying = true;
+    view->Format();
+    if (problem && !problem->IsPrinting())
+        problem->Relayout();
+    m_relaying = false;
 }
 
 // ---------------------------------------------------------------------------

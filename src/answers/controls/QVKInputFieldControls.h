@@ -41,8 +41,9 @@ public:
     // The ring drawn round the editor while it has the keyboard focus.
     static const QColor FocusRingColor;
     bool ShowsWrongMark() const;
-    // A long answer grows the editor up to the right edge of the text it
-    // sits in; from there on it scrolls under the caret.
+    // A long answer grows the editor up to the width of a line of the text
+    // it sits in (moving to the next line when it no longer fits its own);
+    // from there on it scrolls under the caret.
     int AutoWidthLimit() const override;
 
 protected:
@@ -54,6 +55,7 @@ protected:
 
 private:
     void FocusNextAnswer();
+    bool m_relaying = false;
 };
 
 // Names every answer control of Problem's page for a screen reader: a field

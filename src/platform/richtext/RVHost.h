@@ -35,6 +35,11 @@ public:
     // height it then has is the one the line takes. A control without this
     // interface is simply resized to that width.
     virtual void SetShareWidth(int Width) { (void)Width; }
+    // The text the control shows within the line, for line breaking: a
+    // number it shows is not split from the digits and separators written
+    // against it ("$", the control, ",000"). Empty: the control is a box
+    // the line may break before or after.
+    virtual QString LineText() const { return QString(); }
 };
 
 // The drawing of one inline symbol: an equation built from a text in the

@@ -161,6 +161,52 @@ int ControlBaselineDescent(const TQVKRVControlItemInfo &C)
     return d;
 }
 
+// Number runs: digits with the separators and currency signs written
+// against them ("$2,000.50"). A line never breaks inside one, even where it
+// runs across items (text, a control showing a value, text again).
+bool IsNumberSeparator(QChar C) { return C == QLatin1Char(',') || C == QLatin1Char('.'); }
+
+bool IsCurrencySign(QChar C)
+{
+    return C == QLatin1Char('$') || C == QChar(0x20AC) || C == QChar(0x00A3) || C == QChar(0x00A5);
+}
+
+bool IsNumberChar(QChar C) { return C.isDigit() || IsNumberSeparator(C) || IsCurrencySign(C); }
+
+// True when a break between Left and Right would split a number run.
+bool SplitsNumber(QStringView Left, QStringView Right)
+{
+    if (Left.isEmpty() || Right.isEmpty())
+        return false;
+    const QChar l = Left.back(), r = Right.front();
+    const QChar l2 = Left.size() > 1 ? Left[Left.size() - 2] : QChar();
+    const QChar r2 = Right.size() > 1 ? Right[1] : QChar();
+    if (l.isDigit())
+        return r.isDigit() || (IsNumberSeparator(r) && r2.isDigit());
+    if (IsNumberSeparator(l))
+        return l2.isDigit() && r.isDigit();
+    return IsCurrencySign(l) && r.isDigit();
+}
+
+// Where the number run that ends Text at End starts.
+qsizetype NumberRunStart(QStringView Text, qsizetype End)
+{
+    qsizetype i = End;
+    while (i > 0 && IsNumberChar(Text[i - 1]))
+        --i;
+    return i;
+}
+
+// The text a control shows in the line, empty for one that shows none.
+QString ControlLineText(const TRVItem &Item)
+{
+    if (Item.StyleNo != rvsQVKControl)
+        return QString();
+    if (auto *host = dynamic_cast<IRVHostedControl *>(static_cast<const TQVKRVControlItemInfo &>(Item).Control()))
+        return host->LineText();
+    return QString();
+}
+
 QString RomanOf(int N)
 {
     if (N <= 0 || N >= 4000)
@@ -531,6 +577,20 @@ struct TRVLayout::TParaBuilder
     void MeasureBox(TRVItem &Item, TRVPiece &P, int &W, int &H, int &Spacing, bool &Middle, int &Descent);
     void AddBox(TRVItem &Item, int N, TRVPiece &P, int W, int H, int Spacing, bool Middle, int Descent);
     std::unique_ptr<TRVParaLayout> Finish();
+    // The text a piece of the line shows (a control's, a run's part);
+    // empty for anything else.
+    QString PieceText(const TRVPiece &P) const;
+    // Ends the line before Next, an item's start that does not fit on it:
+    // when Next continues a number run the line ends with, the run's part
+    // on this line (whole pieces, and a run's part cut off its piece) moves
+    // to the next line with it. False, and nothing moved, when no run
+    // continues or it fills the whole line.
+    bool MoveNumberTail(QStringView Next);
+    void BreakBefore(QStringView Next)
+    {
+        if (!MoveNumberTail(Next))
+            FinishLine();
+    }
 };
 
 TRVLayout::TParaBuilder::TParaBuilder(TContext &C, TRVItemContainer &I, int AFirst, int Count, int Width)
@@ -602,6 +662,63 @@ void TRVLayout::TParaBuilder::FinishLine()
     X = LeftIndent;
 }
 
+QString TRVLayout::TParaBuilder::PieceText(const TRVPiece &P) const
+{
+    if (P.Kind == TRVPiece::pkText && P.Run >= 0 && P.Run < int(Para->Runs.size()))
+        return Para->Runs[size_t(P.Run)].PieceText(P);
+    if (P.Kind == TRVPiece::pkRect && P.ItemNo >= 0)
+        return ControlLineText(Items.Item(P.ItemNo));
+    return QString();
+}
+
+bool TRVLayout::TParaBuilder::MoveNumberTail(QStringView Next)
+{
+    // From the line's end backwards: the pieces the run goes through, and
+    // where it starts in the first of them (0: the whole piece).
+    size_t from = Line.size();
+    qsizetype cut = 0;
+    QString right = Next.toString();
+    while (from > 0) {
+        const TRVPiece &p = Line[from - 1];
+        const QString text = PieceText(p);
+        if (text.isEmpty() || !SplitsNumber(text, right))
+            break;
+        // A control moves whole.
+        const qsizetype start = p.Kind == TRVPiece::pkText ? NumberRunStart(text, text.size()) : 0;
+        --from;
+        if (start > 0) {
+            cut = start;
+            break;
+        }
+        right.prepend(text);
+    }
+    if (from == Line.size() || (from == 0 && cut == 0))
+        return false;
+    std::vector<TRVPiece> tail(Line.begin() + std::ptrdiff_t(from), Line.end());
+    Line.erase(Line.begin() + std::ptrdiff_t(from) + (cut > 0 ? 1 : 0), Line.end());
+    if (cut > 0) {
+        // The run's piece is cut where the number starts: the words before
+        // it stay, the number goes.
+        TRVPiece &head = Line.back();
+        const TRVRun &run = Para->Runs[size_t(head.Run)];
+        const int headWidth =
+            int(std::ceil(QFontMetricsF(run.Font).horizontalAdvance(run.Text.mid(head.TextStart, cut))));
+        TRVPiece &moved = tail.front();
+        moved.TextStart = head.TextStart + int(cut);
+        moved.TextLength = head.TextLength - int(cut);
+        moved.Width = qMax(0, head.Width - headWidth);
+        head.TextLength = int(cut);
+        head.Width = headWidth;
+    }
+    FinishLine();
+    for (TRVPiece &p : tail) {
+        p.X = X;
+        X += p.Width;
+        Line.push_back(p);
+    }
+    return true;
+}
+
 void TRVLayout::TParaBuilder::AddText(TRVItem &Item, int N)
 {
     const int fi = Ctx.FontIndex(Item.StyleNo);
@@ -640,12 +757,36 @@ void TRVLayout::TParaBuilder::AddText(TRVItem &Item, int N)
             break;
         int room = Right - X;
         tline.setLineWidth(qMax(1, room));
+        const QString &text = Item.ItemText;
         // A first word that does not fit after other pieces starts the next
         // line instead.
         if (!Line.empty() && !NoWrap && tline.naturalTextWidth() > room) {
-            FinishLine();
+            BreakBefore(QStringView(text).mid(tline.textStart()));
             room = Right - X;
             tline.setLineWidth(qMax(1, room));
+        } else if (const int end = tline.textStart() + tline.textLength(); !NoWrap && end < text.size()) {
+            // The break falls inside a number run (",000" after a control
+            // showing "2" breaks after its comma): the line ends before
+            // the run instead, or, when the run started on the pieces
+            // before this text, they go to the next line with it.
+            QString left = text.mid(tline.textStart(), end - tline.textStart());
+            if (tline.textStart() == 0 && !Line.empty())
+                left.prepend(PieceText(Line.back()));
+            if (SplitsNumber(left, QStringView(text).mid(end))) {
+                const qsizetype start = qMax<qsizetype>(tline.textStart(), NumberRunStart(text, end));
+                if (start > tline.textStart()) {
+                    const qreal before = QFontMetricsF(Ctx.Fonts[size_t(fi)])
+                                             .horizontalAdvance(text.mid(tline.textStart(), start - tline.textStart()));
+                    tline.setLineWidth(qMax<qreal>(1, qMin<qreal>(room, before + 0.5)));
+                    // No break before the run: the run is wider than a line
+                    // and is broken where it must be.
+                    if (tline.textStart() + tline.textLength() > start || tline.textLength() == 0)
+                        tline.setLineWidth(qMax(1, room));
+                } else if (tline.textStart() == 0 && !Line.empty() && MoveNumberTail(text)) {
+                    room = Right - X;
+                    tline.setLineWidth(qMax(1, room));
+                }
+            }
         }
         tline.setPosition(QPointF(0, 0));
         TRVPiece p;
@@ -859,7 +1000,7 @@ void TRVLayout::TParaBuilder::AddBox(TRVItem &Item, int N, TRVPiece &P, int W, i
     auto &rect = static_cast<TRVRectItemInfo &>(Item);
     const int boxW = W + 2 * Spacing, boxH = H + 2 * Spacing;
     if (X + boxW > Right && !Line.empty() && !NoWrap)
-        FinishLine();
+        BreakBefore(ControlLineText(Item));
     P.X = X;
     P.Width = boxW;
     if (Middle) {

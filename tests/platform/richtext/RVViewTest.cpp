@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -54,6 +55,15 @@ public:
         return true;
     }
     int FDescent;
+};
+
+// A control that shows a value among the words, as a variable's label does.
+class ValueLabel : public QLabel, public IRVHostedControl
+{
+public:
+    explicit ValueLabel(const QString &Text) : QLabel(Text) { resize(sizeHint()); }
+    bool GetBaselineDescent(int &) const override { return false; }
+    QString LineText() const override { return text(); }
 };
 
 // An equation stand-in: a box Width x (Ascent + Descent) filled in the font
@@ -289,6 +299,78 @@ TEST_F(RVViewTest, TextWrapsWithinTheWidthAndFollowsAlignment)
     EXPECT_GE(tops.size(), 3u);
     EXPECT_NEAR(total.right() + 1, view->Document().LeftMargin + width - 10, 1);
     EXPECT_GT(total.top(), view->GetItemRect(0).bottom());
+}
+
+// A number is never split at a line's end, even where it runs from a text
+// into a control showing a value and on into the next text ("$", "2",
+// ",000"): at every width the run starts a line whole or stays whole.
+TEST_F(RVViewTest, NumberRunsAreNeverSplitAtALinesEnd)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList parts; // texts; a part in brackets is a control showing it
+    };
+    const Case cases[] = {
+        {"text, value, text",
+         {QStringLiteral("Each hundred units sold brings in the selling price: the revenue line rises by $"),
+          QStringLiteral("[2]"), QStringLiteral(",000 for each hundred units.")}},
+        {"text, value, text with a decimal part",
+         {QStringLiteral("Total cost rises by the variable cost of each unit, $"), QStringLiteral("[1]"),
+          QStringLiteral(".25 a unit, or $"), QStringLiteral("[12]"), QStringLiteral(",500.75 in the month.")}},
+        {"a number across two texts",
+         {QStringLiteral("The bank charged a service fee of 1"),
+          QStringLiteral(",250.00 dollars for the year ending in December.")}},
+    };
+    for (const Case &c : cases) {
+        view->Clear();
+        for (int i = 0; i < c.parts.size(); ++i) {
+            const QString &part = c.parts[i];
+            if (part.startsWith(QLatin1Char('[')))
+                Add(std::make_unique<TQVKRVControlItemInfo>(new ValueLabel(part.mid(1, part.size() - 2)),
+                                                            TRVVAlign::Baseline, 0, &sheet));
+            else
+                AddText(part, 0, i == 0);
+        }
+        int broken = 0;
+        for (int width = 120; width <= 460; width += 3) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(width));
+            view->resize(width, 300);
+            view->Format();
+            // Each line's text, a control's shown in it.
+            std::map<int, QString> lines;
+            std::map<int, int> rights;
+            view->Layout().ForEachPiece([&](const TRVPlacedPiece &p) {
+                QString &line = lines[p.LineRect.top()];
+                if (p.Piece->Kind == TRVPiece::pkText)
+                    line += p.Para->Runs[size_t(p.Piece->Run)].PieceText(*p.Piece);
+                else if (p.Item->StyleNo == rvsQVKControl)
+                    line += static_cast<QLabel *>(static_cast<TQVKRVControlItemInfo *>(p.Item)->Control())->text();
+                rights[p.LineRect.top()] = qMax(rights[p.LineRect.top()], p.Rect.x() + p.Piece->Width);
+                return true;
+            });
+            QString all;
+            QString previous;
+            for (const auto &[top, line] : lines) {
+                all += line;
+                if (!previous.isEmpty()) {
+                    ++broken;
+                    const QChar l = previous.back(), r = line.front();
+                    EXPECT_FALSE(
+                        (l.isDigit() || l == QLatin1Char(',') || l == QLatin1Char('.') || l == QLatin1Char('$'))
+                        && r.isDigit())
+                        << "split: \"" << previous.toStdString() << "\" / \"" << line.toStdString() << "\"";
+                    EXPECT_FALSE(l.isDigit() && (r == QLatin1Char(',') || r == QLatin1Char('.')))
+                        << "split: \"" << previous.toStdString() << "\" / \"" << line.toStdString() << "\"";
+                }
+                previous = line;
+                // Trailing spaces may reach past the edge, nothing else.
+                EXPECT_LE(rights[top], view->TextWidth() + 8) << line.toStdString();
+            }
+            EXPECT_EQ(all, c.parts.join(QString()).remove(QLatin1Char('[')).remove(QLatin1Char(']')));
+        }
+        EXPECT_GT(broken, 0) << c.name << ": no width broke the text";
+    }
 }
 
 TEST_F(RVViewTest, TablesPlaceSpanningCells)
