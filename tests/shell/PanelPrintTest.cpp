@@ -185,6 +185,26 @@ TEST_F(PanelPrint, AHomeworkItemNeverOpenedIsReportedOnceLoadedForPrinting)
     EXPECT_TRUE(QFile::exists(Pdf()));
 }
 
+// The answer sheet shows a graph answer's "output" on the problem's own
+// graph (its axes and their titles), with the answer's lines on it.
+TEST_F(PanelPrint, TheAnswerSheetPrintsAGraphAnswerOnTheProblemsGraph)
+{
+    AddItems({QStringLiteral("break-even-graph.qvk"), TestFiles[0]});
+    Panel->StartHomework(1);
+    Panel->PrintAssignment(QStringLiteral("answersheet"));
+    auto doc = Poppler::Document::load(Pdf());
+    ASSERT_TRUE(doc);
+    // The item's page, then the answer sheet's: each shows the graph.
+    int titled = 0, labelled = 0;
+    for (int i = 0; i < doc->numPages(); ++i) {
+        const QString text = doc->page(i)->text(QRectF());
+        titled += int(text.count(QStringLiteral("units (hundreds)")));
+        labelled += int(text.count(QStringLiteral("Total revenue")));
+    }
+    EXPECT_EQ(titled, 2) << "the graph on the item's page and on the answer sheet";
+    EXPECT_GE(labelled, 1) << "the answer's revenue line, labelled";
+}
+
 TEST_F(PanelPrint, AnAssignmentWithoutItemsSaysSo)
 {
     Presenter.ExpectMessage();
