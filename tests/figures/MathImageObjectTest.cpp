@@ -124,10 +124,10 @@ TEST_F(MathImageObject, TextReplyIsShownAsAnEquationWithoutHoldForm)
     EXPECT_FALSE(control->isEnabled());
 
     // A wrapper the reply never closes is cut off with the rest of the text.
-    Math.Set("2*HoldForm[x", TwoPixelGif);
-    control = Update(Load(QStringLiteral("expr=\"2*x\"")));
+    Math.Set("a*HoldForm[b]HoldForm[c", TwoPixelGif);
+    control = Update(Load(QStringLiteral("expr=\"a*b*c\"")));
     EXPECT_EQ(control->Image(), nullptr);
-    EXPECT_EQ(control->GetText(), Problem.MathTextToExprText(QStringLiteral("2*")));
+    EXPECT_EQ(control->GetText(), Problem.MathTextToExprText(QStringLiteral("a*(b)")));
 
     // With "eval" the expression goes as it is, with the evaluate flag.
     Math.Set("x^2", TwoPixelGif);

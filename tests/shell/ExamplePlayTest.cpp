@@ -464,20 +464,20 @@ TEST_F(ExamplePlay, ARightCheckTicksOnlyTheChosenChoices)
         const std::vector<TQVKControlInfo *> open = OpenChoices();
         ASSERT_EQ(open.size(), 1u) << name;
         ASSERT_EQ(open.front()->Object->Name(), QLatin1String(name));
+        TQVKNamedObject *object = open.front()->Object;
         Pick(open.front(), true);
         Panel->Button(B::btnCheckAnswer)->click();
         ClosePopup();
-        ASSERT_TRUE(open.front()->Object->IsCorrect()) << name;
+        ASSERT_TRUE(object->IsCorrect()) << name;
     }
     ASSERT_EQ(Current()->Name, "fill_debit");
-    TQVKControlInfo *ticks = nullptr;
-    for (const auto &info : P().ObjectManager->ControlInfos)
-        if (info->Object && info->Object->Name() == QLatin1String("current")
-            && dynamic_cast<TQVKMCControl *>(info->Control.data()))
-            ticks = info.get();
-    ASSERT_TRUE(ticks);
-    auto *control = static_cast<TQVKMCControl *>(ticks->Control.data());
-    auto *m = static_cast<TQVKMultChoice *>(ticks->Object);
+    // The earlier step's choices stay on the page as they were marked.
+    TQVKMCControl *control = nullptr;
+    for (QWidget *w : Panel->Form()->findChildren<QWidget *>())
+        if (auto *c = dynamic_cast<TQVKMCControl *>(w); c && c->MultChoice && c->MultChoice->Name() == QLatin1String("current"))
+            control = c;
+    ASSERT_TRUE(control);
+    TQVKMultChoice *m = control->MultChoice;
 
     // Inside a face's frame: how many pixels carry a green tick, how many a
     // dark one.

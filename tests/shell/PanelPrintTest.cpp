@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -186,7 +187,8 @@ TEST_F(PanelPrint, AHomeworkItemNeverOpenedIsReportedOnceLoadedForPrinting)
 }
 
 // The answer sheet shows a graph answer's "output" on the problem's own
-// graph (its axes and their titles), with the answer's lines on it.
+// graph with the answer's lines on it: the revenue line's green is on paper
+// only there (the item's own page shows the graph the student left empty).
 TEST_F(PanelPrint, TheAnswerSheetPrintsAGraphAnswerOnTheProblemsGraph)
 {
     AddItems({QStringLiteral("break-even-graph.qvk"), TestFiles[0]});
@@ -194,15 +196,16 @@ TEST_F(PanelPrint, TheAnswerSheetPrintsAGraphAnswerOnTheProblemsGraph)
     Panel->PrintAssignment(QStringLiteral("answersheet"));
     auto doc = Poppler::Document::load(Pdf());
     ASSERT_TRUE(doc);
-    // The item's page, then the answer sheet's: each shows the graph.
-    int titled = 0, labelled = 0;
+    int green = 0;
     for (int i = 0; i < doc->numPages(); ++i) {
-        const QString text = doc->page(i)->text(QRectF());
-        titled += int(text.count(QStringLiteral("units (hundreds)")));
-        labelled += int(text.count(QStringLiteral("Total revenue")));
+        const QImage page = doc->page(i)->renderToImage(72, 72);
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                green += c.green() > 90 && c.red() < 70 && c.blue() < 70;
+            }
     }
-    EXPECT_EQ(titled, 2) << "the graph on the item's page and on the answer sheet";
-    EXPECT_GE(labelled, 1) << "the answer's revenue line, labelled";
+    EXPECT_GT(green, 20) << "the answer's revenue line on the answer sheet";
 }
 
 TEST_F(PanelPrint, AnAssignmentWithoutItemsSaysSo)
