@@ -530,7 +530,18 @@ QObject *TQVKPrinter::HostControl(TRVItemContainer &Cell, QObject *View, const Q
     }
     auto item = std::make_unique<TQVKRVControlItemInfo>(control, TRVVAlign::Baseline, 0, Style);
     item->ItemText = Name;
+    TQVKRVControlItemInfo *placed = item.get();
     Cell.Add(std::move(item));
+    // The object fills its new control as it does on the page: a graph
+    // answer's "output" takes the problem's graph with the answer drawn on
+    // it, rather than a blank graph of the default axes.
+    if (TQVKControlInfo *info = Problem->ObjectManager->FindControlInfo(control); info && info->Object) {
+        try {
+            info->Object->UpdateControlItem(View, placed);
+        } catch (...) {
+            // A control that cannot be filled prints as it was made.
+        }
+    }
     return control;
 }
 

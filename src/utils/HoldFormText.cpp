@@ -69,10 +69,9 @@ QString StripHoldForm(const QString &Text)
                 --Depth;
             }
         }
-        if (Close < 0) {
-            Out += QStringView(Text).sliced(Start);
+        // A wrapper that never closes is cut off with everything after it.
+        if (Close < 0)
             return Out;
-        }
         Out += u'(';
         StripBalanced(Text, Start, Close, Out);
         Out += u')';

@@ -7,7 +7,7 @@
 // Replaces every "HoldForm[" ... "]" wrapper of math-server text by "(", its
 // content (itself stripped) and ")"; the closing bracket is the one that
 // brings the bracket depth back to zero. Text without a wrapper comes back
-// unchanged. A wrapper whose bracket is never closed is dropped and the text
-// after it kept as it is, so nothing the server sent is lost.
-// a+HoldForm[b]+c -> a+(b)+c; HoldForm[f[x]] -> (f[x]); HoldForm[x -> x.
+// unchanged. A wrapper whose bracket is never closed is dropped together
+// with all the text after it.
+// a+HoldForm[b]+c -> a+(b)+c; HoldForm[f[x]] -> (f[x]); a+HoldForm[x -> a+.
 QString StripHoldForm(const QString &Text);

@@ -349,18 +349,23 @@ TEST_F(MultChoice, MarksAfterCheckingFollowTheVerdicts)
         bool Multi;
         bool Socratic;
         QList<int> Chosen;
-        std::vector<int> Faces; // per position; -1 unmarked
+        std::vector<int> Faces; // painted, per position
         std::vector<bool> Pressed;
     } cases[] = {
-        {false, false, {1}, {-1, 3, -1}, {false, true, false}},
-        {false, false, {2}, {-1, 6, 0}, {false, true, true}},
-        {false, true, {2}, {-1, -1, 0}, {false, false, true}},
-        // With several answers a choice neither right nor ticked shows the
-        // unticked box (9), not the greyed face.
-        {true, false, {0, 1}, {11, 12, 9}, {true, true, false}},
-        {true, false, {}, {9, 13, 9}, {false, false, false}},
-        {true, true, {}, {9, -1, 9}, {false, false, false}},
+        // One answer: 3 chosen and right, 6 the right one missed, 0 chosen
+        // and wrong, 2 the disabled face of the rest.
+        {false, false, {1}, {2, 3, 2}, {false, true, false}},
+        {false, false, {2}, {2, 6, 0}, {false, true, true}},
+        {false, true, {2}, {2, 2, 0}, {false, false, true}},
+        // Several answers: 12 ticked and right, 13 right and missed, 11
+        // ticked and wrong; a choice neither right nor ticked shows the
+        // disabled empty box (8), never a tick.
+        {true, false, {0, 1}, {11, 12, 8}, {true, true, false}},
+        {true, false, {1}, {8, 12, 8}, {false, true, false}},
+        {true, false, {}, {8, 13, 8}, {false, false, false}},
+        {true, true, {}, {8, 8, 8}, {false, false, false}},
     };
+    const QColor greyed = QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText);
     for (const Case &c : cases) {
         Load(Choices(3, {1}, c.Multi ? QStringLiteral(" multianswers=\"1\"") : QString()));
         Problem.ProblemType = c.Socratic ? qvkSocraticEx : qvkExercise;
@@ -374,11 +379,14 @@ TEST_F(MultChoice, MarksAfterCheckingFollowTheVerdicts)
         for (int p = 0; p < 3; ++p) {
             TQVKMCButton *b = Choice(info)->Panel(p)->Button;
             EXPECT_FALSE(b->isEnabled());
-            EXPECT_EQ(b->MarkImage, c.Faces[size_t(p)]) << p;
+            EXPECT_EQ(b->Face(), c.Faces[size_t(p)]) << p;
             EXPECT_EQ(b->isChecked(), c.Pressed[size_t(p)]) << p;
+            // The right answer's caption is blue where its face marks it (or
+            // it was chosen); in a socratic problem a missed right answer
+            // keeps the greyed caption like every other choice.
+            const bool blue = p == 1 && !c.Socratic;
+            EXPECT_EQ(b->CaptionInk(), blue ? QColor(71, 116, 207) : greyed) << p;
         }
-        // The right answer's caption is coloured even where no face marks it.
-        EXPECT_EQ(Choice(info)->Panel(1)->Button->MarkColor.isValid(), !(c.Multi && c.Socratic));
         // A retry enables and unmarks the buttons.
         M()->PrepareRetry(info);
         EXPECT_TRUE(Choice(info)->Panel(1)->Button->isEnabled());

@@ -123,6 +123,12 @@ TEST_F(MathImageObject, TextReplyIsShownAsAnEquationWithoutHoldForm)
     EXPECT_EQ(Math.Targets()[0], "/mathserver/MathServ?expr=HoldForm%5Ba%2Ab%5D&form=input");
     EXPECT_FALSE(control->isEnabled());
 
+    // A wrapper the reply never closes is cut off with the rest of the text.
+    Math.Set("a*HoldForm[b]HoldForm[c", TwoPixelGif);
+    control = Update(Load(QStringLiteral("expr=\"a*b*c\"")));
+    EXPECT_EQ(control->Image(), nullptr);
+    EXPECT_EQ(control->GetText(), Problem.MathTextToExprText(QStringLiteral("a*(b)")));
+
     // With "eval" the expression goes as it is, with the evaluate flag.
     Math.Set("x^2", TwoPixelGif);
     control = Update(Load(QStringLiteral("expr=\"x*x\" eval=\"1\"")));

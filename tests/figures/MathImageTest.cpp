@@ -16,10 +16,11 @@ TEST(StripHoldForm, RemovesWrappersAndKeepsEverythingElse)
         {"HoldForm[HoldForm[a] + g[HoldForm[b]]]", "((a) + g[(b)])"},
         {"f[HoldForm[x]]]", "f[(x)]]"},
         {"holdform[x]", "holdform[x]"},
-        // An unclosed wrapper loses only its own opening, not the text.
-        {"HoldForm[x", "x"},
-        {"a+HoldForm[b+HoldForm[c]", "a+b+HoldForm[c]"},
-        {"HoldForm[a]+HoldForm[b", "(a)+b"},
+        // An unclosed wrapper is dropped with the rest of the text.
+        {"HoldForm[x", ""},
+        {"a+HoldForm[b+HoldForm[c]", "a+"},
+        {"HoldForm[a]+HoldForm[b", "(a)+"},
+        {"HoldForm[a]]+HoldForm[[b]", "(a)]+"},
     };
     for (const auto &Case : Cases)
         EXPECT_EQ(StripHoldForm(QString::fromLatin1(Case.Text)), QString::fromLatin1(Case.Expected)) << Case.Text;

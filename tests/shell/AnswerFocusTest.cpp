@@ -358,10 +358,11 @@ TEST_F(AnswerFocus, AGrowingFieldPushesItsLineAlongAndMovesToTheNextLine)
 // ---------------------------------------------------------------------------
 // The journal's pick lists
 
-// Tab and Shift+Tab only move from cell to cell: no list drops by itself.
-// Alt+Down and Down drop it with the highlight on the entry the cell shows,
-// the blank one while it shows nothing.
-TEST_F(AnswerFocus, JournalListsDropOnlyWhenAskedAndStartOnTheCellsEntry)
+// Tab, Shift+Tab or an arrow landing on an account cell drops its list with
+// the highlight on the entry the cell shows (the blank one while it shows
+// nothing); Tab on a dropped list closes it and goes on to the next cell,
+// Escape closes it keeping the entry, Ctrl+Tab leaves the grid.
+TEST_F(AnswerFocus, JournalListsDropOnKeyboardMovesAndStartOnTheCellsEntry)
 {
     ASSERT_NO_FATAL_FAILURE(OpenFile(Example(QStringLiteral("journal-entries.qvk"))));
     TQVKControlInfo *info = FocusedAnswer();
@@ -369,46 +370,64 @@ TEST_F(AnswerFocus, JournalListsDropOnlyWhenAskedAndStartOnTheCellsEntry)
     auto *grid = dynamic_cast<TQVKAccountingGrid *>(info->Control.data());
     ASSERT_TRUE(grid);
     const auto cell = [grid] { return grid->GetCellAt(grid->Col(), grid->Row()); };
+    const auto dropped = [grid] { return grid->Editor() && grid->Editor()->ListVisible(); };
     const auto highlighted = [grid]() -> QString {
         QListWidgetItem *item = grid->Editor()->PickList()->currentItem();
         return item ? item->text() : QStringLiteral("(nothing)");
     };
     int lists = 0;
     for (int i = 0; i < 12; ++i) {
+        Key(Qt::Key_Tab);
         SCOPED_TRACE(TKVCustomGrid::CellName(grid->Col(), grid->Row()).toStdString());
         ASSERT_TRUE(grid->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == grid);
         ASSERT_TRUE(cell() && cell()->IsInputCell());
-        EXPECT_FALSE(grid->Editor() && grid->Editor()->ListVisible()) << "the list dropped by itself";
-        if (cell()->CellType == actInputList) {
-            ++lists;
-            const int dropKey = lists % 2 ? Qt::Key_Down : Qt::Key_Up;
-            const Qt::KeyboardModifiers mods = lists % 3 ? Qt::AltModifier : Qt::NoModifier;
-            Key(dropKey, mods);
-            ASSERT_TRUE(grid->Editor()->ListVisible());
-            EXPECT_EQ(highlighted().trimmed(), QString()) << "an untouched cell starts on its blank entry";
-            // Two entries down, Enter takes it; the cell shows it.
-            Key(Qt::Key_Down);
-            Key(Qt::Key_Down);
-            const QString picked = highlighted();
-            Key(Qt::Key_Return);
-            EXPECT_FALSE(grid->Editor()->ListVisible());
-            EXPECT_EQ(grid->Editor()->text(), picked);
-            // Away and back by Shift+Tab: still closed; dropped again, the
-            // highlight is on the picked entry.
-            Key(Qt::Key_Tab);
-            EXPECT_FALSE(grid->Editor()->ListVisible());
-            Key(Qt::Key_Tab, Qt::ShiftModifier);
-            EXPECT_FALSE(grid->Editor()->ListVisible()) << "Shift+Tab dropped the list";
-            Key(Qt::Key_Down, Qt::AltModifier);
-            ASSERT_TRUE(grid->Editor()->ListVisible());
-            EXPECT_EQ(highlighted(), picked);
-            Key(Qt::Key_Escape);
-            EXPECT_FALSE(grid->Editor()->ListVisible());
-            EXPECT_EQ(grid->Editor()->text(), picked);
+        if (cell()->CellType != actInputList) {
+            EXPECT_FALSE(dropped()) << "an amount cell has no list";
+            continue;
         }
+        ++lists;
+        ASSERT_TRUE(dropped()) << "Tab onto an account cell drops its list";
+        EXPECT_EQ(highlighted().trimmed(), QString()) << "an untouched cell starts on its blank entry";
+        // Two entries down, Enter takes it; the cell shows it.
+        Key(Qt::Key_Down);
+        Key(Qt::Key_Down);
+        const QString picked = highlighted();
+        Key(Qt::Key_Return);
+        EXPECT_FALSE(dropped());
+        EXPECT_EQ(grid->Editor()->text(), picked);
+        const QString listCell = TKVCustomGrid::CellName(grid->Col(), grid->Row());
+        // Away and back by Shift+Tab: dropped, on the picked entry.
         Key(Qt::Key_Tab);
+        EXPECT_FALSE(dropped());
+        Key(Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_EQ(TKVCustomGrid::CellName(grid->Col(), grid->Row()), listCell);
+        ASSERT_TRUE(dropped()) << "Shift+Tab onto an account cell drops its list";
+        EXPECT_EQ(highlighted(), picked);
+        // Tab on the dropped list closes it and moves on, the entry kept.
+        Key(Qt::Key_Tab);
+        EXPECT_FALSE(dropped());
+        EXPECT_NE(TKVCustomGrid::CellName(grid->Col(), grid->Row()), listCell);
+        EXPECT_EQ(cell()->CellType, actInputField);
+        // Left out of the empty amount cell lands on the account: dropped.
+        Key(Qt::Key_Left);
+        ASSERT_EQ(TKVCustomGrid::CellName(grid->Col(), grid->Row()), listCell);
+        ASSERT_TRUE(dropped()) << "an arrow onto an account cell drops its list";
+        EXPECT_EQ(highlighted(), picked);
+        Key(Qt::Key_Escape);
+        EXPECT_FALSE(dropped());
+        EXPECT_EQ(grid->Editor()->text(), picked);
+        if (lists == 2) {
+            // Ctrl+Tab from a dropped list leaves the grid; the list closes.
+            Key(Qt::Key_Down, Qt::AltModifier);
+            ASSERT_TRUE(dropped());
+            Key(Qt::Key_Tab, Qt::ControlModifier);
+            EXPECT_FALSE(dropped());
+            EXPECT_FALSE(grid->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == grid)
+                << FocusName().toStdString();
+            break;
+        }
     }
-    EXPECT_GE(lists, 2);
+    EXPECT_EQ(lists, 2);
 }
 
 // ---------------------------------------------------------------------------

@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -450,6 +451,74 @@ TEST_F(ExamplePlay, AHyperlinkStyleRunInAProblemAnswersAClick)
 // choice brings its own message; the right one picked with the arrows, Space
 // and Enter; ticks that stay wrong to the last try show the marks and the
 // hover summary.
+// Every current asset ticked and checked right: once the next step shows,
+// on screen and on paper only the ticked choices carry a tick (green); the
+// others show the empty box of a button that no longer takes a click.
+TEST_F(ExamplePlay, ARightCheckTicksOnlyTheChosenChoices)
+{
+    TSubject subject(qvkSubjectAccounting);
+    NewPanel();
+    Panel->LoadFile(ExamplesDir().filePath(QStringLiteral("account-classification.qvk")), false, false);
+    ASSERT_TRUE(Panel->Problem());
+    for (const char *name : {"liability", "current"}) {
+        const std::vector<TQVKControlInfo *> open = OpenChoices();
+        ASSERT_EQ(open.size(), 1u) << name;
+        ASSERT_EQ(open.front()->Object->Name(), QLatin1String(name));
+        TQVKNamedObject *object = open.front()->Object;
+        Pick(open.front(), true);
+        Panel->Button(B::btnCheckAnswer)->click();
+        ClosePopup();
+        ASSERT_TRUE(object->IsCorrect()) << name;
+    }
+    ASSERT_EQ(Current()->Name, "fill_debit");
+    // The earlier step's choices stay on the page as they were marked.
+    TQVKMCControl *control = nullptr;
+    for (QWidget *w : Panel->Form()->findChildren<QWidget *>())
+        if (auto *c = dynamic_cast<TQVKMCControl *>(w); c && c->MultChoice && c->MultChoice->Name() == QLatin1String("current"))
+            control = c;
+    ASSERT_TRUE(control);
+    TQVKMultChoice *m = control->MultChoice;
+
+    // Inside a face's frame: how many pixels carry a green tick, how many a
+    // dark one.
+    struct TInk
+    {
+        int Green = 0, Dark = 0;
+    };
+    auto inkOf = [](const QImage &Image, QPoint FaceAt) {
+        TInk ink;
+        for (int y = 3; y < 13; ++y)
+            for (int x = 3; x < 13; ++x) {
+                const QColor c = Image.pixelColor(FaceAt + QPoint(x, y));
+                if (c.green() > c.red() + 60 && c.green() > c.blue() + 60)
+                    ++ink.Green;
+                else if (c.lightness() < 150)
+                    ++ink.Dark;
+            }
+        return ink;
+    };
+    const QImage screen = Panel->Form()->grab().toImage();
+    QImage paper(control->size() + QSize(20, 20), QImage::Format_ARGB32);
+    paper.fill(Qt::white);
+    {
+        QPainter painter(&paper);
+        control->PrintTo(painter, QRect(QPoint(10, 10), control->size()));
+    }
+    for (int p = 0; p < control->PanelCount(); ++p) {
+        TQVKMCButton *b = control->Panel(p)->Button;
+        const bool right = m->GetAnswer(m->Order[size_t(p)])->Correct;
+        EXPECT_FALSE(b->isEnabled());
+        EXPECT_EQ(b->isChecked(), right) << p;
+        const std::pair<const QImage *, QPoint> faces[] = {
+            {&screen, b->mapTo(Panel->Form(), QPoint())}, {&paper, b->mapTo(control, QPoint()) + QPoint(10, 10)}};
+        for (const auto &[image, at] : faces) {
+            const TInk ink = inkOf(*image, at);
+            EXPECT_EQ(ink.Green > 5, right) << p << (image == &screen ? " on screen" : " on paper");
+            EXPECT_EQ(ink.Dark, 0) << p << (image == &screen ? " on screen" : " on paper");
+        }
+    }
+}
+
 TEST_F(ExamplePlay, ChoicesAnswerTheMouseAndTheKeys)
 {
     TSubject subject(qvkSubjectAccounting);

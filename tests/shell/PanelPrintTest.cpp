@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -200,6 +201,28 @@ TEST_F(PanelPrint, APrintoutPastTheItemLimitLoadsOnlyItsFirstItems)
     EXPECT_FALSE(Panel->ItemProblem(2));
     EXPECT_TRUE(QFile::exists(Pdf()));
     EXPECT_EQ(Panel->ItemIndex, 0);
+}
+
+// The answer sheet shows a graph answer's "output" on the problem's own
+// graph with the answer's lines on it: the revenue line's green is on paper
+// only there (the item's own page shows the graph the student left empty).
+TEST_F(PanelPrint, TheAnswerSheetPrintsAGraphAnswerOnTheProblemsGraph)
+{
+    AddItems({QStringLiteral("break-even-graph.qvk"), TestFiles[0]});
+    Panel->StartHomework(1);
+    Panel->PrintAssignment(QStringLiteral("answersheet"));
+    auto doc = Poppler::Document::load(Pdf());
+    ASSERT_TRUE(doc);
+    int green = 0;
+    for (int i = 0; i < doc->numPages(); ++i) {
+        const QImage page = doc->page(i)->renderToImage(72, 72);
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                green += c.green() > 90 && c.red() < 70 && c.blue() < 70;
+            }
+    }
+    EXPECT_GT(green, 20) << "the answer's revenue line on the answer sheet";
 }
 
 TEST_F(PanelPrint, AnAssignmentWithoutItemsSaysSo)

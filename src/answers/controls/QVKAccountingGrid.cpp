@@ -672,12 +672,9 @@ void TQVKAccountingGrid::GetCellBorders(int ACol, int ARow, TCellBorders &R) con
 
 void TQVKAccountingGrid::EditorCellClick()
 {
-    // Entering a cell from the keyboard (Tab, an arrow) only moves the
-    // editor there: a list that dropped by itself would cover the rows below
-    // and take the next arrow key. A list opens on a click, or on the keys
-    // kept for it (Up, Down, Alt+Up, Alt+Down).
-    if (m_KeyMove)
-        return;
+    // A click or a keyboard move (Tab, an arrow) onto an account cell drops
+    // its list, the highlight on the entry the cell shows; Tab in the list
+    // closes it and goes on, Ctrl+Tab leaves the grid.
     if (TQVKAccountingInPlaceEdit *e = Editor())
         e->DropDownIfList();
 }
@@ -781,9 +778,7 @@ void TQVKAccountingGrid::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
             return;
         }
     }
-    m_KeyMove = true;
     TKVDrawGrid::KeyDown(Key, Shift);
-    m_KeyMove = false;
 }
 
 void TQVKAccountingGrid::KeyPress(QChar &Key)

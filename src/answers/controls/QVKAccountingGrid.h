@@ -166,9 +166,6 @@ private:
     void PaintCellUnguarded(TKVEqCanvas &Canvas, TQVKAccountingCell *Cell, const QRect &Rect);
     void BuildMenu();
     bool FHasCurrent = false;
-    // A key is moving the current cell: the editor that lands there does not
-    // drop its list.
-    bool m_KeyMove = false;
 };
 
 // The table's row of the controls kinds table: a grid for the table placed

@@ -44,21 +44,25 @@ TQVKMCButton::TQVKMCButton(QWidget *Parent) : QAbstractButton(Parent)
 
 QSize TQVKMCButton::sizeHint() const { return {ButtonPanelWidth - 2, 15}; }
 
+int TQVKMCButton::Face() const
+{
+    if (!isEnabled())
+        return MarkImage >= 0 ? MarkImage : DisabledImage;
+    return isChecked() || isDown() ? DownImage : UpImage;
+}
+
+QColor TQVKMCButton::CaptionInk() const
+{
+    if (MarkColor.isValid())
+        return MarkColor;
+    return palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
+}
+
 void TQVKMCButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    int face;
-    if (!isEnabled())
-        face = MarkImage >= 0 ? MarkImage : DisabledImage;
-    else
-        face = isChecked() || isDown() ? DownImage : UpImage;
-    p.drawImage(0, 0, QVKResources().QVKImages.Picture(qvkimgChoiceMarks, face));
-    QColor ink = palette().color(QPalette::ButtonText);
-    if (MarkColor.isValid())
-        ink = MarkColor;
-    else if (!isEnabled())
-        ink = palette().color(QPalette::Disabled, QPalette::ButtonText);
-    p.setPen(ink);
+    p.drawImage(0, 0, QVKResources().QVKImages.Picture(qvkimgChoiceMarks, Face()));
+    p.setPen(CaptionInk());
     p.setFont(font());
     p.drawText(QRect(16, 0, width() - 16, height()), Qt::AlignLeft | Qt::AlignTop, text());
     if (hasFocus()) {
@@ -448,6 +452,10 @@ void TQVKMCControl::ShowMarks()
         if (i < 0 || i >= m->GetAnswerCount())
             continue;
         bool pressed = false;
+        // A marked face and the blue caption only where the verdict calls
+        // for them; every other button keeps the face and the greyed caption
+        // of a disabled button (for several answers that is the empty box: a
+        // choice neither right nor ticked must never look ticked).
         if (!m->MultiAnswers) {
             const bool isCorrect = i == correct;
             const bool isSelected = i == m->Selected;
@@ -459,9 +467,7 @@ void TQVKMCControl::ShowMarks()
                 b->MarkImage = 6;
                 b->MarkColor = MarkCaptionColor;
                 pressed = true;
-            } else if (isCorrect) {
-                b->MarkColor = MarkCaptionColor;
-            } else if (isSelected) {
+            } else if (isSelected && !isCorrect) {
                 b->MarkImage = 0;
                 pressed = true;
             }
@@ -478,10 +484,6 @@ void TQVKMCControl::ShowMarks()
             } else if (ticked && !isCorrect) {
                 b->MarkImage = 11;
                 pressed = true;
-            } else if (!isCorrect && !ticked) {
-                // Neither right nor chosen: the plain unticked box, not the
-                // greyed face of a button that cannot be used.
-                b->MarkImage = 9;
             }
         }
         b->setChecked(pressed);

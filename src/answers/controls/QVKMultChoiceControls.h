@@ -44,6 +44,10 @@ public:
     int MarkImage = -1;
     QColor MarkColor;
     QSize sizeHint() const override;
+    // What the button paints: the face (an index into the choice-button
+    // pictures) and the ink of its caption.
+    int Face() const;
+    QColor CaptionInk() const;
 
 protected:
     void paintEvent(QPaintEvent *Event) override;
