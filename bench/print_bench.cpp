@@ -8,6 +8,13 @@
 //                     process's peak resident memory during the job (reset
 //                     before it): a batch keeps one page in memory, so 20
 //                     problems should cost about what 5 do.
+//   BM_RenderManyControls/N  one step of N essays and N formulas (each formula
+//                     showing a field) rendered into its pages: the cost per
+//                     control should stay flat as N grows (the complexity
+//                     line reads O(N)); every control used to walk all the
+//                     others, so that 5,000 of each took many seconds. A
+//                     step this long passes the printout's page limit, which
+//                     refuses it once its controls are made and placed.
 // The example is examples/bank-reconciliation.qvk (popup content in the
 // extras) unless LEDGERLY_BENCH_EXAMPLE names another file.
 
@@ -33,13 +40,30 @@ QString ExampleFile()
                             : QString::fromLocal8Bit(chosen);
 }
 
-std::unique_ptr<TQVKProblemPanel> LoadPanel()
+std::unique_ptr<TQVKProblemPanel> LoadPanel(const QString &File = ExampleFile())
 {
     auto panel = std::make_unique<TQVKProblemPanel>();
     panel->Form()->resize(882, 522);
     panel->Form()->show();
-    panel->LoadFile(ExampleFile(), false, false);
+    panel->LoadFile(File, false, false);
     return panel;
+}
+
+// A problem of one step holding Count essays and Count formulas, each
+// formula showing an answer field of its own.
+QByteArray ManyControlsProblem(int Count)
+{
+    QByteArray objects, text;
+    for (int i = 0; i < Count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        objects += "<essay name=\"e" + n + "\"/><field name=\"a" + n + "\" rule=\"numeric\"><solution><expr>" + n +
+                   "</expr></solution></field><formula name=\"f" + n + "\"><expr>x=@INPUT{a" + n + "}</expr></formula>";
+        text += "<text>Question " + n + "</text><control>e" + n + "</control><control>f" + n + "</control>";
+    }
+    return "<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><objects>" + objects +
+           "</objects><windows><window name=\"w\"><step name=\"ask\"><rvxml><document>" + text +
+           "</document></rvxml></step></window></windows><layout type=\"full\"><frame window=\"w\"/></layout>"
+           "<controller><display step=\"ask\"/></controller></qvk>";
 }
 
 std::unique_ptr<TPrintDevice> Pdf(const QString &File)
@@ -112,5 +136,33 @@ void BM_PrintBatch(benchmark::State &State)
     State.counters["peak_rss_MB"] = peak;
 }
 BENCHMARK(BM_PrintBatch)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void BM_RenderManyControls(benchmark::State &State)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("many.qvk"));
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(ManyControlsProblem(int(State.range(0)))) < 0) {
+            State.SkipWithError("cannot write the problem");
+            return;
+        }
+    }
+    auto panel = LoadPanel(file);
+    TQVKPrinter printer;
+    printer.SetDevice(Pdf(dir.filePath(QStringLiteral("out.pdf"))));
+    printer.SetProblem(panel->Problem());
+    // Past 40 pages the item is refused ("This item cannot be printed."),
+    // but only once every control is made and placed: the cost measured.
+    for (auto _ : State) {
+        try {
+            printer.Prepare();
+        } catch (const TQVKPrinterAbortException &) {
+        }
+        benchmark::DoNotOptimize(printer.GetPageCount());
+    }
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(BM_RenderManyControls)->Arg(250)->Arg(500)->Arg(1000)->Complexity()->Unit(benchmark::kMillisecond);
 
 } // namespace
