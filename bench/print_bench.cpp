@@ -56,14 +56,15 @@ QByteArray ManyControlsProblem(int Count)
     QByteArray objects, text;
     for (int i = 0; i < Count; ++i) {
         const QByteArray n = QByteArray::number(i);
-        objects += "<essay name=\"e" + n + "\"/><field name=\"a" + n + "\" rule=\"numeric\"><solution><expr>" + n +
-                   "</expr></solution></field><formula name=\"f" + n + "\"><expr>x=@INPUT{a" + n + "}</expr></formula>";
+        objects += "<essay name=\"e" + n + "\"/><field name=\"a" + n + "\" rule=\"numeric\"><solution><expr>" + n
+                   + "</expr></solution></field><formula name=\"f" + n + "\"><expr>x=@INPUT{a" + n
+                   + "}</expr></formula>";
         text += "<text>Question " + n + "</text><control>e" + n + "</control><control>f" + n + "</control>";
     }
-    return "<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><objects>" + objects +
-           "</objects><windows><window name=\"w\"><step name=\"ask\"><rvxml><document>" + text +
-           "</document></rvxml></step></window></windows><layout type=\"full\"><frame window=\"w\"/></layout>"
-           "<controller><display step=\"ask\"/></controller></qvk>";
+    return "<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><objects>" + objects
+           + "</objects><windows><window name=\"w\"><step name=\"ask\"><rvxml><document>" + text
+           + "</document></rvxml></step></window></windows><layout type=\"full\"><frame window=\"w\"/></layout>"
+             "<controller><display step=\"ask\"/></controller></qvk>";
 }
 
 std::unique_ptr<TPrintDevice> Pdf(const QString &File)
