@@ -12,6 +12,7 @@
 #include "shell/FrmLearningAides.h"
 #include "shell/FrmTestSummary.h"
 #include "shell/QVKProblemPanel.h"
+#include "support/KeyScript.h"
 #include "support/ScriptedPresenter.h"
 
 #include <QAbstractButton>
@@ -35,32 +36,6 @@ QByteArray Problem(bool WithField)
                           "<controller><display step=\"ask\"/></controller></qvk>")
         .arg(WithField ? QStringLiteral("<text>Two times three: </text><control br=\"0\">x</control>") : QString())
         .toUtf8();
-}
-
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-// Keys as a person types them, one event per character (an emoji is one
-// key event holding its two UTF-16 halves), to the widget with the keyboard.
-void Type(const QString &Text)
-{
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        const qsizetype n = Text.at(i).isHighSurrogate() && i + 1 < Text.size() ? 2 : 1;
-        const QString c = Text.mid(i, n);
-        i += n - 1;
-        QWidget *target = QApplication::focusWidget();
-        ASSERT_TRUE(target) << "no widget has the keyboard";
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, c);
-        QApplication::sendEvent(target, &release);
-    }
-    Settle();
 }
 
 class EssayCourse : public CourseSession
@@ -89,11 +64,11 @@ protected:
             auto fields = Panel().Form()->findChildren<TQVKEqEditorField *>();
             ASSERT_FALSE(fields.isEmpty());
             fields.front()->setFocus();
-            Type(FieldText);
+            TypeText(FieldText);
         }
         ASSERT_TRUE(Essay());
         Essay()->RichViewEdit->setFocus();
-        Type(EssayText);
+        TypeText(EssayText);
         if (!Check)
             return;
         Panel().Button(B::btnCheckAnswer)->click();

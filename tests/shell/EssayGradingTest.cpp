@@ -12,6 +12,7 @@
 #include "problem/QVKStep.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
+#include "support/KeyScript.h"
 #include "support/ScriptedPresenter.h"
 
 #include <QAbstractButton>
@@ -49,32 +50,6 @@ QByteArray Exercise(bool WithField)
                "<display step=\"ask\"/><display step=\"summary\"/></controller></qvk>")
         .arg(field)
         .toUtf8();
-}
-
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-// Keys as a person types them, one event per character (an emoji is one
-// key event holding its two UTF-16 halves), to the widget with the keyboard.
-void Type(const QString &Text)
-{
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        const qsizetype n = Text.at(i).isHighSurrogate() && i + 1 < Text.size() ? 2 : 1;
-        const QString c = Text.mid(i, n);
-        i += n - 1;
-        QWidget *target = QApplication::focusWidget();
-        ASSERT_TRUE(target) << "no widget has the keyboard";
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, c);
-        QApplication::sendEvent(target, &release);
-    }
-    Settle();
 }
 
 // With LEDGERLY_SHOT_DIR set, keeps a picture of what the test looked at.
@@ -164,11 +139,11 @@ TEST_F(EssayGrading, AnAnsweredEssayIsNeverAWrongAnswer)
         ASSERT_EQ(P().State, qvkWaitingInput);
         if (c.WithField) {
             Field()->setFocus();
-            Type(QString::fromLatin1(c.Answer));
+            TypeText(QString::fromLatin1(c.Answer));
         }
         ASSERT_TRUE(Essay());
         Essay()->RichViewEdit->setFocus();
-        Type(QStringLiteral("Because two threes are six."));
+        TypeText(QStringLiteral("Because two threes are six."));
         const int popups = Presenter.Count(Popup);
         if (QLatin1String(c.Feedback) == CorrectPopup)
             Presenter.Expect(CorrectPopup, 1);
@@ -196,7 +171,7 @@ TEST_F(EssayGrading, TheEssayOutlivesItsReferencesASaveAndAReload)
     Open(Exercise(false), true);
     ASSERT_TRUE(Essay());
     Essay()->RichViewEdit->setFocus();
-    Type(essay);
+    TypeText(essay);
     ASSERT_EQ(Essay()->RichViewEdit->LinearText(), essay);
     Check();
     // The summary placed two references and no answer: the problem is done.

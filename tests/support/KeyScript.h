@@ -43,3 +43,23 @@ inline void Type(const QString &Text)
     for (QChar c : Text)
         Key(c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.toUpper().unicode()), Qt::NoModifier, QString(c));
 }
+
+// Types Text as a person's keyboard sends text: one key event per
+// character, a character beyond the basic plane (an emoji) as one event
+// holding its two UTF-16 halves, with no key code, to the widget with the
+// keyboard.
+inline void TypeText(const QString &Text)
+{
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const qsizetype n = Text.at(i).isHighSurrogate() && i + 1 < Text.size() ? 2 : 1;
+        const QString c = Text.mid(i, n);
+        i += n - 1;
+        QWidget *target = QApplication::focusWidget();
+        ASSERT_TRUE(target) << "no widget has the keyboard";
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, c);
+        QApplication::sendEvent(target, &release);
+    }
+    Settle();
+}
