@@ -381,9 +381,11 @@ void TQVKPrinter::RenderProblem()
         block.BorderColor = RVToQColor(problem->InActiveBorderColor, QColor(192, 192, 192));
 
     // A control is printed by rendering its widget, and Qt prepares a widget
-    // that is not visible by walking its whole window first: with thousands
-    // of controls in one frame every control walked every other. Shown, but
-    // never on a screen, each control is prepared alone.
+    // for that by walking its window first: a window never shown is laid out
+    // again, a visible widget's whole window is walked. The panels are shown,
+    // but never on a screen, and their controls stay hidden (their views
+    // were told so when made), so that each control printed walks only the
+    // widgets shown, not the thousands of other controls.
     for (auto &p : panels) {
         p->setAttribute(Qt::WA_DontShowOnScreen);
         p->show();
@@ -399,6 +401,7 @@ void TQVKPrinter::MakeFramePanels(int FrameCount, std::vector<std::unique_ptr<TQ
     TQVKProblem *problem = Problem;
     for (int i = 0; i < FrameCount; ++i) {
         auto panel = std::make_unique<TQVKFramePanel>();
+        panel->View()->SetControlsHidden(true);
         panel->SetProblem(problem);
         TRVDocument &doc = panel->RichDocument();
         doc.TopMargin = 4;

@@ -58,6 +58,11 @@ protected:
             TRVView *view = nullptr;
             for (QWidget *w = static_cast<QWidget *>(Watched)->parentWidget(); w && !view; w = w->parentWidget())
                 view = qobject_cast<TRVView *>(w);
+            // A view only printed from is laid out by the printout, and its
+            // hidden controls get their resize events late, when each is
+            // rendered: laying the view out then would do it once per control.
+            if (view && view->ControlsHidden())
+                return false;
             // While the page refreshes its controls, it lays itself out once
             // for them all.
             if (view && Problem && Problem->DeferLayout(view, true))

@@ -307,6 +307,14 @@ void TRVView::UpdateScrollRange()
     side->setRange(0, range);
 }
 
+void TRVView::SetControlsHidden(bool Value)
+{
+    if (FControlsHidden == Value)
+        return;
+    FControlsHidden = Value;
+    PlaceControls();
+}
+
 void TRVView::PlaceControls()
 {
     // Collected first: moving and showing widgets sends events that may
@@ -336,7 +344,9 @@ void TRVView::PlaceControls()
             place.Item->ApplyTextStyle();
         }
         widget->move(place.At);
-        if (!widget->isVisibleTo(viewport()))
+        if (FControlsHidden)
+            widget->hide();
+        else if (!widget->isVisibleTo(viewport()))
             widget->show();
     }
     // In an editor Tab goes through the controls of the text in their

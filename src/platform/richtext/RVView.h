@@ -78,6 +78,12 @@ public:
     // view's width. Off by default. Shift with the wheel scrolls sideways.
     void SetWideScroll(bool Value);
     bool WideScroll() const { return FWideScroll; }
+    // A view that is only printed from keeps its controls placed but hidden:
+    // Qt prepares a visible widget for rendering by walking every widget of
+    // its window, a hidden one by walking only the widgets shown, so with
+    // thousands of controls each printed control would walk all the others.
+    void SetControlsHidden(bool Value);
+    bool ControlsHidden() const { return FControlsHidden; }
     // The width the content needs: the text width's margins round the
     // widest box, at least the viewport's.
     int ScrollWidth() const;
@@ -262,4 +268,5 @@ private:
     bool FFormatting = false;
     bool FFormatAgain = false;
     bool FWideScroll = false;
+    bool FControlsHidden = false;
 };
