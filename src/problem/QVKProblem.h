@@ -228,6 +228,10 @@ public:
     // caps (TRVDocument::MaxItemsPerText, MaxCharsPerText), is refused with
     // an "[Error] " load message, before any of it is read into objects.
     static constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
+    // Saved answers keep at most this many elements inside any one element
+    // (a drawing's points, an essay's paragraphs): the rest is left out as
+    // the file is parsed, before it costs memory, with a warning.
+    static constexpr int MaxSavedChildElements = 100000;
     // The whole of a file the problem reads (a document or saved answers);
     // cannot be opened: Exception. Larger than MaxFileBytes: not read, empty,
     // with its size in TooLargeSize (else 0).

@@ -173,7 +173,11 @@ void TQVKProblem::LoadReviewDataFromStream(const QByteArray &Bytes)
     // Parsed whole before anything is applied: a state that does not parse
     // leaves the problem as it was.
     TXmlParser parser;
+    parser.MaxChildElements = MaxSavedChildElements;
     const TQVKXmlRoot doc = ParseXmlRoot(parser, Bytes, QStringLiteral("kvxreviewdata"));
+    if (parser.SkippedElements() > 0)
+        LogWarning(QStringLiteral("The saved answers keep at most %1 elements in one element; the rest is left out.")
+                       .arg(MaxSavedChildElements));
     if (doc.Root) {
         ReadReviewData(doc.Root);
         ReviewDataLoaded = true;

@@ -267,6 +267,27 @@ TEST_F(ReviewState, BadStateAppliesNothing)
     EXPECT_TRUE(MessageOf([&] { Problem.LoadReviewDataFromFile(missing); }).startsWith("Cannot open file \"" + missing + "\". "));
 }
 
+// Saved answers of more elements in one element than any answer holds (a
+// drawing of 700,000 points, say) keep the first ones, parsed no further,
+// with one warning; the rest of the state still loads.
+TEST_F(ReviewState, AnElementOfTooManyChildrenKeepsTheCapAndSaysSo)
+{
+    const QString warning = QStringLiteral(
+        "[Warning] The saved answers keep at most 100000 elements in one element; the rest is left out.");
+    for (int extra : {0, 1}) {
+        QByteArray many;
+        for (int i = 0; i < TQVKProblem::MaxSavedChildElements - 1 + extra; ++i)
+            many += "<i/>";
+        Problem.LoadMessages.reset();
+        Problem.LoadReviewDataFromStream("<kvxreviewdata state=\"paused\" step=\"a\"><response name=\"v1\" v=\"new\"/>"
+                                         + many + "</kvxreviewdata>");
+        EXPECT_TRUE(Problem.ReviewDataLoaded);
+        EXPECT_EQ(VarOf(Problem, "v1")->Value, "new");
+        const QStringList messages = Problem.LoadMessages ? *Problem.LoadMessages : QStringList();
+        EXPECT_EQ(messages.count(warning), extra) << messages.join('\n').toStdString();
+    }
+}
+
 TEST_F(ReviewState, UnknownObjectIsSkippedQuietly)
 {
     const QStringList messages = *Problem.LoadMessages;

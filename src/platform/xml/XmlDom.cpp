@@ -112,6 +112,78 @@ struct TXmlParserAccess
         return input;
     }
 
+    // The child cap (MaxChildElements): an element past its parent's cap is
+    // not handed to the tree builder, nor is anything inside it.
+    static bool Skipping()
+    {
+        return t_Current && t_Current->m_SkipDepth > 0;
+    }
+
+    static void StartElement(void *Ctx, const xmlChar *Name, const xmlChar *Prefix, const xmlChar *Uri,
+                             int NbNamespaces, const xmlChar **Namespaces, int NbAttributes, int NbDefaulted,
+                             const xmlChar **Attributes)
+    {
+        TXmlParser *p = t_Current;
+        if (p) {
+            if (p->m_SkipDepth > 0) {
+                ++p->m_SkipDepth;
+                return;
+            }
+            if (!p->m_ChildCounts.empty() && ++p->m_ChildCounts.back() > p->MaxChildElements) {
+                p->m_SkipDepth = 1;
+                ++p->m_Skipped;
+                return;
+            }
+            p->m_ChildCounts.push_back(0);
+        }
+        xmlSAX2StartElementNs(Ctx, Name, Prefix, Uri, NbNamespaces, Namespaces, NbAttributes, NbDefaulted,
+                              Attributes);
+    }
+
+    static void EndElement(void *Ctx, const xmlChar *Name, const xmlChar *Prefix, const xmlChar *Uri)
+    {
+        TXmlParser *p = t_Current;
+        if (p) {
+            if (p->m_SkipDepth > 0) {
+                --p->m_SkipDepth;
+                return;
+            }
+            if (!p->m_ChildCounts.empty())
+                p->m_ChildCounts.pop_back();
+        }
+        xmlSAX2EndElementNs(Ctx, Name, Prefix, Uri);
+    }
+
+    static void Characters(void *Ctx, const xmlChar *Text, int Length)
+    {
+        if (!Skipping())
+            xmlSAX2Characters(Ctx, Text, Length);
+    }
+
+    static void CData(void *Ctx, const xmlChar *Text, int Length)
+    {
+        if (!Skipping())
+            xmlSAX2CDataBlock(Ctx, Text, Length);
+    }
+
+    static void Comment(void *Ctx, const xmlChar *Text)
+    {
+        if (!Skipping())
+            xmlSAX2Comment(Ctx, Text);
+    }
+
+    static void Instruction(void *Ctx, const xmlChar *Target, const xmlChar *Data)
+    {
+        if (!Skipping())
+            xmlSAX2ProcessingInstruction(Ctx, Target, Data);
+    }
+
+    static void Reference(void *Ctx, const xmlChar *Name)
+    {
+        if (!Skipping())
+            xmlSAX2Reference(Ctx, Name);
+    }
+
     static void Error(void *, xmlErrorPtr Error)
     {
         if (!t_Current || !Error)
@@ -513,6 +585,20 @@ std::unique_ptr<TXmlDocument> TXmlParser::Parse(const QByteArray &Bytes)
     ctxt->sax->serror = &TXmlParserAccess::Error;
     ctxt->sax->externalSubset = &TXmlParserAccess::ExternalSubset;
     ctxt->sax->resolveEntity = &TXmlParserAccess::ResolveEntity;
+    m_ChildCounts.clear();
+    m_SkipDepth = 0;
+    m_Skipped = 0;
+    if (MaxChildElements > 0) {
+        xmlSAXHandlerPtr sax = ctxt->sax;
+        sax->startElementNs = &TXmlParserAccess::StartElement;
+        sax->endElementNs = &TXmlParserAccess::EndElement;
+        sax->characters = &TXmlParserAccess::Characters;
+        sax->ignorableWhitespace = &TXmlParserAccess::Characters;
+        sax->cdataBlock = &TXmlParserAccess::CData;
+        sax->comment = &TXmlParserAccess::Comment;
+        sax->processingInstruction = &TXmlParserAccess::Instruction;
+        sax->reference = &TXmlParserAccess::Reference;
+    }
 
     // Errors raised without a parser context (loading, encoding) reach the
     // thread's structured handler: route those here too while we parse.

@@ -183,6 +183,13 @@ public:
     // document gives. Answers true with the DTD's bytes, or false when there
     // is none (the parse then goes on without it). Unset: no DTD is loaded.
     std::function<bool(const QString &SystemId, QByteArray &Dtd)> ResolveDtd;
+    // When above 0, an element keeps at most this many child elements: the
+    // later ones, and all they hold, are left out while parsing, before any
+    // node is made for them, so that a document of millions of siblings
+    // costs no more memory than one of this many. SkippedElements() counts
+    // the elements left out (their own children not counted).
+    int MaxChildElements = 0;
+    int SkippedElements() const { return m_Skipped; }
 
     // Parses Bytes into a document. Raises EXmlParseError when the input is
     // not well-formed or the handler stopped the parse.
@@ -198,5 +205,10 @@ private:
     friend struct TXmlParserAccess;
     bool m_InExternalSubset = false;
     bool m_Stop = false;
+    // The child cap: child elements seen so far by each open element kept,
+    // how deep inside an element left out the parse is, and the count.
+    std::vector<int> m_ChildCounts;
+    int m_SkipDepth = 0;
+    int m_Skipped = 0;
     QString m_FirstFatal;
 };

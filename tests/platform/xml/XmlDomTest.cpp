@@ -306,3 +306,29 @@ TEST(XmlDom, ExternalEntitiesAndDtdsAreNeverRead)
         }
     }
 }
+
+// The child cap keeps each element's first children whole and leaves out
+// the later ones with everything inside them (text, comments, their own
+// children), while the text between and the elements' parents go on.
+TEST(XmlDom, ChildCapLeavesOutLaterSiblingsWithAllTheyHold)
+{
+    const QByteArray xml = "<r><a>1<x/><x/><x/></a> t <b><!--c--></b><c>3<d><e/></d></c>"
+                           "<d>4<![CDATA[5]]><?pi?></d> u <e/></r>";
+    TXmlParser parser;
+    parser.MaxChildElements = 2;
+    auto doc = parser.Parse(xml);
+    EXPECT_EQ(doc->DocumentElement().ToXml(), "<r><a>1<x/><x/></a> t <b><!--c--></b> u </r>");
+    // c, d and e under r; one x under a.
+    EXPECT_EQ(parser.SkippedElements(), 4);
+
+    // The count starts again with each parse; no cap keeps everything.
+    parser.MaxChildElements = 0;
+    doc = parser.Parse(xml);
+    EXPECT_EQ(doc->DocumentElement().Children(TXmlNodeType::Element).size(), 5);
+    EXPECT_EQ(parser.SkippedElements(), 0);
+
+    // A document the cap cut short is still checked whole: a fault inside
+    // what is left out fails the parse.
+    parser.MaxChildElements = 1;
+    EXPECT_THROW(parser.Parse("<r><a/><b><c></b></r>"), EXmlParseError);
+}
