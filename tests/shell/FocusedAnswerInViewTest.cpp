@@ -36,10 +36,7 @@ protected:
         Panel = std::make_unique<TQVKProblemPanel>();
         Panel->LoadFile(File, false, false);
         ASSERT_TRUE(Panel->Problem());
-        Panel->Form()->resize(882, 522);
-        Panel->Form()->show();
-        Panel->Form()->activateWindow();
-        Settle();
+        ShowAsThePlayerOpens(*Panel->Form());
     }
     void Shot(const QString &Name)
     {

@@ -20,6 +20,16 @@ inline void Settle()
     }
 }
 
+// Shows Form as the player opens its first window, at its size, active,
+// with the opening's pending work done.
+inline void ShowAsThePlayerOpens(QWidget &Form)
+{
+    Form.resize(882, 522);
+    Form.show();
+    Form.activateWindow();
+    Settle();
+}
+
 // What a person's key press does: it goes to the open popup menu or list,
 // else to the widget with the keyboard focus of the active window.
 inline void Key(int KeyCode, Qt::KeyboardModifiers Modifiers = Qt::NoModifier, const QString &Text = QString())
