@@ -95,13 +95,36 @@ QWidget *MakePanel(QWidget *Parent, const char *Name, const QColor &Colour)
     return w;
 }
 
+// A push button of the panel. Enter on it presses it, as Space does: a
+// student who moved the keyboard onto Hints or Start Over on purpose wants
+// that button, not the form's Enter (which checks the answer or moves on).
+// A held Enter presses once, as a held Space does.
+class TPanelPushButton : public QAbstractButton
+{
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void keyPressEvent(QKeyEvent *Event) override
+    {
+        const bool enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+        if (enter && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            Event->accept();
+            if (!Event->isAutoRepeat())
+                click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(Event);
+    }
+};
+
 // A button whose face is a picture of its own: a rounded plate with the
 // caption in white, darker while pressed, grey while disabled, with a
 // yellow ring while it has the keyboard focus.
-class TPictureButton : public QAbstractButton
+class TPictureButton : public TPanelPushButton
 {
 public:
-    TPictureButton(const QString &Caption, QWidget *Parent) : QAbstractButton(Parent), m_Caption(Caption)
+    TPictureButton(const QString &Caption, QWidget *Parent) : TPanelPushButton(Parent), m_Caption(Caption)
     {
         setAccessibleName(Caption);
         setToolTip(Caption);
@@ -209,10 +232,10 @@ private:
 };
 
 // The help button under the page: a round "?".
-class THelpButton : public QAbstractButton
+class THelpButton : public TPanelPushButton
 {
 public:
-    explicit THelpButton(QWidget *Parent) : QAbstractButton(Parent)
+    explicit THelpButton(QWidget *Parent) : TPanelPushButton(Parent)
     {
         setAccessibleName(QStringLiteral("Help"));
         setToolTip(QStringLiteral("Help"));
@@ -1313,6 +1336,24 @@ std::vector<TQVKProblemPanel::TButton> TQVKProblemPanel::ProblemRow(const TQVKPr
     return row;
 }
 
+bool TQVKProblemPanel::RowHeldByGraphWindow() const { return Problem() && Problem()->GraphWindowOpen; }
+
+bool TQVKProblemPanel::HasOwnEnabledRule(TButton Which)
+{
+    // Check Answer and Start Over follow the answers, the question arrows
+    // the item, Skip Ahead the progress: each is set where its rule lives.
+    switch (Which) {
+    case btnCheckAnswer:
+    case btnStartOver:
+    case btnPrevQuestion:
+    case btnNextQuestion:
+    case btnSkipAhead:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TQVKProblemPanel::PlaceRow(const std::vector<TButton> &Row, int Top, bool Disabled)
 {
     int x = m_Form->pnlLeft->width() + 15;
@@ -1326,8 +1367,12 @@ void TQVKProblemPanel::PlaceRow(const std::vector<TButton> &Row, int Top, bool D
         QAbstractButton *button = Button(b);
         button->move(x, Top);
         button->show();
+        // A button without a rule of its own works whenever the row does:
+        // one greyed while a Graph Window was open comes back with it.
         if (Disabled)
             button->setEnabled(false);
+        else if (!HasOwnEnabledRule(b))
+            button->setEnabled(true);
         x += button->width() + 8;
     }
     for (TButton b : rowButtons)
@@ -1430,7 +1475,9 @@ void TQVKProblemPanel::LayoutButtons()
         Button(btnCheckAnswer)->setEnabled(AllAnswered());
         Button(btnStartOver)->setEnabled(AnyAnswered());
     }
-    PlaceRow(row, g.Top, problem && (problem->GraphToolWindow || problem->GraphWindowOpen));
+    // Only the modal Graph Window holds the row; a tool window beside the
+    // page (Graph Interactions, the Data Grapher), open or hidden, does not.
+    PlaceRow(row, g.Top, RowHeldByGraphWindow());
     PlaceRightButtons(problem, g);
     m_Row = row;
     SetRowTabOrder(row);
@@ -1453,10 +1500,11 @@ void TQVKProblemPanel::UpdateProgress()
         UpdateFrameLook();
         m_Form->lblProgress->show();
         m_Form->mtrProgress->show();
-        Button(btnSkipAhead)->setEnabled(progress < 100);
+        Button(btnSkipAhead)->setEnabled(progress < 100 && !RowHeldByGraphWindow());
     } else {
         m_Form->lblProgress->hide();
         m_Form->mtrProgress->hide();
+        Button(btnSkipAhead)->setEnabled(!RowHeldByGraphWindow());
     }
 }
 

@@ -330,6 +330,8 @@ private:
     // Row from the left, every other row button hidden; Disabled while a
     // graph window is open.
     void PlaceRow(const std::vector<TButton> &Row, int Top, bool Disabled);
+    bool RowHeldByGraphWindow() const;
+    static bool HasOwnEnabledRule(TButton Which);
     // Submit, Close, the print buttons and the sample answer at the right.
     void PlaceRightButtons(TQVKProblem *Problem, const TBarGeometry &G);
     void SetRowTabOrder(const std::vector<TButton> &Row);

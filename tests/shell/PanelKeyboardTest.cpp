@@ -3,13 +3,15 @@
 // take the keys while open and give them back; the focus lands on the answer
 // that waits after every action; Tab stops only where a mark shows; the
 // page is laid out afresh after resizing; a long answer keeps its caret in
-// view; the socratic hints are bought from a menu; answer fields carry names
-// a screen reader can say.
+// view; the socratic hints are bought from a menu; Enter presses the button
+// the keyboard is on; a window beside the page holds no button; answer
+// fields carry names a screen reader can say.
 #include "answers/QVKInputField.h"
 #include "answers/controls/QVKInputFieldControls.h"
 #include "graphkit/KVGraphAxis.h"
 #include "graphkit/QVKXYGraphControl.h"
 #include "graphs/FrmInteractions.h"
+#include "graphs/QVKSDGrapher.h"
 #include "graphs/QVKXYGraph.h"
 #include "page/QVKPageSetup.h"
 #include "page/QVKPopupMsg.h"
@@ -18,6 +20,8 @@
 #include "problem/QVKSocratic.h"
 #include "problem/QVKStep.h"
 #include "problem/QVKVariable.h"
+#include "shell/FrmCalculator.h"
+#include "shell/FrmToolPalette.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
 #include "support/ImageProbe.h"
@@ -39,6 +43,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QPushButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +118,30 @@ protected:
         return nullptr;
     }
     QWidget *OpenPopup() { return qobject_cast<QWidget *>(P().PopupMessage.data()); }
+    QWidget *ControlOf(const TQVKNamedObject *Object)
+    {
+        for (const auto &info : P().ObjectManager->ControlInfos)
+            if (info->Object == Object)
+                return qobject_cast<QWidget *>(info->Control.data());
+        return nullptr;
+    }
+    // A click of a person's mouse on the point At of Graph: the graph takes
+    // the focus and hears the press and the release.
+    void ClickGraph(TQVKXYGraph &Graph, TKVGraphPt At)
+    {
+        QWidget *widget = ControlOf(&Graph);
+        TQVKXYGraphControl *control = TQVKXYGraph::ControlOf(widget);
+        ASSERT_TRUE(widget && control);
+        const QPoint at(control->AxisX()->ValueToPixel(At.X), control->AxisY()->ValueToPixel(At.Y));
+        widget->setFocus(Qt::MouseFocusReason);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton, held,
+                              Qt::NoModifier);
+            QApplication::sendEvent(widget, &event);
+        }
+        Settle();
+    }
 
     TKeyPresenter Presenter;
     std::unique_ptr<TQVKProblemPanel> Panel;
@@ -287,26 +317,12 @@ TEST_F(KeyboardTest, GraphInteractionsTakesTheKeysAndGivesThemBack)
         ASSERT_TRUE(answer);
         auto *graph = dynamic_cast<TQVKXYGraph *>(P().FindObject(QStringLiteral("profitgraph")));
         ASSERT_TRUE(graph);
-        QWidget *graphWidget = nullptr;
-        for (const auto &info : P().ObjectManager->ControlInfos)
-            if (info->Object == graph)
-                graphWidget = qobject_cast<QWidget *>(info->Control.data());
-        TQVKXYGraphControl *control = TQVKXYGraph::ControlOf(graphWidget);
         auto *plot = dynamic_cast<TQVKXYPlotData *>(graph->FindPlot(QStringLiteral("profit")));
-        ASSERT_TRUE(graphWidget && control && plot);
+        ASSERT_TRUE(plot);
 
         // A click on the curve at 500 units: the graph takes the focus, the
         // window opens.
-        const TKVGraphPt point = plot->GetValue(5);
-        const QPoint at(control->AxisX()->ValueToPixel(point.X), control->AxisY()->ValueToPixel(point.Y));
-        graphWidget->setFocus(Qt::MouseFocusReason);
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-            QMouseEvent event(type, QPointF(at), graphWidget->mapToGlobal(QPointF(at)), Qt::LeftButton, held,
-                              Qt::NoModifier);
-            QApplication::sendEvent(graphWidget, &event);
-        }
-        Settle();
+        ClickGraph(*graph, plot->GetValue(5));
         auto *window = qobject_cast<TfrmInteractions *>(P().GraphToolWindow.data());
         ASSERT_TRUE(window && window->isVisible());
         EXPECT_EQ(QApplication::activeWindow(), window);
@@ -338,6 +354,119 @@ TEST_F(KeyboardTest, GraphInteractionsTakesTheKeysAndGivesThemBack)
         EXPECT_FALSE(answer->IsEmpty()) << "the typing reached nothing";
         TearDown();
     }
+}
+
+// A window beside the page (Graph Interactions, the Data Grapher, the
+// calculator, the symbol palette) holds none of the buttons, open or closed:
+// once the answer is typed, Check Answer and Start Over work, and a click on
+// Check Answer grades as Enter does.
+TEST_F(KeyboardTest, ToolWindowsLeaveTheButtonsToTheAnswers)
+{
+    auto graph = [this](const char *Name) {
+        return dynamic_cast<TQVKXYGraph *>(P().FindObject(QLatin1String(Name)));
+    };
+    auto toolWindow = [this] { return qobject_cast<QWidget *>(P().GraphToolWindow.data()); };
+    const auto interactions = [&]() -> QWidget * {
+        TQVKXYGraph *g = graph("profitgraph");
+        auto *plot = g ? dynamic_cast<TQVKXYPlotData *>(g->FindPlot(QStringLiteral("profit"))) : nullptr;
+        if (!plot)
+            return nullptr;
+        ClickGraph(*g, plot->GetValue(5));
+        return toolWindow();
+    };
+    const auto dataGrapher = [&]() -> QWidget * {
+        TQVKXYGraph *g = graph("trend");
+        if (!g)
+            return nullptr;
+        ClickGraph(*g, TKVGraphPt{6, 50});
+        return toolWindow();
+    };
+    const auto calculator = [this]() -> QWidget * {
+        Panel->DoLearningAide(QStringLiteral("calculator"));
+        return Panel->Calculator();
+    };
+    const auto palette = [this]() -> QWidget * {
+        Panel->DoLearningAide(QStringLiteral("toolpalette"));
+        return Panel->ToolPalette();
+    };
+    struct Case
+    {
+        const char *Name;
+        const char *File;
+        const char *Field;
+        std::function<QWidget *()> Open;
+        bool CloseByEscape;
+    };
+    const Case cases[] = {
+        {"Graph Interactions, closed", "cvp-explorer.qvk", "profit_at", interactions, true},
+        {"Graph Interactions, left open", "cvp-explorer.qvk", "profit_at", interactions, false},
+        {"Data Grapher, closed", "expense-analysis.qvk", "wage_share", dataGrapher, true},
+        {"Data Grapher, left open", "expense-analysis.qvk", "wage_share", dataGrapher, false},
+        {"calculator", "cvp-explorer.qvk", "profit_at", calculator, false},
+        {"symbol palette", "cvp-explorer.qvk", "profit_at", palette, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        OpenFile(Example(c.File));
+        QWidget *window = c.Open();
+        ASSERT_TRUE(window && window->isVisible());
+        if (c.CloseByEscape) {
+            ASSERT_TRUE(window->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == window);
+            Key(Qt::Key_Escape);
+            EXPECT_FALSE(window->isVisible());
+        }
+        // The student clicks the field and types a wrong answer.
+        Panel->Form()->activateWindow();
+        TQVKEqEditorField *answer = Field(QLatin1String(c.Field));
+        ASSERT_TRUE(answer);
+        answer->setFocus(Qt::MouseFocusReason);
+        Settle();
+        Type(QStringLiteral("5"));
+        EXPECT_TRUE(Panel->Button(B::btnCheckAnswer)->isEnabled());
+        EXPECT_TRUE(Panel->Button(B::btnStartOver)->isEnabled());
+
+        const int shown = Presenter.Count(Popup);
+        Panel->Button(B::btnCheckAnswer)->click();
+        EXPECT_EQ(Presenter.Count(Popup), shown + 1) << "Check Answer did not grade";
+        TearDown();
+    }
+}
+
+// The modal Graph Window holds the whole row while it is open, and Enter on
+// the page with it; once it closes the row follows the answers again.
+TEST_F(KeyboardTest, TheGraphWindowHoldsTheRowWhileOpen)
+{
+    OpenFile(Example("break-even-graph.qvk"));
+    auto *answer = dynamic_cast<TQVKSDGrapher *>(P().FindObject(QStringLiteral("draw")));
+    ASSERT_TRUE(answer && answer->GetGraphControl());
+    auto *graph = dynamic_cast<QWidget *>(answer->GetGraphControl()->Host());
+    ASSERT_TRUE(graph);
+    const std::vector<B> row = Panel->RowButtons();
+    ASSERT_FALSE(row.empty());
+
+    bool looked = false;
+    Presenter.Expect(QStringLiteral("Graph Window"), [&](QObject *Dialog) {
+        auto *window = qobject_cast<QDialog *>(Dialog);
+        if (!window)
+            return 0;
+        window->show();
+        Settle();
+        for (B b : row)
+            EXPECT_FALSE(Panel->Button(b)->isEnabled()) << TQVKProblemPanel::ButtonCaption(b).toStdString();
+        const int tries = P().Tries;
+        Panel->EnterPressed();
+        Panel->CheckAnswer();
+        EXPECT_EQ(P().Tries, tries);
+        looked = true;
+        return AnswerByKey(Dialog, Qt::Key_Escape);
+    });
+    graph->setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); // nothing drawn: the Graph Window opens
+    EXPECT_TRUE(looked);
+    EXPECT_FALSE(P().GraphWindowOpen);
+    EXPECT_EQ(Panel->Button(B::btnCheckAnswer)->isEnabled(), P().AllAnswered());
+    EXPECT_EQ(Panel->Button(B::btnStartOver)->isEnabled(), P().AnyAnswered());
 }
 
 // Every Tab stop of every example is a visible, enabled control that looks
@@ -536,6 +665,93 @@ TEST_F(KeyboardTest, HintsMenuOffersTheStepsHintsAndTakesOneByKeys)
     ASSERT_EQ(P().GetTakenHintCount(), 2);
     EXPECT_EQ(P().CurrentStep, P().FindStep(QStringLiteral("avail_step")));
     EXPECT_EQ(QApplication::focusWidget(), Field(QStringLiteral("avail"))) << FocusName().toStdString();
+}
+
+// Enter on a button the student moved the keyboard to presses that button,
+// as Space does; the form's own Enter (check, or move on) stays for every
+// other place. Each page below has its answers typed, so the form's Enter
+// would check and spend a try.
+TEST_F(KeyboardTest, EnterPressesTheFocusedButton)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("exercise.qvk"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(Exercise());
+    }
+    QStringList aides;
+    struct Case
+    {
+        const char *Name;
+        std::function<QWidget *()> Target;
+        std::function<void()> Expect;
+    };
+    const Case cases[] = {
+        {"Start Over", [this] { return Panel->Button(B::btnStartOver); },
+         [this] {
+             EXPECT_TRUE(Field(QStringLiteral("x"))->IsEmpty());
+             EXPECT_TRUE(Field(QStringLiteral("y"))->IsEmpty());
+             EXPECT_EQ(P().Tries, 0) << "a try was spent";
+         }},
+        {"help", [this] { return Panel->Form()->findChild<QWidget *>(QStringLiteral("btnHelp")); },
+         [&] {
+             EXPECT_EQ(aides, QStringList{QStringLiteral("help")});
+             EXPECT_EQ(P().Tries, 0) << "a try was spent";
+         }},
+        {"Check Answer", [this] { return Panel->Button(B::btnCheckAnswer); },
+         [this] { EXPECT_EQ(P().Tries, 1) << "Check Answer did not check"; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        aides.clear();
+        Panel->OnLearningAide = [&aides](const QString &Keyword) { aides << Keyword; };
+        OpenFile(file);
+        Type(QStringLiteral("5"));
+        Key(Qt::Key_Tab, Qt::ControlModifier);
+        Type(QStringLiteral("5"));
+        ASSERT_TRUE(TabTo(c.Target())) << FocusName().toStdString();
+        Key(Qt::Key_Return);
+        c.Expect();
+        TearDown();
+    }
+
+    // A socratic step's Hints: its menu opens, no try is spent.
+    {
+        TFinanceSubject finance;
+        SetUp();
+        OpenFile(Example("socratic-cogs.qvk"));
+        Type(QStringLiteral("1"));
+        ASSERT_TRUE(Panel->Button(B::btnCheckAnswer)->isEnabled());
+        ASSERT_TRUE(TabTo(Panel->Button(B::btnHints))) << FocusName().toStdString();
+        Key(Qt::Key_Return);
+        EXPECT_TRUE(Panel->HintsMenu() && Panel->HintsMenu()->isVisible());
+        EXPECT_EQ(P().Tries, 0) << "a try was spent";
+        Key(Qt::Key_Escape);
+        TearDown();
+    }
+
+    // A finished exercise of a list: on Similar Exercise, Enter gives a
+    // similar exercise, not the next one.
+    SetUp();
+    OpenFile(file);
+    for (int i = 0; i < 3; ++i) {
+        auto item = std::make_unique<TQVKExerciseInfo>();
+        item->Ordinal = i;
+        item->ObjectiveId = 1;
+        Panel->AddItem(std::move(item));
+    }
+    Panel->ItemIndex = 0;
+    P().SetState(qvkComplete);
+    Panel->UpdateAll();
+    ASSERT_FALSE(Panel->Button(B::btnNextExercise)->isHidden());
+    int next = 0;
+    Panel->OnNextExerciseRequest = [&next] { ++next; };
+    ASSERT_TRUE(TabTo(Panel->Button(B::btnSimilarExercise))) << FocusName().toStdString();
+    Key(Qt::Key_Return);
+    EXPECT_EQ(next, 0);
+    EXPECT_EQ(P().State, qvkWaitingInput);
 }
 
 // ---------------------------------------------------------------------------

@@ -47,6 +47,21 @@ inline void Key(int KeyCode, Qt::KeyboardModifiers Modifiers = Qt::NoModifier, c
     Settle();
 }
 
+// Presses Tab until Target has the keyboard; false when a whole round of
+// the tab chain did not reach it.
+inline bool TabTo(const QWidget *Target)
+{
+    for (int i = 0; i < 60; ++i) {
+        if (QApplication::focusWidget() == Target)
+            return true;
+        QWidget *before = QApplication::focusWidget();
+        if (!before)
+            return false;
+        Key(Qt::Key_Tab);
+    }
+    return QApplication::focusWidget() == Target;
+}
+
 // Types Text a character at a time (digits and letters as their keys).
 inline void Type(const QString &Text)
 {
