@@ -150,15 +150,16 @@ TEST(HostProgram, APrintWithNothingToPrintSaysOnlyWhy)
 {
     TCourseServer server(QStringLiteral(LEDGERLY_TEST_DATA "/../examples"));
     QTemporaryDir out;
-    const TRun nothing = RunPlayer(
-        {QStringLiteral("--print"), out.filePath(QStringLiteral("list.pdf")), server.Url(QStringLiteral("/course/exercises.html"))});
+    const TRun nothing = RunPlayer({QStringLiteral("--print"), out.filePath(QStringLiteral("list.pdf")),
+                                    server.Url(QStringLiteral("/course/exercises.html"))});
     EXPECT_EQ(nothing.Status, 1);
     EXPECT_TRUE(nothing.Err.contains(QStringLiteral("This assignment does not have any items to print.\n")));
     EXPECT_FALSE(nothing.Err.contains(QStringLiteral("ledgerly-player:"))) << nothing.Err.toStdString();
     EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("list.pdf"))));
 
     const QString unwritable = QStringLiteral("/no/such/folder/homework.pdf");
-    const TRun failed = RunPlayer({QStringLiteral("--print"), unwritable, server.Url(QStringLiteral("/course/homework.html"))});
+    const TRun failed =
+        RunPlayer({QStringLiteral("--print"), unwritable, server.Url(QStringLiteral("/course/homework.html"))});
     EXPECT_EQ(failed.Status, 1);
     EXPECT_TRUE(failed.Err.contains(QStringLiteral("ledgerly-player: Cannot write the printout to ") + unwritable))
         << failed.Err.toStdString();

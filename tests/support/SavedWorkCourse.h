@@ -116,7 +116,8 @@ inline std::vector<std::string> RequestsForAnotherItem(const TCourseServer &Serv
     std::string fetched;
     for (const TCourseServer::TRequest &r : Server.Requests()) {
         const auto ends = [&r](const std::string &Suffix) {
-            return r.Path.size() >= Suffix.size() && r.Path.compare(r.Path.size() - Suffix.size(), Suffix.size(), Suffix) == 0;
+            return r.Path.size() >= Suffix.size()
+                   && r.Path.compare(r.Path.size() - Suffix.size(), Suffix.size(), Suffix) == 0;
         };
         if (ends("/item"))
             fetched = r.Param("item");
@@ -127,8 +128,8 @@ inline std::vector<std::string> RequestsForAnotherItem(const TCourseServer &Serv
             for (const auto &[item, mark] : ItemMarks) {
                 const bool own = std::to_string(item) == r.Param("item");
                 if (own != (data.find(mark) != std::string::npos))
-                    wrong.push_back("record of item " + r.Param("item") + (own ? " without" : " with") +
-                                    " the work of item " + std::to_string(item) + ": " + data);
+                    wrong.push_back("record of item " + r.Param("item") + (own ? " without" : " with")
+                                    + " the work of item " + std::to_string(item) + ": " + data);
             }
         }
     }
