@@ -60,6 +60,37 @@ QString ResolvePageAddress(const QString &Name, const QString &Value, const QUrl
 
 namespace {
 
+// Without a window nobody answers: messages go to the error stream, the
+// print dialog is answered with the PDF file, and every other dialog ends
+// as its Cancel button would end it.
+class TPrintPresenter : public IMessagePresenter
+{
+public:
+    TPrintPresenter(const QString &PdfFile, QTextStream &Err) : m_PdfFile(PdfFile), m_Err(Err) {}
+    void ShowMessage(const QString &Text) override { m_Err << Text << Qt::endl; }
+    int RunModal(QObject *Dialog, const QString &Kind, const QString &Text) override
+    {
+        if (auto *print = qobject_cast<QPrintDialog *>(Dialog)) {
+            print->printer()->setOutputFormat(QPrinter::PdfFormat);
+            print->printer()->setOutputFileName(m_PdfFile);
+            m_PrintAnswered = true;
+            return QDialog::Accepted;
+        }
+        m_Err << Kind << ": " << Text << Qt::endl;
+        if (Dialog)
+            QMetaObject::invokeMethod(Dialog, "done", Qt::DirectConnection, Q_ARG(int, 2));
+        return 2;
+    }
+    void ShowModeless(QObject *, const QString &, const QString &) override {}
+    // A printout was sent towards the file: the print dialog was answered.
+    bool PrintAnswered() const { return m_PrintAnswered; }
+
+private:
+    QString m_PdfFile;
+    bool m_PrintAnswered = false;
+    QTextStream &m_Err;
+};
+
 // After the start: the assignment with the page's print options, or the
 // problem shown; the print dialog is answered with the PDF file by the
 // presenter. 0 when the file was written.
@@ -79,7 +110,12 @@ int PrintPage(TControlHost &Host, QMainWindow &Window, const TPagePrint &Print, 
     Window.takeCentralWidget();
     Host.Release();
     if (!QFileInfo::exists(Print.File)) {
-        Err << "ledgerly-player: Cannot write the printout to " << Print.File << Qt::endl;
+        // Only a printout that was sent and did not arrive is a write
+        // failure; when nothing was printed the control has said why (an
+        // assignment without items, say), and that alone is the answer.
+        const auto *presenter = dynamic_cast<const TPrintPresenter *>(MessagePresenter());
+        if (presenter && presenter->PrintAnswered())
+            Err << "ledgerly-player: Cannot write the printout to " << Print.File << Qt::endl;
         return 1;
     }
     return 0;
@@ -154,33 +190,6 @@ public:
         box.setAccessibleName(QStringLiteral("Message"));
         box.exec();
     }
-};
-
-// Without a window nobody answers: messages go to the error stream, the
-// print dialog is answered with the PDF file, and every other dialog ends
-// as its Cancel button would end it.
-class TPrintPresenter : public IMessagePresenter
-{
-public:
-    TPrintPresenter(const QString &PdfFile, QTextStream &Err) : m_PdfFile(PdfFile), m_Err(Err) {}
-    void ShowMessage(const QString &Text) override { m_Err << Text << Qt::endl; }
-    int RunModal(QObject *Dialog, const QString &Kind, const QString &Text) override
-    {
-        if (auto *print = qobject_cast<QPrintDialog *>(Dialog)) {
-            print->printer()->setOutputFormat(QPrinter::PdfFormat);
-            print->printer()->setOutputFileName(m_PdfFile);
-            return QDialog::Accepted;
-        }
-        m_Err << Kind << ": " << Text << Qt::endl;
-        if (Dialog)
-            QMetaObject::invokeMethod(Dialog, "done", Qt::DirectConnection, Q_ARG(int, 2));
-        return 2;
-    }
-    void ShowModeless(QObject *, const QString &, const QString &) override {}
-
-private:
-    QString m_PdfFile;
-    QTextStream &m_Err;
 };
 
 } // namespace

@@ -151,6 +151,10 @@ void TQVKProblemPanel::PrintAssignment(const QString &Options)
                 return;
             TQVKProblem *problem = ItemProblem(i);
             if (!problem) {
+                // While it loads the item is the current one to the host:
+                // the saved answers asked for, and any report posted, are
+                // its own, never those of the item the student is on.
+                ItemIndex = i;
                 if (TestMode) {
                     LoadTestItem(i);
                 } else {

@@ -3,6 +3,8 @@
 // from the page's parameters, prints the control's events, and prints the
 // homework through PrintFull to a PDF file that is read back.
 #include "support/CourseServer.h"
+#include "support/PdfText.h"
+#include "support/SavedWorkCourse.h"
 
 #include <QProcess>
 
@@ -58,11 +60,8 @@ TEST(HostProgram, PrintsAHomeworkPageThroughTheControl)
 
     auto doc = Poppler::Document::load(pdf);
     ASSERT_TRUE(doc);
-    const int pages = doc->numPages();
-    ASSERT_GE(pages, 2);
-    QString text;
-    for (int i = 0; i < pages; ++i)
-        text += doc->page(i)->text(QRectF()) + QLatin1Char('\n');
+    ASSERT_GE(doc->numPages(), 2);
+    const QString text = PdfText(pdf);
     // Every item of the homework, labelled in order, and again on the
     // answer sheet that follows (numbered on its own when it takes pages).
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -107,4 +106,61 @@ TEST(HostProgram, LoadsTheNetworkModuleForItsFirstRequest)
     EXPECT_FALSE(server.Requests("/homework.xml").empty());
     EXPECT_TRUE(run.Err.contains(QStringLiteral("file=" LEDGERLY_BUILD_DIR "/libledgerlyx-net.so ")));
     EXPECT_TRUE(run.Err.contains(QStringLiteral("libQt6Network.so")));
+}
+
+// Printing an assignment loads the items the student never opened: each is
+// asked for its own saved answers, reported (in homework) under its own
+// number and printed with its own saved values. The student is on item 1,
+// whose saved answers must reach no other item; the player closing at the
+// end reports item 1 itself.
+TEST(HostProgram, APrintedAssignmentAsksForAndReportsEachItemAsItself)
+{
+    struct TCase
+    {
+        const char *Page;
+        std::vector<std::string> Asked, Posted;
+    };
+    const TCase cases[] = {
+        // Items 2 and 4 are reported as opened; item 3 has saved work.
+        {"/homework.html", {"1", "2", "3", "4"}, {"2", "4", "1"}},
+        // A test reports only the item left, when the player closes.
+        {"/test.html", {"1", "2", "3"}, {"1"}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Page);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        SavedWorkCourse::Write(root.path());
+        TCourseServer server(root.path());
+        const QString pdf = root.filePath(QStringLiteral("out.pdf"));
+        const TRun run = RunPlayer({QStringLiteral("--print"), pdf, server.Url(QString::fromLatin1(c.Page))});
+        ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+        EXPECT_EQ(SavedWorkCourse::ItemsAsked(server, "/results"), c.Asked);
+        EXPECT_EQ(SavedWorkCourse::ItemsAsked(server, "/submit"), c.Posted);
+        EXPECT_EQ(SavedWorkCourse::RequestsForAnotherItem(server), std::vector<std::string>{});
+        const QString text = PdfText(pdf).remove(QLatin1Char(','));
+        EXPECT_TRUE(text.contains(SavedWorkCourse::Item3FixedCosts)) << text.toStdString();
+        EXPECT_TRUE(text.contains(SavedWorkCourse::Item1FixedCosts)) << text.toStdString();
+    }
+}
+
+// A page with nothing to print says only why, with status 1; a printout
+// the file does not take is a write failure.
+TEST(HostProgram, APrintWithNothingToPrintSaysOnlyWhy)
+{
+    TCourseServer server(QStringLiteral(LEDGERLY_TEST_DATA "/../examples"));
+    QTemporaryDir out;
+    const TRun nothing = RunPlayer({QStringLiteral("--print"), out.filePath(QStringLiteral("list.pdf")),
+                                    server.Url(QStringLiteral("/course/exercises.html"))});
+    EXPECT_EQ(nothing.Status, 1);
+    EXPECT_TRUE(nothing.Err.contains(QStringLiteral("This assignment does not have any items to print.\n")));
+    EXPECT_FALSE(nothing.Err.contains(QStringLiteral("ledgerly-player:"))) << nothing.Err.toStdString();
+    EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("list.pdf"))));
+
+    const QString unwritable = QStringLiteral("/no/such/folder/homework.pdf");
+    const TRun failed =
+        RunPlayer({QStringLiteral("--print"), unwritable, server.Url(QStringLiteral("/course/homework.html"))});
+    EXPECT_EQ(failed.Status, 1);
+    EXPECT_TRUE(failed.Err.contains(QStringLiteral("ledgerly-player: Cannot write the printout to ") + unwritable))
+        << failed.Err.toStdString();
 }

@@ -7,6 +7,7 @@
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKPrinter.h"
 #include "shell/QVKProblemPanel.h"
+#include "support/PdfText.h"
 #include "support/Printers.h"
 #include "support/ScriptedPresenter.h"
 
@@ -72,16 +73,7 @@ protected:
         }
     }
     QString Pdf() const { return Dir.filePath(QStringLiteral("out.pdf")); }
-    QString PdfText() const
-    {
-        auto doc = Poppler::Document::load(Pdf());
-        if (!doc)
-            return {};
-        QString text;
-        for (int i = 0; i < doc->numPages(); ++i)
-            text += doc->page(i)->text(QRectF()) + QLatin1Char('\n');
-        return text;
-    }
+    QString PdfText() const { return ::PdfText(Pdf()); }
     // The item pages shown: their object names.
     QStringList VisiblePages() const
     {
