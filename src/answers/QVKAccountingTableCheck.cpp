@@ -623,6 +623,8 @@ void TQVKAccountingTable::UpdateControl(QObject *View, QObject *Control, int &Ba
 void TQVKAccountingTable::ShowCorrectAnswer(TQVKControlInfo *Info)
 {
     TQVKInputObject::ShowCorrectAnswer(Info);
+    if (Problem)
+        ProblemHost()->NoteWrongAnswersShown();
     if (IQVKAccountingGrid *grid = AccountingGridOf(Info))
         grid->RefreshCells();
 }

@@ -237,6 +237,8 @@ TQVKAnswerStatus TQVKFillIn::CheckAnswer(TQVKControlInfo *Info)
 void TQVKFillIn::ShowCorrectAnswer(TQVKControlInfo *Info)
 {
     TQVKInputObject::ShowCorrectAnswer(Info);
+    if (Problem)
+        ProblemHost()->NoteWrongAnswersShown();
     if (IQVKChoiceBox *box = ChoiceBox(Info)) {
         box->ShowText(ChoiceText(CorrectIndex));
         Refresh(Info);

@@ -237,6 +237,9 @@ void TQVKInputField::ShowCorrectAnswer(TQVKControlInfo *Info)
 {
     Correct = false;
     Finished = true;
+    // The status line then points the student at the answers shown.
+    if (Problem && ProblemHost()->GetProblemType() != qvkSocraticEx)
+        ProblemHost()->NoteWrongAnswersShown();
     IQVKFieldEditor *editor = FieldEditorOf(Info);
     if (!editor)
         return;

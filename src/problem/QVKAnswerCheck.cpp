@@ -29,8 +29,9 @@ namespace {
 QString Wrapped(const QString &Text) { return QStringLiteral("<text>") + Text + QStringLiteral("</text>"); }
 
 // An answer that is given but cannot be graded (an essay) is kept for the
-// instructor; it is not a wrong answer, so it neither fails a step nor lowers
-// the recorded result.
+// instructor; it is not a wrong answer, so it never fails a step. It is not
+// a right one either: the problem is not all correct, and the score leaves
+// its points to the instructor's grade.
 bool Accepted(TQVKAnswerStatus Status) { return Status == qvkAnswerCorrect || Status == qvkAnswerNotGradable; }
 
 bool IsDetourLink(const TQVKNamedObject *Object)
@@ -63,6 +64,12 @@ bool TQVKObjectManager::CheckStep()
             answers.push_back(info.get());
     TQVKControlInfo *first = nullptr;
     const TQVKVerdict verdict = GradeStep(answers, first);
+    // An essay kept on a step that goes on leaves the problem not all
+    // correct, as any answer that is not right does, without a word against
+    // it; one beside a wrong answer with tries left waits for the retry.
+    TQVKProblem *problem = GetProblem();
+    if (problem && verdict.Status == qvkAnswerCorrect && verdict.Kept)
+        problem->AllCorrect = false;
     return GiveFeedback(verdict, answers, first);
 }
 
@@ -300,9 +307,8 @@ int TQVKObjectManager::ShowFinalWrongMessage()
     return problem->ShowPopupMessage(lines.join(QStringLiteral("\r\n")), true, width);
 }
 
-// An essay answered but not gradable counts as right here: it lowers no
-// result. 8 is left for a page where such an essay stands beside a wrong
-// answer.
+// The page's status for a record: right only when every answer is right,
+// so a page holding an answered essay (8) is recorded as not all correct.
 TQVKAnswerStatus TQVKObjectManager::AnswerStatus()
 {
     bool allCorrect = true, allEmpty = true, notGradable = false;
@@ -310,7 +316,7 @@ TQVKAnswerStatus TQVKObjectManager::AnswerStatus()
         if (!IsAnswerInfo(info.get()))
             continue;
         const TQVKAnswerStatus s = info->Object->CheckAnswer(info.get());
-        allCorrect = allCorrect && Accepted(s);
+        allCorrect = allCorrect && s == qvkAnswerCorrect;
         allEmpty = allEmpty && s == qvkAnswerNone;
         notGradable = notGradable || s == qvkAnswerNotGradable;
     }
@@ -333,8 +339,10 @@ void TQVKObjectManager::FinishAll()
         const TQVKAnswerStatus s = info->Object->CheckAnswer(info.get());
         if (problem->RecordAnswerStats && IsAnswerInfo(info.get()))
             RecordAnswerStat(info->Object, hintFlag);
-        if (!Accepted(s)) {
-            if (problem->ProblemType != qvkSocraticEx)
+        if (s != qvkAnswerCorrect) {
+            // An essay kept ungraded has no correct answer to show, but the
+            // page holding it is not all correct.
+            if (problem->ProblemType != qvkSocraticEx && !Accepted(s))
                 info->Object->ShowCorrectAnswer(info.get());
             problem->AllCorrect = false;
         }

@@ -32,6 +32,7 @@ TQVKVerdict DecideFeedback(const TQVKGradeFacts &Facts)
     using U = TQVKFollowUp;
     TQVKVerdict v;
     v.Status = Facts.Status;
+    v.Kept = Facts.Kept;
     auto offer = [&v](F Show, bool Modal, U Then) { v.Feedback.push_back({Show, Modal, Then}); };
 
     if (Facts.Status == qvkAnswerCorrect) {

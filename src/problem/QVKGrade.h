@@ -93,6 +93,7 @@ struct TQVKVerdict
 {
     TQVKAnswerStatus Status = qvkAnswerCorrect; // the status that decides
     bool Final = false;                         // a wrong answer has no try left
+    bool Kept = false;                          // an answer was kept ungraded (see TQVKGradeFacts)
     // Tried in order until one shows. Empty: nothing to say (no answer was
     // graded right, as on a step of essays alone). A right verdict may end
     // on candidates that all decline: a kept answer's messages that do not

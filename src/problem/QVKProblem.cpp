@@ -328,6 +328,7 @@ void TQVKProblem::Display(QObject *APanel)
 
     Panel = APanel;
     AllCorrect = true;
+    WrongAnswersShown = false;
     CurrentStep = nullptr;
     Tries = 0;
     if (!Printing)

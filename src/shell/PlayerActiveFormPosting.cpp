@@ -172,7 +172,6 @@ bool TPlayerActiveForm::RecordResult(TQVKProblem *Problem, int Code)
         facts.TotalAnswerPoints = problem->TotalAnswerPoints;
         if (problem->TotalAnswerPoints > 0)
             facts.EarnedPoints = problem->GetEarnedPoints();
-        facts.NothingGradable = problem->TotalAnswerPoints == 0 && problem->HasEssay();
         facts.Complete = problem->State == qvkComplete;
         // Asked only where the homework's state needs it, as before.
         if (facts.Mode == TRecordFacts::Homework && !facts.Complete)

@@ -18,6 +18,7 @@
 #include "shell/ShellDialogs.h"
 #include "utils/Exceptions.h"
 #include "utils/HostHooks.h"
+#include "utils/QVKStrings.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -1522,9 +1523,10 @@ void TQVKProblemPanel::GetCompleteText(QString &Text) const
     TQVKProblem *problem = Problem();
     if (!problem)
         return;
-    // Wrong answers of a finished problem have had their correct answers
-    // shown beside them.
-    if (problem->AllCorrect) {
+    // Only a problem whose wrong answers have had their correct answers
+    // shown beside them has red indicators to point at; an essay kept for
+    // its grade leaves the problem not all correct but shows none.
+    if (problem->AllCorrect || !problem->WrongAnswersShown) {
         Text = CompleteText;
     } else if (problem->ReviewMode) {
         if (problem->HasEssay())
@@ -1560,22 +1562,47 @@ void TQVKProblemPanel::UpdateStatus(QLabel *Label, QLabel *Image)
         showImage(-1);
         return;
     }
+    const TQVKExerciseInfo *item = ItemIndex >= 0 && ItemIndex < int(Items.size()) ? Items[std::size_t(ItemIndex)].get()
+                                                                                   : nullptr;
     QString text;
+    Image->setToolTip(QString());
     if (!problem || problem->ReviewMode) {
         GetCompleteText(text);
         if (problem && problem->ProblemType == qvkSocraticEx) {
             showImage(-1);
-        } else if (problem) {
-            Image->setToolTip(QString());
-            const double earned = problem->GetEarnedPoints();
-            if (HomeworkMode && problem->State != qvkComplete)
-                showImage(3);
-            else if (problem->AllCorrect)
-                showImage(1);
-            else if (std::abs(earned) < 1e-12)
+        } else if (problem && TestMode && item && item->Essay) {
+            // A test's essay item shows its grade, or nothing until graded.
+            if (!item->Graded)
+                showImage(-1);
+            else if (item->LastCorrect <= 0)
                 showImage(0);
             else
-                showImage(4);
+                showImage(item->IsFullScore() ? 1 : 4);
+        } else if (problem) {
+            const double earned = problem->GetEarnedPoints();
+            int image;
+            if (HomeworkMode && problem->State != qvkComplete)
+                image = 3;
+            else if (problem->AllCorrect)
+                image = 1;
+            else if (std::abs(earned) < 1e-12 || !PartialCredit)
+                image = 0;
+            else
+                image = 4;
+            // A test item kept in its slot, or graded before the problem
+            // changed, may disagree with the score it was given: the score
+            // the gradebook holds decides.
+            if (TestMode && item && item->IsFullScore() != problem->AllCorrect) {
+                if (item->IsFullScore()) {
+                    image = 1;
+                } else if (ProfView) {
+                    image = 2;
+                    Image->setToolTip(LoadQVKString(sqvkPanelUpdatedByPublisher));
+                } else {
+                    image = item->IsPartialScore() && PartialCredit ? 4 : 0;
+                }
+            }
+            showImage(image);
         } else {
             showImage(-1);
         }

@@ -9,15 +9,6 @@ TRecordQuery BuildRecordQuery(const TRecordFacts &F)
 {
     TRecordQuery r;
     r.Code = F.Code;
-    // An item whose answers are essays alone has nothing the player can
-    // grade: its automatic score is 0, whatever its check said (an answered
-    // essay is never wrong, so the problem may call the page right), and
-    // the instructor's grade gives its points. The post, the host, the
-    // item's score in the panel and the test's summary read this one
-    // figure, and no share of zero points is ever taken.
-    if (F.HasProblem && F.NothingGradable && !F.Socratic
-        && (F.Code == TRecordCodes::rcAllCorrect || F.Code == TRecordCodes::rcNotAllCorrect))
-        r.Code = TRecordCodes::rcNotAllCorrect;
     r.Score = r.Code;
     r.Elapsed = QString::number(quint32(F.Now - F.LastRecordTime) / 1000);
     r.Rand = QString::number(F.Now);

@@ -49,13 +49,11 @@ struct TRecordFacts {
     int SocraticPointsLeft = 0;
     // Played with the author's initial values rather than random ones.
     bool InitialValues = false;
-    // The points of the graded answers placed so far (an essay's are not
-    // among them) and what they earned.
+    // The points of the answers placed so far (an essay's among them,
+    // though it earns nothing until the instructor grades it) and what they
+    // earned.
     int TotalAnswerPoints = 0;
     double EarnedPoints = 0;
-    // The problem's answers are essays alone: nothing to grade
-    // automatically (see BuildRecordQuery).
-    bool NothingGradable = false;
     bool Complete = false;
     // Attempted, or something answered (homework's "state" 1).
     bool Started = false;

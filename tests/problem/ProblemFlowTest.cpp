@@ -276,7 +276,9 @@ TEST_F(Flow, RightAnswersGetPraiseAndAreLocked)
 
 // An answer given but not gradable (an essay, status 8) is kept for the
 // instructor and is never wrong: alone it is accepted without praise or
-// blame; beside graded answers those decide the feedback and the step.
+// blame; beside graded answers those decide the feedback and the step. It is
+// not right either: a step that goes on with it leaves the problem not all
+// correct, as marking the page does.
 TEST_F(Flow, AnAnsweredEssayIsNeitherPraisedNorBlamed)
 {
     struct TRow
@@ -285,7 +287,7 @@ TEST_F(Flow, AnAnsweredEssayIsNeitherPraisedNorBlamed)
         std::vector<int> Statuses;
         const char *Shown; // the kind of window, "" for none
         const char *Text;  // what the popup message says
-        bool Advance;
+        bool Advance;      // the step goes on, and with the essay the problem is not all correct
     };
     const TRow table[] = {
         {"essay alone", {8}, "", "", true},
@@ -308,17 +310,19 @@ TEST_F(Flow, AnAnsweredEssayIsNeitherPraisedNorBlamed)
         if (QLatin1String(row.Shown) == Popup) {
             EXPECT_TRUE(presenter.Last(Popup).Text.contains(QString::fromLatin1(row.Text)));
         }
-        EXPECT_TRUE(Problem.AllCorrect); // tries are left: nothing is final yet
+        // Tries are left on a step that stays: nothing is final yet.
+        EXPECT_EQ(Problem.AllCorrect, !row.Advance);
         for (std::size_t i = 0; i < row.Statuses.size(); ++i) {
             EXPECT_EQ(A(int(i) + 1)->Locks, row.Advance ? 1 : 0);
             EXPECT_EQ(A(int(i) + 1)->CorrectShown, 0);
         }
-        // Marking the page (as a replay does) blames nothing either.
+        // Marking the page (as a replay does) shows no correct answer for
+        // the essay, but the page is not all correct.
+        const int shownBefore = A(1)->CorrectShown;
         Problem.AllCorrect = true;
         Problem.ObjectManager->FinishAll();
-        EXPECT_EQ(Problem.AllCorrect, std::find_if(row.Statuses.begin(), row.Statuses.end(), [](int S) {
-                                          return S != 0 && S != 8;
-                                      }) == row.Statuses.end());
+        EXPECT_FALSE(Problem.AllCorrect);
+        EXPECT_EQ(A(1)->CorrectShown, shownBefore);
         Problem.ClosePopupMessage();
     }
 }
@@ -427,8 +431,9 @@ TEST_F(Flow, AnswerStatusAndResultCodes)
     const TRow table[] = {
         {{}, 0, 1},     {{0, 0}, 0, 1}, {{1, 1}, 1, -1}, {{1, 0}, 5, 0},
         {{1, 5}, 5, 0}, {{5, 8}, 8, 0}, {{4}, 5, 0},     {{2, 3, 6, 7}, 5, 0},
-        // An answered essay (8) is kept, not graded: it lowers nothing.
-        {{0, 8}, 0, 1}, {{8}, 0, 1},    {{1, 8}, 8, 0},
+        // An answered essay (8) is kept, not graded: the page is not all
+        // correct.
+        {{0, 8}, 8, 0}, {{8}, 8, 0},    {{1, 8}, 8, 0},
     };
     for (const TRow &row : table) {
         SCOPED_TRACE(::testing::PrintToString(row.Statuses));

@@ -1,15 +1,16 @@
 // Essays on a course page, played through the real panel against the
 // loopback course server: the score an item shows is the score it posts
-// (an essay earns nothing automatically and its points are not among those
-// the automatic score is taken of), and an essay posted with the item's
-// saved answers comes back whole, every character, when the item is opened
-// again from what was posted.
+// (an essay's points count in the item's total, and it earns nothing until
+// the instructor grades it), and an essay posted with the item's saved
+// answers comes back whole, every character, when the item is opened again
+// from what was posted.
 #include "CourseSession.h"
 
 #include "answers/controls/QVKEssayControls.h"
 #include "answers/controls/QVKInputFieldControls.h"
 #include "problem/QVKProblem.h"
 #include "shell/FrmLearningAides.h"
+#include "shell/FrmNavigation.h"
 #include "shell/FrmTestSummary.h"
 #include "shell/QVKProblemPanel.h"
 #include "support/KeyScript.h"
@@ -76,11 +77,13 @@ protected:
     }
 };
 
-// Homework with partial credit: the item's score in the panel, the host's
-// result and the posted "result" are one figure. An essay alone posts 0 (its
-// points wait for the instructor's grade), never the full points on the
-// panel beside a 0 in the gradebook; beside a right answer the essay's
-// points are left out of the share, so the right answer scores in full.
+// Homework: an essay's points count in the item's total though it earns
+// nothing until the instructor grades it, so the item's score in the panel,
+// the host's result, the posted "result" and the item's button all give the
+// graded answers' share of the whole. An item holding an answered essay is
+// not all correct: without partial credit it scores 0. Its button shows the
+// same face when the item is opened again from what was posted and what the
+// server recorded.
 TEST_F(EssayCourse, AHomeworkItemShowsTheScoreItPosts)
 {
     struct TRow
@@ -88,76 +91,124 @@ TEST_F(EssayCourse, AHomeworkItemShowsTheScoreItPosts)
         const char *Case;
         const char *File;
         const char *Field; // typed into the field, none without one
+        bool PartialCredit;
         const char *Result;
         double Points;
         const char *Shown;
+        int Face; // of the item's button, the current item
     };
+    // Button faces of the current item: zero score 3, partial score 4, each
+    // plus 5 for the current item.
     const TRow table[] = {
-        {"essay alone", "e.qvk", "", "0", 0, "0 of 2 pts"},
-        {"essay and a right answer", "m.qvk", "6", "1", 4, "4 of 4 pts"},
-        {"essay and a wrong answer", "m.qvk", "7", "0", 0, "0 of 4 pts"},
+        {"essay alone", "e.qvk", "", true, "0", 0, "0 of 2 pts", 8},
+        {"essay and a right answer", "m.qvk", "6", true, "0.5", 2, "2 of 4 pts", 9},
+        {"essay and a wrong answer", "m.qvk", "7", true, "0", 0, "0 of 4 pts", 8},
+        {"essay and a right answer, no partial credit", "m.qvk", "6", false, "0", 0, "0 of 4 pts", 8},
     };
     for (const TRow &row : table) {
         SCOPED_TRACE(row.Case);
         TScriptedPresenter presenter;
         presenter.AnswerPopupsAsRead();
         const int points = QByteArray(row.File) == "e.qvk" ? 2 : 4;
-        Open(QStringLiteral("<HomeworkResults partialcredit=\"yes\"><ex id=\"21\" points=\"%1\" file=\"%2\"/>"
-                            "</HomeworkResults>")
-                 .arg(points)
-                 .arg(QLatin1String(row.File))
-                 .toUtf8());
+        const QString list = QStringLiteral("<HomeworkResults partialcredit=\"%1\"><ex id=\"21\" points=\"%2\" "
+                                            "file=\"%3\"%4/></HomeworkResults>")
+                                 .arg(row.PartialCredit ? QStringLiteral("yes") : QStringLiteral("no"))
+                                 .arg(points)
+                                 .arg(QLatin1String(row.File));
+        Open(list.arg(QString()).toUtf8());
         const std::size_t before = Posts().size();
+        Posted.clear();
         Answer(QStringLiteral("Because two threes are six."), QString::fromLatin1(row.Field));
         // A wrong answer with tries left finishes nothing yet: the student
         // gives up the item, as on leaving it, and it is recorded as it stands.
         if (Panel().Problem()->State != qvkComplete)
             Form->RecordResult(Panel().Problem(), 0);
+        // The page never blames the essay.
+        EXPECT_FALSE(presenter.Last(QStringLiteral("Popup message")).Text.contains(QStringLiteral("Sorry")));
         ASSERT_GT(Posts().size(), before);
         EXPECT_EQ(Posts().back().Param("result"), row.Result);
+        EXPECT_EQ(Posts().back().Param("item"), "1");
         ASSERT_FALSE(Posted.empty());
         EXPECT_EQ(Posted.back().second, QString::fromLatin1(row.Result));
         const TQVKExerciseInfo &item = *Panel().Items[0];
         EXPECT_DOUBLE_EQ(item.LastCorrect, row.Points);
         ASSERT_TRUE(Panel().LearningAides());
         EXPECT_EQ(Panel().LearningAides()->lblExercisePoints->text(), QString::fromLatin1(row.Shown));
+        ASSERT_TRUE(Panel().Navigation());
+        EXPECT_EQ(Panel().Navigation()->Button(0)->GetImageIndex(), row.Face);
+
+        // Opened again: the server serves the answers it was sent and the
+        // score it recorded for the item.
+        const std::string data = Posts().back().Param("data");
+        Write(QStringLiteral("saved.xml"), QByteArray::fromStdString(data));
+        Open(list
+                 .arg(QStringLiteral(" lastcorrect=\"%1\" inprogress=\"0\" answers=\"saved.xml\"")
+                          .arg(QString::fromStdString(Posts().back().Param("result")).toDouble() * points))
+                 .toUtf8());
+        ASSERT_TRUE(Panel().Problem()->ReviewDataLoaded) << data;
+        EXPECT_EQ(Panel().Navigation()->Button(0)->GetImageIndex(), row.Face);
+        EXPECT_EQ(Panel().LearningAides()->lblExercisePoints->text(), QString::fromLatin1(row.Shown));
     }
 }
 
-// A test: an item of an essay alone posts "correct" 0 and counts nothing in
-// the summary until the instructor grades it (it is counted ungraded); a
-// right answer beside an essay counts in full.
+// A test posts the essay's item as its share of the item's points (an
+// essay alone 0, beside a right answer a half); the item and the summary
+// count that share with partial credit and 0 without. An item of an essay
+// alone stays counted as ungraded until the instructor grades it.
 TEST_F(EssayCourse, ATestsSummaryCountsWhatWasPosted)
 {
-    TScriptedPresenter presenter;
-    presenter.AnswerPopupsAsRead();
-    Open(R"(<testresults partialcredit="yes" useplaintext="yes">
+    struct TRow
+    {
+        bool PartialCredit;
+        double Second; // the second item's points
+        const char *Score;
+        int Correct, Partial, Incorrect;
+    };
+    const TRow table[] = {
+        {true, 2, "33.3% (2 of 6 pts)", 0, 1, 0},
+        {false, 0, "0% (0 of 6 pts)", 0, 0, 1},
+    };
+    for (const TRow &row : table) {
+        SCOPED_TRACE(row.PartialCredit ? "partial credit" : "no partial credit");
+        TScriptedPresenter presenter;
+        presenter.AnswerPopupsAsRead();
+        Open(QStringLiteral(R"(<testresults partialcredit="%1" useplaintext="yes">
   <ex id="31" points="2" essay="yes" file="e.qvk"/>
   <ex id="32" points="4" file="m.qvk"/>
-</testresults>)");
-    Answer(QStringLiteral("Because."), QString(), false);
-    Panel().NextQuestion();
-    Settle();
-    ASSERT_FALSE(Posts().empty());
-    EXPECT_EQ(Posts().back().Param("item"), "1");
-    EXPECT_EQ(Posts().back().Param("correct"), "0");
-    EXPECT_DOUBLE_EQ(Panel().Items[0]->LastCorrect, 0);
+</testresults>)")
+                 .arg(row.PartialCredit ? QStringLiteral("yes") : QStringLiteral("no"))
+                 .toUtf8());
+        const std::size_t before = Posts().size();
+        Posted.clear();
+        Answer(QStringLiteral("Because."), QString(), false);
+        Panel().NextQuestion();
+        Settle();
+        ASSERT_EQ(Posts().size(), before + 1);
+        EXPECT_EQ(Posts().back().Param("item"), "1");
+        EXPECT_EQ(Posts().back().Param("correct"), "0");
+        EXPECT_DOUBLE_EQ(Panel().Items[0]->LastCorrect, 0);
 
-    Answer(QStringLiteral("Because."), QStringLiteral("6"), false);
-    Panel().SubmitTest(false);
-    Settle();
-    const auto posts = Posts();
-    ASSERT_GE(posts.size(), 3u);
-    EXPECT_EQ(posts[posts.size() - 2].Param("item"), "2");
-    EXPECT_EQ(posts[posts.size() - 2].Param("correct"), "1");
-    EXPECT_DOUBLE_EQ(Panel().Items[1]->LastCorrect, 4);
-    const TQVKReviewSummary &summary = Panel().ReviewSummary();
-    EXPECT_EQ(summary.TotalPoints, 6);
-    EXPECT_DOUBLE_EQ(summary.EarnedPoints, 4);
-    EXPECT_EQ(summary.Ungraded, 1);
-    EXPECT_EQ(summary.Correct, 1);
-    ASSERT_TRUE(Panel().TestSummary());
-    EXPECT_EQ(Panel().TestSummary()->Label("lblScore")->text(), QStringLiteral("66.7% (4 of 6 pts)"));
+        Answer(QStringLiteral("Because."), QStringLiteral("6"), false);
+        Panel().SubmitTest(false);
+        Settle();
+        const auto posts = Posts();
+        ASSERT_EQ(posts.size(), before + 3);
+        EXPECT_EQ(posts[before + 1].Param("item"), "2");
+        // The share of the item's answer points, with or without credit for it.
+        EXPECT_EQ(posts[before + 1].Param("correct"), "0.5");
+        ASSERT_GE(Posted.size(), 2u);
+        EXPECT_EQ(Posted[1].second, QStringLiteral("0.5"));
+        EXPECT_DOUBLE_EQ(Panel().Items[1]->LastCorrect, row.Second);
+        const TQVKReviewSummary &summary = Panel().ReviewSummary();
+        EXPECT_EQ(summary.TotalPoints, 6);
+        EXPECT_DOUBLE_EQ(summary.EarnedPoints, row.Second);
+        EXPECT_EQ(summary.Ungraded, 1);
+        EXPECT_EQ(summary.Correct, row.Correct);
+        EXPECT_EQ(summary.PartiallyCorrect, row.Partial);
+        EXPECT_EQ(summary.Incorrect, row.Incorrect);
+        ASSERT_TRUE(Panel().TestSummary());
+        EXPECT_EQ(Panel().TestSummary()->Label("lblScore")->text(), QString::fromLatin1(row.Score));
+    }
 }
 
 // What is posted reads back as what was saved: the essay, euro sign, an

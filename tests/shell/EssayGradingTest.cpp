@@ -1,7 +1,7 @@
 // An essay among graded answers, played with the keyboard through the real
 // panel: an answered essay is kept for the instructor and is never a wrong
-// answer (no "Sorry", no try again, the step and the recorded result are
-// decided by the graded answers); the essay's references only show it, so
+// answer (no "Sorry", no try again, the step goes on as the graded answers
+// decide) though it is not a right one (the problem records 0); the essay's references only show it, so
 // checking a step that shows them leaves the student's essay as it was; and
 // the essay, euro sign and emoji included, comes back after a save.
 #include "answers/QVKEssay.h"
@@ -122,15 +122,21 @@ TEST_F(EssayGrading, AnAnsweredEssayIsNeverAWrongAnswer)
         const char *Feedback; // the kind of window shown, or "" for none
         const char *Text;     // what the popup message says
         TQVKProblemState State;
+        bool AllCorrect;
         std::vector<int> Recorded;
+        const char *Status; // the status line under the problem
     };
     const TCase cases[] = {
-        // Only the essay: it is kept; nothing to praise, nothing wrong.
-        {"essay alone", false, "", "", "", qvkComplete, {1}},
-        // The graded answer right: the praise, and the exercise records 1.
-        {"field right", true, "6", "Correct popup", "", qvkComplete, {1}},
-        // The graded answer wrong: its feedback, not the essay's.
-        {"field wrong", true, "7", "Popup message", "Please try again.", qvkWaitingInput, {}},
+        // Only the essay: it is kept; nothing to praise, nothing wrong, but
+        // the problem is not all correct: it records 0, and the status line
+        // points at no wrong answer.
+        {"essay alone", false, "", "", "", qvkComplete, false, {0}, "This question is complete."},
+        // The graded answer right: the praise; the essay beside it still
+        // waits for its grade, so the exercise records 0.
+        {"field right", true, "6", "Correct popup", "", qvkComplete, false, {0}, "This question is complete."},
+        // The graded answer wrong: its feedback, not the essay's; nothing
+        // final has gone wrong yet.
+        {"field wrong", true, "7", "Popup message", "Please try again.", qvkWaitingInput, true, {}, ""},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -156,8 +162,11 @@ TEST_F(EssayGrading, AnAnsweredEssayIsNeverAWrongAnswer)
         }
         EXPECT_FALSE(Presenter.Last(Popup).Text.contains(QStringLiteral("Sorry")));
         EXPECT_EQ(P().State, c.State);
-        EXPECT_TRUE(P().AllCorrect); // nothing final has gone wrong
+        EXPECT_EQ(P().AllCorrect, c.AllCorrect);
         EXPECT_EQ(Recorded, c.Recorded);
+        if (*c.Status) {
+            EXPECT_EQ(Panel->StatusText(), QLatin1String(c.Status));
+        }
         Shot(QString::fromLatin1(c.Name).replace(QLatin1Char(' '), QLatin1Char('-')), Panel->Form());
     }
 }

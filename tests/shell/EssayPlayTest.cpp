@@ -155,7 +155,8 @@ TEST_F(EssayPlay, TypedCheckedShownAndRestored)
     EXPECT_TRUE(e->Checked);
     EXPECT_EQ(Presenter.Count(QStringLiteral("Popup message")), popups);
     EXPECT_EQ(Panel->Problem()->State, qvkPaused);
-    EXPECT_TRUE(Panel->Problem()->AllCorrect);
+    // Kept for its grade, not right: the problem is not all correct.
+    EXPECT_FALSE(Panel->Problem()->AllCorrect);
     EXPECT_EQ(control->RichViewEdit->LinearText(), essay);
     Shot(QStringLiteral("checked"), Panel->Form());
 
@@ -271,7 +272,9 @@ TEST_F(EssayPlay, AnAnsweredEssayGetsItsAuthorsMessage)
         }
         EXPECT_EQ(Presenter.Count(QStringLiteral("Correct popup")), praise + (row.Praise ? 1 : 0));
         TQVKProblem *p = Panel->Problem();
-        EXPECT_TRUE(p->AllCorrect); // nothing failed
+        // Nothing failed, but a kept essay leaves the problem not all
+        // correct; a wrong answer with tries left decides nothing yet.
+        EXPECT_EQ(p->AllCorrect, !row.Advance);
         if (row.Advance) {
             // The step goes on: "next" is shown and the problem is done.
             EXPECT_EQ(p->State, qvkComplete);

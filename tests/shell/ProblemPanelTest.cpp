@@ -291,7 +291,14 @@ TEST_F(PanelTest, StatusTextPerState)
     Panel->UpdateButtons();
     EXPECT_EQ(Status(), QStringLiteral("This question is complete."));
     EXPECT_EQ(Panel->StatusImageIndex(), 1);
+    // Not all correct, but no correct answer was shown beside a wrong one
+    // (an essay kept for its grade): nothing to roll the mouse over.
     P().AllCorrect = false;
+    P().WrongAnswersShown = false;
+    Panel->UpdateButtons();
+    EXPECT_EQ(Status(), QStringLiteral("This question is complete."));
+    EXPECT_EQ(Panel->StatusImageIndex(), 0);
+    P().WrongAnswersShown = true;
     Panel->UpdateButtons();
     EXPECT_EQ(Status(), QStringLiteral("Roll your mouse over the red indicators to see incorrect answers."));
     EXPECT_EQ(Panel->StatusImageIndex(), 0);

@@ -401,8 +401,12 @@ void TQVKEssayControl::ClearEditor()
 
 QObject *CreateEssayControl(TQVKEssay &Essay, QObject *View, const QString &, const QString &PropertyName)
 {
-    // An essay's points are not among the points of the automatic score:
-    // it earns none of them, and only the instructor's grade gives them.
+    // The essay's points count in the problem's total though it earns none
+    // of them automatically: an item that holds an essay is not scored in
+    // full until the instructor grades it. A reference only shows the essay
+    // and adds nothing.
+    if (Essay.Problem && PropertyName.isEmpty())
+        Essay.ProblemHost()->AddAnswerPoints(Essay.GetPoints());
     auto *control = new TQVKEssayControl(&Essay, PropertyName);
     if (auto *view = qobject_cast<TRVView *>(View))
         control->SetEditorStyle(view->Style());
