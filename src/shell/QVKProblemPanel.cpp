@@ -608,6 +608,7 @@ TQVKProblemPanel::TQVKProblemPanel(QWidget *Parent)
     // make it again with the panel's own settings.
     SetProblem(CreateProblem());
     CreateToolPalette();
+    WatchPageWindows();
     m_Creating = false;
     UpdateAll();
 }
