@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
@@ -65,22 +67,122 @@ TQVKFramePanel::TQVKFramePanel(QWidget *Owner) : QFrame(Owner), FView(new TRVVie
             FProblem->OnLinkClicked(FProblem, item->Tag, item->ItemText);
     });
     PlaceView();
-    // Whatever moves the focus (a click, Tab, a popup giving it back, the
-    // problem after a check) brings the focused answer into view.
+    WatchFocusReasons();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *Now) { FocusChanged(Now); });
+}
+
+TQVKFramePanel::~TQVKFramePanel()
+{
+    // The focus leaves the panel's controls as they go, after this body:
+    // the panel no longer follows it.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    if (FFocusWatched)
+        FFocusWatched->removeEventFilter(this);
+}
+
+namespace {
+
+// QApplication::focusChanged does not say why the focus moved; this keeps
+// the reason of the latest FocusIn, which Qt sends just before it.
+class TFocusReasonWatch : public QObject
+{
+public:
+    explicit TFocusReasonWatch(QObject *Parent) : QObject(Parent) {}
+    Qt::FocusReason Reason = Qt::OtherFocusReason;
+
+protected:
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::FocusIn)
+            Reason = static_cast<QFocusEvent *>(Event)->reason();
+        return false;
+    }
+};
+
+QPointer<TFocusReasonWatch> g_FocusReasons;
+
+// The student moved the focus: Tab, an arrow between buttons, a click, a
+// mnemonic. The program's own moves (opening a question, a new step, a
+// window giving the keyboard back) come as other reasons.
+bool StudentMovedFocus()
+{
+    if (!g_FocusReasons)
+        return false;
+    switch (g_FocusReasons->Reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::MouseFocusReason:
+    case Qt::ShortcutFocusReason:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Keys that move the focus on, scroll the page while the student reads,
+// or only hold a modifier type nothing into the control they are pressed
+// in.
+bool TypesIntoControl(const QKeyEvent *Event)
+{
+    switch (Event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Escape:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+void TQVKFramePanel::WatchFocusReasons()
+{
+    if (g_FocusReasons)
+        return;
+    g_FocusReasons = new TFocusReasonWatch(qApp);
+    qApp->installEventFilter(g_FocusReasons);
 }
 
 void TQVKFramePanel::FocusChanged(QWidget *Now)
 {
+    const bool inFrame = Now && FView->viewport()->isAncestorOf(Now);
+    // A control the student works in may hand the keys to a part of itself
+    // (a grid to its cell editor): the frame goes on following.
+    const bool handedOn = FFollowFocus && FFocusWatched && inFrame && g_FocusReasons
+                          && g_FocusReasons->Reason == Qt::OtherFocusReason;
     if (FFocusWatched)
         FFocusWatched->removeEventFilter(this);
     FFocusWatched = nullptr;
     FFocusPending = nullptr;
-    if (!Now || !FView->viewport()->isAncestorOf(Now))
+    FFollowFocus = false;
+    if (!inFrame)
         return;
     FFocusWatched = Now;
     Now->installEventFilter(this);
-    FFocusPending = Now;
+    FFocusAt = FocusRect(Now).topLeft() + QPoint(FView->HScrollPos(), FView->VScrollPos());
+    // A question opens at its top and a new step at its first line, though
+    // the answer given the keyboard lies below: the student reads first.
+    // Only a move of the student's own brings the control into view.
+    if (handedOn || StudentMovedFocus())
+        FollowFocus(Now);
+}
+
+void TQVKFramePanel::FollowFocus(QWidget *Control)
+{
+    QWidget *focus = Control ? Control : QApplication::focusWidget();
+    if (!focus || !FView->viewport()->isAncestorOf(focus))
+        return;
+    FFollowFocus = true;
+    FFocusPending = focus;
     ShowFocusedControl();
 }
 
@@ -92,7 +194,9 @@ QRect TQVKFramePanel::FocusRect(const QWidget *Widget) const
 void TQVKFramePanel::ShowFocusedControl()
 {
     QWidget *focus = FFocusPending.data();
-    if (!focus || focus != QApplication::focusWidget() || !FView->viewport()->isAncestorOf(focus)) {
+    // Still the control with the keys in its window, which may be waiting
+    // to be activated again.
+    if (!focus || focus != focus->window()->focusWidget() || !FView->viewport()->isAncestorOf(focus)) {
         FFocusPending = nullptr;
         return;
     }
@@ -150,8 +254,13 @@ int TQVKFramePanel::AppendRichText(const QString &Xml, TQVKNewlineMode Mode)
     const int start = FProblem->AppendRichText(FView->Document(), FView, Xml, true, Mode);
     if (!FProblem->Initting && !FProblem->TestMode) {
         const QRect r = FView->GetItemRect(start);
-        if (!r.isNull())
+        if (!r.isNull()) {
             FView->SetVScrollPos(r.top());
+            // The new step is read from its first line: an answer the
+            // student worked on above it no longer pulls the frame back.
+            FFollowFocus = false;
+            FFocusPending = nullptr;
+        }
     }
     return start;
 }
@@ -256,13 +365,19 @@ protected:
 bool TQVKFramePanel::eventFilter(QObject *Watched, QEvent *Event)
 {
     const QEvent::Type type = Event->type();
-    if (Watched == FFocusWatched && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::KeyPress)) {
-        // A key typed into it, or a move in the text, brings it back.
+    if (Watched == FFocusWatched) {
+        // A key typed into it brings it into view; once the student works
+        // in it, a move in the text (a grid's editor going to another cell)
+        // or growing as it is typed into keeps it there.
         QWidget *focus = FFocusWatched.data();
-        const QPoint at = FocusRect(focus).topLeft() + QPoint(FView->HScrollPos(), FView->VScrollPos());
-        if (at != FFocusAt || type != QEvent::Move) {
-            FFocusPending = focus;
-            ShowFocusedControl();
+        if (type == QEvent::KeyPress && TypesIntoControl(static_cast<QKeyEvent *>(Event))) {
+            FollowFocus();
+        } else if (FFollowFocus && (type == QEvent::Move || type == QEvent::Resize)) {
+            const QPoint at = FocusRect(focus).topLeft() + QPoint(FView->HScrollPos(), FView->VScrollPos());
+            if (at != FFocusAt || type == QEvent::Resize) {
+                FFocusPending = focus;
+                ShowFocusedControl();
+            }
         }
     }
     if (Watched == FView && (Event->type() == QEvent::FocusIn || Event->type() == QEvent::FocusOut)) {

@@ -32,6 +32,7 @@ class TQVKFramePanel : public QFrame, public IQVKFramePanel
     Q_OBJECT
 public:
     explicit TQVKFramePanel(QWidget *Owner = nullptr);
+    ~TQVKFramePanel() override;
 
     TRVView *View() const { return FView; }
     TQVKProblem *Problem() const { return FProblem; }
@@ -63,11 +64,14 @@ public:
     bool ScrollBarVisible() const;
     // The view scrolls sideways: a control wider than the frame.
     bool HasHorizontalRange() const;
-    // Scrolls the frame, both ways, to show the widget with the keyboard
-    // focus when it lies in the frame's text; what an answer that takes the
-    // focus calls on its own, and a layout calls again for an answer that
-    // took it before its frame could scroll.
-    void ShowFocusedControl();
+    // Scrolls the frame, both ways and by the least amount, to show Control
+    // (by default the widget with the keyboard focus; either way the one
+    // its window gives the keys to) when it lies in the frame's text, and
+    // keeps it in view while it moves or grows there, until the focus
+    // leaves it or a new step is shown. The frame does this on its own when
+    // the student moves the focus onto it (Tab, an arrow, a click) or types
+    // into it; the program's own focus moves leave the frame where it is.
+    void FollowFocus(QWidget *Control = nullptr);
 
     // The dotted ring round the panel while its text has the focus.
     static const QColor FocusMarkColor;
@@ -82,6 +86,9 @@ private:
     // The text is a Tab stop while there is something to scroll.
     void UpdateViewFocus();
     void FocusChanged(QWidget *Now);
+    // Shows the pending focused control when the frame can scroll to it.
+    void ShowFocusedControl();
+    static void WatchFocusReasons();
     QRect FocusRect(const QWidget *Widget) const; // in the viewport
 
     TRVView *FView;
@@ -94,11 +101,14 @@ private:
     // the frame was not laid out or its scroll range not set then.
     QPointer<QWidget> FFocusPending;
     // The focused widget of the frame, watched while it has the focus: when
-    // it moves in the text (a grid's editor going to another cell, a line
-    // laid out again), grows or is typed into, it is brought into view
-    // again; when the view scrolls it is left where the student put it.
+    // it is typed into it is brought into view; when it then moves in the
+    // text (a grid's editor going to another cell, a line laid out again)
+    // or grows, again; when the view scrolls it is left where the student
+    // put it.
     QPointer<QWidget> FFocusWatched;
     QPoint FFocusAt; // its place in the text, unscrolled
+    // The student has moved the focus onto it or typed into it.
+    bool FFollowFocus = false;
 };
 
 // Stands in for a control that could not be made: white with "!ERROR: "

@@ -40,6 +40,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 const QString TQVKProblemPanel::CompleteText = QStringLiteral("This question is complete.");
 const QString TQVKProblemPanel::PressContinueText = QStringLiteral("Press Continue to see more.");
@@ -631,6 +632,7 @@ TQVKProblemPanel::TQVKProblemPanel(QWidget *Parent)
     // make it again with the panel's own settings.
     SetProblem(CreateProblem());
     CreateToolPalette();
+    WatchPageWindows();
     m_Creating = false;
     UpdateAll();
 }
@@ -826,7 +828,11 @@ void TQVKProblemPanel::ShowLoadError()
     TQVKProblemPanelBase::ShowLoadError();
 }
 
-void TQVKProblemPanel::DisplayHook() { m_ProgressHidden = false; }
+void TQVKProblemPanel::DisplayHook()
+{
+    m_ProgressHidden = false;
+    m_ShowFocusedAnswer = false;
+}
 
 // ---------------------------------------------------------------------------
 // Checking
@@ -854,6 +860,8 @@ void TQVKProblemPanel::CheckAnswer()
         problem->Busy = problem->CheckInProgress = true;
         if (!TestMode && problem->CheckAnswers())
             problem->NextStep();
+        else
+            m_ShowFocusedAnswer = !TestMode && Problem() == problem && problem->State == qvkWaitingInput;
         UpdateButtons();
     }
     WatchPopup();
@@ -1677,20 +1685,22 @@ void TQVKProblemPanel::FocusPage()
     if (m_Creating || IsLoading() || Printing || FlowPopupOpen())
         return;
     TQVKProblem *problem = Problem();
+    const bool showAnswer = std::exchange(m_ShowFocusedAnswer, false);
     if (problem && problem->State == qvkWaitingInput && !problem->ReviewMode) {
         problem->FocusFirstAnswer();
         QWidget *focus = m_Form->window()->focusWidget();
         if (focus && focus->isVisible() && focus->isEnabled() && focus->focusPolicy() != Qt::NoFocus
-            && m_Form->pnlMain->isAncestorOf(focus)) {
-            // The keys may sit in a part of the answer control (a choice's
-            // button, a grid's cell editor) or in the widget it hands them
-            // to (a number line).
-            for (const auto &info : problem->ObjectManager->ControlInfos) {
-                auto *control = qobject_cast<QWidget *>(info->Control.data());
-                if (control && problem->ObjectManager->IsAnswerInfo(info.get())
-                    && (AnswerFocusTarget(control) == focus || control->isAncestorOf(focus)))
-                    return;
-            }
+            && FocusOnAnswer(focus)) {
+            // After a wrong answer the student goes back to work on it:
+            // its frame shows it, though a question given the keys as it
+            // opens stays at its top.
+            if (showAnswer)
+                for (QWidget *w = focus; w; w = w->parentWidget())
+                    if (auto *frame = qobject_cast<TQVKFramePanel *>(w)) {
+                        frame->FollowFocus(focus);
+                        break;
+                    }
+            return;
         }
     }
     // No answer waits: the first working button of the row, which is the
@@ -1706,6 +1716,23 @@ void TQVKProblemPanel::FocusPage()
         return;
     // Nothing to press: the form itself keeps Enter.
     m_Form->setFocus(Qt::OtherFocusReason);
+}
+
+bool TQVKProblemPanel::FocusOnAnswer(const QWidget *Focus) const
+{
+    TQVKProblem *problem = Problem();
+    if (!problem || !Focus || !m_Form->pnlMain->isAncestorOf(Focus))
+        return false;
+    // The keys may sit in a part of the answer control (a choice's button,
+    // a grid's cell editor) or in the widget it hands them to (a number
+    // line).
+    for (const auto &info : problem->ObjectManager->ControlInfos) {
+        auto *control = qobject_cast<QWidget *>(info->Control.data());
+        if (control && problem->ObjectManager->IsAnswerInfo(info.get())
+            && (AnswerFocusTarget(control) == Focus || control->isAncestorOf(Focus)))
+            return true;
+    }
+    return false;
 }
 
 void TQVKProblemPanel::NameAnswerFields()

@@ -179,6 +179,10 @@ public:
     // to the button the status line points at; never to a hidden or
     // disabled control. Does nothing while a popup of the flow is open.
     void FocusPage();
+    // A window opened from the page has closed (Opener had the page's keys
+    // when it opened): when the keys are still on Opener, or on nothing,
+    // the first answer that waits takes them; elsewhere, they stay.
+    void WindowFromPageClosed(QWidget *Opener);
 
     // ---- socratic hints ----
     // The hints the Hints menu offers for the current step, in menu order
@@ -308,6 +312,10 @@ private:
     // Follows the feedback popup that is open so that the focus comes back
     // to the page when it closes.
     void WatchPopup();
+    // Follows the windows opened from the page (WindowFromPageClosed).
+    void WatchPageWindows();
+    // Focus lies in one of the problem's answer controls.
+    bool FocusOnAnswer(const QWidget *Focus) const;
     // Names the page's answer fields for a screen reader.
     void NameAnswerFields();
 
@@ -351,6 +359,10 @@ private:
     int m_StatusImage = -1;
     QString m_PendingDetour;
     QPointer<QObject> m_WatchedPopup;
+    QPointer<QObject> m_WindowWatch;
+    // A check found a wrong answer: the frame shows the answer the keys
+    // come back to, once any message of the check has closed.
+    bool m_ShowFocusedAnswer = false;
     std::vector<TButton> m_Row;
     mutable std::unique_ptr<TQVKStyleSheet> m_FactorySheet;
     std::unique_ptr<TQVKPrinter> m_Printer;

@@ -213,13 +213,11 @@ TEST(RenderedExample, TheCostVolumeProfitGraphShowsLinesProfitAndBreakEven)
 
 // The expense analysis shows its pie with a legend box of the four expense
 // colours beside it and the bar chart with its lettered legend; the amounts
-// are new at each play, so the probes count colours over areas. The page is
-// tall enough to show the answer field at the foot of the text: in a shorter
-// one the frame scrolls the focused field into view, moving the charts up.
+// are new at each play, so the probes count colours over areas.
 TEST(RenderedExample, TheExpenseChartsShowSectorsBarsAndLegends)
 {
     QImage page;
-    ASSERT_NO_FATAL_FAILURE(RenderExample(QStringLiteral("expense-analysis.qvk"), QSize(812, 820), page));
+    ASSERT_NO_FATAL_FAILURE(RenderExample(QStringLiteral("expense-analysis.qvk"), QSize(812, 700), page));
     const QColor wages(224, 160, 80), rent(64, 128, 192), utilities(96, 192, 96), supplies(208, 96, 64);
     const QRect pie(20, 140, 140, 145), pieLegend(160, 150, 125, 100);
     const QRect bars(290, 120, 130, 100), barLegend(300, 220, 120, 65);

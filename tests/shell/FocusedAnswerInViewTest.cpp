@@ -1,6 +1,8 @@
-// The answer that takes the keyboard is in view: its frame scrolls to it,
-// down and sideways, when the page opens, when Tab reaches it and when a
-// popup gives the focus back, so that a student never types unseen.
+// A question opens at its top, its first line where the student starts
+// reading, though the answer that takes the keyboard lies below. The frame
+// scrolls, by the least amount, to an answer out of view only when the
+// student works on it: types into it, moves to it with Tab, or gets it back
+// wrong from a check; down and sideways.
 #include "page/QVKFramePanel.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
@@ -71,6 +73,12 @@ protected:
                    << " lies outside the frame's " << port->width() << "x" << port->height();
         return ::testing::AssertionSuccess();
     }
+    // The focused widget's place in its frame's visible part.
+    static QRect FocusInPort()
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return QRect(focus->mapTo(FrameOfFocus()->View()->viewport(), QPoint(0, 0)), focus->size());
+    }
     static void ScrollAway(TQVKFramePanel *Panel)
     {
         Panel->View()->SetVScrollPos(0);
@@ -84,22 +92,48 @@ protected:
 
 } // namespace
 
-TEST_F(FocusedAnswerInView, AtOpenOnTabAndAfterAPopup)
+// A question of thirty lines whose field ends the last one opens at its
+// first line with the keys on the field; the first key typed brings the
+// field up just far enough to show it, at the frame's foot.
+TEST_F(FocusedAnswerInView, ATallQuestionOpensAtItsTopAndTypingShowsItsField)
 {
-    // The draw of the report: its first answer opens below the charts, out
-    // of view in this window size.
+    ASSERT_NO_FATAL_FAILURE(Open(QStringLiteral(LEDGERLY_TEST_DATA "/shell/tall-question.qvk")));
+    TQVKFramePanel *frame = FrameOfFocus();
+    ASSERT_TRUE(frame) << "the field does not have the focus";
+    ASSERT_TRUE(frame->ScrollBarVisible()) << "the question fits its frame";
+    EXPECT_EQ(frame->View()->VScrollPos(), 0) << "the question opened below its first line";
+    EXPECT_FALSE(FocusInView()) << "the field is not below the frame's foot";
+    Shot(QStringLiteral("tall-question-at-open"));
+
+    Type(QStringLiteral("3"));
+    EXPECT_TRUE(FocusInView());
+    EXPECT_EQ(FocusInPort().bottom(), frame->View()->viewport()->rect().bottom()) << "not the least scroll";
+    Shot(QStringLiteral("tall-question-typed"));
+
+    // Scrolled back to the top by the student, the frame stays there
+    // while nothing is typed; Shift alone types nothing.
+    ScrollAway(frame);
+    Key(Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_EQ(frame->View()->VScrollPos(), 0);
+}
+
+// The expense report at the player's first size opens at its title, its
+// figures and charts in view; its answer, below them, has the keys. Tab
+// onto the answer from the frame's text shows it; a wrong answer's popup,
+// closed, gives the keys back to the answer, shown though the student had
+// scrolled away.
+TEST_F(FocusedAnswerInView, TheReportOpensAtItsTitleAndTabOrAWrongAnswerShowsTheField)
+{
     RandomSeed(7);
     ASSERT_NO_FATAL_FAILURE(Open(Example("expense-analysis.qvk")));
-    // At open: the answer has the keyboard and is in view.
     TQVKFramePanel *frame = FrameOfFocus();
     ASSERT_TRUE(frame) << "the first answer does not have the focus";
     QWidget *answer = QApplication::focusWidget();
-    EXPECT_TRUE(FocusInView());
-    EXPECT_GT(frame->View()->VScrollPos(), 0) << "the frame did not need to scroll";
-    Shot(QStringLiteral("focused-answer-at-open"));
+    EXPECT_EQ(frame->View()->VScrollPos(), 0) << "the report opened below its title";
+    EXPECT_FALSE(FocusInView()) << "the answer is in view at this size: the case shows nothing";
+    Shot(QStringLiteral("report-at-open"));
 
-    // A click on the frame's text, which scrolls it to its top, then Tab
-    // to the answer.
+    // A click on the frame's text, then Tab to the answer.
     frame->View()->setFocus(Qt::MouseFocusReason);
     ASSERT_NE(QApplication::focusWidget(), answer);
     ScrollAway(frame);
@@ -107,9 +141,8 @@ TEST_F(FocusedAnswerInView, AtOpenOnTabAndAfterAPopup)
         Key(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), answer);
     EXPECT_TRUE(FocusInView());
+    EXPECT_EQ(FocusInPort().bottom(), frame->View()->viewport()->rect().bottom()) << "not the least scroll";
 
-    // A wrong answer's popup, closed by Enter, gives the focus back in view
-    // though the student had scrolled away.
     Type(QStringLiteral("1"));
     ScrollAway(frame);
     ASSERT_EQ(QApplication::focusWidget(), answer);
@@ -121,10 +154,10 @@ TEST_F(FocusedAnswerInView, AtOpenOnTabAndAfterAPopup)
     EXPECT_TRUE(FocusInView());
 }
 
-// A ledger wider than the frame: the frame scrolls sideways to its answer
-// cells at its far end when it opens, and back when Tab leaves them for the
-// buttons and returns; the start, middle and end of the range show the
-// table's columns.
+// A ledger wider than the frame opens at its left edge, the accounts'
+// names in view, though its answer cells at the far end have the keys; the
+// start, middle and end of the range show the table's columns; typing in
+// a cell scrolls sideways to it.
 TEST_F(FocusedAnswerInView, SidewaysToACellOfAWideTable)
 {
     ASSERT_NO_FATAL_FAILURE(Open(QStringLiteral(LEDGERLY_TEST_DATA "/shell/wide-ledger.qvk")));
@@ -132,8 +165,8 @@ TEST_F(FocusedAnswerInView, SidewaysToACellOfAWideTable)
     ASSERT_TRUE(frame) << "the ledger does not have the focus";
     TRVView *view = frame->View();
     ASSERT_TRUE(frame->HasHorizontalRange());
-    EXPECT_TRUE(FocusInView());
-    EXPECT_GT(view->HScrollPos(), 0) << "the answer cells at the far end are not in view";
+    EXPECT_EQ(view->HScrollPos(), 0) << "the ledger opened away from its left edge";
+    EXPECT_FALSE(FocusInView());
     QScrollBar *bar = view->horizontalScrollBar();
     for (const auto &[name, value] :
          {std::pair{"start", 0}, std::pair{"middle", bar->maximum() / 2}, std::pair{"end", bar->maximum()}}) {
@@ -141,9 +174,10 @@ TEST_F(FocusedAnswerInView, SidewaysToACellOfAWideTable)
         Settle();
         Shot(QStringLiteral("wide-ledger-%1").arg(QLatin1String(name)));
     }
-    // Typing in the cell brings it back into view.
+    // Typing in the cell brings it into view.
     bar->setValue(0);
     Settle();
     Type(QStringLiteral("5"));
     EXPECT_TRUE(FocusInView());
+    EXPECT_GT(view->HScrollPos(), 0);
 }

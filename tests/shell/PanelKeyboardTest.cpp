@@ -13,6 +13,7 @@
 #include "graphs/FrmInteractions.h"
 #include "graphs/QVKSDGrapher.h"
 #include "graphs/QVKXYGraph.h"
+#include "page/QVKFramePanel.h"
 #include "page/QVKPageSetup.h"
 #include "page/QVKPopupMsg.h"
 #include "problem/QVKObjectManager.h"
@@ -48,6 +49,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 const QString Popup = QStringLiteral("Popup message");
@@ -57,6 +61,35 @@ const QString HintConfirmation = QStringLiteral("Hint confirmation");
 QString Example(const char *Name) { return QStringLiteral(LEDGERLY_TEST_DATA "/../examples/") + QLatin1String(Name); }
 
 using B = TQVKProblemPanel::TButton;
+
+// A click of the mouse, or a double click, on a graph of the page: the
+// graph takes the focus.
+void ClickGraphWidget(QWidget *GraphWidget, QPoint At, bool Double = false)
+{
+    GraphWidget->setFocus(Qt::MouseFocusReason);
+    std::vector<QEvent::Type> types{QEvent::MouseButtonPress, QEvent::MouseButtonRelease};
+    if (Double)
+        types.insert(types.end(), {QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease});
+    for (QEvent::Type type : types) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(At), GraphWidget->mapToGlobal(QPointF(At)), Qt::LeftButton, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(GraphWidget, &event);
+    }
+    Settle();
+}
+
+// Tab onto the shown button of Window called Caption, then Space on it.
+void PressByKeys(QWidget *Window, const QString &Caption)
+{
+    QAbstractButton *found = nullptr;
+    for (QAbstractButton *b : Window->findChildren<QAbstractButton *>())
+        if (b->isVisible() && (b->accessibleName() == Caption || b->text() == Caption))
+            found = b;
+    ASSERT_TRUE(found) << "no button " << Caption.toStdString();
+    found->setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_Space);
+}
 
 // With LEDGERLY_SHOT_DIR set, keeps a picture of what a test looked at, for
 // a person to review.
@@ -132,15 +165,7 @@ protected:
         QWidget *widget = ControlOf(&Graph);
         TQVKXYGraphControl *control = TQVKXYGraph::ControlOf(widget);
         ASSERT_TRUE(widget && control);
-        const QPoint at(control->AxisX()->ValueToPixel(At.X), control->AxisY()->ValueToPixel(At.Y));
-        widget->setFocus(Qt::MouseFocusReason);
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-            QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton, held,
-                              Qt::NoModifier);
-            QApplication::sendEvent(widget, &event);
-        }
-        Settle();
+        ClickGraphWidget(widget, QPoint(control->AxisX()->ValueToPixel(At.X), control->AxisY()->ValueToPixel(At.Y)));
     }
 
     TKeyPresenter Presenter;
@@ -467,6 +492,126 @@ TEST_F(KeyboardTest, TheGraphWindowHoldsTheRowWhileOpen)
     EXPECT_FALSE(P().GraphWindowOpen);
     EXPECT_EQ(Panel->Button(B::btnCheckAnswer)->isEnabled(), P().AllAnswered());
     EXPECT_EQ(Panel->Button(B::btnStartOver)->isEnabled(), P().AnyAnswered());
+}
+
+// A window the student opened from the page gives the keys back when it
+// closes, however it closes: to the first answer that waits when they were
+// on what opened it (the graph clicked, the aide's button) or on nothing,
+// and the next key typed reaches that answer; where the student put them
+// meanwhile, they stay.
+TEST_F(KeyboardTest, ClosingAWindowOpenedFromThePageGivesTheKeysBack)
+{
+    const auto graphWidget = [this](const char *Name) -> QWidget * {
+        for (const auto &info : P().ObjectManager->ControlInfos)
+            if (info->Object && info->Object->Name() == QLatin1String(Name))
+                return qobject_cast<QWidget *>(info->Control.data());
+        return nullptr;
+    };
+    // The graph's window opens from a double click on the graph.
+    const auto enlarge = [this, graphWidget] {
+        QWidget *graph = graphWidget("cvp");
+        ASSERT_TRUE(graph);
+        ClickGraphWidget(graph, QPoint(graph->width() / 2, graph->height() / 2), true);
+        EXPECT_FALSE(Presenter.Pending()) << "the graph's window did not open";
+    };
+    // A modal window of Kind closed by the key on what it focused, or by
+    // its button Caption pressed by keys.
+    const auto closeByKey = [this](const QString &Kind, int KeyCode) { Presenter.ExpectKey(Kind, KeyCode); };
+    const auto closeByButton = [this](const QString &Kind, const QString &Caption) {
+        Presenter.Expect(Kind, [Caption](QObject *Dialog) {
+            auto *dialog = qobject_cast<QDialog *>(Dialog);
+            if (!dialog)
+                return 0;
+            int result = -1;
+            QObject::connect(dialog, &QDialog::finished, [&result](int Result) { result = Result; });
+            dialog->show();
+            Settle();
+            PressByKeys(dialog, Caption);
+            EXPECT_FALSE(dialog->isVisible()) << Caption.toStdString() << " did not close the window";
+            if (dialog->isVisible())
+                dialog->done(2);
+            return result;
+        });
+    };
+    // The Data Grapher opens from a click on the monthly graph.
+    const auto dataGrapher = [this, graphWidget]() -> QWidget * {
+        QWidget *graph = graphWidget("trend");
+        EXPECT_TRUE(graph);
+        if (!graph)
+            return nullptr;
+        ClickGraphWidget(graph, QPoint(graph->width() / 2, graph->height() / 2));
+        auto *window = qobject_cast<QWidget *>(P().GraphToolWindow.data());
+        EXPECT_TRUE(window && window->isVisible()) << "the Data Grapher did not open";
+        return window && window->isVisible() ? window : nullptr;
+    };
+    const QString enlarged = QStringLiteral("Enlarged Graph"), help = QStringLiteral("Help Me Solve This");
+
+    struct Case
+    {
+        const char *Name;
+        const char *File;
+        std::function<void()> OpenAndClose;
+    };
+    const std::vector<Case> cases{
+        {"graph window, Escape", "cost-volume-profit.qvk",
+         [&] {
+             closeByKey(enlarged, Qt::Key_Escape);
+             enlarge();
+         }},
+        {"graph window, OK", "cost-volume-profit.qvk",
+         [&] {
+             closeByButton(enlarged, QStringLiteral("OK"));
+             enlarge();
+         }},
+        {"Data Grapher, Close", "expense-analysis.qvk",
+         [&] {
+             if (QWidget *window = dataGrapher())
+                 PressByKeys(window, QStringLiteral("Close"));
+         }},
+        {"Help Me Solve This, Close", "petty-cash-package.zip",
+         [&] {
+             closeByButton(help, QStringLiteral("Close"));
+             PressByKeys(Panel->Form(), help);
+             EXPECT_FALSE(Presenter.Pending()) << "the guided solution did not open";
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        OpenFile(Example(c.File));
+        QWidget *answer = QApplication::focusWidget();
+        ASSERT_TRUE(answer && Panel->Form()->isAncestorOf(answer)) << "no answer waits with the keys";
+        c.OpenAndClose();
+        Settle();
+        EXPECT_EQ(QApplication::activeWindow(), Panel->Form()->window());
+        EXPECT_EQ(QApplication::focusWidget(), answer) << FocusName().toStdString();
+        if (QApplication::focusWidget() == answer) {
+            Type(QStringLiteral("5"));
+            EXPECT_TRUE(Panel->AnyAnswered()) << "the typing reached nothing";
+        }
+        TearDown();
+    }
+
+    // The Data Grapher open, the student goes back to the page and puts the
+    // keys on its text; closing the grapher leaves them there.
+    SetUp();
+    OpenFile(Example("expense-analysis.qvk"));
+    QWidget *window = dataGrapher();
+    ASSERT_TRUE(window);
+    Panel->Form()->activateWindow();
+    Settle();
+    QWidget *text = nullptr;
+    for (QWidget *w = QApplication::focusWidget(); w && !text; w = w->parentWidget())
+        if (auto *frame = qobject_cast<TQVKFramePanel *>(w))
+            text = frame->View();
+    ASSERT_TRUE(text);
+    text->setFocus(Qt::MouseFocusReason);
+    window->activateWindow();
+    Settle();
+    PressByKeys(window, QStringLiteral("Close"));
+    Settle();
+    EXPECT_EQ(QApplication::activeWindow(), Panel->Form()->window());
+    EXPECT_EQ(QApplication::focusWidget(), text) << FocusName().toStdString();
 }
 
 // Every Tab stop of every example is a visible, enabled control that looks
