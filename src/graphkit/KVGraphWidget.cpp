@@ -211,8 +211,11 @@ void TKVGraphWidget::keyPressEvent(QKeyEvent *Event)
     case Qt::Key_Left:
     case Qt::Key_Up:
     case Qt::Key_Right:
-    case Qt::Key_Down: Event->accept(); return;
-    default: break;
+    case Qt::Key_Down:
+        Event->accept();
+        return;
+    default:
+        break;
     }
     // A key nobody consumed goes on to the window's parent.
     QWidget::keyPressEvent(Event);

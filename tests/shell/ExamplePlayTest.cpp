@@ -21,9 +21,9 @@
 #include "problem/QVKVariable.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
-#include "utils/HostHooks.h"
 #include "support/ImageProbe.h"
 #include "support/ScriptedPresenter.h"
+#include "utils/HostHooks.h"
 
 #include <QAbstractButton>
 #include <QApplication>

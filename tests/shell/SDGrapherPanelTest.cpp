@@ -171,10 +171,9 @@ TEST_F(SDGrapherPanel, EachArrowMovesTheDrawingCursorOneStepAndThePageHoldsStill
         int dx, dy;
     };
     // Runs of each direction, and turns between them.
-    const Press script[] = {{Qt::Key_Up, 0, 1},    {Qt::Key_Up, 0, 1},     {Qt::Key_Down, 0, -1},
-                            {Qt::Key_Down, 0, -1}, {Qt::Key_Up, 0, 1},     {Qt::Key_Right, 1, 0},
-                            {Qt::Key_Right, 1, 0}, {Qt::Key_Left, -1, 0},  {Qt::Key_Up, 0, 1},
-                            {Qt::Key_Down, 0, -1}, {Qt::Key_Right, 1, 0}, {Qt::Key_Up, 0, 1}};
+    const Press script[] = {{Qt::Key_Up, 0, 1}, {Qt::Key_Up, 0, 1},    {Qt::Key_Down, 0, -1}, {Qt::Key_Down, 0, -1},
+                            {Qt::Key_Up, 0, 1}, {Qt::Key_Right, 1, 0}, {Qt::Key_Right, 1, 0}, {Qt::Key_Left, -1, 0},
+                            {Qt::Key_Up, 0, 1}, {Qt::Key_Down, 0, -1}, {Qt::Key_Right, 1, 0}, {Qt::Key_Up, 0, 1}};
     int n = 0;
     for (const Press &press : script) {
         SCOPED_TRACE("press " + std::to_string(++n));

@@ -183,8 +183,16 @@ bool IsCurrencySign(QChar C)
 bool IsClosingMark(QChar C)
 {
     switch (C.unicode()) {
-    case '.': case ',': case ';': case ':': case '!': case '?': case ')': case ']':
-    case '"': case '\'':
+    case '.':
+    case ',':
+    case ';':
+    case ':':
+    case '!':
+    case '?':
+    case ')':
+    case ']':
+    case '"':
+    case '\'':
     case 0x2019: // right single quotation mark
     case 0x201D: // right double quotation mark
     case 0x00BB: // right-pointing double angle quotation mark

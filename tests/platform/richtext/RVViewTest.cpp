@@ -347,9 +347,7 @@ TEST_F(RVViewTest, LinesNeverBreakInsideNumbersTermsOrWordsNorBeforeClosingMarks
           QStringLiteral(" columns side by side, and the accountant checks the totals of each recon"),
           QStringLiteral("{ciliation}"), QStringLiteral(" at the month's end.")}},
     };
-    auto isClosing = [](QChar C) {
-        return QStringLiteral(".,;:!?)]\"'\u2019\u201D\u00BB\u203A").contains(C);
-    };
+    auto isClosing = [](QChar C) { return QStringLiteral(".,;:!?)]\"'\u2019\u201D\u00BB\u203A").contains(C); };
     for (const Case &c : cases) {
         view->Clear();
         QString expected;
@@ -401,7 +399,8 @@ TEST_F(RVViewTest, LinesNeverBreakInsideNumbersTermsOrWordsNorBeforeClosingMarks
                 if (!previous.isEmpty()) {
                     ++broken;
                     const QChar l = previous.back(), r = line.front();
-                    const std::string split = "split: \"" + previous.toStdString() + "\" / \"" + line.toStdString() + "\"";
+                    const std::string split =
+                        "split: \"" + previous.toStdString() + "\" / \"" + line.toStdString() + "\"";
                     EXPECT_FALSE(
                         (l.isDigit() || l == QLatin1Char(',') || l == QLatin1Char('.') || l == QLatin1Char('$'))
                         && r.isDigit())
