@@ -116,7 +116,10 @@ void TKVEqEditor::SetAlign(TKVEqAlign Value)
 
 int TKVEqEditor::Descent()
 {
-    return EqDocument()->GetDescent() + BevelExtent;
+    // The document is drawn BevelExtent in from the top left, while the size
+    // the editor grows to holds BevelExtent and BorderWidth on every side:
+    // the border's room at the top lies below the document, with its own.
+    return EqDocument()->GetDescent() + BevelExtent + 2 * BorderWidth;
 }
 
 void TKVEqEditor::SetEqFont(const TKVEqFont &Font)

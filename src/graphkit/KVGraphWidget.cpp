@@ -203,6 +203,20 @@ void TKVGraphWidget::keyPressEvent(QKeyEvent *Event)
             return;
         }
     }
+    // The graph wants the arrows: they move its cursor or what is selected,
+    // and go no further, or the page around an inline graph would scroll
+    // on the same press and carry the graph away under a cursor that
+    // follows the pointer.
+    switch (Event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        Event->accept();
+        return;
+    default:
+        break;
+    }
     // A key nobody consumed goes on to the window's parent.
     QWidget::keyPressEvent(Event);
 }

@@ -12,6 +12,7 @@
 #include "graphs/QVKNumberLineCursor.h"
 #include "page/QVKFramePanel.h"
 #include "page/QVKPageSetup.h"
+#include "platform/paint/QtPaint.h"
 #include "problem/QVKLayoutManager.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
@@ -20,8 +21,9 @@
 #include "problem/QVKVariable.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
-#include "utils/HostHooks.h"
+#include "support/ImageProbe.h"
 #include "support/ScriptedPresenter.h"
+#include "utils/HostHooks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -347,31 +349,92 @@ TEST_F(ExamplePlay, EveryExampleAsksSomethingAndPlaysToItsEnd)
 }
 
 // The socratic example under finance: the last wrong try waits for a hint;
-// the link hint brings the answer back with a hot link in the text, which
-// answers a click; a navigating hint leads on to the end.
+// the formula hint costs its points and shows the formula with the question
+// asked again, and a right answer ends the play; on another play the hint
+// of the goods available for sale leads on to the end.
 TEST_F(ExamplePlay, TheSocraticExamplePlaysWithItsHintsUnderFinance)
+{
+    TSubject finance(qvkSubjectFinance);
+    auto openAndSpendTheTries = [&] {
+        NewPanel();
+        Panel->LoadFile(ExamplesDir().filePath(QStringLiteral("socratic-cogs.qvk")), false, false);
+        ASSERT_TRUE(Panel->Problem());
+        ASSERT_EQ(Current()->Name, "ask");
+        ASSERT_TRUE(Current()->Socratic);
+        for (int tries = 0; tries < 10 && P().State == qvkWaitingInput; ++tries)
+            ASSERT_NO_FATAL_FAILURE(Answer(QStringLiteral("1")));
+        EXPECT_EQ(P().State, qvkWaitingHint);
+        EXPECT_TRUE(OpenFields().empty());
+        EXPECT_EQ(Panel->StatusText(), TQVKProblemPanel::SelectHintText);
+        EXPECT_FALSE(Panel->Button(B::btnCheckAnswer)->isVisible() && Panel->Button(B::btnCheckAnswer)->isEnabled());
+    };
+    auto playToTheEnd = [&] {
+        for (int move = 0; move < 10 && P().State != qvkComplete; ++move) {
+            if (P().State == qvkPaused)
+                Panel->Button(B::btnContinue)->click();
+            else
+                ASSERT_NO_FATAL_FAILURE(Answer());
+        }
+        EXPECT_EQ(P().State, qvkComplete);
+        EXPECT_EQ(Current()->Name, "well_done");
+    };
+
+    ASSERT_NO_FATAL_FAILURE(openAndSpendTheTries());
+    TQVKSocraticHint *formula = Current()->Socratic->FindHint(QStringLiteral("formula"));
+    ASSERT_TRUE(formula);
+    int before = P().GetSocraticPointsLeft();
+    formula->Select();
+    EXPECT_EQ(Current()->Name, "formula");
+    EXPECT_EQ(P().GetSocraticPointsLeft(), before - 10);
+    EXPECT_EQ(P().State, qvkWaitingInput);
+    EXPECT_EQ(OpenFields().size(), 1u);
+    auto *frame = qobject_cast<TQVKFramePanel *>(P().LayoutManager->GetFrame(0)->PanelObject.data());
+    ASSERT_TRUE(frame);
+    QString shown;
+    for (int i = 0; i < frame->View()->ItemCount(); ++i)
+        shown += frame->View()->Document().Items.Item(i).ItemText;
+    EXPECT_TRUE(shown.contains("The formula(10 points)")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Cost of goods sold = opening inventory + purchases - closing inventory."))
+        << shown.toStdString();
+    ASSERT_NO_FATAL_FAILURE(playToTheEnd());
+
+    ASSERT_NO_FATAL_FAILURE(openAndSpendTheTries());
+    TQVKSocraticHint *avail = Current()->Socratic->FindHint(QStringLiteral("avail_step"));
+    ASSERT_TRUE(avail);
+    before = P().GetSocraticPointsLeft();
+    avail->Select();
+    EXPECT_EQ(Current()->Name, "avail_step");
+    EXPECT_EQ(P().GetSocraticPointsLeft(), before - 20);
+    ASSERT_NO_FATAL_FAILURE(playToTheEnd());
+    ASSERT_TRUE(P().SocraticHistory);
+    EXPECT_TRUE(P().SocraticHistory->contains("avail_step")) << P().SocraticHistory->join(',').toStdString();
+}
+
+// A link hint brings the answer back with a hot link after the step's text,
+// which answers a click with its text.
+TEST_F(ExamplePlay, ALinkHintAddsAHotLinkThatAnswersAClick)
 {
     TSubject finance(qvkSubjectFinance);
     NewPanel();
     std::vector<std::pair<QString, QString>> links;
     Panel->OnLinkClicked = [&](const QString &Name, const QString &Text) { links.push_back({Name, Text}); };
-    Panel->LoadFile(ExamplesDir().filePath(QStringLiteral("socratic-cogs.qvk")), false, false);
+    Panel->LoadStream("<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><meta name=\"problemtype\" value=\"socratic\"/>"
+                      "<objects><field name=\"f\" rule=\"numeric\"><solution><expr>7</expr></solution></field>"
+                      "</objects><windows><window name=\"w\"><step name=\"ask\"><rvxml><document>"
+                      "<text>How much? </text><control br=\"0\">f</control></document></rvxml>"
+                      "<socratic navto=\"done\"><hint text=\"Show me the formula\" summary=\"The formula\" "
+                      "nav=\"formula\" points=\"10\" link=\"1\"/></socratic></step>"
+                      "<step name=\"formula\"><rvxml><document><text>Seven.</text></document></rvxml></step>"
+                      "<step name=\"done\"><rvxml><document><text>Done.</text></document></rvxml></step>"
+                      "</window></windows><layout type=\"full\"><frame window=\"w\"/></layout>"
+                      "<controller><display step=\"ask\"/></controller></qvk>",
+                      false, -1, -1, false);
     ASSERT_TRUE(Panel->Problem());
-    ASSERT_EQ(Current()->Name, "ask");
     ASSERT_TRUE(Current()->Socratic);
-
-    for (int tries = 0; tries < 10 && P().State == qvkWaitingInput; ++tries)
-        ASSERT_NO_FATAL_FAILURE(Answer(QStringLiteral("1")));
-    EXPECT_EQ(P().State, qvkWaitingHint);
-    EXPECT_TRUE(OpenFields().empty());
-    EXPECT_EQ(Panel->StatusText(), TQVKProblemPanel::SelectHintText);
-    EXPECT_FALSE(Panel->Button(B::btnCheckAnswer)->isVisible() && Panel->Button(B::btnCheckAnswer)->isEnabled());
-
-    // The link hint: the answer comes back, with the hint's link after the
-    // step's text.
     TQVKSocraticHint *formula = Current()->Socratic->FindHint(QStringLiteral("formula"));
     ASSERT_TRUE(formula);
     formula->Select();
+    EXPECT_EQ(Current()->Name, "ask");
     EXPECT_EQ(P().State, qvkWaitingInput);
     EXPECT_EQ(OpenFields().size(), 1u);
 
@@ -392,25 +455,51 @@ TEST_F(ExamplePlay, TheSocraticExamplePlaysWithItsHintsUnderFinance)
     Mouse(view, at, true);
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(links[0].second, "The formula");
+}
 
-    // A navigating hint costs its points and leads to its step; the rest is
-    // answered right.
-    TQVKSocraticHint *avail = Current()->Socratic->FindHint(QStringLiteral("avail_step"));
-    ASSERT_TRUE(avail);
-    const int before = P().GetSocraticPointsLeft();
-    avail->Select();
-    EXPECT_EQ(Current()->Name, "avail_step");
-    EXPECT_EQ(P().GetSocraticPointsLeft(), before - 20);
-    for (int move = 0; move < 10 && P().State != qvkComplete; ++move) {
-        if (P().State == qvkPaused)
-            Panel->Button(B::btnContinue)->click();
-        else
-            ASSERT_NO_FATAL_FAILURE(Answer());
+// A typed answer stands in its sentence as a word does: its digits on the
+// line's baseline, in the font of the words around it.
+TEST_F(ExamplePlay, AnAnswerFieldsTextStandsOnTheBaselineOfItsSentence)
+{
+    Panel->LoadFile(ExamplesDir().filePath(QStringLiteral("loan-schedule.qvk")), false, false);
+    ASSERT_TRUE(Panel->Problem());
+    QCoreApplication::processEvents();
+    const std::vector<TPlaced> fields = OpenFields();
+    ASSERT_EQ(fields.size(), 1u);
+    TQVKEqEditorField *editor = fields[0].Editor;
+    editor->setFocus();
+    for (const QChar c : QStringLiteral("1600")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + c.digitValue(), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(editor, &press);
     }
-    EXPECT_EQ(P().State, qvkComplete);
-    EXPECT_EQ(Current()->Name, "well_done");
-    ASSERT_TRUE(P().SocraticHistory);
-    EXPECT_TRUE(P().SocraticHistory->contains("avail_step")) << P().SocraticHistory->join(',').toStdString();
+    Panel->Form()->setFocus(); // no caret or focus ring in the picture
+    QCoreApplication::processEvents();
+    QWidget *page = editor->parentWidget();
+    ASSERT_TRUE(page);
+    const QImage image = page->grab().toImage();
+    const QRect field = editor->geometry();
+    const QColor paper = image.pixelColor(field.left() - 2, field.top() - 2);
+    // Inside the field's frame; and "rest: " just before it.
+    const QRect digits = field.adjusted(4, 3, -4, -3);
+    const QRect words(field.left() - 40, field.top() - 10, 36, field.height() + 20);
+    const int digitRow = imageprobe::BaselineRow(image, digits, 2);
+    const int wordRow = imageprobe::BaselineRow(image, words, 2, paper);
+    ASSERT_GE(digitRow, 0);
+    ASSERT_GE(wordRow, 0);
+    EXPECT_EQ(digitRow, wordRow);
+    // In the font of the words around it.
+    auto *frame = qobject_cast<TQVKFramePanel *>(P().LayoutManager->GetFrame(1)->PanelObject.data());
+    ASSERT_TRUE(frame);
+    QFont wordsFont;
+    frame->View()->Layout().ForEachPiece([&](const TRVPlacedPiece &p) {
+        if (p.Piece->Kind == TRVPiece::pkText && p.Para->Runs[size_t(p.Piece->Run)].Text.endsWith("Interest: "))
+            wordsFont = p.Para->Runs[size_t(p.Piece->Run)].Font;
+        return true;
+    });
+    const QFont fieldFont = EqQtFont(editor->EqFont());
+    EXPECT_EQ(fieldFont.family(), wordsFont.family());
+    EXPECT_EQ(fieldFont.pixelSize(), wordsFont.pixelSize());
+    EXPECT_EQ(fieldFont.bold(), wordsFont.bold());
 }
 
 // A run in the standard hyperlink style (number 7) of a loaded problem's

@@ -778,8 +778,9 @@ TEST_F(KeyboardTest, HintsMenuOffersTheStepsHintsAndTakesOneByKeys)
     EXPECT_FALSE(menu->isVisible());
     EXPECT_EQ(P().GetTakenHintCount(), 0);
 
-    // Down to the formula link; Enter; the cost is confirmed with Escape
-    // (declined), then again with Enter.
+    // Down to the formula; Enter; the cost is confirmed with Escape
+    // (declined), then again with Enter: the formula's step and its field
+    // wait.
     Panel->Button(B::btnHints)->setFocus();
     Key(Qt::Key_Space);
     Key(Qt::Key_Down);
@@ -795,21 +796,8 @@ TEST_F(KeyboardTest, HintsMenuOffersTheStepsHintsAndTakesOneByKeys)
     Presenter.ExpectKey(HintConfirmation, Qt::Key_Return);
     Key(Qt::Key_Return);
     ASSERT_EQ(P().GetTakenHintCount(), 1);
-    // The link was added to the step; it is not offered a second time.
-    Panel->Button(B::btnHints)->setFocus();
-    Key(Qt::Key_Space);
-    ASSERT_TRUE(menu->isVisible());
-    EXPECT_FALSE(menu->actions().at(1)->isEnabled());
-    Key(Qt::Key_Escape);
-
-    // Going through goods available for sale: the new step's field waits.
-    Panel->Button(B::btnHints)->setFocus();
-    Key(Qt::Key_Space);
-    Presenter.ExpectKey(HintConfirmation, Qt::Key_Return);
-    Key(Qt::Key_Return);
-    ASSERT_EQ(P().GetTakenHintCount(), 2);
-    EXPECT_EQ(P().CurrentStep, P().FindStep(QStringLiteral("avail_step")));
-    EXPECT_EQ(QApplication::focusWidget(), Field(QStringLiteral("avail"))) << FocusName().toStdString();
+    EXPECT_EQ(P().CurrentStep, P().FindStep(QStringLiteral("formula")));
+    EXPECT_EQ(QApplication::focusWidget(), Field(QStringLiteral("cogs_formula"))) << FocusName().toStdString();
 }
 
 // Enter on a button the student moved the keyboard to presses that button,

@@ -4,6 +4,7 @@
 // docked when the page is laid out again after a resize.
 #include "graphkit/GraphManager.h"
 #include "graphkit/GraphPalette.h"
+#include "graphkit/KVGraphBlob.h"
 #include "graphkit/KVGraphWidget.h"
 #include "graphkit/QVKXYGraphControl.h"
 #include "graphs/QVKSDGrapher.h"
@@ -13,8 +14,10 @@
 #include "shell/QVKProblemPanel.h"
 #include "support/ScriptedPresenter.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +128,61 @@ TEST_F(SDGrapherPanel, ThePaletteIsReachedByTabAndAToolPickedAndPlottedByKeys)
     Settle();
     ExpectDocked("after a resize");
     EXPECT_EQ(Control->Manager()->GetObjectCount(), 1);
+}
+
+// Each arrow press moves the drawing cursor one grid step (the axis's tick
+// spacing) and nothing more: the key stays with the graph, so the page
+// around it does not scroll on the same press, which would also carry the
+// graph away under the pointer that follows the cursor.
+TEST_F(SDGrapherPanel, EachArrowMovesTheDrawingCursorOneStepAndThePageHoldsStill)
+{
+    // A window low enough for the page to scroll both ways about the graph.
+    Panel->Form()->resize(882, 380);
+    Settle();
+    TfrmGraphPalette *p = Palette();
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(TabTo([&](QWidget *W) { return p->isAncestorOf(W) && W->accessibleName() == "Plot point"; }));
+    Key(Qt::Key_Space);
+    ASSERT_TRUE(TabTo([&](QWidget *W) { return W == Widget; }, true)) << "Shift+Tab never reached the graph";
+
+    QAbstractScrollArea *frame = nullptr;
+    for (QWidget *w = Widget->parentWidget(); w && !frame; w = w->parentWidget())
+        frame = qobject_cast<QAbstractScrollArea *>(w);
+    ASSERT_TRUE(frame);
+    QScrollBar *scroll = frame->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0) << "the page must be able to scroll";
+    scroll->setValue(scroll->maximum() / 2);
+    Settle();
+    const int scrolled = scroll->value();
+
+    TGraphCursor *cursor = Control->Manager()->Cursor();
+    ASSERT_TRUE(cursor);
+    const double stepX = Control->AxisX()->TickSpacing(), stepY = Control->AxisY()->TickSpacing();
+    ASSERT_GT(stepX, 0);
+    ASSERT_GT(stepY, 0);
+    // Into the plot first, away from its edges.
+    for (int i = 0; i < 3; ++i) {
+        Key(Qt::Key_Right);
+        Key(Qt::Key_Up);
+    }
+    struct Press
+    {
+        int key;
+        int dx, dy;
+    };
+    // Runs of each direction, and turns between them.
+    const Press script[] = {{Qt::Key_Up, 0, 1}, {Qt::Key_Up, 0, 1},    {Qt::Key_Down, 0, -1}, {Qt::Key_Down, 0, -1},
+                            {Qt::Key_Up, 0, 1}, {Qt::Key_Right, 1, 0}, {Qt::Key_Right, 1, 0}, {Qt::Key_Left, -1, 0},
+                            {Qt::Key_Up, 0, 1}, {Qt::Key_Down, 0, -1}, {Qt::Key_Right, 1, 0}, {Qt::Key_Up, 0, 1}};
+    int n = 0;
+    for (const Press &press : script) {
+        SCOPED_TRACE("press " + std::to_string(++n));
+        const double x = cursor->LocationX(), y = cursor->LocationY();
+        Key(press.key);
+        EXPECT_NEAR(cursor->LocationX(), x + press.dx * stepX, 1e-9);
+        EXPECT_NEAR(cursor->LocationY(), y + press.dy * stepY, 1e-9);
+        EXPECT_EQ(scroll->value(), scrolled);
+    }
 }
 
 TEST_F(SDGrapherPanel, TheLabelMenuOffersEachTextOnce)

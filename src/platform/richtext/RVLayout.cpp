@@ -161,9 +161,18 @@ int ControlBaselineDescent(const TQVKRVControlItemInfo &C)
     return d;
 }
 
-// Number runs: digits with the separators and currency signs written
-// against them ("$2,000.50"). A line never breaks inside one, even where it
-// runs across items (text, a control showing a value, text again).
+// Where a line may not break between two items, or where QTextLayout
+// chose to break inside one:
+// - inside a number run: digits with the separators and currency signs
+//   written against them ("$2,000.50");
+// - inside a term: letters and digits joined by a slash ("n/60", "2/10"),
+//   which a text, a control showing a value and a text again may spell
+//   between them ("n/", "60");
+// - inside a word split across items (runs in two styles, a control showing
+//   a value written against a word);
+// - before a closing mark written against what it closes ("60.", "(n/30)"),
+//   so that a full stop or a bracket never starts a line alone.
+// A run of these wider than the whole line still breaks where it must.
 bool IsNumberSeparator(QChar C) { return C == QLatin1Char(',') || C == QLatin1Char('.'); }
 
 bool IsCurrencySign(QChar C)
@@ -171,29 +180,66 @@ bool IsCurrencySign(QChar C)
     return C == QLatin1Char('$') || C == QChar(0x20AC) || C == QChar(0x00A3) || C == QChar(0x00A5);
 }
 
-bool IsNumberChar(QChar C) { return C.isDigit() || IsNumberSeparator(C) || IsCurrencySign(C); }
+bool IsClosingMark(QChar C)
+{
+    switch (C.unicode()) {
+    case '.':
+    case ',':
+    case ';':
+    case ':':
+    case '!':
+    case '?':
+    case ')':
+    case ']':
+    case '"':
+    case '\'':
+    case 0x2019: // right single quotation mark
+    case 0x201D: // right double quotation mark
+    case 0x00BB: // right-pointing double angle quotation mark
+    case 0x203A: // single right-pointing angle quotation mark
+        return true;
+    default:
+        return false;
+    }
+}
 
-// True when a break between Left and Right would split a number run.
-bool SplitsNumber(QStringView Left, QStringView Right)
+// What a box that shows no text (an answer field, a picture, a symbol) is
+// in the text the rules look at: neither a letter nor a mark, so a line may
+// break on either side of it, but not before a closing mark after it.
+constexpr QChar BoxChar = QChar(0xFFFC);
+
+// True when a line may not break between Left and Right.
+bool Glued(QStringView Left, QStringView Right)
 {
     if (Left.isEmpty() || Right.isEmpty())
         return false;
     const QChar l = Left.back(), r = Right.front();
+    if (l.isSpace() || r.isSpace())
+        return false;
+    if (IsClosingMark(r))
+        return true;
     const QChar l2 = Left.size() > 1 ? Left[Left.size() - 2] : QChar();
-    const QChar r2 = Right.size() > 1 ? Right[1] : QChar();
-    if (l.isDigit())
-        return r.isDigit() || (IsNumberSeparator(r) && r2.isDigit());
+    if (l.isLetterOrNumber())
+        return r.isLetterOrNumber() || r == QLatin1Char('/');
+    if (l == QLatin1Char('/'))
+        return l2.isLetterOrNumber() && r.isLetterOrNumber();
     if (IsNumberSeparator(l))
         return l2.isDigit() && r.isDigit();
     return IsCurrencySign(l) && r.isDigit();
 }
 
-// Where the number run that ends Text at End starts.
-qsizetype NumberRunStart(QStringView Text, qsizetype End)
+// Where the glued run that ends Text at End starts: back to the space before
+// it, or to a hyphen or dash inside a word, after which a line may break.
+qsizetype GluedRunStart(QStringView Text, qsizetype End)
 {
     qsizetype i = End;
-    while (i > 0 && IsNumberChar(Text[i - 1]))
+    while (i > 0 && !Text[i - 1].isSpace()) {
+        const QChar c = Text[i - 1];
+        const bool dash = c == QLatin1Char('-') || c == QChar(0x2013) || c == QChar(0x2014);
+        if (dash && i < End && i > 1 && !Text[i - 2].isSpace())
+            break;
         --i;
+    }
     return i;
 }
 
@@ -580,15 +626,20 @@ struct TRVLayout::TParaBuilder
     // The text a piece of the line shows (a control's, a run's part);
     // empty for anything else.
     QString PieceText(const TRVPiece &P) const;
-    // Ends the line before Next, an item's start that does not fit on it:
-    // when Next continues a number run the line ends with, the run's part
-    // on this line (whole pieces, and a run's part cut off its piece) moves
-    // to the next line with it. False, and nothing moved, when no run
-    // continues or it fills the whole line.
-    bool MoveNumberTail(QStringView Next);
+    // PieceText for the break rules: a box that shows no text stands as
+    // BoxChar; empty for a piece a line may always break after (a tab).
+    QString GluedText(const TRVPiece &P) const;
+    // Ends the line before Next, an item's start that does not fit on it
+    // (BoxChar for a box that shows no text): when the line may not break
+    // there (Next continues a number, a term or a word, or starts with a
+    // closing mark), the glued run's part on this line (whole pieces, and a
+    // run's part cut off its piece) moves to the next line with it. False,
+    // and nothing moved, when nothing is glued or the run fills the whole
+    // line.
+    bool MoveGluedTail(QStringView Next);
     void BreakBefore(QStringView Next)
     {
-        if (!MoveNumberTail(Next))
+        if (!MoveGluedTail(Next))
             FinishLine();
     }
 };
@@ -671,7 +722,15 @@ QString TRVLayout::TParaBuilder::PieceText(const TRVPiece &P) const
     return QString();
 }
 
-bool TRVLayout::TParaBuilder::MoveNumberTail(QStringView Next)
+QString TRVLayout::TParaBuilder::GluedText(const TRVPiece &P) const
+{
+    QString text = PieceText(P);
+    if (text.isEmpty() && IsBox(P, Items) && P.Kind != TRVPiece::pkTable)
+        text = BoxChar;
+    return text;
+}
+
+bool TRVLayout::TParaBuilder::MoveGluedTail(QStringView Next)
 {
     // From the line's end backwards: the pieces the run goes through, and
     // where it starts in the first of them (0: the whole piece).
@@ -680,11 +739,14 @@ bool TRVLayout::TParaBuilder::MoveNumberTail(QStringView Next)
     QString right = Next.toString();
     while (from > 0) {
         const TRVPiece &p = Line[from - 1];
-        const QString text = PieceText(p);
-        if (text.isEmpty() || !SplitsNumber(text, right))
+        const QString text = GluedText(p);
+        // A piece of one character ("/" between two values) is judged with
+        // what stands before it.
+        const QString left = text.size() < 2 && from > 1 ? GluedText(Line[from - 2]) + text : text;
+        if (!Glued(left, right))
             break;
-        // A control moves whole.
-        const qsizetype start = p.Kind == TRVPiece::pkText ? NumberRunStart(text, text.size()) : 0;
+        // A box moves whole.
+        const qsizetype start = p.Kind == TRVPiece::pkText ? GluedRunStart(text, text.size()) : 0;
         --from;
         if (start > 0) {
             cut = start;
@@ -697,8 +759,8 @@ bool TRVLayout::TParaBuilder::MoveNumberTail(QStringView Next)
     std::vector<TRVPiece> tail(Line.begin() + std::ptrdiff_t(from), Line.end());
     Line.erase(Line.begin() + std::ptrdiff_t(from) + (cut > 0 ? 1 : 0), Line.end());
     if (cut > 0) {
-        // The run's piece is cut where the number starts: the words before
-        // it stay, the number goes.
+        // The run's piece is cut where the glued run starts: the words
+        // before it stay, the run goes.
         TRVPiece &head = Line.back();
         const TRVRun &run = Para->Runs[size_t(head.Run)];
         const int headWidth =
@@ -765,15 +827,15 @@ void TRVLayout::TParaBuilder::AddText(TRVItem &Item, int N)
             room = Right - X;
             tline.setLineWidth(qMax(1, room));
         } else if (const int end = tline.textStart() + tline.textLength(); !NoWrap && end < text.size()) {
-            // The break falls inside a number run (",000" after a control
-            // showing "2" breaks after its comma): the line ends before
-            // the run instead, or, when the run started on the pieces
-            // before this text, they go to the next line with it.
+            // The break falls where the line may not break (",000" after a
+            // control showing "2" breaks after its comma): the line ends
+            // before the glued run instead, or, when the run started on the
+            // pieces before this text, they go to the next line with it.
             QString left = text.mid(tline.textStart(), end - tline.textStart());
             if (tline.textStart() == 0 && !Line.empty())
-                left.prepend(PieceText(Line.back()));
-            if (SplitsNumber(left, QStringView(text).mid(end))) {
-                const qsizetype start = qMax<qsizetype>(tline.textStart(), NumberRunStart(text, end));
+                left.prepend(GluedText(Line.back()));
+            if (Glued(left, QStringView(text).mid(end))) {
+                const qsizetype start = qMax<qsizetype>(tline.textStart(), GluedRunStart(text, end));
                 if (start > tline.textStart()) {
                     const qreal before = QFontMetricsF(Ctx.Fonts[size_t(fi)])
                                              .horizontalAdvance(text.mid(tline.textStart(), start - tline.textStart()));
@@ -782,7 +844,7 @@ void TRVLayout::TParaBuilder::AddText(TRVItem &Item, int N)
                     // and is broken where it must be.
                     if (tline.textStart() + tline.textLength() > start || tline.textLength() == 0)
                         tline.setLineWidth(qMax(1, room));
-                } else if (tline.textStart() == 0 && !Line.empty() && MoveNumberTail(text)) {
+                } else if (tline.textStart() == 0 && !Line.empty() && MoveGluedTail(text)) {
                     room = Right - X;
                     tline.setLineWidth(qMax(1, room));
                 }

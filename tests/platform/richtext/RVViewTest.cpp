@@ -301,15 +301,22 @@ TEST_F(RVViewTest, TextWrapsWithinTheWidthAndFollowsAlignment)
     EXPECT_GT(total.top(), view->GetItemRect(0).bottom());
 }
 
-// A number is never split at a line's end, even where it runs from a text
-// into a control showing a value and on into the next text ("$", "2",
-// ",000"): at every width the run starts a line whole or stays whole.
-TEST_F(RVViewTest, NumberRunsAreNeverSplitAtALinesEnd)
+// A line never breaks inside a number ("$", "2", ",000"), inside a term of
+// letters and digits joined by a slash ("n/", "60"), inside a word whose
+// parts are in two styles, nor before a closing mark, even where the run
+// goes from a text into a control and on into the next text: at every width
+// the run starts a line whole or stays whole.
+TEST_F(RVViewTest, LinesNeverBreakInsideNumbersTermsOrWordsNorBeforeClosingMarks)
 {
+    TFontInfo bold;
+    bold.Style = fsBold;
+    const int boldStyle = sheet.AddTextStyle(bold);
     struct Case
     {
         const char *name;
-        QStringList parts; // texts; a part in brackets is a control showing it
+        // Texts; a part in brackets is a control showing it, "[]" an answer
+        // field that shows no text, a part in braces a text in bold.
+        QStringList parts;
     };
     const Case cases[] = {
         {"text, value, text",
@@ -321,31 +328,67 @@ TEST_F(RVViewTest, NumberRunsAreNeverSplitAtALinesEnd)
         {"a number across two texts",
          {QStringLiteral("The bank charged a service fee of 1"),
           QStringLiteral(",250.00 dollars for the year ending in December.")}},
+        {"payment terms spelled by texts and values",
+         {QStringLiteral("The company buys merchandise from its supplier at $"), QStringLiteral("[14]"),
+          QStringLiteral(" a unit, on terms "), QStringLiteral("[2]"), QStringLiteral("/"), QStringLiteral("[10]"),
+          QStringLiteral(", n/"), QStringLiteral("[60]"),
+          QStringLiteral(". It pays the invoice within the discount period, or within n/"), QStringLiteral("[45]"),
+          QStringLiteral(".")}},
+        {"terms and closing marks within one text",
+         {QStringLiteral("Terms of 2/10, n/30 (or n/45) apply; the buyer says \u201Cwe pay in full at n/60\u201D, "
+                         "and the seller agrees: 1/15, n/90!")}},
+        {"closing marks after an answer field",
+         {QStringLiteral("How much interest does the company pay at the end of the second year of the note? "
+                         "Interest: "),
+          QStringLiteral("[]"), QStringLiteral(". Round it to whole dollars ("), QStringLiteral("[]"),
+          QStringLiteral(")?")}},
+        {"a word and a term in two styles",
+         {QStringLiteral("The journal shows every entry with its debit"), QStringLiteral("{/credit}"),
+          QStringLiteral(" columns side by side, and the accountant checks the totals of each recon"),
+          QStringLiteral("{ciliation}"), QStringLiteral(" at the month's end.")}},
     };
+    auto isClosing = [](QChar C) { return QStringLiteral(".,;:!?)]\"'\u2019\u201D\u00BB\u203A").contains(C); };
     for (const Case &c : cases) {
         view->Clear();
+        QString expected;
         for (int i = 0; i < c.parts.size(); ++i) {
             const QString &part = c.parts[i];
-            if (part.startsWith(QLatin1Char('[')))
+            if (part == QLatin1String("[]")) {
+                auto *field = new QLineEdit;
+                field->resize(50, 20);
+                Add(std::make_unique<TQVKRVControlItemInfo>(field, TRVVAlign::Baseline, 0, &sheet));
+                expected += QLatin1Char('#');
+            } else if (part.startsWith(QLatin1Char('['))) {
                 Add(std::make_unique<TQVKRVControlItemInfo>(new ValueLabel(part.mid(1, part.size() - 2)),
                                                             TRVVAlign::Baseline, 0, &sheet));
-            else
+                expected += part.mid(1, part.size() - 2);
+            } else if (part.startsWith(QLatin1Char('{'))) {
+                AddText(part.mid(1, part.size() - 2), boldStyle, i == 0);
+                expected += part.mid(1, part.size() - 2);
+            } else {
                 AddText(part, 0, i == 0);
+                expected += part;
+            }
         }
         int broken = 0;
         for (int width = 120; width <= 460; width += 3) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(width));
             view->resize(width, 300);
             view->Format();
-            // Each line's text, a control's shown in it.
+            // Each line's text, a control's shown in it ("#" for a field).
             std::map<int, QString> lines;
             std::map<int, int> rights;
             view->Layout().ForEachPiece([&](const TRVPlacedPiece &p) {
                 QString &line = lines[p.LineRect.top()];
                 if (p.Piece->Kind == TRVPiece::pkText)
                     line += p.Para->Runs[size_t(p.Piece->Run)].PieceText(*p.Piece);
-                else if (p.Item->StyleNo == rvsQVKControl)
-                    line += static_cast<QLabel *>(static_cast<TQVKRVControlItemInfo *>(p.Item)->Control())->text();
+                else if (p.Item->StyleNo == rvsQVKControl) {
+                    QObject *control = static_cast<TQVKRVControlItemInfo *>(p.Item)->Control();
+                    if (auto *label = qobject_cast<QLabel *>(control))
+                        line += label->text();
+                    else
+                        line += QLatin1Char('#');
+                }
                 rights[p.LineRect.top()] = qMax(rights[p.LineRect.top()], p.Rect.x() + p.Piece->Width);
                 return true;
             });
@@ -356,18 +399,24 @@ TEST_F(RVViewTest, NumberRunsAreNeverSplitAtALinesEnd)
                 if (!previous.isEmpty()) {
                     ++broken;
                     const QChar l = previous.back(), r = line.front();
+                    const std::string split =
+                        "split: \"" + previous.toStdString() + "\" / \"" + line.toStdString() + "\"";
                     EXPECT_FALSE(
                         (l.isDigit() || l == QLatin1Char(',') || l == QLatin1Char('.') || l == QLatin1Char('$'))
                         && r.isDigit())
-                        << "split: \"" << previous.toStdString() << "\" / \"" << line.toStdString() << "\"";
-                    EXPECT_FALSE(l.isDigit() && (r == QLatin1Char(',') || r == QLatin1Char('.')))
-                        << "split: \"" << previous.toStdString() << "\" / \"" << line.toStdString() << "\"";
+                        << split;
+                    EXPECT_FALSE(l.isDigit() && (r == QLatin1Char(',') || r == QLatin1Char('.'))) << split;
+                    EXPECT_FALSE((l == QLatin1Char('/') && r.isLetterOrNumber())
+                                 || (l.isLetterOrNumber() && r == QLatin1Char('/')))
+                        << split;
+                    EXPECT_FALSE(l.isLetterOrNumber() && r.isLetterOrNumber()) << split;
+                    EXPECT_FALSE(!l.isSpace() && isClosing(r)) << split;
                 }
                 previous = line;
                 // Trailing spaces may reach past the edge, nothing else.
                 EXPECT_LE(rights[top], view->TextWidth() + 8) << line.toStdString();
             }
-            EXPECT_EQ(all, c.parts.join(QString()).remove(QLatin1Char('[')).remove(QLatin1Char(']')));
+            EXPECT_EQ(all, expected);
         }
         EXPECT_GT(broken, 0) << c.name << ": no width broke the text";
     }
