@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -736,7 +737,6 @@ TfrmSDGrapher::TfrmSDGrapher(QWidget *Parent) : QDialog(Parent)
     }
 
     auto *prompt = new QWidget(this);
-    prompt->setMinimumHeight(31);
     prompt->setAutoFillBackground(true);
     QPalette white = prompt->palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -749,6 +749,10 @@ TfrmSDGrapher::TfrmSDGrapher(QWidget *Parent) : QDialog(Parent)
     lblPrompt->setFont(pf);
     lblPrompt->setWordWrap(true);
     promptRow->addWidget(lblPrompt, 1);
+    // The strip holds the longest prompt (three lines) whatever the prompt
+    // of the moment: a strip that followed the prompt's length would move
+    // the graph under the student's pointer as the tools change it.
+    prompt->setFixedHeight(std::max(31, 3 * QFontMetrics(pf).lineSpacing() + 4));
     lblPos = new QLabel(QStringLiteral("(0,0)"), prompt);
     QFont bf(QStringLiteral("Liberation Sans"));
     bf.setPixelSize(13);

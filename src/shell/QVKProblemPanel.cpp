@@ -38,6 +38,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -262,6 +263,35 @@ protected:
     }
 };
 
+// The status line's text: a line too long for the strip under the page ends
+// in an ellipsis (the whole line in its tooltip) rather than being cut or
+// running under the frame's edge, so the help button beside it stays whole.
+class TStatusLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+    bool Elided() const { return fontMetrics().horizontalAdvance(text()) > contentsRect().width(); }
+
+protected:
+    void paintEvent(QPaintEvent *Event) override
+    {
+        if (!Elided()) {
+            QLabel::paintEvent(Event);
+            return;
+        }
+        QPainter p(this);
+        p.setPen(palette().color(foregroundRole()));
+        const QRect r = contentsRect();
+        p.drawText(r, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    }
+    void resizeEvent(QResizeEvent *Event) override
+    {
+        QLabel::resizeEvent(Event);
+        setToolTip(Elided() ? text() : QString());
+    }
+};
+
 // The five status pictures, 23 by 23: incorrect, correct, changed by the
 // publisher, in progress, partly correct.
 QPixmap StatusPicture(int Index)
@@ -439,6 +469,7 @@ protected:
         if (!m_Panel.m_Creating && !m_Panel.IsLoading()) {
             m_Panel.LayoutButtons();
             m_Panel.UpdateFrameLook();
+            m_Panel.HoldBottomBar();
         }
         if (LoadErrorPage)
             LoadErrorPage->setGeometry(pnlMain->rect());
@@ -516,14 +547,13 @@ private:
         pnlBottomWhite->setObjectName(QStringLiteral("pnlBottomWhite"));
         pnlBottomWhite->setFixedHeight(30);
         frame->addWidget(pnlBottomWhite);
-        lblStatus = new QLabel(pnlBottomWhite);
+        lblStatus = new TStatusLabel(pnlBottomWhite);
         lblStatus->setObjectName(QStringLiteral("lblStatus"));
         lblStatus->setAccessibleName(QStringLiteral("Status"));
         QFont sf(QStringLiteral("Verdana"));
         sf.setPixelSize(11);
         lblStatus->setFont(sf);
         lblStatus->setStyleSheet(QStringLiteral("color: rgb(64,64,64)"));
-        lblStatus->move(12, 8);
         imgCorrect = new QLabel(pnlBottomWhite);
         imgCorrect->setObjectName(QStringLiteral("imgCorrect"));
         imgCorrect->setAccessibleName(QStringLiteral("Result"));
@@ -531,6 +561,16 @@ private:
         imgCorrect->hide();
         btnHelp = new THelpButton(pnlBottomWhite);
         btnHelp->setObjectName(QStringLiteral("btnHelp"));
+        // The text from the left, the help button 5 pixels after it, the
+        // result picture at the right: a narrow strip shortens the text and
+        // nothing else.
+        auto *status = new QHBoxLayout(pnlBottomWhite);
+        status->setContentsMargins(12, 4, 6, 3);
+        status->setSpacing(5);
+        status->addWidget(lblStatus, 0, Qt::AlignVCenter);
+        status->addWidget(btnHelp, 0, Qt::AlignVCenter);
+        status->addStretch(1);
+        status->addWidget(imgCorrect, 0, Qt::AlignVCenter);
         QObject::connect(btnHelp, &QAbstractButton::clicked, this, [this] { m_Panel.DoLearningAide(QStringLiteral("help")); });
     }
 
@@ -1492,6 +1532,35 @@ void TQVKProblemPanel::LayoutButtons()
     SetRowTabOrder(row);
 }
 
+void TQVKProblemPanel::HoldBottomBar()
+{
+    // The row is placed from the bar's left edge, everything else at a
+    // fixed distance from its right edge (even while the bar is too narrow),
+    // once the row and the progress are placed for the bar's width. Making
+    // the panel wider lays it out again, with the same result.
+    // (Widgets live on one thread: one flag serves every panel.)
+    static bool holding = false;
+    if (holding)
+        return;
+    TRestore restore(holding);
+    holding = true;
+    QWidget *bar = m_Form->pnlBottom;
+    int rowRight = 0;
+    int othersLeft = bar->width();
+    for (QWidget *w : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (w->isHidden())
+            continue;
+        const bool inRow = std::any_of(m_Row.begin(), m_Row.end(), [&](TButton b) { return Button(b) == w; });
+        if (inRow)
+            rowRight = std::max(rowRight, w->x() + w->width());
+        else
+            othersLeft = std::min(othersLeft, w->x());
+    }
+    const int gap = 12;
+    const int need = rowRight + gap + bar->width() - othersLeft;
+    m_Form->setMinimumWidth(std::max(need, m_Form->layout()->minimumSize().width()));
+}
+
 void TQVKProblemPanel::UpdateProgress()
 {
     if (Printing)
@@ -1515,12 +1584,14 @@ void TQVKProblemPanel::UpdateProgress()
         m_Form->mtrProgress->hide();
         Button(btnSkipAhead)->setEnabled(!RowHeldByGraphWindow());
     }
+    HoldBottomBar();
 }
 
 void TQVKProblemPanel::UpdateStatusLine()
 {
+    // The strip's layout puts the help button 5 pixels after the text.
     UpdateStatus(m_Form->lblStatus, m_Form->imgCorrect);
-    m_Form->btnHelp->move(m_Form->lblStatus->x() + m_Form->lblStatus->width() + 5, 4);
+    m_Form->pnlBottomWhite->layout()->activate();
 }
 
 QString TQVKProblemPanel::StatusText() const { return m_Form->lblStatus->text(); }

@@ -343,6 +343,10 @@ private:
     // Submit, Close, the print buttons and the sample answer at the right.
     void PlaceRightButtons(TQVKProblem *Problem, const TBarGeometry &G);
     void SetRowTabOrder(const std::vector<TButton> &Row);
+    // The panel's smallest width: the row from the bar's left edge, a gap,
+    // and what stands at its right (progress, print, submit, close), so that
+    // no window size lays one over another.
+    void HoldBottomBar();
 
     TfrmQVKProblemPanel *m_Form = nullptr;
     TFrmNavigation *m_Navigation = nullptr;

@@ -9,26 +9,42 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
-// The text in a sunken frame filling the dialog above its buttons.
-QLabel *FramedText(QWidget *Dialog, QVBoxLayout *Layout, const QString &Text)
+// The text in a sunken frame filling the dialog above its buttons. The text
+// scrolls inside the frame when the dialog cannot be made tall enough for it.
+QScrollArea *FramedText(QWidget *Dialog, QVBoxLayout *Layout, const QString &Text)
 {
     auto *frame = new QFrame(Dialog);
     frame->setFrameShape(QFrame::Panel);
     frame->setFrameShadow(QFrame::Sunken);
     auto *inner = new QVBoxLayout(frame);
-    inner->setContentsMargins(8, 8, 8, 8);
-    auto *label = new QLabel(Text, frame);
+    inner->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(frame);
+    scroll->setObjectName(QStringLiteral("scrText"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes between the buttons only, unless there is text to scroll to.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto *label = new QLabel(Text);
     label->setObjectName(QStringLiteral("lblText"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    inner->addWidget(label);
+    label->setContentsMargins(8, 8, 8, 8);
+    // The frame's own background shows through the scrolled text.
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(label);
+    inner->addWidget(scroll);
     Layout->addWidget(frame, 1);
-    return label;
+    return scroll;
 }
 
 void SetUp(QDialog *Dialog, int Width, int Height)
@@ -37,8 +53,42 @@ void SetUp(QDialog *Dialog, int Width, int Height)
     Dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     Dialog->setModal(true);
     Dialog->setFixedSize(Width, Height);
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        Dialog->move(screen->availableGeometry().center() - QPoint(Width / 2, Height / 2));
+}
+
+// The dialog keeps its own size while its text fits. A text that does not
+// (larger type than the dialog was drawn for) makes it taller by what is
+// missing, up to the screen's height less the title bar; beyond that the
+// text scrolls in its frame. Then it is centred on the screen.
+void FitToText(QDialog *Dialog, QScrollArea *Scroll)
+{
+    // The text's room, from the layout's measures: a dialog not shown yet
+    // has not placed its parts.
+    auto *layout = static_cast<QBoxLayout *>(Dialog->layout());
+    auto *frame = static_cast<QFrame *>(Scroll->parentWidget());
+    const QMargins margins = layout->contentsMargins();
+    int others = margins.top() + margins.bottom() + 2 * frame->frameWidth();
+    for (int i = 0; i < layout->count(); ++i)
+        if (layout->itemAt(i)->widget() != frame)
+            others += layout->itemAt(i)->sizeHint().height() + layout->spacing();
+    const int textWidth = Dialog->width() - margins.left() - margins.right() - 2 * frame->frameWidth();
+    const int needed = Scroll->widget()->heightForWidth(textWidth) + others;
+
+    QScreen *screen = Dialog->screen() ? Dialog->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    int height = Dialog->height();
+    if (needed > height) {
+        height = needed;
+        if (area.isValid()) {
+            const int titleBar = Dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, Dialog);
+            height = std::max(Dialog->height(), std::min(height, area.height() - titleBar));
+        }
+        Dialog->setFixedHeight(height);
+        // Text left to scroll to: the keyboard can reach it too.
+        if (needed > height)
+            Scroll->setFocusPolicy(Qt::TabFocus);
+    }
+    if (area.isValid())
+        Dialog->move(area.center() - QPoint(Dialog->width() / 2, height / 2));
 }
 
 } // namespace
@@ -57,7 +107,7 @@ TdlgServerRetry::TdlgServerRetry(QWidget *Parent) : QDialog(Parent)
     SetUp(this, 375, 134);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
-    FramedText(this, layout, Text);
+    QScrollArea *text = FramedText(this, layout, Text);
     auto *row = new QHBoxLayout;
     row->addStretch();
     m_TryLater = new QPushButton(QStringLiteral("Try Later"), this);
@@ -71,6 +121,7 @@ TdlgServerRetry::TdlgServerRetry(QWidget *Parent) : QDialog(Parent)
     layout->addLayout(row);
     connect(m_TryLater, &QPushButton::clicked, this, [this] { done(TryLaterResult); });
     connect(m_Retry, &QPushButton::clicked, this, [this] { done(RetryResult); });
+    FitToText(this, text);
     m_Retry->setFocus();
 }
 
@@ -111,7 +162,7 @@ TdlgServerRetryFinal::TdlgServerRetryFinal(QWidget *Parent) : QDialog(Parent)
     SetUp(this, 450, 223);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
-    FramedText(this, layout, Text);
+    QScrollArea *text = FramedText(this, layout, Text);
     auto *row = new QHBoxLayout;
     row->addStretch();
     m_Close = new QPushButton(QStringLiteral("Close"), this);
@@ -121,6 +172,7 @@ TdlgServerRetryFinal::TdlgServerRetryFinal(QWidget *Parent) : QDialog(Parent)
     row->addStretch();
     layout->addLayout(row);
     connect(m_Close, &QPushButton::clicked, this, &QDialog::accept);
+    FitToText(this, text);
     m_Close->setFocus();
 }
 

@@ -582,3 +582,70 @@ TEST(SDGrapherScreen, TheGraphsOwnUpdateLeavesTheStudentsDrawingWithTheAnswer)
     EXPECT_EQ(c->Manager()->GetObjectCount(), 1);
     EXPECT_EQ(Drawn(a), QStringList({"point ''"}));
 }
+
+// The Graph Window's plot stays where it is while the prompt above it
+// changes with the tools, each prompt shown whole, at the window's normal
+// and medium sizes and at the smallest it can be made: a click aimed before
+// a prompt of another length lands where it was aimed.
+TEST(SDGrapherScreen, TheGraphWindowsPlotHoldsStillWhateverThePromptSays)
+{
+    Page page;
+    TScriptedPresenter presenter;
+    bool checked = false;
+    presenter.Expect(QStringLiteral("Graph Window"), [&](QObject *D) {
+        auto *form = qobject_cast<TfrmSDGrapher *>(D);
+        EXPECT_TRUE(form);
+        if (!form)
+            return 2;
+        form->show();
+        TfrmGraphPalette *palette = form->Palette;
+        TGraphManager *m = form->GraphControl->Manager();
+        QWidget *graph = form->GraphWidget;
+        const std::function<void()> sizes[] = {[&] { form->CaptionButtons[2]->click(); },
+                                               [&] { form->CaptionButtons[1]->click(); },
+                                               [&] { form->resize(form->minimumSize()); }};
+        for (const auto &size : sizes) {
+            size();
+            Settle();
+            const QRect plot = graph->geometry();
+            QStringList prompts;
+            // Each step a student takes, the prompt it leaves.
+            const auto look = [&](const char *Step) {
+                Settle();
+                SCOPED_TRACE(Step);
+                prompts << form->lblPrompt->text();
+                EXPECT_EQ(graph->geometry(), plot) << form->lblPrompt->text().toStdString();
+                EXPECT_LE(form->lblPrompt->heightForWidth(form->lblPrompt->width()), form->lblPrompt->height())
+                    << "cut: " << form->lblPrompt->text().toStdString() << " at " << form->width();
+            };
+            palette->btnLine->click();
+            look("line tool");
+            ClickAt(graph, form->GraphControl, 1, 1);
+            look("first point of the line");
+            ClickAt(graph, form->GraphControl, 4, 2);
+            look("line drawn");
+            palette->btnCircle->click();
+            look("circle tool");
+            palette->btnFill->click();
+            look("fill tool");
+            palette->btnPoint->click();
+            look("point tool");
+            palette->btnSelect->click();
+            look("selection tool");
+            ClickAt(graph, form->GraphControl, 1, 1);
+            look("line selected");
+            palette->btnDelete->click();
+            look("line deleted");
+            m->SelectTool(0);
+            look("no tool");
+            // The steps went through prompts of every length.
+            prompts.removeDuplicates();
+            EXPECT_GE(prompts.size(), 6) << prompts.join('\n').toStdString();
+        }
+        checked = true;
+        form->btnCancel->click();
+        return form->result();
+    });
+    page.Answer->OpenGraphWindow();
+    EXPECT_TRUE(checked);
+}

@@ -277,8 +277,11 @@ TEST_F(AnswerFocus, AFieldNearTheEdgeScrollsInsteadOfGrowingPastIt)
         "shop sold during the year, in dollars and cents? </text><control br=\"0\">x</control></document></rvxml>"
         "</step></window></windows><layout type=\"full\"><frame window=\"w\"/></layout><controller>"
         "<display step=\"ask\"/></controller></qvk>";
+    // From the narrowest panel (its button row sets how narrow) on.
+    ASSERT_NO_FATAL_FAILURE(OpenStream(document, 1));
+    const int narrowest = Panel->Form()->width();
     int nearEdge = 0;
-    for (int width = 300; width <= 700; width += 9) {
+    for (int width = narrowest; width <= narrowest + 400; width += 9) {
         SCOPED_TRACE(width);
         ASSERT_NO_FATAL_FAILURE(OpenStream(document, width));
         auto *field = dynamic_cast<TQVKEqEditorField *>(QApplication::focusWidget());
@@ -314,10 +317,16 @@ TEST_F(AnswerFocus, AGrowingFieldPushesItsLineAlongAndMovesToTheNextLine)
     const Case cases[] = {
         {"text after the field", QStringLiteral("Cash: "), QStringLiteral(" dollars, as the bank shows it."), 600},
         {"the field at the end of a narrow line",
-         QStringLiteral("What is the cost of the goods the shop sold during the year? "), QStringLiteral(" "), 0},
+         QStringLiteral("The shop counts its inventory at the start and at the end of the year and buys goods in "
+                        "between. It pays for them in cash or on account and keeps its records in a ledger. What "
+                        "is the cost of the goods the shop sold during the year? "),
+         QStringLiteral(" "), 0},
     };
     for (const Case &c : cases) {
-        const int first = c.width ? c.width : 300, last = c.width ? c.width : 700;
+        // From the narrowest panel (its button row sets how narrow) on.
+        ASSERT_NO_FATAL_FAILURE(OpenStream(document.arg(c.before, c.after).toUtf8(), 1));
+        const int narrowest = Panel->Form()->width();
+        const int first = c.width ? c.width : narrowest, last = c.width ? c.width : narrowest + 400;
         int moved = 0;
         for (int width = first; width <= last; width += 9) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(width));

@@ -10,10 +10,15 @@
 #include "utils/KVStrUtils.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <functional>
@@ -318,7 +323,9 @@ TEST_F(PostingTest, EachFailureGivesTheRetryDialogsAndTheFinalMessage)
         // The host hears of every record, saved or not.
         EXPECT_EQ(Posted.size(), 1u);
         if (c.Final) {
-            EXPECT_EQ(presenter.Last(TdlgServerRetryFinal::Kind).Size, QSize(450, 223));
+            const QSize size = presenter.Last(TdlgServerRetryFinal::Kind).Size;
+            EXPECT_EQ(size.width(), 450);
+            EXPECT_GE(size.height(), 223);
         }
         if (!c.Answers.empty()) {
             EXPECT_EQ(presenter.Last(TdlgServerRetry::Kind).Size, QSize(375, 134));
@@ -489,7 +496,9 @@ TEST(ServerRetryDialog, EnterAndEscapeRetryTabAndSpaceTryLater)
 TEST(ServerRetryDialog, TheFinalDialogClosesWithEnter)
 {
     TdlgServerRetryFinal dialog;
-    EXPECT_EQ(dialog.size(), QSize(450, 223));
+    // Its own size, made taller when the type needs it.
+    EXPECT_EQ(dialog.width(), 450);
+    EXPECT_GE(dialog.height(), 223);
     EXPECT_TRUE(TdlgServerRetryFinal::Text.startsWith(QStringLiteral("CLOSE ASSIGNMENT\n\nBecause")));
     dialog.show();
     dialog.setResult(-1);
@@ -497,6 +506,71 @@ TEST(ServerRetryDialog, TheFinalDialogClosesWithEnter)
     QApplication::sendEvent(dialog.focusWidget() ? dialog.focusWidget() : &dialog, &press);
     EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// Every line of a dialog's text can be read: shown whole in the dialog,
+// or, when the dialog cannot be tall enough, reachable by its scroll bar.
+void ExpectTextReadable(QDialog &Dialog)
+{
+    auto *text = Dialog.findChild<QLabel *>(QStringLiteral("lblText"));
+    ASSERT_TRUE(text);
+    const int needed = text->heightForWidth(text->width());
+    EXPECT_GE(text->height(), needed) << "the text is cut off";
+    const QRect shown = text->visibleRegion().boundingRect();
+    if (shown.height() >= needed)
+        return;
+    auto *scroll = Dialog.findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll) << "part of the text is hidden and nothing scrolls";
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_GE(scroll->verticalScrollBar()->maximum(), needed - shown.height());
+}
+
+// The dialogs keep their size while their text fits; larger type makes them
+// taller, as far as the screen allows, and beyond that the text scrolls. The
+// buttons are always whole inside the dialog.
+TEST(ServerRetryDialog, EveryLineOfTheTextCanBeReadAtAnyTypeSize)
+{
+    const QFont saved = QApplication::font();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (int pixels : {0, 20, 60}) {
+        SCOPED_TRACE(pixels);
+        if (pixels) {
+            QFont f = saved;
+            f.setPixelSize(pixels);
+            QApplication::setFont(f);
+        }
+        TdlgServerRetry retry;
+        TdlgServerRetryFinal final;
+        const struct
+        {
+            QDialog *Dialog;
+            QSize Own;
+            std::vector<QPushButton *> Buttons;
+        } dialogs[] = {{&retry, {375, 134}, {retry.RetryButton(), retry.TryLaterButton()}},
+                       {&final, {450, 223}, {final.CloseButton()}}};
+        for (const auto &d : dialogs) {
+            SCOPED_TRACE(d.Dialog->objectName().toStdString());
+            d.Dialog->show();
+            QApplication::processEvents();
+            EXPECT_EQ(d.Dialog->width(), d.Own.width());
+            EXPECT_GE(d.Dialog->height(), d.Own.height());
+            EXPECT_LE(d.Dialog->height(), screen.height());
+            EXPECT_TRUE(screen.contains(d.Dialog->geometry())) << "off screen";
+            ExpectTextReadable(*d.Dialog);
+            // Grown only by what the text needs.
+            if (d.Dialog->height() > d.Own.height()) {
+                auto *text = d.Dialog->findChild<QLabel *>(QStringLiteral("lblText"));
+                auto *scroll = d.Dialog->findChild<QScrollArea *>();
+                ASSERT_TRUE(text && scroll);
+                EXPECT_LE(scroll->viewport()->height(), text->heightForWidth(text->width()));
+            }
+            for (QPushButton *b : d.Buttons)
+                EXPECT_TRUE(d.Dialog->rect().contains(QRect(b->mapTo(d.Dialog, QPoint(0, 0)), b->size())))
+                    << b->text().toStdString();
+            d.Dialog->hide();
+        }
+        QApplication::setFont(saved);
+    }
 }
 
 // ---- essay grades, headers, graph images ------------------------------------------------
