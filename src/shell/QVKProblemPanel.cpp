@@ -1538,12 +1538,12 @@ void TQVKProblemPanel::HoldBottomBar()
     // fixed distance from its right edge (even while the bar is too narrow),
     // once the row and the progress are placed for the bar's width. Making
     // the panel wider lays it out again, with the same result.
-    // (Widgets live on one thread: one flag serves every panel.)
-    static bool holding = false;
-    if (holding)
+    // Setting the smallest width can resize the panel, which calls here
+    // again.
+    if (m_HoldingBottomBar)
         return;
-    TRestore restore(holding);
-    holding = true;
+    TRestore restore(m_HoldingBottomBar);
+    m_HoldingBottomBar = true;
     QWidget *bar = m_Form->pnlBottom;
     int rowRight = 0;
     int othersLeft = bar->width();

@@ -347,6 +347,7 @@ private:
     // and what stands at its right (progress, print, submit, close), so that
     // no window size lays one over another.
     void HoldBottomBar();
+    bool m_HoldingBottomBar = false;
 
     TfrmQVKProblemPanel *m_Form = nullptr;
     TFrmNavigation *m_Navigation = nullptr;
