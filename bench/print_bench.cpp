@@ -12,9 +12,14 @@
 //                     showing a field) rendered into its pages: the cost per
 //                     control should stay flat as N grows (the complexity
 //                     line reads O(N)); every control used to walk all the
-//                     others, so that 5,000 of each took many seconds. A
-//                     step this long passes the printout's page limit, which
-//                     refuses it once its controls are made and placed.
+//                     others, so that 5,000 of each took many seconds. Goal:
+//                     5,000 of each in less than 2.5 times the time of 2,500.
+//                     A step this long passes the printout's page limit,
+//                     which refuses it once its controls are made and placed.
+//   BM_RenderManyControlsNoField/N  the same with formulas that show only a
+//                     value: no widget that takes the focus between the
+//                     essays, whose editors each once stepped back over all
+//                     editors made before them in the tab order.
 // The example is examples/bank-reconciliation.qvk (popup content in the
 // extras) unless LEDGERLY_BENCH_EXAMPLE names another file.
 
@@ -50,15 +55,20 @@ std::unique_ptr<TQVKProblemPanel> LoadPanel(const QString &File = ExampleFile())
 }
 
 // A problem of one step holding Count essays and Count formulas, each
-// formula showing an answer field of its own.
-QByteArray ManyControlsProblem(int Count)
+// formula showing an answer field of its own, or with Fields off only a
+// value (a formula that takes no focus).
+QByteArray ManyControlsProblem(int Count, bool Fields = true)
 {
     QByteArray objects, text;
     for (int i = 0; i < Count; ++i) {
         const QByteArray n = QByteArray::number(i);
-        objects += "<essay name=\"e" + n + "\"/><field name=\"a" + n + "\" rule=\"numeric\"><solution><expr>" + n
-                   + "</expr></solution></field><formula name=\"f" + n + "\"><expr>x=@INPUT{a" + n
-                   + "}</expr></formula>";
+        objects += "<essay name=\"e" + n + "\"/>";
+        if (Fields)
+            objects += "<field name=\"a" + n + "\" rule=\"numeric\"><solution><expr>" + n
+                       + "</expr></solution></field><formula name=\"f" + n + "\"><expr>x=@INPUT{a" + n
+                       + "}</expr></formula>";
+        else
+            objects += "<formula name=\"f" + n + "\"><expr>x=" + n + "</expr></formula>";
         text += "<text>Question " + n + "</text><control>e" + n + "</control><control>f" + n + "</control>";
     }
     return "<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><objects>" + objects
@@ -138,13 +148,13 @@ void BM_PrintBatch(benchmark::State &State)
 }
 BENCHMARK(BM_PrintBatch)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
 
-void BM_RenderManyControls(benchmark::State &State)
+void RenderManyControls(benchmark::State &State, bool Fields)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("many.qvk"));
     {
         QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(ManyControlsProblem(int(State.range(0)))) < 0) {
+        if (!out.open(QIODevice::WriteOnly) || out.write(ManyControlsProblem(int(State.range(0)), Fields)) < 0) {
             State.SkipWithError("cannot write the problem");
             return;
         }
@@ -164,6 +174,21 @@ void BM_RenderManyControls(benchmark::State &State)
     }
     State.SetComplexityN(State.range(0));
 }
-BENCHMARK(BM_RenderManyControls)->Arg(250)->Arg(500)->Arg(1000)->Complexity()->Unit(benchmark::kMillisecond);
+void BM_RenderManyControls(benchmark::State &State) { RenderManyControls(State, true); }
+void BM_RenderManyControlsNoField(benchmark::State &State) { RenderManyControls(State, false); }
+BENCHMARK(BM_RenderManyControls)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderManyControlsNoField)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Complexity()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyleHints>
 
@@ -277,7 +278,7 @@ void TKVEqEditor::mouseMoveEvent(QMouseEvent *Event)
     }
 }
 
-void TKVEqEditor::paintEvent(QPaintEvent *)
+void TKVEqEditor::paintEvent(QPaintEvent *Event)
 {
     QPainter painter(this);
     const QRect r = rect();
@@ -293,7 +294,9 @@ void TKVEqEditor::paintEvent(QPaintEvent *)
     };
     frame(r, QColor(160, 160, 160), QColor(255, 255, 255));
     frame(r.adjusted(1, 1, -1, -1), QColor(105, 105, 105), QColor(227, 227, 227));
-    painter.setClipRect(r.adjusted(BevelExtent, BevelExtent, -BevelExtent, -BevelExtent));
+    // Also to what is asked for, so that the equation leaves out what it
+    // would draw outside (a band of a formula many pages wide).
+    painter.setClipRect(r.adjusted(BevelExtent, BevelExtent, -BevelExtent, -BevelExtent) & Event->rect());
     painter.translate(-m_scrollX, 0);
     PaintEquation(painter);
     if (m_caretHeight > 0 && m_caretOn && hasFocus())
@@ -305,6 +308,8 @@ void TKVEqEditor::PaintEquation(QPainter &Painter)
 {
     TKVEqDocument *doc = EqDocument();
     TKVEqQtCanvas canvas(&Painter);
+    if (Painter.hasClipping())
+        canvas.SkipOutside(Painter.clipBoundingRect().toAlignedRect());
     canvas.Brush.Style = TKVEqBrushStyle::Clear;
     canvas.Pen.Color = EqFont().Color;
     canvas.MoveOrigin(BevelExtent, BevelExtent);

@@ -3,6 +3,7 @@
 #include "platform/paint/QtPaint.h"
 #include "utils/Exceptions.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 TKVEqLabel::TKVEqLabel(QWidget *Parent) : QWidget(Parent), m_document(std::make_unique<TKVEqDocument>())
@@ -164,12 +165,13 @@ void TKVEqLabel::AdjustSize()
         resize(w, h);
 }
 
-void TKVEqLabel::PaintTo(QPainter &Painter)
+void TKVEqLabel::PaintTo(QPainter &Painter, const QRect &Shown)
 {
     const QRect r = rect();
     if (!Transparent())
         Painter.fillRect(r, Color);
     TKVEqQtCanvas canvas(&Painter);
+    canvas.SkipOutside(Shown);
     canvas.Brush.Style = TKVEqBrushStyle::Clear;
     canvas.Pen.Color = m_font.Color;
     int x = 0, y = 0;
@@ -201,8 +203,11 @@ void TKVEqLabel::PaintTo(QPainter &Painter)
     canvas.MoveOrigin(-x, -y);
 }
 
-void TKVEqLabel::paintEvent(QPaintEvent *)
+void TKVEqLabel::paintEvent(QPaintEvent *Event)
 {
     QPainter painter(this);
-    PaintTo(painter);
+    // Only what is asked for: a band of a formula many pages wide. Not by a
+    // clip of its own, which a recording of the label would carry, in place
+    // of the clip it is replayed under.
+    PaintTo(painter, Event->rect());
 }

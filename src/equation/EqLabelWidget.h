@@ -57,8 +57,9 @@ public:
     bool CanAutoSize(int &Width, int &Height);
     void AdjustSize();
     // Paints what the label shows into Painter's current device, with the
-    // label's client rectangle at the painter's origin.
-    void PaintTo(QPainter &Painter);
+    // label's client rectangle at the painter's origin; with Shown (client
+    // pixels), only what reaches into it.
+    void PaintTo(QPainter &Painter, const QRect &Shown = QRect());
 
 protected:
     void paintEvent(QPaintEvent *Event) override;

@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace {
 
 const char *EssayProblem = R"(<qvk><objects>
@@ -416,6 +418,42 @@ TEST_F(Essay, TheEditorIsMadeWhenUsedAndAnUnusedEssaySavesAndShowsAsAnEmptyOne)
             }
         }
         Host.Clear();
+    }
+}
+
+// Editors made one after another (a page's saved essays restored, say): Tab
+// goes from each essay's editor to the next essay's, both ways. Qt places
+// each new editor in the tab order by stepping back over the widgets that
+// take no focus before it, so no editor may leave a run of such widgets for
+// the next to step over: the step would pass all editors made before it.
+TEST_F(Essay, EditorsMadeOneAfterAnotherKeepTheTabOrderAndLeaveNothingToStepBackOver)
+{
+    Host.show();
+    Host.activateWindow();
+    Settle();
+    TQVKEssay *e = Get(QStringLiteral("e1"));
+    std::vector<TQVKEssayControl *> controls;
+    for (int i = 0; i < 30; ++i)
+        controls.push_back(Place(e));
+    for (TQVKEssayControl *c : controls)
+        (void)c->Editor();
+    int longest = 0, run = 0;
+    QWidget *window = Host.window();
+    for (QWidget *w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain()) {
+        run = w->focusPolicy() == Qt::NoFocus ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_LE(longest, 8);
+
+    controls.front()->setFocus(Qt::TabFocusReason);
+    Settle();
+    for (size_t i = 1; i < controls.size(); ++i) {
+        Key(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), controls[i]->RichViewEdit.IfMade()) << i;
+    }
+    for (size_t i = controls.size() - 1; i-- > 0;) {
+        Key(Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), controls[i]->RichViewEdit.IfMade()) << i;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPicture>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -292,4 +293,41 @@ TEST(EquationLabelWidget, TextModeAlignmentAndSize)
                 right = std::max(right, x);
             }
     EXPECT_NEAR((left + right) / 2, 150, 6);
+}
+
+// A band of a label many times wider than the band (a formula printed across
+// pages) is drawn at the cost of what the band shows: the strokes and
+// characters outside it are left out, and the band looks as the same part
+// of the whole label drawn at once.
+TEST(EquationLabelWidget, ABandOfAWideLabelDrawsOnlyWhatItShows)
+{
+    TestWidgetApp();
+    QWidget parent;
+    auto *label = new TKVEqLabel(&parent);
+    label->SetText(QString(300, QLatin1Char('(')) + QStringLiteral("x+y") + QString(300, QLatin1Char(')')));
+    ASSERT_FALSE(label->EqError());
+    ASSERT_GT(label->width(), 2000);
+    const auto recorded = [&](const QRegion &Part) {
+        QPicture picture;
+        QPainter recorder(&picture);
+        label->render(&recorder, Part.isEmpty() ? QPoint() : Part.boundingRect().topLeft(), Part, {});
+        recorder.end();
+        return picture;
+    };
+    const QPicture whole = recorded(QRegion());
+    for (const int left : {0, label->width() / 2 - 50, label->width() - 100}) {
+        SCOPED_TRACE(left);
+        const QRect band(left, 0, 100, label->height());
+        const QPicture part = recorded(QRegion(band));
+        EXPECT_LT(part.size(), whole.size() / 10);
+        QImage fromWhole(label->size(), QImage::Format_ARGB32), fromPart(label->size(), QImage::Format_ARGB32);
+        for (auto [image, picture] : {std::pair{&fromWhole, &whole}, std::pair{&fromPart, &part}}) {
+            image->fill(Qt::white);
+            QPainter p(image);
+            p.setClipRect(band);
+            p.drawPicture(0, 0, *picture);
+        }
+        EXPECT_GT(InkPixels(fromPart.copy(band)), 20);
+        EXPECT_EQ(fromPart.copy(band), fromWhole.copy(band));
+    }
 }

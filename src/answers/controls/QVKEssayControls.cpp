@@ -165,8 +165,19 @@ TQVKRichViewEdit *TQVKEssayControl::Editor()
     edit->SetStyle(FEditorStyle);
     edit->Document().Items.AddEmptyText();
     // Tab comes to the editor right after the essay, as to a child made
-    // with it, and the essay hands it the focus from now on.
-    QWidget::setTabOrder(this, edit);
+    // with it, and the essay hands it the focus from now on. Nobody tabs
+    // through a view that is only printed from.
+    const QWidget *host = parentWidget();
+    const auto *view = host ? qobject_cast<const TRVView *>(host->parentWidget()) : nullptr;
+    if (!view || !view->ControlsHidden()) {
+        // Qt finds where the new editor comes from by stepping back over the
+        // widgets before it that take no focus. Each editor leaves its scroll
+        // bars there, at the end of the window's focus chain, so with nothing
+        // in between that step would pass those of every editor made before:
+        // the editor's own (never shown) vertical bar ends the next one's step.
+        edit->verticalScrollBar()->setFocusPolicy(Qt::TabFocus);
+        QWidget::setTabOrder(this, edit);
+    }
     const bool focused = hasFocus();
     setFocusProxy(edit);
     // Only an edit changes the answer; a resize or a new layout does not, so

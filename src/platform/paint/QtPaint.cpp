@@ -139,6 +139,21 @@ TKVEqMeasurer *QtEqMeasurer()
 
 TKVEqQtCanvas::TKVEqQtCanvas(QPainter *Painter) : m_painter(Painter) {}
 
+void TKVEqQtCanvas::SkipOutside(const QRect &Area)
+{
+    // Wide pens, antialiased edges and rounding reach a little past a
+    // shape's box.
+    m_shown = Area.isNull() ? QRect() : Area.normalized().adjusted(-4, -4, 4, 4);
+}
+
+bool TKVEqQtCanvas::Shows(const QRect &Box) const
+{
+    if (m_shown.isNull())
+        return true;
+    const int reach = qMax(0, Pen.Width);
+    return m_shown.intersects(Box.normalized().adjusted(-reach, -reach, reach + 1, reach + 1));
+}
+
 void TKVEqQtCanvas::ApplyPen(bool WithBrush)
 {
     QPen pen(Pen.Color);
@@ -160,6 +175,11 @@ void TKVEqQtCanvas::TextOut(int X, int Y, const QString &Text)
         m_textAscent = qRound(QFontMetricsF(m_qtFont).ascent());
         m_haveFont = true;
     }
+    // No character reaches further than two of the font's sizes from the
+    // text's start, right or down, per character.
+    const int size = qMax(1, m_qtFont.pixelSize());
+    if (!Shows(QRect(X + m_origin.x() - size, Y + m_origin.y() - size, (int(Text.size()) + 2) * 2 * size, 4 * size)))
+        return;
     m_painter->setFont(m_qtFont);
     m_painter->setPen(Font.Color);
     m_painter->drawText(QPointF(X + m_origin.x(), Y + m_origin.y() + m_textAscent), Text);
@@ -167,7 +187,7 @@ void TKVEqQtCanvas::TextOut(int X, int Y, const QString &Text)
 
 void TKVEqQtCanvas::TextRect(const QRect &R, const QString &Text, TTextAlign Align)
 {
-    if (R.width() <= 0 || R.height() <= 0)
+    if (R.width() <= 0 || R.height() <= 0 || !Shows(R.translated(m_origin)))
         return;
     const QFont f = EqQtFont(Font);
     const QString shown = QFontMetrics(f).elidedText(Text, Qt::ElideRight, R.width());
@@ -181,6 +201,8 @@ void TKVEqQtCanvas::Line(QPoint From, QPoint To)
 {
     From += m_origin;
     To += m_origin;
+    if (!Shows(QRect(From, To)))
+        return;
     if (Pen.Width > 1) {
         ApplyPen(false);
         m_painter->drawLine(From, To);
@@ -224,7 +246,7 @@ void TKVEqQtCanvas::Polyline(const QList<QPoint> &Points)
 
 void TKVEqQtCanvas::Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4)
 {
-    if (X2 - X1 < 2 || Y2 - Y1 < 2)
+    if (X2 - X1 < 2 || Y2 - Y1 < 2 || !Shows(QRect(QPoint(X1, Y1), QPoint(X2, Y2)).translated(m_origin)))
         return;
     const double cx = (X1 + X2) / 2.0, cy = (Y1 + Y2) / 2.0;
     // Screen y grows downwards, so counter-clockwise on screen is the
@@ -244,6 +266,8 @@ void TKVEqQtCanvas::Rectangle(int X1, int Y1, int X2, int Y2)
     if (X2 <= X1 || Y2 <= Y1)
         return;
     const QRect r(X1 + m_origin.x(), Y1 + m_origin.y(), X2 - X1, Y2 - Y1);
+    if (!Shows(r))
+        return;
     if (Brush.Style == TKVEqBrushStyle::Solid)
         m_painter->fillRect(r, Brush.Color);
     ApplyPen(false);
@@ -252,11 +276,14 @@ void TKVEqQtCanvas::Rectangle(int X1, int Y1, int X2, int Y2)
 
 void TKVEqQtCanvas::FillRect(const QRect &R)
 {
-    m_painter->fillRect(R.translated(m_origin), Brush.Color);
+    if (Shows(R.translated(m_origin)))
+        m_painter->fillRect(R.translated(m_origin), Brush.Color);
 }
 
 void TKVEqQtCanvas::Ellipse(int X1, int Y1, int X2, int Y2)
 {
+    if (!Shows(QRect(QPoint(X1, Y1), QPoint(X2, Y2)).translated(m_origin)))
+        return;
     ApplyPen(true);
     m_painter->drawEllipse(QRect(X1 + m_origin.x(), Y1 + m_origin.y(), X2 - X1 - 1, Y2 - Y1 - 1));
 }
@@ -266,6 +293,8 @@ void TKVEqQtCanvas::Polygon(const QList<QPoint> &Points)
     QPolygon poly;
     for (const QPoint &p : Points)
         poly << p + m_origin;
+    if (!Shows(poly.boundingRect()))
+        return;
     ApplyPen(true);
     m_painter->drawPolygon(poly);
 }

@@ -67,6 +67,12 @@ class TKVEqQtCanvas : public TKVEqCanvas
 {
 public:
     explicit TKVEqQtCanvas(QPainter *Painter);
+    // From now on leaves out every shape wholly outside Area (painter
+    // pixels; a null rectangle leaves out nothing): an equation many pages
+    // wide drawn in bands would otherwise send its every stroke and
+    // character through the painter for each band. Only for a painter whose
+    // transform stays as it is while the canvas draws.
+    void SkipOutside(const QRect &Area);
 
     void TextOut(int X, int Y, const QString &Text) override;
     void LineTo(int X, int Y) override;
@@ -81,7 +87,12 @@ public:
 private:
     void Line(QPoint From, QPoint To);
     void ApplyPen(bool WithBrush);
+    // False for a shape (painter pixels) left out by SkipOutside.
+    bool Shows(const QRect &Box) const;
     QPainter *m_painter;
+    // The area SkipOutside was given, a few pixels wider; null when nothing
+    // is left out.
+    QRect m_shown;
     // The Qt font of the last text drawn and its ascent: runs of text in
     // one font resolve it once.
     bool m_haveFont = false;

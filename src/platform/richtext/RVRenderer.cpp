@@ -147,6 +147,16 @@ void TRVRenderer::PaintSymbol(TQVKRVSymbolItemInfo &Item, QPainter &Painter, int
 
 void RVPaintWidget(QPainter &Painter, QWidget &Widget, const QPoint &At)
 {
+    // Only the part of the widget the painter's clip lets through is drawn
+    // (a pixel more round it for rounding): a control many pages wide,
+    // printed in bands, costs each band what the band shows, not the whole
+    // control again.
+    QRect shown = Widget.rect();
+    if (Painter.hasClipping()) {
+        shown &= Painter.clipBoundingRect().toAlignedRect().adjusted(-1, -1, 1, 1).translated(-At);
+        if (shown.isEmpty())
+            return;
+    }
     // Recorded at the widget's own scale first and replayed through the
     // painter's transform: a widget rendered straight through a scaling
     // painter clips its children to their unscaled boxes.
@@ -156,7 +166,9 @@ void RVPaintWidget(QPainter &Painter, QWidget &Widget, const QPoint &At)
         QWidget::RenderFlags flags = QWidget::DrawChildren;
         if (Widget.autoFillBackground())
             flags |= QWidget::DrawWindowBackground;
-        Widget.render(&recorder, QPoint(), QRegion(), flags);
+        // The region's corner lands at the offset given: the widget keeps
+        // its own coordinates.
+        Widget.render(&recorder, shown.topLeft(), QRegion(shown), flags);
     }
     Painter.save();
     Painter.drawPicture(At, picture);
