@@ -1457,9 +1457,10 @@ void TQVKProblemPanel::PlaceRightButtons(TQVKProblem *Problem, const TBarGeometr
         button->move(right, top);
         right -= 8;
     }
-    // The print buttons sit under the side column's middle; a caption wider
-    // than that room would run under Submit or Close: they move left of it.
-    for (QAbstractButton *print : {printTest, printQuestion})
+    // The print buttons sit under the side column's middle (Print Homework
+    // at the bar's right edge); one that would run under Submit or Close
+    // moves left of it.
+    for (QAbstractButton *print : {printTest, Button(btnPrintHomework), printQuestion})
         if (!print->isHidden() && print->x() + print->width() > right) {
             print->move(right - print->width(), top);
             right = print->x() - 8;

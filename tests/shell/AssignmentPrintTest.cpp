@@ -91,6 +91,13 @@ TEST_F(AssignmentPrint, ThePrintButtonsLeaveEveryItemItsOwnSavedAnswers)
         presenter.Expect(QStringLiteral("Print Preview"), 0);
         QAbstractButton *print = Panel().Button(c.Button);
         ASSERT_TRUE(print->isVisible());
+        // The button is there to be seen and clicked, clear of Submit and
+        // Close at the bar's right edge.
+        for (B other : {B::btnSubmitWork, B::btnSubmitTest, B::btnClose})
+            if (Panel().Button(other)->isVisible()) {
+                EXPECT_FALSE(print->geometry().intersects(Panel().Button(other)->geometry()))
+                    << TQVKProblemPanel::ButtonCaption(other).toStdString() << " covers the print button";
+            }
         print->click();
         Settle();
         EXPECT_EQ(keywords, std::vector<QString>{QString::fromLatin1(c.Keyword)});
