@@ -222,6 +222,7 @@ void TURLDownloader::StartDownload(QObject *Host, const QString &Url, const THTT
     AbortRequested = false;
     URL = Url;
     BytesRead = 0;
+    m_Promised = -1;
     RequestData = Data;
     HostObject = Host;
     ResponseCode = 0;
@@ -409,6 +410,12 @@ void TURLDownloader::NetMetaData()
     if (!Self || !m_Reply || !ReplyIsSuccess())
         return;
     const qint64 Length = m_Reply->ContentLength();
+    bool Encoded = false;
+    for (const auto &Pair : m_Reply->RawHeaders())
+        if (Pair.first.compare("content-encoding", Qt::CaseInsensitive) == 0
+            && Pair.second.trimmed().compare("identity", Qt::CaseInsensitive) != 0)
+            Encoded = true;
+    m_Promised = Length > 0 && !Encoded && m_Verb.compare(QLatin1String("HEAD"), Qt::CaseInsensitive) != 0 ? Length : -1;
     if (Length > MaxReplyBytes)
         Fail(StopCode::TooLarge,
              QStringLiteral("The reply of %1 bytes is larger than the limit of %2 bytes.").arg(Length).arg(MaxReplyBytes));
@@ -535,6 +542,15 @@ void TURLDownloader::NetFinished()
     } else if (Reply->Error() != TNetError::None) {
         Code = StopCodeFor(Reply->Error());
         ErrorText = QStringLiteral("%1 (%2)").arg(Reply->ErrorString(), ShownAddress(m_Target));
+    } else if (m_Promised > 0 && BytesRead < m_Promised) {
+        // The transport has been seen to end such a reply without an error
+        // when the connection closed at the wrong moment: half a reply is
+        // never taken for the whole.
+        Code = StopCode::DownloadFailure;
+        ErrorText = QStringLiteral("The reply was cut off: %1 of %2 bytes arrived (%3).")
+                        .arg(BytesRead)
+                        .arg(m_Promised)
+                        .arg(ShownAddress(m_Target));
     } else {
         ErrorText.clear();
     }

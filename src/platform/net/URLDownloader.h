@@ -222,6 +222,11 @@ private:
     // Replies sent so far; numbers the current one.
     quint64 m_Sent = 0;
     quint32 m_FailCode = StopCode::OK;
+    // The bytes the answer's Content-Length promised, when its body is sent
+    // as it is (not compressed); -1 when nothing was promised. A connection
+    // that closes before they all came is a reply cut off, whether or not
+    // the transport reports it as an error.
+    qint64 m_Promised = -1;
     // The address of the current hop, and the verb and body it carries (a
     // redirect may turn a POST into a GET without a body).
     QUrl m_Target;
