@@ -17,6 +17,8 @@
 #include <QRegion>
 #include <QHash>
 
+#include <vector>
+
 namespace {
 
 QColor ToQColor(TColor C)
@@ -315,6 +317,11 @@ QString LastSentence(QString Text)
 // item is no search of its whole page (a page of thousands of answers).
 using TControlItems = QHash<const TRVView *, QHash<const QObject *, int>>;
 TControlItems *NamingIndex = nullptr;
+// And by the first item of a line, the sentence found looking above that
+// line: a page of controls each on a line of its own, with no words between
+// them, would otherwise have each control walk up through every line above.
+using TSentencesAbove = QHash<const TRVItemContainer *, QHash<int, QString>>;
+TSentencesAbove *SentencesAbove = nullptr;
 
 // Where Control sits in the rich text that hosts it: the items of the view
 // and the index of the control's own item; no items when no view hosts it.
@@ -385,16 +392,33 @@ QString SentenceBefore(QWidget *Control, bool LookAbove)
     first = place.At;
     while (first > 0 && items.Item(first).SameAsPrev)
         --first;
+    QHash<int, QString> *known = SentencesAbove ? &(*SentencesAbove)[&items] : nullptr;
+    // Every line passed on the way up says nothing, so looking above any of
+    // them finds the same sentence.
+    std::vector<int> passed;
+    QString found;
     for (int end = first; end > 0;) {
+        if (known) {
+            if (auto it = known->constFind(end); it != known->constEnd()) {
+                found = *it;
+                break;
+            }
+        }
+        passed.push_back(end);
         int start = end - 1;
         while (start > 0 && items.Item(start).SameAsPrev)
             --start;
         const QString text = LastSentence(LineText(items, start, end));
-        if (!text.isEmpty())
-            return text;
+        if (!text.isEmpty()) {
+            found = text;
+            break;
+        }
         end = start;
     }
-    return QString();
+    if (known)
+        for (int end : passed)
+            known->insert(end, found);
+    return found;
 }
 
 } // namespace
@@ -407,10 +431,16 @@ void NameAnswerControls(IQVKProblemHost *Problem)
 {
     // Nothing below changes the pages' items.
     TControlItems index;
+    TSentencesAbove above;
     NamingIndex = &index;
+    SentencesAbove = &above;
     struct TDone
     {
-        ~TDone() { NamingIndex = nullptr; }
+        ~TDone()
+        {
+            NamingIndex = nullptr;
+            SentencesAbove = nullptr;
+        }
     } done;
     int ordinal = 0;
     for (TQVKControlInfo *info : AnswerControls(Problem)) {
