@@ -668,6 +668,9 @@ void TQVKMultChoice::ShowCorrectAnswer(TQVKControlInfo *Info)
 {
     Correct = false;
     Finished = true;
+    // The status line then points the student at the marks shown.
+    if (Problem && ProblemHost()->GetProblemType() != qvkSocraticEx)
+        ProblemHost()->NoteWrongAnswersShown();
     if (IQVKChoiceButtons *control = ChoiceControl(Info))
         control->ShowMarks();
 }

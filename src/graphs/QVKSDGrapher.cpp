@@ -752,6 +752,11 @@ void TQVKSDGrapher::ProblemLog(const QString &Line) const
     if (ProblemHost())
         ProblemHost()->LogMessage(Line, false);
 }
+void TQVKSDGrapher::ProblemMarkWrongAnswersShown()
+{
+    if (IQVKProblemHost *p = ProblemHost(); p && p->GetProblemType() != qvkSocraticEx)
+        p->NoteWrongAnswersShown();
+}
 void TQVKSDGrapher::ProblemGraphHelp()
 {
     if (ProblemHost())

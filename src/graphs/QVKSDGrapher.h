@@ -248,6 +248,9 @@ public:
     void ProblemLog(const QString &Line) const;
     void ProblemAddPoints();
     void ProblemGraphHelp();
+    // The status line then points the student at the correct answer shown
+    // beside the drawing (not in a socratic problem).
+    void ProblemMarkWrongAnswersShown();
     bool ObjectAlive(TQVKNamedObject *Object) const;
 
 private:

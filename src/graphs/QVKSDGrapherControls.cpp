@@ -359,6 +359,7 @@ void TQVKSDGrapher::CaptureResponse(TQVKControlInfo *)
 void TQVKSDGrapher::ShowCorrectAnswer(TQVKControlInfo *Info)
 {
     TQVKInputObject::ShowCorrectAnswer(Info);
+    ProblemMarkWrongAnswersShown();
     for (const auto &o : AnswerObjects)
         o->FreezePoints();
     ShowObjectsOnAllControls(AnswerObjects);
