@@ -8,6 +8,7 @@
 #include "platform/com/ComServer.h"
 
 #include <QDir>
+#include <QMetaObject>
 #include <QSettings>
 #include <QWidget>
 
@@ -53,6 +54,8 @@ public:
         m_Host.m_Out << line << Qt::endl;
         if (m_Host.OnEvent)
             m_Host.OnEvent(name, Args);
+        if (DispId == DISPID_OnReviewTest)
+            m_Host.OpenReview();
         return S_OK;
     }
 
@@ -147,6 +150,15 @@ TComVariant TControlHost::Get(const QString &Name)
     TComVariant value;
     Call(Name, {}, &value);
     return value;
+}
+
+void TControlHost::OpenReview()
+{
+    // Queued on the control's window, so that it is dropped when the
+    // control goes first.
+    if (QWidget *window = Window())
+        QMetaObject::invokeMethod(
+            window, [this] { Put(QStringLiteral("CurQuestion"), TComVariant::Long(1)); }, Qt::QueuedConnection);
 }
 
 void TControlHost::Release()

@@ -7,6 +7,11 @@
 // a sink that prints each on a line of its own: the event's name, then its
 // arguments separated by blanks (texts quoted).
 //
+// Review Test on a handed-in test's summary leaves the review to the host:
+// the host opens the test's first item in review once the event has
+// returned (moving inside the event would replace the page under the
+// button that fired it), and the student walks the items from there.
+//
 // The control's window is placed in the host's window; the host releases
 // the control before its own window goes.
 
@@ -58,6 +63,7 @@ public:
 
 private:
     class TSink;
+    void OpenReview();
     QTextStream &m_Out;
     QTextStream &m_Err;
     TComPtr<IDispatch> m_Control;

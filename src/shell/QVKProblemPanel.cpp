@@ -1709,6 +1709,21 @@ void TQVKProblemPanel::UpdateStatus(QLabel *Label, QLabel *Image)
         }
         showImage(-1);
     }
+    // A homework opened for review with nowhere to post (an instructor
+    // looking at a student's list) shows each item's recorded result: the
+    // problem itself may be a copy that was never completed here.
+    if (item && IsHomeworkReview() && !HasSubmitURL && problem->ProblemType != qvkSocraticEx) {
+        if (item->IsFullScore())
+            showImage(1);
+        else if (item->IsPartialScore() && PartialCredit)
+            showImage(4);
+        else if (item->IsZeroScore())
+            showImage(0);
+        else if (item->InProgress == 1)
+            showImage(3);
+        else
+            showImage(-1);
+    }
     Label->setText(text);
     Label->adjustSize();
 }

@@ -1,0 +1,174 @@
+// Assignments opened for review against the course server on loopback: a
+// handed-in test reviewed through the host program's own container (Review
+// Test is the host's to answer), and a homework list an instructor opens
+// for review with nowhere to post, whose items show their recorded results.
+#include "ControlFixture.h"
+#include "ControlHost.h"
+#include "control/LedgerlyImpl.h"
+#include "problem/QVKProblem.h"
+#include "shell/QVKProblemPanel.h"
+#include "support/CourseServer.h"
+#include "support/KeyScript.h"
+#include "support/ScriptedPresenter.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+using B = TQVKProblemPanel::TButton;
+
+QByteArray Field()
+{
+    return QByteArrayLiteral("<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><objects>"
+                             "<field name=\"x\" rule=\"numeric\"><solution><expr>6</expr></solution></field>"
+                             "</objects><windows><window name=\"w\"><step name=\"ask\"><rvxml><document>"
+                             "<text>Two times three: </text><control br=\"0\">x</control>"
+                             "</document></rvxml></step></window></windows>"
+                             "<layout type=\"full\"><frame window=\"w\"/></layout>"
+                             "<controller><display step=\"ask\"/></controller></qvk>");
+}
+
+} // namespace
+
+class HostReview : public ControlFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Root.isValid());
+        Write(QStringLiteral("f.qvk"), Field());
+        QFile::copy(QStringLiteral(LEDGERLY_TEST_DATA "/../examples/socratic-cogs.qvk"),
+                    Root.filePath(QStringLiteral("s.qvk")));
+        Server = std::make_unique<TCourseServer>(Root.path());
+    }
+    void TearDown() override
+    {
+        ControlFixture::TearDown();
+        Server.reset();
+    }
+    void Write(const QString &Name, const QByteArray &Text)
+    {
+        QFile f(Root.filePath(Name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Text);
+    }
+    // The parameters of a page on the list List (written to "list.xml").
+    QList<QPair<QString, QString>> Page(const QByteArray &List)
+    {
+        Write(QStringLiteral("list.xml"), List);
+        return {{QStringLiteral("GetNavigationListURL"), Server->Url(QStringLiteral("/list.xml"))},
+                {QStringLiteral("GetExerciseURL"), Server->Url(QStringLiteral("/item?list=list.xml"))},
+                {QStringLiteral("GetResultsURL"), Server->Url(QStringLiteral("/results?list=list.xml"))}};
+    }
+
+    QTemporaryDir Root;
+    std::unique_ptr<TCourseServer> Server;
+};
+
+// The summary of a handed-in test offers Review Test; the host program opens
+// the first item in review once the event is over, and the student walks on.
+TEST_F(HostReview, ReviewTestInTheHostProgramOpensTheFirstItemInReview)
+{
+    TScriptedPresenter presenter;
+    QString printed, failures;
+    QTextStream out(&printed), err(&failures);
+    TControlHost host(out, err);
+    ASSERT_TRUE(host.Create());
+    auto *form = dynamic_cast<TLedgerlyX *>(host.Window());
+    ASSERT_TRUE(form);
+    TQVKProblemPanel *panel = form->Panel();
+    int itemDuringEvent = -2;
+    host.OnEvent = [&](const QString &Name, std::vector<TComVariant> &) {
+        if (Name == QLatin1String("OnReviewTest"))
+            itemDuringEvent = panel->ItemIndex;
+    };
+    auto page = Page(R"(<testresults><ex id="1" points="2" file="f.qvk"/><ex id="2" points="2" file="f.qvk"/>
+</testresults>)");
+    page.append({QStringLiteral("SubmitURL"), Server->Url(QStringLiteral("/submit"))});
+    page.append({QStringLiteral("AllowReview"), QStringLiteral("true")});
+    ASSERT_EQ(host.Load(page), S_OK) << failures.toStdString();
+    ShowAsThePlayerOpens(*form);
+    ASSERT_TRUE(panel->Problem());
+
+    presenter.Expect(TQVKProblemPanelBase::SubmitKind, QMessageBox::Yes);
+    panel->Button(B::btnSubmitTest)->click();
+    Settle();
+    ASSERT_TRUE(panel->ReviewMode);
+    ASSERT_EQ(panel->ItemIndex, -1) << "the summary";
+    ASSERT_TRUE(panel->Button(B::btnReviewTest)->isVisible());
+
+    panel->Button(B::btnReviewTest)->click();
+    EXPECT_EQ(itemDuringEvent, -1) << "the page under the button stays while the event runs";
+    Settle();
+    EXPECT_TRUE(printed.contains(QLatin1String("OnReviewTest\n")));
+    EXPECT_EQ(panel->ItemIndex, 0);
+    ASSERT_TRUE(panel->Problem());
+    EXPECT_TRUE(panel->Problem()->ReviewMode);
+    EXPECT_EQ(host.Get(QStringLiteral("CurQuestion")).AsLong(), 1);
+    // The student walks the items in review.
+    panel->Button(B::btnNextQuestion)->click();
+    Settle();
+    EXPECT_EQ(panel->ItemIndex, 1);
+    ASSERT_TRUE(panel->Problem());
+    EXPECT_TRUE(panel->Problem()->ReviewMode);
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+    host.Release();
+}
+
+// A homework list opened for review without a posting address (an
+// instructor's view) shows each item's recorded result beside its status,
+// which stays as it was; with a posting address, or on a socratic problem,
+// no picture is shown.
+TEST_F(HostReview, AHomeworkReviewWithNowhereToPostShowsEachItemsResult)
+{
+    // Status pictures: 0 incorrect, 1 correct, 3 in progress, 4 partly
+    // correct; -1 none.
+    struct TRow
+    {
+        const char *Case;
+        const char *Item;
+        int Image;
+    };
+    const TRow table[] = {
+        {"partial score", R"(points="2" lastcorrect="1" file="f.qvk")", 4},
+        {"full score", R"(points="2" lastcorrect="2" file="f.qvk")", 1},
+        {"in progress", R"(points="2" inprogress="1" file="f.qvk")", 3},
+        {"zero score", R"(points="2" lastcorrect="0" file="f.qvk")", 0},
+        {"socratic", R"(points="2" lastcorrect="2" file="s.qvk")", -1},
+    };
+    QByteArray list = "<HomeworkResults partialcredit=\"yes\">";
+    for (std::size_t i = 0; i < std::size(table); ++i)
+        list += QStringLiteral("<ex id=\"%1\" %2/>").arg(i + 1).arg(QLatin1String(table[i].Item)).toUtf8();
+    list += "</HomeworkResults>";
+
+    for (bool posting : {false, true}) {
+        SCOPED_TRACE(posting ? "with a posting address" : "without a posting address");
+        TScriptedPresenter presenter;
+        Create();
+        auto page = Page(list);
+        page.append({QStringLiteral("ReviewMode"), QStringLiteral("1")});
+        if (posting)
+            page.append({QStringLiteral("SubmitURL"), Server->Url(QStringLiteral("/submit"))});
+        ASSERT_EQ(Load(page), S_OK);
+        auto *form = dynamic_cast<TLedgerlyX *>(Window());
+        ASSERT_TRUE(form);
+        ShowAsThePlayerOpens(*form);
+        TQVKProblemPanel *panel = form->Panel();
+        for (std::size_t i = 0; i < std::size(table); ++i) {
+            SCOPED_TRACE(table[i].Case);
+            ASSERT_EQ(Put(QStringLiteral("CurQuestion"), TComVariant::Long(long(i) + 1)), S_OK);
+            Settle();
+            ASSERT_EQ(panel->ItemIndex, int(i));
+            ASSERT_TRUE(panel->Problem());
+            EXPECT_EQ(panel->StatusImageIndex(), posting ? -1 : table[i].Image);
+            if (i != std::size(table) - 1)
+                EXPECT_EQ(panel->StatusText(), TQVKProblemPanel::NotCompletedText);
+        }
+        EXPECT_TRUE(Server->Requests("/submit").empty());
+        Control.Reset();
+    }
+}
