@@ -139,7 +139,9 @@ void ArrangeRow(QWidget *Panel, const QList<QPushButton *> &Buttons, QPushButton
 }
 
 // Centres Window over Owner; with the work-area corrections, a top above
-// the work area moves down to it and a bottom below it is cut.
+// the work area moves down to it and a bottom below it is cut, and the
+// window is moved left or right into the work area (narrowed only when it
+// is wider than the area), so that none of its text lies off the screen.
 void PlaceOver(QWidget *Window, QWidget *Owner, bool WorkArea)
 {
     if (!Owner)
@@ -147,6 +149,7 @@ void PlaceOver(QWidget *Window, QWidget *Owner, bool WorkArea)
     const QPoint origin = Owner->mapToGlobal(QPoint(0, 0));
     int left = origin.x() + (Owner->width() - Window->width()) / 2;
     int top = origin.y() + (Owner->height() - Window->height()) / 2;
+    int width = Window->width();
     int height = Window->height();
     if (WorkArea) {
         QScreen *screen = Owner->screen() ? Owner->screen() : QGuiApplication::primaryScreen();
@@ -156,11 +159,13 @@ void PlaceOver(QWidget *Window, QWidget *Owner, bool WorkArea)
                 top = area.top();
             if (top + height > area.bottom() + 1)
                 height = area.bottom() + 1 - top;
+            width = std::min(width, area.width());
+            left = std::clamp(left, area.left(), area.right() + 1 - width);
         }
     }
     Window->move(left, top);
-    if (height != Window->height())
-        Window->resize(Window->width(), height);
+    if (width != Window->width() || height != Window->height())
+        Window->resize(width, height);
 }
 
 

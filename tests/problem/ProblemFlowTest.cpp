@@ -763,6 +763,49 @@ TEST_F(Flow, HintConfirmationAndCorrectPopup)
     Problem.ShowCorrectPopup();
 }
 
+// A message or a hint confirmation wider than the window it opens over, near
+// a side of the screen, is moved onto the screen whole, so that every line
+// can be read; one wider than the screen is narrowed to it.
+TEST_F(Flow, PopupsStayOnTheScreenLeftAndRight)
+{
+    LoadAnswers(1);
+    const QRect area = Page.screen()->availableGeometry();
+    const int popupWidth = 70 * Problem.LayoutManager->CharWidth;
+    ASSERT_LT(popupWidth, area.width());
+    const struct
+    {
+        const char *Case;
+        int PageLeft;
+        int Chars; // the window's width in characters
+        int Left, Width;
+    } table[] = {
+        {"at the left edge", area.left(), 70, area.left(), popupWidth},
+        {"at the right edge", area.right() + 1 - 200, 70, area.right() + 1 - popupWidth, popupWidth},
+        {"in the middle", area.left() + (area.width() - 200) / 2, 70, area.left() + (area.width() - popupWidth) / 2,
+         popupWidth},
+        {"wider than the screen", area.left(), 400, area.left(), area.width()},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.Case);
+        // A window narrower than the popup, well inside the screen's height.
+        Page.setGeometry(row.PageLeft, area.top() + 100, 200, 300);
+        Problem.ShowPopupMessage(QStringLiteral("<text>Sorry, the cost of goods sold is wrong.</text>"), false,
+                                 row.Chars);
+        auto *popup = qobject_cast<QWidget *>(Problem.PopupMessage.data());
+        ASSERT_TRUE(popup);
+        EXPECT_EQ(popup->x(), row.Left);
+        EXPECT_EQ(popup->width(), row.Width);
+        Presenter.Expect(QStringLiteral("Hint confirmation"), [&row](QObject *Dialog) {
+            auto *d = qobject_cast<TfrmHintConfirmation *>(Dialog);
+            EXPECT_EQ(d->x(), row.Left);
+            EXPECT_EQ(d->width(), row.Width);
+            d->btnCancel->click();
+            return d->result();
+        });
+        Problem.ConfirmHint(QStringLiteral("<text>Taking the hint costs 10 points.</text>"), row.Chars);
+    }
+}
+
 TEST_F(Flow, GraphToolWindowsAreKeptOneAtATime)
 {
     LoadAnswers(1);
