@@ -153,6 +153,36 @@ TEST_F(SmallWindow, EveryExampleStaysWholeAtAnySize)
     }
 }
 
+// The status line is fitted whenever its text changes, not only when the
+// window is resized: a question finished wrong in a small window ends with
+// the long roll-over text shortened before the help button.
+TEST_F(SmallWindow, TheStatusLineFitsWhenItsTextChanges)
+{
+    Panel = std::make_unique<TQVKProblemPanel>();
+    Panel->LoadStream(
+        QByteArrayLiteral(
+            "<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><objects>"
+            "<field name=\"x\" rule=\"numeric\" maxtries=\"1\"><solution><expr>6</expr></solution></field>"
+            "</objects><windows><window name=\"w\"><step name=\"ask\"><rvxml><document>"
+            "<text>Two times three: </text><control br=\"0\">x</control></document></rvxml></step>"
+            "</window></windows><layout type=\"full\"><frame window=\"w\"/></layout>"
+            "<controller><display step=\"ask\"/></controller></qvk>"),
+        false, -1, -1, false);
+    ASSERT_TRUE(Panel->Problem());
+    ShowAsThePlayerOpens(*Form());
+    Form()->resize(600, 400);
+    Settle();
+    ExpectBarsWhole();
+    Type(QStringLiteral("7"));
+    Key(Qt::Key_Return);
+    Settle();
+    ASSERT_EQ(Panel->Problem()->State, qvkComplete);
+    ASSERT_TRUE(Panel->StatusText().startsWith(QLatin1String("The question is complete. Roll your mouse")))
+        << Panel->StatusText().toStdString();
+    ASSERT_EQ(Form()->width(), 600);
+    ExpectBarsWhole();
+}
+
 // The rows that reach farthest right: a socratic step's Check Answer, Start
 // Over and Hints beside the question's progress, and the row after a wrong
 // check; the window keeps room for the longest.
