@@ -5,7 +5,6 @@
 
 #include "XYGraphProblem.h"
 
-#include "support/ScriptedPresenter.h"
 #include "graphkit/GraphManager.h"
 #include "graphkit/GraphPalette.h"
 #include "graphkit/KVGraphAxis.h"
@@ -15,6 +14,8 @@
 #include "graphs/QVKSDGrapher.h"
 #include "graphs/QVKSDGrapherControls.h"
 #include "platform/xml/XmlDom.h"
+#include "support/KeyScript.h"
+#include "support/ScriptedPresenter.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -338,13 +339,6 @@ TEST(SDGrapherScreen, ASecondAnswerOnTheSameGraphSeesOrClearsTheFirst)
 }
 
 namespace {
-
-void Settle()
-{
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
-}
 
 // Runs Script once the popup menu is open (the menu's own loop runs it).
 void WhenMenuOpens(std::function<void()> Script)

@@ -10,6 +10,7 @@
 #include "problem/QVKProblem.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
+#include "support/KeyScript.h"
 #include "support/ScriptedPresenter.h"
 
 #include <QAbstractButton>
@@ -27,29 +28,8 @@ using B = TQVKProblemPanel::TButton;
 
 const QString Example = QStringLiteral(LEDGERLY_TEST_DATA "/../examples/explain-interest.qvk");
 
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-// A key as a person presses it: to the widget that has the keyboard.
-void Key(int KeyCode, Qt::KeyboardModifiers Modifiers = Qt::NoModifier, const QString &Text = QString())
-{
-    QWidget *target = QApplication::focusWidget();
-    ASSERT_TRUE(target) << "no widget has the keyboard";
-    QKeyEvent override(QEvent::ShortcutOverride, KeyCode, Modifiers, Text);
-    QApplication::sendEvent(target, &override);
-    QKeyEvent press(QEvent::KeyPress, KeyCode, Modifiers, Text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, KeyCode, Modifiers, Text);
-    QApplication::sendEvent(target, &release);
-    Settle();
-}
-
-void Type(const QString &Text)
+// Letters and digits as their keys, anything else as its text alone.
+void TypeKeys(const QString &Text)
 {
     for (QChar c : Text)
         Key(c.isLetterOrNumber() ? int(c.toUpper().unicode()) : Qt::Key_unknown, Qt::NoModifier, QString(c));
@@ -107,13 +87,13 @@ TEST_F(EssayPlay, TypedCheckedShownAndRestored)
     edit.setFocus();
     ASSERT_TRUE(edit.hasFocus());
 
-    Type(QStringLiteral("Interest falls becausz"));
+    TypeKeys(QStringLiteral("Interest falls becausz"));
     Key(Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
-    Type(QStringLiteral("e the balance falls."));
+    TypeKeys(QStringLiteral("e the balance falls."));
     Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    Type(QStringLiteral("oops"));
+    TypeKeys(QStringLiteral("oops"));
     Key(Qt::Key_Z, Qt::ControlModifier);
-    Type(QStringLiteral("Debit Interest Expense."));
+    TypeKeys(QStringLiteral("Debit Interest Expense."));
     const QString essay = QStringLiteral("Interest falls because the balance falls.\nDebit Interest Expense.");
     EXPECT_EQ(edit.LinearText(), essay);
     Key(Qt::Key_Left, Qt::ShiftModifier);
@@ -238,7 +218,7 @@ TEST_F(EssayPlay, AnAnsweredEssayGetsItsAuthorsMessage)
         TQVKEssayControl *control = Control();
         ASSERT_TRUE(control);
         control->RichViewEdit->setFocus();
-        Type(QStringLiteral("Because."));
+        TypeKeys(QStringLiteral("Because."));
         if (row.Field) {
             QWidget *total = nullptr;
             for (const auto &info : Panel->Problem()->ObjectManager->ControlInfos)
@@ -247,7 +227,7 @@ TEST_F(EssayPlay, AnAnsweredEssayGetsItsAuthorsMessage)
             ASSERT_TRUE(total);
             total->setFocus();
             Settle();
-            Type(QString::fromLatin1(row.Typed));
+            TypeKeys(QString::fromLatin1(row.Typed));
         }
         const int popups = Presenter.Count(QStringLiteral("Popup message"));
         const int praise = Presenter.Count(QStringLiteral("Correct popup"));

@@ -9,6 +9,7 @@
 #include "problem/QVKStep.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
+#include "support/KeyScript.h"
 #include "support/ScriptedPresenter.h"
 
 #include <QAbstractButton>
@@ -39,28 +40,6 @@ const QByteArray Homework = QByteArrayLiteral(
     "<step name=\"end\"><rvxml><document><text>Done.</text></document></rvxml></step>"
     "</window></windows><layout type=\"full\"><frame window=\"w\"/></layout><controller>"
     "<display step=\"first\"/><display step=\"second\"/><display step=\"end\"/></controller></qvk>");
-
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-// Keys as a person types them: to the widget that has the keyboard.
-void Type(const QString &Text)
-{
-    for (QChar c : Text) {
-        QWidget *target = QApplication::focusWidget();
-        ASSERT_TRUE(target) << "no widget has the keyboard";
-        QKeyEvent press(QEvent::KeyPress, c.isDigit() ? int(c.unicode()) : Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &release);
-    }
-    Settle();
-}
 
 class HomeworkResume : public ::testing::Test
 {

@@ -12,6 +12,7 @@
 #include "problem/QVKProblem.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
+#include "support/KeyScript.h"
 #include "support/ScriptedPresenter.h"
 
 #include <QAbstractScrollArea>
@@ -22,28 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-// A key as a person presses it: to the widget with the keyboard focus.
-void Key(int KeyCode, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
-{
-    QWidget *target = QApplication::activePopupWidget();
-    if (!target)
-        target = QApplication::focusWidget();
-    ASSERT_TRUE(target) << "no widget has the keyboard";
-    QKeyEvent press(QEvent::KeyPress, KeyCode, Modifiers);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, KeyCode, Modifiers);
-    QApplication::sendEvent(target, &release);
-    Settle();
-}
 
 // Tabs (or Shift+Tabs) until Reached holds for the focused widget; false
 // when a full round did not get there.
