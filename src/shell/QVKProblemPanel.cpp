@@ -1441,7 +1441,9 @@ void TQVKProblemPanel::PlaceRightButtons(TQVKProblem *Problem, const TBarGeometr
     Button(btnSubmitTest)->setVisible(TestMode && !review && !PreviewTestItem);
     Button(btnSubmitWork)->setVisible(HomeworkMode && !Items.empty() && !review);
     QAbstractButton *sample = Button(btnShowSampleAnswer);
-    sample->setVisible(TestMode && Problem && (Problem->HasEssay() || PreviewTestItem || review)
+    // The model answer never reaches a student still answering the test;
+    // beside Show Answer it would be offered twice.
+    sample->setVisible(TestMode && Problem && Problem->HasEssay() && (PreviewTestItem || review)
                        && Button(btnShowAnswer)->isHidden());
     Button(btnClose)->setVisible(HelpPanel
                                  || (Button(btnSubmitTest)->isHidden() && Button(btnSubmitWork)->isHidden()
