@@ -967,6 +967,7 @@ void TQVKProblemPanel::SimilarExercise()
     TRestore restarting(m_Restarting);
     m_Restarting = true;
     problem->ReviewMode = false;
+    problem->HandedInCopy = false;
     problem->SetUsingInitialValues(qvkRandomValues);
     TRestore similar(SimilarRestart);
     SimilarRestart = true;
