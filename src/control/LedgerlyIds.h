@@ -14,8 +14,6 @@ inline const TGUID DIID_ILedgerlyEvents{0x54FD47D8, 0xF586, 0x4437, 0xAF, 0xC1, 
 // The class LedgerlyX.
 inline const TGUID CLASS_LedgerlyX{0x8E41E058, 0x855B, 0x4472, 0xA1, 0xD8, 0xEF, 0x56, 0x2E, 0x98, 0x19, 0x0E};
 
-// The file version the control reports as Version.
-inline constexpr const char *LedgerlyFileVersion = "4.6.4.0";
 // How the control's window behaves in its container (acts like a label, a
 // simple frame) and its toolbox picture, as registered.
 inline constexpr unsigned LedgerlyMiscStatus = 0x12000;

@@ -7,6 +7,7 @@
 #include "control/LedgerlyImpl.h"
 
 #include "control/LedgerlyIds.h"
+#include "shell/FileVersion.h"
 #include "shell/QVKPrinter.h"
 #include "shell/ShellDialogs.h"
 #include "utils/HostHooks.h"

@@ -402,6 +402,8 @@ void TQVKNumberLineCursor::SetupCursor(QObject *Field)
         c->SetTag(-1);
         c->SetOneDimensional(true);
         c->SetState(TQVKXYPointCursor::csPlotted);
+        // A handed-in copy's mark stays where it was handed in.
+        c->CanMove = !(ProblemHost() && ProblemHost()->IsHandedInCopy());
         QPointer<QObject> field(Field);
         // The report's X and Y are the cursor's own place: the value past an
         // end is the answer's, never the cursor's.

@@ -101,6 +101,8 @@ void TQVKXYCursor::AttachCursor(QObject *GraphControl, QObject *Field)
     else
         Cursor = c;
     c->SetState(TQVKXYPointCursor::csPlotted);
+    // A handed-in copy's point stays where it was handed in.
+    c->CanMove = !(ProblemHost() && ProblemHost()->IsHandedInCopy());
     QPointer<QObject> field(Field);
     c->OnMoved = [this, field](TKVGraphBlob *, double &X, double &Y, TKVGraphBlobState) {
         if (field)
@@ -166,6 +168,7 @@ void TQVKXYCursor::EnlargeShow(TFrmXYGrapher *Window)
     Window->ShowPosition(Show);
     w->SetSnapIntervalX(Cursor->SnapIntervalX());
     w->SetSnapIntervalY(Cursor->SnapIntervalY());
+    w->CanMove = Cursor->CanMove;
     w->MoveTo(Cursor->LocationX(), Cursor->LocationY(), bsMoved);
     w->SetState(Cursor->State());
     w->SetFocused(Cursor->Focused());

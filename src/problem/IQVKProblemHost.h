@@ -47,6 +47,9 @@ public:
     // The student may still change the answers (not finished, not a
     // handed-in copy); otherwise objects grade their stored responses.
     virtual bool AnswersEditable() const = 0;
+    // A handed-in homework shown again: its answers are read-only, while
+    // the problem is otherwise played as ever (not in review).
+    virtual bool IsHandedInCopy() const = 0;
     // Check Answer is running, or a graph window is open (see TQVKProblem).
     virtual bool IsCheckInProgress() const = 0;
     // The colour finished answers are shown in.

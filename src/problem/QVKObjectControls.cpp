@@ -4,6 +4,7 @@
 
 #include "problem/QVKObjectManager.h"
 
+#include "problem/AnswerInputGate.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKStep.h"
 
@@ -178,9 +179,13 @@ QObject *TQVKObjectManager::CreateObjectControl(QObject *View, QString &Name, co
     info->ErrorText = error;
     TQVKControlInfo *placed = info.get();
     ControlInfos.push_back(std::move(info));
-    if (problem && object && error.isEmpty())
+    if (problem && object && error.isEmpty()) {
+        const bool answer = object->IsAnswerControl(placed);
         if (auto *current = dynamic_cast<TQVKStep *>(problem->CurrentStep))
-            current->HasAnswerControls = current->HasAnswerControls || object->IsAnswerControl(placed);
+            current->HasAnswerControls = current->HasAnswerControls || answer;
+        if (answer && problem->HandedInCopy && !problem->Printing)
+            TAnswerInputGate::Install(control);
+    }
     return control;
 }
 

@@ -451,7 +451,7 @@ void TQVKProblem::AddAnswerPoints(int Points)
         TotalAnswerPoints += Points;
 }
 
-bool TQVKProblem::AnswersEditable() const { return !ReviewMode && !(HomeworkMode && Refreshing); }
+bool TQVKProblem::AnswersEditable() const { return !ReviewMode && !HandedInCopy && !(HomeworkMode && Refreshing); }
 
 void TQVKProblem::AnswerChanged()
 {

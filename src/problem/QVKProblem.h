@@ -178,6 +178,11 @@ public:
     // Set by the panel while it checks the answers; the answer controls
     // swallow every key meanwhile, so a second Enter checks nothing twice.
     bool Busy = false;
+    // A handed-in homework shown again: its answers are read-only (their
+    // controls refuse input) though marks and texts are those of a problem
+    // still played. Set by the panel before the load; Similar Exercise
+    // clears it and makes every control anew.
+    bool HandedInCopy = false;
     // Set by the panel while Check Answer runs (a graph's Enter then checks
     // nothing), and by a graph-drawing answer while its Graph Window is open
     // (the panel's buttons are off meanwhile; the change notification says
@@ -618,6 +623,7 @@ public:
     TColor GetActiveAccountingColor() const override { return ActiveAccountingColor; }
     bool ItalicizesVariables() const override { return ItalicVariables; }
     bool IsBusy() const override { return Busy; }
+    bool IsHandedInCopy() const override { return HandedInCopy; }
     TRVStyle &GetViewStyle() override { return ViewStyle(); }
     void UndoChanged(QObject *Editor) override
     {

@@ -3,6 +3,7 @@
 #include "platform/net/URL_Loader.h"
 #include "platform/settings/KVSettings.h"
 #include "shell/ActiveControlManager.h"
+#include "shell/FileVersion.h"
 #include "shell/ShellDialogs.h"
 #include "utils/Exceptions.h"
 #include "utils/HostHooks.h"
@@ -95,6 +96,7 @@ void TPlayerActiveForm::WirePanel()
     layout->addWidget(m_Panel->Form());
     m_Panel->Form()->setVisible(true);
     m_Panel->OnReload = [this] { Reload(); };
+    m_Panel->SetVersionText(QString::fromLatin1(LedgerlyFileVersion));
     if (TQVKProblem *problem = m_Panel->Problem())
         problem->OnRecord = [this](TQVKProblem *P, int Code) { return RecordResult(P, Code); };
     m_Panel->OnAfterDisplay = [this] { ProblemDisplayed(); };

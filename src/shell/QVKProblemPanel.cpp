@@ -967,6 +967,7 @@ void TQVKProblemPanel::SimilarExercise()
     TRestore restarting(m_Restarting);
     m_Restarting = true;
     problem->ReviewMode = false;
+    problem->HandedInCopy = false;
     problem->SetUsingInitialValues(qvkRandomValues);
     TRestore similar(SimilarRestart);
     SimilarRestart = true;
@@ -1441,7 +1442,9 @@ void TQVKProblemPanel::PlaceRightButtons(TQVKProblem *Problem, const TBarGeometr
     Button(btnSubmitTest)->setVisible(TestMode && !review && !PreviewTestItem);
     Button(btnSubmitWork)->setVisible(HomeworkMode && !Items.empty() && !review);
     QAbstractButton *sample = Button(btnShowSampleAnswer);
-    sample->setVisible(TestMode && Problem && (Problem->HasEssay() || PreviewTestItem || review)
+    // The model answer never reaches a student still answering the test;
+    // beside Show Answer it would be offered twice.
+    sample->setVisible(TestMode && Problem && Problem->HasEssay() && (PreviewTestItem || review)
                        && Button(btnShowAnswer)->isHidden());
     Button(btnClose)->setVisible(HelpPanel
                                  || (Button(btnSubmitTest)->isHidden() && Button(btnSubmitWork)->isHidden()

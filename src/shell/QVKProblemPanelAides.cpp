@@ -173,7 +173,9 @@ void TQVKProblemPanel::UpdateLearningAides()
     column.Show[A::laAnimation] = ShowAnimation && media("animation");
     column.Show[A::laSampleSpreadsheet] = (ShowSpreadSheet && media("spreadsheet")) || AlwaysShowSpreadSheet;
     column.Show[A::laCalculator] = ShowCalculator;
-    column.Show[A::laStatExplore] = ShowStatExplore && media("statexplore");
+    // Unlike the other media aides, Stat Explore is offered while its switch
+    // is off; a host that leaves the switch on (the default) hides it.
+    column.Show[A::laStatExplore] = !ShowStatExplore && media("statexplore");
     column.Show[A::laAskMyInstructor] = ShowAskInstructor && !HideAskMyInstructor && !HelpPanel;
     column.Show[A::laPrint] = ShowPrint;
     column.GuidedSolution = problem && problem->ProblemType == qvkGuidedSolution;

@@ -552,6 +552,13 @@ void TQVKProblemPanelBase::SetAggressiveRecording(bool Value)
         m_Problem->AggressiveRecording = Value;
 }
 
+void TQVKProblemPanelBase::SetVersionText(const QString &Value)
+{
+    VersionText = Value;
+    if (m_Problem)
+        m_Problem->PlayerVersion = Value;
+}
+
 void TQVKProblemPanelBase::SetSICommaFormatting(bool Value)
 {
     SICommaFormatting = Value;

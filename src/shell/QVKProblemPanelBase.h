@@ -150,6 +150,8 @@ public:
     bool SICommaDecimal = false;
     // The host posts answers to a server (not a preview).
     bool HasSubmitURL = false;
+    // The player's version: written into every saved answer state and shown
+    // in the About box.
     QString VersionText;
 
     // ---- display switches (the form shows the tools they name) -------------------
@@ -249,6 +251,7 @@ public:
     void SetAggressiveRecording(bool Value);
     void SetSICommaFormatting(bool Value);
     void SetSICommaDecimal(bool Value);
+    void SetVersionText(const QString &Value);
 
     // ---- the page -----------------------------------------------------------------------------------------
     // Removes everything of the previous page (the form destroys the

@@ -135,11 +135,7 @@ QString TQVKProblemPanelBase::ItemFile(int Index)
     return name;
 }
 
-bool TQVKProblemPanelBase::ProblemIsHandedInCopy() const
-{
-    // A homework item shown after hand-in is the handed-in copy: read-only.
-    return HomeworkMode && ReviewMode && m_ProblemSlot >= 0;
-}
+bool TQVKProblemPanelBase::ProblemIsHandedInCopy() const { return m_Problem && m_Problem->HandedInCopy; }
 
 void TQVKProblemPanelBase::SetItemGuidedSolutionShown(bool Value)
 {
@@ -304,6 +300,9 @@ void TQVKProblemPanelBase::LoadAssignmentItem(int Index, bool Test)
         m_ProblemSlot = Index;
         SetProblem(CreateProblem());
         m_Problem->ReviewMode = Test ? ReviewMode : false;
+        // A homework item loaded after hand-in is the handed-in copy:
+        // read-only.
+        m_Problem->HandedInCopy = !Test && ReviewMode;
         m_Problem->HomeworkMode = !Test;
         if (TQVKExerciseInfo *item = GetItem(Index))
             m_Problem->ExerciseId =

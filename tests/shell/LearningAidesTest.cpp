@@ -167,7 +167,11 @@ TEST_F(AidesTest, ColumnShowsTheAidesItsSwitchesAndMediaAllow)
          {"guidedsolution", "calculator", "spreadsheet", "mail", "print"}},
         {"spreadsheet media with ShowSpreadSheet off", sheet, [](auto &P) { P.ShowSpreadSheet = false; },
          {"guidedsolution", "calculator", "mail", "print"}},
-        {"stat explore media", stat, {}, {"guidedsolution", "calculator", "statexplore", "mail", "print"}},
+        {"stat explore media with ShowStatExplore on", stat, {}, {"guidedsolution", "calculator", "mail", "print"}},
+        {"stat explore media with ShowStatExplore off", stat, [](auto &P) { P.ShowStatExplore = false; },
+         {"guidedsolution", "calculator", "statexplore", "mail", "print"}},
+        {"ShowStatExplore off without its media", text, [](auto &P) { P.ShowStatExplore = false; },
+         {"guidedsolution", "text", "calculator", "mail", "print"}},
         {"hidden guided solution and instructor", {}, [](auto &P) {
              P.HideGuidedSolution = true;
              P.HideAskMyInstructor = true;

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -70,6 +71,27 @@ TEST_F(PostingTest, HomeworkRecordsPostTheItemsStateAsPlainText)
     const TQVKExerciseInfo &item = *Form->Panel()->Items[0];
     EXPECT_EQ(item.LastCorrect, 3);
     EXPECT_EQ(item.InProgress, 0);
+}
+
+// The saved answers name the player that wrote them (subject and the
+// version the control reports), and the About box shows the same version.
+TEST_F(PostingTest, SavedAnswersAndTheAboutBoxCarryThePlayersVersion)
+{
+    Open(HomeworkList);
+    EXPECT_TRUE(Form->RecordResult(Problem(), 2));
+    ASSERT_EQ(Posts().size(), 1u);
+    EXPECT_NE(Posts()[0].Param("data").find(" player=\"accounting_4.6.4.0\""), std::string::npos)
+        << Posts()[0].Param("data");
+
+    auto *menu = Form->Panel()->Form()->findChild<QMenu *>(QStringLiteral("PopupMenu1"));
+    ASSERT_TRUE(menu);
+    QAction *about = menu->actions().value(4);
+    ASSERT_TRUE(about && about->text() == QStringLiteral("About"));
+    TScriptedPresenter presenter;
+    presenter.ExpectMessage();
+    about->trigger();
+    EXPECT_TRUE(presenter.Last(QStringLiteral("Message")).Text.endsWith(QStringLiteral("\nVersion 4.6.4.0")))
+        << presenter.Transcript().toStdString();
 }
 
 TEST_F(PostingTest, AnUntouchedHomeworkProblemPostsStateZeroAndTellsTheHostNothingWasDone)

@@ -406,6 +406,47 @@ TEST_F(PanelTest, LayoutButtonsDecisionTable)
     Panel->ItemIndex = -1;
 }
 
+// Show Sample Answer in a test: only for an essay, and only where nobody is
+// answering it (a handed-in test reviewed, a previewed item), and not beside
+// Show Answer, which opens the same sample answer on a previewed essay.
+TEST_F(PanelTest, ShowSampleAnswerOnlyForAnEssayReviewedOrPreviewed)
+{
+    const QByteArray essay = QByteArrayLiteral(
+        "<?xml version=\"1.0\"?><qvk version=\"1.0\"><objects><essay name=\"note\"/></objects>"
+        "<windows><window name=\"w\"><step name=\"ask\"><rvxml><document><text>Why?</text>"
+        "<control>note</control></document></rvxml></step></window></windows>"
+        "<layout type=\"full\"><frame window=\"w\"/></layout><controller><display step=\"ask\"/></controller></qvk>");
+    const struct
+    {
+        const char *Case;
+        bool Essay, Review, Preview, Slots;
+        bool Shown;
+    } table[] = {
+        {"a live test's essay", true, false, false, true, false},
+        {"a reviewed essay", true, true, false, true, true},
+        {"a previewed essay beside Show Answer", true, false, true, false, false},
+        {"a previewed essay among the items", true, false, true, true, true},
+        {"a reviewed item without an essay", false, true, false, true, false},
+        {"a previewed item without an essay", false, false, true, true, false},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.Case);
+        Panel->LoadStream(row.Essay ? essay : Exercise(), true, -1, -1, false);
+        ASSERT_EQ(P().HasEssay(), row.Essay);
+        ASSERT_NE(P().State, qvkNotStarted);
+        Panel->TestMode = true;
+        Panel->ReviewMode = row.Review;
+        Panel->PreviewTestItem = row.Preview;
+        Panel->ItemProblems.resize(row.Slots ? 3 : 0);
+        Panel->ItemIndex = row.Slots ? 0 : -1;
+        Panel->LayoutButtons();
+        EXPECT_EQ(Shown(B::btnShowSampleAnswer), row.Shown);
+    }
+    Panel->ItemProblems.clear();
+    Panel->ItemIndex = -1;
+    Panel->TestMode = Panel->ReviewMode = Panel->PreviewTestItem = false;
+}
+
 // The host's preview flag reaches the problem's objects and outlives each
 // load: a graph on the page then opens its save and copy menu.
 TEST_F(PanelTest, ThePreviewFlagReachesTheGraphsOfEveryLoad)

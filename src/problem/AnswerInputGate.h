@@ -1,0 +1,27 @@
+#pragma once
+// Keeps a read-only answer's control from taking input: the control and
+// every widget inside it (also those it makes later) take no keyboard focus,
+// and keys, mouse clicks, the wheel, drops and context menus never reach
+// them. Clicks, the wheel and keys go on to the page around the control, so
+// the page still scrolls and the panel's keys still work; hovering is left
+// alone, so an answer's hint or marker still shows. Tab still moves on.
+//
+// Installed once, when the control is made for a problem whose answers may
+// no longer change (a handed-in homework); a problem whose answers become
+// editable again is shown anew, with new controls.
+
+#include <QObject>
+
+class TAnswerInputGate : public QObject
+{
+public:
+    // The gate is owned by Control and goes with it.
+    static void Install(QObject *Control);
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    explicit TAnswerInputGate(QObject *Control);
+    void Watch(QObject *Object);
+};
