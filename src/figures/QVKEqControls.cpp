@@ -28,6 +28,18 @@ bool TQVKEqLabel::GetBaselineDescent(int &Descent) const
     }
 }
 
+void TQVKEqLabel::AutoSizeToText()
+{
+    SetAutoSize(true);
+    if (parentWidget()) {
+        AdjustSize();
+        return;
+    }
+    const QSize content = GetContentSize();
+    resize(EqAlignFollowsWidth(Align()) ? content.width() : width(),
+           EqAlignFollowsHeight(Align()) ? content.height() : height());
+}
+
 void TQVKEqLabel::changeEvent(QEvent *Event)
 {
     TKVEqLabel::changeEvent(Event);

@@ -26,6 +26,12 @@ public:
     // Its equation text: a value shown among words keeps to the digits and
     // separators written against it when the line breaks.
     QString LineText() const override { return GetText(); }
+    // AutoSize on, and the size of what the label shows now. The page
+    // measures a control to place it on its line before the control has a
+    // parent, and AutoSize alone sizes a label only once it has one: the
+    // line would keep a place of the label's first size while the label
+    // grew over the text around it.
+    void AutoSizeToText();
 
 protected:
     // A font or text colour given to the widget itself (the rich-text item

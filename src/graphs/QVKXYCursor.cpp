@@ -239,6 +239,7 @@ TQVKAnswerStatus TQVKXYCursor::CheckAnswer(TQVKControlInfo *Info)
     if (!listed)
         FocusCursor();
     Correct = status == 0;
+    EarnedPoints = Correct ? GetPoints() : 0;
     return status;
 }
 

@@ -159,8 +159,7 @@ void UpdateCollectionControlItem(TQVKCollection &Collection, QObject *View, TQVK
         label->SetText(QStringLiteral("!ERROR"));
         label->setToolTip(message);
         panel->Host(nullptr, label, false);
-        label->SetAutoSize(true);
-        label->AdjustSize();
+        label->AutoSizeToText();
         panel->SetAlignTop(false);
     }
     panel->SetAutoSize(true);

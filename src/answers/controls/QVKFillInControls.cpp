@@ -732,7 +732,6 @@ void UpdateFillInControl(TQVKFillIn &FillIn, QObject *, QObject *Control, int &)
         } catch (const std::exception &e) {
             label->setToolTip(QString::fromLocal8Bit(e.what()));
         }
-        label->SetAutoSize(true);
-        label->AdjustSize();
+        label->AutoSizeToText();
     }
 }

@@ -137,7 +137,7 @@ void UpdateFormulaControl(TQVKFormula &Formula, QObject *, QObject *Control, int
     const bool DoFunc = Formula.DoFunc;
     const bool CommaNumbers = Formula.CommaNumbers;
     const QString text = Formula.ExpandedExpr();
-    if (auto *label = dynamic_cast<TKVEqLabel *>(Control)) {
+    if (auto *label = dynamic_cast<TQVKEqLabel *>(Control)) {
         label->EqDocument()->SetInterpretFunctions(DoFunc);
         label->EqDocument()->AllowCommaNumbers = CommaNumbers;
         ClearHint(label);
@@ -147,8 +147,7 @@ void UpdateFormulaControl(TQVKFormula &Formula, QObject *, QObject *Control, int
             // The label shows "!!ERROR"; the parser's reason is its hint.
             label->setToolTip(MessageOf(e));
         }
-        label->SetAutoSize(true);
-        label->AdjustSize();
+        label->AutoSizeToText();
         return;
     }
     auto *editor = dynamic_cast<TKVEqEditor *>(Control);

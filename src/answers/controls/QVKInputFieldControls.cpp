@@ -722,10 +722,7 @@ void UpdateInputFieldControl(TQVKInputField &Field, QObject *, QObject *Control,
         } catch (const Exception &) {
         }
     }
-    label->SetAutoSize(true);
-    label->AdjustSize();
-    if (!label->parentWidget())
-        label->resize(label->GetContentSize());
+    label->AutoSizeToText();
 }
 
 void UpdateInputFieldEditorLook(TQVKInputField &Field, TKVEqEditor *Editor)

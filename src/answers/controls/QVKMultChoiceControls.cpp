@@ -739,8 +739,7 @@ void UpdateMultChoiceControl(TQVKMultChoice &Choice, QObject *, QObject *Control
             label->SetAutoSize(false);
             label->resize(0, 0);
         } else {
-            label->SetAutoSize(true);
-            label->AdjustSize();
+            label->AutoSizeToText();
         }
     }
 }
