@@ -11,6 +11,7 @@
 #include "graphs/FrmXYGrapher.h"
 #include "graphs/QVKXYGraph.h"
 #include "graphs/QVKXYPointCursor.h"
+#include "problem/IQVKProblemHost.h"
 #include "utils/QVKStrings.h"
 
 #include <QWidget>

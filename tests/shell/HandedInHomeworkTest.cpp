@@ -138,8 +138,9 @@ TEST_F(HandedInHomework, EveryAnswerRefusesTheMouseAndTheKeyboard)
         auto *control = qobject_cast<QWidget *>(info->Control.data());
         const bool empty = info->Object->IsEmpty(info);
         const QString kind = info->Object->ElementName.toLower();
-        if (kind != QLatin1String("xycursor") && kind != QLatin1String("nlcursor"))
+        if (kind != QLatin1String("xycursor") && kind != QLatin1String("nlcursor")) {
             EXPECT_TRUE(empty);
+        }
         EXPECT_FALSE(FocusInside(control));
         ClickMiddle(control);
         EXPECT_FALSE(FocusInside(control)) << "a click gave it the keyboard";
