@@ -25,12 +25,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QHash>
-#include <QSet>
 #include <QWidget>
 
 namespace {
@@ -552,8 +551,9 @@ void TQVKPrinter::AddPopupStepContent(TRVDocument &Extras, QObject *View, const 
 {
     PopupContentUsed = false;
     bool any = false;
-    // A step that two popups show is printed once, under the first.
-    QSet<TQVKStep *> printed;
+    // Each popup prints every step of its message under its own caption,
+    // also a step that a popup before it printed: the reader finds under
+    // each popup what pressing it shows.
     for (const TPrintedControl &c : Controls) {
         auto *popup = dynamic_cast<TQVKPopupStep *>(c.Object);
         if (!popup || popup->IsWebLink || popup->NoPrint || (popup->InvisibleInTests && Problem->TestMode))
@@ -565,9 +565,8 @@ void TQVKPrinter::AddPopupStepContent(TRVDocument &Extras, QObject *View, const 
             QString stepName;
             message->GetStepName(i, stepName);
             TQVKStep *step = Problem->FindStep(stepName);
-            if (!step || printed.contains(step))
+            if (!step)
                 continue;
-            printed.insert(step);
             try {
                 AddParagraph(Extras, QStringLiteral(" "));
                 QString caption;

@@ -125,16 +125,24 @@ TEST_F(PrintAnswerKinds, ValuesAreTextOnWhite)
         EXPECT_EQ(image.pixelColor(p), QColor(Qt::white)) << p.x() << "," << p.y();
 }
 
-// Two popups that share a step print it once; the rule above each popup's
-// steps ends where the problem's frame ends, not at the paper's margin.
-TEST_F(PrintAnswerKinds, PopupStepsPrintOnceWithinTheFramesWidth)
+// Each popup prints every step of its message under its own caption, also
+// a step an earlier popup printed: "outstanding checks" shows the checks'
+// step, then "Reconciling items" shows both steps, each under its caption.
+// The rule above each step ends where the problem's frame ends, not at the
+// paper's margin.
+TEST_F(PrintAnswerKinds, EachPopupPrintsItsStepsWithinTheFramesWidth)
 {
     PrintExample("bank-reconciliation.qvk");
     auto doc = Read(Dir.filePath(QStringLiteral("bank-reconciliation.qvk.pdf")));
     ASSERT_TRUE(doc);
     const QString text = Text(*doc);
-    EXPECT_EQ(text.count(QStringLiteral("not yet paid")), 1) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("not yet paid")), 2) << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("not yet added")), 1) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("Reconciling items")), 2) << text.toStdString();
+    const auto firstCaption = text.indexOf(QStringLiteral("Reconciling items"));
+    EXPECT_LT(text.indexOf(QStringLiteral("not yet paid")), firstCaption);
+    EXPECT_LT(firstCaption, text.indexOf(QStringLiteral("not yet added")));
+    EXPECT_LT(text.lastIndexOf(QStringLiteral("Reconciling items")), text.lastIndexOf(QStringLiteral("not yet paid")));
 
     // On the page as the preview draws it: the frame box's grey and the
     // rules' darker grey, each at its rightmost column.
