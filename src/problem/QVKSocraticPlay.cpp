@@ -15,6 +15,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -325,10 +327,16 @@ void TQVKProblem::RenderShownSteps(const std::vector<TRenderView> &Views)
     } forget{*ObjectManager, placedBefore};
 
     if (ProblemType == qvkSocraticEx) {
+        // The path is walked again from the start, taking its hints again:
+        // every hint then costs what it cost when the student took it only
+        // if nothing is booked yet (no hint taken, no group's points used,
+        // no solution step followed). The play's bookings are set aside and
+        // put back afterwards, so printing leaves the points as they were.
         TQVKElement *const savedCurrent = CurrentStep;
         const TQVKProblemState savedState = State;
-        const int savedMax = SocMaxPoints;
-        const QString savedLast = SocLastSolStep;
+        const int savedMax = std::exchange(SocMaxPoints, 0);
+        const QString savedLast = std::exchange(SocLastSolStep, QString());
+        std::map<QString, int> savedGroups = std::exchange(UsedGroupPoints, {});
         std::unique_ptr<std::vector<TQVKSocPointInfo>> savedHints = std::move(TakenHints);
         std::unique_ptr<QStringList> history = std::move(SocraticHistory);
         struct TRestore
@@ -338,6 +346,7 @@ void TQVKProblem::RenderShownSteps(const std::vector<TRenderView> &Views)
             TQVKProblemState State;
             int Max;
             QString Last;
+            std::map<QString, int> &Groups;
             std::unique_ptr<std::vector<TQVKSocPointInfo>> &Hints;
             std::unique_ptr<QStringList> &History;
             ~TRestore()
@@ -348,8 +357,9 @@ void TQVKProblem::RenderShownSteps(const std::vector<TRenderView> &Views)
                 P.SetState(State);
                 P.SocMaxPoints = Max;
                 P.SocLastSolStep = Last;
+                P.UsedGroupPoints = std::move(Groups);
             }
-        } restore{*this, savedCurrent, savedState, savedMax, savedLast, savedHints, history};
+        } restore{*this, savedCurrent, savedState, savedMax, savedLast, savedGroups, savedHints, history};
         CurrentStep = nullptr;
 
         auto viewOfCurrent = [&]() -> const TRenderView * {
@@ -374,20 +384,23 @@ void TQVKProblem::RenderShownSteps(const std::vector<TRenderView> &Views)
         auto renderSteps = [&]() {
             if (CurrentStep) {
                 followTargets();
-                return;
+            } else {
+                for (int i = 0; i < Controller->GetActionCount(); ++i) {
+                    QString name;
+                    Controller->GetAction(i)->GetStepName(name);
+                    TQVKStep *step = FindStep(name);
+                    const TRenderView *view = step ? ViewOfWindow(*LayoutManager, Views, step->GetWindow()) : nullptr;
+                    if (!view)
+                        continue;
+                    if (ShowStepInView(*view, name, QString()))
+                        break;
+                }
+                if (RenderAll)
+                    followTargets();
             }
-            for (int i = 0; i < Controller->GetActionCount(); ++i) {
-                QString name;
-                Controller->GetAction(i)->GetStepName(name);
-                TQVKStep *step = FindStep(name);
-                const TRenderView *view = step ? ViewOfWindow(*LayoutManager, Views, step->GetWindow()) : nullptr;
-                if (!view)
-                    continue;
-                if (ShowStepInView(*view, name, QString()))
-                    break;
-            }
-            if (RenderAll)
-                followTargets();
+            // As after every move of the play: the solution step now
+            // followed sets what its hint is worth.
+            UpdateSocraticMaxPoints(-1);
         };
 
         renderSteps();

@@ -25,12 +25,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QHash>
-#include <QSet>
 #include <QWidget>
 
 namespace {
@@ -358,7 +357,10 @@ void TQVKPrinter::RenderProblem()
         RenderFrames(panels, *extrasPanel);
     }
 
-    const TRVPrintComponent printComponent = PrintComponentFor(panels);
+    std::vector<TRVDocument *> frameDocs;
+    for (auto &p : panels)
+        frameDocs.push_back(&p->RichDocument());
+    const TRVPrintComponent printComponent = PrintComponentFor(frameDocs);
     for (size_t i = 0; i < panels.size(); ++i) {
         reports.push_back(std::make_unique<TRVReportHelper>(panels[i]->RichDocument()));
         reports.back()->PrintComponent = printComponent;
@@ -380,16 +382,6 @@ void TQVKPrinter::RenderProblem()
     if (problem)
         block.BorderColor = RVToQColor(problem->InActiveBorderColor, QColor(192, 192, 192));
 
-    // A control is printed by rendering its widget, and Qt prepares a widget
-    // for that by walking its window first: a window never shown is laid out
-    // again, a visible widget's whole window is walked. The panels are shown,
-    // but never on a screen, and their controls stay hidden (their views
-    // were told so when made), so that each control printed walks only the
-    // widgets shown, not the thousands of other controls.
-    for (auto &p : panels) {
-        p->setAttribute(Qt::WA_DontShowOnScreen);
-        p->show();
-    }
     PlaceProblem(block, frameCount == 0);
 }
 
@@ -418,6 +410,18 @@ void TQVKPrinter::MakeFramePanels(int FrameCount, std::vector<std::unique_ptr<TQ
         if (w <= 0)
             w = 812;
         Widths.push_back(qMax(1, int(qint64(w) * FDpiX / ScreenPixelsPerInch)));
+        // The panel is as wide as the frame on screen, so that its controls
+        // take the sizes they have there (a field grows with its answer up
+        // to a line of the frame). A control is printed by rendering its
+        // widget, and Qt prepares a widget for that by walking its window
+        // first: a window never shown is laid out again, a visible widget's
+        // whole window is walked. The panel is shown, but never on a screen,
+        // and its controls stay hidden (its view was told so above), so that
+        // each control printed walks only the widgets shown, not the
+        // thousands of other controls.
+        panel->resize(w, panel->height());
+        panel->setAttribute(Qt::WA_DontShowOnScreen);
+        panel->show();
         Panels.push_back(std::move(panel));
     }
 }
@@ -470,20 +474,17 @@ void TQVKPrinter::RenderFrames(const std::vector<std::unique_ptr<TQVKFramePanel>
         problem->ObjectManager->ControlInfos.resize(placed);
 }
 
-TRVPrintComponent TQVKPrinter::PrintComponentFor(const std::vector<std::unique_ptr<TQVKFramePanel>> &Panels) const
+TRVPrintComponent TQVKPrinter::PrintComponentFor(const std::vector<TRVDocument *> &Docs) const
 {
     // Every control on the page is printed through its object, which draws
-    // what the student sees. The frames' controls are known by the items
+    // what the student sees. The printed controls are known by the items
     // that host them (the printed copies are not all kept among the
     // problem's placed controls); any other goes to the problem.
     TQVKProblem *problem = Problem;
     if (!problem)
         return {};
-    std::vector<TRVDocument *> printedDocs;
-    for (auto &p : Panels)
-        printedDocs.push_back(&p->RichDocument());
     QHash<QObject *, TPrintedControl> printed;
-    for (const TPrintedControl &c : PrintedControls(printedDocs))
+    for (const TPrintedControl &c : PrintedControls(Docs))
         printed.insert(c.Control, c);
     return [problem, printed](QObject *Control, QPainter &Painter, const QRect &Rect) {
         const auto it = printed.constFind(Control);
@@ -552,8 +553,9 @@ void TQVKPrinter::AddPopupStepContent(TRVDocument &Extras, QObject *View, const 
 {
     PopupContentUsed = false;
     bool any = false;
-    // A step that two popups show is printed once, under the first.
-    QSet<TQVKStep *> printed;
+    // Each popup prints every step of its message under its own caption,
+    // also a step that a popup before it printed: the reader finds under
+    // each popup what pressing it shows.
     for (const TPrintedControl &c : Controls) {
         auto *popup = dynamic_cast<TQVKPopupStep *>(c.Object);
         if (!popup || popup->IsWebLink || popup->NoPrint || (popup->InvisibleInTests && Problem->TestMode))
@@ -565,9 +567,8 @@ void TQVKPrinter::AddPopupStepContent(TRVDocument &Extras, QObject *View, const 
             QString stepName;
             message->GetStepName(i, stepName);
             TQVKStep *step = Problem->FindStep(stepName);
-            if (!step || printed.contains(step))
+            if (!step)
                 continue;
-            printed.insert(step);
             try {
                 AddParagraph(Extras, QStringLiteral(" "));
                 QString caption;
@@ -719,6 +720,9 @@ void TQVKPrinter::RenderAnswers()
     if (FAnswerPages.empty())
         newPage();
     TRVReportHelper report(doc);
+    // The answers are printed as the page prints its controls: each by its
+    // object (an essay's sample answer, a graph with its answer drawn).
+    report.PrintComponent = PrintComponentFor({&doc});
     report.Init(FContentWidth - answerIndent, FDpiY);
     QFont font = doc.Style && !doc.Style->TextStyles.isEmpty() ? TRVLayout::FontOf(doc.Style->TextStyles[0], FDpiY)
                                                                : QFont(QStringLiteral("Times New Roman"));

@@ -364,6 +364,34 @@ TEST_F(Socratic, RenderingAPlayedExerciseGivesThePageAndLeavesThePlay)
     Problem.RenderAll = false;
 }
 
+// A printout takes the path's hints again from nothing booked: each shows
+// the cost the student saw (a hint of a group whose points are used, the
+// solution after a hint), and the play keeps its bookings.
+TEST_F(Socratic, RenderedHintsCostWhatThePageShowedAndThePointsStay)
+{
+    Play(Problem, Page);
+    Hint("via")->Select(); // group "g", 10 points
+    Hint("sol")->Select(); // what is left on the solution step: 30
+    const QString page = View(Frame(Problem));
+    ASSERT_EQ(page, "Intro|Ask|Via(10 points)|Via step|Back|Solution(30 points)|Solution|");
+    const int max = Problem.SocMaxPoints;
+    const QString last = Problem.SocLastSolStep;
+    const auto groups = Problem.UsedGroupPoints;
+    const int left = Problem.GetSocraticPointsLeft();
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        TQVKFramePanel print;
+        print.SetProblem(&Problem);
+        Problem.RenderShownSteps({{&print.RichDocument(), print.ViewObject()}});
+        EXPECT_EQ(View(&print), page);
+        EXPECT_EQ(Problem.SocMaxPoints, max);
+        EXPECT_EQ(Problem.SocLastSolStep, last);
+        EXPECT_EQ(Problem.UsedGroupPoints, groups);
+        EXPECT_EQ(Problem.GetSocraticPointsLeft(), left);
+    }
+}
+
 TEST_F(Socratic, RenderingAGuidedSolutionWalksTheTakenDetour)
 {
     const QString doc =
