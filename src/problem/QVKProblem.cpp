@@ -71,6 +71,12 @@ TQVKProblem::TQVKProblem() : TQVKElement(nullptr) { CreateParts(); }
 
 TQVKProblem::~TQVKProblem()
 {
+    // Freeing the controls below moves the keyboard focus; the frames that
+    // follow it must not call on a document half gone.
+    if (LayoutManager)
+        for (const auto &frame : LayoutManager->Frames)
+            if (IQVKFramePanel *panel = frame->Panel())
+                panel->ForgetProblem();
     ResetPicturePixels(this);
     // The graph tool window works on this document's graphs.
     CloseGraphToolWindow();

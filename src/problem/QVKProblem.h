@@ -451,6 +451,14 @@ public:
         std::function<bool(QObject *Panel)> PanelShown;
         std::function<void(QObject *Widget)> FocusWidget;
         std::function<void(QObject *Marker, bool Visible)> ShowMarker;
+        // The control that takes the keys for an answer control (the one it
+        // hands them to, if any).
+        std::function<QObject *(QObject *Control)> FocusControl;
+        // Puts Marker beside the line Y pixels below Control's top: its
+        // middle on that line, its left MarkerOffset pixels left of the
+        // frame that holds Control, and shows it. False, with the marker
+        // left as it was, when Control stands in no frame.
+        std::function<bool(QObject *Marker, QObject *Control, int Y, int MarkerOffset)> PlaceMarker;
     };
     static TFocusHooks FocusHooks;
     // The "Preview Log" window (made by the page code through LogWindowHook):
