@@ -32,9 +32,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -462,6 +465,33 @@ TEST_F(VarListTest, RowsGrowToTheirWrappedText)
     // Wider, the rows follow by themselves.
     grid.setColumnWidth(0, 600);
     EXPECT_LT(grid.rowHeight(1), tall);
+}
+
+// A cell is painted inside the grid line that ends its column, a pixel
+// narrower than the column: a "Constraints" text that just fills the
+// column needs two lines there, and its row grows to show both instead of
+// cutting the text short. The column keeps the width it was given.
+TEST_F(VarListTest, AConstraintsTextThatJustFillsItsColumnWrapsAndItsRowGrows)
+{
+    Load(Doc(VarA + FieldX, ShowA + AskX));
+    TKVStringGrid *grid = List().Grid();
+    int row = -1;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->Cell(r, 0) == QLatin1String("x"))
+            row = r;
+    ASSERT_GE(row, 0);
+    const QString text = grid->Cell(row, 3);
+    ASSERT_EQ(text, QStringLiteral("Points: 4 Earned: 0"));
+    QTextLayout layout(text, grid->font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(10000);
+    layout.endLayout();
+    const int width = int(std::ceil(line.naturalTextWidth())) + 4;
+    grid->setColumnWidth(3, width);
+    EXPECT_GE(grid->rowHeight(row), 2 * grid->CellTextHeight(QStringLiteral("x"), width) + 4)
+        << "the text is cut short on one line";
+    EXPECT_EQ(grid->columnWidth(3), width);
 }
 
 TEST_F(VarListTest, PreferencesRestoreDefaultsAndOkWritesIntoTheProblem)
