@@ -242,6 +242,11 @@ public:
     // not meant for tests refused in test mode. The page itself is built by
     // the layout manager and the controller.
     void Display(QObject *APanel);
+    // Builds the page in APanel again with the values it has (a value
+    // changed by hand shows everywhere): outside homework it starts again
+    // at the first step; in homework it is played again, answers marked, to
+    // the step it was on.
+    void Redisplay(QObject *APanel);
     // New numbers: the log is emptied and every value drawn again.
     void RegenerateValues();
     void Clear() override;

@@ -247,6 +247,37 @@ TEST_F(VarListTest, OverrideShowsTheProblemWithTheNewValue)
     EXPECT_EQ(list.Grid()->rowCount(), 0);
 }
 
+// Show Answer leaves the page done, its step's controls no longer the
+// current ones. Override still builds the page again: every text shows
+// the new value, and the problem starts again at its first step.
+TEST_F(VarListTest, OverrideAfterShowAnswerBuildsThePageAgain)
+{
+    Load(Doc(VarA + FieldX, ShowA + AskX));
+    TFrmVarList &list = List();
+    const QString before = Value("a");
+    Panel->ForceAnswer();
+    ASSERT_EQ(Panel->Problem()->State, qvkComplete);
+    const auto shown = [this] {
+        QStringList texts;
+        for (TKVEqLabel *label : Panel->Form()->findChildren<TKVEqLabel *>())
+            if (label->isVisible())
+                texts << label->GetText();
+        return texts;
+    };
+    ASSERT_TRUE(shown().contains(before));
+
+    const int displays = Displays;
+    const QString other = before == QLatin1String("42") ? QStringLiteral("41") : QStringLiteral("42");
+    list.Grid()->setCurrentCell(0, 0);
+    list.ValueEdit()->setText(other);
+    Key(list.ValueEdit(), Qt::Key_Return);
+    EXPECT_EQ(Value("a"), other);
+    EXPECT_TRUE(shown().contains(other)) << shown().join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(shown().contains(before)) << "the page still shows the old value";
+    EXPECT_GT(Displays, displays);
+    EXPECT_EQ(Panel->Problem()->State, qvkWaitingInput) << "the page did not start again";
+}
+
 TEST_F(VarListTest, CurrentInputsListTheFieldsSection)
 {
     Load(Doc(VarA + FieldX, AskX));
