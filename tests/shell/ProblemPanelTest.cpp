@@ -616,7 +616,7 @@ TEST_F(PanelTest, ARightClickOpensOneMenu)
     auto *panelMenu = form->findChild<QMenu *>(QStringLiteral("PopupMenu1"));
     ASSERT_TRUE(panelMenu);
     const auto rightClick = [form](QWidget *Target) {
-        const QPoint middle(Target->width() / 2, Target->height() / 2);
+        const QPoint middle = Target->visibleRegion().boundingRect().center();
         const QPointF local = Target->mapTo(form, middle), global = Target->mapToGlobal(middle);
         QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::RightButton, Qt::RightButton,
                           Qt::NoModifier);
@@ -638,7 +638,7 @@ TEST_F(PanelTest, ARightClickOpensOneMenu)
     for (auto *w : form->findChildren<TKVGraphWidget *>())
         if (w->isVisible() && dynamic_cast<TQVKXYGraphControl *>(w->Graph()))
             graph = w;
-    ASSERT_TRUE(graph);
+    ASSERT_TRUE(graph && !graph->visibleRegion().isEmpty());
     const std::vector<QWidget *> onGraph = rightClick(graph);
     ASSERT_EQ(onGraph.size(), 1u) << "menus opened by one right click on the graph";
     EXPECT_EQ(onGraph.front()->objectName(), QStringLiteral("GraphPopupMenu"));

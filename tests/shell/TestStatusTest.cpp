@@ -49,6 +49,20 @@ protected:
         QApplication::sendEvent(Stats->GradeField(), &release);
         return Submitted > before;
     }
+    // The review rows with an empty grade field for an item of Points,
+    // whose grades are counted and kept.
+    void ShowGradeEntry(int Points)
+    {
+        Stats->OnSubmitGrade = [this](double Grade) {
+            ++Submitted;
+            Grades.push_back(Grade);
+            return Accept;
+        };
+        Stats->GradeEntry = true;
+        Stats->Points = Points;
+        Stats->Grade = -2;
+        Stats->ShowReview(Summary());
+    }
     static TQVKReviewSummary Summary()
     {
         TQVKReviewSummary s;
@@ -186,15 +200,7 @@ TEST_F(TestStatusTest, ReviewRows)
 
 TEST_F(TestStatusTest, GradeEntryChecks)
 {
-    Stats->OnSubmitGrade = [this](double Grade) {
-        ++Submitted;
-        Grades.push_back(Grade);
-        return Accept;
-    };
-    Stats->GradeEntry = true;
-    Stats->Points = 10;
-    Stats->Grade = -2;
-    Stats->ShowReview(Summary());
+    ShowGradeEntry(10);
     EXPECT_TRUE(Stats->GradeField()->text().isEmpty());
     EXPECT_EQ(Text("lblOfPoints"), QStringLiteral("of 10 points"));
     const struct
@@ -238,15 +244,7 @@ TEST_F(TestStatusTest, GradeEntryChecks)
 // long it is held.
 TEST_F(TestStatusTest, AReleaseWhosePressClosedABoxSubmitsNothing)
 {
-    Stats->OnSubmitGrade = [this](double Grade) {
-        ++Submitted;
-        Grades.push_back(Grade);
-        return Accept;
-    };
-    Stats->GradeEntry = true;
-    Stats->Points = 2;
-    Stats->Grade = -2;
-    Stats->ShowReview(Summary());
+    ShowGradeEntry(2);
     const auto send = [this](QEvent::Type Type, bool Repeat = false) {
         QKeyEvent e(Type, Qt::Key_Return, Qt::NoModifier, QString(), Repeat);
         QApplication::sendEvent(Stats->GradeField(), &e);
