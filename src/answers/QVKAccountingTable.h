@@ -69,6 +69,9 @@ public:
     // Takes no more answers: editing off for good, the "Answered" hint on,
     // the editor closed, the cells painted again.
     virtual void LockAnswers() = 0;
+    // The middle of the current cell, from the grid's top: the line the
+    // input marker points at. False without a current cell in view.
+    virtual bool CurrentCellMiddle(int &Y) const = 0;
 };
 
 // The grid placed for Info, or null when the control is not a grid.
@@ -326,6 +329,8 @@ public:
     void ShowCorrectAnswer(TQVKControlInfo *Info) override;
     void ClearAnswer(TQVKControlInfo *Info) override;
     void LockAnswer(TQVKControlInfo *Info) override;
+    // The marker points at the current cell's line, not the grid's middle.
+    void GetFocusOffset(TQVKControlInfo *Info, QObject *Control, int &Y, bool &Found) override;
 
 private:
     void ClearStructure();

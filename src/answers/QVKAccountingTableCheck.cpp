@@ -652,3 +652,14 @@ void TQVKAccountingTable::LockAnswer(TQVKControlInfo *Info)
     if (IQVKAccountingGrid *grid = AccountingGridOf(Info))
         grid->LockAnswers();
 }
+
+void TQVKAccountingTable::GetFocusOffset(TQVKControlInfo *Info, QObject *Control, int &Y, bool &Found)
+{
+    IQVKAccountingGrid *grid = AccountingGridOf(Info);
+    if (!grid || Control != Info->Control) {
+        TQVKInputObject::GetFocusOffset(Info, Control, Y, Found);
+        return;
+    }
+    Y = 0;
+    Found = grid->CurrentCellMiddle(Y);
+}

@@ -697,6 +697,12 @@ void TQVKMultChoice::PrepareRetry(TQVKControlInfo *Info)
     }
 }
 
+void TQVKMultChoice::GetFocusOffset(TQVKControlInfo *, QObject *, int &Y, bool &Found)
+{
+    Y = 0;
+    Found = false;
+}
+
 void TQVKMultChoice::LockAnswer(TQVKControlInfo *Info)
 {
     Finished = true;

@@ -130,6 +130,9 @@ public:
     bool ShowWrongMessage(TQVKControlInfo *Info, bool Modal, int &ModalResult) override;
     bool ShowRightMessage(TQVKControlInfo *Info) override;
     void LockAnswer(TQVKControlInfo *Info) override;
+    // The choices are a block of lines, none of them the answer's: the
+    // input marker is hidden.
+    void GetFocusOffset(TQVKControlInfo *Info, QObject *Control, int &Y, bool &Found) override;
     TXmlNode SaveResponse(TXmlNode Parent) override;
     // An "order" that is not a permutation of the choices (too short, an
     // index out of range or twice) is dropped, so that a new one is drawn:

@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QWidgetAction>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -21,6 +23,8 @@
 #include <QPainter>
 #include <QRegion>
 #include <QResizeEvent>
+
+#include <utility>
 
 TKVGraphWidget::TKVGraphWidget(TKVCustomGraph *Graph, QWidget *Parent)
     : QWidget(Parent)
@@ -156,8 +160,17 @@ void TKVGraphWidget::resizeEvent(QResizeEvent *Event)
 void TKVGraphWidget::mousePressEvent(QMouseEvent *Event)
 {
     const QPoint p = Event->position().toPoint();
+    QWidget *popup = QApplication::activePopupWidget();
     m_graph->MouseDown(Event->button(), Event->modifiers(), p.x(), p.y());
+    m_menuOnPress = Event->button() == Qt::RightButton && QApplication::activePopupWidget()
+                    && QApplication::activePopupWidget() != popup;
     UpdatePointer(p);
+}
+
+void TKVGraphWidget::contextMenuEvent(QContextMenuEvent *Event)
+{
+    const bool own = Event->reason() == QContextMenuEvent::Mouse && std::exchange(m_menuOnPress, false);
+    Event->setAccepted(own);
 }
 
 void TKVGraphWidget::mouseDoubleClickEvent(QMouseEvent *Event)

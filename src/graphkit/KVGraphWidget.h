@@ -93,11 +93,16 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *Event) override;
     void leaveEvent(QEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
+    // The right click that opened the graph's own menu is the graph's: the
+    // windows round it open no menu of theirs over it.
+    void contextMenuEvent(QContextMenuEvent *Event) override;
 
 private:
     // The pointer the frame asks for at P, else the control's own.
     void UpdatePointer(QPoint P);
     TKVCustomGraph *m_graph;
+    // The last right press opened a menu of the graph's.
+    bool m_menuOnPress = false;
     Bitmap32 m_tile; // kept from tile to tile and paint to paint
     QPointer<TKVGraphHintWindow> m_hintWindow;
     QPointer<QMenu> m_popupMenu;

@@ -68,6 +68,11 @@ TQVKFramePanel::TQVKFramePanel(QWidget *Owner) : QFrame(Owner), FView(new TRVVie
     });
     PlaceView();
     WatchFocusReasons();
+    // The input marker stays beside its line as the text scrolls.
+    connect(FView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (FProblem)
+            FProblem->UpdateInputMarker();
+    });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *Now) { FocusChanged(Now); });
 }
 
@@ -174,6 +179,9 @@ void TQVKFramePanel::FocusChanged(QWidget *Now)
     // Only a move of the student's own brings the control into view.
     if (handedOn || StudentMovedFocus())
         FollowFocus(Now);
+    // The input marker goes to the answer that took the keys.
+    if (FProblem)
+        FProblem->UpdateInputMarker();
 }
 
 void TQVKFramePanel::FollowFocus(QWidget *Control)

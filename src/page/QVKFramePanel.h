@@ -38,6 +38,7 @@ public:
     TQVKProblem *Problem() const { return FProblem; }
     // The view takes the problem's style sheet; its links go to the problem.
     void SetProblem(TQVKProblem *AProblem);
+    void ForgetProblem() override { FProblem = nullptr; }
 
     // The bevel: a border of BorderWidth pixels in BorderColor.
     void SetBorder(const QColor &Color, int Width);

@@ -608,4 +608,31 @@ void InstallQVKPopupWindows()
         if (auto *w = qobject_cast<QWidget *>(Marker))
             w->setVisible(Visible);
     };
+    TQVKProblem::FocusHooks.FocusControl = [](QObject *Control) -> QObject * {
+        auto *w = qobject_cast<QWidget *>(Control);
+        while (w && w->focusProxy())
+            w = w->focusProxy();
+        return w;
+    };
+    TQVKProblem::FocusHooks.PlaceMarker = [](QObject *Marker, QObject *Control, int Y, int MarkerOffset) {
+        auto *marker = qobject_cast<QWidget *>(Marker);
+        auto *control = qobject_cast<QWidget *>(Control);
+        QWidget *parent = marker ? marker->parentWidget() : nullptr;
+        QWidget *frame = control ? control->parentWidget() : nullptr;
+        while (frame && !qobject_cast<TQVKFramePanel *>(frame))
+            frame = frame->parentWidget();
+        if (!parent || !frame)
+            return false;
+        const QPoint line = control->mapToGlobal(QPoint(0, Y));
+        // A line scrolled out of its frame has nothing beside it to point at.
+        const QRect shown(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+        if (line.y() < shown.top() || line.y() > shown.bottom())
+            return false;
+        const QPoint at = parent->mapFromGlobal(QPoint(shown.left(), line.y() - marker->height() / 2));
+        marker->move(at.x() - MarkerOffset, at.y());
+        marker->show();
+        // Above the pages and frames that share its parent.
+        marker->raise();
+        return true;
+    };
 }

@@ -547,6 +547,23 @@ QObject *TQVKObjectManager::GetFocusedControl()
     return nullptr;
 }
 
+void TQVKObjectManager::GetFocusedAnswerLine(QObject *&Control, int &Y, bool &Found)
+{
+    Control = nullptr;
+    Y = 0;
+    Found = false;
+    const auto &hooks = TQVKProblem::FocusHooks;
+    if (!hooks.HasFocus || !hooks.FocusControl)
+        return;
+    for (const auto &info : ControlInfos)
+        if (info->Control && IsAnswerInfo(info.get()) && hooks.HasFocus(info->Control)) {
+            Control = hooks.FocusControl(info->Control);
+            if (Control)
+                info->Object->GetFocusOffset(info.get(), Control, Y, Found);
+            return;
+        }
+}
+
 void TQVKObjectManager::FocusNextAnswer(QObject *Control)
 {
     bool after = false;

@@ -58,6 +58,9 @@ public:
     virtual int ContentHeight() = 0;
     virtual void UpdateScrollBar(bool Reformat) = 0;
     virtual void HideScrollBar() = 0;
+    // The problem is going: the panel, which the page may keep a little
+    // longer, no longer calls on it.
+    virtual void ForgetProblem() = 0;
     // Item index at which the most recently shown step content begins.
     int StartOfLastContent = 0;
 };

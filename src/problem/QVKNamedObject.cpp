@@ -183,6 +183,13 @@ void TQVKNamedObject::GetPropertyAsExpression(const QString &PropName, TQVKValue
 }
 
 bool TQVKNamedObject::IsOutputObject() { return false; }
+
+void TQVKNamedObject::GetFocusOffset(TQVKControlInfo *, QObject *Control, int &Y, bool &Found)
+{
+    Found = Control && TQVKProblem::FocusHooks.ScreenRect;
+    Y = Found ? TQVKProblem::FocusHooks.ScreenRect(Control).height() / 2 : 0;
+}
+
 void TQVKNamedObject::LeaveStep(TQVKControlInfo *Info) { LockAnswer(Info); }
 void TQVKNamedObject::CollectTexts(QStringList &) {}
 

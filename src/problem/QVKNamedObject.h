@@ -202,6 +202,11 @@ public:
     virtual void GetPropertyText(const QString &PropName, QString &Text);
     virtual void GetPropertyAsExpression(const QString &PropName, TQVKValue &Value);
     virtual bool IsOutputObject();
+    // Where the answer of Info waits on Control, the control that takes its
+    // keys: Y, from Control's top, is the line the input marker points at.
+    // Found false: the answer has no such line and the marker is hidden.
+    // The base answers the middle of Control.
+    virtual void GetFocusOffset(TQVKControlInfo *Info, QObject *Control, int &Y, bool &Found);
     virtual void LeaveStep(TQVKControlInfo *Info);
     virtual void CollectTexts(QStringList &List);
 

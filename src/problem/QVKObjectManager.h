@@ -252,6 +252,10 @@ public:
     void GetInstructionText(QString &Text);
     // The focused control among the placed ones, or null.
     QObject *GetFocusedControl();
+    // The first placed answer that holds the keyboard: Control, the control
+    // that takes its keys, and the line on it its object gives (Found false
+    // when there is no such answer or line).
+    void GetFocusedAnswerLine(QObject *&Control, int &Y, bool &Found);
     // The next placed answer control after Control takes the focus.
     void FocusNextAnswer(QObject *Control);
     bool IsAnswerInfo(TQVKControlInfo *Info) const;

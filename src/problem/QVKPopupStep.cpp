@@ -1,5 +1,6 @@
 #include "problem/QVKPopupStep.h"
 
+#include "platform/richtext/RVItem.h"
 #include "problem/QVKElement.h"
 #include "problem/QVKMessage.h"
 #include "problem/QVKProblem.h"
@@ -184,6 +185,17 @@ void TQVKDetourLink::UpdateControl(QObject *View, QObject *Control, int &Baselin
     TQVKNamedObject::UpdateControl(View, Control, Baseline);
     if (Problem && Problem->Printing && Control && ControlHooks.Collapse)
         ControlHooks.Collapse(Control);
+}
+
+void TQVKDetourLink::UpdateControlItem(QObject *View, TQVKRVControlItemInfo *Item)
+{
+    if (!Item)
+        return;
+    int baseline = 0;
+    UpdateControl(View, Item->Control(), baseline);
+    Item->VAlign = TRVVAlign::Middle;
+    Item->VShiftAbs = true;
+    Item->VShift = 4;
 }
 
 void TQVKDetourLink::LockAnswer(TQVKControlInfo *Info)

@@ -98,6 +98,9 @@ public:
     QObject *CreateControl(QObject *View, const QString &Params, const QString &PropertyName) override;
     // Printed pages show no detour link: while printing it takes no room.
     void UpdateControl(QObject *View, QObject *Control, int &Baseline) override;
+    // The button is taller than a line of text: it is centred on the line,
+    // a little raised, rather than standing on the baseline above it.
+    void UpdateControlItem(QObject *View, TQVKRVControlItemInfo *Item) override;
     // Locked with the answers when the correct answers are shown: it then
     // takes no room either.
     void LockAnswer(TQVKControlInfo *Info) override;

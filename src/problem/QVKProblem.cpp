@@ -71,6 +71,12 @@ TQVKProblem::TQVKProblem() : TQVKElement(nullptr) { CreateParts(); }
 
 TQVKProblem::~TQVKProblem()
 {
+    // Freeing the controls below moves the keyboard focus; the frames that
+    // follow it must not call on a document half gone.
+    if (LayoutManager)
+        for (const auto &frame : LayoutManager->Frames)
+            if (IQVKFramePanel *panel = frame->Panel())
+                panel->ForgetProblem();
     ResetPicturePixels(this);
     // The graph tool window works on this document's graphs.
     CloseGraphToolWindow();
@@ -381,6 +387,58 @@ void TQVKProblem::Display(QObject *APanel)
     }
     LayoutManager->UpdateScrollBars();
     RefreshFrames();
+}
+
+void TQVKProblem::Redisplay(QObject *APanel)
+{
+    const int tries = Tries;
+    const TQVKProblemState state = State;
+    TQVKElement *const step = CurrentStep;
+    struct TRefreshing
+    {
+        TQVKProblem &P;
+        ~TRefreshing() { P.Refreshing = false; }
+    } refreshing{*this};
+    Refreshing = true;
+    SavedState = qvkNotStarted;
+    if (!Printing)
+        TotalAnswerPoints = 0;
+    Panel = APanel;
+    CurrentStep = nullptr;
+    if (!Panel)
+        return;
+    LayoutManager->BuildFrames(Panel);
+    Controller->Restart();
+    // A detour under way belongs to the page that goes: the new one
+    // starts at the script's first step.
+    Controller->DetourStack.clear();
+    ObjectManager->ResetProgressAll();
+    SocLastSolStep.clear();
+    ClearTakenHints();
+    UsedGroupPoints.clear();
+    NextStep();
+    if (!HomeworkMode)
+        return;
+    if (ProblemType == qvkSocraticEx) {
+        if (state == qvkWaitingHint)
+            SavedState = qvkWaitingHint;
+        ReplaySocraticHistory();
+    } else {
+        while (CurrentStep && (CurrentStep != step || state == qvkComplete)) {
+            ObjectManager->FinishAll();
+            if (State == qvkComplete)
+                break;
+            NextStep();
+        }
+        if (state == qvkPaused) {
+            ObjectManager->FinishAll();
+            ObjectManager->ClearControlInfos();
+            State = qvkPaused;
+        }
+    }
+    // Played back to the same step, the student has the tries left that
+    // were left; a page started again at its first step has them all.
+    Tries = tries;
 }
 
 void TQVKProblem::RegenerateValues()

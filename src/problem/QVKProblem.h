@@ -247,6 +247,11 @@ public:
     // not meant for tests refused in test mode. The page itself is built by
     // the layout manager and the controller.
     void Display(QObject *APanel);
+    // Builds the page in APanel again with the values it has (a value
+    // changed by hand shows everywhere): outside homework it starts again
+    // at the first step; in homework it is played again, answers marked, to
+    // the step it was on.
+    void Redisplay(QObject *APanel);
     // New numbers: the log is emptied and every value drawn again.
     void RegenerateValues();
     void Clear() override;
@@ -456,6 +461,14 @@ public:
         std::function<bool(QObject *Panel)> PanelShown;
         std::function<void(QObject *Widget)> FocusWidget;
         std::function<void(QObject *Marker, bool Visible)> ShowMarker;
+        // The control that takes the keys for an answer control (the one it
+        // hands them to, if any).
+        std::function<QObject *(QObject *Control)> FocusControl;
+        // Puts Marker beside the line Y pixels below Control's top: its
+        // middle on that line, its left MarkerOffset pixels left of the
+        // frame that holds Control, and shows it. False, with the marker
+        // left as it was, when Control stands in no frame.
+        std::function<bool(QObject *Marker, QObject *Control, int Y, int MarkerOffset)> PlaceMarker;
     };
     static TFocusHooks FocusHooks;
     // The "Preview Log" window (made by the page code through LogWindowHook):

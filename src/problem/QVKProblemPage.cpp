@@ -501,13 +501,20 @@ void TQVKProblem::UpdateActiveFrame()
 
 void TQVKProblem::UpdateInputMarker()
 {
-    if (!InputMarker || !FocusHooks.ShowMarker)
+    if (!InputMarker || !FocusHooks.ShowMarker || !ObjectManager)
         return;
-    // Placing the marker beside the focused answer's text line needs the
-    // answer objects' focus offsets; until they come, it is only hidden
-    // when no answer waits.
-    if (State != qvkWaitingInput || !ObjectManager->GetFocusedControl())
-        FocusHooks.ShowMarker(InputMarker, false);
+    // The arrow points at the line of the answer that waits with the keys;
+    // with none (nothing waits, the keys are elsewhere, the answer has no
+    // line of its own) it is hidden.
+    if (State == qvkWaitingInput && FocusHooks.PlaceMarker) {
+        QObject *control = nullptr;
+        int y = 0;
+        bool found = false;
+        ObjectManager->GetFocusedAnswerLine(control, y, found);
+        if (control && found && FocusHooks.PlaceMarker(InputMarker, control, y, MarkerOffset))
+            return;
+    }
+    FocusHooks.ShowMarker(InputMarker, false);
 }
 
 void TQVKProblem::FocusFirstAnswer()

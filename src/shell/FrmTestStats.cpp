@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 
 #include <cmath>
+#include <utility>
 
 const QString TfrmTestStats::GradeErrorKind = QStringLiteral("Grade error");
 const QString TfrmTestStats::NotANumberText = QStringLiteral("Value entered is not a valid number.");
@@ -303,11 +304,16 @@ void TfrmTestStats::SetToolButtonVisible(bool Value)
 
 bool TfrmTestStats::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Watched == m_GradeField && Event->type() == QEvent::FocusOut)
+        m_EnterDown = false;
     if (Watched == m_GradeField && (Event->type() == QEvent::KeyPress || Event->type() == QEvent::KeyRelease)) {
-        const int key = static_cast<QKeyEvent *>(Event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // The key is the field's: submit once, when it is let go.
-            if (Event->type() == QEvent::KeyRelease)
+        const auto *k = static_cast<QKeyEvent *>(Event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            // The key is the field's: submit once, when the Enter pressed
+            // here is let go. A held key repeats its press, not its release.
+            if (Event->type() == QEvent::KeyPress)
+                m_EnterDown = true;
+            else if (!k->isAutoRepeat() && std::exchange(m_EnterDown, false))
                 SubmitGrade();
             return true;
         }

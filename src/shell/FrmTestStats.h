@@ -83,6 +83,10 @@ private:
     QAbstractButton *m_SubmitButton, *m_ToolButton;
     QWidget *m_ToolPanel, *m_TopSpacer;
     QString m_LastGradeText;
+    // The field saw Enter go down: only then does its release submit. An
+    // Enter that closed a box lets go in the field the box gave the keys
+    // back to, and must not submit (and bring the box back) again.
+    bool m_EnterDown = false;
     bool m_ShowTime = true;
     bool m_ReviewShown = false;
 };

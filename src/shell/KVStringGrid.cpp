@@ -101,10 +101,14 @@ int TKVStringGrid::CellTextHeight(const QString &Text, int Width) const
 
 void TKVStringGrid::AutoSizeRows()
 {
+    // A cell is painted inside the grid line that ends its column: its text
+    // is measured in the width it is painted in, or a text that just fits
+    // the column counts as one line and is painted cut short on two.
+    const int line = showGrid() ? 1 : 0;
     for (int r = 0; r < rowCount(); ++r) {
         int tallest = 0;
         for (int c = 0; c < columnCount(); ++c)
-            tallest = std::max(tallest, CellTextHeight(Cell(r, c), columnWidth(c) - 4));
+            tallest = std::max(tallest, CellTextHeight(Cell(r, c), columnWidth(c) - line - 4));
         setRowHeight(r, std::max(DefaultRowHeight, tallest + 4));
     }
 }

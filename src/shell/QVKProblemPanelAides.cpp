@@ -236,10 +236,12 @@ void TQVKProblemPanel::RefreshVariables()
 void TQVKProblemPanel::VariablesChanged()
 {
     if (TQVKProblem *problem = Problem()) {
-        // Arrays and the labels on the page follow the new value.
+        // The page is built again, so that every text, answer and array
+        // on it follows the new value, also those of steps already left.
         problem->ResetArrays();
-        problem->RefreshFrames();
-        Redisplay();
+        problem->Redisplay(DisplayPanel());
+        SetupToolPalette();
+        AfterDisplay();
     }
 }
 

@@ -26,6 +26,7 @@ public:
     }
     void RefreshCells() override {}
     void LockAnswers() override {}
+    bool CurrentCellMiddle(int &) const override { return false; }
 };
 
 class AccountingTables : public AnswerObjects

@@ -13,6 +13,8 @@
 #include "page/QVKPopupStepWindows.h"
 #include "page/QVKFramePanel.h"
 
+#include "platform/richtext/RVItem.h"
+#include "platform/richtext/RVLayout.h"
 #include "platform/xml/XmlDom.h"
 
 #include <QApplication>
@@ -387,6 +389,31 @@ TEST_F(Popups, ADetourLinkRequestsItsStepsDetour)
     info->Object->LockAnswer(info);
     EXPECT_EQ(control->size(), QSize(0, 0));
     EXPECT_TRUE(control->isHidden());
+}
+
+// The button is taller than its line of text: it is centred on the text,
+// a little raised, and reaches below the baseline, rather than standing on
+// the baseline above the text.
+TEST_F(Popups, ADetourLinkSitsOnItsLine)
+{
+    Show("<detourlink name=\"d\"/>", "<text>Stuck? </text><control br=\"0\">d</control>", "guided");
+    auto *frame = Page.findChild<TQVKFramePanel *>();
+    ASSERT_TRUE(frame);
+    QRect link;
+    int baseline = -1;
+    frame->View()->Layout().ForEachPiece([&](const TRVPlacedPiece &P) {
+        if (P.Item->StyleNo == rvsQVKControl)
+            link = P.Rect;
+        else if (P.Item->StyleNo >= 0)
+            baseline = P.Baseline;
+        return true;
+    });
+    ASSERT_GE(link.height(), 25); // the button and its spacing
+    ASSERT_GE(baseline, 0);
+    EXPECT_GT(link.bottom(), baseline + 1) << "the button stands on the baseline";
+    const int raised = baseline - link.center().y();
+    EXPECT_GE(raised, 4);
+    EXPECT_LE(raised, 10);
 }
 
 TEST_F(Popups, PrintingHidesDetourLinks)

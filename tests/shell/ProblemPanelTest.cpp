@@ -3,6 +3,7 @@
 // Continue, Start Over and Done on the panel's own window (offscreen).
 #include "answers/QVKInputField.h"
 #include "answers/controls/QVKInputFieldControls.h"
+#include "graphkit/KVGraphWidget.h"
 #include "graphkit/QVKXYGraphControl.h"
 #include "graphs/QVKXYGraph.h"
 #include "page/QVKPageSetup.h"
@@ -640,6 +641,52 @@ TEST_F(PanelTest, TheHelpButtonSendsTheHelpAide)
         QApplication::sendEvent(help, &e);
     }
     EXPECT_EQ(sent, QStringList{QStringLiteral("help")});
+}
+
+// In preview a graph has a menu of its own: a right click on it opens that
+// menu and no other, the panel's does not open over it. A right click
+// beside the graph still opens the panel's menu.
+TEST_F(PanelTest, ARightClickOpensOneMenu)
+{
+    Panel->SetPreviewTestItem(true);
+    Panel->LoadFile(Example("cost-volume-profit.qvk"), false, false);
+    ASSERT_TRUE(Panel->Problem());
+    QWidget *form = Panel->Form();
+    form->activateWindow();
+    QApplication::processEvents();
+    auto *panelMenu = form->findChild<QMenu *>(QStringLiteral("PopupMenu1"));
+    ASSERT_TRUE(panelMenu);
+    const auto rightClick = [form](QWidget *Target) {
+        const QPoint middle = Target->visibleRegion().boundingRect().center();
+        const QPointF local = Target->mapTo(form, middle), global = Target->mapToGlobal(middle);
+        QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(form->windowHandle(), &press);
+        QApplication::processEvents();
+        QWidget *menu = QApplication::activePopupWidget();
+        std::vector<QWidget *> shown;
+        for (QWidget *w = menu; w; w = QApplication::activePopupWidget()) {
+            shown.push_back(w);
+            w->close();
+        }
+        QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::RightButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(form->windowHandle(), &release);
+        QApplication::processEvents();
+        return shown;
+    };
+    QWidget *graph = nullptr;
+    for (auto *w : form->findChildren<TKVGraphWidget *>())
+        if (w->isVisible() && dynamic_cast<TQVKXYGraphControl *>(w->Graph()))
+            graph = w;
+    ASSERT_TRUE(graph && !graph->visibleRegion().isEmpty());
+    const std::vector<QWidget *> onGraph = rightClick(graph);
+    ASSERT_EQ(onGraph.size(), 1u) << "menus opened by one right click on the graph";
+    EXPECT_EQ(onGraph.front()->objectName(), QStringLiteral("GraphPopupMenu"));
+
+    const std::vector<QWidget *> beside = rightClick(form->findChild<QWidget *>(QStringLiteral("pnlBottomWhite")));
+    ASSERT_EQ(beside.size(), 1u);
+    EXPECT_EQ(beside.front(), panelMenu);
 }
 
 // "About" shows the About box, unless Ctrl, the right Shift key and the

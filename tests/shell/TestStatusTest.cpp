@@ -49,6 +49,20 @@ protected:
         QApplication::sendEvent(Stats->GradeField(), &release);
         return Submitted > before;
     }
+    // The review rows with an empty grade field for an item of Points,
+    // whose grades are counted and kept.
+    void ShowGradeEntry(int Points)
+    {
+        Stats->OnSubmitGrade = [this](double Grade) {
+            ++Submitted;
+            Grades.push_back(Grade);
+            return Accept;
+        };
+        Stats->GradeEntry = true;
+        Stats->Points = Points;
+        Stats->Grade = -2;
+        Stats->ShowReview(Summary());
+    }
     static TQVKReviewSummary Summary()
     {
         TQVKReviewSummary s;
@@ -186,15 +200,7 @@ TEST_F(TestStatusTest, ReviewRows)
 
 TEST_F(TestStatusTest, GradeEntryChecks)
 {
-    Stats->OnSubmitGrade = [this](double Grade) {
-        ++Submitted;
-        Grades.push_back(Grade);
-        return Accept;
-    };
-    Stats->GradeEntry = true;
-    Stats->Points = 10;
-    Stats->Grade = -2;
-    Stats->ShowReview(Summary());
+    ShowGradeEntry(10);
     EXPECT_TRUE(Stats->GradeField()->text().isEmpty());
     EXPECT_EQ(Text("lblOfPoints"), QStringLiteral("of 10 points"));
     const struct
@@ -230,6 +236,38 @@ TEST_F(TestStatusTest, GradeEntryChecks)
     Stats->OnSubmitGrade = nullptr;
     Stats->GradeField()->setText(QStringLiteral("3"));
     EXPECT_FALSE(Stats->SubmitGrade());
+}
+
+// Enter on the error box closes it, and the field that gets the keys back
+// sees only that Enter's release: it submits nothing, so the box does not
+// come back. An Enter pressed in the field still submits, once however
+// long it is held.
+TEST_F(TestStatusTest, AReleaseWhosePressClosedABoxSubmitsNothing)
+{
+    ShowGradeEntry(2);
+    const auto send = [this](QEvent::Type Type, bool Repeat = false) {
+        QKeyEvent e(Type, Qt::Key_Return, Qt::NoModifier, QString(), Repeat);
+        QApplication::sendEvent(Stats->GradeField(), &e);
+    };
+    Presenter.Expect(TfrmTestStats::GradeErrorKind, QMessageBox::Ok);
+    EXPECT_FALSE(TypeGradeAndEnter(QStringLiteral("5")));
+    EXPECT_EQ(Presenter.Count(TfrmTestStats::GradeErrorKind), 1);
+    EXPECT_EQ(Presenter.Last(TfrmTestStats::GradeErrorKind).Text,
+              QStringLiteral("Value entered can not be greater than 2."));
+    send(QEvent::KeyRelease); // the Enter that closed the box
+    EXPECT_EQ(Presenter.Count(TfrmTestStats::GradeErrorKind), 1) << "the box came back";
+
+    // Held down in the field: the key repeats, one grade goes.
+    Stats->GradeField()->setText(QStringLiteral("1.5"));
+    send(QEvent::KeyPress);
+    for (int i = 0; i < 3; ++i) {
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+    }
+    EXPECT_EQ(Submitted, 0);
+    send(QEvent::KeyRelease);
+    EXPECT_EQ(Submitted, 1);
+    EXPECT_EQ(Grades.back(), 1.5);
 }
 
 // A grade typed and not submitted: asked again while Yes and the

@@ -32,9 +32,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -242,6 +245,37 @@ TEST_F(VarListTest, OverrideShowsTheProblemWithTheNewValue)
     // A new problem replaces the old one in the list.
     Load(Doc(QString()));
     EXPECT_EQ(list.Grid()->rowCount(), 0);
+}
+
+// Show Answer leaves the page done, its step's controls no longer the
+// current ones. Override still builds the page again: every text shows
+// the new value, and the problem starts again at its first step.
+TEST_F(VarListTest, OverrideAfterShowAnswerBuildsThePageAgain)
+{
+    Load(Doc(VarA + FieldX, ShowA + AskX));
+    TFrmVarList &list = List();
+    const QString before = Value("a");
+    Panel->ForceAnswer();
+    ASSERT_EQ(Panel->Problem()->State, qvkComplete);
+    const auto shown = [this] {
+        QStringList texts;
+        for (TKVEqLabel *label : Panel->Form()->findChildren<TKVEqLabel *>())
+            if (label->isVisible())
+                texts << label->GetText();
+        return texts;
+    };
+    ASSERT_TRUE(shown().contains(before));
+
+    const int displays = Displays;
+    const QString other = before == QLatin1String("42") ? QStringLiteral("41") : QStringLiteral("42");
+    list.Grid()->setCurrentCell(0, 0);
+    list.ValueEdit()->setText(other);
+    Key(list.ValueEdit(), Qt::Key_Return);
+    EXPECT_EQ(Value("a"), other);
+    EXPECT_TRUE(shown().contains(other)) << shown().join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(shown().contains(before)) << "the page still shows the old value";
+    EXPECT_GT(Displays, displays);
+    EXPECT_EQ(Panel->Problem()->State, qvkWaitingInput) << "the page did not start again";
 }
 
 TEST_F(VarListTest, CurrentInputsListTheFieldsSection)
@@ -462,6 +496,33 @@ TEST_F(VarListTest, RowsGrowToTheirWrappedText)
     // Wider, the rows follow by themselves.
     grid.setColumnWidth(0, 600);
     EXPECT_LT(grid.rowHeight(1), tall);
+}
+
+// A cell is painted inside the grid line that ends its column, a pixel
+// narrower than the column: a "Constraints" text that just fills the
+// column needs two lines there, and its row grows to show both instead of
+// cutting the text short. The column keeps the width it was given.
+TEST_F(VarListTest, AConstraintsTextThatJustFillsItsColumnWrapsAndItsRowGrows)
+{
+    Load(Doc(VarA + FieldX, ShowA + AskX));
+    TKVStringGrid *grid = List().Grid();
+    int row = -1;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->Cell(r, 0) == QLatin1String("x"))
+            row = r;
+    ASSERT_GE(row, 0);
+    const QString text = grid->Cell(row, 3);
+    ASSERT_EQ(text, QStringLiteral("Points: 4 Earned: 0"));
+    QTextLayout layout(text, grid->font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(10000);
+    layout.endLayout();
+    const int width = int(std::ceil(line.naturalTextWidth())) + 4;
+    grid->setColumnWidth(3, width);
+    EXPECT_GE(grid->rowHeight(row), 2 * grid->CellTextHeight(QStringLiteral("x"), width) + 4)
+        << "the text is cut short on one line";
+    EXPECT_EQ(grid->columnWidth(3), width);
 }
 
 TEST_F(VarListTest, PreferencesRestoreDefaultsAndOkWritesIntoTheProblem)

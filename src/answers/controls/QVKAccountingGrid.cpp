@@ -965,6 +965,17 @@ void TQVKAccountingGrid::LockAnswers()
     update();
 }
 
+bool TQVKAccountingGrid::CurrentCellMiddle(int &Y) const
+{
+    if (!HasCurrentCell())
+        return false;
+    const QRect r = CellRect(Col(), Row());
+    if (r.isEmpty())
+        return false;
+    Y = ClientToWidget(QPoint(0, (r.top() + r.bottom() + 1) / 2)).y();
+    return true;
+}
+
 QObject *AccountingFocusControl(TQVKControlInfo *Info)
 {
     QObject *control = Info ? Info->Control.data() : nullptr;

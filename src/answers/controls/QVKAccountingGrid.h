@@ -126,6 +126,7 @@ public:
     void ShowCellEditor(int Col, int Row) override;
     void RefreshCells() override;
     void LockAnswers() override;
+    bool CurrentCellMiddle(int &Y) const override;
 
     // Puts Text into the editor of the current cell, opened when closed,
     // with the caret at its end, as if the student had typed it: the cell's
