@@ -404,6 +404,14 @@ void TQVKProblem::Clear()
     Answered = false;
     State = qvkNotStarted;
     AllCorrect = true;
+    // The first step places its answers again: their points are counted
+    // afresh, not on top of the first play's.
+    if (!Printing)
+        TotalAnswerPoints = 0;
+    // The flow starts again at its first step; a problem never displayed
+    // has no page to play it on.
+    if (Panel)
+        NextStep();
 }
 
 // ---------------------------------------------------------------------------

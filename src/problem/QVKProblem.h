@@ -244,6 +244,8 @@ public:
     void Display(QObject *APanel);
     // New numbers: the log is emptied and every value drawn again.
     void RegenerateValues();
+    // Forgets the page and every answer and starts the flow again at its
+    // first step with the same values.
     void Clear() override;
 
     // Settings the shell copies from its own style component.
