@@ -335,6 +335,7 @@ void TQVKProblem::Display(QObject *APanel)
         TotalAnswerPoints = 0;
     Answered = false;
     State = qvkNotStarted;
+    ObjectManager->RefreshPopupStepPanels();
 
     ObjectManager->EvaluateAll();
     // Custom initial values never vary; otherwise the problem is algorithmic
