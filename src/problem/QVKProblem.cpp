@@ -274,7 +274,7 @@ bool TQVKProblem::ResolveDtd(const QString &SystemId, QByteArray &Dtd)
         !file.open(QIODevice::ReadOnly)) {
         const QString reason = file.errorString().isEmpty() ? QStringLiteral("File not found") : file.errorString();
         if (OnErrorMessage)
-            OnErrorMessage(QStringLiteral("Error opening DTD file: %1\r\n%2").arg(path, reason));
+            OnErrorMessage(QStringLiteral("Error opening DTD file: %1\r\n%2").arg(path, reason), TMessageKind::Error);
         return false;
     }
     Dtd = file.readAll();
@@ -1094,7 +1094,7 @@ TQVKModelManager &TQVKProblem::Models()
     if (!ModelManager)
         ModelManager = std::make_unique<TQVKModelManager>(this, [this](const QString &Message) {
             if (OnErrorMessage)
-                OnErrorMessage(Message);
+                OnErrorMessage(Message, TMessageKind::Error);
         });
     return *ModelManager;
 }

@@ -33,6 +33,7 @@
 #include "problem/QVKSocratic.h"
 #include "problem/QVKStep.h"
 #include "problem/QVKStyleSheet.h"
+#include "utils/HostHooks.h"
 
 #include <QHash>
 #include <QIODevice>
@@ -218,8 +219,9 @@ public:
     std::function<void(TQVKProblem *Sender)> OnGraphHelp;
     // An answer editor's undo state changed.
     std::function<void(TQVKProblem *Sender, QObject *Editor)> OnUndoChanged;
-    // Shows an error message box (the shell's presenter).
-    std::function<void(const QString &Message)> OnErrorMessage;
+    // Shows a message box of Kind about a fault of the document (the
+    // shell's presenter).
+    std::function<void(const QString &Message, TMessageKind Kind)> OnErrorMessage;
 
     // ---- lifecycle -----------------------------------------------------------
     // Reads the file whole and loads it; a file that cannot be opened raises
