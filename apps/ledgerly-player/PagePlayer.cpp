@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QTextStream>
 
 #include <QDesktopServices>
@@ -179,21 +178,6 @@ int PlayPage(const QString &Page, const TPageParams &Extra, const TPagePrint &Pr
     return status;
 }
 
-namespace {
-
-class TPagePresenter : public IMessagePresenter
-{
-public:
-    void ShowMessage(const QString &Text) override
-    {
-        QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), Text, QMessageBox::Ok);
-        box.setAccessibleName(QStringLiteral("Message"));
-        box.exec();
-    }
-};
-
-} // namespace
-
 int PageMain(int &argc, char **argv, const QStringList &Args)
 {
     QString page;
@@ -256,7 +240,7 @@ int PageMain(int &argc, char **argv, const QStringList &Args)
     if (!RegisterControl(ControlRegistryFolder(), err))
         return 1;
     StartSessionModule();
-    TPagePresenter screen;
+    TScreenPresenter screen;
     TPrintPresenter presenter(print.File, err);
     TQtWaitIndicator wait;
     TDialogCredentialsProvider credentials;

@@ -8,6 +8,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 
 void TQtWaitIndicator::BeginWait(bool Modal)
 {
@@ -67,4 +68,16 @@ bool TDialogCredentialsProvider::GetCredentials(const QUrl &Url, const QString &
     User = user->text();
     Password = password->text();
     return true;
+}
+
+void TScreenPresenter::ShowMessage(const QString &Text) { ShowMessageBox(Text, TMessageKind::Warning); }
+
+void TScreenPresenter::ShowMessageBox(const QString &Text, TMessageKind Kind)
+{
+    const QMessageBox::Icon icon = Kind == TMessageKind::Information ? QMessageBox::Information
+                                   : Kind == TMessageKind::Error     ? QMessageBox::Critical
+                                                                     : QMessageBox::Warning;
+    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), Text, QMessageBox::Ok);
+    box.setAccessibleName(QStringLiteral("Message"));
+    box.exec();
 }

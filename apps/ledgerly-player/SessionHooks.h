@@ -5,6 +5,7 @@
 
 #include "platform/net/URLDownloader.h"
 #include "platform/net/URL_Loader.h"
+#include "utils/HostHooks.h"
 
 #include <QList>
 #include <QPointer>
@@ -38,4 +39,14 @@ class TDialogCredentialsProvider : public TCredentialsProvider
 public:
     bool GetCredentials(const QUrl &Url, const QString &Realm, int Attempt, QString &User,
                         QString &Password) override;
+};
+
+// Messages for a person at the screen: each in a message box with the icon
+// of its kind (a warning when the caller names none); dialogs run by their
+// own loops (the presenter's defaults).
+class TScreenPresenter : public IMessagePresenter
+{
+public:
+    void ShowMessage(const QString &Text) override;
+    void ShowMessageBox(const QString &Text, TMessageKind Kind) override;
 };

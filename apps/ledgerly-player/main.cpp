@@ -41,6 +41,7 @@
 #include "ControlHost.h"
 #include "PagePlayer.h"
 #include "PngFile.h"
+#include "SessionHooks.h"
 #include "WorkerThreads.h"
 #include "shell/PlayerActiveForm.h"
 #include "platform/com/ComBase.h"
@@ -70,7 +71,6 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QThread>
@@ -81,19 +81,6 @@
 #include <memory>
 
 namespace {
-
-// Messages and dialogs for a person at the screen: message boxes, and the
-// dialogs run by their own loops (the presenter's defaults).
-class TQtPresenter : public IMessagePresenter
-{
-public:
-    void ShowMessage(const QString &Text) override
-    {
-        QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), Text, QMessageBox::Ok);
-        box.setAccessibleName(QStringLiteral("Message"));
-        box.exec();
-    }
-};
 
 // Without a window nobody can answer: messages go to the error stream and
 // a dialog ends at once as its Done or Cancel button would end it.
@@ -587,7 +574,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("LedgerlyX"));
     QTextStream err(stderr);
-    TQtPresenter screen;
+    TScreenPresenter screen;
     TStreamPresenter stream(err);
     const bool headless = options.Mode == TOptions::Render || options.Mode == TOptions::Print;
     SetMessagePresenter(headless ? static_cast<IMessagePresenter *>(&stream) : &screen);

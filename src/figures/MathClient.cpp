@@ -188,14 +188,18 @@ void TMathClient::Fetch(const QString &Url, QIODevice *Stream, qint64 MaxBytes)
         Loader.Control = HostControl;
     Loader.Synchronous = true;
     Loader.MaxReplyBytes = MaxBytes;
+    Loader.KeepErrorBody = true;
     Loader.OnHTTPResponse = [this](quint32 Code, const QString &Headers) { ReceiveResponse(Code, Headers); };
     const quint32 Code = Loader.LoadAndWait(Stream, MathServerTimeout, false);
-    if (Code != StopCode::OK) {
-        QString Reason = Loader.Downloader ? Loader.Downloader->ErrorText : QString();
-        if (Reason.isEmpty())
-            Reason = QStringLiteral("The math server request failed (code 0x%1).").arg(Code, 8, 16, QLatin1Char('0'));
-        throw Exception(Reason);
-    }
+    // The outcome is not examined: the reply's type says what came, and an
+    // error reply's text is the answer as much as a success's. A reply that
+    // never arrived whole (no connection, a time-out, one cut off or over
+    // MaxBytes) counts as none, so that a part of one is never taken for
+    // the answer.
+    const bool errorReply = Code == StopCode::DownloadFailure && m_ResponseStatus != 0
+                            && (m_ResponseStatus < 200 || m_ResponseStatus > 299);
+    if (Code != StopCode::OK && !errorReply)
+        m_ResponseHeaders.clear();
 }
 
 void TMathClient::ReceiveResponse(quint32 ResponseCode, const QString &ResponseHeaders)

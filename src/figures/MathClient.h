@@ -51,9 +51,10 @@ public:
     void SetPlotHeight(int Value);
     void ClearCache();
 
-    // The server's text for Expr, with "*^" turned into "*10^". Never
-    // raises: a failure answers "Error: " and a reason (NoTextError when the
-    // reply is not exactly "text/plain") and sets LastRequestFailed.
+    // The server's text for Expr, with "*^" turned into "*10^", also when
+    // the server sends it with an error status. Never raises: a reply that
+    // is not exactly "text/plain", or none at all, answers NoTextError and
+    // sets LastRequestFailed.
     QString RequestText(const QString &Expr);
     // The server's GIF for Expr with white made transparent, or null (blank
     // Expr, failed request, not "image/gif", an image that does not load).
@@ -63,9 +64,10 @@ public:
     const QImage *RequestImage(const QString &Expr);
 
     // Blocking GET of Url into Stream (60 seconds, other windows stay
-    // enabled). Raises Exception with the reason when the request fails:
-    // a status outside 2xx, no connection, a time-out, or a reply larger
-    // than MaxBytes.
+    // enabled). A reply with a status outside 2xx is kept as any other: its
+    // headers and body say what it is. A request that got no whole reply
+    // (no connection, a time-out, a reply cut off or larger than MaxBytes)
+    // leaves no response headers, so it has no content type.
     void Fetch(const QString &Url, QIODevice *Stream, qint64 MaxBytes);
     // A header value of the last reply; the name is matched without regard
     // to case, as HTTP names are. Empty when absent.

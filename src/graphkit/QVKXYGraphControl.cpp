@@ -76,7 +76,7 @@ void TQVKXYGraphControl::DoPlotClick(double X, double Y)
         OnPlotClick(this, X, Y);
     else if (m_editing && m_manager->ToolIndex() == 0)
         if (IMessagePresenter *presenter = MessagePresenter())
-            presenter->ShowMessage(QStringLiteral("Select a tool from the palette."));
+            presenter->ShowMessageBox(QStringLiteral("Select a tool from the palette."), TMessageKind::Information);
 }
 
 void TQVKXYGraphControl::DblClick()

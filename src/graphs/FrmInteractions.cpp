@@ -400,9 +400,10 @@ void TfrmInteractions::BuildControls()
             bar->Inert = true;
             range = TTrackRange{};
             if (IMessagePresenter *p = MessagePresenter())
-                p->ShowMessage(QStringLiteral("Error getting %1 value for variable %2").arg(which, param->VarName) +
-                               QChar(30) + QStringLiteral("Expression: ") + expr + QStringLiteral("\r\n") +
-                               QStringLiteral("Error: ") + error);
+                p->ShowMessageBox(QStringLiteral("Error getting %1 value for variable %2").arg(which, param->VarName)
+                                      + QChar(30) + QStringLiteral("Expression: ") + expr + QStringLiteral("\r\n")
+                                      + QStringLiteral("Error: ") + error,
+                                  TMessageKind::Error);
         }
         bar->Min = range.Min;
         bar->Max = range.Max;
@@ -410,9 +411,10 @@ void TfrmInteractions::BuildControls()
         long maxValue;
         if (std::fabs(range.Inc) <= 1e-12) {
             if (IMessagePresenter *p = MessagePresenter())
-                p->ShowMessage(QStringLiteral("Increment for parameter %1 is set to zero.  This is not correct.  It must "
-                                              "be set to a number greater than zero.")
-                                   .arg(param->VarName));
+                p->ShowMessageBox(QStringLiteral("Increment for parameter %1 is set to zero.  This is not correct.  It "
+                                                 "must be set to a number greater than zero.")
+                                      .arg(param->VarName),
+                                  TMessageKind::Error);
             maxValue = std::lround(range.Max - range.Min);
         } else {
             maxValue = std::lround((range.Max - range.Min) / range.Inc);

@@ -165,7 +165,7 @@ QObject *TQVKNumberLineCursor::CreateControl(QObject *, const QString &, const Q
         // One cursor per line: a second field would fight the first over it.
         if (GetNumberLine() && HasDisplayCursor() && !(ProblemHost() && ProblemHost()->IsPrinting()))
             if (IMessagePresenter *p = MessagePresenter())
-                p->ShowMessage(QString::fromLatin1(NumberLineCursorTwiceText));
+                p->ShowMessageBox(QString::fromLatin1(NumberLineCursorTwiceText), TMessageKind::Error);
         m_field = field;
     }
     return field;

@@ -312,7 +312,7 @@ void TQVKXYCursor::ProblemAddPoints()
 void TQVKXYCursor::ProblemShowError(const QString &Message)
 {
     if (IMessagePresenter *presenter = MessagePresenter())
-        presenter->ShowMessage(Message);
+        presenter->ShowMessageBox(Message, TMessageKind::Error);
 }
 void TQVKXYCursor::ProblemMarkWrongAnswersShown()
 {

@@ -364,7 +364,8 @@ TfrmPopupStep::TfrmPopupStep(QWidget *Owner, TQVKMessage *Message)
 
     MeasureProblemLine(FProblem, FCharWidth, FLineHeight);
     lblNextStep->setVisible(FMessage && FMessage->GetStepCount() > 1);
-    Place(this, QRect(pos(), QSize(FWidthChars * FCharWidth, height())));
+    // The first step is laid out at the window's final width.
+    Place(this, QRect(pos(), QSize(ContentWidth(), height())));
     LayoutParts();
     ShowNextStep();
     if (Owner) {
@@ -396,16 +397,29 @@ void TfrmPopupStep::ShowNextStep()
     }
 }
 
+int TfrmPopupStep::ContentWidth() const
+{
+    return FCharWidth * (FMessage ? std::max(38, FMessage->WidthChars) : FWidthChars);
+}
+
+// As the popup message window sizes itself, with this window's own bars and
+// bands around the text.
 void TfrmPopupStep::SizeToContent()
 {
-    const int c = FramePanel->ContentHeight();
-    const int h = std::max(c - FHeightShown - 10, FLineHeight);
-    FHeightShown = c;
+    int h;
+    if (FMessage && FMessage->HeightLines > 0) {
+        // The author's height in lines; the text scrolls inside it.
+        h = std::max(1, FMessage->HeightLines) * FLineHeight;
+    } else {
+        const int c = FramePanel->ContentHeight();
+        h = std::max(c - FHeightShown - 10, FLineHeight);
+        FHeightShown = c;
+    }
     int clientHeight = h + TopBar + BottomBar + Band + Band + 10;
     if (FStepIndex > 0)
         clientHeight = std::max(height(), clientHeight);
     clientHeight = std::min(clientHeight, ScreenHeight(this));
-    Place(this, QRect(pos(), QSize(width(), clientHeight)));
+    Place(this, QRect(pos(), QSize(FStepIndex == 0 ? ContentWidth() : width(), clientHeight)));
     LayoutParts();
     FramePanel->UpdateScrollBar(true);
 }
@@ -593,6 +607,10 @@ void InstallPopupStepControls()
     TQVKPopupStep::ControlHooks.Update = [](TQVKPopupStep &, QObject *Control, int &) {
         if (auto *panel = qobject_cast<TQVKPopupStepPanel *>(Control))
             panel->UpdateFromObject();
+    };
+    TQVKPopupStep::ControlHooks.Close = [](QObject *Control) {
+        if (auto *panel = qobject_cast<TQVKPopupStepPanel *>(Control))
+            panel->ClosePopups();
     };
     TQVKPopupStep::ControlHooks.Open = [](QObject *Control) {
         if (auto *panel = qobject_cast<TQVKPopupStepPanel *>(Control))

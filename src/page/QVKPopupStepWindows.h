@@ -140,6 +140,9 @@ protected:
 
 private:
     void SizeToContent();
+    // The text's width: max(38, the message's width in characters)
+    // characters, 70 without a message.
+    int ContentWidth() const;
     void LayoutParts();
     void SetLabelColor(QLabel *Label, const QColor &Color);
 

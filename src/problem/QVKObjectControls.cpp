@@ -74,7 +74,7 @@ int SizeParam(TQVKProblem *Problem, const QString &Params, const QString &Name)
         return value;
     const QString message = QStringLiteral("Error reading attribute %1: value is not an integer.").arg(Name);
     if (Problem && Problem->OnErrorMessage)
-        Problem->OnErrorMessage(message);
+        Problem->OnErrorMessage(message, TMessageKind::Warning);
     return 0;
 }
 

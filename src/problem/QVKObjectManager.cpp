@@ -2,6 +2,7 @@
 
 #include "expr/FloatControl.h"
 #include "expr/QVKValue.h"
+#include "problem/QVKPopupStep.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKVariable.h"
 
@@ -251,6 +252,16 @@ void TQVKObjectManager::Clear()
 }
 
 void TQVKObjectManager::ClearControlInfos() { ControlInfos.clear(); }
+
+// By the objects rather than the placed controls: the list of placed
+// controls holds only the current step's, and a popup step of an earlier
+// step is still on the page.
+void TQVKObjectManager::RefreshPopupStepPanels()
+{
+    for (const auto &object : Holder->Components)
+        if (auto *popup = dynamic_cast<TQVKPopupStep *>(object.get()))
+            popup->ClosePopups();
+}
 void TQVKObjectManager::ClearSavedControlInfos() { SavedControlInfos.clear(); }
 
 // The objects found too deep stay known: the chains are in the document,

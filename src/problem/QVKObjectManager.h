@@ -258,6 +258,9 @@ public:
     void GetFocusedAnswerLine(QObject *&Control, int &Y, bool &Found);
     // The next placed answer control after Control takes the focus.
     void FocusNextAnswer(QObject *Control);
+    // Every popup step's control closes the popup and rollover windows it
+    // has open: the page they were opened from is going or starts again.
+    void RefreshPopupStepPanels();
     bool IsAnswerInfo(TQVKControlInfo *Info) const;
 
 private:

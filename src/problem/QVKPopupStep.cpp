@@ -155,6 +155,15 @@ void TQVKPopupStep::UpdateControl(QObject *, QObject *Control, int &Baseline)
 
 bool TQVKPopupStep::IsAnswerControl(TQVKControlInfo *) { return false; }
 
+void TQVKPopupStep::ClosePopups()
+{
+    if (!ControlHooks.Close)
+        return;
+    for (const QPointer<QObject> &control : MadeControls())
+        if (control)
+            ControlHooks.Close(control);
+}
+
 void TQVKPopupStep::StoreMetaData()
 {
     if (!Problem || !IsWebLink || TrimText(Url).isEmpty())

@@ -61,6 +61,9 @@ public:
     // the problem's link event; anything else asks the control (Open) to
     // show the popup.
     void Activate(QObject *Control);
+    // Every control of this popup step closes the windows it opened (Close):
+    // none of them may outlive the page they belong to.
+    void ClosePopups();
 
     void ReadFromXML(TXmlNode Element) override;
     void WriteToXML(TXmlNode Element) override;
@@ -78,6 +81,7 @@ public:
         std::function<QObject *(TQVKPopupStep &, QObject *View)> Create;
         std::function<void(TQVKPopupStep &, QObject *Control, int &Baseline)> Update;
         std::function<void(QObject *Control)> Open;
+        std::function<void(QObject *Control)> Close;
     };
     static TControlHooks ControlHooks;
 

@@ -280,7 +280,7 @@ bool TQVKProblem::ResolveDtd(const QString &SystemId, QByteArray &Dtd)
         !file.open(QIODevice::ReadOnly)) {
         const QString reason = file.errorString().isEmpty() ? QStringLiteral("File not found") : file.errorString();
         if (OnErrorMessage)
-            OnErrorMessage(QStringLiteral("Error opening DTD file: %1\r\n%2").arg(path, reason));
+            OnErrorMessage(QStringLiteral("Error opening DTD file: %1\r\n%2").arg(path, reason), TMessageKind::Error);
         return false;
     }
     Dtd = file.readAll();
@@ -341,6 +341,7 @@ void TQVKProblem::Display(QObject *APanel)
         TotalAnswerPoints = 0;
     Answered = false;
     State = qvkNotStarted;
+    ObjectManager->RefreshPopupStepPanels();
 
     ObjectManager->EvaluateAll();
     // Custom initial values never vary; otherwise the problem is algorithmic
@@ -462,6 +463,14 @@ void TQVKProblem::Clear()
     Answered = false;
     State = qvkNotStarted;
     AllCorrect = true;
+    // The first step places its answers again: their points are counted
+    // afresh, not on top of the first play's.
+    if (!Printing)
+        TotalAnswerPoints = 0;
+    // The flow starts again at its first step; a problem never displayed
+    // has no page to play it on.
+    if (Panel)
+        NextStep();
 }
 
 // ---------------------------------------------------------------------------
@@ -1143,7 +1152,7 @@ TQVKModelManager &TQVKProblem::Models()
     if (!ModelManager)
         ModelManager = std::make_unique<TQVKModelManager>(this, [this](const QString &Message) {
             if (OnErrorMessage)
-                OnErrorMessage(Message);
+                OnErrorMessage(Message, TMessageKind::Error);
         });
     return *ModelManager;
 }

@@ -33,6 +33,7 @@
 #include "problem/QVKSocratic.h"
 #include "problem/QVKStep.h"
 #include "problem/QVKStyleSheet.h"
+#include "utils/HostHooks.h"
 
 #include <QHash>
 #include <QIODevice>
@@ -223,8 +224,9 @@ public:
     std::function<void(TQVKProblem *Sender)> OnGraphHelp;
     // An answer editor's undo state changed.
     std::function<void(TQVKProblem *Sender, QObject *Editor)> OnUndoChanged;
-    // Shows an error message box (the shell's presenter).
-    std::function<void(const QString &Message)> OnErrorMessage;
+    // Shows a message box of Kind about a fault of the document (the
+    // shell's presenter).
+    std::function<void(const QString &Message, TMessageKind Kind)> OnErrorMessage;
 
     // ---- lifecycle -----------------------------------------------------------
     // Reads the file whole and loads it; a file that cannot be opened raises
@@ -254,6 +256,8 @@ public:
     void Redisplay(QObject *APanel);
     // New numbers: the log is emptied and every value drawn again.
     void RegenerateValues();
+    // Forgets the page and every answer and starts the flow again at its
+    // first step with the same values.
     void Clear() override;
 
     // Settings the shell copies from its own style component.

@@ -447,7 +447,8 @@ bool TQVKProblem::ShowStepOnPage(const QString &StepName, const QString &Prefix,
     if (!step) {
         if (!StepName.isEmpty()) {
             if (OnErrorMessage)
-                OnErrorMessage(QStringLiteral("Step with name \"%1\" does not exist").arg(StepName));
+                OnErrorMessage(QStringLiteral("Step with name \"%1\" does not exist").arg(StepName),
+                               TMessageKind::Error);
         } else if (auto *current = dynamic_cast<TQVKStep *>(CurrentStep)) {
             current->HasAnswerControls = false;
             if (!Prefix.isEmpty())
@@ -772,7 +773,8 @@ void TQVKProblem::DoLinkClicked(const QString &LinkName, const QString &LinkText
     } else if (const TExternalLinkHandler &handler = ExternalLinkHandler()) {
         handler(LinkName, LinkText);
     } else if (IMessagePresenter *presenter = MessagePresenter()) {
-        presenter->ShowMessage(QStringLiteral("External link \"%1\" requested\r\n%2").arg(LinkName, LinkText));
+        presenter->ShowMessageBox(QStringLiteral("External link \"%1\" requested\r\n%2").arg(LinkName, LinkText),
+                                  TMessageKind::Information);
     }
 }
 

@@ -144,7 +144,7 @@ void TQVKPrinter::MeasurePrinter()
 void TQVKPrinter::ShowError(const QString &Text)
 {
     if (IMessagePresenter *p = MessagePresenter())
-        p->ShowMessage(Text);
+        p->ShowMessageBox(Text, TMessageKind::Error);
 }
 
 void TQVKPrinter::BuildPrintHeader()

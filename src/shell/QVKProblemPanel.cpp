@@ -935,12 +935,14 @@ void TQVKProblemPanel::CheckTestItem()
         return;
     if (PreviewTestItem && problem->HasEssay()) {
         if (presenter)
-            presenter->ShowMessage(
-                QStringLiteral("Essay questions cannot be checked automatically\n\rClick Show Answer to view a sample answer."));
+            presenter->ShowMessageBox(
+                QStringLiteral(
+                    "Essay questions cannot be checked automatically\n\rClick Show Answer to view a sample answer."),
+                TMessageKind::Information);
         return;
     }
-    QString text = problem->AllAnswersCorrect() ? QStringLiteral("Your input is correct.")
-                                                : QStringLiteral("Your input is incorrect.");
+    const bool right = problem->AllAnswersCorrect();
+    QString text = right ? QStringLiteral("Your input is correct.") : QStringLiteral("Your input is incorrect.");
     if (problem->ProblemType != qvkSocraticEx) {
         const double score =
             problem->TotalAnswerPoints == 0 ? 0.0 : problem->GetEarnedPoints() * 100 / problem->TotalAnswerPoints;
@@ -948,7 +950,7 @@ void TQVKProblemPanel::CheckTestItem()
                 + QLatin1Char('%');
     }
     if (presenter)
-        presenter->ShowMessage(text);
+        presenter->ShowMessageBox(text, right ? TMessageKind::Information : TMessageKind::Error);
 }
 
 void TQVKProblemPanel::StartOver()
@@ -988,7 +990,7 @@ void TQVKProblemPanel::LinkClicked(const QString &LinkName, const QString &LinkT
     if (OnLinkClicked)
         OnLinkClicked(LinkName, LinkText);
     else if (IMessagePresenter *presenter = MessagePresenter())
-        presenter->ShowMessage(ExternalLinkFormat.arg(LinkName, LinkText));
+        presenter->ShowMessageBox(ExternalLinkFormat.arg(LinkName, LinkText), TMessageKind::Information);
 }
 
 void TQVKProblemPanel::SetEnableDiag(bool Value)
@@ -1182,7 +1184,7 @@ void TQVKProblemPanel::UpdateAll()
         FocusPage();
     } catch (const Exception &e) {
         if (IMessagePresenter *presenter = MessagePresenter())
-            presenter->ShowMessage(UpdateErrorText + e.Message);
+            presenter->ShowMessageBox(UpdateErrorText + e.Message, TMessageKind::Error);
     }
 }
 

@@ -163,9 +163,9 @@ std::unique_ptr<TQVKProblem> TQVKProblemPanelBase::CreateProblem()
     };
     problem->OnDetourRequest = [this](TQVKProblem *, const QString &StepName) { RequestDetour(StepName); };
     problem->ReviewFormatter = GetReviewFormat();
-    problem->OnErrorMessage = [](const QString &Message) {
+    problem->OnErrorMessage = [](const QString &Message, TMessageKind Kind) {
         if (IMessagePresenter *presenter = MessagePresenter())
-            presenter->ShowMessage(Message);
+            presenter->ShowMessageBox(Message, Kind);
     };
     return problem;
 }
@@ -360,7 +360,7 @@ void TQVKProblemPanelBase::AfterLoad()
                 } catch (const Exception &e) {
                     // The problem is shown without them; the file stays.
                     if (IMessagePresenter *presenter = MessagePresenter())
-                        presenter->ShowMessage(ReviewDataErrorText + e.Message);
+                        presenter->ShowMessageBox(ReviewDataErrorText + e.Message, TMessageKind::Error);
                 }
             }
         }

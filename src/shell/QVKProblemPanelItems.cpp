@@ -2,6 +2,9 @@
 // items, submitting and the summary's counts.
 #include "shell/QVKProblemPanelBase.h"
 
+#include "problem/QVKObjectManager.h"
+#include "problem/QVKProblem.h"
+
 #include "utils/Exceptions.h"
 #include "utils/HostHooks.h"
 
@@ -105,6 +108,10 @@ const TQVKReviewSummary &TQVKProblemPanelBase::ReviewSummary()
 
 void TQVKProblemPanelBase::ParkProblem()
 {
+    // A page put away takes its popup windows with it: kept open, they
+    // would stand over the next item and walk this one's steps.
+    if (m_Problem)
+        m_Problem->ObjectManager->RefreshPopupStepPanels();
     if (m_ProblemSlot >= 0 && m_ProblemSlot < int(ItemProblems.size())) {
         // Kept with its page: the form must not clear what it leaves.
         m_Parking = true;

@@ -91,7 +91,8 @@ void TQVKProblemPanel::PrintAssignment(const QString &Options)
 {
     if (ItemProblems.empty()) {
         if (IMessagePresenter *presenter = MessagePresenter())
-            presenter->ShowMessage(QStringLiteral("This assignment does not have any items to print."));
+            presenter->ShowMessageBox(QStringLiteral("This assignment does not have any items to print."),
+                                      TMessageKind::Information);
         return;
     }
     const QStringList options = PrintOptions(Options);

@@ -43,6 +43,8 @@ int IMessagePresenter::RunModal(QObject *Dialog, const QString &, const QString 
     return result;
 }
 
+void IMessagePresenter::ShowMessageBox(const QString &Text, TMessageKind) { ShowMessage(Text); }
+
 void IMessagePresenter::ShowModeless(QObject *Dialog, const QString &, const QString &)
 {
     if (Dialog)

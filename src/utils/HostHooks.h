@@ -57,6 +57,12 @@
 
 class QObject;
 
+// What a message box tells its reader besides its text, shown by its icon:
+// a warning (what a box says when its caller names nothing else), a piece
+// of information (a right answer, a link), or an error (a wrong answer, a
+// failure).
+enum class TMessageKind { Warning, Information, Error };
+
 // What the user is told and asked. Message boxes are plain texts; dialogs
 // and popup windows are real windows that their layer builds and hands over
 // here to be run, so that a test can answer them instead of a person.
@@ -66,6 +72,10 @@ public:
     virtual ~IMessagePresenter() = default;
     // Shows Text in a message box and returns once the user has dismissed it.
     virtual void ShowMessage(const QString &Text) = 0;
+    // Shows Text in a message box of Kind. The default shows it as
+    // ShowMessage does: a presenter that knows no kinds still shows every
+    // text.
+    virtual void ShowMessageBox(const QString &Text, TMessageKind Kind);
     // Runs Dialog (a QDialog) modally and returns its result. Kind names the
     // dialog ("Popup message", "Correct popup", "Hint confirmation"); Text is
     // what it shows, as plain text. The default runs the dialog's own loop.

@@ -300,6 +300,35 @@ TEST_F(FillIns, KeysOpenMoveTakeAndClose)
     Editor(field)->setParent(nullptr);
 }
 
+// An open list takes the keys the box does not: Home and End, and a typed
+// letter that picks the entry starting with it.
+TEST_F(FillIns, AnOpenListTakesTheOtherKeys)
+{
+    Load(QStringLiteral("<fillin name=\"b\"><choice value=\"Assets\"/><choice value=\"Liabilities\"/>"
+                        "<choice value=\"Equity\"/></fillin>"));
+    TQVKControlInfo *info = PlaceObject(B());
+    TQVKFillInControl *box = Box(info);
+    QWidget window;
+    box->setParent(&window);
+    window.resize(300, 100);
+    window.show();
+    box->setFocus();
+    Press(box, Qt::Key_F4);
+    ASSERT_TRUE(box->DroppedDown);
+    Press(box, Qt::Key_End);
+    EXPECT_EQ(box->List->currentRow(), 3);
+    Press(box, Qt::Key_Home);
+    EXPECT_EQ(box->List->currentRow(), 0);
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_L, Qt::NoModifier, QStringLiteral("l"));
+    QApplication::sendEvent(box, &letter);
+    EXPECT_TRUE(box->DroppedDown);
+    EXPECT_EQ(box->List->currentRow(), 2);
+    Press(box, Qt::Key_Return);
+    EXPECT_FALSE(box->DroppedDown);
+    EXPECT_EQ(box->ShownText(), "Liabilities");
+    box->setParent(nullptr);
+}
+
 TEST_F(FillIns, MouseOpensAndPicksAnEntry)
 {
     Load(FillIn(3, QStringLiteral(" correct=\"2\"")));

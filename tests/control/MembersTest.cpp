@@ -5,11 +5,16 @@
 #include "ControlFixture.h"
 #include "control/LedgerlyImpl.h"
 #include "platform/zip/ZipFixture.h"
+#include "problem/QVKObjectManager.h"
+#include "problem/QVKProblem.h"
 #include "support/ScriptedPresenter.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -111,6 +116,50 @@ TEST_F(MembersTest, MediaOutsideItsGroupFailsWithTheReason)
     TComVariant count;
     ASSERT_EQ(Call(QStringLiteral("GetMediaCount"), {TComVariant::Text(QStringLiteral("video / mp4"))}, &count), S_OK);
     EXPECT_EQ(count.AsLong(), 2);
+}
+
+// A host's StartOver plays the problem again from its first step: the page
+// asks its question, waits for the answers with the keyboard on the first
+// one, and counts each answer's points once.
+TEST_F(MembersTest, StartOverPlaysTheFirstStepAgain)
+{
+    Create();
+    Window()->show();
+    const QString path = QStringLiteral(LEDGERLY_TEST_DATA "/../examples/interest.qvk");
+    ASSERT_EQ(Call(QStringLiteral("LoadProblem"), {TComVariant::Text(QUrl::fromLocalFile(path).toString())}), S_OK);
+    TQVKProblem *problem = Panel()->Problem();
+    ASSERT_TRUE(problem);
+    ASSERT_EQ(problem->State, qvkWaitingInput);
+    const int points = problem->TotalAnswerPoints;
+    const auto placed = problem->ObjectManager->ControlInfos.size();
+    QString instruction;
+    problem->GetInstructionText(instruction);
+    ASSERT_GT(points, 0);
+    ASSERT_FALSE(instruction.isEmpty());
+    // Played to its end first.
+    ASSERT_EQ(Call(QStringLiteral("ForceAnswer")), S_OK);
+    while (problem->State == qvkPaused)
+        problem->NextStep();
+    ASSERT_EQ(problem->State, qvkComplete);
+
+    ASSERT_EQ(Call(QStringLiteral("StartOver")), S_OK);
+    EXPECT_EQ(Get(QStringLiteral("ProblemState")).AsText(), QStringLiteral("waitinginput"));
+    EXPECT_EQ(Panel()->StatusText(), instruction);
+    EXPECT_EQ(problem->ObjectManager->ControlInfos.size(), placed);
+    EXPECT_EQ(problem->TotalAnswerPoints, points);
+    EXPECT_GT(Window()->findChild<QProgressBar *>()->value(), 0);
+
+    // The first step is played again: a key goes into the first answer,
+    // and the step is answered and left.
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_TRUE(Window()->isAncestorOf(focus));
+    EXPECT_FALSE(problem->AnyAnswered());
+    QKeyEvent five(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+    QApplication::sendEvent(focus, &five);
+    EXPECT_TRUE(problem->AnyAnswered());
+    ASSERT_EQ(Call(QStringLiteral("ForceAnswer")), S_OK);
+    EXPECT_EQ(Get(QStringLiteral("ProblemState")).AsText(), QStringLiteral("paused"));
 }
 
 TEST_F(MembersTest, PreviewOnlyMembersRefuseWithASubmitAddress)

@@ -406,6 +406,57 @@ TEST(FigureTextElement, ThroughTheFigureControl)
     EXPECT_TRUE(green);
 }
 
+// Glyph outlines carry no underline or strike-out: the text draws them
+// itself, as long as the text, under its baseline and through its middle.
+// The three texts stand side by side on one baseline.
+TEST(FigureTextElement, UnderlineAndStrikeOutAreDrawn)
+{
+    TQVKFigure fig(nullptr);
+    fig.LoadFromStream(QByteArray(R"(<figure width="240" height="50">)"
+                                  R"(<text value="Revenue" originx="5" originy="25" fontsize="12"/>)"
+                                  R"(<text value="Revenue" originx="85" originy="25" fontsize="12" underline="1"/>)"
+                                  R"(<text value="Revenue" originx="165" originy="25" fontsize="12" strikeout="1"/>)"
+                                  R"(</figure>)"));
+    TFigureControl control;
+    int baseline = 0;
+    fig.UpdateControl(nullptr, &control, baseline);
+    Bitmap32 shown;
+    control.Compose(shown);
+    writeEnlargedPng(shown, "figures", "texts-underline-strikeout");
+    const int w = int(dynamic_cast<TTextElement *>(fig.Children.at(0))->MeasuredWidth);
+    ASSERT_GT(w, 30);
+    // The rows inked along the whole of the text that starts at X.
+    auto fullRows = [&](int X) {
+        QList<int> rows;
+        for (int y = 0; y < shown.height(); ++y) {
+            bool full = true;
+            for (int x = X + 1; x < X + w - 2 && full; ++x)
+                full = shown.pixel(x, y) != White;
+            if (full)
+                rows.append(y);
+        }
+        return rows;
+    };
+    // The plain text's ink: "Revenue" has no descender, so its last row is
+    // the baseline.
+    int top = shown.height(), bottom = -1;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 5; x < 5 + w; ++x)
+            if (shown.pixel(x, y) != White) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_LT(top, bottom);
+    EXPECT_TRUE(fullRows(5).isEmpty());
+    const QList<int> under = fullRows(85);
+    ASSERT_FALSE(under.isEmpty());
+    EXPECT_GE(under.first(), bottom) << "under the baseline";
+    const QList<int> through = fullRows(165);
+    ASSERT_FALSE(through.isEmpty());
+    EXPECT_GT(through.first(), top + 1) << "below the capitals' top";
+    EXPECT_LT(through.last(), bottom - 1) << "above the baseline";
+}
+
 TEST(FigureTextElement, LabelsFormulaPictureAndATurnedGroup)
 {
     // A picture of our own, a plain label, a formula, and three labels in

@@ -69,21 +69,25 @@ TEST(MathClient, TextRequestBuildsTheQueryAndFixesExponents)
     EXPECT_EQ(Math.LastTarget(), "/mathserver/MathServ?expr=a%20b&form=input");
 }
 
-TEST(MathClient, TextFailuresAnswerAnErrorText)
+// The reply's type alone decides: a "text/plain" reply is the answer
+// whatever its status, anything else (and no whole reply at all) is the
+// no-text error.
+TEST(MathClient, TextFailuresAnswerTheNoTextError)
 {
     TMathServer Math;
     const struct {
         int Status;
         const char *ContentType;
         std::string Body;
-        const char *Contains; // empty: exactly the no-text error
+        const char *Answer; // null: the no-text error
     } Cases[] = {
-        {200, "text/plain; charset=utf-8", "42", ""},
-        {200, "text/html", "<p>42</p>", ""},
-        {200, "", "42", ""},
-        {404, "text/plain", "no such page", "404"},
-        {500, "text/plain", "kernel died", "500"},
-        {200, "text/plain", std::string(MaxTextReplyBytes + 1, '7'), "limit"},
+        {200, "text/plain; charset=utf-8", "42", nullptr},
+        {200, "text/html", "<p>42</p>", nullptr},
+        {200, "", "42", nullptr},
+        {404, "text/plain", "no such page", "no such page"},
+        {500, "text/plain", "kernel died", "kernel died"},
+        {500, "text/html", "<p>kernel died</p>", nullptr},
+        {200, "text/plain", std::string(MaxTextReplyBytes + 1, '7'), nullptr},
     };
     int N = 0;
     for (const auto &Case : Cases) {
@@ -92,19 +96,13 @@ TEST(MathClient, TextFailuresAnswerAnErrorText)
         TMathClient Client;
         Client.SetServerUrl(Math.Url());
         const QString Text = Client.RequestText(QStringLiteral("e%1").arg(++N));
-        EXPECT_TRUE(Client.LastRequestFailed);
-        if (*Case.Contains == 0) {
-            EXPECT_EQ(Text, TMathClient::NoTextError);
-        } else {
-            EXPECT_TRUE(Text.startsWith(QStringLiteral("Error: "))) << Text.toStdString();
-            EXPECT_TRUE(Text.contains(QLatin1String(Case.Contains))) << Text.toStdString();
-            EXPECT_FALSE(Text.contains(QLatin1String("no such page")));
-        }
+        EXPECT_EQ(Text, Case.Answer ? QString::fromLatin1(Case.Answer) : TMathClient::NoTextError);
+        EXPECT_EQ(Client.LastRequestFailed, !Case.Answer);
     }
 
     TMathClient Unreachable;
     Unreachable.SetServerUrl(QStringLiteral("http://127.0.0.1:%1/mathserver/MathServ").arg(THttpTestServer::ClosedPort()));
-    EXPECT_TRUE(Unreachable.RequestText(QStringLiteral("x")).startsWith(QStringLiteral("Error: ")));
+    EXPECT_EQ(Unreachable.RequestText(QStringLiteral("x")), TMathClient::NoTextError);
     EXPECT_TRUE(Unreachable.LastRequestFailed);
 }
 
@@ -126,9 +124,9 @@ TEST(MathClient, TextCacheHoldsOneAnswerUntilTheQueryChanges)
     EXPECT_EQ(Math.Count(), 2u);
 
     // A failure is remembered like an answer.
-    Math.ReplyWith(500, "text/plain", "down");
+    Math.ReplyWith(500, "text/html", "down");
     Client.RequestText(QStringLiteral("3+3"));
-    EXPECT_TRUE(Client.RequestText(QStringLiteral("3+3")).startsWith(QStringLiteral("Error: ")));
+    EXPECT_EQ(Client.RequestText(QStringLiteral("3+3")), TMathClient::NoTextError);
     EXPECT_EQ(Math.Count(), 3u);
 }
 
@@ -190,7 +188,7 @@ TEST(MathClient, ImageFailuresAnswerNoImage)
         {200, "image/gif; x=1", TwoPixelGif},
         {200, "image/gif", "not a picture"},
         {200, "image/gif", TwoPixelGif.substr(0, 13)},
-        {404, "image/gif", TwoPixelGif},
+        {404, "text/html", "<p>no such page</p>"},
         {500, "text/plain", "error"},
     };
     for (const auto &Case : Cases) {
@@ -213,6 +211,13 @@ TEST(MathClient, ImageFailuresAnswerNoImage)
     TMathClient Unreachable;
     Unreachable.SetServerUrl(QStringLiteral("http://127.0.0.1:%1/mathserver/MathServ").arg(THttpTestServer::ClosedPort()));
     EXPECT_EQ(Unreachable.RequestImage(QStringLiteral("z")), nullptr);
+
+    // The type decides, not the status: a picture sent with an error is
+    // shown as any other.
+    Math.ReplyWith(404, "image/gif", TwoPixelGif);
+    TMathClient Pictured;
+    Pictured.SetServerUrl(Math.Url());
+    EXPECT_NE(Pictured.RequestImage(QStringLiteral("w")), nullptr);
 }
 
 TEST(MathClient, ResponseHeaderLookup)

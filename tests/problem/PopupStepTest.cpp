@@ -18,8 +18,10 @@
 #include "platform/xml/XmlDom.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -323,6 +325,51 @@ TEST_F(Popups, APopupStepWindowPlaysItsStepsOneAfterAnother)
     PanelOf("none")->ShowPopup();
     EXPECT_EQ(Presenter.Last("Message").Text, "No steps are associated with this popup");
     EXPECT_FALSE(PanelOf("none")->PopupStepWindow);
+}
+
+// The popup step window takes the author's size as the popup message window
+// does: max(38, cw) characters wide, ch lines of text high when ch is above
+// 0 (else as high as the text), plus its bars and bands, cut to the screen;
+// a message without cw is 70 characters wide. Showing sizes it again.
+TEST_F(Popups, APopupStepWindowTakesTheMessagesSize)
+{
+    Show("<popupstep name=\"small\"><message cw=\"30\" ch=\"12\"><display step=\"g1\"/></message></popupstep>"
+         "<popupstep name=\"wide\"><message cw=\"90\" ch=\"0\"><display step=\"g1\"/></message></popupstep>"
+         "<popupstep name=\"plain\"><message><display step=\"g1\"/><display step=\"g2\"/></message></popupstep>"
+         "<popupstep name=\"tall\"><message cw=\"40\" ch=\"5000\"><display step=\"g1\"/></message></popupstep>",
+         "<control>small</control><control>wide</control><control>plain</control><control>tall</control>");
+    int cw = 0, lh = 0;
+    MeasureProblemLine(&Problem, cw, lh);
+    ASSERT_GT(cw, 0);
+    ASSERT_GT(lh, 0);
+    const int bars = 25 + 8 + 13 + 13 + 10;
+    const int screen = QGuiApplication::primaryScreen()->geometry().height();
+    const struct
+    {
+        const char *Name;
+        int Chars;
+        int Lines; // 0: as high as its one line of text
+    } cases[] = {{"small", 38, 12}, {"wide", 90, 0}, {"plain", 70, 0}, {"tall", 40, 5000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TQVKPopupStepPanel *panel = PanelOf(c.Name);
+        ASSERT_TRUE(panel);
+        panel->ShowPopup();
+        QPointer<TfrmPopupStep> window = panel->PopupStepWindow;
+        ASSERT_TRUE(window);
+        const int height = c.Lines > 0 ? std::min(c.Lines * lh + bars, screen) : -1;
+        for (int shown = 0; shown < 2; ++shown) {
+            EXPECT_EQ(window->width(), c.Chars * cw);
+            if (height > 0) {
+                EXPECT_EQ(window->height(), height);
+            } else {
+                EXPECT_GE(window->height(), lh + bars);
+                EXPECT_LT(window->height(), 3 * lh + bars);
+            }
+            window->show();
+        }
+        panel->ClosePopups();
+    }
 }
 
 TEST_F(Popups, ARolloverShowsUnderTheControlUntilTheMouseLeaves)

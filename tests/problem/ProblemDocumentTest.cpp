@@ -286,7 +286,7 @@ TEST(ProblemDocument, DtdIsLookedUpByFileNameInTheProgramFolder)
     TQVKProblem::DtdFolder = folder.path();
     TQVKProblem problem;
     QStringList boxes;
-    problem.OnErrorMessage = [&](const QString &M) { boxes << M; };
+    problem.OnErrorMessage = [&](const QString &M, TMessageKind) { boxes << M; };
 
     LoadText(problem, QStringLiteral("<!DOCTYPE qvk SYSTEM \"http://example.invalid/dtds/qvk.dtd\"><qvk/>"));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();

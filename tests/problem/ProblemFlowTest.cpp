@@ -81,7 +81,7 @@ protected:
     void Load(const QString &Xml)
     {
         LoadText(Problem, Xml);
-        Problem.OnErrorMessage = [this](const QString &M) { Presenter.ShowMessage(M); };
+        Problem.OnErrorMessage = [this](const QString &M, TMessageKind K) { Presenter.ShowMessageBox(M, K); };
     }
     // One step "s" with Count answers a1..aN, then a closing step "end".
     void LoadAnswers(int Count, const QString &Type = QStringLiteral("exercise"), const QString &Attrs = QString(),
@@ -575,6 +575,7 @@ TEST_F(Flow, AnUnknownStepInTheScriptIsReportedAndStops)
     Presenter.ExpectMessage();
     Problem.Display(&Page);
     EXPECT_EQ(Presenter.Last(QStringLiteral("Message")).Text, QStringLiteral("Step with name \"nosuch\" does not exist"));
+    EXPECT_EQ(Presenter.Last(QStringLiteral("Message")).Box, TMessageKind::Error);
     EXPECT_EQ(Problem.CurrentStep, nullptr);
     Problem.NextStep();
     EXPECT_EQ(Problem.CurrentStep, Problem.FindStep(QStringLiteral("a")));
@@ -850,7 +851,7 @@ TEST_F(Flow, FocusGoesToTheLeftAnswerOfTheTopLine)
 TEST_F(Flow, ExampleAdvancesThroughItsStepsAndDetour)
 {
     Problem.LoadFromFile(QStringLiteral(LEDGERLY_TEST_DATA "/../examples/depreciation.qvk"));
-    Problem.OnErrorMessage = [this](const QString &M) { Presenter.ShowMessage(M); };
+    Problem.OnErrorMessage = [this](const QString &M, TMessageKind K) { Presenter.ShowMessageBox(M, K); };
     ASSERT_EQ(Problem.ProblemType, qvkGuidedSolution);
     Problem.Display(&Page);
     EXPECT_EQ(Problem.CurrentStep, Problem.FindStep(QStringLiteral("task")));

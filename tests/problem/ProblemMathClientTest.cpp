@@ -58,7 +58,7 @@ TEST(ProblemMathClient, AFailedRequestIsAnErrorText)
     TQVKProblem problem;
     problem.MathServer = QStringLiteral("http://127.0.0.1:%1/mathserver/MathServ").arg(THttpTestServer::ClosedPort());
     const QString text = problem.RequestMathText(QStringLiteral("1+1"), false);
-    EXPECT_TRUE(text.startsWith("Error: ")) << text.toStdString();
+    EXPECT_EQ(text, "Error: Math Server did not return text.");
 }
 
 TEST(ProblemMathClient, MathVariablesAskTheServerAndRememberFailures)

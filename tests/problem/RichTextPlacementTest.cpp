@@ -64,7 +64,7 @@ protected:
         m_Old = SetObjectFactory(QStringLiteral("testctl"),
                                  [](TQVKObjectHolder *O) { return std::make_unique<TTestControlObject>(O); },
                                  QStringLiteral("tc"));
-        Problem.OnErrorMessage = [this](const QString &M) { Messages << M; };
+        Problem.OnErrorMessage = [this](const QString &M, TMessageKind) { Messages << M; };
         View.SetStyle(&Problem.ViewStyle());
         View.resize(400, 200);
     }
@@ -73,7 +73,7 @@ protected:
     void Load(const QString &Objects)
     {
         LoadText(Problem, Document(Objects, QString(), QString(), QString()));
-        Problem.OnErrorMessage = [this](const QString &M) { Messages << M; };
+        Problem.OnErrorMessage = [this](const QString &M, TMessageKind) { Messages << M; };
         View.SetStyle(&Problem.ViewStyle());
     }
     int Append(const QString &Items, TQVKNewlineMode Mode)

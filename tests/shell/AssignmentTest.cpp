@@ -4,8 +4,11 @@
 // results recorded by the test's own OnRecord handler.
 #include "answers/controls/QVKInputFieldControls.h"
 #include "page/QVKFramePanel.h"
+#include "page/QVKPopupMsg.h"
+#include "page/QVKPopupStepWindows.h"
 #include "platform/zip/ZipFixture.h"
 #include "problem/QVKObjectManager.h"
+#include "problem/QVKPopupStep.h"
 #include "problem/QVKProblem.h"
 #include "shell/FrmNavigation.h"
 #include "shell/FrmTestStats.h"
@@ -272,6 +275,53 @@ TEST_F(AssignmentTest, HomeworkKeepsPackagesPerItem)
     Panel->StartHomework(2);
     EXPECT_FALSE(QFile::exists(package));
     EXPECT_EQ(Panel->ItemIndex, 2);
+}
+
+// The windows an item's popup steps open go when the student moves to
+// another item: they would stand over its question and walk the first
+// item's steps. Under accounting a popup step plays in a popup step window,
+// under the other subjects in a popup message window; a rollover goes too.
+TEST_F(AssignmentTest, AnItemsPopupWindowsCloseWhenItIsLeft)
+{
+    struct TKeepSubject
+    {
+        TQVKSubject Saved = TQVKProblem::Subject;
+        ~TKeepSubject() { TQVKProblem::Subject = Saved; }
+    } keep;
+    for (const TQVKSubject subject : {qvkSubjectAccounting, qvkSubjectFinance}) {
+        SCOPED_TRACE(int(subject));
+        TQVKProblem::Subject = subject;
+        Files.clear();
+        Panel->ClearItems();
+        AddItems({QStringLiteral("bank-reconciliation.qvk"), QStringLiteral("interest.qvk")});
+        Panel->StartHomework(0);
+        ASSERT_EQ(Panel->ItemIndex, 0);
+        TQVKPopupStepPanel *terms = nullptr, *rollover = nullptr;
+        for (auto *p : Panel->Form()->findChildren<TQVKPopupStepPanel *>()) {
+            if (p->PopupStep->Name() == QLatin1String("terms"))
+                terms = p;
+            else if (p->PopupStep->Name() == QLatin1String("oc_note"))
+                rollover = p;
+        }
+        ASSERT_TRUE(terms);
+        ASSERT_TRUE(rollover);
+        terms->ShowPopup();
+        rollover->ShowPopup();
+        QPointer<QWidget> window = subject == qvkSubjectAccounting ? static_cast<QWidget *>(terms->PopupStepWindow)
+                                                                   : terms->PopupMessageWindow;
+        QPointer<QWidget> under = rollover->RolloverWindow.data();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(under);
+        window->show();
+        ASSERT_TRUE(under->isVisible());
+
+        Panel->GoToHomeworkItem(1);
+        ASSERT_EQ(Panel->ItemIndex, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(window && window->isVisible());
+        EXPECT_FALSE(under && under->isVisible());
+        EXPECT_FALSE(rollover->RolloverTimer());
+    }
 }
 
 // A guided solution shown in place takes its exercise's slot; moving away

@@ -569,11 +569,13 @@ TEST_F(PanelTest, PreviewedTestItemCheckReportsTheScore)
     Panel->Button(B::btnCheckAnswerTest)->click();
     EXPECT_EQ(P().TotalAnswerPoints, 4);
     EXPECT_EQ(Presenter.Last(QStringLiteral("Message")).Text, QStringLiteral("Your input is incorrect.\r\nScore: 75%"));
+    EXPECT_EQ(Presenter.Last(QStringLiteral("Message")).Box, TMessageKind::Error);
     Field(QStringLiteral("y"))->Clear();
     Field(QStringLiteral("y"))->TypeText(QStringLiteral("1"));
     Presenter.ExpectMessage();
     Panel->CheckTestItem();
     EXPECT_EQ(Presenter.Last(QStringLiteral("Message")).Text, QStringLiteral("Your input is correct.\r\nScore: 100%"));
+    EXPECT_EQ(Presenter.Last(QStringLiteral("Message")).Box, TMessageKind::Information);
     EXPECT_EQ(P().State, qvkWaitingInput);
     EXPECT_EQ(P().Tries, 0);
 }
@@ -585,6 +587,7 @@ TEST_F(PanelTest, LinksWithoutAHostHandlerShowAMessage)
     P().DoLinkClicked(QStringLiteral("glossary"), QStringLiteral("See the glossary"));
     EXPECT_EQ(Presenter.Last(QStringLiteral("Message")).Text,
               QStringLiteral("External link \"glossary\" requested\r\nSee the glossary"));
+    EXPECT_EQ(Presenter.Last(QStringLiteral("Message")).Box, TMessageKind::Information);
     QString name;
     Panel->OnLinkClicked = [&name](const QString &Name, const QString &) { name = Name; };
     P().DoLinkClicked(QStringLiteral("web"), QString());

@@ -35,13 +35,14 @@ class TScriptedPresenter : public IMessagePresenter
 {
 public:
     // What was shown: Kind "Message" for a message box, else the dialog's
-    // kind; Size is the dialog's size when it ran.
+    // kind; Size is the dialog's size when it ran; Box a message box's kind.
     struct TShown
     {
         QString Kind;
         QString Text;
         bool Modal = true;
         QSize Size;
+        TMessageKind Box = TMessageKind::Warning;
     };
     // Acts on the dialog as a person would and answers its result. A
     // message box has no dialog object: the action gets null.
@@ -121,9 +122,10 @@ public:
     }
     bool Pending() const { return !m_Script.empty(); }
 
-    void ShowMessage(const QString &Text) override
+    void ShowMessage(const QString &Text) override { ShowMessageBox(Text, TMessageKind::Warning); }
+    void ShowMessageBox(const QString &Text, TMessageKind Box) override
     {
-        Shown.push_back({QStringLiteral("Message"), Text, true, {}});
+        Shown.push_back({QStringLiteral("Message"), Text, true, {}, Box});
         TAction action;
         if (Take(QStringLiteral("Message"), Text, action) && action)
             action(nullptr);

@@ -77,3 +77,19 @@ TEST(ScriptedPresenter, ThePermissiveModeAnswersWhateverComesAfterTheScript)
     ShowModelessDialog(nullptr, QStringLiteral("Building Printout"), QString());
     EXPECT_FALSE(presenter.Last(QStringLiteral("Building Printout")).Modal);
 }
+
+// A host's presenter written before message boxes had kinds still shows
+// every box's text: the kind falls back to its one message box.
+TEST(ScriptedPresenter, APresenterWithoutKindsShowsEveryBoxsText)
+{
+    struct TPlain : IMessagePresenter
+    {
+        QStringList Texts;
+        void ShowMessage(const QString &Text) override { Texts << Text; }
+    } plain;
+    IMessagePresenter *previous = SetMessagePresenter(&plain);
+    MessagePresenter()->ShowMessageBox(QStringLiteral("Your input is correct."), TMessageKind::Information);
+    MessagePresenter()->ShowMessageBox(QStringLiteral("Your input is incorrect."), TMessageKind::Error);
+    SetMessagePresenter(previous);
+    EXPECT_EQ(plain.Texts, QStringList({"Your input is correct.", "Your input is incorrect."}));
+}

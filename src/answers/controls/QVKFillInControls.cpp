@@ -493,6 +493,9 @@ void TQVKFillInControl::keyPressEvent(QKeyEvent *Event)
             CloseUp(false);
             return;
         default:
+            // The list takes the rest: a typed letter selects the next
+            // entry that starts with it, Home and End the first and last.
+            QCoreApplication::sendEvent(List, Event);
             return;
         }
     }

@@ -35,7 +35,7 @@ QList<TQVKControlInfo *> AnswerControls(IQVKProblemHost *Problem)
 void ReportParseError(const QString &Text, const QString &Message)
 {
     if (IMessagePresenter *p = MessagePresenter())
-        p->ShowMessage(QStringLiteral("Error parsing expression:%1\r\n%2").arg(Text, Message));
+        p->ShowMessageBox(QStringLiteral("Error parsing expression:%1\r\n%2").arg(Text, Message), TMessageKind::Error);
 }
 
 } // namespace

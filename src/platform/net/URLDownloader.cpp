@@ -378,6 +378,8 @@ bool TURLDownloader::ReplyIsSuccess() const
     return Code >= 200 && Code <= 299;
 }
 
+bool TURLDownloader::TakesBody() const { return ReplyIsSuccess() || (KeepErrorBody && !RedirectOf(m_Reply).isValid()); }
+
 void TURLDownloader::ReportResponse(INetReply *Reply)
 {
     const int Status = Reply->Status();
@@ -407,7 +409,7 @@ void TURLDownloader::NetMetaData()
     // any of its bytes.
     QPointer<TURLDownloader> Self(this);
     ReportResponse(m_Reply);
-    if (!Self || !m_Reply || !ReplyIsSuccess())
+    if (!Self || !m_Reply || !TakesBody())
         return;
     const qint64 Length = m_Reply->ContentLength();
     bool Encoded = false;
@@ -427,7 +429,7 @@ void TURLDownloader::NetReadyRead()
 {
     if (!m_Reply || m_FailCode != StopCode::OK)
         return;
-    if (!ReplyIsSuccess()) {
+    if (!TakesBody()) {
         // An error page or a redirect's note is not the file that was asked
         // for: drop it.
         m_Reply->ReadAll();

@@ -172,6 +172,10 @@ public:
     // Replies above this many bytes (by Content-Length or as counted) fail
     // with StopCode::TooLarge.
     qint64 MaxReplyBytes = MaxFileReplyBytes;
+    // A reply with a status outside 2xx delivers its body too (the request
+    // fails all the same), for a caller that reads what a server says with
+    // its error; otherwise such a body is dropped.
+    bool KeepErrorBody = false;
     // HTTP status of the last reply, 0 when none arrived. After a redirect
     // this is the status of the hop that ended the request.
     int ResponseCode = 0;
@@ -217,6 +221,9 @@ private:
     void EndReply();
     void FinishStart(quint32 Code, const QString &Text);
     bool ReplyIsSuccess() const;
+    // The reply's bytes go to the caller: a success, or with KeepErrorBody
+    // any answer that is not a redirect being followed.
+    bool TakesBody() const;
 
     INetReply *m_Reply = nullptr;
     // Replies sent so far; numbers the current one.

@@ -307,6 +307,7 @@ void TURL_Loader::Download(bool ToStream, QIODevice *Stream)
     Downloader->Synchronous = Synchronous;
     Downloader->SetBindFlags(DownloadOptionsToBindFlags(DownloadOptions));
     Downloader->MaxReplyBytes = MaxReplyBytes;
+    Downloader->KeepErrorBody = KeepErrorBody;
     Downloader->OnProgress = [this](const TDownloadProgress &Progress) {
         if (OnDownloadProgress)
             OnDownloadProgress(Progress);

@@ -112,6 +112,8 @@ public:
     // Replies above this size fail; text exchanges lower it to
     // MaxTextReplyBytes.
     qint64 MaxReplyBytes = MaxFileReplyBytes;
+    // Handed to each downloader (TURLDownloader::KeepErrorBody).
+    bool KeepErrorBody = false;
 
     // The downloader of the last download (owned); null before the first.
     std::unique_ptr<TURLDownloader> Downloader;

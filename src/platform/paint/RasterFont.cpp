@@ -1,5 +1,6 @@
 #include "platform/paint/RasterFont.h"
 
+#include <QFontMetricsF>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -10,9 +11,17 @@ RasterFont::~RasterFont() = default;
 
 // ------------------------------------------------------------ Qt fonts
 
+void RasterFont::appendLines(QStringView, QPointF, const QTransform &, Polygon32 &) const {}
+
 QtRasterFont::QtRasterFont(const QFont &Font)
-    : m_raw(QRawFont::fromFont(Font))
+    : m_raw(QRawFont::fromFont(Font)), m_underline(Font.underline()), m_strikeOut(Font.strikeOut())
 {
+    if (m_underline || m_strikeOut) {
+        const QFontMetricsF metrics(Font);
+        m_underlinePos = metrics.underlinePos();
+        m_strikeOutPos = metrics.strikeOutPos();
+        m_lineWidth = std::max(1.0, metrics.lineWidth());
+    }
 }
 
 double QtRasterFont::ascent() const
@@ -69,6 +78,26 @@ void QtRasterFont::appendOutline(QStringView Text, QPointF Origin, const QTransf
         }
         pen += advances.value(i).x();
     }
+}
+
+void QtRasterFont::appendLines(QStringView Text, QPointF Origin, const QTransform &Transform, Polygon32 &Out) const
+{
+    if (!(m_underline || m_strikeOut) || Text.isEmpty())
+        return;
+    const double length = advance(Text);
+    const auto line = [&](double Top) {
+        Out.newContour();
+        Out.add(Origin + Transform.map(QPointF(0, Top)));
+        Out.add(Origin + Transform.map(QPointF(length, Top)));
+        Out.add(Origin + Transform.map(QPointF(length, Top + m_lineWidth)));
+        Out.add(Origin + Transform.map(QPointF(0, Top + m_lineWidth)));
+    };
+    // y runs down from the baseline: the underline's top is below it, the
+    // strike-out's middle above it.
+    if (m_underline)
+        line(m_underlinePos);
+    if (m_strikeOut)
+        line(-m_strikeOutPos - m_lineWidth / 2);
 }
 
 // ----------------------------------------------------------- fake font
@@ -211,7 +240,9 @@ void drawText(Bitmap32 &Bitmap, const RasterFont &Font, QStringView Text, int AA
         top += (r0.height() - l.box.height()) / 2;
 
     thread_local Polygon32 outline;
+    thread_local Polygon32 lines;
     outline.clear();
+    lines.clear();
     const double k = l.scale;
     for (std::size_t i = 0; i < l.lines.size(); ++i) {
         const TextLine &line = l.lines[i];
@@ -220,11 +251,14 @@ void drawText(Bitmap32 &Bitmap, const RasterFont &Font, QStringView Text, int AA
             x += (l.width - line.width) / 2 / k;
         const double baseline = top + double(l.lineHeight) * double(i) / k + Font.ascent();
         Font.appendOutline(line.text, QPointF(x, baseline), QTransform(), outline);
+        Font.appendLines(line.text, QPointF(x, baseline), QTransform(), lines);
     }
     // Ink beyond the text's box (a descender below a short line box, an
     // overhang) is cut off at the box, which is all a caller made room for.
     const QRect box(left, top, l.box.width(), l.box.height());
     Bitmap.fillPolygon(outline, Color, Bitmap32::FillRule::NonZero, true, &box);
+    if (lines.contourCount() > 0)
+        Bitmap.fillPolygon(lines, Color, Bitmap32::FillRule::NonZero, true, &box);
 }
 
 QSize measureText(const RasterFont &Font, QStringView Text, int AALevel)
@@ -244,4 +278,8 @@ void fillTextOutline(Bitmap32 &Bitmap, const RasterFont &Font, QStringView Text,
     outline.clear();
     Font.appendOutline(Text, Origin, Transform, outline);
     Bitmap.fillPolygon(outline, Color, Bitmap32::FillRule::NonZero, Antialiased);
+    outline.clear();
+    Font.appendLines(Text, Origin, Transform, outline);
+    if (outline.contourCount() > 0)
+        Bitmap.fillPolygon(outline, Color, Bitmap32::FillRule::NonZero, Antialiased);
 }

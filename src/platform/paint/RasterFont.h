@@ -35,6 +35,12 @@ public:
     // result with the non-zero rule.
     virtual void appendOutline(QStringView Text, QPointF Origin, const QTransform &Transform,
                                Polygon32 &Out) const = 0;
+    // Appends the lines the font draws along Text (its underline and its
+    // strike-out, each a rectangle as long as the text's advance), mapped
+    // as appendOutline maps the glyphs. Glyph outlines carry no such lines.
+    // Fill them on their own: their winding need not agree with the
+    // glyphs'. None by default.
+    virtual void appendLines(QStringView Text, QPointF Origin, const QTransform &Transform, Polygon32 &Out) const;
 };
 
 class QtRasterFont final : public RasterFont
@@ -51,11 +57,21 @@ public:
     double advance(QStringView Text) const override;
     void appendOutline(QStringView Text, QPointF Origin, const QTransform &Transform,
                        Polygon32 &Out) const override;
+    // The font's underline and strike-out, where and as thick as Qt draws
+    // them.
+    void appendLines(QStringView Text, QPointF Origin, const QTransform &Transform, Polygon32 &Out) const override;
 
 private:
     const Polygon32 &glyph(quint32 Index) const;
 
     QRawFont m_raw;
+    bool m_underline = false;
+    bool m_strikeOut = false;
+    // Below the baseline (underline) and above it (strike-out), in pixels;
+    // both lines are m_lineWidth thick.
+    double m_underlinePos = 0;
+    double m_strikeOutPos = 0;
+    double m_lineWidth = 1;
     // Flattened outlines by glyph index, at the font's pixel size.
     mutable QHash<quint32, Polygon32> m_glyphs;
 };
