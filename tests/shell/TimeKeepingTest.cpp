@@ -1,12 +1,20 @@
 // Time keeping of a timed test: counting by the session clock's ticks, the
-// warning, the time-up hand-in, and a time-up that falls inside a post.
+// warning, the time-up hand-in, a time-up that falls inside a post, and one
+// that falls while the test is being printed.
 #include "CourseSession.h"
 
+#include "answers/controls/QVKInputFieldControls.h"
+#include "problem/QVKObjectManager.h"
+#include "problem/QVKProblem.h"
+#include "shell/FrmPrintPreview.h"
 #include "shell/FrmTestSummary.h"
+#include "support/KeyScript.h"
 #include "support/ManualWaitClock.h"
 #include "support/ScriptedPresenter.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QTimer>
@@ -177,6 +185,155 @@ TEST_F(TimeKeepingTest, ATimeUpDuringAStalledPostWaitsForItAndNothingIsLost)
     EXPECT_EQ(posts[2].Param("rand").rfind("outoftime_", 0), 0u);
     EXPECT_TRUE(Panel().ReviewMode);
     EXPECT_NE(Panel().TestSummary(), nullptr);
+}
+
+namespace {
+
+// A test of three items of two fields each (a point each, both answered 6)
+// with 40 seconds, printed from its Print Test button as a course page
+// answers it: a preview of the whole test.
+class TimeUpDuringPrintout : public TimeKeepingTest
+{
+protected:
+    void SetUp() override
+    {
+        TimeKeepingTest::SetUp();
+        Write(QStringLiteral("f.qvk"), TwoFieldItem(6, 6));
+        Open(R"(<testresults timelimit="40">
+  <ex id="1" points="2" file="f.qvk"/><ex id="2" points="2" file="f.qvk"/><ex id="3" points="2" file="f.qvk"/>
+</testresults>)");
+        Panel().ShowPrintTest = true;
+        Panel().UpdateAll();
+        Panel().OnLearningAide = [this](const QString &Keyword) {
+            if (Keyword == QLatin1String("printtest"))
+                Panel().PrintAssignment(QStringLiteral("preview"));
+        };
+        ShowAsThePlayerOpens(*Form);
+        Student = Panel().Problem();
+        // Item 1's right answers, typed.
+        int typed = 0;
+        for (const auto &info : Student->ObjectManager->ControlInfos)
+            if (auto *field = dynamic_cast<TQVKEqEditorField *>(info->Control.data())) {
+                field->setFocus();
+                TypeText(QStringLiteral("6"));
+                ++typed;
+            }
+        ASSERT_EQ(typed, 2);
+        Clock.Advance(30000);
+        ASSERT_EQ(Panel().TimeSpent, 29);
+        ASSERT_TRUE(Posts().empty());
+    }
+
+    void PressPrintTest()
+    {
+        QAbstractButton *print = Panel().Button(TQVKProblemPanel::btnPrintTest);
+        ASSERT_TRUE(print->isVisible());
+        print->click();
+        Settle();
+    }
+
+    // The time-up box, answered OK; records the window it stood on.
+    void ExpectTimeUp(TScriptedPresenter &Presenter)
+    {
+        Presenter.Expect(TPlayerActiveForm::TimeUpKind, [this](QObject *Box) {
+            auto *box = qobject_cast<QWidget *>(Box);
+            BoxOver = box ? box->parentWidget() : nullptr;
+            BoxOnTop = box && box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            // Nothing is handed in while the box is open.
+            EXPECT_TRUE(Posts().empty());
+            TScriptedPresenter::Close(Box, QMessageBox::Ok);
+            return int(QMessageBox::Ok);
+        });
+    }
+
+    // The student's item 1 is recorded with their answers, then the test is
+    // handed in as out of time; the summary counts item 1.
+    void ExpectItem1HandedIn()
+    {
+        EXPECT_FALSE(Panel().PrintoutRunning());
+        ASSERT_TRUE(Panel().ReviewMode);
+        const auto posts = Posts();
+        ASSERT_EQ(posts.size(), 2u);
+        EXPECT_EQ(posts[0].Param("item"), "1");
+        EXPECT_EQ(posts[0].Param("correct"), "1");
+        EXPECT_FALSE(posts[0].Has("outoftime"));
+        EXPECT_EQ(posts[1].Param("outoftime"), "yes");
+        EXPECT_EQ(posts[1].Param("rand").rfind("outoftime_", 0), 0u);
+        EXPECT_EQ(Panel().ItemIndex, -1);
+        ASSERT_NE(Panel().TestSummary(), nullptr);
+        EXPECT_EQ(Panel().ReviewSummary().Correct, 1);
+        EXPECT_EQ(Panel().ReviewSummary().EarnedPoints, 2.0);
+        EXPECT_EQ(Panel().ReviewSummary().Incomplete, 2);
+    }
+
+    TQVKProblem *Student = nullptr;
+    QPointer<QWidget> BoxOver;
+    bool BoxOnTop = false;
+};
+
+} // namespace
+
+TEST_F(TimeUpDuringPrintout, InThePreviewClosesItThenHandsInTheStudentsItem)
+{
+    TScriptedPresenter presenter;
+    presenter.AnswerPopupsAsRead();
+    QPointer<QDialog> preview;
+    presenter.Expect(QStringLiteral("Print Preview"), [&](QObject *Window) {
+        preview = qobject_cast<QDialog *>(Window);
+        // Left open past the limit: the program's timer ticks inside it.
+        ExpectTimeUp(presenter);
+        Clock.Advance(15000);
+        EXPECT_FALSE(presenter.Pending());
+        // The box stood over the preview, which it closed as Close does;
+        // the page is still the printout's until the preview has gone.
+        EXPECT_EQ(BoxOver, preview);
+        EXPECT_EQ(preview->result(), int(QDialog::Rejected));
+        EXPECT_TRUE(Panel().PrintoutRunning());
+        EXPECT_TRUE(Posts().empty());
+        return preview->result();
+    });
+    PressPrintTest();
+    EXPECT_TRUE(BoxOnTop);
+    ExpectItem1HandedIn();
+}
+
+TEST_F(TimeUpDuringPrintout, WhileItIsBuiltCancelsItThenHandsInTheStudentsItem)
+{
+    TScriptedPresenter presenter;
+    presenter.AnswerPopupsAsRead();
+    // Item 2's download is held while the time runs out: no box over a
+    // download. The first counting tick after it (the program's timer ticks
+    // between the items) brings the box over "Building Printout", which then
+    // stops as its Cancel stops it; no preview opens.
+    Server->Fail("/item", TFault::StallThenServe);
+    TManualWaitClock waitClock;
+    QTimer pass;
+    bool released = false, ticked = false;
+    QPointer<QWidget> progress;
+    QObject::connect(&pass, &QTimer::timeout, [&] {
+        if (!released && Server->Stalled() > 0) {
+            released = true;
+            Clock.Advance(15000);
+            EXPECT_EQ(Panel().TimeSpent, 40);
+            EXPECT_TRUE(presenter.Shown.empty());
+            Server->Release();
+        } else if (released && !ticked && !Form->ServerBusy() && Panel().PrintoutRunning()) {
+            ticked = true;
+            progress = Panel().PrintProgress();
+            ExpectTimeUp(presenter);
+            Clock.Advance(1000);
+            EXPECT_FALSE(presenter.Pending());
+            EXPECT_NE(progress, nullptr);
+            EXPECT_EQ(BoxOver, progress);
+        }
+    });
+    pass.start(0);
+    PressPrintTest();
+    pass.stop();
+    ASSERT_TRUE(ticked);
+    EXPECT_TRUE(progress.isNull()); // the run is over
+    EXPECT_TRUE(BoxOnTop);
+    ExpectItem1HandedIn();
 }
 
 namespace {
