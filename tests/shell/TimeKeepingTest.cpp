@@ -11,11 +11,13 @@
 #include "support/KeyScript.h"
 #include "support/ManualWaitClock.h"
 #include "support/ScriptedPresenter.h"
+#include "utils/KVStrUtils.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -338,8 +340,8 @@ TEST_F(TimeUpDuringPrintout, WhileItIsBuiltCancelsItThenHandsInTheStudentsItem)
 
 namespace {
 
-// The steady timer of the program with a tick count the test moves: the
-// ticks come from the event loop as in the program, the time from the test.
+// The program's own ticker with a tick count the test moves: the ticks
+// come from the event loop as in the program, the time from the test.
 class TRealTickerClock final : public TSessionClock
 {
 public:
@@ -348,18 +350,10 @@ public:
     quint32 TickCount() const override { return Now; }
     std::unique_ptr<TTicker> StartTicker(int IntervalMs, std::function<void()> Tick) override
     {
-        struct TTimerTicker final : TTicker
-        {
-            QTimer Timer;
-        };
-        auto ticker = std::make_unique<TTimerTicker>();
-        ticker->Timer.setInterval(IntervalMs);
-        QObject::connect(&ticker->Timer, &QTimer::timeout, [this, Tick = std::move(Tick)] {
+        return StartEventLoopTicker(IntervalMs, [this, Tick = std::move(Tick)] {
             ++Ticks;
             Tick();
         });
-        ticker->Timer.start();
-        return ticker;
     }
     quint32 Now = 5000;
     // How many ticks the timers have delivered.
@@ -416,5 +410,65 @@ TEST(TimeKeepingEndToEnd, ATimedTestHandsItselfInByTheProgramsTimer)
     EXPECT_EQ(posts[1].Param("item"), "2");
     EXPECT_EQ(posts[2].Param("outoftime"), "yes");
     EXPECT_NE(form->Panel()->TestSummary(), nullptr);
+    form.reset();
+}
+
+// While the time warning is open and waits for the student, the program's
+// timer goes on ticking and "Time Remaining" follows the count second by
+// second (the box is answered only after three more seconds).
+TEST(TimeKeepingEndToEnd, TheTimeShownKeepsAdvancingWhileAWarningIsOpen)
+{
+    StartLedgerly();
+    QTemporaryDir root;
+    QFile::copy(QStringLiteral(LEDGERLY_TEST_DATA "/../examples/depreciation.qvk"),
+                root.filePath(QStringLiteral("a.qvk")));
+    {
+        QFile list(root.filePath(QStringLiteral("test.xml")));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write(R"(<testresults timelimit="60" warninglimit="30" timespent="0" showtime="yes">
+            <ex id="1" file="a.qvk"/><ex id="2" file="a.qvk"/></testresults>)");
+    }
+    TCourseServer server(root.path());
+    TRealTickerClock clock;
+    TScriptedPresenter presenter;
+    auto form = std::make_unique<TPlayerActiveForm>();
+    form->GetNavigationListURL = server.Url(QStringLiteral("/test.xml"));
+    form->GetExerciseURL = server.Url(QStringLiteral("/item?list=test.xml"));
+    form->SubmitURL = server.Url(QStringLiteral("/submit"));
+    form->show();
+    form->StartFromPropertyBag();
+    ASSERT_NE(form->Panel()->Problem(), nullptr);
+    auto *shown = form->Panel()->Form()->findChild<QLabel *>(QStringLiteral("lblTimeRow"));
+    ASSERT_TRUE(shown);
+
+    // Runs the event loop until Done or until another timer of the
+    // program's interval has fired Bound times: counted in ticks, so a slow
+    // machine waits longer but never fails.
+    const auto runUntil = [](const std::function<bool()> &Done, int Bound) {
+        QTimer watch;
+        int fired = 0;
+        QObject::connect(&watch, &QTimer::timeout, [&fired] { ++fired; });
+        watch.start(200);
+        while (!Done() && fired < Bound)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    QStringList seen;
+    presenter.Expect(TPlayerActiveForm::TimeWarningKind, [&](QObject *Box) {
+        seen << shown->text();
+        for (int second = 0; second < 3; ++second) {
+            clock.Now += 1000;
+            const QString before = shown->text();
+            // A counting tick comes within five ticks.
+            runUntil([&] { return shown->text() != before; }, 25);
+            seen << shown->text();
+        }
+        TScriptedPresenter::Close(Box, QMessageBox::Ok);
+        return int(QMessageBox::Ok);
+    });
+    clock.Now += 30000;
+    runUntil([&] { return !presenter.Pending(); }, 25);
+    ASSERT_FALSE(presenter.Pending()) << "the warning never came";
+    EXPECT_EQ(seen, QStringList(
+                        {SecondsToTimeText(30), SecondsToTimeText(29), SecondsToTimeText(28), SecondsToTimeText(27)}));
     form.reset();
 }
