@@ -192,7 +192,7 @@ void TfrmPrintPreview::SelectPrinter()
     if (!FPrinter)
         return;
     QPrintDialog dialog(&FPrinter->Device()->Printer(), this);
-    if (RunModalDialog(&dialog, QStringLiteral("Printer setup"), QString()) != QDialog::Accepted)
+    if (FPrinter->RunJobWindow(&dialog, QStringLiteral("Printer setup")) != QDialog::Accepted)
         return;
     FPrinter->Device()->AdoptPrinter();
     UpdatePrinterLabel();

@@ -223,6 +223,8 @@ public:
     // The seconds spent before this visit (from the navigation list).
     void SetTimeSpent(int Seconds);
     void SetWarningLimit(int Seconds);
+    // A time box (OK) of Kind over the player's top window.
+    void TimeBox(const QString &Kind, const QString &Text);
     // The host's read-only view of the panel's time.
     int TimeSpent() const;
     int TimeLimit() const;

@@ -4,6 +4,7 @@
 
 #include "utils/HostHooks.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 const QString TPlayerActiveForm::TimeUpKind = QStringLiteral("Time up");
@@ -12,15 +13,19 @@ const QString TPlayerActiveForm::TimeWarningKind = QStringLiteral("Time warning"
 const QString TPlayerActiveForm::TimeWarningFormat =
     QStringLiteral("You have about %1 before your time is up.  Click OK to continue.");
 
-namespace {
-
-void WarningBox(QWidget *Parent, const QString &Kind, const QString &Text)
+void TPlayerActiveForm::TimeBox(const QString &Kind, const QString &Text)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Ledgerly"), Text, QMessageBox::Ok, Parent);
+    // Over every window of the player, a printout's included: a box beneath
+    // a preview that keeps itself on top would be neither seen nor answered.
+    QWidget *parent = m_Panel ? m_Panel->PrintoutWindow() : nullptr;
+    if (!parent)
+        parent = QApplication::activeModalWidget();
+    if (!parent)
+        parent = this;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Ledgerly"), Text, QMessageBox::Ok, parent);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
     RunModalDialog(&box, Kind, Text);
 }
-
-} // namespace
 
 void TPlayerActiveForm::TimerFired()
 {
@@ -56,15 +61,21 @@ void TPlayerActiveForm::UpdateTime()
     if (!TimeUpShown && spent >= limit) {
         // Set before the box opens: ticks inside it open no second one.
         TimeUpShown = true;
-        WarningBox(this, TimeUpKind, TimeUpText);
-        if (m_Panel && !m_Panel->ReviewMode)
-            m_Panel->SubmitTest(true);
+        TimeBox(TimeUpKind, TimeUpText);
+        // A printout open over the test ends first, as its Cancel or Close
+        // ends it: the hand-in then records the item the student is on, with
+        // the student's answers, and not an item loaded for the printout.
+        if (m_Panel)
+            m_Panel->EndPrintout([this] {
+                if (m_Panel && !m_Panel->ReviewMode)
+                    m_Panel->SubmitTest(true);
+            });
         return;
     }
     if (WarningLimit > 0 && !WarningShown && !TimeUpShown && spent >= limit - WarningLimit) {
         WarningShown = true;
         TimeUpShown = true;
-        WarningBox(this, TimeWarningKind, TimeWarningFormat.arg(RemainingTimeText()));
+        TimeBox(TimeWarningKind, TimeWarningFormat.arg(RemainingTimeText()));
         TimeUpShown = false;
     }
 }

@@ -241,7 +241,7 @@ void TQVKPrinter::PrintProblems(const std::vector<TQVKProblem *> &AProblems, QWi
 {
     if (!Preview && ShowPrintDialog) {
         QPrintDialog dialog(&Device()->Printer());
-        if (RunModalDialog(&dialog, QStringLiteral("Print"), QString()) != QDialog::Accepted)
+        if (RunJobWindow(&dialog, QStringLiteral("Print")) != QDialog::Accepted)
             return;
         Device()->AdoptPrinter();
     }
@@ -291,7 +291,33 @@ int TQVKPrinter::ShowPreview()
     }
     TfrmPrintPreview preview;
     preview.Attach(this);
-    return RunModalDialog(&preview, QStringLiteral("Print Preview"), QString());
+    return RunJobWindow(&preview, QStringLiteral("Print Preview"));
+}
+
+int TQVKPrinter::RunJobWindow(QDialog *Dialog, const QString &Kind)
+{
+    FJobWindows.emplace_back(Dialog);
+    struct TPop
+    {
+        std::vector<QPointer<QDialog>> &Windows;
+        ~TPop() { Windows.pop_back(); }
+    } pop{FJobWindows};
+    return RunModalDialog(Dialog, Kind, QString());
+}
+
+void TQVKPrinter::EndJobWindows()
+{
+    for (auto it = FJobWindows.rbegin(); it != FJobWindows.rend(); ++it)
+        if (QDialog *dialog = it->data())
+            dialog->reject();
+}
+
+QDialog *TQVKPrinter::JobWindow() const
+{
+    for (auto it = FJobWindows.rbegin(); it != FJobWindows.rend(); ++it)
+        if (QDialog *dialog = it->data())
+            return dialog;
+    return nullptr;
 }
 
 void TQVKPrinter::RenderProblem()

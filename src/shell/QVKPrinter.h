@@ -21,6 +21,8 @@
 #include "utils/Exceptions.h"
 
 #include <QColor>
+#include <QDialog>
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
 
@@ -132,6 +134,14 @@ public:
     // Shows the rendered job: OnPreview when set, else the preview window,
     // run modally through the presenter; answers the window's result.
     int ShowPreview();
+    // Runs Dialog, a window of the job (the preview, a print or printer
+    // dialog), modally through the presenter, as one EndJobWindows closes.
+    int RunJobWindow(QDialog *Dialog, const QString &Kind);
+    // Closes the job's open windows as their Cancel or Close does, the
+    // innermost first; the job then ends as it ends after those.
+    void EndJobWindows();
+    // The job's innermost open window; null when none is open.
+    QDialog *JobWindow() const;
     // Measures the printer, builds the print header and renders.
     void Prepare();
     // Prints every page: a new printer page before each but the first.
@@ -178,6 +188,8 @@ public:
     int PagesInMemory() const { return int(FPages.size()); }
 
 private:
+    // The job's windows being run, the outermost first.
+    std::vector<QPointer<QDialog>> FJobWindows;
     void MeasurePrinter();
     void BuildPrintHeader();
     void RenderProblems();

@@ -80,6 +80,16 @@ public:
     QPointer<TQVKProblemPanel> HelpWindowPanel;
     // The progress window of the run in progress (tests read it).
     TfrmPrintLoadProgress *PrintProgress() const { return m_PrintProgress; }
+    // A printout (PrintAssignment or PrintProblem) is being built, asked
+    // for or previewed.
+    bool PrintoutRunning() const;
+    // The printout's window on top (its preview or a print dialog, else the
+    // "Building Printout" window); null without a printout.
+    QWidget *PrintoutWindow();
+    // Ends the printout as its Cancel or the preview's Close ends it; once
+    // it has ended and the page, the current item and ItemIndex are back,
+    // Then runs from the event loop. Without a printout, Then runs now.
+    void EndPrintout(std::function<void()> Then);
     // The options of a print request: the items of a comma text, separated
     // by commas or blanks, quotes keeping blanks.
     static QStringList PrintOptions(const QString &Options);
@@ -183,6 +193,10 @@ public:
     // when it opened): when the keys are still on Opener, or on nothing,
     // the first answer that waits takes them; elsewhere, they stay.
     void WindowFromPageClosed(QWidget *Opener);
+    // A printout has ended (HadKeys had the page's keys when it was asked
+    // for): on its print button, or on nothing, the first answer that waits
+    // takes them; elsewhere, they go back there.
+    void KeysAfterPrintout(QWidget *HadKeys);
 
     // ---- socratic hints ----
     // The hints the Hints menu offers for the current step, in menu order
@@ -314,6 +328,12 @@ private:
     void WatchPopup();
     // Follows the windows opened from the page (WindowFromPageClosed).
     void WatchPageWindows();
+    // The page's window may take the keys back now (activated when no other
+    // window holds them); false while it is busy or another window has them.
+    bool PageTakesKeysBack();
+    // The keys go to the first answer that waits, else stay on Opener (the
+    // button the student pressed), else to the button the status line names.
+    void KeysOnOpener(QWidget *Opener);
     // Focus lies in one of the problem's answer controls.
     bool FocusOnAnswer(const QWidget *Focus) const;
     // Names the page's answer fields for a screen reader.
@@ -372,6 +392,11 @@ private:
     mutable std::unique_ptr<TQVKStyleSheet> m_FactorySheet;
     std::unique_ptr<TQVKPrinter> m_Printer;
     QPointer<TfrmPrintLoadProgress> m_PrintProgress;
+    // Printouts running (one, unless the host starts one inside another's
+    // preview), and what waits for the last to end.
+    int m_PrintoutDepth = 0;
+    std::function<void()> m_AfterPrintout;
+    class TPrintoutRun;
     QPointer<TfrmToolPalette> m_ToolPalette;
     QPointer<TfrmCalculator> m_Calculator;
     QPointer<TFrmLearningAides> m_LearningAides;

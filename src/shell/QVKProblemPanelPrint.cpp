@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -28,6 +29,74 @@ void ShowException(const Exception &E)
 }
 
 } // namespace
+
+// One printout from its start to its end. What waits for the printouts to
+// end runs from the event loop once the last one has unwound, never inside
+// a window of the printout or before the page is back.
+class TQVKProblemPanel::TPrintoutRun
+{
+public:
+    // Made before the printout disables the page, while the keys are
+    // still where the student left them.
+    explicit TPrintoutRun(TQVKProblemPanel &Panel) : m_Panel(Panel), m_HadKeys(Panel.Form()->window()->focusWidget())
+    {
+        ++m_Panel.m_PrintoutDepth;
+    }
+    ~TPrintoutRun()
+    {
+        if (--m_Panel.m_PrintoutDepth > 0)
+            return;
+        // Once the printout's windows have closed and the page is active.
+        QMetaObject::invokeMethod(
+            &m_Panel, [panel = &m_Panel, hadKeys = m_HadKeys] { panel->KeysAfterPrintout(hadKeys); },
+            Qt::QueuedConnection);
+        if (std::function<void()> then = std::exchange(m_Panel.m_AfterPrintout, {}))
+            QMetaObject::invokeMethod(&m_Panel, std::move(then), Qt::QueuedConnection);
+    }
+    TPrintoutRun(const TPrintoutRun &) = delete;
+    TPrintoutRun &operator=(const TPrintoutRun &) = delete;
+
+private:
+    TQVKProblemPanel &m_Panel;
+    QPointer<QWidget> m_HadKeys;
+};
+
+bool TQVKProblemPanel::PrintoutRunning() const
+{
+    if (HelpWindowPanel && HelpWindowPanel != this && HelpWindowPanel->PrintoutRunning())
+        return true;
+    return m_PrintoutDepth > 0;
+}
+
+QWidget *TQVKProblemPanel::PrintoutWindow()
+{
+    if (HelpWindowPanel && HelpWindowPanel != this && HelpWindowPanel->PrintoutRunning())
+        return HelpWindowPanel->PrintoutWindow();
+    if (m_PrintoutDepth == 0)
+        return nullptr;
+    if (QDialog *window = Printer().JobWindow())
+        return window;
+    return m_PrintProgress.data();
+}
+
+void TQVKProblemPanel::EndPrintout(std::function<void()> Then)
+{
+    if (HelpWindowPanel && HelpWindowPanel != this && HelpWindowPanel->PrintoutRunning()) {
+        HelpWindowPanel->EndPrintout(std::move(Then));
+        return;
+    }
+    if (m_PrintoutDepth == 0) {
+        if (Then)
+            Then();
+        return;
+    }
+    m_AfterPrintout = std::move(Then);
+    // The loop that loads the items stops at its next look at Cancel; an
+    // open preview or print dialog closes, and the job ends as after Close.
+    if (m_PrintProgress)
+        m_PrintProgress->Cancelled = true;
+    Printer().EndJobWindows();
+}
 
 QStringList TQVKProblemPanel::PrintOptions(const QString &Options)
 {
@@ -59,6 +128,7 @@ void TQVKProblemPanel::PrintProblem(const QString &Options)
     }
     if (!Problem())
         return;
+    TPrintoutRun run(*this);
     const QStringList options = PrintOptions(Options);
     try {
         TQVKPrinter &printer = Printer();
@@ -76,7 +146,7 @@ void TQVKProblemPanel::PrintProblem(const QString &Options)
         else {
             if (printer.ShowPrintDialog) {
                 QPrintDialog dialog(&printer.Device()->Printer(), Form());
-                if (RunModalDialog(&dialog, QStringLiteral("Print"), QString()) != QDialog::Accepted)
+                if (printer.RunJobWindow(&dialog, QStringLiteral("Print")) != QDialog::Accepted)
                     return;
                 printer.Device()->AdoptPrinter();
             }
@@ -104,6 +174,8 @@ void TQVKProblemPanel::PrintAssignment(const QString &Options)
         if (IMessagePresenter *presenter = MessagePresenter())
             presenter->ShowMessage(QStringLiteral("The printout keeps at most %1 items; the rest is left out.").arg(n));
     TQVKPrinter &printer = Printer();
+    // Ends after everything below is restored.
+    TPrintoutRun run(*this);
 
     // Not a child of the form: the form is disabled while the run lasts,
     // and Cancel must stay live.

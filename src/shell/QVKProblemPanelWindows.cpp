@@ -6,6 +6,7 @@
 
 #include "problem/QVKProblem.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
@@ -38,8 +39,11 @@ protected:
         auto opened = std::find_if(m_Opened.begin(), m_Opened.end(),
                                    [window](const TOpened &O) { return O.Window == window; });
         if (type == QEvent::Show) {
-            // Opened from the page: the page had the keys when it came.
-            if (opened == m_Opened.end() && page->isVisible() && QApplication::activeWindow() == page)
+            // Opened from the page: the page had the keys when it came. A
+            // printout's windows are not: the printout gives the keys back
+            // itself, judged by where they were when it was asked for.
+            if (opened == m_Opened.end() && page->isVisible() && QApplication::activeWindow() == page
+                && !m_Panel.PrintoutRunning())
                 m_Opened.push_back({window, page->focusWidget()});
         } else if (opened != m_Opened.end()) {
             QPointer<QWidget> opener = opened->Opener;
@@ -86,29 +90,63 @@ void TQVKProblemPanel::WatchPageWindows()
         m_WindowWatch = new TPageWindowWatch(*this, Form());
 }
 
-void TQVKProblemPanel::WindowFromPageClosed(QWidget *Opener)
+bool TQVKProblemPanel::PageTakesKeysBack()
 {
     if (m_Creating || IsLoading() || Printing || FlowPopupOpen())
-        return;
+        return false;
     QWidget *page = Form()->window();
     if (!page->isVisible())
-        return;
+        return false;
     // Another window has the keys (one opened in its place, or one the
     // student went on to): it keeps them.
     QWidget *active = QApplication::activeWindow();
     if (active && active != page && active->isVisible())
-        return;
+        return false;
     if (active != page)
         page->activateWindow();
-    // The student put the keys somewhere else on the page meanwhile: they
-    // stay there.
-    QWidget *focus = page->focusWidget();
-    if (focus && (focus != Opener || FocusOnAnswer(focus)))
-        return;
+    return true;
+}
+
+void TQVKProblemPanel::KeysOnOpener(QWidget *Opener)
+{
     TQVKProblem *problem = Problem();
     const bool waits = problem && problem->State == qvkWaitingInput && !problem->ReviewMode;
     // The first answer that waits; with none, the button on the keys stays,
     // and keys that went nowhere go to the button the status line names.
-    if (waits || !focus)
+    if (waits || !Opener)
+        FocusPage();
+    else if (Opener->isVisible() && Opener->isEnabled())
+        Opener->setFocus(Qt::OtherFocusReason);
+}
+
+void TQVKProblemPanel::WindowFromPageClosed(QWidget *Opener)
+{
+    if (!PageTakesKeysBack())
+        return;
+    // The student put the keys somewhere else on the page meanwhile: they
+    // stay there.
+    QWidget *focus = Form()->window()->focusWidget();
+    if (focus && (focus != Opener || FocusOnAnswer(focus)))
+        return;
+    KeysOnOpener(focus);
+}
+
+void TQVKProblemPanel::KeysAfterPrintout(QWidget *HadKeys)
+{
+    // The page was disabled while the printout ran, which took the keys
+    // from it: where they were when it was asked for decides.
+    if (!PageTakesKeysBack())
+        return;
+    const bool onPrintButton = HadKeys
+                               && (HadKeys == Button(btnPrintTest) || HadKeys == Button(btnPrintHomework)
+                                   || HadKeys == Button(btnPrintQuestion));
+    if (onPrintButton || !HadKeys) {
+        KeysOnOpener(HadKeys);
+        return;
+    }
+    // Put elsewhere by the student: they go back there.
+    if (HadKeys->isVisible() && HadKeys->isEnabled())
+        HadKeys->setFocus(Qt::OtherFocusReason);
+    else
         FocusPage();
 }

@@ -6,17 +6,27 @@
 
 namespace {
 
-class TSteadyTicker final : public TSessionClock::TTicker
+class TEventLoopTicker final : public TSessionClock::TTicker
 {
 public:
-    TSteadyTicker(int IntervalMs, std::function<void()> Tick)
+    TEventLoopTicker(int IntervalMs, std::function<void()> Tick) : m_Tick(std::move(Tick))
     {
         m_Timer.setInterval(IntervalMs);
-        QObject::connect(&m_Timer, &QTimer::timeout, [Tick = std::move(Tick)] { Tick(); });
+        // A tick may open a box and wait in its loop. Qt never delivers a
+        // timer again while its last timeout is still being handled, so a
+        // tick run from the timeout itself would stop the clock shown
+        // until the box closed. Handed on through the event queue, the
+        // timeout has returned, and the next ticks come inside that loop.
+        QObject::connect(&m_Timer, &QTimer::timeout, &m_Timer, [this] {
+            QMetaObject::invokeMethod(
+                &m_Timer, [this] { m_Tick(); }, Qt::QueuedConnection);
+        });
         m_Timer.start();
     }
 
 private:
+    std::function<void()> m_Tick;
+    // Destroyed first: a tick still queued goes with it.
     QTimer m_Timer;
 };
 
@@ -31,7 +41,7 @@ public:
     }
     std::unique_ptr<TTicker> StartTicker(int IntervalMs, std::function<void()> Tick) override
     {
-        return std::make_unique<TSteadyTicker>(IntervalMs, std::move(Tick));
+        return StartEventLoopTicker(IntervalMs, std::move(Tick));
     }
 };
 
@@ -39,6 +49,11 @@ TSteadyClock g_Steady;
 TSessionClock *g_Installed = nullptr;
 
 } // namespace
+
+std::unique_ptr<TSessionClock::TTicker> StartEventLoopTicker(int IntervalMs, std::function<void()> Tick)
+{
+    return std::make_unique<TEventLoopTicker>(IntervalMs, std::move(Tick));
+}
 
 TSessionClock &SessionClock() { return g_Installed ? *g_Installed : g_Steady; }
 

@@ -29,6 +29,11 @@ public:
     virtual std::unique_ptr<TTicker> StartTicker(int IntervalMs, std::function<void()> Tick) = 0;
 };
 
+// The program's ticker, which the steady clock starts: a Qt timer whose
+// ticks reach Tick from the event loop, also from a loop that an earlier
+// tick runs (a box it opened). A test clock that sets only the tick count
+// starts it to tick as the program does.
+std::unique_ptr<TSessionClock::TTicker> StartEventLoopTicker(int IntervalMs, std::function<void()> Tick);
 // The installed clock (the steady clock when none is installed).
 TSessionClock &SessionClock();
 // Installs the clock of every later reading and ticker (not owned; null

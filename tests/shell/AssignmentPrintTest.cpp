@@ -7,14 +7,19 @@
 // the item it belongs to.
 #include "CourseSession.h"
 
+#include "answers/controls/QVKInputFieldControls.h"
+#include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "shell/FrmNavigation.h"
 #include "shell/QVKProblemPanel.h"
+#include "support/KeyPresenter.h"
 #include "support/KeyScript.h"
 #include "support/SavedWorkCourse.h"
 #include "support/ScriptedPresenter.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
 
 namespace {
 
@@ -126,6 +131,98 @@ TEST_F(AssignmentPrint, ThePrintButtonsLeaveEveryItemItsOwnSavedAnswers)
         EXPECT_EQ(SavedWorkCourse::ItemsAsked(*Server, "/results"), c.Asked);
         EXPECT_EQ(SavedWorkCourse::ItemsAsked(*Server, "/submit"), c.Posted);
         EXPECT_EQ(SavedWorkCourse::RequestsForAnotherItem(*Server), std::vector<std::string>{});
+    }
+}
+
+// The keys after a printout, judged by where they were when its button was
+// pressed: a student who typed 5 into the first field and pressed a print
+// button (by the mouse, or by Tab and Enter) finds the keys on that field
+// once the preview is closed by Escape, and the next digit reaches it; keys
+// the student had put on the second field go back there.
+TEST_F(AssignmentPrint, TheKeysComeBackAfterAPrintout)
+{
+    enum THow { Mouse, TabAndEnter, KeysElsewhere };
+    struct TCase
+    {
+        const char *Name;
+        bool Test;
+        B Button;
+        THow How;
+    };
+    const TCase cases[] = {
+        {"Print Homework by the mouse", false, B::btnPrintHomework, Mouse},
+        {"Print Homework by Tab and Enter", false, B::btnPrintHomework, TabAndEnter},
+        {"Print Homework, keys on the second field", false, B::btnPrintHomework, KeysElsewhere},
+        {"Print Test by the mouse", true, B::btnPrintTest, Mouse},
+        {"Print Test by Tab and Enter", true, B::btnPrintTest, TabAndEnter},
+        {"Print Question by the mouse", true, B::btnPrintQuestion, Mouse},
+        {"Print Question, keys on the second field", true, B::btnPrintQuestion, KeysElsewhere},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        Write(QStringLiteral("f.qvk"), TwoFieldItem(5, 7));
+        Open(
+            c.Test
+                ? R"(<testresults><ex id="1" points="2" file="f.qvk"/><ex id="2" points="2" file="f.qvk"/></testresults>)"
+                : R"(<HomeworkResults><ex id="11" points="2" file="f.qvk"/><ex id="12" file="f.qvk"/></HomeworkResults>)");
+        Panel().ShowPrintTest = c.Test;
+        Panel().ShowPrint = c.Test;
+        Panel().ShowPrintHomework = !c.Test;
+        Panel().UpdateAll();
+        // A course page answers each print button with a preview.
+        Panel().OnLearningAide = [this](const QString &Keyword) {
+            if (Keyword == QLatin1String("printquestion"))
+                Panel().PrintProblem(QStringLiteral("preview"));
+            else if (Keyword.startsWith(QLatin1String("print")))
+                Panel().PrintAssignment(QStringLiteral("preview"));
+        };
+        ShowAsThePlayerOpens(*Form);
+        std::vector<TQVKEqEditorField *> fields;
+        for (const auto &info : Panel().Problem()->ObjectManager->ControlInfos)
+            if (auto *field = dynamic_cast<TQVKEqEditorField *>(info->Control.data()))
+                fields.push_back(field);
+        ASSERT_EQ(fields.size(), 2u);
+        ASSERT_EQ(QApplication::focusWidget(), fields[0]);
+        Type(QStringLiteral("5"));
+
+        TKeyPresenter presenter;
+        presenter.ExpectKey(QStringLiteral("Print Preview"), Qt::Key_Escape);
+        QAbstractButton *print = Panel().Button(c.Button);
+        ASSERT_TRUE(print->isVisible());
+        switch (c.How) {
+        case Mouse: {
+            const QPointF at(print->width() / 2.0, print->height() / 2.0);
+            const QPointF global = print->mapToGlobal(at);
+            QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(print, &press);
+            ASSERT_EQ(QApplication::focusWidget(), print);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(print, &release);
+            break;
+        }
+        case TabAndEnter:
+            ASSERT_TRUE(TabTo(print));
+            Key(Qt::Key_Return);
+            break;
+        case KeysElsewhere:
+            fields[1]->setFocus(Qt::TabFocusReason);
+            Settle();
+            print->click();
+            break;
+        }
+        Settle();
+        EXPECT_FALSE(presenter.Pending()) << "no preview opened";
+        EXPECT_FALSE(Panel().PrintoutRunning());
+        TQVKEqEditorField *expected = c.How == KeysElsewhere ? fields[1] : fields[0];
+        EXPECT_EQ(QApplication::activeWindow(), Form->window());
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+        Type(QStringLiteral("7"));
+        EXPECT_EQ(fields[0]->AnswerText(), c.How == KeysElsewhere ? QStringLiteral("5") : QStringLiteral("57"));
+        EXPECT_EQ(fields[1]->AnswerText(), c.How == KeysElsewhere ? QStringLiteral("7") : QString());
+        // No try was spent on the way.
+        EXPECT_EQ(Panel().Problem()->State, qvkWaitingInput);
     }
 }
 

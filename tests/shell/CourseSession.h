@@ -9,7 +9,9 @@
 #include "support/CourseServer.h"
 #include "support/ManualSessionClock.h"
 
+#include <QByteArray>
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -79,6 +81,24 @@ protected:
     std::unique_ptr<TPlayerActiveForm> Form;
     std::vector<std::pair<QString, QString>> Posted;
 };
+
+// An item of two numeric fields, x and y (a point each), whose right
+// answers are X and Y, asked in one step.
+inline QByteArray TwoFieldItem(int X, int Y)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><objects>"
+                          "<field name=\"x\" rule=\"numeric\"><solution><expr>%1</expr></solution></field>"
+                          "<field name=\"y\" rule=\"numeric\"><solution><expr>%2</expr></solution></field>"
+                          "</objects><windows><window name=\"w\"><step name=\"ask\"><rvxml><document>"
+                          "<text>First: </text><control br=\"0\">x</control>"
+                          "<text>Second: </text><control br=\"0\">y</control>"
+                          "</document></rvxml></step></window></windows>"
+                          "<layout type=\"full\"><frame window=\"w\"/></layout>"
+                          "<controller><display step=\"ask\"/></controller></qvk>")
+        .arg(X)
+        .arg(Y)
+        .toUtf8();
+}
 
 inline const char *const TestList = R"(<testresults>
   <ex id="1" points="2" file="a.qvk"/>

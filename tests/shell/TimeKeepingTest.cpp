@@ -1,13 +1,23 @@
 // Time keeping of a timed test: counting by the session clock's ticks, the
-// warning, the time-up hand-in, and a time-up that falls inside a post.
+// warning, the time-up hand-in, a time-up that falls inside a post, and one
+// that falls while the test is being printed.
 #include "CourseSession.h"
 
+#include "answers/controls/QVKInputFieldControls.h"
+#include "problem/QVKObjectManager.h"
+#include "problem/QVKProblem.h"
+#include "shell/FrmPrintPreview.h"
 #include "shell/FrmTestSummary.h"
+#include "support/KeyScript.h"
 #include "support/ManualWaitClock.h"
 #include "support/ScriptedPresenter.h"
+#include "utils/KVStrUtils.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -181,8 +191,157 @@ TEST_F(TimeKeepingTest, ATimeUpDuringAStalledPostWaitsForItAndNothingIsLost)
 
 namespace {
 
-// The steady timer of the program with a tick count the test moves: the
-// ticks come from the event loop as in the program, the time from the test.
+// A test of three items of two fields each (a point each, both answered 6)
+// with 40 seconds, printed from its Print Test button as a course page
+// answers it: a preview of the whole test.
+class TimeUpDuringPrintout : public TimeKeepingTest
+{
+protected:
+    void SetUp() override
+    {
+        TimeKeepingTest::SetUp();
+        Write(QStringLiteral("f.qvk"), TwoFieldItem(6, 6));
+        Open(R"(<testresults timelimit="40">
+  <ex id="1" points="2" file="f.qvk"/><ex id="2" points="2" file="f.qvk"/><ex id="3" points="2" file="f.qvk"/>
+</testresults>)");
+        Panel().ShowPrintTest = true;
+        Panel().UpdateAll();
+        Panel().OnLearningAide = [this](const QString &Keyword) {
+            if (Keyword == QLatin1String("printtest"))
+                Panel().PrintAssignment(QStringLiteral("preview"));
+        };
+        ShowAsThePlayerOpens(*Form);
+        Student = Panel().Problem();
+        // Item 1's right answers, typed.
+        int typed = 0;
+        for (const auto &info : Student->ObjectManager->ControlInfos)
+            if (auto *field = dynamic_cast<TQVKEqEditorField *>(info->Control.data())) {
+                field->setFocus();
+                TypeText(QStringLiteral("6"));
+                ++typed;
+            }
+        ASSERT_EQ(typed, 2);
+        Clock.Advance(30000);
+        ASSERT_EQ(Panel().TimeSpent, 29);
+        ASSERT_TRUE(Posts().empty());
+    }
+
+    void PressPrintTest()
+    {
+        QAbstractButton *print = Panel().Button(TQVKProblemPanel::btnPrintTest);
+        ASSERT_TRUE(print->isVisible());
+        print->click();
+        Settle();
+    }
+
+    // The time-up box, answered OK; records the window it stood on.
+    void ExpectTimeUp(TScriptedPresenter &Presenter)
+    {
+        Presenter.Expect(TPlayerActiveForm::TimeUpKind, [this](QObject *Box) {
+            auto *box = qobject_cast<QWidget *>(Box);
+            BoxOver = box ? box->parentWidget() : nullptr;
+            BoxOnTop = box && box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            // Nothing is handed in while the box is open.
+            EXPECT_TRUE(Posts().empty());
+            TScriptedPresenter::Close(Box, QMessageBox::Ok);
+            return int(QMessageBox::Ok);
+        });
+    }
+
+    // The student's item 1 is recorded with their answers, then the test is
+    // handed in as out of time; the summary counts item 1.
+    void ExpectItem1HandedIn()
+    {
+        EXPECT_FALSE(Panel().PrintoutRunning());
+        ASSERT_TRUE(Panel().ReviewMode);
+        const auto posts = Posts();
+        ASSERT_EQ(posts.size(), 2u);
+        EXPECT_EQ(posts[0].Param("item"), "1");
+        EXPECT_EQ(posts[0].Param("correct"), "1");
+        EXPECT_FALSE(posts[0].Has("outoftime"));
+        EXPECT_EQ(posts[1].Param("outoftime"), "yes");
+        EXPECT_EQ(posts[1].Param("rand").rfind("outoftime_", 0), 0u);
+        EXPECT_EQ(Panel().ItemIndex, -1);
+        ASSERT_NE(Panel().TestSummary(), nullptr);
+        EXPECT_EQ(Panel().ReviewSummary().Correct, 1);
+        EXPECT_EQ(Panel().ReviewSummary().EarnedPoints, 2.0);
+        EXPECT_EQ(Panel().ReviewSummary().Incomplete, 2);
+    }
+
+    TQVKProblem *Student = nullptr;
+    QPointer<QWidget> BoxOver;
+    bool BoxOnTop = false;
+};
+
+} // namespace
+
+TEST_F(TimeUpDuringPrintout, InThePreviewClosesItThenHandsInTheStudentsItem)
+{
+    TScriptedPresenter presenter;
+    presenter.AnswerPopupsAsRead();
+    QPointer<QDialog> preview;
+    presenter.Expect(QStringLiteral("Print Preview"), [&](QObject *Window) {
+        preview = qobject_cast<QDialog *>(Window);
+        // Left open past the limit: the program's timer ticks inside it.
+        ExpectTimeUp(presenter);
+        Clock.Advance(15000);
+        EXPECT_FALSE(presenter.Pending());
+        // The box stood over the preview, which it closed as Close does;
+        // the page is still the printout's until the preview has gone.
+        EXPECT_EQ(BoxOver, preview);
+        EXPECT_EQ(preview->result(), int(QDialog::Rejected));
+        EXPECT_TRUE(Panel().PrintoutRunning());
+        EXPECT_TRUE(Posts().empty());
+        return preview->result();
+    });
+    PressPrintTest();
+    EXPECT_TRUE(BoxOnTop);
+    ExpectItem1HandedIn();
+}
+
+TEST_F(TimeUpDuringPrintout, WhileItIsBuiltCancelsItThenHandsInTheStudentsItem)
+{
+    TScriptedPresenter presenter;
+    presenter.AnswerPopupsAsRead();
+    // Item 2's download is held while the time runs out: no box over a
+    // download. The first counting tick after it (the program's timer ticks
+    // between the items) brings the box over "Building Printout", which then
+    // stops as its Cancel stops it; no preview opens.
+    Server->Fail("/item", TFault::StallThenServe);
+    TManualWaitClock waitClock;
+    QTimer pass;
+    bool released = false, ticked = false;
+    QPointer<QWidget> progress;
+    QObject::connect(&pass, &QTimer::timeout, [&] {
+        if (!released && Server->Stalled() > 0) {
+            released = true;
+            Clock.Advance(15000);
+            EXPECT_EQ(Panel().TimeSpent, 40);
+            EXPECT_TRUE(presenter.Shown.empty());
+            Server->Release();
+        } else if (released && !ticked && !Form->ServerBusy() && Panel().PrintoutRunning()) {
+            ticked = true;
+            progress = Panel().PrintProgress();
+            ExpectTimeUp(presenter);
+            Clock.Advance(1000);
+            EXPECT_FALSE(presenter.Pending());
+            EXPECT_NE(progress, nullptr);
+            EXPECT_EQ(BoxOver, progress);
+        }
+    });
+    pass.start(0);
+    PressPrintTest();
+    pass.stop();
+    ASSERT_TRUE(ticked);
+    EXPECT_TRUE(progress.isNull()); // the run is over
+    EXPECT_TRUE(BoxOnTop);
+    ExpectItem1HandedIn();
+}
+
+namespace {
+
+// The program's own ticker with a tick count the test moves: the ticks
+// come from the event loop as in the program, the time from the test.
 class TRealTickerClock final : public TSessionClock
 {
 public:
@@ -191,18 +350,10 @@ public:
     quint32 TickCount() const override { return Now; }
     std::unique_ptr<TTicker> StartTicker(int IntervalMs, std::function<void()> Tick) override
     {
-        struct TTimerTicker final : TTicker
-        {
-            QTimer Timer;
-        };
-        auto ticker = std::make_unique<TTimerTicker>();
-        ticker->Timer.setInterval(IntervalMs);
-        QObject::connect(&ticker->Timer, &QTimer::timeout, [this, Tick = std::move(Tick)] {
+        return StartEventLoopTicker(IntervalMs, [this, Tick = std::move(Tick)] {
             ++Ticks;
             Tick();
         });
-        ticker->Timer.start();
-        return ticker;
     }
     quint32 Now = 5000;
     // How many ticks the timers have delivered.
@@ -259,5 +410,65 @@ TEST(TimeKeepingEndToEnd, ATimedTestHandsItselfInByTheProgramsTimer)
     EXPECT_EQ(posts[1].Param("item"), "2");
     EXPECT_EQ(posts[2].Param("outoftime"), "yes");
     EXPECT_NE(form->Panel()->TestSummary(), nullptr);
+    form.reset();
+}
+
+// While the time warning is open and waits for the student, the program's
+// timer goes on ticking and "Time Remaining" follows the count second by
+// second (the box is answered only after three more seconds).
+TEST(TimeKeepingEndToEnd, TheTimeShownKeepsAdvancingWhileAWarningIsOpen)
+{
+    StartLedgerly();
+    QTemporaryDir root;
+    QFile::copy(QStringLiteral(LEDGERLY_TEST_DATA "/../examples/depreciation.qvk"),
+                root.filePath(QStringLiteral("a.qvk")));
+    {
+        QFile list(root.filePath(QStringLiteral("test.xml")));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write(R"(<testresults timelimit="60" warninglimit="30" timespent="0" showtime="yes">
+            <ex id="1" file="a.qvk"/><ex id="2" file="a.qvk"/></testresults>)");
+    }
+    TCourseServer server(root.path());
+    TRealTickerClock clock;
+    TScriptedPresenter presenter;
+    auto form = std::make_unique<TPlayerActiveForm>();
+    form->GetNavigationListURL = server.Url(QStringLiteral("/test.xml"));
+    form->GetExerciseURL = server.Url(QStringLiteral("/item?list=test.xml"));
+    form->SubmitURL = server.Url(QStringLiteral("/submit"));
+    form->show();
+    form->StartFromPropertyBag();
+    ASSERT_NE(form->Panel()->Problem(), nullptr);
+    auto *shown = form->Panel()->Form()->findChild<QLabel *>(QStringLiteral("lblTimeRow"));
+    ASSERT_TRUE(shown);
+
+    // Runs the event loop until Done or until another timer of the
+    // program's interval has fired Bound times: counted in ticks, so a slow
+    // machine waits longer but never fails.
+    const auto runUntil = [](const std::function<bool()> &Done, int Bound) {
+        QTimer watch;
+        int fired = 0;
+        QObject::connect(&watch, &QTimer::timeout, [&fired] { ++fired; });
+        watch.start(200);
+        while (!Done() && fired < Bound)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    QStringList seen;
+    presenter.Expect(TPlayerActiveForm::TimeWarningKind, [&](QObject *Box) {
+        seen << shown->text();
+        for (int second = 0; second < 3; ++second) {
+            clock.Now += 1000;
+            const QString before = shown->text();
+            // A counting tick comes within five ticks.
+            runUntil([&] { return shown->text() != before; }, 25);
+            seen << shown->text();
+        }
+        TScriptedPresenter::Close(Box, QMessageBox::Ok);
+        return int(QMessageBox::Ok);
+    });
+    clock.Now += 30000;
+    runUntil([&] { return !presenter.Pending(); }, 25);
+    ASSERT_FALSE(presenter.Pending()) << "the warning never came";
+    EXPECT_EQ(seen, QStringList(
+                        {SecondsToTimeText(30), SecondsToTimeText(29), SecondsToTimeText(28), SecondsToTimeText(27)}));
     form.reset();
 }
