@@ -156,6 +156,7 @@ TEST_F(LastWrongTry, EveryAnswerKindPointsAtWhatItShowed)
         ASSERT_TRUE(check->isEnabled()) << "nothing to check";
         check->click();
         Settle();
+        EXPECT_TRUE(Panel->Problem()->WrongAnswersShown);
         while (Panel->Problem()->State == qvkPaused)
             Panel->Button(B::btnContinue)->click();
         EXPECT_EQ(Panel->Problem()->State, qvkComplete);
