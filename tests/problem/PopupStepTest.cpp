@@ -449,10 +449,10 @@ TEST_F(Popups, ADetourLinkSitsOnItsLine)
     QRect link;
     int baseline = -1;
     frame->View()->Layout().ForEachPiece([&](const TRVPlacedPiece &P) {
-        if (P.Item->StyleNo == rvsQVKControl)
+        if (P.Item->StyleNo == rvsQVKControl) {
             link = P.Rect;
-        else if (P.Item->StyleNo >= 0)
-            baseline = P.Baseline;
+            baseline = P.Baseline; // of the line it stands in
+        }
         return true;
     });
     ASSERT_GE(link.height(), 25); // the button and its spacing

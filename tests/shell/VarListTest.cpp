@@ -259,8 +259,8 @@ TEST_F(VarListTest, OverrideAfterShowAnswerBuildsThePageAgain)
     ASSERT_EQ(Panel->Problem()->State, qvkComplete);
     const auto shown = [this] {
         QStringList texts;
-        for (TKVEqLabel *label : Panel->Form()->findChildren<TKVEqLabel *>())
-            if (label->isVisible())
+        for (QWidget *w : Panel->Form()->findChildren<QWidget *>())
+            if (auto *label = dynamic_cast<TKVEqLabel *>(w); label && label->isVisible())
                 texts << label->GetText();
         return texts;
     };
