@@ -70,14 +70,14 @@ std::map<QString, TLabelPlace> LabelsOf(TRVView &View, TQVKProblem &Problem)
     const QPoint origin(View.Document().LeftMargin - View.HScrollPos(), View.Document().TopMargin - View.VScrollPos());
     std::map<QString, TLabelPlace> labels;
     View.Layout().ForEachControlPiece([&](const TRVPlacedPiece &Piece) {
-        auto &item = static_cast<TQVKRVControlItemInfo &>(*Piece.Item);
-        auto *label = dynamic_cast<TQVKEqLabel *>(item.Control());
-        TQVKControlInfo *info = Problem.ObjectManager->FindControlInfo(item.Control());
-        if (!label || !info || !info->Object)
+        auto *item = dynamic_cast<TQVKRVControlItemInfo *>(Piece.Item);
+        auto *label = item ? dynamic_cast<TQVKEqLabel *>(item->Control()) : nullptr;
+        TQVKControlInfo *info = label ? Problem.ObjectManager->FindControlInfo(label) : nullptr;
+        if (!info || !info->Object)
             return true;
         const QString name =
             info->Object->Name() + (info->PropertyName.isEmpty() ? QString() : QLatin1Char('.') + info->PropertyName);
-        const int s = qMax(0, item.Spacing);
+        const int s = qMax(0, item->Spacing);
         TLabelPlace place;
         place.Place = Piece.Rect.translated(origin).adjusted(s, s, -s, -s);
         place.Geometry = label->geometry();
@@ -160,7 +160,6 @@ TEST_F(AnswerLabelPlace, LabelsStandOnTheirLinesInEveryStepAndInTheFinalMessage)
     });
     auto *blank = problem->FindObject(QStringLiteral("blank"));
     ASSERT_TRUE(blank);
-    Key(Qt::Key_Down);
     Key(Qt::Key_Down);
     Key(Qt::Key_Return);
     Settle();

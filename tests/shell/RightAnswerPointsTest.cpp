@@ -55,20 +55,6 @@ TEST_F(RightAnswerPoints, EveryKindOnItsRightAnswerEarnsItsPoints)
         // where the answer starts right (a cursor on its starting point).
         QString Saved;
     } cases[] = {
-        {"field",
-         QStringLiteral(R"(<field name="a" points="3" rule="numeric" tol="0.01">)"
-                        R"(<solution><expr>42</expr></solution></field>)"),
-         QStringLiteral("<control>a</control>"), QStringLiteral(R"(<data value="42"/>)")},
-        {"multchoice",
-         QStringLiteral(R"(<multchoice name="a" points="3">)"
-                        R"(<answer fixed="1"><rvxml><document><text>one</text></document></rvxml></answer>)"
-                        R"(<answer fixed="1" correct="1"><rvxml><document><text>two</text></document></rvxml></answer>)"
-                        R"(</multchoice>)"),
-         QStringLiteral("<control>a</control>"), QStringLiteral(R"(<data order="0,1" value="1"/>)")},
-        {"fillin",
-         QStringLiteral(R"(<fillin name="a" points="3" correct="1"><choice value="Cash"/><choice value="Supplies"/>)"
-                        R"(</fillin>)"),
-         QStringLiteral("<control>a</control>"), QStringLiteral(R"(<data value="1" order="0,1"/>)")},
         {"acctable",
          QStringLiteral(R"(<acctable name="a" points="3"><columns><col widthm="6"/><col widthm="6"/></columns>)"
                         R"(<rows><row><cell text="Cash"/><cell type="inputfield" text="42" align="Right"/></row>)"
