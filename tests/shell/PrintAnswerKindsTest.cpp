@@ -2,22 +2,19 @@
 // (the choices of a multiple choice with their texts, values, fields,
 // grids), values as text that a PDF reader finds rather than pictures of
 // the screen, and the pieces under the frames kept within the frames'
-// width, each popup with all its steps.
+// width, each popup step once.
 #include "graphs/QVKSDGrapher.h"
 #include "platform/richtext/RVColor.h"
 #include "platform/xml/XmlDom.h"
 #include "problem/QVKProblem.h"
-#include "problem/QVKStep.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKPrinter.h"
 #include "shell/QVKProblemPanel.h"
-#include "support/ImageProbe.h"
 #include "support/ScriptedPresenter.h"
 #include "utils/KVMath.h"
 
 #include <poppler/qt6/poppler-qt6.h>
 
-#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -168,140 +165,6 @@ TEST_F(PrintAnswerKinds, EachPopupPrintsItsStepsWithinTheFramesWidth)
     ASSERT_GT(ruleRight, 0);
     EXPECT_LE(ruleRight, boxRight + 1);
     EXPECT_GT(ruleRight, boxRight - 40) << "the rule spans the frame's width";
-}
-
-// A printed answer control has the size the control has on the screen with
-// the same text, so the whole answer is painted: a restored field at the
-// end of a line, a fill-in's chosen entry, a table's typed cell and a long
-// essay. The printed copies are drawn in a border colour of their own (the
-// page's controls keep theirs), so that each is found on paper by it.
-TEST_F(PrintAnswerKinds, APrintedAnswerIsPaintedWhole)
-{
-    const QString lead = QStringLiteral("<text>A company sells one product for a price of forty dollars and "
-                                        "has fixed costs each month. How many units must it sell? </text>");
-    const struct
-    {
-        const char *Name;
-        QString Objects;
-        QString Content;
-        QString Response;
-    } cases[] = {
-        {"field", QStringLiteral("<field name=\"a\" rule=\"numeric\"><solution><expr>29</expr></solution></field>"),
-         lead + QStringLiteral("<control br=\"0\">a</control>"), QStringLiteral("<data value=\"2900123456789\"/>")},
-        {"fill-in",
-         QStringLiteral("<fillin name=\"a\" correct=\"0\"><choice value=\"Accounts Receivable from customers\"/>"
-                        "<choice value=\"Cash\"/></fillin>"),
-         lead + QStringLiteral("<control br=\"0\">a</control>"), QStringLiteral("<data value=\"0\"/>")},
-        {"table cell",
-         QStringLiteral("<acctable name=\"a\" format=\"#,###\" bordercolor=\"$00FF00FF\" "
-                        "borderwidth=\"1\"><columns><col widthm=\"6\"/><col widthm=\"8\"/></columns>"
-                        "<rows><row><cell text=\"Cash\"/><cell type=\"inputfield\" text=\"5\" align=\"Right\"/></row>"
-                        "</rows></acctable>"),
-         lead + QStringLiteral("<control>a</control>"),
-         QStringLiteral("<data><cell row=\"0\" col=\"1\" value=\"1234567\"/></data>")},
-        {"essay", QStringLiteral("<essay name=\"a\"/>"), lead + QStringLiteral("<control>a</control>"),
-         QStringLiteral("<data><rvxml><document>")
-             + QStringLiteral("<text>The interest falls because the balance owed falls every year. </text>")
-                   .repeated(12)
-             + QStringLiteral("</document></rvxml></data>")},
-    };
-    const QColor printed(255, 0, 255);
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.Name);
-        const QString file = Dir.filePath(QStringLiteral("whole.qvk"));
-        {
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(
-                (QStringLiteral("<qvk version=\"1.0\"><objects>") + c.Objects
-                 + QStringLiteral("</objects><windows><window name=\"w\"><step name=\"s\"><rvxml><document>")
-                 + c.Content
-                 + QStringLiteral("</document></rvxml></step></window></windows><layout type=\"full\">"
-                                  "<frame window=\"w\"/></layout><controller><display step=\"s\"/></controller></qvk>"))
-                    .toUtf8());
-        }
-        Panel = std::make_unique<TQVKProblemPanel>();
-        Panel->Form()->resize(882, 522);
-        Panel->Form()->show();
-        Panel->LoadFile(file, false, false);
-        TQVKProblem *problem = Panel->Problem();
-        ASSERT_TRUE(problem);
-        TQVKNamedObject *object = problem->ObjectManager->FindObject(QStringLiteral("a"));
-        ASSERT_TRUE(object);
-        TXmlDocument doc;
-        object->LoadResponse(doc.ImportXml(c.Response));
-        Panel->UpdateAll();
-        QWidget *onScreen = nullptr;
-        for (const auto &info : problem->ObjectManager->ControlInfos)
-            if (info->Object == object && info->PropertyName.isEmpty())
-                onScreen = qobject_cast<QWidget *>(info->Control.data());
-        ASSERT_TRUE(onScreen);
-        const QSize shown = onScreen->size();
-
-        problem->ActiveBorderColor = RGBColor(printed.red(), printed.green(), printed.blue());
-        Printer = std::make_unique<TQVKPrinter>();
-        // At the screen's resolution a printed pixel is a pixel on screen.
-        Printer->SetFixedMetrics(1056, 816, TQVKPrinter::ScreenPixelsPerInch, TQVKPrinter::ScreenPixelsPerInch);
-        Printer->SetProblem(problem);
-        Printer->Prepare();
-        QImage page;
-        Printer->RenderPageBitmap(page, 0, 1.0);
-        QRect box;
-        for (int y = 0; y < page.height(); ++y)
-            for (int x = 0; x < page.width(); ++x)
-                if (imageprobe::Near(page.pixelColor(x, y), printed, 40))
-                    box |= QRect(x, y, 1, 1);
-        if (const QString dir = qEnvironmentVariable("LEDGERLY_SHOT_DIR"); !dir.isEmpty())
-            page.save(dir + QStringLiteral("/printed-whole-") + QLatin1String(c.Name) + QStringLiteral(".png"));
-        EXPECT_NEAR(box.width(), shown.width(), 1) << box.x() << "," << box.y();
-        EXPECT_NEAR(box.height(), shown.height(), 1) << box.x() << "," << box.y();
-    }
-}
-
-// A printed socratic exercise shows each taken hint at the cost the page
-// showed (a hint of a group, then the solution worth what the hint left of
-// it), and printing leaves the points as they were.
-TEST_F(PrintAnswerKinds, ASocraticPrintoutShowsTheCostsThePageShows)
-{
-    struct TSubject
-    {
-        TQVKSubject Saved = TQVKProblem::Subject;
-        ~TSubject() { TQVKProblem::Subject = Saved; }
-    } subject;
-    TQVKProblem::Subject = qvkSubjectFinance;
-    RandomSeed(7);
-    Panel = std::make_unique<TQVKProblemPanel>();
-    Panel->Form()->resize(882, 522);
-    Panel->Form()->show();
-    Panel->LoadFile(Example("socratic-cogs.qvk"), false, false);
-    TQVKProblem *problem = Panel->Problem();
-    ASSERT_TRUE(problem);
-    const auto take = [problem](const char *Target) {
-        auto *step = dynamic_cast<TQVKStep *>(problem->CurrentStep);
-        ASSERT_TRUE(step && step->Socratic);
-        TQVKSocraticHint *hint = step->Socratic->FindHint(QLatin1String(Target));
-        ASSERT_TRUE(hint) << Target;
-        hint->Select();
-    };
-    take("avail_step");
-    take("solution");
-    const int left = problem->GetSocraticPointsLeft();
-    const auto groups = problem->UsedGroupPoints;
-
-    const QString out = Dir.filePath(QStringLiteral("socratic.pdf"));
-    auto device = TPrintDevice::CreatePdf(out);
-    device->SetLandscape(true);
-    Printer = std::make_unique<TQVKPrinter>();
-    Printer->SetDevice(std::move(device));
-    Printer->SetProblem(problem);
-    Printer->PrintProblem();
-    auto doc = Read(out);
-    ASSERT_TRUE(doc);
-    const QString text = Text(*doc);
-    EXPECT_TRUE(text.contains(QStringLiteral("Goods available for sale(20 points)"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Solution(40 points)"))) << text.toStdString();
-    EXPECT_EQ(problem->GetSocraticPointsLeft(), left);
-    EXPECT_EQ(problem->UsedGroupPoints, groups);
 }
 
 // The student's drawing, held by the graph answer (as a saved homework

@@ -257,19 +257,8 @@ void TQVKEssayControl::resizeEvent(QResizeEvent *Event)
 
 void TQVKEssayControl::SetShareWidth(int Width)
 {
-    if (Width <= 0 || Width == width())
-        return;
-    resize(Width, height());
-    if (isVisible())
-        return;
-    // A control not shown (one a printout makes) has its resize event only
-    // when it is painted, after the line that holds it took its height: the
-    // editor is placed and laid out at the new width and the height fitted
-    // now, so that the line is as tall as the whole essay it prints.
-    PlaceEditor();
-    if (FEditor)
-        FEditor->Format();
-    FitHeight();
+    if (Width > 0 && Width != width())
+        resize(Width, height());
 }
 
 void TQVKEssayControl::FitHeight()
@@ -298,9 +287,7 @@ void TQVKEssayControl::FitHeight()
     resize(width(), qMax(MinHeight, needed + 2 * FBorderWidth));
     PlaceEditor();
     auto *host = parentWidget() ? qobject_cast<TRVView *>(parentWidget()->parentWidget()) : nullptr;
-    // A view only printed from is laid out by the printout, which asks
-    // each essay's height as it goes.
-    if (!host || host->ControlsHidden())
+    if (!host)
         return;
     // While the page refreshes its controls, it lays itself out once for
     // them all.

@@ -108,13 +108,6 @@ int TQVKEqEditorField::AutoWidthLimit() const
     // starts: past the edge its text would be cut off, where inside it the
     // text scrolls.
     constexpr int margin = 12;
-    // A view that is only printed from places its fields nowhere that
-    // counts: the printout lays the lines out again for the paper and moves
-    // a field too wide for the rest of its line to the next. So the printed
-    // field is as wide as its text, up to a whole line, as on screen, and
-    // its whole answer is printed.
-    if (const TRVView *view = HostingView(this); view && view->ControlsHidden())
-        return std::max(1, view->TextWidth() - margin);
     // In running text the field may grow as wide as a line: one that no
     // longer fits where it stands moves to the next line when the text is
     // formatted again (resizeEvent), so the student reads the whole answer.
