@@ -383,10 +383,7 @@ void TQVKPrinter::RenderProblem()
         RenderFrames(panels, *extrasPanel);
     }
 
-    std::vector<TRVDocument *> frameDocs;
-    for (auto &p : panels)
-        frameDocs.push_back(&p->RichDocument());
-    const TRVPrintComponent printComponent = PrintComponentFor(frameDocs);
+    const TRVPrintComponent printComponent = PrintComponentFor(panels);
     for (size_t i = 0; i < panels.size(); ++i) {
         reports.push_back(std::make_unique<TRVReportHelper>(panels[i]->RichDocument()));
         reports.back()->PrintComponent = printComponent;
@@ -498,17 +495,20 @@ void TQVKPrinter::RenderFrames(const std::vector<std::unique_ptr<TQVKFramePanel>
         problem->ObjectManager->ControlInfos.resize(placed);
 }
 
-TRVPrintComponent TQVKPrinter::PrintComponentFor(const std::vector<TRVDocument *> &Docs) const
+TRVPrintComponent TQVKPrinter::PrintComponentFor(const std::vector<std::unique_ptr<TQVKFramePanel>> &Panels) const
 {
     // Every control on the page is printed through its object, which draws
-    // what the student sees. The printed controls are known by the items
+    // what the student sees. The frames' controls are known by the items
     // that host them (the printed copies are not all kept among the
     // problem's placed controls); any other goes to the problem.
     TQVKProblem *problem = Problem;
     if (!problem)
         return {};
+    std::vector<TRVDocument *> printedDocs;
+    for (auto &p : Panels)
+        printedDocs.push_back(&p->RichDocument());
     QHash<QObject *, TPrintedControl> printed;
-    for (const TPrintedControl &c : PrintedControls(Docs))
+    for (const TPrintedControl &c : PrintedControls(printedDocs))
         printed.insert(c.Control, c);
     return [problem, printed](QObject *Control, QPainter &Painter, const QRect &Rect) {
         const auto it = printed.constFind(Control);
@@ -744,9 +744,6 @@ void TQVKPrinter::RenderAnswers()
     if (FAnswerPages.empty())
         newPage();
     TRVReportHelper report(doc);
-    // The answers are printed as the page prints its controls: each by its
-    // object (an essay's sample answer, a graph with its answer drawn).
-    report.PrintComponent = PrintComponentFor({&doc});
     report.Init(FContentWidth - answerIndent, FDpiY);
     QFont font = doc.Style && !doc.Style->TextStyles.isEmpty() ? TRVLayout::FontOf(doc.Style->TextStyles[0], FDpiY)
                                                                : QFont(QStringLiteral("Times New Roman"));

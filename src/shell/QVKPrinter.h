@@ -201,9 +201,9 @@ private:
     // The steps shown so far into the frames' panels; the popup content and
     // the answer table into Extras.
     void RenderFrames(const std::vector<std::unique_ptr<TQVKFramePanel>> &Panels, TQVKFramePanel &Extras);
-    // How the reports print the controls in Docs: each through its object.
-    // Empty without a problem.
-    TRVPrintComponent PrintComponentFor(const std::vector<TRVDocument *> &Docs) const;
+    // How the reports print the controls in the panels: each through its
+    // object. Empty without a problem.
+    TRVPrintComponent PrintComponentFor(const std::vector<std::unique_ptr<TQVKFramePanel>> &Panels) const;
     // The controls printed in Docs, with their objects and properties.
     struct TPrintedControl
     {
