@@ -2,11 +2,12 @@
 // (the choices of a multiple choice with their texts, values, fields,
 // grids), values as text that a PDF reader finds rather than pictures of
 // the screen, and the pieces under the frames kept within the frames'
-// width, each popup step once.
+// width, each popup with all its steps.
 #include "graphs/QVKSDGrapher.h"
 #include "platform/richtext/RVColor.h"
 #include "platform/xml/XmlDom.h"
 #include "problem/QVKProblem.h"
+#include "problem/QVKStep.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKPrinter.h"
 #include "shell/QVKProblemPanel.h"
@@ -165,6 +166,52 @@ TEST_F(PrintAnswerKinds, EachPopupPrintsItsStepsWithinTheFramesWidth)
     ASSERT_GT(ruleRight, 0);
     EXPECT_LE(ruleRight, boxRight + 1);
     EXPECT_GT(ruleRight, boxRight - 40) << "the rule spans the frame's width";
+}
+
+// A printed socratic exercise shows each taken hint at the cost the page
+// showed (a hint of a group, then the solution worth what the hint left of
+// it), and printing leaves the points as they were.
+TEST_F(PrintAnswerKinds, ASocraticPrintoutShowsTheCostsThePageShows)
+{
+    struct TSubject
+    {
+        TQVKSubject Saved = TQVKProblem::Subject;
+        ~TSubject() { TQVKProblem::Subject = Saved; }
+    } subject;
+    TQVKProblem::Subject = qvkSubjectFinance;
+    RandomSeed(7);
+    Panel = std::make_unique<TQVKProblemPanel>();
+    Panel->Form()->resize(882, 522);
+    Panel->Form()->show();
+    Panel->LoadFile(Example("socratic-cogs.qvk"), false, false);
+    TQVKProblem *problem = Panel->Problem();
+    ASSERT_TRUE(problem);
+    const auto take = [problem](const char *Target) {
+        auto *step = dynamic_cast<TQVKStep *>(problem->CurrentStep);
+        ASSERT_TRUE(step && step->Socratic);
+        TQVKSocraticHint *hint = step->Socratic->FindHint(QLatin1String(Target));
+        ASSERT_TRUE(hint) << Target;
+        hint->Select();
+    };
+    take("avail_step");
+    take("solution");
+    const int left = problem->GetSocraticPointsLeft();
+    const auto groups = problem->UsedGroupPoints;
+
+    const QString out = Dir.filePath(QStringLiteral("socratic.pdf"));
+    auto device = TPrintDevice::CreatePdf(out);
+    device->SetLandscape(true);
+    Printer = std::make_unique<TQVKPrinter>();
+    Printer->SetDevice(std::move(device));
+    Printer->SetProblem(problem);
+    Printer->PrintProblem();
+    auto doc = Read(out);
+    ASSERT_TRUE(doc);
+    const QString text = Text(*doc);
+    EXPECT_TRUE(text.contains(QStringLiteral("Goods available for sale(20 points)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Solution(40 points)"))) << text.toStdString();
+    EXPECT_EQ(problem->GetSocraticPointsLeft(), left);
+    EXPECT_EQ(problem->UsedGroupPoints, groups);
 }
 
 // The student's drawing, held by the graph answer (as a saved homework
