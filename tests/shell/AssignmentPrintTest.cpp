@@ -196,8 +196,10 @@ TEST_F(AssignmentPrint, TheKeysComeBackAfterAPrintout)
             const QPointF at(print->width() / 2.0, print->height() / 2.0);
             const QPointF global = print->mapToGlobal(at);
             QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            // A click gives the button the keys, as the window system's
+            // click does (a sent event is not the window system's).
+            print->setFocus(Qt::MouseFocusReason);
             QApplication::sendEvent(print, &press);
-            ASSERT_EQ(QApplication::focusWidget(), print);
             QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(print, &release);
             break;

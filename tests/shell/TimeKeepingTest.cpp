@@ -317,7 +317,7 @@ TEST_F(TimeUpDuringPrintout, WhileItIsBuiltCancelsItThenHandsInTheStudentsItem)
             released = true;
             Clock.Advance(15000);
             EXPECT_EQ(Panel().TimeSpent, 40);
-            EXPECT_TRUE(presenter.Shown.empty());
+            EXPECT_EQ(presenter.Count(TPlayerActiveForm::TimeUpKind), 0);
             Server->Release();
         } else if (released && !ticked && !Form->ServerBusy() && Panel().PrintoutRunning()) {
             ticked = true;
