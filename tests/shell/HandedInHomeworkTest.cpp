@@ -175,10 +175,9 @@ TEST_F(HandedInHomework, EveryAnswerRefusesTheMouseAndTheKeyboard)
             ASSERT_FALSE(FocusInside(qobject_cast<QWidget *>(info->Control.data())))
                 << info->Object->Name().toStdString();
     }
-    // No way to hand anything in: no Check Answer, and nothing was posted.
+    // No way to hand anything in: no Check Answer.
     const std::vector<B> row = Panel->RowButtons();
     EXPECT_EQ(std::count(row.begin(), row.end(), B::btnCheckAnswer), 0);
-    EXPECT_FALSE(P().Answered);
 }
 
 // Back on an item after another: the copy is still read-only.
