@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     RandomSeed(1);
     const QByteArray bytes(reinterpret_cast<const char *>(Data), qsizetype(Size));
     TQVKProblem problem;
-    problem.OnErrorMessage = [](const QString &) {};
+    problem.OnErrorMessage = [](const QString &, TMessageKind) {};
     try {
         problem.LoadFromStream(bytes);
     } catch (const Exception &) {
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         return 0;
     }
     TQVKProblem again;
-    again.OnErrorMessage = [](const QString &) {};
+    again.OnErrorMessage = [](const QString &, TMessageKind) {};
     try {
         again.LoadFromStream(written);
     } catch (const Exception &) {
