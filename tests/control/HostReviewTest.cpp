@@ -165,8 +165,9 @@ TEST_F(HostReview, AHomeworkReviewWithNowhereToPostShowsEachItemsResult)
             ASSERT_EQ(panel->ItemIndex, int(i));
             ASSERT_TRUE(panel->Problem());
             EXPECT_EQ(panel->StatusImageIndex(), posting ? -1 : table[i].Image);
-            if (i != std::size(table) - 1)
+            if (i != std::size(table) - 1) {
                 EXPECT_EQ(panel->StatusText(), TQVKProblemPanel::NotCompletedText);
+            }
         }
         EXPECT_TRUE(Server->Requests("/submit").empty());
         Control.Reset();
