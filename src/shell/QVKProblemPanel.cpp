@@ -1597,6 +1597,9 @@ void TQVKProblemPanel::UpdateStatusLine()
 {
     // The strip's layout puts the help button 5 pixels after the text.
     UpdateStatus(m_Form->lblStatus, m_Form->imgCorrect);
+    // A new text asks for new room at once: the strip is laid out again now,
+    // not at the next resize, so a long text is shortened before the button.
+    m_Form->pnlBottomWhite->layout()->invalidate();
     m_Form->pnlBottomWhite->layout()->activate();
 }
 

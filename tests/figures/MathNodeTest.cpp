@@ -26,7 +26,7 @@ public:
 };
 
 // Answers by path: "/ok" the text the test sets, "/html" a page, "/down" a
-// server error.
+// server error with a plain-text body.
 class TMathNodeServer
 {
 public:
@@ -89,15 +89,17 @@ TEST(MathNodeOnServer, MathAndMevalAskTheServer)
     EXPECT_EQ(Math.Server.Requests().size(), Before);
 }
 
-TEST(MathNodeOnServer, ServerFailuresBecomeErrorTexts)
+// The reply's type alone decides: a page is no text, and a plain text is
+// the answer even when the server sends it with an error status.
+TEST(MathNodeOnServer, TheRepliesTypeDecidesWhatTheNodeGives)
 {
     TMathNodeServer Math;
     const struct {
         const char *Path;
-        const char *Contains;
+        const char *Expected;
     } Cases[] = {
         {"/html", "Error: Math Server did not return text."},
-        {"/down", "500"},
+        {"/down", "kernel died"},
     };
     for (const auto &Case : Cases) {
         SCOPED_TRACE(Case.Path);
@@ -106,8 +108,6 @@ TEST(MathNodeOnServer, ServerFailuresBecomeErrorTexts)
         TQVKExpression Expression(&Problem, QStringLiteral("MEVAL('2+2')"));
         QString Text;
         EXPECT_NO_THROW(Text = Evaluate(Expression));
-        EXPECT_TRUE(Text.startsWith(QLatin1String("Error: "))) << Text.toStdString();
-        EXPECT_TRUE(Text.contains(QLatin1String(Case.Contains))) << Text.toStdString();
-        EXPECT_FALSE(Text.contains(QLatin1String("kernel died")));
+        EXPECT_EQ(Text, QLatin1String(Case.Expected));
     }
 }

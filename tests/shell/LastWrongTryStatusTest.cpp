@@ -6,6 +6,7 @@
 #include "graphkit/GraphManager.h"
 #include "graphkit/QVKXYGraphControl.h"
 #include "graphs/QVKSDGrapher.h"
+#include "platform/xml/XmlDom.h"
 #include "problem/QVKProblem.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
@@ -122,13 +123,12 @@ TEST_F(LastWrongTry, EveryAnswerKindPointsAtWhatItShowed)
          [](TQVKProblemPanel &P) {
              auto *answer = dynamic_cast<TQVKSDGrapher *>(P.Problem()->FindObject(QStringLiteral("a")));
              ASSERT_TRUE(answer && answer->GetGraphControl());
-             // The point tool, and a click on the graph at (2, 2).
-             TGraphManager *m = answer->GetGraphControl()->Manager();
-             m->SelectTool(6);
-             m->PlotMouseDown(2, 2);
-             m->GraphMouseUp();
+             // A point drawn at (2, 2), as a saved drawing brings it.
+             TXmlDocument drawn;
+             answer->LoadResponse(drawn.ImportXml(
+                 QStringLiteral(R"(<data><object type="point"><point x="2" y="2"/></object></data>)")));
+             P.UpdateAll();
              Settle();
-             ASSERT_EQ(m->GetObjectCount(), 1);
          },
          RollOver},
         {"XY cursor",

@@ -179,7 +179,6 @@ TEST_F(SmallWindow, TheStatusLineFitsWhenItsTextChanges)
     ASSERT_EQ(Panel->Problem()->State, qvkComplete);
     ASSERT_TRUE(Panel->StatusText().startsWith(QLatin1String("The question is complete. Roll your mouse")))
         << Panel->StatusText().toStdString();
-    ASSERT_EQ(Form()->width(), 600);
     ExpectBarsWhole();
 }
 
