@@ -743,6 +743,11 @@ void TQVKPrinter::RenderAnswers()
     };
     if (FAnswerPages.empty())
         newPage();
+    // Shown as the frames' panels are, never on a screen: a control is laid
+    // out for painting only in a shown window (an essay's sample answer
+    // stayed an empty box).
+    panel.setAttribute(Qt::WA_DontShowOnScreen);
+    panel.show();
     TRVReportHelper report(doc);
     report.Init(FContentWidth - answerIndent, FDpiY);
     QFont font = doc.Style && !doc.Style->TextStyles.isEmpty() ? TRVLayout::FontOf(doc.Style->TextStyles[0], FDpiY)

@@ -217,6 +217,21 @@ TEST_F(PanelPrint, TheAnswerSheetPrintsAGraphAnswerOnTheProblemsGraph)
     EXPECT_GT(green, 20) << "the answer's revenue line on the answer sheet";
 }
 
+// The answer sheet holds an essay's sample answer, as the same "output"
+// reference placed in a step would print it; the item's own page does not.
+TEST_F(PanelPrint, TheAnswerSheetPrintsAnEssaysSampleAnswer)
+{
+    AddItems({TestFiles[1], QStringLiteral("explain-interest.qvk")});
+    Panel->StartHomework(0);
+    const QString sample = QStringLiteral("Interest is charged only on the principal still owed.");
+    for (const bool answerSheet : {false, true}) {
+        SCOPED_TRACE(answerSheet);
+        Panel->PrintAssignment(answerSheet ? QStringLiteral("answersheet") : QString());
+        const QString text = PdfText().simplified();
+        EXPECT_EQ(text.count(sample), answerSheet ? 1 : 0) << text.toStdString();
+    }
+}
+
 TEST_F(PanelPrint, AnAssignmentWithoutItemsSaysSo)
 {
     Presenter.ExpectMessage();
