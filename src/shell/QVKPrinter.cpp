@@ -405,16 +405,6 @@ void TQVKPrinter::RenderProblem()
     if (problem)
         block.BorderColor = RVToQColor(problem->InActiveBorderColor, QColor(192, 192, 192));
 
-    // A control is printed by rendering its widget, and Qt prepares a widget
-    // for that by walking its window first: a window never shown is laid out
-    // again, a visible widget's whole window is walked. The panels are shown,
-    // but never on a screen, and their controls stay hidden (their views
-    // were told so when made), so that each control printed walks only the
-    // widgets shown, not the thousands of other controls.
-    for (auto &p : panels) {
-        p->setAttribute(Qt::WA_DontShowOnScreen);
-        p->show();
-    }
     PlaceProblem(block, frameCount == 0);
 }
 
@@ -443,6 +433,18 @@ void TQVKPrinter::MakeFramePanels(int FrameCount, std::vector<std::unique_ptr<TQ
         if (w <= 0)
             w = 812;
         Widths.push_back(qMax(1, int(qint64(w) * FDpiX / ScreenPixelsPerInch)));
+        // The panel is as wide as the frame on screen, so that its controls
+        // take the sizes they have there (a field grows with its answer up
+        // to a line of the frame). A control is printed by rendering its
+        // widget, and Qt prepares a widget for that by walking its window
+        // first: a window never shown is laid out again, a visible widget's
+        // whole window is walked. The panel is shown, but never on a screen,
+        // and its controls stay hidden (its view was told so above), so that
+        // each control printed walks only the widgets shown, not the
+        // thousands of other controls.
+        panel->resize(w, panel->height());
+        panel->setAttribute(Qt::WA_DontShowOnScreen);
+        panel->show();
         Panels.push_back(std::move(panel));
     }
 }

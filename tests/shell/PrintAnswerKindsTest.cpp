@@ -3,6 +3,7 @@
 // grids), values as text that a PDF reader finds rather than pictures of
 // the screen, and the pieces under the frames kept within the frames'
 // width, each popup with all its steps.
+#include "answers/controls/QVKInputFieldControls.h"
 #include "graphs/QVKSDGrapher.h"
 #include "platform/richtext/RVColor.h"
 #include "platform/xml/XmlDom.h"
@@ -16,6 +17,7 @@
 
 #include <poppler/qt6/poppler-qt6.h>
 
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -212,6 +214,133 @@ TEST_F(PrintAnswerKinds, ASocraticPrintoutShowsTheCostsThePageShows)
     EXPECT_TRUE(text.contains(QStringLiteral("Solution(40 points)"))) << text.toStdString();
     EXPECT_EQ(problem->GetSocraticPointsLeft(), left);
     EXPECT_EQ(problem->UsedGroupPoints, groups);
+}
+
+// A handed-in answer is printed whole, as the reviewed page shows it: every
+// character of a long answer at the end of a line in a field, of a fill-in's
+// chosen entry, of a table's cell and of the last line of a long essay has
+// ink on paper (a field printed at an empty field's width showed "29" of
+// "2900").
+TEST_F(PrintAnswerKinds, AHandedInAnswerIsPaintedWhole)
+{
+    const QString problemFile = Dir.filePath(QStringLiteral("whole.qvk"));
+    const QString savedFile = Dir.filePath(QStringLiteral("whole-saved.xml"));
+    const auto write = [](const QString &Name, const QString &Text) {
+        QFile f(Name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(Text.toUtf8());
+    };
+    write(problemFile,
+          QStringLiteral(
+              "<qvk version=\"1.0\"><objects>"
+              "<field name=\"units\" rule=\"numeric\"><solution><expr>2900123456</expr></solution></field>"
+              "<fillin name=\"debit\" correct=\"1\"><choice value=\"Cash\"/>"
+              "<choice value=\"Accounts Receivable from customers\"/></fillin>"
+              "<acctable name=\"ledger\" format=\"#,###\"><columns><col widthm=\"8\"/><col widthm=\"10\"/></columns>"
+              "<rows><row><cell text=\"Cash\"/><cell type=\"inputfield\" text=\"7654321\" align=\"Right\"/></row></rows>"
+              "</acctable><essay name=\"why\"/>"
+              "<field name=\"assets\" rule=\"numeric\"><solution><expr>987654321</expr></solution></field>"
+              "<field name=\"debts\" rule=\"numeric\"><solution><expr>987654221</expr></solution></field>"
+              "<formula name=\"equation\"><expr>@INPUT{assets}=@INPUT{debts}+100</expr></formula></objects>"
+              "<windows><window name=\"w\"><step name=\"s\"><rvxml><document>"
+              "<text>A company sells one product for forty dollars a unit and has fixed costs of a hundred "
+              "and sixteen thousand dollars a month. How many units must it sell to break even? </text>"
+              "<control br=\"0\">units</control>"
+              "<text>The account a sale on credit debits: </text><control br=\"0\">debit</control>"
+              "<control>ledger</control><control>why</control><control>equation</control>"
+              "</document></rvxml></step></window></windows>"
+              "<layout type=\"full\"><frame window=\"w\"/></layout>"
+              "<controller><display step=\"s\"/></controller></qvk>"));
+    write(savedFile,
+          QStringLiteral("<kvxreviewdata version=\"1.0\" state=\"waitinginput\" attempted=\"1\" step=\"s\" tries=\"0\">"
+                         "<response name=\"units\" value=\"2900123456\"/><response name=\"assets\" value=\"987654321\"/>"
+                         "<response name=\"debts\" value=\"987654221\"/><response name=\"debit\" value=\"1\"/>"
+                         "<response name=\"ledger\"><cell row=\"0\" col=\"1\" value=\"7654321\"/></response>"
+                         "<response name=\"why\"><rvxml><document><text>")
+              + QStringLiteral("The interest falls because the balance owed falls every year. ").repeated(12)
+              + QStringLiteral("Finis.</text></document></rvxml></response></kvxreviewdata>"));
+
+    Panel = std::make_unique<TQVKProblemPanel>();
+    Panel->Form()->resize(882, 522);
+    Panel->OnGetItemFile = [&](int, QString &Name) {
+        Name = Dir.filePath(QStringLiteral("item.qvk"));
+        QFile::remove(Name);
+        QFile::copy(problemFile, Name);
+    };
+    Panel->OnGetReviewData = [&](int, QString &Name) { Name = savedFile; };
+    auto item = std::make_unique<TQVKExerciseInfo>();
+    item->Points = 10;
+    Panel->AddItem(std::move(item));
+    Panel->ReviewMode = true;
+    Panel->Form()->show();
+    Panel->StartTest(0);
+    ASSERT_TRUE(Panel->Problem());
+    ASSERT_TRUE(Panel->Problem()->ReviewMode);
+    // On screen, each field and each box of the formula is as wide as its
+    // answer.
+    int fields = 0;
+    for (QWidget *w : Panel->Form()->findChildren<QWidget *>()) {
+        auto *field = dynamic_cast<TQVKEqEditorField *>(w);
+        if (!field)
+            continue;
+        ++fields;
+        EXPECT_GE(field->width(), field->EqDocument()->GetWidth() + 2 * (field->BevelExtent + field->BorderWidth))
+            << field->GetText().toStdString();
+    }
+    EXPECT_EQ(fields, 3);
+
+    const QString out = Dir.filePath(QStringLiteral("whole.pdf"));
+    auto device = TPrintDevice::CreatePdf(out);
+    device->SetLandscape(true);
+    Printer = std::make_unique<TQVKPrinter>();
+    Printer->SetDevice(std::move(device));
+    Printer->SetProblem(Panel->Problem());
+    Printer->PrintProblem();
+    auto doc = Read(out);
+    ASSERT_TRUE(doc);
+    ASSERT_GE(doc->numPages(), 1);
+    const double dpi = 150;
+    const std::unique_ptr<Poppler::Page> page = doc->page(0);
+    const QImage image = page->renderToImage(dpi, dpi).convertToFormat(QImage::Format_RGB32);
+    if (const QString shots = qEnvironmentVariable("LEDGERLY_SHOT_DIR"); !shots.isEmpty())
+        image.save(shots + QStringLiteral("/printed-whole.png"));
+    // Dark pixels inside a character's box on the rendered page. A character
+    // cut off at the end of a line leaves its box blank; one cut off inside
+    // a line lies under the text after it.
+    const auto ink = [&](const QRectF &Box) {
+        const QRect r = QRectF(Box.topLeft() * dpi / 72, Box.bottomRight() * dpi / 72).toAlignedRect() & image.rect();
+        int dark = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        return dark;
+    };
+    const QStringList answers = {QStringLiteral("2900123456"), QStringLiteral("Receivable"),
+                                 QStringLiteral("customers"), QStringLiteral("7,654,321"), QStringLiteral("Finis."),
+                                 QStringLiteral("987654321"), QStringLiteral("987654221")};
+    const auto words = page->textList();
+    QStringList found;
+    for (const auto &box : words) {
+        if (!answers.contains(box->text()))
+            continue;
+        found << box->text();
+        for (int i = 0; i < box->text().size(); ++i) {
+            const QRectF at = box->charBoundingBox(i);
+            EXPECT_GT(ink(at), 0) << box->text().toStdString() << ": character " << i << " is not painted";
+            for (const auto &other : words)
+                if (other != box)
+                    for (int j = 0; j < other->text().size(); ++j) {
+                        const QRectF both = at.intersected(other->charBoundingBox(j));
+                        EXPECT_FALSE(both.width() > at.width() / 3 && both.height() > at.height() / 3)
+                            << box->text().toStdString() << ": character " << i << " lies under "
+                            << other->text().toStdString();
+                    }
+        }
+    }
+    found.sort();
+    QStringList expected = answers;
+    expected.sort();
+    EXPECT_EQ(found, expected) << Text(*doc).toStdString();
 }
 
 // The student's drawing, held by the graph answer (as a saved homework

@@ -108,14 +108,34 @@ int TQVKEqEditorField::AutoWidthLimit() const
     // starts: past the edge its text would be cut off, where inside it the
     // text scrolls.
     constexpr int margin = 12;
+    // The control that stands in the page's text: the field itself, or the
+    // formula whose box it is. A box may take the room of the formula's line
+    // less what the rest of the formula needs; limited by the formula's own
+    // width it could never grow past it, and its answer was cut off.
+    const TRVView *view = HostingView(this);
+    const QWidget *placed = this;
+    int rest = 0;
+    if (!view && (view = HostingView(host))) {
+        placed = host;
+        rest = std::max(0, host->width() - width());
+    }
+    // A view that is only printed from places its fields nowhere that
+    // counts: the printout lays the lines out again for the paper and moves
+    // a field too wide for the rest of its line to the next. So the printed
+    // field is as wide as its text, up to a whole line, as on screen, and
+    // its whole answer is printed.
+    if (view && view->ControlsHidden())
+        return std::max(1, view->TextWidth() - margin - rest);
     // In running text the field may grow as wide as a line: one that no
     // longer fits where it stands moves to the next line when the text is
     // formatted again (resizeEvent), so the student reads the whole answer.
     // Looked up only for a field on screen: a page of thousands of fields
     // being filled would otherwise search its layout for each.
-    if (const TRVView *view = isVisible() ? HostingView(this) : nullptr)
-        if (const int room = LineRoom(*view, this, margin); room > 0)
-            return std::max(1, room);
+    if (view && isVisible())
+        if (const int room = LineRoom(*view, placed, margin); room > 0)
+            return std::max(1, room - rest);
+    if (placed != this)
+        return std::max(1, view->viewport()->width() - std::max(0, host->x()) - margin - rest);
     return std::max(1, host->width() - std::max(0, x()) - margin);
 }
 
