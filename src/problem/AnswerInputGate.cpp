@@ -1,9 +1,13 @@
 #include "problem/AnswerInputGate.h"
 
+#include <QAbstractScrollArea>
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QVariant>
+#include <QWheelEvent>
+#include <QWidget>
 
 void TAnswerInputGate::Install(QObject *Control)
 {
@@ -31,25 +35,48 @@ bool TAnswerInputGate::eventFilter(QObject *Watched, QEvent *Event)
 {
     switch (Event->type()) {
     case QEvent::ChildAdded:
-    case QEvent::ChildPolished:
         // A part made later (an in-place editor, a popup list) is kept off
-        // as well; once more when it is polished, since its constructor may
-        // have set its own focus policy after it was added.
+        // as well.
         if (QObject *child = static_cast<QChildEvent *>(Event)->child())
             Watch(child);
         return false;
+    case QEvent::ChildPolished:
+        // Its constructor may have set its own focus policy after it was
+        // added: taken off once more, the part alone (its own parts were
+        // watched as they were added).
+        if (QObject *child = static_cast<QChildEvent *>(Event)->child(); child && child->isWidgetType())
+            static_cast<QWidget *>(child)->setFocusPolicy(Qt::NoFocus);
+        return false;
+    case QEvent::Wheel:
+        // The page scrolls as over its text. A filter that takes an event
+        // ends it where it is, so the wheel is handed to the page the
+        // control stands in: the view port round it (a formula's box stands
+        // in the formula, which stands in the page), else its parent.
+        if (auto *control = qobject_cast<QWidget *>(parent()); control && control->parentWidget()) {
+            QWidget *page = control->parentWidget();
+            for (QWidget *w = page; w; w = w->parentWidget())
+                if (auto *area = qobject_cast<QAbstractScrollArea *>(w->parentWidget()); area && area->viewport() == w) {
+                    page = w;
+                    break;
+                }
+            const auto *wheel = static_cast<QWheelEvent *>(Event);
+            QWheelEvent moved(page->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(), wheel->pixelDelta(),
+                              wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(),
+                              wheel->inverted(), wheel->source());
+            QCoreApplication::sendEvent(page, &moved);
+        }
+        return true;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         const int key = static_cast<QKeyEvent *>(Event)->key();
         if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
             return false;
-        Event->ignore(); // on to the page and the panel
+        Event->ignore(); // ended here: the control never takes the keys
         return true;
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
     case QEvent::ContextMenu:
     case QEvent::DragEnter:
     case QEvent::DragMove:

@@ -1,10 +1,10 @@
 #pragma once
 // Keeps a read-only answer's control from taking input: the control and
 // every widget inside it (also those it makes later) take no keyboard focus,
-// and keys, mouse clicks, the wheel, drops and context menus never reach
-// them. Clicks, the wheel and keys go on to the page around the control, so
-// the page still scrolls and the panel's keys still work; hovering is left
-// alone, so an answer's hint or marker still shows. Tab still moves on.
+// and keys, mouse clicks, drops and context menus never reach them. The
+// wheel goes on to the page around the control, so the page still scrolls;
+// hovering is left alone, so an answer's hint or marker still shows. Tab
+// still moves on.
 //
 // Installed once, when the control is made for a problem whose answers may
 // no longer change (a handed-in homework); a problem whose answers become

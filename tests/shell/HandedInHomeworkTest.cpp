@@ -14,9 +14,11 @@
 #include "support/ScriptedPresenter.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
@@ -178,6 +180,35 @@ TEST_F(HandedInHomework, EveryAnswerRefusesTheMouseAndTheKeyboard)
     // No way to hand anything in: no Check Answer.
     const std::vector<B> row = Panel->RowButtons();
     EXPECT_EQ(std::count(row.begin(), row.end(), B::btnCheckAnswer), 0);
+}
+
+// The wheel turned over a read-only answer scrolls the page, as it does over
+// the page's text.
+TEST_F(HandedInHomework, TheWheelOverAnAnswerScrollsThePage)
+{
+    for (TQVKControlInfo *info : Answers()) {
+        SCOPED_TRACE(info->Object->Name().toStdString());
+        auto *control = qobject_cast<QWidget *>(info->Control.data());
+        // The page: the first scroll area round the control (a formula's
+        // box stands in the formula).
+        QAbstractScrollArea *page = nullptr;
+        for (QWidget *w = control->parentWidget(); w && !page; w = w->parentWidget())
+            page = qobject_cast<QAbstractScrollArea *>(w);
+        ASSERT_TRUE(page);
+        QScrollBar *bar = page->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0) << "the page is taller than its window";
+        bar->setValue(0);
+        const QPoint middle = control->rect().center();
+        QWidget *part = control->childAt(middle);
+        if (!part)
+            part = control;
+        const QPointF at = part->mapFrom(control, middle);
+        QWheelEvent wheel(at, part->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(part, &wheel);
+        Settle();
+        EXPECT_GT(bar->value(), 0) << part->metaObject()->className();
+    }
 }
 
 // Back on an item after another: the copy is still read-only.
