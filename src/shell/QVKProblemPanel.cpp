@@ -629,7 +629,7 @@ private:
             if (!m_Panel.VersionText.isEmpty())
                 text += QStringLiteral("\nVersion ") + m_Panel.VersionText;
             if (IMessagePresenter *presenter = MessagePresenter())
-                presenter->ShowMessage(text);
+                presenter->ShowMessageBox(text, TMessageKind::Information);
         });
         for (QAction *a : {mnuPreferences, mnuShowVariables, mnuDisplayLog, mnuSeparator})
             a->setVisible(false);

@@ -74,7 +74,8 @@ TEST_F(PostingTest, HomeworkRecordsPostTheItemsStateAsPlainText)
 }
 
 // The saved answers name the player that wrote them (subject and the
-// version the control reports), and the About box shows the same version.
+// version the control reports), and the About box, an information box,
+// shows the same version.
 TEST_F(PostingTest, SavedAnswersAndTheAboutBoxCarryThePlayersVersion)
 {
     Open(HomeworkList);
@@ -92,6 +93,8 @@ TEST_F(PostingTest, SavedAnswersAndTheAboutBoxCarryThePlayersVersion)
     about->trigger();
     EXPECT_TRUE(presenter.Last(QStringLiteral("Message")).Text.endsWith(QStringLiteral("\nVersion 4.6.4.0")))
         << presenter.Transcript().toStdString();
+    // It tells; it warns of nothing.
+    EXPECT_EQ(presenter.Last(QStringLiteral("Message")).Box, TMessageKind::Information);
 }
 
 TEST_F(PostingTest, AnUntouchedHomeworkProblemPostsStateZeroAndTellsTheHostNothingWasDone)
