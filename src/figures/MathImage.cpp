@@ -86,6 +86,9 @@ void TQVKMathImage::UpdateControl(QObject *, QObject *Control, int &)
                 t = StripHoldForm(t);
             control->EqDocument()->SetInterpretFunctions(true);
             control->SetText(host ? host->MathTextToExprText(t) : t);
+            // Sized now, placed or not: a control of a later step is filled
+            // before its page takes it, and only sized itself once placed.
+            control->AutoSizeToText();
             return;
         } catch (const std::exception &) {
             // Text the equation cannot show: the picture is asked for instead.
@@ -101,6 +104,7 @@ void TQVKMathImage::UpdateControl(QObject *, QObject *Control, int &)
         control->SetText(QStringLiteral("!!Error getting image from MathServer"));
     } catch (const std::exception &) {
     }
+    control->AutoSizeToText();
     if (host) {
         host->LogMessage(QStringLiteral("MathImage %1 received an error sending the following syntax:").arg(Name()),
                          false);

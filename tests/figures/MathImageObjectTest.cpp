@@ -119,6 +119,9 @@ TEST_F(MathImageObject, TextReplyIsShownAsAnEquationWithoutHoldForm)
     EXPECT_EQ(control->Image(), nullptr);
     EXPECT_FALSE(control->EqError());
     EXPECT_EQ(control->GetText(), Problem.MathTextToExprText(QStringLiteral("(a)*(b)")));
+    // As wide and tall as its text, though no page holds it yet (a control
+    // of a later step is filled before it is placed).
+    EXPECT_EQ(control->size(), control->GetContentSize());
     ASSERT_EQ(Math.Targets().size(), 1u);
     EXPECT_EQ(Math.Targets()[0], "/mathserver/MathServ?expr=HoldForm%5Ba%2Ab%5D&form=input");
     EXPECT_FALSE(control->isEnabled());
@@ -168,6 +171,7 @@ TEST_F(MathImageObject, NoPictureShowsTheErrorAndLogsTheExpression)
     TMathImageControl *control = Update(m);
     EXPECT_EQ(control->Image(), nullptr);
     EXPECT_EQ(control->GetText(), "!!Error getting image from MathServer");
+    EXPECT_EQ(control->size(), control->GetContentSize());
     EXPECT_FALSE(control->EqDocument()->InterpretFunctions());
     ASSERT_EQ(Problem.Log.size(), 2);
     EXPECT_TRUE(Problem.Log[0].endsWith("\tMathImage m received an error sending the following syntax:"))
