@@ -704,6 +704,8 @@ void TQVKPrinter::RenderAnswers()
 {
     const bool hadPages = !FAnswerPages.empty();
     TQVKFramePanel panel;
+    // Only printed from, as the frames' panels are.
+    panel.View()->SetControlsHidden(true);
     panel.SetProblem(Problem);
     TRVDocument &doc = panel.RichDocument();
     doc.TopMargin = 0;

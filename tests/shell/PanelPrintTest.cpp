@@ -27,7 +27,11 @@
 
 namespace {
 
-QString Example(const QString &Name) { return QStringLiteral(LEDGERLY_TEST_DATA "/../examples/") + Name; }
+// An example by its name, or a problem a test wrote by its whole path.
+QString Example(const QString &Name)
+{
+    return QFileInfo(Name).isAbsolute() ? Name : QStringLiteral(LEDGERLY_TEST_DATA "/../examples/") + Name;
+}
 
 const QStringList TestFiles = {QStringLiteral("depreciation.qvk"), QStringLiteral("interest.qvk"),
                                QStringLiteral("inventory.qvk"), QStringLiteral("bank-reconciliation.qvk")};
@@ -230,6 +234,50 @@ TEST_F(PanelPrint, TheAnswerSheetPrintsAnEssaysSampleAnswer)
         const QString text = PdfText().simplified();
         EXPECT_EQ(text.count(sample), answerSheet ? 1 : 0) << text.toStdString();
     }
+}
+
+// A sample answer taller than an empty essay is printed whole on the answer
+// sheet, to its last line: the example's sample answer made long.
+TEST_F(PanelPrint, TheAnswerSheetPrintsALongSampleAnswerWhole)
+{
+    QFile example(Example(QStringLiteral("explain-interest.qvk")));
+    ASSERT_TRUE(example.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(example.readAll());
+    const QString lastLine = QStringLiteral("<text>Each payment is recorded by debiting");
+    ASSERT_TRUE(text.contains(lastLine));
+    text.replace(lastLine, QStringLiteral("<text>A line of a long sample answer that goes on and on, so that it wraps "
+                                      "across the whole width of the printed answer sheet.</text>")
+                               .repeated(15)
+                           + QStringLiteral("<text>Finis. Each payment is recorded by debiting"));
+    const QString file = Dir.filePath(QStringLiteral("long-sample.qvk"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+    f.close();
+    AddItems({file});
+    Panel->ReviewMode = true;
+    Panel->StartTest(0);
+    Panel->PrintAssignment(QStringLiteral("answersheet"));
+    const QStringList faults = PdfUnpaintedWords(Pdf(), {QStringLiteral("Finis.")});
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    // The box round it is closed: its lower edge lies just below the last
+    // line, not cut off with it.
+    auto doc = Poppler::Document::load(Pdf());
+    ASSERT_TRUE(doc);
+    const std::unique_ptr<Poppler::Page> page = doc->page(doc->numPages() - 1);
+    QRectF last;
+    for (const auto &box : page->textList())
+        if (box->text() == QStringLiteral("Finis."))
+            last = box->boundingBox();
+    ASSERT_FALSE(last.isEmpty());
+    const double dpi = 150;
+    const QImage image = page->renderToImage(dpi, dpi);
+    const int x = qRound(last.center().x() * dpi / 72);
+    int y = qRound(last.bottom() * dpi / 72) + 1;
+    const int end = y + qRound(dpi / 4);
+    while (y < end && qGray(image.pixel(x, y)) > 200)
+        ++y;
+    EXPECT_LT(y, end) << "no edge below the last line";
 }
 
 TEST_F(PanelPrint, AnAssignmentWithoutItemsSaysSo)

@@ -12,6 +12,7 @@
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKPrinter.h"
 #include "shell/QVKProblemPanel.h"
+#include "support/PdfText.h"
 #include "support/ScriptedPresenter.h"
 #include "utils/KVMath.h"
 
@@ -296,51 +297,13 @@ TEST_F(PrintAnswerKinds, AHandedInAnswerIsPaintedWhole)
     Printer->SetDevice(std::move(device));
     Printer->SetProblem(Panel->Problem());
     Printer->PrintProblem();
-    auto doc = Read(out);
-    ASSERT_TRUE(doc);
-    ASSERT_GE(doc->numPages(), 1);
-    const double dpi = 150;
-    const std::unique_ptr<Poppler::Page> page = doc->page(0);
-    const QImage image = page->renderToImage(dpi, dpi).convertToFormat(QImage::Format_RGB32);
     if (const QString shots = qEnvironmentVariable("LEDGERLY_SHOT_DIR"); !shots.isEmpty())
-        image.save(shots + QStringLiteral("/printed-whole.png"));
-    // Dark pixels inside a character's box on the rendered page. A character
-    // cut off at the end of a line leaves its box blank; one cut off inside
-    // a line lies under the text after it.
-    const auto ink = [&](const QRectF &Box) {
-        const QRect r = QRectF(Box.topLeft() * dpi / 72, Box.bottomRight() * dpi / 72).toAlignedRect() & image.rect();
-        int dark = 0;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x)
-                dark += qGray(image.pixel(x, y)) < 128;
-        return dark;
-    };
-    const QStringList answers = {QStringLiteral("2900123456"), QStringLiteral("Receivable"),
-                                 QStringLiteral("customers"), QStringLiteral("7,654,321"), QStringLiteral("Finis."),
-                                 QStringLiteral("987654321"), QStringLiteral("987654221")};
-    const auto words = page->textList();
-    QStringList found;
-    for (const auto &box : words) {
-        if (!answers.contains(box->text()))
-            continue;
-        found << box->text();
-        for (int i = 0; i < box->text().size(); ++i) {
-            const QRectF at = box->charBoundingBox(i);
-            EXPECT_GT(ink(at), 0) << box->text().toStdString() << ": character " << i << " is not painted";
-            for (const auto &other : words)
-                if (other != box)
-                    for (int j = 0; j < other->text().size(); ++j) {
-                        const QRectF both = at.intersected(other->charBoundingBox(j));
-                        EXPECT_FALSE(both.width() > at.width() / 3 && both.height() > at.height() / 3)
-                            << box->text().toStdString() << ": character " << i << " lies under "
-                            << other->text().toStdString();
-                    }
-        }
-    }
-    found.sort();
-    QStringList expected = answers;
-    expected.sort();
-    EXPECT_EQ(found, expected) << Text(*doc).toStdString();
+        QFile::copy(out, shots + QStringLiteral("/printed-whole.pdf"));
+    const QStringList faults = PdfUnpaintedWords(
+        out, {QStringLiteral("2900123456"), QStringLiteral("Receivable"), QStringLiteral("customers"),
+              QStringLiteral("7,654,321"), QStringLiteral("Finis."), QStringLiteral("987654321"),
+              QStringLiteral("987654221")});
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 // The student's drawing, held by the graph answer (as a saved homework

@@ -257,8 +257,23 @@ void TQVKEssayControl::resizeEvent(QResizeEvent *Event)
 
 void TQVKEssayControl::SetShareWidth(int Width)
 {
-    if (Width > 0 && Width != width())
+    if (Width <= 0)
+        return;
+    if (Width != width())
         resize(Width, height());
+    // A view only printed from lays its lines out with its controls hidden,
+    // and a hidden control's resize comes only when it is painted, after its
+    // line took the height it had: the editor is laid out at its share now
+    // and the height fitted, so that the line is as tall as the whole text
+    // it prints (a long sample answer on the answer sheet was cut off).
+    const QWidget *host = parentWidget();
+    const auto *view = host ? qobject_cast<const TRVView *>(host->parentWidget()) : nullptr;
+    if (isVisible() || !view || !view->ControlsHidden())
+        return;
+    PlaceEditor();
+    if (FEditor)
+        FEditor->Format();
+    FitHeight();
 }
 
 void TQVKEssayControl::FitHeight()
@@ -287,7 +302,9 @@ void TQVKEssayControl::FitHeight()
     resize(width(), qMax(MinHeight, needed + 2 * FBorderWidth));
     PlaceEditor();
     auto *host = parentWidget() ? qobject_cast<TRVView *>(parentWidget()->parentWidget()) : nullptr;
-    if (!host)
+    // A view only printed from is laid out by the printout, which asks each
+    // essay's height as it goes.
+    if (!host || host->ControlsHidden())
         return;
     // While the page refreshes its controls, it lays itself out once for
     // them all.
