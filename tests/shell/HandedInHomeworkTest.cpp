@@ -40,15 +40,35 @@ bool FocusInside(const QWidget *W)
     return focus && (focus == W || W->isAncestorOf(focus));
 }
 
-// A person's click (and double click) in the middle of W: to the part of W
-// under the pointer.
-void ClickMiddle(QWidget *W)
+// The part of W under the pointer in W's middle, and where in it that is.
+QWidget *PartAtMiddle(QWidget *W, QPointF &At)
 {
     const QPoint middle = W->rect().center();
     QWidget *part = W->childAt(middle);
     if (!part)
         part = W;
-    const QPointF at = part->mapFrom(W, middle);
+    At = part->mapFrom(W, middle);
+    return part;
+}
+
+// The wheel turned one notch down over the middle of W, as to the part of W
+// under the pointer.
+void WheelMiddle(QWidget *W)
+{
+    QPointF at;
+    QWidget *part = PartAtMiddle(W, at);
+    QWheelEvent wheel(at, part->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(part, &wheel);
+    Settle();
+}
+
+// A person's click (and double click) in the middle of W, then the wheel:
+// to the part of W under the pointer.
+void ClickMiddle(QWidget *W)
+{
+    QPointF at;
+    QWidget *part = PartAtMiddle(W, at);
     const QPointF global = part->mapToGlobal(at);
     for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
                            QEvent::MouseButtonRelease}) {
@@ -56,9 +76,7 @@ void ClickMiddle(QWidget *W)
                       Qt::NoModifier);
         QApplication::sendEvent(part, &e);
     }
-    QWheelEvent wheel(at, global, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(part, &wheel);
-    Settle();
+    WheelMiddle(W);
 }
 
 // Keys as they would come to W's parts had one of them the keyboard.
@@ -198,16 +216,8 @@ TEST_F(HandedInHomework, TheWheelOverAnAnswerScrollsThePage)
         QScrollBar *bar = page->verticalScrollBar();
         ASSERT_GT(bar->maximum(), 0) << "the page is taller than its window";
         bar->setValue(0);
-        const QPoint middle = control->rect().center();
-        QWidget *part = control->childAt(middle);
-        if (!part)
-            part = control;
-        const QPointF at = part->mapFrom(control, middle);
-        QWheelEvent wheel(at, part->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QApplication::sendEvent(part, &wheel);
-        Settle();
-        EXPECT_GT(bar->value(), 0) << part->metaObject()->className();
+        WheelMiddle(control);
+        EXPECT_GT(bar->value(), 0);
     }
 }
 

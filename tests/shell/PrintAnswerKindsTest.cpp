@@ -45,7 +45,13 @@ protected:
         Panel->Form()->show();
         Panel->LoadFile(Example(File), false, false);
         EXPECT_TRUE(Panel->Problem()) << File;
-        const QString out = Dir.filePath(QString::fromLatin1(File) + QStringLiteral(".pdf"));
+        return PrintShown(QString::fromLatin1(File) + QStringLiteral(".pdf"));
+    }
+    // Prints the panel's problem, as shown, to the PDF file Name in the
+    // test's folder; answers the file's path.
+    QString PrintShown(const QString &Name)
+    {
+        const QString out = Dir.filePath(Name);
         auto device = TPrintDevice::CreatePdf(out);
         device->SetLandscape(true);
         Printer = std::make_unique<TQVKPrinter>();
@@ -201,13 +207,7 @@ TEST_F(PrintAnswerKinds, ASocraticPrintoutShowsTheCostsThePageShows)
     const int left = problem->GetSocraticPointsLeft();
     const auto groups = problem->UsedGroupPoints;
 
-    const QString out = Dir.filePath(QStringLiteral("socratic.pdf"));
-    auto device = TPrintDevice::CreatePdf(out);
-    device->SetLandscape(true);
-    Printer = std::make_unique<TQVKPrinter>();
-    Printer->SetDevice(std::move(device));
-    Printer->SetProblem(problem);
-    Printer->PrintProblem();
+    const QString out = PrintShown(QStringLiteral("socratic.pdf"));
     auto doc = Read(out);
     ASSERT_TRUE(doc);
     const QString text = Text(*doc);
@@ -290,13 +290,7 @@ TEST_F(PrintAnswerKinds, AHandedInAnswerIsPaintedWhole)
     }
     EXPECT_EQ(fields, 3);
 
-    const QString out = Dir.filePath(QStringLiteral("whole.pdf"));
-    auto device = TPrintDevice::CreatePdf(out);
-    device->SetLandscape(true);
-    Printer = std::make_unique<TQVKPrinter>();
-    Printer->SetDevice(std::move(device));
-    Printer->SetProblem(Panel->Problem());
-    Printer->PrintProblem();
+    const QString out = PrintShown(QStringLiteral("whole.pdf"));
     if (const QString shots = qEnvironmentVariable("LEDGERLY_SHOT_DIR"); !shots.isEmpty())
         QFile::copy(out, shots + QStringLiteral("/printed-whole.pdf"));
     const QStringList faults = PdfUnpaintedWords(

@@ -167,8 +167,7 @@ TQVKRichViewEdit *TQVKEssayControl::Editor()
     // Tab comes to the editor right after the essay, as to a child made
     // with it, and the essay hands it the focus from now on. Nobody tabs
     // through a view that is only printed from.
-    const QWidget *host = parentWidget();
-    const auto *view = host ? qobject_cast<const TRVView *>(host->parentWidget()) : nullptr;
+    const TRVView *view = PageView();
     if (!view || !view->ControlsHidden()) {
         // Qt finds where the new editor comes from by stepping back over the
         // widgets before it that take no focus. Each editor leaves its scroll
@@ -255,6 +254,12 @@ void TQVKEssayControl::resizeEvent(QResizeEvent *Event)
     FitHeight();
 }
 
+TRVView *TQVKEssayControl::PageView() const
+{
+    QWidget *port = parentWidget();
+    return port ? qobject_cast<TRVView *>(port->parentWidget()) : nullptr;
+}
+
 void TQVKEssayControl::SetShareWidth(int Width)
 {
     if (Width <= 0)
@@ -266,8 +271,7 @@ void TQVKEssayControl::SetShareWidth(int Width)
     // line took the height it had: the editor is laid out at its share now
     // and the height fitted, so that the line is as tall as the whole text
     // it prints (a long sample answer on the answer sheet was cut off).
-    const QWidget *host = parentWidget();
-    const auto *view = host ? qobject_cast<const TRVView *>(host->parentWidget()) : nullptr;
+    const TRVView *view = PageView();
     if (isVisible() || !view || !view->ControlsHidden())
         return;
     PlaceEditor();
@@ -301,7 +305,7 @@ void TQVKEssayControl::FitHeight()
         return;
     resize(width(), qMax(MinHeight, needed + 2 * FBorderWidth));
     PlaceEditor();
-    auto *host = parentWidget() ? qobject_cast<TRVView *>(parentWidget()->parentWidget()) : nullptr;
+    TRVView *host = PageView();
     // A view only printed from is laid out by the printout, which asks each
     // essay's height as it goes.
     if (!host || host->ControlsHidden())

@@ -125,6 +125,9 @@ protected:
 
 private:
     void PlaceEditor();
+    // The page view whose item hosts the essay (it sits in the view's
+    // port); null while it stands in none.
+    TRVView *PageView() const;
 
     TQVKRichViewEdit *FEditor = nullptr;
     TRVStyle *FEditorStyle = nullptr;
