@@ -1072,9 +1072,11 @@ void TQVKProblemPanel::ButtonClicked(TButton Which)
         break;
     case btnNextQuestion:
         NextQuestion();
+        KeysAfterQuestionMove(btnNextQuestion);
         break;
     case btnPrevQuestion:
         PrevQuestion();
+        KeysAfterQuestionMove(btnPrevQuestion);
         break;
     case btnReviewTest:
         ReviewTest();
@@ -1811,6 +1813,25 @@ void TQVKProblemPanel::FocusPage()
         return;
     // Nothing to press: the form itself keeps Enter.
     m_Form->setFocus(Qt::OtherFocusReason);
+}
+
+void TQVKProblemPanel::KeysAfterQuestionMove(TButton Pressed)
+{
+    if (!m_Form->isVisible() || FocusOnAnswer(m_Form->window()->focusWidget()))
+        return;
+    // Nothing to answer here (a review, a finished item): the keys stay
+    // on the arrow that was pressed, so that Enter goes on the same way
+    // through the items; at the end of the list, on the other arrow. The
+    // first button of the row would be Previous Question, and Enter would
+    // go back and forth between two items.
+    const TButton other = Pressed == btnNextQuestion ? btnPrevQuestion : btnNextQuestion;
+    for (TButton b : {Pressed, other}) {
+        QAbstractButton *button = Button(b);
+        if (button->isVisibleTo(m_Form) && button->isEnabled()) {
+            button->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 bool TQVKProblemPanel::FocusOnAnswer(const QWidget *Focus) const

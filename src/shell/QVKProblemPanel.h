@@ -334,6 +334,9 @@ private:
     // The keys go to the first answer that waits, else stay on Opener (the
     // button the student pressed), else to the button the status line names.
     void KeysOnOpener(QWidget *Opener);
+    // After Next Question or Previous Question: where no answer takes the
+    // keys, they stay on Pressed while it works, else go to the other arrow.
+    void KeysAfterQuestionMove(TButton Pressed);
     // Focus lies in one of the problem's answer controls.
     bool FocusOnAnswer(const QWidget *Focus) const;
     // Names the page's answer fields for a screen reader.

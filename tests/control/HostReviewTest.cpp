@@ -12,6 +12,7 @@
 #include "support/ScriptedPresenter.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -115,6 +116,52 @@ TEST_F(HostReview, ReviewTestInTheHostProgramOpensTheFirstItemInReview)
     EXPECT_EQ(panel->ItemIndex, 1);
     ASSERT_TRUE(panel->Problem());
     EXPECT_TRUE(panel->Problem()->ReviewMode);
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+    host.Release();
+}
+
+// A handed-in test of three items reviewed by Enter alone: the keys stay on
+// the arrow last pressed, so Enter walks on to the last item, and from
+// there, on Previous Question, back to the first.
+TEST_F(HostReview, EnterAloneWalksAReviewForwardAndBack)
+{
+    TScriptedPresenter presenter;
+    QString printed, failures;
+    QTextStream out(&printed), err(&failures);
+    TControlHost host(out, err);
+    ASSERT_TRUE(host.Create());
+    auto *form = dynamic_cast<TLedgerlyX *>(host.Window());
+    ASSERT_TRUE(form);
+    TQVKProblemPanel *panel = form->Panel();
+    auto page = Page(R"(<testresults><ex id="1" points="2" file="f.qvk"/><ex id="2" points="2" file="f.qvk"/>
+<ex id="3" points="2" file="f.qvk"/></testresults>)");
+    page.append({QStringLiteral("SubmitURL"), Server->Url(QStringLiteral("/submit"))});
+    page.append({QStringLiteral("AllowReview"), QStringLiteral("true")});
+    ASSERT_EQ(host.Load(page), S_OK) << failures.toStdString();
+    ShowAsThePlayerOpens(*form);
+    presenter.Expect(TQVKProblemPanelBase::SubmitKind, QMessageBox::Yes);
+    panel->Button(B::btnSubmitTest)->click();
+    Settle();
+    ASSERT_TRUE(panel->Button(B::btnReviewTest)->isVisible());
+    panel->Button(B::btnReviewTest)->click();
+    Settle();
+    ASSERT_EQ(panel->ItemIndex, 0);
+
+    QAbstractButton *next = panel->Button(B::btnNextQuestion), *prev = panel->Button(B::btnPrevQuestion);
+    const struct
+    {
+        int Item;
+        QAbstractButton *Keys;
+    } walk[] = {{0, next}, {1, next}, {2, prev}, {1, prev}, {0, next}, {1, next}};
+    for (std::size_t i = 0; i < std::size(walk); ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0)
+            Key(Qt::Key_Return);
+        EXPECT_EQ(panel->ItemIndex, walk[i].Item);
+        ASSERT_TRUE(panel->Problem());
+        EXPECT_TRUE(panel->Problem()->ReviewMode);
+        EXPECT_EQ(QApplication::focusWidget(), walk[i].Keys);
+    }
     EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
     host.Release();
 }
