@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -1954,12 +1955,18 @@ bool TQVKProblemPanel::TakeHint(TQVKSocraticHint *Hint)
 // ---------------------------------------------------------------------------
 // The assignment around the problem
 
+void TQVKProblemPanel::CloseQuestion()
+{
+    if (m_Question)
+        m_Question->done(QMessageBox::No);
+}
+
 TfrmTestSummary *TQVKProblemPanel::TestSummary() const { return m_Form->SummaryPage; }
 TfrmTestStats *TQVKProblemPanel::TestStats() const { return m_TestStats; }
 
 bool TQVKProblemPanel::AskYesNo(const QString &Kind, const QString &Text)
 {
-    const bool yes = AskYesNoBox(m_Form, Kind, Text);
+    const bool yes = AskYesNoBox(m_Form, Kind, Text, &m_Question);
     // The keys go back to the page, not to the button that asked: an Enter
     // on an item button would only ask again, and a student who stays on
     // the item goes on with what it waits for. A move that follows the

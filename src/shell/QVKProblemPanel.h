@@ -32,6 +32,7 @@
 
 class QLabel;
 class QMenu;
+class QMessageBox;
 class TQVKSocraticHint;
 class QProgressBar;
 class QAbstractButton;
@@ -298,6 +299,7 @@ protected:
     void ShowHelpWindow(const QString &AFileName) override;
 
     bool AskYesNo(const QString &Kind, const QString &Text) override;
+    void CloseQuestion() override;
     void ShowItemPage(int Slot) override;
     void ItemPagesFreed() override;
     void ShowSummaryPage() override;
@@ -388,6 +390,8 @@ private:
     QString m_PendingDetour;
     QPointer<QObject> m_WatchedPopup;
     QPointer<QObject> m_WindowWatch;
+    // The question of AskYesNo while it is open.
+    QPointer<QMessageBox> m_Question;
     // A check found a wrong answer: the frame shows the answer the keys
     // come back to, once any message of the check has closed.
     bool m_ShowFocusedAnswer = false;

@@ -390,6 +390,10 @@ protected:
     // Yes/No question through the form's dialog; true for Yes. Without a
     // form the answer is No.
     virtual bool AskYesNo(const QString &Kind, const QString &Text);
+    // The test was handed in while a question of AskYesNo may be open: it
+    // closes unanswered, since leaving an item or handing in means nothing
+    // any more.
+    virtual void CloseQuestion() {}
     // The frame around the items follows the mode and the list.
     virtual void BuildNavigation() {}
     virtual void UpdateScores() {}

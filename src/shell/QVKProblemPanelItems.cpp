@@ -462,7 +462,10 @@ bool TQVKProblemPanelBase::ConfirmLeave(bool ReportOnLeave)
     if (TestMode) {
         if (ReviewMode || !m_Problem || !m_Problem->AnyAnswered() || m_Problem->AllAnswered())
             return true;
-        return !AskYesNo(LeaveTestKind, LeaveTestText);
+        const bool stay = AskYesNo(LeaveTestKind, LeaveTestText);
+        // Handed in while the question was open (the time ran out): the
+        // student stays on the summary, whatever the answer.
+        return !stay && !ReviewMode;
     }
     if (!IsNotCompleted())
         return true;
@@ -501,6 +504,7 @@ void TQVKProblemPanelBase::ConfirmSubmitTest()
 {
     if (m_Moving || m_Loading)
         return;
+    const bool handedIn = ReviewMode;
     if (TestMode && !ConfirmLeave(true))
         return;
     {
@@ -512,6 +516,9 @@ void TQVKProblemPanelBase::ConfirmSubmitTest()
     if (attempted < itemCount) {
         const int left = itemCount - attempted;
         if (!AskYesNo(SubmitKind, SubmitFormat.arg(left).arg(left >= 2 ? QStringLiteral("s") : QString())))
+            return;
+        // Handed in while the question was open: nothing is left to submit.
+        if (ReviewMode && !handedIn)
             return;
     }
     SubmitTest(false);
@@ -530,6 +537,7 @@ void TQVKProblemPanelBase::SubmitTest(bool TimedOut)
         if (OnSubmitTest)
             OnSubmitTest();
         ReviewMode = true;
+        CloseQuestion();
     }
     ItemIndex = -1;
     ShowTestItem();
@@ -538,6 +546,7 @@ void TQVKProblemPanelBase::SubmitTest(bool TimedOut)
 void TQVKProblemPanelBase::ShowHandedInSummary()
 {
     ReviewMode = true;
+    CloseQuestion();
     ItemIndex = -1;
     ShowTestItem();
 }

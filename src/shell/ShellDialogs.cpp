@@ -4,12 +4,14 @@
 
 #include <QMessageBox>
 
-bool AskYesNoBox(QWidget *Parent, const QString &Kind, const QString &Text)
+bool AskYesNoBox(QWidget *Parent, const QString &Kind, const QString &Text, QPointer<QMessageBox> *Open)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Ledgerly"), Text, QMessageBox::Yes | QMessageBox::No,
                     Parent);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
+    if (Open)
+        *Open = &box;
     return RunModalDialog(&box, Kind, Text) == QMessageBox::Yes;
 }
 

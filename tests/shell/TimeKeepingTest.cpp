@@ -189,6 +189,75 @@ TEST_F(TimeKeepingTest, ATimeUpDuringAStalledPostWaitsForItAndNothingIsLost)
     EXPECT_NE(Panel().TestSummary(), nullptr);
 }
 
+// A question about leaving the item or handing in, left open until the
+// time runs out: the time-up hands the test in and closes the question
+// unanswered, and whatever the student then does with it, the summary
+// stays. This test allows no review, so no item opens again.
+TEST_F(TimeKeepingTest, AQuestionOpenAtTheTimeUpClosesAndOpensNoItem)
+{
+    struct TCase
+    {
+        const char *Name;
+        bool Leave; // Next Question on an unfinished item, else Submit Test
+        int Answer; // what the student clicks once the time-up has passed
+    };
+    const TCase cases[] = {
+        {"leave warning, No", true, QMessageBox::No},
+        {"leave warning, Yes", true, QMessageBox::Yes},
+        {"submit confirmation, Yes", false, QMessageBox::Yes},
+        {"submit confirmation, No", false, QMessageBox::No},
+    };
+    Write(QStringLiteral("f.qvk"), TwoFieldItem(6, 6));
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Open(R"(<testresults timelimit="40">
+  <ex id="1" points="2" file="f.qvk"/><ex id="2" points="2" file="f.qvk"/><ex id="3" points="2" file="f.qvk"/>
+</testresults>)");
+        ShowAsThePlayerOpens(*Form);
+        ASSERT_FALSE(Panel().AllowReview);
+        if (c.Leave) {
+            // One of the two fields: "not completed all parts".
+            for (const auto &info : Panel().Problem()->ObjectManager->ControlInfos)
+                if (auto *field = dynamic_cast<TQVKEqEditorField *>(info->Control.data())) {
+                    field->setFocus();
+                    TypeText(QStringLiteral("6"));
+                    break;
+                }
+        }
+        const std::size_t postsBefore = Posts().size();
+        TScriptedPresenter presenter;
+        int submitted = 0;
+        Panel().OnSubmitTest = [&submitted] { ++submitted; };
+        bool closedByTimeUp = false;
+        presenter.Expect(c.Leave ? TQVKProblemPanelBase::LeaveTestKind : TQVKProblemPanelBase::SubmitKind,
+                         [&](QObject *Box) {
+                             presenter.Expect(TPlayerActiveForm::TimeUpKind, int(QMessageBox::Ok));
+                             Clock.Advance(45000);
+                             EXPECT_FALSE(presenter.Pending()) << "no time-up";
+                             EXPECT_TRUE(Panel().ReviewMode);
+                             closedByTimeUp = qobject_cast<QDialog *>(Box)->result() == QMessageBox::No;
+                             return c.Answer;
+                         });
+        QAbstractButton *button =
+            Panel().Button(c.Leave ? TQVKProblemPanel::btnNextQuestion : TQVKProblemPanel::btnSubmitTest);
+        ASSERT_TRUE(button->isVisible() && button->isEnabled());
+        button->click();
+        Settle();
+        EXPECT_TRUE(closedByTimeUp) << "the question outlived the time-up";
+        EXPECT_EQ(Panel().ItemIndex, -1);
+        EXPECT_EQ(Panel().Problem(), nullptr) << "an item opened after the hand-in";
+        EXPECT_NE(Panel().TestSummary(), nullptr);
+        EXPECT_EQ(submitted, 1);
+        const auto posts = Posts();
+        int handIns = 0;
+        for (std::size_t i = postsBefore; i < posts.size(); ++i)
+            handIns += posts[i].Has("outoftime");
+        EXPECT_EQ(handIns, 1);
+        EXPECT_EQ(posts.back().Param("outoftime"), "yes");
+        Form.reset();
+    }
+}
+
 namespace {
 
 // A test of three items of two fields each (a point each, both answered 6)
