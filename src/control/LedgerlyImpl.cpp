@@ -188,7 +188,11 @@ TQVKProblem *TLedgerlyX::ShownProblem() const
 
 void TLedgerlyX::ProblemDisplayed()
 {
-    m_ShownProblem = Panel()->LoadErrorShown() ? nullptr : Panel()->Problem();
+    // An item loaded out of sight for a printout is not the one shown: once
+    // the printout is over, the host's calls act on the problem the student
+    // is on, as before it.
+    if (!Panel()->Printing)
+        m_ShownProblem = Panel()->LoadErrorShown() ? nullptr : Panel()->Problem();
     TPlayerActiveForm::ProblemDisplayed();
     Fire(DISPID_OnProblemLoaded);
 }
