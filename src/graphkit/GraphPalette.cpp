@@ -479,6 +479,13 @@ void TfrmGraphPalette::UpdateButtons()
     }
     btnDelete->setEnabled(sel != nullptr);
     btnClearAll->setEnabled(m_manager->GetObjectCount() > 0);
+    // A drawing that may not change offers nothing but the help.
+    const bool readOnly = m_manager->ReadOnly();
+    for (TPaletteButton *b : m_buttons)
+        if (b->Group() == 10)
+            b->setEnabled(!readOnly);
+        else if (readOnly && b != btnHelp)
+            b->setEnabled(false);
 }
 
 void TfrmGraphPalette::CursorTextChanged(TGraphManager *Sender)

@@ -275,7 +275,9 @@ void TFrmXYGrapher::BlobFocusChanged(QObject *) { UpdatePrompt(); }
 
 void TFrmXYGrapher::PlotClick(TQVKXYGraphControl *, double X, double Y)
 {
-    if (Cursor)
+    // A cursor that may not be dragged (a handed-in point) is not plotted
+    // elsewhere by a click either.
+    if (Cursor && Cursor->CanMove)
         Cursor->MoveTo(X, Y, bsMoved);
 }
 
