@@ -291,6 +291,9 @@ void TGraphManager::EndEdit()
 
 QString TGraphManager::GetPrompt() const
 {
+    // No tool to choose, nothing to follow.
+    if (m_readOnly)
+        return QString();
     if (m_tool)
         return m_tool->GetPrompt();
     return m_factory->GetPrompt(100);

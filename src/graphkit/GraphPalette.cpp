@@ -170,7 +170,7 @@ void TPaletteButton::paintEvent(QPaintEvent *)
     }
     case gCircle: p.drawEllipse(c, 6, 6); break;
     case gFill: {
-        p.setBrush(QColor(64, 128, 255));
+        p.setBrush(isEnabled() ? QColor(64, 128, 255) : QColor(170, 170, 170));
         p.drawRect(QRectF(c + QPointF(-6, -5), QSizeF(12, 10)));
         break;
     }

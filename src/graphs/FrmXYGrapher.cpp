@@ -285,6 +285,11 @@ void TFrmXYGrapher::UpdatePrompt()
 {
     if (!Cursor)
         return;
+    if (!Cursor->CanMove) {
+        // A point that stays where it is asks for nothing.
+        lblPrompt->clear();
+        return;
+    }
     QString text;
     if (Cursor->State() == TQVKXYPointCursor::csMoving)
         text = QStringLiteral("Click on the graph to plot a point.");

@@ -10,6 +10,8 @@
 #include "graphkit/KVGraphExprPt.h"
 #include "graphkit/KVGraphWidget.h"
 #include "graphkit/QVKXYGraphControl.h"
+#include "graphs/FrmXYGrapher.h"
+#include "graphs/QVKSDGrapherControls.h"
 #include "graphs/QVKXYPointCursor.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -218,6 +221,13 @@ int TryInWindowThenOk(QObject *Window)
         return 2;
     dialog->show();
     Settle();
+    // Nothing to do there: no prompt asks for a point or a tool.
+    QLabel *prompt = nullptr;
+    if (auto *enlarged = qobject_cast<TFrmXYGrapher *>(dialog))
+        prompt = enlarged->lblPrompt;
+    else if (auto *drawing = qobject_cast<TfrmSDGrapher *>(dialog))
+        prompt = drawing->lblPrompt;
+    EXPECT_TRUE(prompt && prompt->text().trimmed().isEmpty()) << (prompt ? prompt->text().toStdString() : "");
     auto *graph = dialog->findChild<TKVGraphWidget *>();
     EXPECT_TRUE(graph);
     for (int size = 0; graph && size < 2; ++size) {
