@@ -130,8 +130,8 @@ const QByteArray MarkOnALine = QByteArrayLiteral(
 void Mouse(QWidget *W, QEvent::Type Type, QPoint At)
 {
     const Qt::MouseButtons buttons = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(Type, QPointF(At), W->mapToGlobal(QPointF(At)), Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                  buttons, Qt::NoModifier);
+    QMouseEvent e(Type, QPointF(At), W->mapToGlobal(QPointF(At)),
+                  Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(W, &e);
 }
 
@@ -342,7 +342,6 @@ protected:
     TScriptedPresenter Presenter;
     std::unique_ptr<TQVKProblemPanel> Panel;
 };
-
 
 class HandedInHomework : public ::testing::Test
 {
