@@ -2,11 +2,11 @@
 # of our libraries it does not link (directly, or through a dependency's
 # public links), or a Qt module header (QtGui, QtWidgets, QtNetwork) of a
 # module it does not link, or one its library refuses although its links
-# would allow it (LEDGERLY_REFUSES: the answer models refuse widgets, and
-# the whole problem document, which they see through its narrow face). The
-# include path every target gets is src/, so without this check an upward
-# include would compile and only the link line would say the direction was
-# wrong.
+# would allow it (LEDGERLY_REFUSES: the problem and the answer models refuse
+# widgets, and the answer models the whole problem document, which they see
+# through its narrow face). The include path every target gets is src/, so
+# without this check an upward include would compile and only the link line
+# would say the direction was wrong.
 #
 #   cmake -DLAYERS=<build>/IncludeLayers.txt -DSOURCE_DIR=<source> -P IncludeLayers.cmake
 #

@@ -86,6 +86,8 @@ TGraphManager::~TGraphManager()
 
 void TGraphManager::SelectTool(int Index)
 {
+    if (m_readOnly)
+        Index = 0;
     EndEdit();
     std::unique_ptr<TAbstractGraphTool> fresh = m_factory->CreateTool(Index);
     if (m_tool) {
@@ -114,6 +116,15 @@ void TGraphManager::SelectTool(int Index)
         OnToolChanged(this);
     SetCursorPoint(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN());
     DoPromptChanged();
+}
+
+void TGraphManager::SetReadOnly(bool Value)
+{
+    if (Value == m_readOnly)
+        return;
+    m_readOnly = Value;
+    // Also tells the palette, which offers its tools again or no more.
+    SelectTool(0);
 }
 
 bool TGraphManager::IsUserDrawn(TKVGraphPart *Part, IEditableGraphObject **Obj) const
@@ -280,6 +291,9 @@ void TGraphManager::EndEdit()
 
 QString TGraphManager::GetPrompt() const
 {
+    // No tool to choose, nothing to follow.
+    if (m_readOnly)
+        return QString();
     if (m_tool)
         return m_tool->GetPrompt();
     return m_factory->GetPrompt(100);

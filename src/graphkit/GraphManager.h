@@ -120,6 +120,12 @@ public:
     TGraphCursor *Cursor() const { return m_cursor; }
 
     void SelectTool(int Index);
+    // A drawing that may not change (an answer handed in): no tool can be
+    // picked (SelectTool picks none), so no click, drag or key draws,
+    // selects, moves or deletes anything. The owner still shows objects on
+    // it and may clear it. Setting it drops the tool.
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool Value);
     // Ends editing, drops the tool and frees every user-drawn object.
     void ClearAll();
     int GetObjectCount() const;
@@ -212,6 +218,7 @@ private:
     // tool); freed at the next switch or with the manager.
     std::unique_ptr<TAbstractGraphTool> m_retiredTool;
     int m_toolIndex = 0;
+    bool m_readOnly = false;
     QPointer<TGraphCursor> m_cursor;
     QString m_cursorText;
     QStringList m_labelTexts;

@@ -170,7 +170,7 @@ void TPaletteButton::paintEvent(QPaintEvent *)
     }
     case gCircle: p.drawEllipse(c, 6, 6); break;
     case gFill: {
-        p.setBrush(QColor(64, 128, 255));
+        p.setBrush(isEnabled() ? QColor(64, 128, 255) : QColor(170, 170, 170));
         p.drawRect(QRectF(c + QPointF(-6, -5), QSizeF(12, 10)));
         break;
     }
@@ -479,6 +479,13 @@ void TfrmGraphPalette::UpdateButtons()
     }
     btnDelete->setEnabled(sel != nullptr);
     btnClearAll->setEnabled(m_manager->GetObjectCount() > 0);
+    // A drawing that may not change offers nothing but the help.
+    const bool readOnly = m_manager->ReadOnly();
+    for (TPaletteButton *b : m_buttons)
+        if (b->Group() == 10)
+            b->setEnabled(!readOnly);
+        else if (readOnly && b != btnHelp)
+            b->setEnabled(false);
 }
 
 void TfrmGraphPalette::CursorTextChanged(TGraphManager *Sender)

@@ -74,7 +74,7 @@ void TQVKXYGraphControl::DoPlotClick(double X, double Y)
     TKVXYGraph::DoPlotClick(X, Y);
     if (OnPlotClick)
         OnPlotClick(this, X, Y);
-    else if (m_editing && m_manager->ToolIndex() == 0)
+    else if (m_editing && m_manager->ToolIndex() == 0 && !m_manager->ReadOnly())
         if (IMessagePresenter *presenter = MessagePresenter())
             presenter->ShowMessageBox(QStringLiteral("Select a tool from the palette."), TMessageKind::Information);
 }

@@ -68,7 +68,8 @@ public:
 
     // The plot click reaches the manager first; then OnPlotClick, or, with
     // the palette shown and no tool picked, a message telling the student
-    // to pick one.
+    // to pick one (none on a drawing that may not change: it has no tool
+    // to pick).
     void DoPlotClick(double X, double Y) override;
     // Enter goes to OnEnterKey (consumed) when it is set.
     void KeyPress(QChar &Key) override;

@@ -275,7 +275,9 @@ void TFrmXYGrapher::BlobFocusChanged(QObject *) { UpdatePrompt(); }
 
 void TFrmXYGrapher::PlotClick(TQVKXYGraphControl *, double X, double Y)
 {
-    if (Cursor)
+    // A cursor that may not be dragged (a handed-in point) is not plotted
+    // elsewhere by a click either.
+    if (Cursor && Cursor->CanMove)
         Cursor->MoveTo(X, Y, bsMoved);
 }
 
@@ -283,6 +285,11 @@ void TFrmXYGrapher::UpdatePrompt()
 {
     if (!Cursor)
         return;
+    if (!Cursor->CanMove) {
+        // A point that stays where it is asks for nothing.
+        lblPrompt->clear();
+        return;
+    }
     QString text;
     if (Cursor->State() == TQVKXYPointCursor::csMoving)
         text = QStringLiteral("Click on the graph to plot a point.");

@@ -717,6 +717,10 @@ bool TQVKSDGrapher::ProblemAnswersEditable() const
 {
     return ProblemHost() && ProblemHost()->AnswersEditable();
 }
+bool TQVKSDGrapher::ProblemHandedInCopy() const
+{
+    return ProblemHost() && ProblemHost()->IsHandedInCopy();
+}
 bool TQVKSDGrapher::ProblemCheckInProgress() const
 {
     return ProblemHost() && ProblemHost()->IsCheckInProgress();

@@ -238,6 +238,8 @@ public:
     bool ProblemReviewMode() const;
     bool ProblemTestMode() const;
     bool ProblemAnswersEditable() const;
+    // Shown as handed in: the drawing is looked at, never changed.
+    bool ProblemHandedInCopy() const;
     bool ProblemCheckInProgress() const;
     void SetProblemGraphWindowOpen(bool Value);
     QObject *ProblemPanel() const;

@@ -315,6 +315,9 @@ void TQVKSDGrapher::UpdateControl(QObject *, QObject *Control, int &Baseline)
                 if (!ProblemPrinting())
                     SetEmpty(M->GetObjectCount() == 0);
             };
+            // The palette stays under the graph, its tools shown disabled,
+            // so that the page looks as it did when handed in.
+            m->SetReadOnly(ProblemHandedInCopy());
             m->EnterHandled = true;
             m->OnPromptChanged = [this](TGraphManager *) { ProblemAnswerChanged(); };
             ApplyLabels(m);
@@ -454,13 +457,17 @@ void TQVKSDGrapher::OpenGraphWindow()
     form->KeepOnScreen(AvailableArea(form));
     form->Palette->SetOnHelpClick([this] { ProblemGraphHelp(); });
     TGraphManager *m = form->GraphControl->Manager();
+    // An answer that takes no more drawing (a handed-in copy's) is only
+    // looked at here: no tool draws, and OK takes nothing back.
+    const bool lookOnly = !ProblemAnswersEditable();
+    m->SetReadOnly(lookOnly);
     ShowObjects(m, DrawnObjects, -1);
     form->pnlButtons->show();
     if (!DrawnObjects.empty())
         m->SelectTool(1);
     SetProblemGraphWindowOpen(true);
     const int result = RunModalDialog(form, QStringLiteral("Graph Window"), QStringLiteral("Graph Window"));
-    if (result == QDialog::Accepted) {
+    if (result == QDialog::Accepted && !lookOnly) {
         BuildAvailableObjects();
         TQVKEditObjectList drawn;
         CollectDrawnObjects(m, drawn);

@@ -179,7 +179,9 @@ void TQVKXYCursor::EnlargeShow(TFrmXYGrapher *Window)
 
 void TQVKXYCursor::EnlargeAccepted(TFrmXYGrapher *Window)
 {
-    if (!Cursor || !Window || !Window->Cursor)
+    // A handed-in copy's point stays where it was handed in, whatever the
+    // window shows.
+    if (!Cursor || !Window || !Window->Cursor || !ProblemAnswersEditable())
         return;
     TQVKXYPointCursor *w = Window->Cursor;
     // The move reaches the field and the answer's point as any move does.

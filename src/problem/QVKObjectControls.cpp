@@ -4,7 +4,6 @@
 
 #include "problem/QVKObjectManager.h"
 
-#include "problem/AnswerInputGate.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKStep.h"
 
@@ -33,6 +32,12 @@ TQVKErrorLabelFactory &LabelFactory()
 {
     static TQVKErrorLabelFactory factory;
     return factory;
+}
+
+TQVKAnswerInputGate &AnswerInputGate()
+{
+    static TQVKAnswerInputGate gate;
+    return gate;
 }
 
 // The value of "Name=" among the parameter lines; empty when absent.
@@ -95,6 +100,8 @@ bool IsErrorLabel(QObject *Control) { return Control && Control->property("Objec
 } // namespace
 
 void SetErrorLabelFactory(TQVKErrorLabelFactory Factory) { LabelFactory() = std::move(Factory); }
+
+void SetAnswerInputGate(TQVKAnswerInputGate Gate) { AnswerInputGate() = std::move(Gate); }
 
 QObject *TQVKObjectManager::CreateObjectControl(QObject *View, QString &Name, const QString &Params)
 {
@@ -183,8 +190,8 @@ QObject *TQVKObjectManager::CreateObjectControl(QObject *View, QString &Name, co
         const bool answer = object->IsAnswerControl(placed);
         if (auto *current = dynamic_cast<TQVKStep *>(problem->CurrentStep))
             current->HasAnswerControls = current->HasAnswerControls || answer;
-        if (answer && problem->HandedInCopy && !problem->Printing)
-            TAnswerInputGate::Install(control);
+        if (answer && problem->HandedInCopy && !problem->Printing && AnswerInputGate())
+            AnswerInputGate()(control);
     }
     return control;
 }

@@ -61,6 +61,12 @@ struct TQVKErrorLabelData
 // makes a plain object carrying the same properties.
 using TQVKErrorLabelFactory = std::function<QObject *(const TQVKErrorLabelData &Data)>;
 void SetErrorLabelFactory(TQVKErrorLabelFactory Factory);
+// Keeps an answer control from taking input: called for each answer control
+// made while the problem's answers may no longer change (a handed-in copy,
+// not while printing). The answers' controls install it; without it the
+// control is left as it is made.
+using TQVKAnswerInputGate = std::function<void(QObject *Control)>;
+void SetAnswerInputGate(TQVKAnswerInputGate Gate);
 
 // An object's value was asked for through more references in a row than
 // MaxReferenceDepth ("~a" in b, "~b" in c, ...). No real problem nests so

@@ -4,7 +4,14 @@
 // played). Similar Exercise leaves the copy for a fresh exercise that takes
 // answers and offers Check Answer again.
 #include "answers/controls/QVKInputFieldControls.h"
+#include "graphkit/GraphPalette.h"
 #include "graphkit/KVCustomGraph.h"
+#include "graphkit/KVGraphAxis.h"
+#include "graphkit/KVGraphExprPt.h"
+#include "graphkit/KVGraphWidget.h"
+#include "graphkit/QVKXYGraphControl.h"
+#include "graphs/FrmXYGrapher.h"
+#include "graphs/QVKSDGrapherControls.h"
 #include "graphs/QVKXYPointCursor.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
@@ -16,8 +23,12 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -95,6 +106,242 @@ void KeysTo(QWidget *W)
         }
     Settle();
 }
+
+// Each graph answer alone on its graph, an item each: a point plotted on a
+// graph with a zoom button, a drawing (a graph with its palette), a mark on
+// a number line (written below). Each item was answered before it was
+// handed in.
+const char *const GraphItems[] = {"plot-break-even.qvk", "break-even-graph.qvk", "mark.qvk"};
+
+const QByteArray MarkOnALine = QByteArrayLiteral(
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<qvk version=\"1.0\"><objects>"
+    "<numberline name=\"ratios\"><axis labelspacing=\"2\" min=\"0\" max=\"4\" tickspacing=\"0.5\"/>"
+    "<plot title=\"the bank’s range\" linecolor=\"$00008000\" min=\"1.5\" max=\"2.5\"/></numberline>"
+    "<nlcursor name=\"mark\" graph=\"ratios\" format=\"#.#\" start=\"0\" increment=\"0.1\" show=\"1\">"
+    "<points><pt x=\"2\"/></points></nlcursor></objects>"
+    "<windows><window name=\"main\"><step name=\"ask\"><rvxml><document>"
+    "<text>Café Müller’s current ratio: €80 000 over "
+    "€40 000. Mark it on the line “ratios”.</text>"
+    "<control>ratios</control><text>Your mark: </text><control br=\"0\">mark</control>"
+    "</document></rvxml></step></window></windows>"
+    "<layout type=\"full\"><frame window=\"main\"/></layout><controller><display step=\"ask\"/></controller></qvk>");
+
+// A person's press, move or release of the left button at At in W.
+void Mouse(QWidget *W, QEvent::Type Type, QPoint At)
+{
+    const Qt::MouseButtons buttons = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(Type, QPointF(At), W->mapToGlobal(QPointF(At)),
+                  Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(W, &e);
+}
+
+void Click(QWidget *W, QPoint At)
+{
+    Mouse(W, QEvent::MouseButtonPress, At);
+    Mouse(W, QEvent::MouseButtonRelease, At);
+    Settle();
+}
+
+void Drag(QWidget *W, QPoint From, QPoint To)
+{
+    Mouse(W, QEvent::MouseButtonPress, From);
+    Mouse(W, QEvent::MouseMove, (From + To) / 2);
+    Mouse(W, QEvent::MouseMove, To);
+    Mouse(W, QEvent::MouseButtonRelease, To);
+    Settle();
+}
+
+TKVCustomGraph *GraphIn(QWidget *W)
+{
+    auto *widget = qobject_cast<TKVGraphWidget *>(W);
+    return widget ? widget->Graph() : nullptr;
+}
+
+QPoint PixelOf(TKVCustomGraph *G, double X, double Y)
+{
+    return QPoint(G->AxisX()->ValueToPixel(X), G->AxisY()->ValueToPixel(Y));
+}
+
+// Where the answer on the graph in W stands: its point cursor and the
+// points of what is drawn there.
+std::vector<QPoint> AnswerPoints(QWidget *W)
+{
+    std::vector<QPoint> at;
+    TKVCustomGraph *g = GraphIn(W);
+    for (TQVKXYPointCursor *c : W->findChildren<TQVKXYPointCursor *>())
+        at.push_back(QPoint(c->ViewX(), c->ViewY()));
+    if (auto *c = qobject_cast<TQVKXYGraphControl *>(g))
+        for (IEditableGraphObject *o : c->Manager()->GetObjects())
+            for (int i = 0; i < o->GetPointCount(); ++i)
+                at.push_back(PixelOf(g, o->GetPoint(i)->GetX(), o->GetPoint(i)->GetY()));
+    return at;
+}
+
+void KeyTo(QWidget *W, int Key)
+{
+    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(t, Key, Qt::NoModifier, Key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+        QApplication::sendEvent(W, &e);
+    }
+    Settle();
+}
+
+// Everything a person may try on the graph in W to change its answer: each
+// button of a palette beside it, then a click on the plot; a click on the
+// plot; a drag of each point of the answer; the keys that plot, move and
+// delete.
+void TryToChange(QWidget *W)
+{
+    TKVCustomGraph *g = GraphIn(W);
+    ASSERT_TRUE(g);
+    const QPoint free = PixelOf(g, (g->AxisX()->Minimum() + g->AxisX()->Maximum()) * 0.6,
+                                (g->AxisY()->Minimum() + g->AxisY()->Maximum()) * 0.6);
+    for (TfrmGraphPalette *palette : W->window()->findChildren<TfrmGraphPalette *>())
+        for (TPaletteButton *b : palette->findChildren<TPaletteButton *>())
+            if (b != palette->btnHelp && palette->isVisible()) {
+                Click(b, b->rect().center());
+                Click(W, free);
+                Click(W, free + QPoint(30, 20));
+            }
+    Click(W, free);
+    for (QPoint at : AnswerPoints(W))
+        Drag(W, at, at + QPoint(25, -25));
+    for (int key : {Qt::Key_Right, Qt::Key_Up, Qt::Key_Space, Qt::Key_Delete, Qt::Key_Backspace})
+        KeyTo(W, key);
+}
+
+// A window opened over a graph: every try on its graph, nothing of which
+// plots there, again at another size; then Enter, and OK if the window is
+// still open.
+int TryInWindowThenOk(QObject *Window)
+{
+    auto *dialog = qobject_cast<QDialog *>(Window);
+    EXPECT_TRUE(dialog);
+    if (!dialog)
+        return 2;
+    dialog->show();
+    Settle();
+    // Nothing to do there: no prompt asks for a point or a tool.
+    QLabel *prompt = nullptr;
+    if (auto *enlarged = qobject_cast<TFrmXYGrapher *>(dialog))
+        prompt = enlarged->lblPrompt;
+    else if (auto *drawing = qobject_cast<TfrmSDGrapher *>(dialog))
+        prompt = drawing->lblPrompt;
+    EXPECT_TRUE(prompt && prompt->text().trimmed().isEmpty()) << (prompt ? prompt->text().toStdString() : "");
+    auto *graph = dialog->findChild<TKVGraphWidget *>();
+    EXPECT_TRUE(graph);
+    for (int size = 0; graph && size < 2; ++size) {
+        if (size == 1) {
+            dialog->resize(dialog->width() + 120, dialog->height() + 90);
+            Settle();
+        }
+        const std::vector<QPoint> shown = AnswerPoints(graph);
+        TryToChange(graph);
+        EXPECT_EQ(AnswerPoints(graph), shown) << "nothing plots in the window";
+    }
+    if (graph)
+        KeyTo(graph, Qt::Key_Return);
+    if (dialog->isVisible()) {
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("OK"))
+                Click(b, b->rect().center());
+    }
+    EXPECT_FALSE(dialog->isVisible()) << "OK closes the window";
+    return dialog->result();
+}
+
+class HandedInGraphs : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { StartLedgerly(); }
+    void SetUp() override
+    {
+        // Before the hand-in: each item answered on its graph and its
+        // answers saved, as the course keeps them.
+        for (std::size_t i = 0; i < std::size(GraphItems); ++i) {
+            Open(false, int(i));
+            QWidget *graph = Graph();
+            ASSERT_TRUE(graph) << GraphItems[i];
+            TKVCustomGraph *g = GraphIn(graph);
+            if (auto *c = qobject_cast<TQVKXYGraphControl *>(g); c && c->Editing()) {
+                c->Manager()->SelectTool(6);
+                Click(graph, PixelOf(g, 2, 4));
+            } else {
+                g->SetFocusedBlob(graph->findChild<TQVKXYPointCursor *>());
+                for (int n = 0; n < 3; ++n) {
+                    g->KeyDown(Qt::Key_Right, Qt::NoModifier);
+                    g->KeyDown(Qt::Key_Up, Qt::NoModifier);
+                }
+            }
+            P().StoreAnswers();
+            Saved.push_back(P().SaveReviewData());
+        }
+        Open(true, 0);
+    }
+    void TearDown() override
+    {
+        Panel.reset();
+        Settle();
+    }
+    // The homework of the graph items at item Item, handed in or not.
+    void Open(bool HandedIn, int Item)
+    {
+        Panel.reset();
+        Settle();
+        Panel = std::make_unique<TQVKProblemPanel>();
+        Panel->OnGetItemFile = [this](int Index, QString &Name) {
+            Name = Dir.filePath(QStringLiteral("item%1-%2.qvk").arg(Index).arg(++Asked));
+            QFile out(Name);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            QFile example(QStringLiteral(LEDGERLY_TEST_DATA "/../examples/") + QLatin1String(GraphItems[Index]));
+            out.write(example.open(QIODevice::ReadOnly) ? example.readAll() : MarkOnALine);
+        };
+        Panel->OnGetReviewData = [this](int Index, QString &Name) {
+            if (std::size_t(Index) >= Saved.size())
+                return;
+            Name = Dir.filePath(QStringLiteral("review%1-%2.xml").arg(Index).arg(++Asked));
+            QFile out(Name);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(Saved[std::size_t(Index)]);
+        };
+        for (std::size_t i = 0; i < std::size(GraphItems); ++i) {
+            auto item = std::make_unique<TQVKExerciseInfo>();
+            item->Ordinal = int(i);
+            item->Id = 21 + int(i);
+            item->Points = 10;
+            Panel->AddItem(std::move(item));
+        }
+        Panel->ReviewMode = HandedIn;
+        Panel->StartHomework(Item);
+        ShowAsThePlayerOpens(*Panel->Form());
+        ASSERT_TRUE(Panel->Problem());
+    }
+    TQVKProblem &P() { return *Panel->Problem(); }
+    // The item's graph on the page.
+    QWidget *Graph()
+    {
+        for (TKVGraphWidget *w : Panel->Form()->findChildren<TKVGraphWidget *>())
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+    // The answers as a post would send them, and where the page shows them.
+    std::string Answers()
+    {
+        P().StoreAnswers();
+        QString text = QString::fromUtf8(P().SaveReviewData());
+        text.remove(QRegularExpression(QStringLiteral(" time=\"[^\"]*\"")));
+        for (QPoint at : AnswerPoints(Graph()))
+            text += QStringLiteral("\nshown at %1,%2").arg(at.x()).arg(at.y());
+        return text.toStdString();
+    }
+
+    QTemporaryDir Dir;
+    int Asked = 0;
+    std::vector<QByteArray> Saved;
+    TScriptedPresenter Presenter;
+    std::unique_ptr<TQVKProblemPanel> Panel;
+};
 
 class HandedInHomework : public ::testing::Test
 {
@@ -262,6 +509,56 @@ TEST_F(HandedInHomework, SimilarExerciseTakesAnswersAndOffersCheckAnswerAgain)
     ASSERT_TRUE(FocusInside(field));
     Type(QStringLiteral("42"));
     EXPECT_EQ(field->AnswerText(), QStringLiteral("42"));
+}
+
+// No graph answer of a handed-in copy changes, whatever is tried on its
+// graph on the page and in the windows its zoom button opens to look at it:
+// the enlarged graph of a point, the Graph Window of a drawing.
+TEST_F(HandedInGraphs, NoGraphAnswerChangesOnThePageOrInAWindowOpenedOverIt)
+{
+    Presenter.Answer(QStringLiteral("Clear all confirmation"), QDialog::Accepted);
+    Presenter.Answer(QStringLiteral("Enlarged Graph"), TryInWindowThenOk);
+    Presenter.Answer(QStringLiteral("Graph Window"), TryInWindowThenOk);
+    for (std::size_t i = 0; i < std::size(GraphItems); ++i) {
+        SCOPED_TRACE(GraphItems[i]);
+        Panel->GoToHomeworkItem(int(i));
+        Settle();
+        ASSERT_EQ(Panel->ItemIndex, int(i));
+        ASSERT_TRUE(P().HandedInCopy);
+        QWidget *graph = Graph();
+        ASSERT_TRUE(graph);
+        ASSERT_FALSE(AnswerPoints(graph).empty()) << "the handed-in answer is shown";
+        const std::string before = Answers();
+
+        TryToChange(graph);
+        KeyTo(graph, Qt::Key_Return);
+        EXPECT_EQ(Answers(), before) << "on the page";
+        auto *control = qobject_cast<TQVKXYGraphControl *>(GraphIn(graph));
+        if (auto *zoom = qobject_cast<QAbstractButton *>(control ? control->ZoomButton.data() : nullptr)) {
+            const int opened = int(Presenter.Shown.size());
+            Click(zoom, zoom->rect().center());
+            EXPECT_GT(int(Presenter.Shown.size()), opened) << "the zoom opens the graph to look at";
+            EXPECT_EQ(Answers(), before) << "through the zoom";
+        }
+    }
+    EXPECT_EQ(Presenter.Count(QStringLiteral("Message")), 0) << Presenter.Transcript().toStdString();
+}
+
+// The drawing's palette offers nothing that draws on a handed-in copy: its
+// tools, Delete and Clear all show disabled; its help still answers.
+TEST_F(HandedInGraphs, TheDrawingsPaletteShowsItsToolsDisabled)
+{
+    Panel->GoToHomeworkItem(1);
+    Settle();
+    QWidget *graph = Graph();
+    ASSERT_TRUE(graph);
+    auto *palette = graph->findChild<TfrmGraphPalette *>();
+    ASSERT_TRUE(palette);
+    ASSERT_TRUE(palette->isVisible());
+    for (TPaletteButton *b : palette->findChildren<TPaletteButton *>()) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_EQ(b->isEnabled(), b == palette->btnHelp);
+    }
 }
 
 } // namespace

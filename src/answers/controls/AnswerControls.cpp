@@ -9,6 +9,7 @@
 #include "answers/QVKInputField.h"
 #include "answers/QVKMultChoice.h"
 #include "answers/QVKTimeline.h"
+#include "answers/controls/AnswerInputGate.h"
 #include "answers/controls/QVKAccountingGrid.h"
 #include "answers/controls/QVKCollectionControls.h"
 #include "answers/controls/QVKEssayControls.h"
@@ -17,6 +18,7 @@
 #include "answers/controls/QVKInputFieldControls.h"
 #include "answers/controls/QVKMultChoiceControls.h"
 #include "answers/controls/QVKTimelineControls.h"
+#include "problem/QVKObjectManager.h"
 
 void RegisterAnswerControlKinds()
 {
@@ -37,4 +39,7 @@ void RegisterAnswerControlKinds()
         {"essay", ControlMaker<TQVKEssay, CreateEssayControl>, nullptr,
          ControlItemUpdater<TQVKEssay, UpdateEssayControlItem>},
     });
+    // The answer controls of a handed-in copy take no input, whichever
+    // kind made them.
+    SetAnswerInputGate(TAnswerInputGate::Install);
 }

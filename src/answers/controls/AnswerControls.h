@@ -4,7 +4,8 @@
 // AnswerKinds.cpp.
 
 // Installs the control makers of the answer kinds in the controls kinds
-// table (answers/AnswerControlKinds.h). The program calls it once at start,
-// with RegisterAnswerObjectKinds; so does a test that places answer
+// table (answers/AnswerControlKinds.h), and the gate that keeps a handed-in
+// copy's answer controls from taking input. The program calls it once at
+// start, with RegisterAnswerObjectKinds; so does a test that places answer
 // controls.
 void RegisterAnswerControlKinds();

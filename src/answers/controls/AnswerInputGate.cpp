@@ -1,4 +1,4 @@
-#include "problem/AnswerInputGate.h"
+#include "answers/controls/AnswerInputGate.h"
 
 #include <QAbstractScrollArea>
 #include <QChildEvent>

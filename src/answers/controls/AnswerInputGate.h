@@ -7,8 +7,10 @@
 // still moves on.
 //
 // Installed once, when the control is made for a problem whose answers may
-// no longer change (a handed-in homework); a problem whose answers become
-// editable again is shown anew, with new controls.
+// no longer change (a handed-in homework): the problem asks for it through
+// its answer gate hook (SetAnswerInputGate), which RegisterAnswerControlKinds
+// sets. A problem whose answers become editable again is shown anew, with
+// new controls.
 
 #include <QObject>
 
