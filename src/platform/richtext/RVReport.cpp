@@ -126,6 +126,9 @@ void TRVReportHelper::CollectBreaks()
     for (const TSegment &seg : FSegments) {
         if (seg.Scale != 1.0 || seg.Band) {
             printed.push_back(seg.Top + seg.Height);
+            // A wide line right after another starts its paragraph here.
+            if (seg.Shift == 0 && std::binary_search(forced.begin(), forced.end(), seg.DocTop))
+                FForcedBreaks.push_back(seg.Top);
             continue;
         }
         const auto from = std::upper_bound(FBreaks.begin(), FBreaks.end(), seg.DocTop);
@@ -133,11 +136,12 @@ void TRVReportHelper::CollectBreaks()
             printed.push_back(seg.Top + *it - seg.DocTop);
         // A paragraph starts in a stretch printed as laid out (a wide line
         // is cut off its paragraph's top, which stays in the stretch above).
-        const auto at = std::upper_bound(forced.begin(), forced.end(), seg.DocTop);
+        const auto at = std::lower_bound(forced.begin(), forced.end(), seg.DocTop);
         for (auto it = at; it != forced.end() && *it <= seg.DocTop + seg.Height; ++it)
             FForcedBreaks.push_back(seg.Top + *it - seg.DocTop);
     }
     FBreaks = std::move(printed);
+    FForcedBreaks.erase(std::unique(FForcedBreaks.begin(), FForcedBreaks.end()), FForcedBreaks.end());
     FBreaks.push_back(FTotal);
     std::sort(FBreaks.begin(), FBreaks.end());
     FBreaks.erase(std::unique(FBreaks.begin(), FBreaks.end()), FBreaks.end());
