@@ -4,10 +4,10 @@
 // by page onto the page's canvas through the one renderer the view uses.
 //
 // Pages break between lines, and inside a table between its rows, and always
-// before an item that has a page break before it; a line (or
-// a row) taller than the height asked for still makes a page of its own, cut
-// when drawn, so that a loop that formats until nothing is left always ends,
-// even when the height left is 0.
+// before an item that has a page break before it; a line (or a row) taller
+// than the height asked for still makes a page of its own, cut when drawn,
+// so that a loop that formats until nothing is left always ends, even when
+// the height left is 0.
 //
 // Nothing is cut at the side: a line whose box (a hosted control, picture or
 // table) reaches past the width is printed whole, scaled down to the width
