@@ -46,7 +46,7 @@ private:
     void Build()
     {
         FDoc = std::make_unique<TKVEqDocument>();
-        FDoc->Measurer = FMeasurer;
+        FDoc->Measurer = FMeasurer ? FMeasurer : QtEqMeasurer();
         FDoc->SetFont(FFont);
         FDoc->SetInterpretFunctions(true);
         try {

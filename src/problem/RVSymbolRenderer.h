@@ -10,7 +10,10 @@ class TKVEqMeasurer;
 // The equation of Text, with function names interpreted. A text the
 // equation model refuses is shown as "!!ERROR" in the same font, so the
 // result is never null and nothing is raised. Measurer: the one layout uses
-// (not owned; null: the default measurer at each layout).
+// (not owned). Null: the Qt measurer, for the equation is drawn with Qt's
+// glyphs and must take the room they take (the default measurer is a
+// stand-in that only guesses widths); without an application object, the
+// default measurer.
 std::unique_ptr<TRVSymbolEquation> CreateRVSymbolEquation(const QString &Text, TKVEqMeasurer *Measurer = nullptr);
 
 // Makes CreateRVSymbolEquation the factory of every symbol item, measuring

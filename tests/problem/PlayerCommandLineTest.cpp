@@ -127,3 +127,71 @@ TEST(PlayerCommandLine, ASizeBelowThePanelsSmallestIsSaid)
                                      .arg(image.height())))
         << run.Err.toStdString();
 }
+
+namespace {
+
+// The box of the pixels of Image near Color (a few pixels of edge blend
+// are left out).
+QRect ColorBox(const QImage &Image, const QColor &Color)
+{
+    QRect box;
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x) {
+            const QColor c = Image.pixelColor(x, y);
+            if (qAbs(c.red() - Color.red()) + qAbs(c.green() - Color.green()) + qAbs(c.blue() - Color.blue()) < 90)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+} // namespace
+
+// Text styles a problem's author sets, in the picture --render writes: a
+// style with a vertical shift stands above the text beside it, and the
+// texts after tab stops at 150 (left), 350 (right) and 450 (centre) stand
+// as their stops align them.
+TEST(PlayerCommandLine, RenderedTextKeepsItsShiftsAndTabStops)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("styles.qvk"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<qvk version="1.0" currency="euro">
+  <styles>
+    <font name="Blau" fontname="Arial" size="12" color="clBlue"/>
+    <font name="Hoch" base="Superscript" color="clRed"/>
+    <font name="Gruen" fontname="Arial" size="12" color="clLime"/>
+    <font name="Rosa" fontname="Arial" size="12" color="clFuchsia"/>
+    <para name="Stops"><tab position="150"/><tab position="350" align="right"/><tab position="450" align="center"/></para>
+  </styles>
+  <windows><window name="main"><step name="text"><rvxml><document>
+    <text textstyle="Blau" parastyle="Stops">|</text><tab br="0"/><text br="0">Débit</text><tab br="0"/><text br="0" textstyle="Gruen">€1 250</text><tab br="0"/><text br="0" textstyle="Rosa">«Solde»</text>
+    <text textstyle="Blau">Müller</text><text br="0" textstyle="Hoch">hoch</text>
+  </document></rvxml></step></window></windows>
+  <layout type="full"><frame window="main"/></layout>
+  <controller><display step="text"/></controller>
+</qvk>
+)");
+    f.close();
+    const QString png = dir.filePath(QStringLiteral("styles.png"));
+    const TRun run = RunPlayer({QStringLiteral("--render"), png, file});
+    ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+    const QImage image = QImage(png).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(image.isNull());
+    const QRect blue = ColorBox(image, Qt::blue);
+    const QRect red = ColorBox(image, Qt::red);
+    const QRect green = ColorBox(image, QColor(0, 255, 0));
+    const QRect pink = ColorBox(image, QColor(255, 0, 255));
+    ASSERT_FALSE(blue.isEmpty() || red.isEmpty() || green.isEmpty() || pink.isEmpty());
+    // "Müller" and "hoch" have no descender: their feet are the baseline.
+    // The bar "|" of the line above is blue too, but only at the left.
+    const int x0 = blue.left();
+    const QRect name = ColorBox(image.copy(QRect(x0 + 6, 0, image.width() - x0 - 6, image.height())), Qt::blue)
+                           .translated(x0 + 6, 0);
+    ASSERT_FALSE(name.isEmpty());
+    EXPECT_LT(red.bottom(), name.bottom() - name.height() / 5);
+    EXPECT_NEAR(green.right() + 1 - x0, 350, 3);
+    EXPECT_NEAR((pink.left() + pink.right() + 1) / 2 - x0, 450, 3);
+}

@@ -110,6 +110,64 @@ TEST_F(RichTextSymbolTest, SymbolItemsMeasureAndDrawTheirEquation)
     EXPECT_EQ(Ink(image, QRect(0, 0, 10, 60)), 0);
 }
 
+// The columns that hold ink of one colour family: Red picks the reddish
+// pixels, else the bluish ones.
+std::pair<int, int> InkColumns(const QImage &Image, bool Red)
+{
+    int left = Image.width(), right = -1;
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x) {
+            const QColor c = Image.pixelColor(x, y);
+            const int own = Red ? c.red() : c.blue(), other = Red ? c.blue() : c.red();
+            if (own - c.green() > 90 && own - other > 90) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+        }
+    return {left, right};
+}
+
+// A symbol takes the room its glyphs are drawn in, with the factory
+// installed as the host installs it (no measurer named): the text after it
+// starts right after its ink, never on top of it.
+TEST(RichTextSymbolRoomTest, TextAfterASymbolStartsAfterItsInk)
+{
+    InstallRVSymbolRenderer();
+    for (const char *symbol : {"abc", "&alpha;", "&euro;&Sigma;", "@DIV{1;2}", "@MNUM{2;3;4}", "x^{"}) {
+        for (int size : {10, 24}) {
+            TRVStyle sheet;
+            sheet.TextStyles[0].Size = size;
+            sheet.TextStyles[0].Color = rvcolors::clBlue;
+            TFontInfo red = sheet.TextStyles[0];
+            red.Color = rvcolors::clRed;
+            const int symbolStyle = sheet.AddTextStyle(red);
+            TRVView view;
+            view.setFrameStyle(0);
+            view.SetStyle(&sheet);
+            view.resize(400, 120);
+            TRichViewXML component;
+            component.OnUnknownTag = [&](TRichViewXML *, const TXMLTag &Node, TRVItemContainer &, int, QString &Text,
+                                         std::unique_ptr<TRVItem> &Item) {
+                Item = std::make_unique<TQVKRVSymbolItemInfo>(Node.Text, symbolStyle, view.Style());
+                Text = Node.Text;
+            };
+            const QByteArray xml = "<rvxml><document><qvksym>" + QByteArray(symbol)
+                                   + "</qvksym><text br=\"0\">|]</text></document></rvxml>";
+            richtext_test::Load(view.Document(), xml, &component);
+            const QImage page = view.RenderToImage();
+            const auto [symbolLeft, symbolRight] = InkColumns(page, true);
+            const auto [textLeft, textRight] = InkColumns(page, false);
+            ASSERT_GE(symbolRight, symbolLeft) << symbol << " at " << size;
+            ASSERT_GE(textRight, textLeft) << symbol << " at " << size;
+            // A gap as between two letters: no overlap, and no room for
+            // another letter either.
+            EXPECT_GT(textLeft, symbolRight) << symbol << " at " << size;
+            EXPECT_LE(textLeft - symbolRight, 2 + size / 3) << symbol << " at " << size;
+        }
+    }
+    SetRVSymbolEquationFactory(nullptr);
+}
+
 // A field that says where its text baseline is: centred text, as a line
 // edit draws it.
 class AnswerField : public QLineEdit, public IRVHostedControl

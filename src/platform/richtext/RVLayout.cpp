@@ -617,6 +617,18 @@ struct TRVLayout::TParaBuilder
     // A list marker drawn as text; false when it is a picture (a box).
     bool AddMarkerText(TRVMarkerItemInfo &Marker, int N, TRVPiece &P, int &W, int &H);
     void AddTab(TRVTabItemInfo &Tab, int N);
+    // A tab to a right or centre stop takes its width only once the text
+    // after it is known: up to the next tab or the line's end. Then it is
+    // widened so that this text ends at (or centres on) the stop, and the
+    // pieces after it move right by as much.
+    int PendingTab = -1;  // its index in Line; -1: none
+    int PendingStop = 0;
+    TRVTabAlign PendingAlign = TRVTabAlign::Left;
+    QString PendingLeader;
+    void ResolveTab();
+    // Fills a tab's width with copies of its stop's leader text, in the
+    // tab's text style.
+    void AddLeader(TRVPiece &Tab, const QString &Leader);
     // The size of a picture-like item (picture, bullet, control, symbol,
     // picture marker) in W and H, with its spacing, middle alignment and
     // the descent of its baseline.
@@ -674,6 +686,7 @@ TRVLayout::TParaBuilder::TParaBuilder(TContext &C, TRVItemContainer &I, int AFir
 
 void TRVLayout::TParaBuilder::FinishLine()
 {
+    ResolveTab();
     int asc = 0, desc = 0;
     if (Line.empty()) {
         asc = DefaultMetrics.ascent();
@@ -801,6 +814,7 @@ void TRVLayout::TParaBuilder::AddText(TRVItem &Item, int N)
     run.Text = Item.ItemText;
     run.Font = Ctx.Fonts[size_t(fi)];
     run.RightToLeft = Item.ItemText.isRightToLeft();
+    run.Shift = vshift;
     run.Color = RVToQColor(fs.Color);
     if (fs.BackColor != rvcolors::clNone)
         run.BackColor = RVToQColor(fs.BackColor);
@@ -959,28 +973,83 @@ bool TRVLayout::TParaBuilder::AddMarkerText(TRVMarkerItemInfo &Marker, int N, TR
 
 void TRVLayout::TParaBuilder::AddTab(TRVTabItemInfo &Tab, int N)
 {
+    ResolveTab();
     const QFontMetrics &fm = Ctx.Metrics[size_t(Ctx.FontIndex(Tab.TextStyleNo))];
-    int stop = -1;
+    const TRVTabInfo *stop = nullptr;
     for (const TRVTabInfo &tab : Ps.Tabs)
         if (tab.Position > X) {
-            stop = tab.Position;
+            stop = &tab;
             break;
         }
-    if (stop < 0)
-        stop = (X / DefaultTabWidth + 1) * DefaultTabWidth;
-    if (stop > Right && !Line.empty() && !NoWrap) {
+    int position = stop ? stop->Position : (X / DefaultTabWidth + 1) * DefaultTabWidth;
+    if (position > Right && !Line.empty() && !NoWrap) {
         FinishLine();
-        stop = X;
+        position = X;
+        stop = nullptr;
     }
     TRVPiece p;
     p.Kind = TRVPiece::pkRect;
     p.ItemNo = N;
     p.X = X;
-    p.Width = qMax(0, stop - X);
     p.Ascent = fm.ascent();
     p.Descent = fm.descent();
+    if (stop && stop->Align != TRVTabAlign::Left) {
+        PendingTab = int(Line.size());
+        PendingStop = position;
+        PendingAlign = stop->Align;
+        PendingLeader = stop->Leader;
+        Line.push_back(p);
+        return;
+    }
+    p.Width = qMax(0, position - X);
+    if (stop)
+        AddLeader(p, stop->Leader);
     Line.push_back(p);
     X += p.Width;
+}
+
+void TRVLayout::TParaBuilder::ResolveTab()
+{
+    const int n = PendingTab;
+    PendingTab = -1;
+    // A tab that went to the next line with a glued run is left as it is.
+    if (n < 0 || n >= int(Line.size()))
+        return;
+    TRVPiece &tab = Line[size_t(n)];
+    int textRight = tab.X + tab.Width;
+    for (size_t k = size_t(n) + 1; k < Line.size(); ++k)
+        textRight = qMax(textRight, Line[k].X + Line[k].Width);
+    const int text = textRight - (tab.X + tab.Width);
+    const int end = PendingAlign == TRVTabAlign::Center ? PendingStop + text - text / 2 : PendingStop;
+    int shift = qMax(0, end - textRight);
+    // A wrapping line does not grow past its right edge for it.
+    if (!NoWrap)
+        shift = qMin(shift, qMax(0, Right - textRight));
+    tab.Width += shift;
+    for (size_t k = size_t(n) + 1; k < Line.size(); ++k)
+        Line[k].X += shift;
+    X += shift;
+    AddLeader(tab, PendingLeader);
+}
+
+void TRVLayout::TParaBuilder::AddLeader(TRVPiece &Tab, const QString &Leader)
+{
+    if (Leader.isEmpty() || Tab.Width <= 0)
+        return;
+    const auto &tab = static_cast<const TRVTabItemInfo &>(Items.Item(Tab.ItemNo));
+    const int fi = Ctx.FontIndex(tab.TextStyleNo);
+    const qreal one = QFontMetricsF(Ctx.Fonts[size_t(fi)]).horizontalAdvance(Leader);
+    const int count = one > 0 ? int(Tab.Width / one) : 0;
+    if (count <= 0)
+        return;
+    TRVRun run;
+    run.Text = Leader.repeated(count);
+    run.Font = Ctx.Fonts[size_t(fi)];
+    run.Color = RVToQColor(TextStyleOf(Ctx.Style, tab.TextStyleNo).Color);
+    Tab.Run = int(Para->Runs.size());
+    Tab.TextStart = 0;
+    Tab.TextLength = int(run.Text.size());
+    Para->Runs.push_back(std::move(run));
 }
 
 void TRVLayout::TParaBuilder::MeasureBox(TRVItem &Item, TRVPiece &P, int &W, int &H, int &Spacing, bool &Middle,

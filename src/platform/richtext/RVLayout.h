@@ -36,8 +36,9 @@ struct TRVPiece
     int Width = 0;
     int Ascent = 0;       // above the line's baseline (VShift applied)
     int Descent = 0;      // below it
-    int Run = -1;         // pkText: the run of the paragraph; pkRect: an image of the paragraph or -1
-    int TextStart = 0;    // pkText: the part of the run's text on this line
+    int Run = -1;         // pkText: the run of the paragraph; pkRect: an image of the paragraph, the run
+                          // of a tab's leader, or -1
+    int TextStart = 0;    // pkText and a tab's leader: the part of the run's text on this line
     int TextLength = 0;
     int Table = -1;       // pkTable: the table layout of the paragraph
 };
@@ -61,6 +62,7 @@ struct TRVRun
     QColor Color;
     QColor BackColor;     // invalid: no background
     bool RightToLeft = false; // the direction of the whole run, which its lines keep
+    int Shift = 0;        // pixels its text stands above the line's baseline (below when negative)
 
     // The text of one of its pieces, as drawn.
     QString PieceText(const TRVPiece &Piece) const { return Text.mid(Piece.TextStart, Piece.TextLength); }

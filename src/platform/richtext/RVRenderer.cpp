@@ -212,6 +212,8 @@ void TRVRenderer::Paint(const TRVLayout &Layout, QPainter &Painter, const TRVPai
             const TRVPiece &piece = *p.Piece;
             if (&piece == &p.Para->Pieces.front())
                 PaintParagraph(Painter, *p.Para, p.Origin, *style);
+            if (Options.ClipLines && !Options.Clip.isEmpty() && !p.LineRect.intersects(Options.Clip))
+                return true;
             const bool sel = selected(p.TopItemNo);
             TRVItem &item = *p.Item;
             switch (piece.Kind) {
@@ -236,7 +238,7 @@ void TRVRenderer::Paint(const TRVLayout &Layout, QPainter &Painter, const TRVPai
                         Painter.fillRect(p.Rect, back);
                 }
                 Painter.setPen(color);
-                run.Draw(Painter, piece, p.Rect.x(), p.Baseline, visible);
+                run.Draw(Painter, piece, p.Rect.x(), p.Baseline - run.Shift, visible);
                 break;
             }
             case TRVPiece::pkBreak: {
@@ -272,6 +274,15 @@ void TRVRenderer::Paint(const TRVLayout &Layout, QPainter &Painter, const TRVPai
                     }
                     PaintImage(Painter, p.Rect.adjusted(s, s, -s, -s), p.Para->Images[size_t(piece.Run)],
                                transparent);
+                    break;
+                }
+                case rvsTab: {
+                    // A tab to a stop with a leader draws the leader's copies.
+                    if (piece.Run < 0 || piece.Run >= int(p.Para->Runs.size()))
+                        break;
+                    const TRVRun &leader = p.Para->Runs[size_t(piece.Run)];
+                    Painter.setPen(sel ? selText : leader.Color);
+                    leader.Draw(Painter, piece, p.Rect.x(), p.Baseline, visible);
                     break;
                 }
                 case rvsQVKSymbol:

@@ -23,6 +23,11 @@ struct TRVPaintOptions
     QPoint Offset;
     // The part of the layout to paint (layout coordinates); empty: all.
     QRect Clip;
+    // Only the lines that reach into Clip are drawn: a printed page, whose
+    // neighbours draw the lines beyond its ends (drawn here as well, out of
+    // sight, they would be in the printout twice). Else the lines near Clip
+    // are drawn too, for the glyphs that reach past their line.
+    bool ClipLines = false;
     // Document items FirstSelected to LastSelected (cells with their table)
     // are painted selected; -1: nothing is selected.
     int FirstSelected = -1;

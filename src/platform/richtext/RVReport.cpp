@@ -81,9 +81,15 @@ void TRVReportHelper::CollectSegments(int TextWidth)
 void TRVReportHelper::CollectBreaks()
 {
     FBreaks.clear();
+    std::vector<int> forced;
     const int top = FDocument.TopMargin;
     for (const auto &para : FLayout.Root().Paras) {
         const int paraTop = top + para->Top;
+        // An item with a page break before it starts a page, unless nothing
+        // comes before it.
+        const TRVItem *first = FDocument.Items.ItemOrNull(para->FirstItem);
+        if (first && first->PageBreakBefore && para.get() != FLayout.Root().Paras.front().get())
+            forced.push_back(paraTop);
         for (const TRVLine &line : para->Lines) {
             // The rows of a table are places to break too, where no cell
             // reaches across.
@@ -116,16 +122,26 @@ void TRVReportHelper::CollectBreaks()
     // laid out move with it; a wide line breaks after itself or each band.
     std::vector<int> printed;
     printed.reserve(FBreaks.size() + FSegments.size());
+    FForcedBreaks.clear();
     for (const TSegment &seg : FSegments) {
         if (seg.Scale != 1.0 || seg.Band) {
             printed.push_back(seg.Top + seg.Height);
+            // A wide line right after another starts its paragraph here.
+            if (seg.Shift == 0 && std::binary_search(forced.begin(), forced.end(), seg.DocTop))
+                FForcedBreaks.push_back(seg.Top);
             continue;
         }
         const auto from = std::upper_bound(FBreaks.begin(), FBreaks.end(), seg.DocTop);
         for (auto it = from; it != FBreaks.end() && *it <= seg.DocTop + seg.Height; ++it)
             printed.push_back(seg.Top + *it - seg.DocTop);
+        // A paragraph starts in a stretch printed as laid out (a wide line
+        // is cut off its paragraph's top, which stays in the stretch above).
+        const auto at = std::lower_bound(forced.begin(), forced.end(), seg.DocTop);
+        for (auto it = at; it != forced.end() && *it <= seg.DocTop + seg.Height; ++it)
+            FForcedBreaks.push_back(seg.Top + *it - seg.DocTop);
     }
     FBreaks = std::move(printed);
+    FForcedBreaks.erase(std::unique(FForcedBreaks.begin(), FForcedBreaks.end()), FForcedBreaks.end());
     FBreaks.push_back(FTotal);
     std::sort(FBreaks.begin(), FBreaks.end());
     FBreaks.erase(std::unique(FBreaks.begin(), FBreaks.end()), FBreaks.end());
@@ -151,6 +167,10 @@ bool TRVReportHelper::FormatNextPage(int MaxHeight)
     int end = *first;
     for (auto it = first; it != FBreaks.end() && *it - start <= MaxHeight; ++it)
         end = *it;
+    // A page break before an item ends the page there.
+    if (const auto forced = std::upper_bound(FForcedBreaks.begin(), FForcedBreaks.end(), start);
+        forced != FForcedBreaks.end() && *forced < end)
+        end = *forced;
     TPage page{start, end, end - start};
     // What is left is the bottom margin alone: it goes with this page and
     // counts only as far as it fits.
@@ -214,6 +234,7 @@ void TRVReportHelper::DrawSegment(const TSegment &Segment, int From, int To, con
     const int docEnd = qMin(Segment.DocTop + Segment.DocHeight, docTop + int(std::ceil((To - From) / Segment.Scale)));
     options.Clip = QRect(Segment.Shift - left, docTop - FDocument.TopMargin,
                          int(std::ceil(layoutWidth / Segment.Scale)), qMax(1, docEnd - docTop));
+    options.ClipLines = true;
     options.PaintControls = true;
     options.PrintComponent = PrintComponent;
     TRVRenderer::Paint(FLayout, Canvas, options);

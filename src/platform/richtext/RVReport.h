@@ -3,10 +3,11 @@
 // page by page against the height left on the printed page, then draws page
 // by page onto the page's canvas through the one renderer the view uses.
 //
-// Pages break between lines, and inside a table between its rows; a line (or
-// a row) taller than the height asked for still makes a page of its own, cut
-// when drawn, so that a loop that formats until nothing is left always ends,
-// even when the height left is 0.
+// Pages break between lines, and inside a table between its rows, and always
+// before an item that has a page break before it; a line (or a row) taller
+// than the height asked for still makes a page of its own, cut when drawn,
+// so that a loop that formats until nothing is left always ends, even when
+// the height left is 0.
 //
 // Nothing is cut at the side: a line whose box (a hosted control, picture or
 // table) reaches past the width is printed whole, scaled down to the width
@@ -120,6 +121,7 @@ private:
     double FScale = 1.0;  // device pixels per layout pixel
     int FTotal = 0;       // layout pixels, as below
     std::vector<int> FBreaks; // positions a page may end at, ascending
+    std::vector<int> FForcedBreaks; // positions a page must end at (page breaks), ascending
     std::vector<TSegment> FSegments; // in order, covering 0 to FTotal
     int FTextWidth = 0;              // layout pixels
     std::vector<TPage> FPages;

@@ -256,4 +256,45 @@ TEST(RVReport, ABoxWiderThanThePagePrintsWholeInBandsOrScaled)
     }
 }
 
+// An item with a page break before it starts a page, wherever the page
+// would have ended: before a text, before a picture scaled to the width,
+// and before a picture in bands right after another such picture. A page
+// break before the first item makes no empty page.
+TEST(RVReport, APageBreakStartsAPageAtItsItem)
+{
+    struct TCase
+    {
+        const char *Name;
+        int FirstWidth;  // a picture after "Line 1"; 0: none
+        int SecondWidth; // the item after the break: a picture, or 0: text
+    };
+    for (const TCase c : {TCase{"text", 0, 0}, TCase{"scaled picture", 0, 250}, TCase{"bands after bands", 590, 590}}) {
+        SCOPED_TRACE(c.Name);
+        TDoc d(1);
+        d.Doc.Items.Item(0).PageBreakBefore = true;
+        if (c.FirstWidth)
+            d.Doc.Items.Add(Thirds(c.FirstWidth, 40));
+        else
+            AddText(d.Doc.Items, QStringLiteral("« Zeile 2 »"));
+        if (c.SecondWidth)
+            d.Doc.Items.Add(Thirds(c.SecondWidth, 40));
+        else
+            AddText(d.Doc.Items, QStringLiteral("Écart €"));
+        d.Doc.Items.Item(2).PageBreakBefore = true;
+        AddText(d.Doc.Items, QStringLiteral("Ende"));
+        TRVReportHelper report(d.Doc);
+        report.Init(200, 96);
+        const std::vector<int> bottoms = LineBottoms(report);
+        // The first picture prints in three bands a gap apart.
+        const int before = c.FirstWidth ? bottoms[0] + 3 * (bottoms[1] - bottoms[0]) + 2 * TRVReportHelper::BandGap
+                                        : bottoms[1];
+        ASSERT_TRUE(report.FormatNextPage(10000));
+        EXPECT_EQ(report.LastPageHeight(), before);
+        EXPECT_FALSE(report.Finished());
+        ASSERT_TRUE(report.FormatNextPage(10000));
+        EXPECT_EQ(report.LastPageHeight(), report.TotalHeight() - before);
+        EXPECT_TRUE(report.Finished());
+    }
+}
+
 } // namespace
