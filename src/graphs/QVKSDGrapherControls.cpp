@@ -868,9 +868,12 @@ bool TfrmSDGrapher::eventFilter(QObject *Watched, QEvent *Event)
                 accept();
                 return true;
             }
-            // The graph's own Enter, which goes no further.
+            // The graph's own Enter, which goes no further. It may drop the
+            // selection without a word to the prompt, which would go on
+            // saying that an object is selected.
             static_cast<QObject *>(GraphWidget)->event(Event);
             key->accept();
+            lblPrompt->setText(GraphControl->Manager()->GetPrompt());
             return true;
         }
     }

@@ -229,6 +229,7 @@ TEST(SDGrapherScreen, EnterInTheGraphWindowDropsASelectionBeforeItCloses)
                 m->SelectObject(nullptr);
             } else {
                 EXPECT_FALSE(m->GetSelectedObject());
+                EXPECT_EQ(form->lblPrompt->text(), QLatin1String("Click a line or a point to select it."));
             }
             // Nothing selected: Enter is OK.
             Key(Qt::Key_Return);
