@@ -1,5 +1,6 @@
-// Arbitrary bytes as a problem document: loaded, its values drawn, written
-// back and the written text loaded again. A load may fail with an Exception
+// Arbitrary bytes as a problem document: loaded, its values drawn, printed
+// (paginated in memory, as its layout and frames say), written back and the
+// written text loaded again. A load may fail with an Exception
 // (not XML, a wrong root, an unreadable number), and so may the save (a
 // step's text it cannot write back); anything else (a crash, a hang, a leak,
 // a foreign exception, a file of the local system read) is a fault.
@@ -19,6 +20,7 @@
 #include "problem/QVKProblem.h"
 #include "problem/QVKVariable.h"
 #include "shell/LedgerlyStartup.h"
+#include "shell/QVKPrinter.h"
 #include "utils/KVMath.h"
 
 #include <QApplication>
@@ -89,6 +91,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         } catch (const Exception &) {
             // A value that could not be drawn (a reference to a variable
             // that failed or does not exist) says so, as the player shows.
+        }
+    }
+    {
+        // A letter page at a low resolution: the layouts, not the pixels.
+        TQVKPrinter printer;
+        printer.SetFixedMetrics(425, 550, 50, 50);
+        printer.SetProblem(&problem);
+        try {
+            printer.Prepare();
+        } catch (const Exception &) {
+            // A problem past the page limit is refused with its message.
         }
     }
     QByteArray written;

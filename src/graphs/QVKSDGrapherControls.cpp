@@ -820,6 +820,7 @@ TfrmSDGrapher::TfrmSDGrapher(QWidget *Parent) : QDialog(Parent)
 
     setMaximumHeight(AvailableArea(this).height());
     resize(420, 460);
+    GraphWidget->installEventFilter(this);
     GraphWidget->setFocus();
 }
 
@@ -854,13 +855,44 @@ void TfrmSDGrapher::CaptionButtonClick(int Index)
     KeepOnScreen(AvailableArea(this));
 }
 
+bool TfrmSDGrapher::EnterCloses() const
+{
+    TGraphManager *m = GraphControl->Manager();
+    return m->ToolIndex() == 1 && !m->GetSelectedObject();
+}
+
+bool TfrmSDGrapher::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // The window sees Enter before the graph does, and decides by the
+    // selection as it was when the key came: the graph drops its selection
+    // on that same Enter, and a window asking after it would close at the
+    // first press instead of the second.
+    if (Watched == GraphWidget && Event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(Event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            key->accept();
+            if (EnterCloses()) {
+                accept();
+                return true;
+            }
+            // The graph's own Enter, which goes no further. It may drop the
+            // selection without a word to the prompt, which would go on
+            // saying that an object is selected.
+            static_cast<QObject *>(GraphWidget)->event(Event);
+            key->accept();
+            lblPrompt->setText(GraphControl->Manager()->GetPrompt());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
 void TfrmSDGrapher::keyPressEvent(QKeyEvent *Event)
 {
     const bool enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
     if (enter) {
-        TGraphManager *m = GraphControl->Manager();
         Event->accept();
-        if (m->ToolIndex() == 1 && !m->GetSelectedObject())
+        if (EnterCloses())
             accept();
         return; // Enter never presses a button here: the drawing tools use it
     }

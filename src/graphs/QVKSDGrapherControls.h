@@ -90,5 +90,11 @@ public:
     void KeepOnScreen(const QRect &Area);
 
 protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
+
+private:
+    // Enter closes the window with OK: the selection tool is picked and
+    // nothing is selected.
+    bool EnterCloses() const;
 };

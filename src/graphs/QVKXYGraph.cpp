@@ -845,7 +845,14 @@ TQVKXYGraph::TQVKXYGraph(TQVKObjectHolder *AOwner) : TQVKXYGraphBase(AOwner)
     DefaultAxis(YAxis);
 }
 
-TQVKXYGraph::~TQVKXYGraph() { DropControlParts(); }
+TQVKXYGraph::~TQVKXYGraph()
+{
+    DropControlParts();
+    // A control the page still holds no longer calls on the graph.
+    for (const QPointer<QObject> &c : m_controls)
+        if (auto *control = qobject_cast<TQVKXYGraphControl *>(c.data()))
+            control->OnHelpClick = nullptr;
+}
 
 void TQVKXYGraph::InsertComponent(std::unique_ptr<TQVKXYGraphComponent> C)
 {
@@ -1130,6 +1137,12 @@ QString TQVKXYGraphBase::FormatNumber(const QString &Template, double Value) con
 {
     IQVKProblemHost *p = ProblemHost();
     return p ? p->FormatNumber(Template, Value) : QString::number(Value);
+}
+
+void TQVKXYGraph::DoControlHelp()
+{
+    if (IQVKProblemHost *p = ProblemHost())
+        p->DoGraphHelp();
 }
 
 bool TQVKXYGraphBase::IsPrinting() const
@@ -1997,6 +2010,7 @@ QObject *TQVKXYGraph::CreateControl(QObject *, const QString &, const QString &P
     else
         m_displayControl = control;
     m_controls.push_back(control);
+    control->OnHelpClick = [this](TQVKXYGraphControl *) { DoControlHelp(); };
     control->SetColor(0xFFFFFF);
     auto *widget = new TKVGraphWidget(control);
     widget->setAccessibleName(Name().isEmpty() ? QStringLiteral("Graph") : Name());

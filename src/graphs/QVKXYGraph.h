@@ -572,6 +572,8 @@ public:
     // A graph the student explores (a data graph, an interactive plot) or
     // an answer works on does not enlarge on a double click.
     void ControlDblClick(TQVKXYGraphControl *Sender);
+    // The Help button of a control's palette: the problem's graph help.
+    void DoControlHelp();
     // A click on the plot opens the Data Grapher for a data graph, else the
     // Graph Interactions window for interactive plots.
     void ControlPlotClick(TQVKXYGraphControl *Sender, double X, double Y);

@@ -273,6 +273,17 @@ int TQVKFramePanel::AppendRichText(const QString &Xml, TQVKNewlineMode Mode)
     return start;
 }
 
+void TQVKFramePanel::ScrollItemToTop(int ItemNo)
+{
+    if (!FProblem || FProblem->Initting || FProblem->TestMode)
+        return;
+    const QRect r = FView->GetItemRect(ItemNo);
+    if (r.isNull())
+        return;
+    FView->SetVScrollReach(r.top());
+    FView->SetVScrollPos(r.top());
+}
+
 void TQVKFramePanel::ClearContent() { FView->Clear(); }
 
 void TQVKFramePanel::RemoveLastContent() { FView->DeleteItems(StartOfLastContent); }

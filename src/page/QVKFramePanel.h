@@ -54,6 +54,11 @@ public:
     // Scrolls the first new item to the top unless the problem is still
     // initialising or in test mode.
     int AppendRichText(const QString &Xml, TQVKNewlineMode Mode) override;
+    // Scrolls item ItemNo to the top once its window has taken its size,
+    // also when what follows it is shorter than the view (the space below
+    // stays blank), unless the problem is still initialising or in test
+    // mode. A popup's next step is read from its first line.
+    void ScrollItemToTop(int ItemNo);
     void ClearContent() override;
     void RemoveLastContent() override;
     int ContentHeight() override;

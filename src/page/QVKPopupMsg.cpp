@@ -272,6 +272,7 @@ QString TfrmPopupMsg::PlainText() const { return FramePanel->RichDocument().Item
 
 void TfrmPopupMsg::ShowNextStep()
 {
+    int start = -1;
     if (!FMessage || FStepIndex < FMessage->GetStepCount()) {
         ++FStepIndex;
         if (FStepIndex == 0) {
@@ -296,9 +297,13 @@ void TfrmPopupMsg::ShowNextStep()
             content = Document(FText.isNull() ? QString() : FText);
         }
         if (FProblem && !content.isEmpty())
-            FramePanel->AppendRichText(content, qvkNextLine);
+            start = FramePanel->AppendRichText(content, qvkNextLine);
     }
     SizeToContent();
+    // The window never shrinks: a next step shorter than the one before
+    // would otherwise show the foot of the earlier text above it.
+    if (start >= 0 && FStepIndex > 0)
+        FramePanel->ScrollItemToTop(start);
     if (FMessage && FStepIndex >= FMessage->GetStepCount() - 1 && !btnContinue->isHidden())
         btnContinue->setEnabled(false);
     (btnContinue->isVisibleTo(this) && btnContinue->isEnabled() ? btnContinue : btnDone)->setFocus();

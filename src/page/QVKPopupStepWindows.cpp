@@ -53,10 +53,11 @@ int ScreenHeight(QWidget *Widget)
 
 QWidget *PagePanel(TQVKProblem *Problem) { return Problem ? qobject_cast<QWidget *>(Problem->Panel.data()) : nullptr; }
 
-void AppendStep(TQVKFramePanel *Panel, TQVKProblem *Problem, const QString &Name)
+// Answers the index of the step's first item.
+int AppendStep(TQVKFramePanel *Panel, TQVKProblem *Problem, const QString &Name)
 {
     TQVKStep *step = Problem ? Problem->FindStep(Name) : nullptr;
-    Panel->AppendRichText(step ? step->RichText : NotFound(Name), qvkNextLine);
+    return Panel->AppendRichText(step ? step->RichText : NotFound(Name), qvkNextLine);
 }
 
 } // namespace
@@ -386,11 +387,16 @@ void TfrmPopupStep::SetLabelColor(QLabel *Label, const QColor &Color)
 
 void TfrmPopupStep::ShowNextStep()
 {
+    int start = -1;
     if (FMessage && FStepIndex < FMessage->GetStepCount() - 1) {
         ++FStepIndex;
-        AppendStep(FramePanel, FProblem, FMessage->Steps.value(FStepIndex));
+        start = AppendStep(FramePanel, FProblem, FMessage->Steps.value(FStepIndex));
     }
     SizeToContent();
+    // The window never shrinks: a next step shorter than the one before
+    // would otherwise show the foot of the earlier text above it.
+    if (start >= 0 && FStepIndex > 0)
+        FramePanel->ScrollItemToTop(start);
     if (FMessage && FStepIndex >= FMessage->GetStepCount() - 1 && !lblNextStep->isHidden()) {
         SetLabelColor(lblNextStep, QColor(128, 128, 128));
         FNextFinished = true;

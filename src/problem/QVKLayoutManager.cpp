@@ -116,19 +116,20 @@ TQVKFrame *TQVKLayoutManager::AddFrame()
     return Frames.back().get();
 }
 
-TQVKLayoutType TQVKLayoutManager::EffectiveType() const
+TQVKLayoutType LayoutTypeForFrames(TQVKLayoutType Type, int FrameCount)
 {
-    const int n = GetFrameCount();
-    switch (LayoutType) {
+    switch (Type) {
     case qvkLayoutFull:
         return qvkLayoutFull;
     case qvkLayoutTopBottom:
     case qvkLayoutLeftRight:
-        return n < 2 ? qvkLayoutFull : LayoutType;
+        return FrameCount < 2 ? qvkLayoutFull : Type;
     default:
-        return n < 2 ? qvkLayoutFull : n < 3 ? qvkLayoutTopBottom : LayoutType;
+        return FrameCount < 2 ? qvkLayoutFull : FrameCount < 3 ? qvkLayoutTopBottom : Type;
     }
 }
+
+TQVKLayoutType TQVKLayoutManager::EffectiveType() const { return LayoutTypeForFrames(LayoutType, GetFrameCount()); }
 
 int TQVKLayoutManager::SeparatorCount(bool Accounting) const
 {

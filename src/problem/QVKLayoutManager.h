@@ -37,6 +37,11 @@ enum TQVKLayoutType {
 };
 // The "type" names, by number.
 const QStringList &LayoutTypeNames();
+// The type that FrameCount frames of Type are arranged as, on the page and
+// on paper alike: a two-frame type with one frame and a three-frame type
+// with one frame as "full", a three-frame type with two frames as
+// "topbottom"; frames beyond those a type uses are left out.
+TQVKLayoutType LayoutTypeForFrames(TQVKLayoutType Type, int FrameCount);
 
 // What the problem asks of a frame panel.
 class IQVKFramePanel
@@ -128,9 +133,7 @@ public:
     TQVKFrame *GetFrame(int Index) const;
     TQVKFrame *AddFrame();
 
-    // The type arranged for the frames there are: a two-frame type with one
-    // frame and a three-frame type with one frame as "full", a three-frame
-    // type with two frames as "topbottom".
+    // The type arranged for the frames there are (LayoutTypeForFrames).
     TQVKLayoutType EffectiveType() const;
     // How many separator bars the page gets for the subject.
     int SeparatorCount(bool Accounting) const;

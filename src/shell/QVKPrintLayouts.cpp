@@ -20,6 +20,13 @@ bool ReportFits(IRVReport *R, int Height)
     return R->Finished() && Height >= R->LastPageHeight();
 }
 
+// The arrangement the block's frames are printed in: the layout's own, or
+// the one it falls back to with fewer frames than it places.
+TQVKLayoutType Arrangement(const TQVKPrintBlock &Block)
+{
+    return LayoutTypeForFrames(Block.LayoutType, int(Block.Frames.size()));
+}
+
 QFont LabelFont(int DpiY)
 {
     QFont f(QStringLiteral("Times New Roman"));
@@ -51,16 +58,16 @@ int TQVKPrinter::ExtrasWidth(const TQVKPrintBlock &Block) const
         if (Frame < w.size())
             reach = qMax(reach, FrameX(Block, Column) - Indent() + w[Frame]);
     };
-    switch (Block.LayoutType) {
+    const TQVKLayoutType type = Arrangement(Block);
+    switch (type) {
     case qvkLayoutLeftRight:
-        for (size_t f = 1; f < w.size(); ++f)
-            right(int(f), f);
+        right(1, 1);
         break;
     case qvkLayoutSplitTop:
     case qvkLayoutSplitLeft:
     case qvkLayoutSplitRight:
         right(1, 1);
-        if (Block.LayoutType == qvkLayoutSplitRight)
+        if (type == qvkLayoutSplitRight)
             right(1, 2);
         break;
     case qvkLayoutSplitBottom: right(1, 2); break;
@@ -75,7 +82,7 @@ int TQVKPrinter::FrameX(const TQVKPrintBlock &Block, int Column) const
     // starts after the first one's width, whatever its own width is.
     int x = Indent();
     if (Column > 0 && !Block.FrameWidths.empty()) {
-        const size_t first = Block.LayoutType == qvkLayoutSplitBottom && Block.FrameWidths.size() > 1 ? 1 : 0;
+        const size_t first = Arrangement(Block) == qvkLayoutSplitBottom ? 1 : 0;
         for (int c = 0; c < Column && first + size_t(c) < Block.FrameWidths.size(); ++c)
             x += Block.FrameWidths[first + size_t(c)] + Gap();
     }
@@ -240,11 +247,12 @@ void TQVKPrinter::FitCheck(const TQVKPrintBlock &B)
     };
     const auto &f = B.Frames;
     auto frame = [&](size_t i) { return i < f.size() ? f[i] : nullptr; };
-    const bool split = B.LayoutType == qvkLayoutSplitTop || B.LayoutType == qvkLayoutSplitLeft
-                       || B.LayoutType == qvkLayoutSplitRight || B.LayoutType == qvkLayoutSplitBottom;
+    const TQVKLayoutType type = Arrangement(B);
+    const bool split = type == qvkLayoutSplitTop || type == qvkLayoutSplitLeft || type == qvkLayoutSplitRight
+                       || type == qvkLayoutSplitBottom;
     if (!split)
         single(B.QuestionHeader);
-    switch (B.LayoutType) {
+    switch (type) {
     case qvkLayoutFull: single(frame(0)); break;
     case qvkLayoutTopBottom: single(frame(0)); single(frame(1)); break;
     case qvkLayoutLeftRight: side({frame(0), frame(1)}); break;
@@ -252,8 +260,8 @@ void TQVKPrinter::FitCheck(const TQVKPrintBlock &B)
     case qvkLayoutSplitLeft:
     case qvkLayoutSplitRight: {
         // The column with the lower frame stacks two pieces.
-        IRVReport *upper = frame(B.LayoutType == qvkLayoutSplitLeft ? 0 : 1);
-        IRVReport *other = frame(B.LayoutType == qvkLayoutSplitLeft ? 1 : 0);
+        IRVReport *upper = frame(type == qvkLayoutSplitLeft ? 0 : 1);
+        IRVReport *other = frame(type == qvkLayoutSplitLeft ? 1 : 0);
         const int top = y;
         side({upper});
         single(frame(2));
@@ -312,15 +320,15 @@ void TQVKPrinter::Paginate(const TQVKPrintBlock &B, bool Force)
     }
     FitCheck(B);
     BeginProblem(B);
-    const size_t n = B.Frames.size();
-    switch (B.LayoutType) {
+    // Each arrangement reads only the frames it places.
+    switch (Arrangement(B)) {
     case qvkLayoutFull: LayoutFull(B); break;
-    case qvkLayoutTopBottom: n >= 2 ? LayoutTopBottom(B) : LayoutFull(B); break;
+    case qvkLayoutTopBottom: LayoutTopBottom(B); break;
     case qvkLayoutLeftRight: LayoutLeftRight(B); break;
-    case qvkLayoutSplitTop: n >= 3 ? LayoutSplitTop(B) : LayoutLeftRight(B); break;
-    case qvkLayoutSplitLeft: n >= 3 ? LayoutSplitColumns(B, 0) : LayoutLeftRight(B); break;
-    case qvkLayoutSplitRight: n >= 3 ? LayoutSplitColumns(B, 1) : LayoutLeftRight(B); break;
-    case qvkLayoutSplitBottom: n >= 3 ? LayoutSplitBottom(B) : LayoutTopBottom(B); break;
+    case qvkLayoutSplitTop: LayoutSplitTop(B); break;
+    case qvkLayoutSplitLeft: LayoutSplitColumns(B, 0); break;
+    case qvkLayoutSplitRight: LayoutSplitColumns(B, 1); break;
+    case qvkLayoutSplitBottom: LayoutSplitBottom(B); break;
     }
     Q_UNUSED(Force);
     FBlock = nullptr;

@@ -187,6 +187,75 @@ TEST(SDGrapherScreen, TheGraphWindowTakesItsDrawingBackOnOkAndNotOnCancel)
     }
 }
 
+// Enter in the Graph Window is the window's before it is the graph's: with
+// a line selected the first Enter drops the selection and the window stays
+// open, the next one closes it with OK; with a point's handle focused Enter
+// selects the point anew and the window stays open.
+TEST(SDGrapherScreen, EnterInTheGraphWindowDropsASelectionBeforeItCloses)
+{
+    for (const bool point : {false, true}) {
+        SCOPED_TRACE(point ? "a point's handle focused" : "a line selected");
+        Page page;
+        TScriptedPresenter presenter;
+        bool checkedInside = false;
+        presenter.Expect(QStringLiteral("Graph Window"), [&](QObject *D) {
+            auto *form = qobject_cast<TfrmSDGrapher *>(D);
+            if (!form)
+                return 2;
+            form->show();
+            form->activateWindow();
+            Settle();
+            TGraphManager *m = form->GraphControl->Manager();
+            if (point) {
+                DrawPoint(form->GraphWidget, form->GraphControl, 2, 3);
+            } else {
+                m->SelectTool(2);
+                ClickAt(form->GraphWidget, form->GraphControl, 0, 0);
+                ClickAt(form->GraphWidget, form->GraphControl, 5, 5);
+            }
+            EXPECT_EQ(m->ToolIndex(), 1);
+            IEditableGraphObject *drawn = m->GetSelectedObject();
+            EXPECT_TRUE(drawn) << "what was drawn ends selected";
+            EXPECT_EQ(QApplication::focusWidget(), form->GraphWidget);
+            EXPECT_EQ(form->GraphControl->FocusedBlob != nullptr, point);
+
+            Key(Qt::Key_Return);
+            EXPECT_EQ(form->result(), 0) << "the window closed on a selection";
+            EXPECT_TRUE(form->isVisible());
+            if (point) {
+                EXPECT_EQ(m->GetSelectedObject(), drawn) << "the point is selected anew";
+                Key(Qt::Key_Return);
+                EXPECT_EQ(form->result(), 0);
+                m->SelectObject(nullptr);
+            } else {
+                EXPECT_FALSE(m->GetSelectedObject());
+                EXPECT_EQ(form->lblPrompt->text(), QLatin1String("Click a line or a point to select it."));
+            }
+            // Nothing selected: Enter is OK.
+            Key(Qt::Key_Return);
+            EXPECT_EQ(form->result(), int(QDialog::Accepted));
+            checkedInside = true;
+            return form->result();
+        });
+        page.Answer->OpenGraphWindow();
+        EXPECT_TRUE(checkedInside);
+        EXPECT_EQ(page.Answer->DrawnObjects.size(), 1u) << "OK took the drawing back";
+    }
+}
+
+// The "?" of the palette under the inline graph asks for the graph's help,
+// as the Graph Window's does.
+TEST(SDGrapherScreen, TheInlinePalettesHelpAsksForTheGraphsHelp)
+{
+    Page page;
+    auto *palette = dynamic_cast<TfrmGraphPalette *>(page.Inline()->Palette());
+    ASSERT_TRUE(palette);
+    int helps = 0;
+    page.P.SetOnGraphHelp([&helps] { ++helps; });
+    palette->btnHelp->click();
+    EXPECT_EQ(helps, 1);
+}
+
 TEST(SDGrapherScreen, EnterAndTheButtonOpenTheWindowOnceAndCancelKeepsAll)
 {
     Page page;

@@ -26,7 +26,8 @@ TRun RunPlayer(const QStringList &Args)
     // timeout ends a player that hangs.
     if (!player.waitForFinished(-1))
         return {};
-    return {player.exitCode(), QString::fromUtf8(player.readAllStandardOutput()),
+    return {player.exitStatus() == QProcess::NormalExit ? player.exitCode() : -1,
+            QString::fromUtf8(player.readAllStandardOutput()),
             QString::fromUtf8(player.readAllStandardError())};
 }
 
@@ -194,4 +195,22 @@ TEST(PlayerCommandLine, RenderedTextKeepsItsShiftsAndTabStops)
     EXPECT_LT(red.bottom(), name.bottom() - name.height() / 5);
     EXPECT_NEAR(green.right() + 1 - x0, 350, 3);
     EXPECT_NEAR((pink.left() + pink.right() + 1) / 2 - x0, 450, 3);
+}
+
+// A layout with fewer frames than its type places (a split-bottom layout of
+// one frame) is printed and rendered with the frame it has.
+TEST(PlayerCommandLine, ALayoutWithTooFewFramesPrintsAndRenders)
+{
+    const QString file = QStringLiteral(LEDGERLY_TEST_DATA "/../fuzz/corpus/problem/layout_too_few_frames.qvk");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf")), png = dir.filePath(QStringLiteral("out.png"));
+    const TRun print = RunPlayer({QStringLiteral("--print"), pdf, file});
+    EXPECT_EQ(print.Status, 0) << print.Err.toStdString();
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.readAll().startsWith("%PDF"));
+    const TRun render = RunPlayer({QStringLiteral("--render"), png, file});
+    EXPECT_EQ(render.Status, 0) << render.Err.toStdString();
+    EXPECT_FALSE(QImage(png).isNull());
 }

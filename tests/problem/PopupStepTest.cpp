@@ -6,6 +6,7 @@
 // scripted presenter.
 
 #include "PageTestSupport.h"
+#include "support/KeyScript.h"
 #include "support/ScriptedPresenter.h"
 
 #include "problem/QVKMessage.h"
@@ -325,6 +326,42 @@ TEST_F(Popups, APopupStepWindowPlaysItsStepsOneAfterAnother)
     PanelOf("none")->ShowPopup();
     EXPECT_EQ(Presenter.Last("Message").Text, "No steps are associated with this popup");
     EXPECT_FALSE(PanelOf("none")->PopupStepWindow);
+}
+
+// Next Step shows the next step from its first line, also when it is
+// shorter than the one before: the window keeps its height, and the foot of
+// the earlier text stays scrolled away above it.
+TEST_F(Popups, APopupStepWindowsNextStepStartsAtItsTop)
+{
+    LoadText(Problem,
+             QStringLiteral("<qvk version=\"1.0\"><objects><popupstep name=\"p\" tooltiptext=\"Rapprochement\">"
+                            "<message cw=\"40\" ch=\"0\"><display step=\"long\"/><display step=\"short\"/>"
+                            "</message></popupstep></objects><windows><window name=\"w\"><step name=\"s\">")
+                 + Rvxml("<control>p</control>") + QStringLiteral("</step></window><window name=\"g\"><step name=\"long\">")
+                 + Rvxml("<text>Dépôts en transit</text><text>Les dépôts « en route » de 1 250 € que la banque "
+                         "n’a pas encore portés au compte.</text><text>Ils s’ajoutent au solde — “relevé” ✓</text>")
+                 + QStringLiteral("</step><step name=\"short\">") + Rvxml("<text>Chèques en circulation</text>")
+                 + QStringLiteral("</step></window></windows><layout type=\"full\"><frame window=\"w\"/></layout>"
+                                  "<controller><display step=\"s\"/></controller></qvk>"));
+    Problem.Display(&Page);
+    TQVKPopupStepPanel *panel = PanelOf("p");
+    ASSERT_TRUE(panel);
+    panel->ShowPopup();
+    QPointer<TfrmPopupStep> window = panel->PopupStepWindow;
+    ASSERT_TRUE(window);
+    window->show();
+    window->activateWindow();
+    Settle();
+    TRVView *view = window->FramePanel->View();
+    const int start = view->ItemCount();
+    const int height = window->height();
+    Key(Qt::Key_Return); // Next Step
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->height(), height);
+    EXPECT_GT(view->ItemCount(), start);
+    EXPECT_GT(view->GetItemRect(start).top(), 0);
+    EXPECT_EQ(view->VScrollPos(), view->GetItemRect(start).top());
+    panel->ClosePopups();
 }
 
 // The popup step window takes the author's size as the popup message window

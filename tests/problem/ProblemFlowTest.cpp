@@ -670,6 +670,32 @@ TEST_F(Flow, PopupPlaysAMessageStepByStep)
     EXPECT_TRUE(Problem.PopupMessage.isNull());
 }
 
+// Continue shows the next step from its first line, also when it is
+// shorter than the one before and the window keeps its height.
+TEST_F(Flow, PopupsNextStepStartsAtItsTop)
+{
+    Load(Doc(QStringLiteral("exercise"), QString(), TextStep("s", "Question.", " pause=\"1\""),
+             QStringLiteral("<display step=\"s\"/>"),
+             Step("long", QStringLiteral("<text>Dépôts en transit</text><text>Les dépôts « en route » de 1 250 € que "
+                                         "la banque n’a pas encore portés au compte.</text><text>Ils s’ajoutent au "
+                                         "solde — “relevé” ✓</text>"),
+                  QString())
+                 + TextStep("short", "Chèques en circulation")));
+    Problem.Display(&Page);
+    TQVKMessage message(&Problem);
+    message.Steps = QStringList{QStringLiteral("long"), QStringLiteral("short")};
+    message.Show(false);
+    auto *popup = qobject_cast<TfrmPopupMsg *>(Problem.PopupMessage.data());
+    ASSERT_TRUE(popup);
+    TRVView *view = popup->FramePanel->View();
+    const int start = view->ItemCount(), height = popup->height();
+    popup->btnContinue->click();
+    EXPECT_EQ(popup->height(), height);
+    EXPECT_GT(view->GetItemRect(start).top(), 0);
+    EXPECT_EQ(view->VScrollPos(), view->GetItemRect(start).top());
+    popup->btnDone->click();
+}
+
 TEST_F(Flow, PopupSizes)
 {
     Load(Doc(QStringLiteral("exercise"), QString(), TextStep("s", "Question.", " pause=\"1\""),

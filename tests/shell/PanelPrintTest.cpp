@@ -280,6 +280,70 @@ TEST_F(PanelPrint, TheAnswerSheetPrintsALongSampleAnswerWhole)
     EXPECT_LT(y, end) << "no edge below the last line";
 }
 
+namespace {
+
+// A problem of the layout Type with Frames frames, each showing a window of
+// one step whose text names the frame.
+QByteArray LayoutProblem(const QString &Type, int Frames)
+{
+    QString windows, frames, display;
+    for (int i = 0; i < 4; ++i) {
+        windows += QStringLiteral("<window name=\"w%1\"><step name=\"s%1\"><rvxml><document><text>Cadre %1 : "
+                                  "« reçu » de 1 250 € — “payé” ✓</text></document></rvxml></step></window>")
+                       .arg(i);
+        if (i < Frames) {
+            frames += QStringLiteral("<frame window=\"w%1\"/>").arg(i);
+            display += QStringLiteral("<display step=\"s%1\"/>").arg(i);
+        }
+    }
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><qvk version=\"1.0\"><windows>%1</windows>"
+                          "<layout type=\"%2\">%3</layout><controller>%4</controller></qvk>")
+        .arg(windows, Type, frames, display)
+        .toUtf8();
+}
+
+} // namespace
+
+// Every layout type with none to four frames prints through Print Question
+// and on the answer sheet of a homework holding them all: the frames it
+// places, each once, and none past them.
+TEST_F(PanelPrint, EveryLayoutPrintsWithTheFramesItHas)
+{
+    QStringList names;
+    std::map<QString, int> printed; // frames each file prints
+    for (const QString &type : LayoutTypeNames())
+        for (int n = 0; n <= 4; ++n) {
+            const QString name = Dir.filePath(QStringLiteral("%1-%2.qvk").arg(type).arg(n));
+            QFile f(name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(LayoutProblem(type, n));
+            f.close();
+            names << name;
+            printed[name] = std::min(n, type == QLatin1String("full") ? 1 : type == QLatin1String("topbottom") || type == QLatin1String("leftright") ? 2 : 3);
+        }
+    for (const QString &name : names) {
+        SCOPED_TRACE(QFileInfo(name).fileName().toStdString());
+        QFile::remove(Pdf());
+        Panel->LoadFile(name, false, false);
+        Panel->PrintProblem(QString());
+        const QString text = PdfText().simplified();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(text.count(QStringLiteral("Cadre %1 :").arg(i)), i < printed[name] ? 1 : 0)
+                << i << ": " << text.toStdString();
+    }
+    QFile::remove(Pdf());
+    AddItems(names);
+    Panel->StartHomework(0);
+    Panel->Printer().Scramble = false;
+    Panel->PrintAssignment(QStringLiteral("answersheet"));
+    const QString text = PdfText();
+    EXPECT_TRUE(text.contains(QStringLiteral("%1.").arg(names.size()))) << "the last item";
+    int frames = 0;
+    for (const auto &[name, count] : printed)
+        frames += count;
+    EXPECT_EQ(text.count(QStringLiteral("Cadre ")), frames);
+}
+
 TEST_F(PanelPrint, AnAssignmentWithoutItemsSaysSo)
 {
     Presenter.ExpectMessage();

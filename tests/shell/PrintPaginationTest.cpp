@@ -206,6 +206,51 @@ TEST_F(Pagination, EachLayoutPlacesItsFramesAndBoxesAsTheRulesSay)
     }
 }
 
+// A layout with fewer frames than it places prints the frames it has as the
+// page arranges them: what a two-frame type or a three-frame type makes of
+// one frame is "full", what a three-frame type makes of two is
+// "topbottom"; frames past those a type places are left out. Every frame
+// differs in length, so each arrangement leaves its own trace.
+TEST_F(Pagination, EachLayoutPrintsTheFramesItHasAsThePageArrangesThem)
+{
+    const std::vector<std::pair<int, int>> frames = {{3, 10}, {4, 10}, {5, 10}, {6, 10}};
+    const auto trace = [&](TQVKLayoutType Type, size_t Count) {
+        SetUp();
+        const TFakeProblem p = Make(Type, std::vector(frames.begin(), frames.begin() + long(Count)), {}, {2, 10});
+        Place(p);
+        return Marks().join(QLatin1Char(' ')).toStdString();
+    };
+    struct TCase
+    {
+        TQVKLayoutType Type;
+        TQVKLayoutType As[5]; // with 0 to 4 frames
+    };
+    const TQVKLayoutType full = qvkLayoutFull, tb = qvkLayoutTopBottom;
+    const TCase cases[] = {
+        {qvkLayoutFull, {full, full, full, full, full}},
+        {qvkLayoutTopBottom, {full, full, tb, tb, tb}},
+        {qvkLayoutLeftRight, {full, full, qvkLayoutLeftRight, qvkLayoutLeftRight, qvkLayoutLeftRight}},
+        {qvkLayoutSplitTop, {full, full, tb, qvkLayoutSplitTop, qvkLayoutSplitTop}},
+        {qvkLayoutSplitLeft, {full, full, tb, qvkLayoutSplitLeft, qvkLayoutSplitLeft}},
+        {qvkLayoutSplitRight, {full, full, tb, qvkLayoutSplitRight, qvkLayoutSplitRight}},
+        {qvkLayoutSplitBottom, {full, full, tb, qvkLayoutSplitBottom, qvkLayoutSplitBottom}},
+    };
+    const auto placed = [](TQVKLayoutType Type) -> size_t {
+        return Type == qvkLayoutFull ? 1 : Type <= qvkLayoutLeftRight ? 2 : 3;
+    };
+    // Without frames only the message is printed, whatever the type.
+    const std::string none = trace(qvkLayoutFull, 0);
+    EXPECT_EQ(none, "extras@0:75,0#1");
+    for (const TCase &c : cases)
+        for (size_t n = 0; n <= 4; ++n) {
+            SCOPED_TRACE(LayoutTypeNames().value(c.Type).toStdString() + " with " + std::to_string(n) + " frames");
+            const std::string expected = n == 0 ? none : trace(c.As[n], std::min(n, placed(c.As[n])));
+            EXPECT_EQ(trace(c.Type, n), expected);
+        }
+    // The fallbacks differ from what the types place side by side.
+    EXPECT_NE(trace(qvkLayoutTopBottom, 2), trace(qvkLayoutLeftRight, 2));
+}
+
 TEST_F(Pagination, ABatchPlacesProblemsBelowEachOtherOrOnANewPage)
 {
     Printer.BatchMode = true;

@@ -149,6 +149,7 @@ void TRVView::Reformat()
 void TRVView::Clear()
 {
     FDocument->Items.Clear();
+    FVScrollReach = 0;
     FFirstSelected = FLastSelected = -1;
     FCaret = FAnchor = 0;
     // The steps refer to positions of the text that is gone.
@@ -253,6 +254,12 @@ void TRVView::wheelEvent(QWheelEvent *Event)
     QAbstractScrollArea::wheelEvent(Event);
 }
 
+void TRVView::SetVScrollReach(int Pos)
+{
+    FVScrollReach = qMax(0, Pos);
+    UpdateScrollRange();
+}
+
 void TRVView::SetVSmallStep(int Step)
 {
     FDocument->VSmallStep = qMax(1, Step);
@@ -294,7 +301,7 @@ void TRVView::UpdateScrollRange()
         setVerticalScrollBarPolicy(policy);
     bar->setSingleStep(qMax(1, FDocument->VSmallStep));
     bar->setPageStep(qMax(1, viewport()->height()));
-    bar->setRange(0, qMax(0, DocumentHeight() - viewport()->height()));
+    bar->setRange(0, qMax(FVScrollReach, DocumentHeight() - viewport()->height()));
     // Sideways only as far as a box reaches past the viewport.
     QScrollBar *side = horizontalScrollBar();
     const int width = ViewportWidth();

@@ -71,6 +71,11 @@ public:
     void SetVScrollPos(int Pos);
     void ScrollToItem(int ItemNo);
     void SetVSmallStep(int Step);
+    // The view may scroll down to Pos even past the document's end, so that
+    // a last part shorter than the view can stand at its top with blank
+    // space below; 0, the default and what Clear restores, keeps the range
+    // to the document.
+    void SetVScrollReach(int Pos);
 
     // Sideways scrolling: a view that allows it takes a horizontal range,
     // and its bar as needed, only when a box (a hosted control, picture,
@@ -268,5 +273,6 @@ private:
     bool FFormatting = false;
     bool FFormatAgain = false;
     bool FWideScroll = false;
+    int FVScrollReach = 0;
     bool FControlsHidden = false;
 };
