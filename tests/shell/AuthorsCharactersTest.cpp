@@ -26,7 +26,8 @@ namespace {
 using B = TQVKProblemPanel::TButton;
 
 // Three steps: "ask" takes x (a wrong try, then the right answer), "end"
-// takes y in one try (wrong: the final message), "last" shows a choice.
+// takes y in one try (wrong: the final message), "last" shows a choice and
+// a popup, which paper shows with its step.
 // %1 is the declared encoding. The references are decoded by the
 // document's XML: "&#233;" is "é" and "&#8364;" is "€" in either element.
 const char *const Document =
@@ -37,6 +38,8 @@ const char *const Document =
     "<multchoice name=\"m\">"
     "<answer correct=\"1\"><rvxml><document><text>Créances clients</text></document></rvxml></answer>"
     "<answer><rvxml><document><text>Dettes « fournisseurs »</text></document></rvxml></answer></multchoice>"
+    "<popupstep name=\"lexique\" iconindex=\"0\" tooltiptext=\"Lexique\"><message cw=\"40\" ch=\"0\">"
+    "<display step=\"glossary\"/></message></popupstep>"
     "</objects><windows><window name=\"w\">"
     "<step name=\"ask\"><msgwrong><display step=\"wrong\"/></msgwrong>"
     "<msgcorrect><display step=\"right\"/></msgcorrect>"
@@ -44,7 +47,10 @@ const char *const Document =
     "caf&#233; </text><utext br=\"0\">&#8364;</utext><control br=\"0\">x</control></document></rvxml></step>"
     "<step name=\"end\"><msgfinal><display step=\"final\"/></msgfinal>"
     "<rvxml><document><text>Reste à payer : </text><control br=\"0\">y</control></document></rvxml></step>"
-    "<step name=\"last\"><rvxml><document><text>Classez :</text><control>m</control></document></rvxml></step>"
+    "<step name=\"last\"><rvxml><document><text>Classez :</text><control br=\"0\">lexique</control>"
+    "<control>m</control></document></rvxml></step>"
+    "<step name=\"glossary\"><rvxml><document><text>Créances douteuses : « à provisionner »</text></document>"
+    "</rvxml></step>"
     "<step name=\"wrong\"><rvxml><document><text>Réessayez, c’est presque ça.</text></document></rvxml></step>"
     "<step name=\"right\"><rvxml><document><text>Très bien — 6 €.</text></document></rvxml></step>"
     "<step name=\"final\"><rvxml><document><text>Dommage : 7 € était attendu.</text></document></rvxml></step>"
@@ -152,13 +158,14 @@ TEST_F(AuthorsCharacters, EveryPlaceShowsTheCharactersAsWritten)
             EXPECT_TRUE(shown.contains(message)) << message.toStdString() << "\n" << Presenter.Transcript().toStdString();
         Presenter.Shown.clear();
 
-        // On paper: the step, the choices, and the euro sign painted.
+        // On paper: the step, the choices, the popup's step, and the euro
+        // sign painted.
         const QString pdf = Print();
         const QString printed = PdfText(pdf).simplified();
         for (const QString &words :
              {QStringLiteral("Débiteurs au 28 février"), QStringLiteral("1 282,50 € d’exploitation"),
               QStringLiteral("“frais généraux” – TVA, café €"), QStringLiteral("Créances clients"),
-              QStringLiteral("Dettes « fournisseurs »")})
+              QStringLiteral("Dettes « fournisseurs »"), QStringLiteral("Créances douteuses : « à provisionner »")})
             EXPECT_TRUE(printed.contains(words)) << words.toStdString() << "\n" << printed.toStdString();
         EXPECT_EQ(PdfUnpaintedWords(pdf, {QStringLiteral("€"), QStringLiteral("février")}), QStringList());
     }
