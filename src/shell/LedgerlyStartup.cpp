@@ -1,8 +1,8 @@
 #include "shell/LedgerlyStartup.h"
 
 #include "answers/AnswerKinds.h"
-#include "expr/QVKExprObject.h"
 #include "answers/controls/AnswerControls.h"
+#include "expr/QVKExprObject.h"
 #include "figures/FigureKinds.h"
 #include "graphs/GraphKinds.h"
 #include "page/QVKPageSetup.h"
