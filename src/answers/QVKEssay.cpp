@@ -163,7 +163,7 @@ TXmlNode TQVKEssay::SaveResponse(TXmlNode Parent)
         parser.Parse(EssayXml.toUtf8());
         TXMLTree tree;
         tree.UnicodeTags << UnicodeTag;
-        tree.Parse(EssayXml.toUtf8());
+        tree.ParseText(EssayXml);
         if (tree.Items.empty())
             return TXmlNode();
         const TXMLTag &root = *tree.Items.front();

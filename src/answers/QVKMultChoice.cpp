@@ -343,7 +343,7 @@ QString TQVKMultChoice::AnswerContentMarkup(const TQVKMCAnswer *Answer) const
         return {};
     TXMLTree tree;
     try {
-        tree.Parse(Answer->Content.toUtf8());
+        tree.ParseText(Answer->Content);
     } catch (const std::exception &) {
         return {};
     }

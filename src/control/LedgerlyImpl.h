@@ -172,6 +172,6 @@ private:
     // Panel switches kept for the host to read back; the panel shows
     // nothing for them.
     QString m_BannerTitle;
-    bool m_HideSampleProblem = false;
+    bool m_HideSampleProblem = true;
     QString m_MoreButtons;
 };

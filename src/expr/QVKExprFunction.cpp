@@ -406,11 +406,14 @@ TQVKValue TQVKExprFunction::Compute(const TQVKValue &A, const TQVKValue &B, cons
     case fnGcs:
         return RealValue(SquareFactor(A.ToReal()));
     case fnGcsr: {
-        // Above 100000000 no square factor is looked for (it is 0); the
-        // number is then left whole rather than divided by zero.
+        // Above 100000000 no square factor is looked for (it is 0), and the
+        // number divided by its square is a division by zero: an author gets
+        // the failure, never the number back as if it had no square factor.
         const long double x = A.ToReal();
-        const long double k = SquareFactor(x);
-        return RealValue(k == 0 ? x : x / (k * k));
+        const long double r = SquareFreePart(x);
+        if (!std::isfinite(r))
+            StrictDivide(double(x), 0.0);
+        return RealValue(r);
     }
     case fnLcm: {
         // A zero gcd (a zero or a fractional argument) is a real division by

@@ -564,6 +564,21 @@ void UpdateActiveBorder(TQVKLayoutManager &Manager, QObject *Control)
     }
 }
 
+} // namespace
+
+// The caption is centred in the label's height, as QLabel draws it; the
+// part of the label below the caption's baseline hangs below the line's.
+bool TErrLabel::GetBaselineDescent(int &Descent) const
+{
+    const QRect r = contentsRect();
+    const QFontMetrics metrics(font());
+    const int top = r.top() + (r.height() - metrics.height()) / 2;
+    Descent = std::max(0, height() - (top + metrics.ascent()));
+    return true;
+}
+
+namespace {
+
 QObject *MakeErrLabel(const TQVKErrorLabelData &Data)
 {
     auto *label = new TErrLabel(qobject_cast<QWidget *>(Data.View));
@@ -572,6 +587,10 @@ QObject *MakeErrLabel(const TQVKErrorLabelData &Data)
     label->setText(Data.Caption);
     label->setAccessibleName(Data.Caption);
     label->setAutoFillBackground(true);
+    // A view's viewport paints with its base colour, and a child takes its
+    // parent's background role: without its own, the label filled itself
+    // with the page's white whatever its colour.
+    label->setBackgroundRole(QPalette::Window);
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, Data.HasObject ? QColor(Qt::white) : QColor(Qt::red));
     if (!Data.FontName.isEmpty())

@@ -120,13 +120,16 @@ private:
 // Stands in for a control that could not be made: white with "!ERROR: "
 // and the reference when the object failed, red with the reference and
 // " not found" when the object is missing. ObjectName is the object it
-// stands for, so that a later refresh can try again.
-class TErrLabel : public QLabel
+// stands for, so that a later refresh can try again. Its caption sits on
+// the line's baseline, as the words around it do.
+class TErrLabel : public QLabel, public IRVHostedControl
 {
     Q_OBJECT
 public:
     explicit TErrLabel(QWidget *Parent = nullptr) : QLabel(Parent) {}
     QString ObjectName;
+
+    bool GetBaselineDescent(int &Descent) const override;
 };
 
 // The tag that marks a page's separator bars.

@@ -134,10 +134,7 @@ int TQVKProblem::AppendRichText(TRVDocument &Target, QObject *View, const QStrin
         // their sizes, instead of also before.
         if (FormatAfterwards)
             Target.LoadUnformatted = true;
-        QByteArray bytes = Xml.toUtf8();
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        xml.LoadFromStream(buffer);
+        xml.LoadFromText(Xml);
     }
     if (start > 0 && Mode == qvkSameLine && start < Target.Items.Count())
         Target.Items.Item(start).SameAsPrev = true;
@@ -165,11 +162,8 @@ void TQVKProblem::LoadRichText(TRVDocument &Target, QObject *View, const QString
         };
         QObject *previous = m_LoadingView;
         m_LoadingView = View;
-        QByteArray bytes = Xml.toUtf8();
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
         try {
-            xml.LoadFromStream(buffer);
+            xml.LoadFromText(Xml);
         } catch (...) {
             m_LoadingView = previous;
             throw;

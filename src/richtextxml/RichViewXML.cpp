@@ -4,10 +4,20 @@ TRichViewXML::TRichViewXML() : FMeta(std::make_unique<TXMLTag>(QStringLiteral("m
 
 void TRichViewXML::LoadFromStream(QIODevice &Stream)
 {
+    LoadFromTree([&Stream](TXMLTree &Tree) { Tree.Parse(Stream.readAll()); });
+}
+
+void TRichViewXML::LoadFromText(const QString &Text)
+{
+    LoadFromTree([&Text](TXMLTree &Tree) { Tree.ParseText(Text); });
+}
+
+void TRichViewXML::LoadFromTree(const std::function<void(TXMLTree &)> &Parse)
+{
     TXMLTree tree(Encoding);
     tree.BaseFilePath = BaseFilePath;
     tree.UnicodeTags << QStringLiteral("utext");
-    tree.Parse(Stream.readAll());
+    Parse(tree);
     const TXMLTag *root = tree.FindRoot(RootElement);
     if (!root)
         throw ERichViewXMLError(QStringLiteral("No root element"));

@@ -29,6 +29,11 @@ public:
     // to RichView. Raises ERichViewXMLError "No root element" when the text
     // has no top-level RootElement; errors of malformed items pass through.
     void LoadFromStream(QIODevice &Stream);
+    // The same on rich text that is characters already: a step's or a
+    // message's text as the problem document's XML layer decoded it, or
+    // text the player builds. Its characters are taken as they stand;
+    // numeric references in it still follow the format's own rules.
+    void LoadFromText(const QString &Text);
     // Writes the declaration and the root element with RichView's content.
     void SaveToStream(QIODevice &Stream);
     void LoadFromXML(const TXMLTag &Root);
@@ -65,5 +70,8 @@ public:
     QStringList Diagnostics;
 
 private:
+    // Makes the tree, has Parse fill it, and loads its root.
+    void LoadFromTree(const std::function<void(TXMLTree &)> &Parse);
+
     std::unique_ptr<TXMLTag> FMeta;
 };

@@ -19,7 +19,6 @@
 #include "utils/KVMath.h"
 #include "utils/KVStrUtils.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -59,10 +58,7 @@ struct THeaderDoc
             xml.RichView = &Doc;
             xml.StyleLoadingMode = slmReplace;
             xml.UseStyleNames = true;
-            QByteArray bytes = Text.toUtf8();
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::ReadOnly);
-            xml.LoadFromStream(buffer);
+            xml.LoadFromText(Text);
         } else {
             auto item = std::make_unique<TRVItem>(0);
             item->ItemText = Text;

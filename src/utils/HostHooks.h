@@ -17,7 +17,8 @@
 // 3. SYMEQ's clipboard copy: TQVKExprSimEq::CopyToClipboard in
 //    expr/QVKExprObject.h, a std::function that puts the list of valid answer
 //    rules on the system clipboard when an author names an unknown one.
-//    Empty: nothing is copied.
+//    Installed by StartLedgerly() (shell/LedgerlyStartup.h), which copies
+//    whenever a GUI application runs. Empty: nothing is copied.
 //
 // 4. Default measurer: SetDefaultEqMeasurer(TKVEqMeasurer *) in
 //    platform/paint/Paint.h, used by documents and views whose creator names

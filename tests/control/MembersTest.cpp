@@ -203,6 +203,15 @@ TEST_F(MembersTest, ToolWindowMembersReachThePanel)
     EXPECT_TRUE(Panel()->AlwaysShowSpreadSheet);
 }
 
+// A new control hides the sample problem until its host says otherwise.
+TEST_F(MembersTest, ANewControlHidesTheSampleProblem)
+{
+    Create();
+    EXPECT_TRUE(Get(QStringLiteral("HideSampleProblem")).AsBool());
+    ASSERT_EQ(Put(QStringLiteral("HideSampleProblem"), TComVariant::Bool(false)), S_OK);
+    EXPECT_FALSE(Get(QStringLiteral("HideSampleProblem")).AsBool());
+}
+
 TEST_F(MembersTest, SwitchesReachThePanel)
 {
     Create();

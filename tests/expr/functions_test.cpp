@@ -143,10 +143,8 @@ TEST(FunctionEval, NumberTheoryAndCounting)
         {"simpba(6, 8)", "Double 4"},
         {"gcs(72)", "Double 6"},
         {"gcsr(72)", "Double 2"},
-        // No square factor is sought above 1e8: the number stays whole
-        // instead of being divided by zero.
+        // No square factor is sought above 1e8.
         {"gcs(200000000)", "Double 0"},
-        {"gcsr(200000000)", "Double 200000000"},
         {"perm(5, 2)", "Double 20"},
         {"comb(5, 2)", "Double 10"},
         {"0!", "Double 1"},
@@ -261,6 +259,11 @@ TEST(FunctionEval, StrictArithmeticCoversTheMathUtilities)
         {"lcm(0, 5)", "!EInvalidOp Invalid floating point operation", "Double NAN"},
         {"lcm(2.5, 5)", "!EZeroDivide Floating point division by zero", "Double INF"},
         {"lcm(4, 6)", "Double 12", "Double 12"},
+        // No square factor is sought above 1e8, and the number is divided
+        // by its square, 0.
+        {"gcsr(200000000)", "!EZeroDivide Floating point division by zero", "Double INF"},
+        {"gcsr(-200000000)", "!EZeroDivide Floating point division by zero", "Double -INF"},
+        {"gcsr(100000000)", "Double 1", "Double 1"},
         {"round(1, 5000)", "!EOverflow Floating point overflow", "Double NAN"},
         {"round(1, -5000)", "!EOverflow Floating point overflow", "Double NAN"},
         {"trunc(1, 5000)", "!EOverflow Floating point overflow", "Double NAN"},

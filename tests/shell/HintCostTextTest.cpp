@@ -2,6 +2,7 @@
 // rich text, where a quotation mark stands for itself, so the student reads
 // the hint's title in plain quotation marks (never "&quot;") and characters
 // that mean markup come through as typed.
+#include "page/QVKFramePanel.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKSocratic.h"
 #include "shell/LedgerlyStartup.h"
@@ -51,7 +52,9 @@ TEST(HintCostText, TheTitleReadsInPlainQuotationMarks)
     const struct
     {
         const char *Title;
-    } cases[] = {{"Work out the goods available for sale first"}, {"Say \"twice\" & <add>"}};
+    } cases[] = {{"Work out the goods available for sale first"},
+                 {"Say \"twice\" & <add>"},
+                 {"Calculez d’abord les créances – 1 282,50 €"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Title);
         TScriptedPresenter presenter;
@@ -70,6 +73,30 @@ TEST(HintCostText, TheTitleReadsInPlainQuotationMarks)
         EXPECT_EQ(presenter.Last(HintConfirmation).Text.trimmed(),
                   TQVKProblemPanel::HintCostFormat.arg(QString::fromUtf8(c.Title)).arg(20));
     }
+}
+
+// A taken hint's header is rich text the player builds from the hint's
+// title: it reads as the author wrote it, markup characters included.
+TEST(HintCostText, ATakenHintsHeaderReadsAsWritten)
+{
+    StartLedgerly();
+    TFinanceSubject finance;
+    TScriptedPresenter presenter;
+    TQVKProblemPanel panel;
+    panel.Form()->resize(882, 522);
+    panel.Form()->show();
+    const QString title = QStringLiteral("Disponible – R&D « <brut> »");
+    panel.LoadStream(Problem(title), false, -1, -1, false);
+    ASSERT_TRUE(panel.Problem());
+    const std::vector<TQVKSocraticHint *> hints = panel.OfferedHints();
+    ASSERT_EQ(hints.size(), 1u);
+    presenter.Expect(HintConfirmation, qvkModalOK);
+    EXPECT_TRUE(panel.TakeHint(hints.front()));
+    QString page;
+    for (TQVKFramePanel *frame : panel.Form()->findChildren<TQVKFramePanel *>())
+        page += frame->RichDocument().ItemsText() + QLatin1Char('\n');
+    EXPECT_TRUE(page.contains(title + QStringLiteral("(20 points)"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("Add three twice."))) << page.toStdString();
 }
 
 } // namespace

@@ -396,11 +396,8 @@ void TQVKEssayControl::LoadXml(const QString &Xml)
         eq->HostView = host.data();
         return eq;
     };
-    QByteArray bytes = Xml.toUtf8();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
     try {
-        xml.LoadFromStream(buffer);
+        xml.LoadFromText(Xml);
     } catch (const std::exception &) {
         // Keep what was read: a damaged essay still shows its first part.
     }

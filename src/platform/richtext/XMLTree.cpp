@@ -230,12 +230,16 @@ QByteArray XMLEncodeText(const QString &Text, bool Unicode, bool Attribute)
 
 void TXMLTree::Parse(const QByteArray &Bytes)
 {
-    Items.clear();
-    DeclaredEncoding.clear();
     QString s(Bytes.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < Bytes.size(); ++i)
         s[i] = Cp1252ToChar(uint8_t(Bytes[i]));
+    ParseText(s);
+}
 
+void TXMLTree::ParseText(const QString &s)
+{
+    Items.clear();
+    DeclaredEncoding.clear();
     std::vector<OpenTag> open;
     const qsizetype n = s.size();
     qsizetype i = 0;

@@ -1,8 +1,11 @@
 #pragma once
 // The lax tag tree in which rich text is stored. It is not a conforming XML
 // parser: texts written by older tools must read the way they always did.
-//   - The input is single-byte Windows-1252 text; the encoding named in the
-//     declaration is recorded but not used for decoding.
+//   - Bytes are single-byte Windows-1252 text; the encoding named in the
+//     declaration is recorded but not used for decoding. Text that is
+//     characters already (what the problem document's XML layer decoded) is
+//     read as it stands: decoding it again would turn every character
+//     outside ASCII into two or three wrong ones.
 //   - Names compare without regard to case; attribute values stand in double
 //     quotes (a value in single quotes or without quotes is not read).
 //   - A start tag ends at the first ">"; a tag whose inside ends with "/" is
@@ -67,6 +70,8 @@ public:
 
     // Reads Text; the elements found at the top level become Items.
     void Parse(const QByteArray &Text);
+    // The same on characters that need no decoding.
+    void ParseText(const QString &Text);
     // The declaration naming Encoding, then the lines of every top-level
     // element, each line ending in CR LF; with WantTabs, one tab per level
     // below the top.

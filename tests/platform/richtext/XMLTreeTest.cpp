@@ -48,6 +48,20 @@ TEST(XMLTreeTest, NumericReferencesAreCodePageBytesExceptInUnicodeText)
         EXPECT_EQ(FirstChildText(c.Input), c.Expected) << c.Input;
 }
 
+// Text that is characters already is read once: its own characters stand,
+// and its references keep the rules above.
+TEST(XMLTreeTest, TextOfCharactersIsReadAsItStands)
+{
+    TXMLTree tree;
+    tree.UnicodeTags << QStringLiteral("utext");
+    tree.ParseText(QStringLiteral("<r><text>Débiteurs “frais” – 1 282,50 € caf&#233; &#8364;</text>"
+                                  "<utext>d’exploitation &#8364;</utext></r>"));
+    ASSERT_EQ(tree.Items.size(), 1u);
+    ASSERT_EQ(tree.Items[0]->ChildCount(), 2);
+    EXPECT_EQ(tree.Items[0]->Child(0).Text, QStringLiteral("Débiteurs “frais” – 1 282,50 € café ¬"));
+    EXPECT_EQ(tree.Items[0]->Child(1).Text, QStringLiteral("d’exploitation €"));
+}
+
 TEST(XMLTreeTest, EntitiesDecodeInOrderWithAmpersandLast)
 {
     const DecodeCase cases[] = {
