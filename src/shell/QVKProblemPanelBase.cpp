@@ -12,6 +12,8 @@
 #include <QMetaObject>
 #include <QTemporaryFile>
 
+#include <utility>
+
 namespace {
 
 bool SameName(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
@@ -231,6 +233,7 @@ TXMLFormat *TQVKProblemPanelBase::GetReviewFormat()
 
 void TQVKProblemPanelBase::LoadFile(const QString &AFileName, bool ATestMode, bool AHomeworkMode)
 {
+    const QString documentFolder = std::exchange(DocumentFolder, QString());
     if (!Printing) {
         TestMode = ATestMode;
         HomeworkMode = AHomeworkMode;
@@ -254,7 +257,8 @@ void TQVKProblemPanelBase::LoadFile(const QString &AFileName, bool ATestMode, bo
     try {
         if (!LoadPackage(AFileName)) {
             m_Problem->LoadFromFile(AFileName);
-            m_Problem->DocumentFiles = FolderFiles(AFileName);
+            m_Problem->DocumentFiles =
+                documentFolder.isEmpty() ? FolderFiles(AFileName) : TQVKDocumentFiles::InFolder(documentFolder);
         }
         AfterLoad();
     } catch (const Exception &e) {

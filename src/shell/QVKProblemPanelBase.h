@@ -121,6 +121,11 @@ public:
     // ---- state of loading ------------------------------------------------------
     // The last file passed to LoadFile (the package, when it was one).
     QString FileName;
+    // The folder of the document the next LoadFile reads from a copy (a
+    // local file the host copied first): the pictures its rich text names
+    // are beside the original. Empty: beside the file given. LoadFile
+    // takes it and leaves it empty.
+    QString DocumentFolder;
     // Entry names from the manifest; empty when not a package or not listed.
     QString ExerciseEntry;
     QString GuidedSolutionEntry;

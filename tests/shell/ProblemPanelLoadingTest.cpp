@@ -515,6 +515,12 @@ TEST_F(ProblemPanelLoadingTest, PicturesComeFromTheDocumentsPackageOrFolder)
     panel.LoadFile(downloaded, false, false);
     ASSERT_NE(panel.Problem(), nullptr);
     EXPECT_EQ(read(panel.Problem()->DocumentFiles, "logo.bmp"), "(no files)");
+    // A copy of a local file reads beside the original, for that load only.
+    panel.DocumentFolder = m_Dir.path();
+    panel.LoadFile(downloaded, false, false);
+    EXPECT_EQ(read(panel.Problem()->DocumentFiles, "logo.bmp"), "plain logo");
+    panel.LoadFile(downloaded, false, false);
+    EXPECT_EQ(read(panel.Problem()->DocumentFiles, "logo.bmp"), "(no files)");
     QFile::remove(downloaded);
 }
 
