@@ -383,10 +383,14 @@ void ReadHotspot(LoadState &S, Target &T, const TXMLTag &E)
             image = ReadBitmapAttr(value);
         else if (NameIs(name, "hotimg"))
             hot = ReadBitmapAttr(value);
-        else if (NameIs(name, "imgsource"))
-            image = ReadBitmapFile(S, value);
-        else if (NameIs(name, "hotimgsource"))
-            hot = ReadBitmapFile(S, value);
+        else if (NameIs(name, "imgsource")) {
+            // A file that does not read leaves a picture given before it.
+            if (const QImage file = ReadBitmapFile(S, value); !file.isNull())
+                image = file;
+        } else if (NameIs(name, "hotimgsource")) {
+            if (const QImage file = ReadBitmapFile(S, value); !file.isNull())
+                hot = file;
+        }
     }
     if (image.isNull())
         return; // nothing to show: not inserted
