@@ -238,6 +238,7 @@ void TQVKProblem::LoadFromFile(const QString &FileName)
 
 void TQVKProblem::LoadFromStream(const QByteArray &Bytes)
 {
+    DocumentFiles.reset();
     Reset();
     ReviewDataLoaded = false;
     UsingInitialValues = qvkRandomValues;

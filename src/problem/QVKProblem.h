@@ -27,6 +27,7 @@
 // the steps shown in QVKSocraticPlay.cpp.
 
 #include "problem/IQVKProblemHost.h"
+#include "problem/QVKDocumentFiles.h"
 #include "problem/QVKElement.h"
 #include "problem/QVKModalResult.h"
 #include "problem/QVKObjectManager.h"
@@ -245,6 +246,11 @@ public:
     static QByteArray ReadWholeFile(const QString &FileName, qint64 &TooLargeSize);
     void LoadFromFile(const QString &FileName);
     void LoadFromStream(const QByteArray &Bytes);
+    // Where the picture files its rich text names are read from: the
+    // folder or package of the document, set by whoever loaded it once the
+    // load is done (a load clears it). None: such pictures are not read,
+    // and the log says so.
+    std::shared_ptr<const TQVKDocumentFiles> DocumentFiles;
     // Starts the problem in Panel: state reset, values drawn, and a problem
     // not meant for tests refused in test mode. The page itself is built by
     // the layout manager and the controller.
@@ -281,6 +287,11 @@ public:
     // The view's content as rich-text XML: styles by name, no style
     // definitions, no background; symbols as "qvksym".
     void SaveRichText(TRVDocument &Source, QString &Xml);
+    // The reader of the picture files a text names, from DocumentFiles;
+    // none without them.
+    std::function<bool(const QString &Name, QByteArray &Data, QString &Why)> DocumentFileReader() const;
+    // Each line a text's load left (a picture file not read) into the log.
+    void LogRichTextDiagnostics(const QStringList &Lines);
     QObject *CreateObjectControl(QObject *View, QString &Name, const QString &Params) override;
     // The print engine's handler for a control drawn on a printed page: the
     // object the control was placed for prints it (GetPrintImage); false

@@ -90,11 +90,29 @@ void TQVKProblem::UpdateViewStyle()
 // ---------------------------------------------------------------------------
 // Loading and saving rich text
 
+std::function<bool(const QString &, QByteArray &, QString &)> TQVKProblem::DocumentFileReader() const
+{
+    if (!DocumentFiles)
+        return {};
+    return [files = DocumentFiles](const QString &Name, QByteArray &Data, QString &Why) {
+        return files->Read(Name, Data, Why);
+    };
+}
+
+// What a text's load left out (a picture file that did not read, a text too
+// large) goes to the log, where the author looks for it.
+void TQVKProblem::LogRichTextDiagnostics(const QStringList &Lines)
+{
+    for (const QString &line : Lines)
+        LogMessage(line, false);
+}
+
 int TQVKProblem::AppendRichText(TRVDocument &Target, QObject *View, const QString &Xml, bool FormatAfterwards,
                                 TQVKNewlineMode Mode)
 {
     TRichViewXML xml;
     xml.RichView = &Target;
+    xml.ReadFile = DocumentFileReader();
     xml.OnLoadControl = [this](TRichViewXML *Sender, QString &Name, const QString &S) {
         return DoLoadControl(Sender, Name, S);
     };
@@ -136,6 +154,7 @@ int TQVKProblem::AppendRichText(TRVDocument &Target, QObject *View, const QStrin
             Target.LoadUnformatted = true;
         xml.LoadFromText(Xml);
     }
+    LogRichTextDiagnostics(xml.Diagnostics);
     if (start > 0 && Mode == qvkSameLine && start < Target.Items.Count())
         Target.Items.Item(start).SameAsPrev = true;
     PlaceControls(Target, View, nullptr);
@@ -153,6 +172,7 @@ void TQVKProblem::LoadRichText(TRVDocument &Target, QObject *View, const QString
     if (!Xml.isEmpty()) {
         TRichViewXML xml;
         xml.RichView = &Target;
+        xml.ReadFile = DocumentFileReader();
         xml.OnLoadControl = [this](TRichViewXML *Sender, QString &Name, const QString &S) {
             return DoLoadControl(Sender, Name, S);
         };
@@ -169,6 +189,7 @@ void TQVKProblem::LoadRichText(TRVDocument &Target, QObject *View, const QString
             throw;
         }
         m_LoadingView = previous;
+        LogRichTextDiagnostics(xml.Diagnostics);
     }
     PlaceControls(Target, View, nullptr);
     Target.Format();

@@ -2,13 +2,16 @@
 // after what the document holds; style numbers of the text go through the
 // maps built from its style sheet, and whatever the content names that the
 // document does not have falls back to the defaults instead of indexing out
-// of range. Pictures named by a file are never read: rich text comes from a
-// server and must not reach the local disk.
+// of range. Pictures named by a file are read only through the caller's
+// reader, which keeps them to the files beside the document: rich text comes
+// from a server and must not reach the rest of the local disk.
 
 #include "richtextxml/RVXmlAttributes.h"
 #include "richtextxml/RVXmlRoutines.h"
 
 #include "utils/Exceptions.h"
+
+#include <optional>
 
 using namespace rvxml;
 
@@ -237,6 +240,7 @@ void ReadPicture(LoadState &S, Target &T, const TXMLTag &E, int Kind)
     bool transparent = false;
     bool fixed = false;
     TColor transparentColor = 0;
+    std::optional<QString> source;
     for (const auto &[name, value] : E.Attributes) {
         if (ReadCommon(S, *item, name, value, para, true, true))
             continue;
@@ -246,7 +250,7 @@ void ReadPicture(LoadState &S, Target &T, const TXMLTag &E, int Kind)
         } else if (NameIs(name, "img")) {
             haveData = RVHexToBinary(value, data) && !data.isEmpty();
         } else if (NameIs(name, "imgsource")) {
-            S.Diagnose(QStringLiteral("Picture file ignored: %1").arg(value));
+            source = value;
         } else if (NameIs(name, "width")) {
             RVStrToInt(value, item->ImageWidth);
         } else if (NameIs(name, "height")) {
@@ -274,10 +278,20 @@ void ReadPicture(LoadState &S, Target &T, const TXMLTag &E, int Kind)
                 item->NoHTMLImageSize = false;
         }
     }
-    if (!haveClass || !haveData)
+    if (haveClass && haveData) {
+        if (!item->Picture.LoadFromData(cls, data))
+            throw EConvertError(QStringLiteral("The picture data is not in the format of %1").arg(cls));
+    } else if (source) {
+        const QByteArray file = RVReadPictureFile(S.Options, *source);
+        if (file.isEmpty())
+            return;
+        if (!item->Picture.LoadFromFileData(file)) {
+            S.Diagnose(QStringLiteral("Picture file not read: %1 (not a picture)").arg(*source));
+            return;
+        }
+    } else {
         return; // no picture: nothing is inserted
-    if (!item->Picture.LoadFromData(cls, data))
-        throw EConvertError(QStringLiteral("The picture data is not in the format of %1").arg(cls));
+    }
     if (item->Picture.IsBitmap()) {
         item->Picture.Transparent = transparent;
         item->Picture.TransparentModeFixed = fixed;
@@ -324,6 +338,31 @@ QImage ReadBitmapAttr(const QString &Value)
     return image;
 }
 
+// A bitmap file the text names; null when it does not read.
+QImage ReadBitmapFile(const LoadState &S, const QString &Name)
+{
+    const QByteArray data = RVReadPictureFile(S.Options, Name);
+    if (data.isEmpty())
+        return {};
+    const QImage image = RVBmpToImage(data);
+    if (image.isNull())
+        S.Diagnose(QStringLiteral("Picture file not read: %1 (not a bitmap)").arg(Name));
+    return image;
+}
+
+// The picture of a file the text names, in the class of its format; false
+// when it does not read.
+bool ReadPictureFile(const LoadState &S, const QString &Name, TRVPicture &Picture)
+{
+    const QByteArray data = RVReadPictureFile(S.Options, Name);
+    if (data.isEmpty())
+        return false;
+    if (Picture.LoadFromFileData(data))
+        return true;
+    S.Diagnose(QStringLiteral("Picture file not read: %1 (not a picture)").arg(Name));
+    return false;
+}
+
 // Top-left pixel as 00BBGGRR.
 TColor CornerColor(const QImage &Image)
 {
@@ -344,8 +383,14 @@ void ReadHotspot(LoadState &S, Target &T, const TXMLTag &E)
             image = ReadBitmapAttr(value);
         else if (NameIs(name, "hotimg"))
             hot = ReadBitmapAttr(value);
-        else if (NameIs(name, "imgsource") || NameIs(name, "hotimgsource"))
-            S.Diagnose(QStringLiteral("Picture file ignored: %1").arg(value));
+        else if (NameIs(name, "imgsource")) {
+            // A file that does not read leaves a picture given before it.
+            if (const QImage file = ReadBitmapFile(S, value); !file.isNull())
+                image = file;
+        } else if (NameIs(name, "hotimgsource")) {
+            if (const QImage file = ReadBitmapFile(S, value); !file.isNull())
+                hot = file;
+        }
     }
     if (image.isNull())
         return; // nothing to show: not inserted
@@ -459,8 +504,11 @@ void ReadCellAttributes(const TXMLTag &E, TRVTableCellData &Cell, int &RowSpan, 
             if (TRVPicture::IsCreatableClass(backClass) && RVHexToBinary(value, data) && !data.isEmpty()
                 && !Cell.BackgroundImage.LoadFromData(backClass, data))
                 throw EConvertError(QStringLiteral("The picture data is not in the format of %1").arg(backClass));
-        } else if (NameIs(name, "backimgsource"))
-            S.Diagnose(QStringLiteral("Picture file ignored: %1").arg(value));
+        } else if (NameIs(name, "backimgsource")) {
+            TRVPicture picture;
+            if (ReadPictureFile(S, value, picture))
+                Cell.BackgroundImage = picture;
+        }
     }
 }
 
@@ -586,8 +634,11 @@ void ReadTable(LoadState &S, Target &T, const TXMLTag &E)
             if (TRVPicture::IsCreatableClass(backClass) && RVHexToBinary(value, data) && !data.isEmpty()
                 && !t.BackgroundImage.LoadFromData(backClass, data))
                 throw EConvertError(QStringLiteral("The picture data is not in the format of %1").arg(backClass));
-        } else if (is("backimgsource"))
-            S.Diagnose(QStringLiteral("Picture file ignored: %1").arg(value));
+        } else if (is("backimgsource")) {
+            TRVPicture picture;
+            if (ReadPictureFile(S, value, picture))
+                t.BackgroundImage = picture;
+        }
     }
     int r = 0;
     for (const auto &rowTag : E.Children) {
@@ -797,18 +848,21 @@ void ReadItems(LoadState &S, Target &T, const TXMLTag &Container)
 
 std::shared_ptr<TRVImageList> BulletList(const TXMLTag &E, LoadState &S)
 {
+    QImage image;
     if (E.NameIs(QStringLiteral("imgsource"))) {
-        S.Diagnose(QStringLiteral("Picture file ignored: %1").arg(E.Text));
-        return nullptr;
+        image = ReadBitmapFile(S, E.Text);
+        if (image.isNull())
+            return nullptr;
+    } else {
+        if (!E.NameIs(QStringLiteral("img")))
+            return nullptr;
+        QByteArray data;
+        if (!RVHexToBinary(E.Text, data) || data.isEmpty())
+            return nullptr;
+        image = RVBmpToImage(data);
+        if (image.isNull())
+            throw EConvertError(QStringLiteral("The picture data is not in the format of TBitmap"));
     }
-    if (!E.NameIs(QStringLiteral("img")))
-        return nullptr;
-    QByteArray data;
-    if (!RVHexToBinary(E.Text, data) || data.isEmpty())
-        return nullptr;
-    const QImage image = RVBmpToImage(data);
-    if (image.isNull())
-        throw EConvertError(QStringLiteral("The picture data is not in the format of TBitmap"));
     auto list = std::make_shared<TRVImageList>(image.width(), image.height());
     list->TransparentColor = CornerColor(image);
     list->Add(image);
@@ -817,13 +871,27 @@ std::shared_ptr<TRVImageList> BulletList(const TXMLTag &E, LoadState &S)
 
 } // namespace
 
+QByteArray RVReadPictureFile(const TRVXMLLoadOptions &Options, const QString &Name)
+{
+    QByteArray data;
+    QString why = QStringLiteral("no folder to read it from");
+    if (Options.ReadFile && Options.ReadFile(Name, data, why)) {
+        if (!data.isEmpty())
+            return data;
+        why = QStringLiteral("the file is empty");
+    }
+    if (Options.Diagnostics)
+        Options.Diagnostics->append(QStringLiteral("Picture file not read: %1 (%2)").arg(Name, why));
+    return {};
+}
+
 void LoadRichViewFromXML(TRVDocument &View, const TXMLTag &Root, const TRVXMLLoadOptions &Options, int &InsertIndex)
 {
     if (!View.Style)
         return;
     LoadState S{View, Options, {}, {}, false, {}};
     ReadStyleSheet(Root.FindChild(QStringLiteral("style")), *View.Style, Options.StyleLoadingMode, S.Maps,
-                   Options.Diagnostics);
+                   &Options);
     if (const TXMLTag *bullets = Root.FindChild(QStringLiteral("bullets")))
         for (const auto &child : bullets->Children) {
             // Every child keeps its position, so that bullets refer to the
@@ -843,7 +911,7 @@ void LoadRichViewFromXML(TRVDocument &View, const TXMLTag &Root, const TRVXMLLoa
     }
     S.TagsAreTexts = (View.Options & rvoTagsArePChars) != 0;
     if (Options.LoadBackground)
-        ReadViewSettings(*document, View, Options.Diagnostics);
+        ReadViewSettings(*document, View, &Options);
     if (const TXMLTag *d = document->FindChild(QStringLiteral("default")))
         ReadItemDefaults(S, *d);
     InsertIndex = qBound(0, InsertIndex, View.Items.Count());

@@ -32,6 +32,11 @@ using TRVXMLSaveControlHandler = std::function<QString(const QString &Name, QObj
 using TRVXMLUnknownItemHandler =
     std::function<void(const TRVItemContainer &RVData, int ItemNo, const TRVItem &Item, TXMLTag &Node)>;
 
+// Reads a picture file the text names ("imgsource" and the like) from beside
+// the document the text belongs to: Name as the text gives it. False, with
+// Why, when there is no such file or it may not be read.
+using TRVXMLReadFileHandler = std::function<bool(const QString &Name, QByteArray &Data, QString &Why)>;
+
 struct TRVXMLLoadOptions
 {
     TStyleLoadingMode StyleLoadingMode = slmReplace;
@@ -39,10 +44,19 @@ struct TRVXMLLoadOptions
     bool LoadTagMode = true;
     TRVXMLLoadControlHandler OnLoadControl;
     TRVXMLUnknownTagHandler OnUnknownTag;
-    // What the load refused to do (a picture named by a file, a table too
-    // large), for the caller's log. May be null.
+    // Pictures named by a file are read through it; without it they are
+    // not read.
+    TRVXMLReadFileHandler ReadFile;
+    // What the load refused to do (a picture file that did not read, a table
+    // too large), for the caller's log. May be null.
     QStringList *Diagnostics = nullptr;
 };
+
+// The bytes of a picture file the text names, read through Options.ReadFile;
+// empty, with a line in Options.Diagnostics, when it does not read. A missing
+// or unreadable picture leaves its place empty rather than stopping the load:
+// the rest of the text is still worth showing.
+QByteArray RVReadPictureFile(const TRVXMLLoadOptions &Options, const QString &Name);
 
 struct TRVXMLSaveOptions
 {
@@ -71,9 +85,10 @@ struct TRVStyleMaps
 // and leave the items inserted so far in the view.
 void LoadRichViewFromXML(TRVDocument &View, const TXMLTag &Root, const TRVXMLLoadOptions &Options, int &InsertIndex);
 // Applies a "style" element (or none) to Sheet by Mode and fills Maps.
+// Options give the picture file reader and the diagnostics; null: none.
 void ReadStyleSheet(const TXMLTag *Style, TRVStyle &Sheet, TStyleLoadingMode Mode, TRVStyleMaps &Maps,
-                    QStringList *Diagnostics = nullptr);
-void ReadViewSettings(const TXMLTag &Document, TRVDocument &View, QStringList *Diagnostics = nullptr);
+                    const TRVXMLLoadOptions *Options = nullptr);
+void ReadViewSettings(const TXMLTag &Document, TRVDocument &View, const TRVXMLLoadOptions *Options = nullptr);
 
 void SaveRichViewToXML(const TRVDocument &View, TXMLTag &Root, const TRVXMLSaveOptions &Options);
 void WriteStyleSheet(const TRVStyle &Sheet, TXMLTag &Style, bool SaveStyleNames);

@@ -69,11 +69,6 @@ const Bit kParaOptions[] = {{"readonly", rvpaoReadOnly},
                             {"keeplinestogether", rvpaoKeepLinesTogether},
                             {"keepwithnext", rvpaoKeepWithNext}};
 
-void Diagnose(QStringList *Diagnostics, const QString &Message)
-{
-    if (Diagnostics)
-        Diagnostics->append(Message);
-}
 
 void ReadRect(const TXMLTag &Tag, const char *Prefix, TRVRect &R)
 {
@@ -187,7 +182,21 @@ QImage ReadBitmapText(const QString &Hex)
     return RVBmpToImage(data);
 }
 
-TRVListInfo ReadList(const TXMLTag &Tag, QStringList *Diagnostics)
+// The bitmap of a picture file the text names; null when it does not read.
+QImage ReadBitmapFile(const TRVXMLLoadOptions *Options, const QString &Name)
+{
+    if (!Options)
+        return {};
+    const QByteArray data = RVReadPictureFile(*Options, Name);
+    if (data.isEmpty())
+        return {};
+    const QImage image = RVBmpToImage(data);
+    if (image.isNull() && Options->Diagnostics)
+        Options->Diagnostics->append(QStringLiteral("Picture file not read: %1 (not a bitmap)").arg(Name));
+    return image;
+}
+
+TRVListInfo ReadList(const TXMLTag &Tag, const TRVXMLLoadOptions *Options)
 {
     TRVListInfo list;
     ReadFlag(Tag, QStringLiteral("standard"), list.Standard);
@@ -231,17 +240,22 @@ TRVListInfo ReadList(const TXMLTag &Tag, QStringList *Diagnostics)
             if (RVHexToBinary(*img, data) && !data.isEmpty() && !level.Picture.LoadFromData(*cls, data))
                 throw EConvertError(QStringLiteral("The picture data is not in the format of %1").arg(*cls));
         }
-        if (const QString *src = Attr(m, QStringLiteral("imgsource")))
-            Diagnose(Diagnostics, QStringLiteral("Picture file ignored: %1").arg(*src));
+        if (const QString *src = Attr(m, QStringLiteral("imgsource")); src && Options) {
+            // A file that does not read leaves the level as it was.
+            const QByteArray data = RVReadPictureFile(*Options, *src);
+            TRVPicture picture;
+            if (!data.isEmpty() && picture.LoadFromFileData(data))
+                level.Picture = picture;
+            else if (!data.isEmpty() && Options->Diagnostics)
+                Options->Diagnostics->append(
+                    QStringLiteral("Picture file not read: %1 (not a picture)").arg(*src));
+        }
         // Image-list levels carry their images as "img" children.
         for (const auto &imgTag : m.Children) {
             if (!imgTag->NameIs(QStringLiteral("img")))
                 continue;
-            if (const QString *src = Attr(*imgTag, QStringLiteral("source"))) {
-                Diagnose(Diagnostics, QStringLiteral("Picture file ignored: %1").arg(*src));
-                continue;
-            }
-            const QImage image = ReadBitmapText(imgTag->Text);
+            const QString *src = Attr(*imgTag, QStringLiteral("source"));
+            const QImage image = src ? ReadBitmapFile(Options, *src) : ReadBitmapText(imgTag->Text);
             if (image.isNull())
                 continue;
             if (!level.ImageList)
@@ -449,7 +463,7 @@ bool RVHexToBinary(const QString &Hex, QByteArray &Data)
 }
 
 void ReadStyleSheet(const TXMLTag *Style, TRVStyle &Sheet, TStyleLoadingMode Mode, TRVStyleMaps &Maps,
-                    QStringList *Diagnostics)
+                    const TRVXMLLoadOptions *Options)
 {
     const auto identity = [](qsizetype n) {
         QList<int> m;
@@ -475,7 +489,7 @@ void ReadStyleSheet(const TXMLTag *Style, TRVStyle &Sheet, TStyleLoadingMode Mod
         else if (child->NameIs(QStringLiteral("para")))
             paras.append(ReadPara(*child));
         else if (child->NameIs(QStringLiteral("list")))
-            lists.append(ReadList(*child, Diagnostics));
+            lists.append(ReadList(*child, Options));
     }
     switch (Mode) {
     case slmReplace:
@@ -585,7 +599,7 @@ void WriteOptions(TXMLTag &Tag, const TRVDocument &View, const OptionAttr *Begin
 
 } // namespace
 
-void ReadViewSettings(const TXMLTag &Document, TRVDocument &View, QStringList *Diagnostics)
+void ReadViewSettings(const TXMLTag &Document, TRVDocument &View, const TRVXMLLoadOptions *Options)
 {
     const TXMLTag &d = Document;
     ReadEnum(d, QStringLiteral("backstyle"), kBackStyle, View.BackgroundStyle);
@@ -599,8 +613,11 @@ void ReadViewSettings(const TXMLTag &Document, TRVDocument &View, QStringList *D
             View.BackgroundBitmap = picture;
         }
     }
-    if (const QString *v = Attr(d, QStringLiteral("backimgsource")))
-        Diagnose(Diagnostics, QStringLiteral("Picture file ignored: %1").arg(*v));
+    if (const QString *v = Attr(d, QStringLiteral("backimgsource"))) {
+        const QImage image = ReadBitmapFile(Options, *v);
+        if (!image.isNull())
+            View.BackgroundBitmap = TRVPicture::FromImage(image);
+    }
     ReadFlag(d, QStringLiteral("hscrollbarvisible"), View.HScrollVisible);
     ReadFlag(d, QStringLiteral("vscrollbarvisible"), View.VScrollVisible);
     ReadInt(d, QStringLiteral("vsmallstep"), View.VSmallStep);

@@ -44,6 +44,7 @@ void TRichViewXML::LoadFromXML(const TXMLTag &Root)
     options.StyleLoadingMode = StyleLoadingMode;
     options.LoadBackground = LoadBackground;
     options.LoadTagMode = LoadTagMode;
+    options.ReadFile = ReadFile;
     options.Diagnostics = &Diagnostics;
     if (OnLoadControl)
         options.OnLoadControl = [this](QString &Name, const QString &S) { return OnLoadControl(this, Name, S); };

@@ -45,8 +45,12 @@ public:
     TRVDocument *RichView = nullptr;
     QString RootElement = QStringLiteral("rvxml");
     QString Encoding = QStringLiteral("UTF-8");
-    // Kept for callers that set it; pictures named by a file are not read.
+    // Kept for callers that set it; pictures named by a file are read
+    // through ReadFile instead.
     QString BaseFilePath;
+    // Reads the picture files the text names from beside its document;
+    // without it they are not read (and said in Diagnostics).
+    TRVXMLReadFileHandler ReadFile;
     TStyleLoadingMode StyleLoadingMode = slmReplace;
     bool LoadBackground = true;
     bool LoadTagMode = true;
@@ -65,8 +69,8 @@ public:
     TUnknownTagEvent OnUnknownTag;
     TUnknownItemEvent OnUnknownItem;
 
-    // What the last load refused (pictures named by files, tables too
-    // large), one line each, for the caller's log.
+    // What the last load refused (picture files that did not read, tables
+    // too large), one line each, for the caller's log.
     QStringList Diagnostics;
 
 private:

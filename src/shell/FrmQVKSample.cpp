@@ -113,4 +113,7 @@ void TfrmQVKSample::SetGuidedLook(bool Value)
 
 bool TfrmQVKSample::GuidedLook() const { return !pnlTopGS->isHidden(); }
 
-void TfrmQVKSample::LoadStream(const QByteArray &Stream) { m_Panel->LoadStream(Stream, false, -1, -1, false); }
+void TfrmQVKSample::LoadStream(const QByteArray &Stream, std::shared_ptr<const TQVKDocumentFiles> Files)
+{
+    m_Panel->LoadStream(Stream, false, -1, -1, false, std::move(Files));
+}

@@ -9,6 +9,8 @@
 // modally through the message presenter and ends with a result; the sample
 // window is shown without waiting.
 
+#include "problem/QVKDocumentFiles.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -30,7 +32,8 @@ public:
     void SetGuidedLook(bool Value);
     bool GuidedLook() const;
     // The document into the inner panel (no test, no initial values).
-    void LoadStream(const QByteArray &Stream);
+    // Files: where its pictures are read from (none: not read).
+    void LoadStream(const QByteArray &Stream, std::shared_ptr<const TQVKDocumentFiles> Files = nullptr);
 
     QWidget *pnlTop = nullptr;
     QWidget *pnlTopGS = nullptr;

@@ -11,10 +11,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -170,6 +172,10 @@ void TPlayerActiveForm::Start()
         const bool recording = !GetResultsURL.isEmpty();
         if (recording)
             m_Panel->OnGetReviewData = [this](int Index, QString &Name) { GetReviewDataFile(Index, Name); };
+        // A problem named by a local file is read from its copy; its
+        // pictures are beside the original.
+        const QUrl url(Source);
+        m_Panel->DocumentFolder = url.isLocalFile() ? QFileInfo(url.toLocalFile()).absolutePath() : QString();
         m_Panel->LoadFile(ProblemFile, PreviewTestItem, recording);
     }
     Started = true;

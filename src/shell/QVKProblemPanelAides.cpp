@@ -65,7 +65,7 @@ void TQVKProblemPanel::ShowSampleProblem(const QByteArray &Stream, const QString
     inner.SetSICommaDecimal(SICommaDecimal);
     inner.SetEnableDiag(EnableDiag);
     window.SetTitle(Title);
-    window.LoadStream(Stream);
+    window.LoadStream(Stream, m_SampleFiles);
     window.show();
     window.raise();
     window.activateWindow();
@@ -112,6 +112,8 @@ void TQVKProblemPanel::ShowHelpWindow(const QString &AFileName)
     solution.SourceId = GuidedSolutionEntry;
 
     solution.LoadFromFile(AFileName);
+    // The help window opens only from the package's own guided solution.
+    solution.DocumentFiles = PackageEntryFiles(FileName, GuidedSolutionEntry);
     solution.ProblemType = qvkGuidedSolution;
     // Fresh values for the solution's own variables first: drawing values
     // lets go of held ones, so drawing after the import would lose the

@@ -6,9 +6,13 @@
 #include "utils/Exceptions.h"
 #include "utils/HostHooks.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QTemporaryFile>
+
+#include <utility>
 
 namespace {
 
@@ -50,6 +54,47 @@ std::unique_ptr<QTemporaryFile> ExtractFromPackage(const QString &PackageFile, c
         throw Exception(e.Message);
     }
     return ExtractToTemp(zip, EntryName);
+}
+
+// The files beside an entry of a package: the package's other entries,
+// names taken from the entry's own folder in it. The archive stays open with
+// the problem, so that a package file deleted once read (a test item's)
+// still yields the pictures of steps shown later.
+std::shared_ptr<const TQVKDocumentFiles> PackageFiles(std::shared_ptr<TZipArchive> Zip, const QString &EntryName)
+{
+    const qsizetype slash = EntryName.lastIndexOf(QLatin1Char('/'));
+    const QString base = slash < 0 ? QString() : EntryName.left(slash + 1);
+    return std::make_shared<const TQVKDocumentFiles>(
+        base, [Zip](const QString &Path, QByteArray &Data, QString &Why) {
+            try {
+                Data = Zip->Extract(Path);
+                return true;
+            } catch (const EZipError &e) {
+                Why = e.Message;
+                return false;
+            }
+        });
+}
+
+std::shared_ptr<const TQVKDocumentFiles> PackageFiles(const QString &PackageFile, const QString &EntryName)
+{
+    auto zip = std::make_shared<TZipArchive>();
+    try {
+        zip->Open(PackageFile);
+    } catch (const EZipError &) {
+        return nullptr;
+    }
+    return PackageFiles(std::move(zip), EntryName);
+}
+
+// The files beside a plain document: its folder's, unless it was downloaded
+// into the temporary folder, whose other files are no concern of its.
+std::shared_ptr<const TQVKDocumentFiles> FolderFiles(const QString &DocumentFile)
+{
+    const QString folder = QFileInfo(DocumentFile).absoluteDir().canonicalPath();
+    if (folder.isEmpty() || folder == QDir(QDir::tempPath()).canonicalPath())
+        return nullptr;
+    return TQVKDocumentFiles::InFolder(folder);
 }
 
 } // namespace
@@ -188,6 +233,7 @@ TXMLFormat *TQVKProblemPanelBase::GetReviewFormat()
 
 void TQVKProblemPanelBase::LoadFile(const QString &AFileName, bool ATestMode, bool AHomeworkMode)
 {
+    const QString documentFolder = std::exchange(DocumentFolder, QString());
     if (!Printing) {
         TestMode = ATestMode;
         HomeworkMode = AHomeworkMode;
@@ -209,8 +255,11 @@ void TQVKProblemPanelBase::LoadFile(const QString &AFileName, bool ATestMode, bo
     Correlation.clear();
     m_LoadErrorMessage.clear();
     try {
-        if (!LoadPackage(AFileName))
+        if (!LoadPackage(AFileName)) {
             m_Problem->LoadFromFile(AFileName);
+            m_Problem->DocumentFiles =
+                documentFolder.isEmpty() ? FolderFiles(AFileName) : TQVKDocumentFiles::InFolder(documentFolder);
+        }
         AfterLoad();
     } catch (const Exception &e) {
         // Nothing half-read stays current: the page shows the error instead.
@@ -229,22 +278,23 @@ bool TQVKProblemPanelBase::LoadPackage(const QString &AFileName)
     // archive's error (an exception costs the unwinder's tables at each load).
     if (TZipArchive::SurelyNoArchive(AFileName))
         return false;
-    TZipArchive zip;
+    auto zip = std::make_shared<TZipArchive>();
     try {
-        zip.Open(AFileName);
+        zip->Open(AFileName);
     } catch (const EZipError &) {
         return false; // not an archive: a plain document
     }
     try {
-        if (zip.Count() == 0) {
+        if (zip->Count() == 0) {
             m_PackageError = QStringLiteral("The archive has no entries.");
             return false;
         }
-        if (!ReadManifest(zip)) {
+        if (!ReadManifest(*zip)) {
             m_PackageError = QStringLiteral("The archive has no package manifest that reads.");
             return false;
         }
-        LoadPackageEntry(zip, ExerciseEntry);
+        LoadPackageEntry(*zip, ExerciseEntry);
+        m_Problem->DocumentFiles = PackageFiles(zip, ExerciseEntry);
         return true;
     } catch (const Exception &e) {
         m_PackageError = e.Message;
@@ -324,7 +374,8 @@ void TQVKProblemPanelBase::LoadPackageEntry(TZipArchive &Zip, const QString &Ent
 }
 
 void TQVKProblemPanelBase::LoadStream(const QByteArray &Stream, bool ATestMode, int InitialValueIndex,
-                                      int UsingInitialValues, bool AHomeworkMode)
+                                      int UsingInitialValues, bool AHomeworkMode,
+                                      std::shared_ptr<const TQVKDocumentFiles> Files)
 {
     ClearPage();
     if (!m_Problem)
@@ -336,6 +387,7 @@ void TQVKProblemPanelBase::LoadStream(const QByteArray &Stream, bool ATestMode, 
     m_Problem->HomeworkMode = AHomeworkMode;
     GuidedSolutionShown = false;
     m_Problem->LoadFromStream(Stream);
+    m_Problem->DocumentFiles = std::move(Files);
     if (UsingInitialValues != -1 && UsingInitialValues >= qvkRandomValues && UsingInitialValues <= qvkCustomInitialValues)
         m_Problem->SetUsingInitialValues(TQVKUsingInitialValues(UsingInitialValues));
     if (InitialValueIndex != -1)
@@ -416,6 +468,7 @@ void TQVKProblemPanelBase::OpenExercise()
     const std::unique_ptr<QTemporaryFile> file = ExtractFromPackage(FileName, ExerciseEntry);
     ClearPage();
     m_Problem->LoadFromFile(file->fileName());
+    m_Problem->DocumentFiles = PackageFiles(FileName, ExerciseEntry);
     AfterLoad();
 }
 
@@ -427,7 +480,7 @@ void TQVKProblemPanelBase::OpenGuidedSolution(bool InWindow)
     if (InWindow)
         ShowHelpWindow(file->fileName());
     else
-        LoadGuidedSolution(file->fileName());
+        LoadGuidedSolution(file->fileName(), PackageFiles(FileName, GuidedSolutionEntry));
 }
 
 void TQVKProblemPanelBase::OpenSampleProblem(const QString &Title)
@@ -435,10 +488,16 @@ void TQVKProblemPanelBase::OpenSampleProblem(const QString &Title)
     if (SampleProblemEntry.isEmpty())
         return;
     const std::unique_ptr<QTemporaryFile> file = ExtractFromPackage(FileName, SampleProblemEntry);
-    LoadSampleProblem(file->fileName(), Title);
+    LoadSampleProblem(file->fileName(), Title, PackageFiles(FileName, SampleProblemEntry));
 }
 
-void TQVKProblemPanelBase::LoadGuidedSolution(const QString &AFileName)
+std::shared_ptr<const TQVKDocumentFiles> TQVKProblemPanelBase::PackageEntryFiles(const QString &PackageFile,
+                                                                                const QString &EntryName)
+{
+    return PackageFiles(PackageFile, EntryName);
+}
+
+void TQVKProblemPanelBase::LoadGuidedSolution(const QString &AFileName, std::shared_ptr<const TQVKDocumentFiles> Files)
 {
     TQVKProblem *exercise = m_Problem.get();
     if (HomeworkMode && exercise && ProblemIsHandedInCopy())
@@ -451,6 +510,7 @@ void TQVKProblemPanelBase::LoadGuidedSolution(const QString &AFileName)
     if (exercise)
         solution->BookRef = exercise->BookRef;
     solution->LoadFromFile(AFileName);
+    solution->DocumentFiles = std::move(Files);
     solution->ProblemType = qvkGuidedSolution;
     // After a failed load there is no exercise to take values from.
     if (exercise)
@@ -468,14 +528,17 @@ void TQVKProblemPanelBase::LoadGuidedSolution(const QString &AFileName)
     AfterLoad();
 }
 
-void TQVKProblemPanelBase::LoadSampleProblem(const QString &AFileName, const QString &Title)
+void TQVKProblemPanelBase::LoadSampleProblem(const QString &AFileName, const QString &Title,
+                                             std::shared_ptr<const TQVKDocumentFiles> Files)
 {
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(AFileName, file.errorString()));
     const QByteArray bytes = file.readAll();
     file.close();
+    m_SampleFiles = std::move(Files);
     ShowSampleProblem(bytes, Title);
+    m_SampleFiles.reset();
 }
 
 void TQVKProblemPanelBase::ShowSampleProblem(const QByteArray &Stream, const QString &Title)

@@ -121,6 +121,11 @@ public:
     // ---- state of loading ------------------------------------------------------
     // The last file passed to LoadFile (the package, when it was one).
     QString FileName;
+    // The folder of the document the next LoadFile reads from a copy (a
+    // local file the host copied first): the pictures its rich text names
+    // are beside the original. Empty: beside the file given. LoadFile
+    // takes it and leaves it empty.
+    QString DocumentFolder;
     // Entry names from the manifest; empty when not a package or not listed.
     QString ExerciseEntry;
     QString GuidedSolutionEntry;
@@ -212,8 +217,10 @@ public:
     void LoadPackageEntry(TZipArchive &Zip, const QString &EntryName);
     // A problem document held in memory. InitialValueIndex and
     // UsingInitialValues are applied when not -1.
+    // Files: where the pictures its rich text names are read from (none:
+    // not read).
     void LoadStream(const QByteArray &Stream, bool ATestMode, int InitialValueIndex, int UsingInitialValues,
-                    bool AHomeworkMode);
+                    bool AHomeworkMode, std::shared_ptr<const TQVKDocumentFiles> Files = nullptr);
     // Saved answers, display, refresh.
     virtual void AfterLoad();
     // Loads the current document again.
@@ -228,10 +235,17 @@ public:
     // The guided solution in a file the host downloaded, in place of the
     // exercise. When it does not load, the exception reaches the caller and
     // the exercise stays current.
-    void LoadGuidedSolution(const QString &AFileName);
+    // Files: where the pictures its rich text names are read from (none: a
+    // download has no folder of its own).
+    void LoadGuidedSolution(const QString &AFileName, std::shared_ptr<const TQVKDocumentFiles> Files = nullptr);
     // The sample problem in a file the host downloaded, shown through the
-    // sample window.
-    void LoadSampleProblem(const QString &AFileName, const QString &Title);
+    // sample window; Files as for the guided solution.
+    void LoadSampleProblem(const QString &AFileName, const QString &Title,
+                           std::shared_ptr<const TQVKDocumentFiles> Files = nullptr);
+    // The files beside an entry of the package file PackageFile (none when
+    // it does not open).
+    static std::shared_ptr<const TQVKDocumentFiles> PackageEntryFiles(const QString &PackageFile,
+                                                                     const QString &EntryName);
     bool CanOpenGuidedSolution() const { return !GuidedSolutionEntry.isEmpty(); }
     bool CanOpenSampleProblem() const { return !SampleProblemEntry.isEmpty(); }
 
@@ -447,6 +461,9 @@ protected:
     void DoGraphHelp();
     void DoLinkClicked(const QString &LinkName, const QString &LinkText);
     void DoTryAgain();
+
+    // Where the sample problem being shown reads its pictures from.
+    std::shared_ptr<const TQVKDocumentFiles> m_SampleFiles;
 
 private:
     void CopySettingsInto(TQVKProblem &AProblem);

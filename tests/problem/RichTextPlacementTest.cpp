@@ -7,7 +7,9 @@
 #include "platform/richtext/RVItem.h"
 #include "platform/richtext/RVLayout.h"
 
+#include <QImage>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QShortcut>
 #include <QTextBlock>
@@ -430,4 +432,33 @@ TEST_F(Placement, OverlongReferencesNeverEndTheLoad)
     EXPECT_EQ(label->text(), name + QStringLiteral(" not found"));
     EXPECT_EQ(label->ObjectName, QString(300, QLatin1Char('x')));
     EXPECT_EQ(Problem.ObjectManager->GetControlInfo(0)->PropertyName.size(), 260);
+}
+
+// A step's pictures named by file come from the problem's own folder; one
+// that is not there leaves its place empty, the step is shown all the same,
+// and the author finds the name in the log. A problem loaded anew forgets
+// the folder of the one before.
+TEST_F(Placement, StepPicturesComeFromTheProblemsFolderAndMissingOnesAreLogged)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QImage(QSize(7, 5), QImage::Format_RGB32).save(folder.filePath(QStringLiteral("bilan.bmp")), "BMP"));
+    Load(QString());
+    Problem.DocumentFiles = TQVKDocumentFiles::InFolder(folder.path());
+    Append("<image imgsource=\"bilan.bmp\">Bilan</image><image imgsource=\"compte-r&#233;sultat.bmp\"/>"
+           "<utext>R&#233;sultat net : 12 500 &#8364;</utext>",
+           qvkNextLine);
+    ASSERT_EQ(View.ItemCount(), 2);
+    EXPECT_EQ(static_cast<TRVGraphicItemInfo &>(Item(0)).Picture.Image.size(), QSize(7, 5));
+    EXPECT_EQ(Item(1).ItemText, QStringLiteral("Résultat net : 12 500 €"));
+    ASSERT_FALSE(Problem.Log.isEmpty());
+    EXPECT_TRUE(Problem.Log.last().endsWith(
+        QStringLiteral("\tPicture file not read: compte-résultat.bmp (No such file or directory)")))
+        << Problem.Log.last().toStdString();
+
+    Load(QString());
+    EXPECT_EQ(Problem.DocumentFiles, nullptr);
+    View.Clear();
+    Append("<image imgsource=\"bilan.bmp\"/>", qvkNextLine);
+    EXPECT_EQ(View.ItemCount(), 0);
 }

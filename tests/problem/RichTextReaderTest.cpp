@@ -4,9 +4,14 @@
 
 #include "RichTextTestSupport.h"
 
+#include "problem/QVKDocumentFiles.h"
+
 #include "platform/richtext/RVTable.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QFont>
 #include <QVariant>
 
@@ -203,10 +208,134 @@ TEST_F(RichTextReaderTest, PicturesFromDataOnlyNeverFromFiles)
     EXPECT_TRUE(p.Picture.Transparent);
     EXPECT_TRUE(p.Picture.TransparentModeFixed);
     EXPECT_EQ(p.Picture.TransparentColor, rvcolors::clRed);
-    EXPECT_EQ(c.Diagnostics, QStringList{QStringLiteral("Picture file ignored: /etc/passwd")});
+    EXPECT_EQ(c.Diagnostics,
+              QStringList{QStringLiteral("Picture file not read: /etc/passwd (no folder to read it from)")});
 
     // Data that is hexadecimal but not a bitmap stops the load.
     EXPECT_THROW(Load(View, Doc("<image class=\"TBitmap\" img=\"0011\"/>")), EConvertError);
+}
+
+// An exercise's folder as an author leaves it: its pictures beside it, one
+// in a folder of its own, a note that is no picture, and outside it a file
+// of the course server's and a link that points there.
+class RichTextPictureFilesTest : public RichTextReaderTest
+{
+protected:
+    QTemporaryDir Root;
+    QString Folder;
+    QImage Logo = SmallImage(qRgb(0, 90, 160), 5, 4);
+    QImage Hot = SmallImage(qRgb(250, 200, 0), 5, 4);
+
+    void SetUp() override
+    {
+        RichTextReaderTest::SetUp();
+        ASSERT_TRUE(Root.isValid());
+        Folder = Root.filePath(QStringLiteral("Exercice-été"));
+        ASSERT_TRUE(QDir().mkpath(Folder + QStringLiteral("/images")));
+        ASSERT_TRUE(Logo.save(Folder + QStringLiteral("/logo.bmp"), "BMP"));
+        ASSERT_TRUE(Hot.save(Folder + QStringLiteral("/logo-survolé.bmp"), "BMP"));
+        ASSERT_TRUE(SmallImage(qRgb(200, 0, 0), 8, 6).save(Folder + QStringLiteral("/images/Bilan été.jpg"), "JPEG"));
+        Write(Folder + QStringLiteral("/notes.txt"), "Débit « 100 € »");
+        ASSERT_TRUE(Logo.save(Root.filePath(QStringLiteral("secret.bmp")), "BMP"));
+        ASSERT_TRUE(QFile::link(Root.filePath(QStringLiteral("secret.bmp")), Folder + QStringLiteral("/lien.bmp")));
+    }
+    static void Write(const QString &Path, const char *Text)
+    {
+        QFile f(Path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Text);
+    }
+    // A component that reads the files beside a document in Folder.
+    void Beside(TRichViewXML &C) const
+    {
+        C.ReadFile = [files = TQVKDocumentFiles::InFolder(Folder)](const QString &Name, QByteArray &Data,
+                                                                    QString &Why) {
+            return files->Read(Name, Data, Why);
+        };
+    }
+};
+
+TEST_F(RichTextPictureFilesTest, PicturesNamedByFilesAreReadFromBesideTheDocument)
+{
+    TRichViewXML c;
+    Beside(c);
+    Load(View,
+         "<rvxml><style><list><marker type=\"picture\" imgsource=\"logo.bmp\"/>"
+         "<marker type=\"imglist\"><img source=\"logo.bmp\"/><img source=\"logo-survol&#233;.bmp\"/></marker></list></style>"
+         "<bullets><imgsource>logo.bmp</imgsource></bullets>"
+         "<document backimgsource=\"logo.bmp\">"
+         "<image imgsource=\"logo.bmp\">Logo</image>"
+         "<image imgsource=\"images\\Bilan &#233;t&#233;.jpg\">Bilan</image>"
+         "<hotspot imgsource=\"logo.bmp\" hotimgsource=\"logo-survol&#233;.bmp\">Aide</hotspot>"
+         "<bullet img=\"0\"/>"
+         "<table rows=\"1\" cols=\"1\" backimgclass=\"TBitmap\" backimgsource=\"logo.bmp\">"
+         "<row><cell backimgsource=\"logo-survol&#233;.bmp\"><utext>Total : 1 250 &#8364;</utext></cell></row></table>"
+         "</document></rvxml>",
+         &c);
+    EXPECT_EQ(c.Diagnostics, QStringList{});
+    ASSERT_EQ(View.Items.Count(), 5);
+    const auto &logo = static_cast<const TRVGraphicItemInfo &>(View.Items.Item(0));
+    EXPECT_EQ(logo.Picture.ClassName, QStringLiteral("TBitmap"));
+    EXPECT_EQ(logo.Picture.Image.pixel(0, 0), Logo.pixel(0, 0));
+    const auto &bilan = static_cast<const TRVGraphicItemInfo &>(View.Items.Item(1));
+    EXPECT_EQ(bilan.Picture.ClassName, QStringLiteral("TJPEGImage"));
+    EXPECT_EQ(bilan.Picture.Image.size(), QSize(8, 6));
+    const auto &spot = static_cast<const TRVBulletItemInfo &>(View.Items.Item(2));
+    ASSERT_TRUE(spot.ImageList);
+    ASSERT_EQ(spot.ImageList->Count(), 2);
+    EXPECT_EQ(spot.ImageList->Images[spot.HotImageIndex].pixel(0, 0), Hot.pixel(0, 0));
+    const auto &bullet = static_cast<const TRVBulletItemInfo &>(View.Items.Item(3));
+    EXPECT_EQ(bullet.ImageList->Width, 5);
+    const auto &table = static_cast<const TRVTableItemInfo &>(View.Items.Item(4));
+    EXPECT_FALSE(table.BackgroundImage.IsEmpty());
+    EXPECT_FALSE(table.Cell(0, 0)->BackgroundImage.IsEmpty());
+    EXPECT_FALSE(View.BackgroundBitmap.IsEmpty());
+    const TRVListLevel &picture = Sheet.ListStyles.at(0).Levels.at(0);
+    EXPECT_EQ(picture.Picture.Image.size(), QSize(5, 4));
+    const TRVListLevel &images = Sheet.ListStyles.at(0).Levels.at(1);
+    ASSERT_TRUE(images.ImageList);
+    EXPECT_EQ(images.ImageList->Count(), 2);
+}
+
+// A name that leaves the document's folder, or a file that does not read as
+// a picture, leaves its place empty and says so in the log; the rest of the
+// text is read.
+TEST_F(RichTextPictureFilesTest, FilesOutsideTheFolderOrUnreadableAreLoggedAndSkipped)
+{
+    struct Case
+    {
+        const char *Name;
+        const char *Why;
+        const char *BitmapWhy; // for a hot spot, which takes bitmaps only
+    } cases[] = {
+        {"../secret.bmp", "not a file beside the document", nullptr},
+        {"images/../../secret.bmp", "not a file beside the document", nullptr},
+        {"/etc/passwd", "not a file beside the document", nullptr},
+        {"C:\\Windows\\win.ini", "not a file beside the document", nullptr},
+        {"lien.bmp", "not a file beside the document", nullptr},
+        {"images", "(not a file)", nullptr},
+        {"manquant.bmp", "No such file or directory", nullptr},
+        {"notes.txt", "(not a picture)", "(not a bitmap)"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.Name);
+        for (const bool hotspot : {false, true}) {
+            View.Items.Clear();
+            TRichViewXML c;
+            Beside(c);
+            const QString item = QString::fromLatin1(hotspot ? "<hotspot imgsource=\"%1\"/>" : "<image imgsource=\"%1\"/>")
+                                     .arg(QString::fromUtf8(k.Name));
+            ASSERT_NO_THROW(Load(View, Doc(item.toUtf8() + "<utext>&#201;criture &#171; suivante &#187;</utext>"), &c));
+            ASSERT_EQ(View.Items.Count(), 1) << item.toStdString();
+            EXPECT_EQ(View.Items.Item(0).ItemText, QStringLiteral("Écriture « suivante »"));
+            ASSERT_EQ(c.Diagnostics.size(), 1);
+            const QString line = c.Diagnostics[0];
+            EXPECT_TRUE(line.startsWith(QStringLiteral("Picture file not read: ") + QString::fromUtf8(k.Name)))
+                << line.toStdString();
+            EXPECT_TRUE(line.contains(QString::fromUtf8(hotspot && k.BitmapWhy ? k.BitmapWhy : k.Why)))
+                << line.toStdString();
+        }
+    }
 }
 
 TEST_F(RichTextReaderTest, BulletsAndHotSpotsUseTheirImageLists)

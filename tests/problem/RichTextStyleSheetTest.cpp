@@ -165,8 +165,10 @@ TEST(RichTextStyleSheetTest, ImageListLevelsAndPictureLevels)
     EXPECT_EQ(level.ImageList->Width, 4);
     EXPECT_EQ(level.ImageIndex, 0);
     EXPECT_EQ(sheet.ListStyles[0].Levels[1].Picture.Image.size(), QSize(4, 3));
-    EXPECT_EQ(c.Diagnostics, (QStringList{QStringLiteral("Picture file ignored: c:\\x.bmp"),
-                                          QStringLiteral("Picture file ignored: y.bmp")}));
+    // Without a reader of the document's files, named files are not read.
+    EXPECT_EQ(c.Diagnostics,
+              (QStringList{QStringLiteral("Picture file not read: c:\\x.bmp (no folder to read it from)"),
+                           QStringLiteral("Picture file not read: y.bmp (no folder to read it from)")}));
 }
 
 TEST(RichTextStyleSheetTest, MergingRenumbersTheItems)

@@ -49,6 +49,7 @@ public:
     QString SampleTitle;
     QString HelpFile;
     QByteArray HelpBytes;
+    std::shared_ptr<const TQVKDocumentFiles> SampleFiles;
     TTestPanel()
     {
         OnAfterDisplay = [this] { ++Displays; };
@@ -59,6 +60,7 @@ protected:
     {
         SampleBytes = Stream;
         SampleTitle = Title;
+        SampleFiles = m_SampleFiles;
     }
     void ShowHelpWindow(const QString &AFileName) override
     {
@@ -460,6 +462,66 @@ TEST_F(ProblemPanelLoadingTest, PackageFileGoneAfterTheLoad)
     EXPECT_EQ(panel.Problem(), exercise);
     EXPECT_FALSE(panel.GuidedSolutionShown);
     EXPECT_TRUE(TempFiles().isEmpty());
+}
+
+// The pictures a problem's rich text names are read from beside it: from the
+// package it came in, names taken from its entry's folder there (also once
+// the package file is gone), from the folder of a plain document, and from
+// nowhere for a document downloaded into the temporary folder, whose other
+// files are not its own.
+TEST_F(ProblemPanelLoadingTest, PicturesComeFromTheDocumentsPackageOrFolder)
+{
+    const auto read = [](const std::shared_ptr<const TQVKDocumentFiles> &Files, const QString &Name) -> QByteArray {
+        if (!Files)
+            return "(no files)";
+        QByteArray data;
+        QString why;
+        return Files->Read(Name, data, why) ? data : "(not read)";
+    };
+    TTestPanel panel;
+    const QString package =
+        Package(Manifest("<file type=\"qvkex\" name=\"cours/ex.qvk\"/><file type=\"qvkgs\" name=\"cours/gs.qvk\"/>"
+                         "<file type=\"qvksp\" name=\"sp.qvk\"/>"),
+                {{"cours/ex.qvk", Doc("exercise")},
+                 {"cours/gs.qvk", Doc("solution")},
+                 {"sp.qvk", Doc("sample")},
+                 {QStringLiteral("cours/images/bilan €.bmp"), "bilan"},
+                 {"logo.bmp", "logo"}});
+    panel.LoadFile(package, false, false);
+    ASSERT_NE(panel.Problem(), nullptr) << panel.LoadErrorMessage().toStdString();
+    EXPECT_EQ(read(panel.Problem()->DocumentFiles, QStringLiteral("images\\bilan €.bmp")), "bilan");
+    EXPECT_EQ(read(panel.Problem()->DocumentFiles, "../logo.bmp"), "logo");
+    EXPECT_EQ(read(panel.Problem()->DocumentFiles, "../../logo.bmp"), "(not read)");
+    EXPECT_EQ(read(panel.Problem()->DocumentFiles, "/logo.bmp"), "(not read)");
+
+    panel.OpenSampleProblem("Exemple « corrigé »");
+    EXPECT_EQ(read(panel.SampleFiles, "logo.bmp"), "logo");
+    panel.OpenGuidedSolution(false);
+    ASSERT_TRUE(panel.GuidedSolutionShown);
+    const auto solutionFiles = panel.Problem()->DocumentFiles;
+    ASSERT_TRUE(QFile::remove(package));
+    EXPECT_EQ(read(solutionFiles, QStringLiteral("images/bilan €.bmp")), "bilan");
+
+    panel.LoadFile(File("plain.qvk", Doc("plain")), false, false);
+    File("logo.bmp", "plain logo");
+    EXPECT_EQ(read(panel.Problem()->DocumentFiles, "logo.bmp"), "plain logo");
+
+    const QString downloaded = QDir(m_TempDir.path()).filePath("qvk0001.tmp");
+    {
+        QFile f(downloaded);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Doc("downloaded"));
+    }
+    panel.LoadFile(downloaded, false, false);
+    ASSERT_NE(panel.Problem(), nullptr);
+    EXPECT_EQ(read(panel.Problem()->DocumentFiles, "logo.bmp"), "(no files)");
+    // A copy of a local file reads beside the original, for that load only.
+    panel.DocumentFolder = m_Dir.path();
+    panel.LoadFile(downloaded, false, false);
+    EXPECT_EQ(read(panel.Problem()->DocumentFiles, "logo.bmp"), "plain logo");
+    panel.LoadFile(downloaded, false, false);
+    EXPECT_EQ(read(panel.Problem()->DocumentFiles, "logo.bmp"), "(no files)");
+    QFile::remove(downloaded);
 }
 
 // An item's record deletes its package file; media are copied group by

@@ -1,6 +1,7 @@
 #include "platform/richtext/RVPicture.h"
 
 #include <QBuffer>
+#include <QImageReader>
 
 namespace {
 
@@ -54,6 +55,20 @@ bool TRVPicture::LoadFromData(const QString &Class, const QByteArray &Bytes)
     Data = Bytes;
     Image = image;
     return true;
+}
+
+bool TRVPicture::LoadFromFileData(const QByteArray &Bytes)
+{
+    if (LooksLikeMetafile(Bytes))
+        return LoadFromData(QStringLiteral("TMetafile"), Bytes);
+    QBuffer buffer;
+    buffer.setData(Bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer).toLower();
+    for (const char *cls : {"TBitmap", "TJPEGImage", "TGIFImage", "TIcon"})
+        if (format == QByteArray(FormatOfClass(QLatin1String(cls))).toLower())
+            return LoadFromData(QLatin1String(cls), Bytes);
+    return false;
 }
 
 TRVPicture TRVPicture::FromImage(const QImage &Img)

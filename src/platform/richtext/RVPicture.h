@@ -21,6 +21,9 @@ public:
     // class is unknown or the bytes are not in that class's format (the
     // picture is then left unchanged).
     bool LoadFromData(const QString &ClassName, const QByteArray &Data);
+    // A picture of the class whose format Data is in (a picture file as it
+    // is stored on disk); false when it is in none of their formats.
+    bool LoadFromFileData(const QByteArray &Data);
     // A bitmap picture holding Image, stored as BMP bytes.
     static TRVPicture FromImage(const QImage &Image);
 

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 namespace {
 
 // How far glyphs may stand out of their line's box.
@@ -73,13 +75,15 @@ void PaintParagraph(QPainter &P, const TRVParaLayout &Para, QPoint Origin, const
     }
 }
 
-void PaintImage(QPainter &P, const QRect &Target, const QImage &Image, TColor Transparent = rvcolors::clNone)
+// Image with every pixel of the colour Key (alpha ignored) left out; without
+// a key the image is drawn as it is.
+void PaintImage(QPainter &P, const QRect &Target, const QImage &Image, std::optional<QRgb> Key = std::nullopt)
 {
     if (Image.isNull() || Target.isEmpty())
         return;
-    if (Transparent != rvcolors::clNone) {
+    if (Key) {
         QImage masked = Image.convertToFormat(QImage::Format_ARGB32);
-        const QRgb key = Resolve(Transparent).rgb() | 0xFF000000u;
+        const QRgb key = *Key | 0xFF000000u;
         for (int y = 0; y < masked.height(); ++y) {
             auto *line = reinterpret_cast<QRgb *>(masked.scanLine(y));
             for (int x = 0; x < masked.width(); ++x)
@@ -90,6 +94,28 @@ void PaintImage(QPainter &P, const QRect &Target, const QImage &Image, TColor Tr
         return;
     }
     P.drawImage(Target, Image);
+}
+
+// The colour a picture item leaves out: a transparent bitmap's fixed colour,
+// or in the automatic mode the colour of its bottom-left pixel (where a
+// bitmap drawn on a plain ground has its ground); the list's colour for
+// bullets and hot spots.
+std::optional<QRgb> TransparentKey(const TRVItem &Item, const QImage &Image)
+{
+    if (Item.StyleNo == rvsBullet || Item.StyleNo == rvsHotspot) {
+        const auto &b = static_cast<const TRVBulletItemInfo &>(Item);
+        if (b.ImageList && b.ImageList->TransparentColor != rvcolors::clNone)
+            return Resolve(b.ImageList->TransparentColor).rgb();
+        return std::nullopt;
+    }
+    if (Item.StyleNo != rvsPicture && Item.StyleNo != rvsHotPicture)
+        return std::nullopt;
+    const TRVPicture &pic = static_cast<const TRVGraphicItemInfo &>(Item).Picture;
+    if (!pic.IsBitmap() || !pic.Transparent || Image.isNull())
+        return std::nullopt;
+    if (pic.TransparentModeFixed)
+        return Resolve(pic.TransparentColor).rgb();
+    return Image.pixel(0, Image.height() - 1);
 }
 
 void PaintTable(QPainter &P, const TRVTableItemInfo &T, const TRVTableLayout &L, const QRect &Box, bool Selected,
@@ -266,14 +292,14 @@ void TRVRenderer::Paint(const TRVLayout &Layout, QPainter &Painter, const TRVPai
                         break;
                     const int s = item.StyleNo == rvsListMarker ? 0
                                                                 : qMax(0, static_cast<TRVRectItemInfo &>(item).Spacing);
-                    TColor transparent = rvcolors::clNone;
-                    if (item.StyleNo == rvsBullet || item.StyleNo == rvsHotspot) {
-                        auto &b = static_cast<TRVBulletItemInfo &>(item);
-                        if (b.ImageList)
-                            transparent = b.ImageList->TransparentColor;
+                    QImage image = p.Para->Images[size_t(piece.Run)];
+                    // A hot spot under the mouse shows its hot picture.
+                    if (item.StyleNo == rvsHotspot && Options.HoverItem == &item) {
+                        const auto &h = static_cast<const TRVBulletItemInfo &>(item);
+                        if (h.ImageList && h.HotImageIndex >= 0 && h.HotImageIndex < h.ImageList->Count())
+                            image = h.ImageList->Images[h.HotImageIndex];
                     }
-                    PaintImage(Painter, p.Rect.adjusted(s, s, -s, -s), p.Para->Images[size_t(piece.Run)],
-                               transparent);
+                    PaintImage(Painter, p.Rect.adjusted(s, s, -s, -s), image, TransparentKey(item, image));
                     break;
                 }
                 case rvsTab: {

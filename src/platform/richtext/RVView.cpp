@@ -474,3 +474,14 @@ void TRVView::mouseMoveEvent(QMouseEvent *Event)
     }
     QAbstractScrollArea::mouseMoveEvent(Event);
 }
+
+bool TRVView::viewportEvent(QEvent *Event)
+{
+    // The mouse left the view: no link or hot spot stays drawn as under it.
+    if (Event->type() == QEvent::Leave && FHover) {
+        FHover = nullptr;
+        viewport()->setCursor(Qt::ArrowCursor);
+        viewport()->update();
+    }
+    return QAbstractScrollArea::viewportEvent(Event);
+}

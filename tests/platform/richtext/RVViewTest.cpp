@@ -964,3 +964,71 @@ TEST_F(RVViewTest, ABoxWiderThanTheViewScrollsSidewaysWhileTextWrapsAtItsWidth)
     view->SetWideScroll(false);
     EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
 }
+
+// Pictures as authors make them: a logo drawn on a magenta ground, marked
+// transparent so that only the logo shows on the page, and a hot spot that
+// lights up while the mouse is over it and goes back when it leaves.
+TEST_F(RVViewTest, TransparentBitmapsLeaveOutTheirColourAndHotSpotsLightUnderTheMouse)
+{
+    const QRgb ground = qRgb(255, 0, 255), logoInk = qRgb(0, 100, 0);
+    QImage logo(6, 6, QImage::Format_RGB32);
+    logo.fill(ground);
+    for (int y = 2; y < 4; ++y)
+        for (int x = 2; x < 4; ++x)
+            logo.setPixel(x, y, logoInk);
+    struct Case
+    {
+        const char *What;
+        bool Transparent;
+        bool Fixed;
+        TColor Colour;
+        bool GroundShows;
+    } cases[] = {
+        {"opaque", false, false, 0, true},
+        {"transparent, colour from its own pixels", true, false, 0, false},
+        {"transparent, fixed magenta", true, true, TColor(0x00FF00FF), false},
+        {"transparent, fixed black: the ground stays", true, true, 0, true},
+    };
+    for (const Case &c : cases) {
+        auto picture = std::make_unique<TRVGraphicItemInfo>();
+        picture->Picture = TRVPicture::FromImage(logo);
+        picture->Picture.Transparent = c.Transparent;
+        picture->Picture.TransparentModeFixed = c.Fixed;
+        picture->Picture.TransparentColor = c.Colour;
+        Add(std::move(picture));
+    }
+    QImage red(6, 6, QImage::Format_RGB32), blue(6, 6, QImage::Format_RGB32);
+    red.fill(qRgb(220, 0, 0));
+    blue.fill(qRgb(0, 0, 220));
+    auto hotspot = std::make_unique<TRVBulletItemInfo>(rvsHotspot);
+    hotspot->ImageList = std::make_shared<TRVImageList>(6, 6);
+    hotspot->ImageList->Add(red);
+    hotspot->HotImageIndex = hotspot->ImageList->Add(blue);
+    hotspot->ItemText = QStringLiteral("Réponse « détaillée »");
+    const int hot = int(std::size(cases));
+    Add(std::move(hotspot), true);
+    view->Format();
+
+    QImage shown = view->RenderToImage();
+    for (int i = 0; i < hot; ++i) {
+        SCOPED_TRACE(cases[i].What);
+        const QRect r = view->GetItemRect(i);
+        const QPoint corner = r.topLeft() + QPoint(1, 1); // inside the spacing
+        EXPECT_EQ(shown.pixel(r.center()), logoInk);
+        EXPECT_EQ(shown.pixel(corner) == ground, cases[i].GroundShows);
+        if (!cases[i].GroundShows) {
+            EXPECT_EQ(shown.pixel(corner), qRgb(255, 255, 255));
+        }
+    }
+
+    const QRect spot = view->GetItemRect(hot);
+    EXPECT_EQ(shown.pixel(spot.center()), red.pixel(0, 0));
+    const QPointF at = QPointF(spot.center()) - QPointF(0, view->VScrollPos());
+    QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &move);
+    EXPECT_EQ(view->RenderToImage().pixel(spot.center()), blue.pixel(0, 0));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(view->viewport(), &leave);
+    EXPECT_EQ(view->RenderToImage().pixel(spot.center()), red.pixel(0, 0));
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Where the files a problem document names (the pictures of its rich text)
+// are read from: beside the document, in the folder of its file or in the
+// package it came in. A name is taken relative to the document and may not
+// leave that folder or package: no absolute path, no "..", no link out of
+// the folder. Documents come from course servers, and one must not make the
+// player read a file of its choosing.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TQVKDocumentFiles
+{
+public:
+    // Reads the named file of a place; false with Why when it does not.
+    // Path is already relative to the place and stays inside it.
+    using TReadEntry = std::function<bool(const QString &Path, QByteArray &Data, QString &Why)>;
+
+    // Most bytes one named file may have (a package entry's own cap).
+    static constexpr qint64 MaxFileBytes = 64ll * 1024 * 1024;
+
+    // The files of the folder Folder (an absolute path).
+    static std::shared_ptr<const TQVKDocumentFiles> InFolder(const QString &Folder);
+    // Files of another place: BaseDir is the document's own folder inside
+    // it ("" for its top, else ending in "/"), ReadEntry reads a path from
+    // the place's top.
+    TQVKDocumentFiles(const QString &BaseDir, TReadEntry ReadEntry);
+
+    // The file Name, as the document gives it ("pictures\logo.bmp" reads as
+    // "pictures/logo.bmp"); false with Why when the name leaves the place or
+    // the file does not read.
+    bool Read(const QString &Name, QByteArray &Data, QString &Why) const;
+
+    // Name taken relative to BaseDir ("a/b/" and "../c.bmp" give "a/c.bmp"),
+    // cleaned; empty when it is absolute or leaves the top.
+    static QString Resolve(const QString &BaseDir, const QString &Name);
+
+private:
+    QString m_BaseDir;
+    TReadEntry m_ReadEntry;
+};
