@@ -6,7 +6,6 @@
 #include "platform/paint/QtPaint.h"
 #include "utils/KVStrUtils.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
@@ -399,6 +398,56 @@ std::unique_ptr<IKVInPlaceEdit> TKVGraphWidget::CreateInPlaceEdit(QPoint TopLeft
 
 // ------------------------------------------------------------ popup menu
 
+namespace {
+
+// A menu reads "&" in a caption as the mark of its shortcut letter; a label
+// text is shown as it is written ("Frais de R&D").
+QString MenuCaption(QString Text) { return Text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+// A formula item of the label menu: the formula laid out, on the menu's
+// highlight colour while the item is the menu's active one (under the
+// mouse or reached by the keys), as the menu's text items are lit, so the
+// keyboard shows what Enter picks.
+class FormulaMenuItem : public QWidget
+{
+public:
+    FormulaMenuItem(QMenu *Menu, QPixmap Plain, QPixmap Lit)
+        : m_menu(Menu)
+        , m_plain(std::move(Plain))
+        , m_lit(std::move(Lit))
+    {
+        setMinimumSize(m_plain.size());
+        setMouseTracking(true);
+    }
+    void SetAction(QAction *Action) { m_action = Action; }
+    QSize sizeHint() const override { return m_plain.size(); }
+
+protected:
+    // The menu does not follow the mouse over an item that is a widget of
+    // its own: the item makes itself the active one.
+    void mouseMoveEvent(QMouseEvent *Event) override
+    {
+        if (m_menu && m_action && m_menu->activeAction() != m_action)
+            m_menu->setActiveAction(m_action);
+        QWidget::mouseMoveEvent(Event);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const bool lit = m_menu && m_action && m_menu->activeAction() == m_action;
+        if (lit)
+            painter.fillRect(rect(), palette().color(QPalette::Highlight));
+        painter.drawPixmap(0, 0, lit ? m_lit : m_plain);
+    }
+
+private:
+    QPointer<QMenu> m_menu;
+    QPointer<QAction> m_action;
+    QPixmap m_plain, m_lit;
+};
+
+} // namespace
+
 int TKVGraphWidget::PopupMenu(const QStringList &Items, bool Formula, QPoint At)
 {
     QMenu menu(this);
@@ -424,29 +473,34 @@ int TKVGraphWidget::PopupMenu(const QStringList &Items, bool Formula, QPoint At)
                 parsed = false;
             }
             if (parsed) {
-                QPixmap pix(std::max(1, doc.GetWidth() + 4), std::max(1, doc.GetHeight() + 4));
-                pix.fill(Qt::transparent);
-                QPainter painter(&pix);
-                painter.setRenderHint(QPainter::TextAntialiasing);
-                TKVEqQtCanvas canvas(&painter);
-                canvas.MoveOrigin(2, 2);
-                canvas.Pen.Color = menu.palette().color(QPalette::Text);
-                canvas.Brush.Style = TKVEqBrushStyle::Clear;
-                doc.Draw(canvas);
-                painter.end();
+                const auto picture = [&](QPalette::ColorRole Ink) {
+                    QPixmap pix(std::max(1, doc.GetWidth() + 4), std::max(1, doc.GetHeight() + 4));
+                    pix.fill(Qt::transparent);
+                    QPainter painter(&pix);
+                    painter.setRenderHint(QPainter::TextAntialiasing);
+                    TKVEqQtCanvas canvas(&painter);
+                    canvas.MoveOrigin(2, 2);
+                    canvas.Pen.Color = menu.palette().color(Ink);
+                    canvas.Brush.Style = TKVEqBrushStyle::Clear;
+                    doc.Draw(canvas);
+                    return pix;
+                };
                 auto *wa = new QWidgetAction(&menu);
-                auto *label = new QLabel;
-                label->setPixmap(pix);
-                label->setAccessibleName(item);
-                wa->setDefaultWidget(label);
-                wa->setText(item);
+                auto *shown = new FormulaMenuItem(&menu, picture(QPalette::Text), picture(QPalette::HighlightedText));
+                shown->SetAction(wa);
+                shown->setAccessibleName(item);
+                wa->setDefaultWidget(shown);
+                wa->setText(MenuCaption(item));
                 action = wa;
                 menu.addAction(action);
+                // The item that was lit and the one lit now are painted
+                // again as the active item moves.
+                QObject::connect(&menu, &QMenu::hovered, shown, [shown] { shown->update(); });
             } else {
-                action = menu.addAction(QStringLiteral("!ERROR-") + item);
+                action = menu.addAction(MenuCaption(QStringLiteral("!ERROR-") + item));
             }
         } else {
-            action = menu.addAction(item);
+            action = menu.addAction(MenuCaption(item));
         }
         actions << action;
     }

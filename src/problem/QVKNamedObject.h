@@ -230,7 +230,6 @@ public:
     // Empty or a letter or underscore, then letters, digits, underscores.
     static bool IsValidName(const QString &Name);
 
-protected:
     // The controls this object made that are still alive (a freed one is a
     // null pointer here).
     const std::vector<QPointer<QObject>> &MadeControls() const { return m_Controls; }

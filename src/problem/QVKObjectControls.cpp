@@ -97,6 +97,16 @@ QObject *MakeErrorLabel(const TQVKErrorLabelData &Data)
 
 bool IsErrorLabel(QObject *Control) { return Control && Control->property("ObjectName").isValid(); }
 
+// The property a reference names: what follows its last full stop, unless
+// that holds a backslash (a path, not a property).
+QString ReferenceProperty(const QString &Reference)
+{
+    const qsizetype stop = Reference.lastIndexOf(QLatin1Char('.'));
+    if (stop < 0 || Reference.mid(stop + 1).contains(QLatin1Char('\\')))
+        return {};
+    return Reference.mid(stop + 1).left(260);
+}
+
 } // namespace
 
 void SetErrorLabelFactory(TQVKErrorLabelFactory Factory) { LabelFactory() = std::move(Factory); }
@@ -239,6 +249,13 @@ TQVKControlInfo *TQVKObjectManager::FindControlInfo(QObject *Control) const
 
 void TQVKObjectManager::RefreshControls(TRVDocument &Doc, QObject *View, QObject *Control)
 {
+    RefreshItems(Doc, View, Control, false);
+}
+
+void TQVKObjectManager::RefreshLabels(TRVDocument &Doc, QObject *View) { RefreshItems(Doc, View, nullptr, true); }
+
+void TQVKObjectManager::RefreshItems(TRVDocument &Doc, QObject *View, QObject *Control, bool LabelsOnly)
+{
     // The outermost refresh indexes the list, once for the infos it holds
     // and once for each added meanwhile.
     TRefreshIndex index;
@@ -253,6 +270,25 @@ void TQVKObjectManager::RefreshControls(TRVDocument &Doc, QObject *View, QObject
         TRefreshIndex *Outer;
         ~TDone() { ActiveRefreshIndex = Outer; }
     } done{outer};
+    // A control of a step the page has moved on from has no placement any
+    // more (the list holds the current step's). A label of a property there
+    // still shows its object and follows it, found by the object that made
+    // it; the objects' controls are read once, when the first is needed. The
+    // other controls there are done with: an answer is finished, and a
+    // formula refreshed would place its answers again, in the step now shown.
+    QHash<const QObject *, TQVKNamedObject *> makers;
+    bool makersRead = false;
+    const auto makerOf = [&](const QObject *Made) -> TQVKNamedObject * {
+        if (!makersRead) {
+            makersRead = true;
+            for (int i = 0; i < GetObjectCount(); ++i)
+                if (TQVKNamedObject *object = GetObject(i))
+                    for (const QPointer<QObject> &c : object->MadeControls())
+                        if (c)
+                            makers.insert(c.data(), object);
+        }
+        return makers.value(Made, nullptr);
+    };
     bool found = false;
     RVForEachItem(Doc.Items, [&](TRVItem &Item, TRVItemContainer &, int) {
         if (found)
@@ -262,6 +298,11 @@ void TQVKObjectManager::RefreshControls(TRVDocument &Doc, QObject *View, QObject
             return;
         QObject *control = item->Control();
         TQVKControlInfo *info = FindControlInfo(control);
+        // Only the references to a property are labels; a control placed for
+        // an object itself (an answer, a formula holding answers) keeps what
+        // the student entered.
+        if (LabelsOnly && info && info->PropertyName.isEmpty())
+            return;
         // A label standing in for a missing object: the object may exist now.
         if (IsErrorLabel(control) && (!info || !info->Object)) {
             const QString name = control->property("ObjectName").toString();
@@ -281,9 +322,11 @@ void TQVKObjectManager::RefreshControls(TRVDocument &Doc, QObject *View, QObject
                 }
             }
         }
-        if (info && info->Object) {
+        TQVKNamedObject *object =
+            info ? info->Object : ReferenceProperty(item->ItemText).isEmpty() ? nullptr : makerOf(control);
+        if (object) {
             try {
-                info->Object->UpdateControlItem(View, item);
+                object->UpdateControlItem(View, item);
             } catch (...) {
                 // A control that cannot be refreshed keeps what it shows.
             }

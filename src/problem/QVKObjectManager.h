@@ -210,8 +210,15 @@ public:
     void GetControlParams(QString &Params, QObject *Control) const;
     // Every control item of Doc (tables included) updated from its object,
     // error labels of missing objects tried again; with a Control, only
-    // that one.
+    // that one. A label of a property in a step the page has moved on from
+    // is updated by the object that made it.
     void RefreshControls(TRVDocument &Doc, QObject *View, QObject *Control);
+    // After a check or an answer shown: the labels of Doc that show an
+    // object's property ("output", "response"), in every step of the page,
+    // are updated from their objects, so they show the objects as they are
+    // now. The controls placed for the objects themselves (the answers, a
+    // formula holding answers) keep what the student entered, untouched.
+    void RefreshLabels(TRVDocument &Doc, QObject *View);
     int GetControlInfoCount() const { return int(ControlInfos.size()); }
     TQVKControlInfo *GetControlInfo(int Index) const;
     TQVKControlInfo *FindControlInfo(QObject *Control) const;
@@ -270,6 +277,7 @@ public:
     bool IsAnswerInfo(TQVKControlInfo *Info) const;
 
 private:
+    void RefreshItems(TRVDocument &Doc, QObject *View, QObject *Control, bool LabelsOnly);
     // After a final message (R its modal result): correct answers shown and
     // answers locked unless R is qvkModalDetour; AllCorrect off.
     void FinishAfterMessage(int R);

@@ -314,6 +314,9 @@ public:
     bool DeferLayout(QObject *View, bool Relayout) override;
     // PlaceControls for the view of every frame that has a panel.
     void RefreshFrames();
+    // The labels of every frame's view brought up to date after the answers
+    // changed state (RefreshLabels); the answers themselves are left alone.
+    void RefreshAnswerLabels();
 
     // ---- the page ---------------------------------------------------------------
     // The Continue action and the first step of a display: the controller
@@ -691,6 +694,9 @@ private:
     bool ResolveDtd(const QString &SystemId, QByteArray &Dtd);
     void ExpandInto(const QString &Text, int Flags, QStringList &Expanding, QString &Result);
     QString ReferenceText(TQVKNamedObject *Object, const QString &Property, int Flags);
+    // PlaceControls, or with LabelsOnly the manager's RefreshLabels, laying
+    // View out once afterwards for every control that changed size.
+    void RefreshPlaced(TRVDocument &Doc, QObject *View, QObject *Control, bool LabelsOnly);
 
     bool m_SICommaFormatting = false;
     bool m_SICommaDecimal = false;

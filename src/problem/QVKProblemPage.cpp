@@ -278,9 +278,20 @@ void TQVKProblem::DoSaveItem(TRichViewXML *Sender, const TRVItemContainer &, int
 
 void TQVKProblem::PlaceControls(TRVDocument &Doc, QObject *View, QObject *Control)
 {
+    RefreshPlaced(Doc, View, Control, false);
+}
+
+void TQVKProblem::RefreshPlaced(TRVDocument &Doc, QObject *View, QObject *Control, bool LabelsOnly)
+{
+    const auto refresh = [&] {
+        if (LabelsOnly)
+            ObjectManager->RefreshLabels(Doc, View);
+        else
+            ObjectManager->RefreshControls(Doc, View, Control);
+    };
     // A nested call (a control refreshing another view) lays its own view out.
     if (m_PlacingView || !View) {
-        ObjectManager->RefreshControls(Doc, View, Control);
+        refresh();
         return;
     }
     struct TPlacing
@@ -290,7 +301,7 @@ void TQVKProblem::PlaceControls(TRVDocument &Doc, QObject *View, QObject *Contro
     } placing{m_PlacingView};
     m_PlacingView = View;
     m_DeferredFormat = m_DeferredRelayout = false;
-    ObjectManager->RefreshControls(Doc, View, Control);
+    refresh();
     m_PlacingView = nullptr;
     // What the controls that grew or shrank asked for, once for them all.
     if (m_DeferredFormat)
@@ -314,6 +325,13 @@ void TQVKProblem::RefreshFrames()
     for (int i = 0; i < LayoutManager->GetFrameCount(); ++i)
         if (IQVKFramePanel *panel = LayoutManager->GetFrame(i)->Panel())
             PlaceControls(panel->RichDocument(), panel->ViewObject(), nullptr);
+}
+
+void TQVKProblem::RefreshAnswerLabels()
+{
+    for (int i = 0; i < LayoutManager->GetFrameCount(); ++i)
+        if (IQVKFramePanel *panel = LayoutManager->GetFrame(i)->Panel())
+            RefreshPlaced(panel->RichDocument(), panel->ViewObject(), nullptr, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -572,6 +590,9 @@ bool TQVKProblem::CheckAnswers()
     Tries = HoldStep ? 0 : Tries + 1;
     Attempted = true;
     bool result = ObjectManager->CheckStep();
+    // The check took the responses and may have finished the answers: the
+    // labels that show them, anywhere on the page, follow.
+    RefreshAnswerLabels();
     if (HoldStep)
         result = false;
     auto *current = dynamic_cast<TQVKStep *>(CurrentStep);
@@ -626,7 +647,11 @@ void TQVKProblem::ReportIfDue()
         RecordResult(AllCorrect);
 }
 
-void TQVKProblem::ShowCorrectAnswers() { ObjectManager->ShowCorrectAnswers(); }
+void TQVKProblem::ShowCorrectAnswers()
+{
+    ObjectManager->ShowCorrectAnswers();
+    RefreshAnswerLabels();
+}
 
 void TQVKProblem::ClearAnswers()
 {

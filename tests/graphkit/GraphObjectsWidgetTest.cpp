@@ -10,8 +10,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -71,6 +73,31 @@ void whenMenuOpens(std::function<void(QMenu *)> Script)
         else
             whenMenuOpens(Script);
     });
+}
+
+// The caption a menu item shows of its text: "&&" shows an "&", a single
+// "&" marks the next letter as the item's key and is not shown.
+QString shownCaption(const QString &Text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        if (Text[i] == QLatin1Char('&') && i + 1 < Text.size())
+            ++i;
+        shown += Text[i];
+    }
+    return shown;
+}
+
+// Pixels of Menu's picture inside Rect that are its highlight colour.
+int litPixels(QMenu *Menu, const QRect &Rect)
+{
+    const QImage image = Menu->grab(Rect).toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb lit = Menu->palette().color(QPalette::Highlight).rgb();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixel(x, y) == lit;
+    return n;
 }
 
 struct Window
@@ -242,4 +269,84 @@ TEST(GraphObjectsPicture, EveryKindOnOneGraph)
     EXPECT_GT(inkIn(b, g.AxisX()->ValueToPixel(-1), g.AxisY()->ValueToPixel(-1), g.AxisX()->ValueToPixel(3),
                     g.AxisY()->ValueToPixel(-2)),
               0);
+}
+
+// Label texts are shown as they are written: an "&" is no shortcut mark, so
+// the student reads the text the label gets, and a letter after an "&"
+// picks nothing by itself.
+TEST(GraphObjectsWindow, LabelMenuShowsAmpersandsAsWritten)
+{
+    Window w;
+    auto *line = new TGraphLineObject(w.graphWidget->Graph());
+    line->AddPoint()->SetPoint({-5, -5});
+    line->AddPoint()->SetPoint({5, 5});
+    w.manager.texts = {QStringLiteral("Frais de R&D"), QStringLiteral("Coût total (fixe & variable)"),
+                       QStringLiteral("Marge « nette » – 5 € && plus")};
+    line->SetLabelText(&w.manager, QStringLiteral("?"));
+    TGraphObjectLabel *label = line->GetLabel();
+
+    QStringList shown;
+    whenMenuOpens([&](QMenu *Menu) {
+        for (QAction *a : Menu->actions())
+            shown << shownCaption(a->text());
+        key(Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+    });
+    label->Click(&w.manager, 5, 5);
+    settle();
+    EXPECT_EQ(shown, w.manager.texts);
+    EXPECT_EQ(label->Text(), QStringLiteral("Coût total (fixe & variable)"));
+    EXPECT_EQ(w.graphWidget->ActivePopupMenu(), nullptr);
+}
+
+// A formula item is lit as the keys or the mouse reach it, as a text item
+// is, and goes dark when they move on: the keyboard shows what Enter will
+// pick.
+TEST(GraphObjectsWindow, FormulaLabelItemUnderTheKeysOrTheMouseIsLit)
+{
+    Window w;
+    auto *line = new TGraphLineObject(w.graphWidget->Graph());
+    line->AddPoint()->SetPoint({-5, -5});
+    line->AddPoint()->SetPoint({5, 5});
+    w.manager.texts = {QStringLiteral("@DIV{a;b}"), QStringLiteral("@DIV{1;2}")};
+    line->SetLabelText(&w.manager, QStringLiteral("?"));
+    TGraphObjectLabel *label = line->GetLabel();
+    label->SetFormula(true);
+
+    std::vector<std::pair<int, int>> lit; // per step: pixels lit in item 0, in item 1
+    whenMenuOpens([&](QMenu *Menu) {
+        const QList<QAction *> items = Menu->actions();
+        const auto look = [&] {
+            lit.emplace_back(litPixels(Menu, Menu->actionGeometry(items[0])),
+                             litPixels(Menu, Menu->actionGeometry(items[1])));
+        };
+        look();
+        key(Qt::Key_Down);
+        look();
+        key(Qt::Key_Down);
+        look();
+        // The mouse over the first item lights it in turn.
+        QWidget *first = Menu->childAt(Menu->actionGeometry(items[0]).center());
+        ASSERT_TRUE(first);
+        const QPoint over = first->rect().center();
+        QMouseEvent move(QEvent::MouseMove, QPointF(over), first->mapToGlobal(QPointF(over)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(first, &move);
+        settle();
+        look();
+        key(Qt::Key_Return);
+    });
+    label->Click(&w.manager, 5, 5);
+    settle();
+    ASSERT_EQ(lit.size(), 4u);
+    EXPECT_EQ(lit[0].second, 0);
+    EXPECT_GT(lit[1].first, 100) << "the first item reached by the keys is not lit";
+    EXPECT_EQ(lit[1].second, 0);
+    EXPECT_EQ(lit[2].first, 0) << "the item the keys left stays lit";
+    EXPECT_GT(lit[2].second, 100);
+    EXPECT_GT(lit[3].first, 100) << "the item under the mouse is not lit";
+    EXPECT_EQ(lit[3].second, 0);
+    EXPECT_EQ(label->Text(), QStringLiteral("@DIV{a;b}"));
 }
