@@ -280,6 +280,35 @@ TEST_F(PanelPrint, TheAnswerSheetPrintsALongSampleAnswerWhole)
     EXPECT_LT(y, end) << "no edge below the last line";
 }
 
+// An essay written in French keeps its characters on the answer sheet: its
+// question on the item's page and its sample answer on the sheet.
+TEST_F(PanelPrint, TheAnswerSheetShowsAFrenchEssayAsWritten)
+{
+    QFile example(Example(QStringLiteral("explain-interest.qvk")));
+    ASSERT_TRUE(example.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(example.readAll());
+    const QString sample = QStringLiteral("Interest is charged only on the principal still owed.");
+    const QString question = QStringLiteral("Explain why it falls, and how the company records each payment.");
+    ASSERT_TRUE(text.contains(sample) && text.contains(question));
+    const QString frenchSample = QStringLiteral("Les intérêts – 1 282,50 € – ne portent que sur le “capital” restant dû.");
+    const QString frenchQuestion = QStringLiteral("Expliquez pourquoi elle baisse, et comment l’entreprise l’enregistre.");
+    text.replace(sample, frenchSample).replace(question, frenchQuestion);
+    const QString file = Dir.filePath(QStringLiteral("interets.qvk"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+    f.close();
+    AddItems({file});
+    Panel->ReviewMode = true;
+    Panel->StartTest(0);
+    Panel->PrintAssignment(QStringLiteral("answersheet"));
+    const QString printed = PdfText().simplified();
+    for (const QString &words : {frenchQuestion, frenchSample})
+        EXPECT_TRUE(printed.contains(words)) << words.toStdString() << "\n" << printed.toStdString();
+    const QStringList faults = PdfUnpaintedWords(Pdf(), {QStringLiteral("intérêts"), QStringLiteral("l’entreprise")});
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
 namespace {
 
 // A problem of the layout Type with Frames frames, each showing a window of
