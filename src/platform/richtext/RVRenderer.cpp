@@ -76,30 +76,43 @@ void PaintParagraph(QPainter &P, const TRVParaLayout &Para, QPoint Origin, const
 }
 
 // Image with every pixel of the colour Key (alpha ignored) left out; without
-// a key the image is drawn as it is.
+// a key the image as it is.
+QImage Masked(const QImage &Image, std::optional<QRgb> Key)
+{
+    if (!Key)
+        return Image;
+    QImage masked = Image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = *Key | 0xFF000000u;
+    for (int y = 0; y < masked.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(masked.scanLine(y));
+        for (int x = 0; x < masked.width(); ++x)
+            if ((line[x] | 0xFF000000u) == key)
+                line[x] = 0;
+    }
+    return masked;
+}
+
 void PaintImage(QPainter &P, const QRect &Target, const QImage &Image, std::optional<QRgb> Key = std::nullopt)
 {
     if (Image.isNull() || Target.isEmpty())
         return;
-    if (Key) {
-        QImage masked = Image.convertToFormat(QImage::Format_ARGB32);
-        const QRgb key = *Key | 0xFF000000u;
-        for (int y = 0; y < masked.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(masked.scanLine(y));
-            for (int x = 0; x < masked.width(); ++x)
-                if ((line[x] | 0xFF000000u) == key)
-                    line[x] = 0;
-        }
-        P.drawImage(Target, masked);
-        return;
-    }
-    P.drawImage(Target, Image);
+    P.drawImage(Target, Masked(Image, Key));
 }
 
-// The colour a picture item leaves out: a transparent bitmap's fixed colour,
-// or in the automatic mode the colour of its bottom-left pixel (where a
-// bitmap drawn on a plain ground has its ground); the list's colour for
-// bullets and hot spots.
+// The colour a transparent bitmap leaves out: its fixed colour, or in the
+// automatic mode the colour of its bottom-left pixel (where a bitmap drawn
+// on a plain ground has its ground).
+std::optional<QRgb> PictureKey(const TRVPicture &Pic, const QImage &Image)
+{
+    if (!Pic.IsBitmap() || !Pic.Transparent || Image.isNull())
+        return std::nullopt;
+    if (Pic.TransparentModeFixed)
+        return Resolve(Pic.TransparentColor).rgb();
+    return Image.pixel(0, Image.height() - 1);
+}
+
+// The colour a picture item leaves out (see PictureKey); the list's colour
+// for bullets and hot spots.
 std::optional<QRgb> TransparentKey(const TRVItem &Item, const QImage &Image)
 {
     if (Item.StyleNo == rvsBullet || Item.StyleNo == rvsHotspot) {
@@ -110,12 +123,56 @@ std::optional<QRgb> TransparentKey(const TRVItem &Item, const QImage &Image)
     }
     if (Item.StyleNo != rvsPicture && Item.StyleNo != rvsHotPicture)
         return std::nullopt;
-    const TRVPicture &pic = static_cast<const TRVGraphicItemInfo &>(Item).Picture;
-    if (!pic.IsBitmap() || !pic.Transparent || Image.isNull())
-        return std::nullopt;
-    if (pic.TransparentModeFixed)
-        return Resolve(pic.TransparentColor).rgb();
-    return Image.pixel(0, Image.height() - 1);
+    return PictureKey(static_cast<const TRVGraphicItemInfo &>(Item).Picture, Image);
+}
+
+enum class TFit { Stretch, Tile, Center };
+
+// A background picture over Area: stretched over it, tiled so that a tile
+// has its top left at TileOrigin (the tiles Area shows of that grid), or
+// centred at its own size; never beyond Area.
+void PaintBackPicture(QPainter &P, const QRect &Area, const TRVPicture &Pic, TFit Fit, QPoint TileOrigin)
+{
+    const QImage &image = Pic.Image;
+    if (image.isNull() || Area.isEmpty())
+        return;
+    const std::optional<QRgb> key = PictureKey(Pic, image);
+    if (Fit == TFit::Stretch) {
+        PaintImage(P, Area, image, key);
+        return;
+    }
+    P.save();
+    P.setClipRect(Area, Qt::IntersectClip);
+    if (Fit == TFit::Center) {
+        QRect r(QPoint(), image.size());
+        r.moveCenter(Area.center());
+        PaintImage(P, r, image, key);
+    } else {
+        const QImage tile = Masked(image, key);
+        const int w = image.width(), h = image.height();
+        // Only the tiles the painter can still reach are drawn.
+        QRect reach = Area;
+        if (P.hasClipping())
+            reach &= P.clipBoundingRect().toAlignedRect();
+        if (!reach.isEmpty()) {
+            const auto floorTo = [](int v, int origin, int step) {
+                const int d = v - origin;
+                return origin + (d >= 0 ? d / step : -((-d + step - 1) / step)) * step;
+            };
+            const int x0 = floorTo(reach.left(), TileOrigin.x(), w), y0 = floorTo(reach.top(), TileOrigin.y(), h);
+            for (int y = y0; y <= reach.bottom(); y += h)
+                for (int x = x0; x <= reach.right(); x += w)
+                    P.drawImage(QPoint(x, y), tile);
+        }
+    }
+    P.restore();
+}
+
+TFit FitOf(TRVItemBackgroundStyle S)
+{
+    return S == TRVItemBackgroundStyle::Stretch ? TFit::Stretch
+           : S == TRVItemBackgroundStyle::Tile  ? TFit::Tile
+                                                : TFit::Center;
 }
 
 void PaintTable(QPainter &P, const TRVTableItemInfo &T, const TRVTableLayout &L, const QRect &Box, bool Selected,
@@ -123,10 +180,14 @@ void PaintTable(QPainter &P, const TRVTableItemInfo &T, const TRVTableLayout &L,
 {
     if (T.Color != rvcolors::clNone)
         P.fillRect(Box, Resolve(T.Color, Qt::white));
+    if (T.BackgroundStyle != TRVItemBackgroundStyle::Color)
+        PaintBackPicture(P, Box, T.BackgroundImage, FitOf(T.BackgroundStyle), Box.topLeft());
     for (const TRVCellLayout &cell : L.Cells) {
         const QRect r = cell.Rect.translated(Box.topLeft());
         if (cell.Cell->Color != rvcolors::clNone)
             P.fillRect(r, Resolve(cell.Cell->Color, Qt::white));
+        if (cell.Cell->BackgroundStyle != TRVItemBackgroundStyle::Color)
+            PaintBackPicture(P, r, cell.Cell->BackgroundImage, FitOf(cell.Cell->BackgroundStyle), r.topLeft());
         if (Selected)
             P.fillRect(r, Resolve(Style.SelColor));
         const int w = T.CellBorderWidth;
@@ -169,6 +230,27 @@ void TRVRenderer::PaintSymbol(TQVKRVSymbolItemInfo &Item, QPainter &Painter, int
     Painter.restore();
     if (Selected)
         eq->SetColor(own);
+}
+
+void TRVRenderer::PaintBackground(QPainter &Painter, const TRVDocument &Document, const QRect &Window,
+                                  QPoint DocumentOrigin)
+{
+    Painter.fillRect(Window, RVToQColor(Document.Color, Qt::white));
+    switch (Document.BackgroundStyle) {
+    case TRVBackgroundStyle::NoBitmap: break;
+    case TRVBackgroundStyle::Stretched:
+        PaintBackPicture(Painter, Window, Document.BackgroundBitmap, TFit::Stretch, Window.topLeft());
+        break;
+    case TRVBackgroundStyle::Tiled:
+        PaintBackPicture(Painter, Window, Document.BackgroundBitmap, TFit::Tile, Window.topLeft());
+        break;
+    case TRVBackgroundStyle::TiledAndScrolled:
+        PaintBackPicture(Painter, Window, Document.BackgroundBitmap, TFit::Tile, DocumentOrigin);
+        break;
+    case TRVBackgroundStyle::Centered:
+        PaintBackPicture(Painter, Window, Document.BackgroundBitmap, TFit::Center, Window.topLeft());
+        break;
+    }
 }
 
 void RVPaintWidget(QPainter &Painter, QWidget &Widget, const QPoint &At)

@@ -53,6 +53,14 @@ class TRVRenderer
 public:
     static void Paint(const TRVLayout &Layout, QPainter &Painter, const TRVPaintOptions &Options);
 
+    // The ground of a view: Window (painter pixels) filled with the
+    // document's colour and its background picture laid over it, stretched
+    // over Window, tiled from Window's top left ("fixedtile": stays with the
+    // window) or from DocumentOrigin, where the document's top left is
+    // ("tile": scrolls with the text), or centred in Window.
+    static void PaintBackground(QPainter &Painter, const TRVDocument &Document, const QRect &Window,
+                                QPoint DocumentOrigin);
+
     // A symbol item at (X, Y) (its top left). Selected: its box filled in
     // the style sheet's selection colour and the equation in the selected
     // text colour, which is taken back afterwards. A painter whose device

@@ -386,8 +386,8 @@ void TRVView::PaintDocument(QPainter &Painter, QPoint Offset, const QRect &Clip,
 QImage TRVView::RenderToImage() const
 {
     QImage image(qMax(1, ViewportWidth()), qMax(1, DocumentHeight()), QImage::Format_ARGB32);
-    image.fill(RVToQColor(FDocument->Color, Qt::white));
     QPainter painter(&image);
+    TRVRenderer::PaintBackground(painter, *FDocument, image.rect(), QPoint());
     PaintDocument(painter, QPoint(FDocument->LeftMargin, FDocument->TopMargin), QRect(), true);
     return image;
 }
@@ -396,8 +396,10 @@ void TRVView::paintEvent(QPaintEvent *Event)
 {
     QPainter painter(viewport());
     const QRect dirty = Event ? Event->rect() : viewport()->rect();
-    painter.fillRect(dirty, RVToQColor(FDocument->Color, Qt::white));
     const QPoint origin = ContentOrigin();
+    painter.setClipRect(dirty);
+    TRVRenderer::PaintBackground(painter, *FDocument, viewport()->rect(), QPoint(-HScrollPos(), -VScrollPos()));
+    painter.setClipping(false);
     PaintSelection(painter, origin, dirty.translated(-origin));
     PaintDocument(painter, origin, dirty.translated(-origin), false);
     if (CaretShown()) {

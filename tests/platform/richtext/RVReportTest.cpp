@@ -298,3 +298,46 @@ TEST(RVReport, APageBreakStartsAPageAtItsItem)
 }
 
 } // namespace
+
+// Background pictures of cells print on the page that holds their row: a
+// table cut between its rows shows the first cell's stretched picture on
+// the first page and the second's centred one, whole and only once, on the
+// next.
+TEST(RVReport, CellBackgroundPicturesPrintWithTheirRows)
+{
+    TDoc d(1);
+    const auto solid = [](QRgb Colour, int Size) {
+        QImage image(Size, Size, QImage::Format_RGB32);
+        image.fill(Colour);
+        return TRVPicture::FromImage(image);
+    };
+    const QRgb red = qRgb(220, 0, 0), green = qRgb(0, 160, 0);
+    auto table = std::make_unique<TRVTableItemInfo>(2, 1);
+    table->BestWidth = 120;
+    for (int r = 0; r < 2; ++r) {
+        table->Cell(r, 0)->BestHeight = 40;
+        table->Cell(r, 0)->Items.Item(0).ItemText = QString();
+    }
+    table->Cell(0, 0)->BackgroundStyle = TRVItemBackgroundStyle::Stretch;
+    table->Cell(0, 0)->BackgroundImage = solid(red, 4);
+    table->Cell(1, 0)->BackgroundStyle = TRVItemBackgroundStyle::Center;
+    table->Cell(1, 0)->BackgroundImage = solid(green, 6);
+    d.Doc.Items.Add(std::move(table));
+    TRVReportHelper report(d.Doc);
+    report.Init(400, 96);
+    const int firstRow = LineBottoms(report)[0] + 45; // the text line, then into row 2
+    ASSERT_TRUE(report.FormatNextPage(firstRow));
+    ASSERT_TRUE(report.FormatNextPage(10000));
+    ASSERT_TRUE(report.Finished());
+    QImage page[2];
+    for (int i = 0; i < 2; ++i) {
+        page[i] = QImage(400, 200, QImage::Format_RGB32);
+        page[i].fill(Qt::white);
+        QPainter p(&page[i]);
+        report.DrawPageAt(0, 0, i + 1, p, false, 200);
+    }
+    EXPECT_GE(Count(page[0], red), 100 * 30);
+    EXPECT_EQ(Count(page[0], green), 0);
+    EXPECT_EQ(Count(page[1], red), 0);
+    EXPECT_EQ(Count(page[1], green), 36);
+}

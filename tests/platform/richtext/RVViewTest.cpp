@@ -1032,3 +1032,142 @@ TEST_F(RVViewTest, TransparentBitmapsLeaveOutTheirColourAndHotSpotsLightUnderThe
     QCoreApplication::sendEvent(view->viewport(), &leave);
     EXPECT_EQ(view->RenderToImage().pixel(spot.center()), red.pixel(0, 0));
 }
+
+// A background picture of four 4 x 4 quadrants: red, green / blue, yellow.
+constexpr QRgb QRed = qRgb(220, 0, 0), QGreen = qRgb(0, 160, 0), QBlue = qRgb(0, 0, 220), QYellow = qRgb(240, 220, 0);
+TRVPicture Quadrants()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            image.setPixel(x, y, y < 4 ? (x < 4 ? QRed : QGreen) : (x < 4 ? QBlue : QYellow));
+    return TRVPicture::FromImage(image);
+}
+
+// The view's own background picture: stretched over the window, tiled from
+// the window's corner ("fixedtile": stays put while the text scrolls) or
+// from the document's ("tile": goes with the text), centred on the
+// document's colour, or none at all when the style is the colour's.
+TEST_F(RVViewTest, TheViewsBackgroundPictureIsStretchedTiledOrCentred)
+{
+    const QRgb paper = qRgb(200, 200, 190);
+    TRVDocument &doc = view->Document();
+    doc.Color = TColor(0x00BEC8C8); // 00BBGGRR
+    doc.BackgroundBitmap = Quadrants();
+    doc.LeftMargin = 40;
+    // Blank lines: long enough to scroll, with nothing drawn over the ground.
+    for (int i = 0; i < 60; ++i)
+        AddText(QStringLiteral("  "));
+    view->show();
+    view->Format();
+    const QSize window = view->viewport()->size();
+    ASSERT_GT(view->DocumentHeight(), window.height() + 10);
+    const int w = window.width(), h = window.height();
+    const QPoint mid(w / 2, h / 2);
+    struct Probe
+    {
+        QPoint At;
+        QRgb Colour;
+    };
+    struct Case
+    {
+        const char *What;
+        TRVBackgroundStyle Style;
+        int Scroll;
+        std::vector<Probe> Probes;
+        bool RedClear = false; // the bitmap is transparent, red left out
+    } cases[] = {
+        {"colour only", TRVBackgroundStyle::NoBitmap, 0, {{{1, 1}, paper}, {mid, paper}}},
+        {"stretched",
+         TRVBackgroundStyle::Stretched,
+         0,
+         {{{w / 4, h / 4}, QRed}, {{3 * w / 4, h / 4}, QGreen}, {{w / 4, 3 * h / 4}, QBlue}, {{3 * w / 4, 3 * h / 4}, QYellow}}},
+        {"stretched, scrolled: stays over the window", TRVBackgroundStyle::Stretched, 6, {{{w / 4, h / 4}, QRed}, {{w / 4, 3 * h / 4}, QBlue}}},
+        {"centred", TRVBackgroundStyle::Centered, 0,
+         {{mid + QPoint(-2, -2), QRed}, {mid + QPoint(1, 1), QYellow}, {mid + QPoint(-6, 0), paper}, {{1, 1}, paper}}},
+        {"fixed tiles", TRVBackgroundStyle::Tiled, 0,
+         {{{1, 1}, QRed}, {{5, 1}, QGreen}, {{1, 5}, QBlue}, {{9, 9}, QRed}, {{13, 21}, QYellow}}},
+        {"fixed tiles, scrolled: stay", TRVBackgroundStyle::Tiled, 6, {{{1, 1}, QRed}, {{1, 5}, QBlue}, {{13, 21}, QYellow}}},
+        {"scrolling tiles", TRVBackgroundStyle::TiledAndScrolled, 0, {{{1, 1}, QRed}, {{5, 5}, QYellow}, {{9, 9}, QRed}}},
+        {"scrolling tiles, scrolled by 6: move up with the text", TRVBackgroundStyle::TiledAndScrolled, 6,
+         {{{1, 0}, QBlue}, {{1, 1}, QBlue}, {{5, 1}, QYellow}, {{1, 2}, QRed}, {{5, 2}, QGreen}}},
+        {"stretched, transparent: the colour shows where red was", TRVBackgroundStyle::Stretched, 0,
+         {{{w / 4, h / 4}, paper}, {{3 * w / 4, h / 4}, QGreen}},
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        doc.BackgroundStyle = c.Style;
+        doc.BackgroundBitmap.Transparent = c.RedClear;
+        doc.BackgroundBitmap.TransparentModeFixed = true;
+        doc.BackgroundBitmap.TransparentColor = TColor(0x000000DC);
+        view->SetVScrollPos(c.Scroll);
+        ASSERT_EQ(view->VScrollPos(), c.Scroll);
+        const QImage shown = view->viewport()->grab().toImage();
+        ASSERT_EQ(shown.size(), window);
+        for (const Probe &p : c.Probes)
+            EXPECT_EQ(QColor(shown.pixel(p.At)), QColor(p.Colour)) << p.At.x() << "," << p.At.y();
+    }
+}
+
+// A table's picture lies over the table under its cells, a cell's over the
+// cell under its text; each follows its own style. A cell whose style is
+// the colour's shows no picture of its own even when it keeps one.
+TEST_F(RVViewTest, TablesAndCellsPaintTheirBackgroundPictures)
+{
+    AddText(QStringLiteral("Bilan « simplifié » — 1 250 €"));
+    auto table = std::make_unique<TRVTableItemInfo>(2, 2);
+    table->BestWidth = 200;
+    table->BackgroundStyle = TRVItemBackgroundStyle::Stretch;
+    table->BackgroundImage = Quadrants();
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) {
+            table->Cell(r, c)->BestHeight = 40;
+            table->Cell(r, c)->Items.Item(0).ItemText = QString();
+        }
+    TRVTableCellData &centred = *table->Cell(0, 0);
+    centred.Color = TColor(0x00FFFF80); // light cyan
+    centred.BackgroundStyle = TRVItemBackgroundStyle::Center;
+    centred.BackgroundImage = Quadrants();
+    TRVTableCellData &tiled = *table->Cell(1, 1);
+    tiled.BackgroundStyle = TRVItemBackgroundStyle::Tile;
+    tiled.BackgroundImage = Quadrants();
+    table->Cell(1, 0)->BackgroundImage = Quadrants(); // style "color": not shown
+    Add(std::move(table), true);
+    view->Format();
+
+    const TRVTableLayout *layout = nullptr;
+    view->Layout().ForEachPiece([&](const TRVPlacedPiece &p) {
+        if (p.Piece->Kind == TRVPiece::pkTable)
+            layout = p.Para->Tables[size_t(p.Piece->Table)].get();
+        return !layout;
+    });
+    ASSERT_NE(layout, nullptr);
+    const QRect box = view->GetItemRect(1);
+    QRect cell[2][2];
+    for (const TRVCellLayout &c : layout->Cells)
+        cell[c.Row][c.Col] = c.Rect.translated(box.topLeft());
+    ASSERT_GT(cell[0][0].height(), 20);
+
+    const QImage shown = view->RenderToImage();
+    const QPoint centre = cell[0][0].center();
+    const struct
+    {
+        const char *What;
+        QPoint At;
+        QRgb Colour;
+    } probes[] = {
+        {"table, over the top-right cell", cell[0][1].center(), QGreen},
+        {"table, over the cell whose style is the colour", cell[1][0].center(), QBlue},
+        {"centred in its cell", centre + QPoint(-2, -2), QRed},
+        {"centred in its cell", centre + QPoint(1, 1), QYellow},
+        {"the cell's colour round its centred picture", cell[0][0].topLeft() + QPoint(2, 2), qRgb(0x80, 0xFF, 0xFF)},
+        {"tiled from the cell's corner", cell[1][1].topLeft() + QPoint(1, 1), QRed},
+        {"tiled from the cell's corner", cell[1][1].topLeft() + QPoint(5, 1), QGreen},
+        {"tiled from the cell's corner", cell[1][1].topLeft() + QPoint(9, 13), QBlue},
+    };
+    for (const auto &p : probes) {
+        SCOPED_TRACE(p.What);
+        EXPECT_EQ(QColor(shown.pixel(p.At)), QColor(p.Colour)) << p.At.x() << "," << p.At.y();
+    }
+}
