@@ -76,6 +76,15 @@ protected:
             Panel->AddItem(std::move(item));
         }
     }
+    // Text written as UTF-8 to the file Name of the test's folder; its path.
+    QString WriteFile(const QString &Name, const QString &Text) const
+    {
+        const QString path = Dir.filePath(Name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write(Text.toUtf8());
+        return path;
+    }
     QString Pdf() const { return Dir.filePath(QStringLiteral("out.pdf")); }
     QString PdfText() const { return ::PdfText(Pdf()); }
     // The item pages shown: their object names.
@@ -249,12 +258,7 @@ TEST_F(PanelPrint, TheAnswerSheetPrintsALongSampleAnswerWhole)
                                       "across the whole width of the printed answer sheet.</text>")
                                .repeated(15)
                            + QStringLiteral("<text>Finis. Each payment is recorded by debiting"));
-    const QString file = Dir.filePath(QStringLiteral("long-sample.qvk"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text.toUtf8());
-    f.close();
-    AddItems({file});
+    AddItems({WriteFile(QStringLiteral("long-sample.qvk"), text)});
     Panel->ReviewMode = true;
     Panel->StartTest(0);
     Panel->PrintAssignment(QStringLiteral("answersheet"));
@@ -293,12 +297,7 @@ TEST_F(PanelPrint, TheAnswerSheetShowsAFrenchEssayAsWritten)
     const QString frenchSample = QStringLiteral("Les intérêts – 1 282,50 € – ne portent que sur le “capital” restant dû.");
     const QString frenchQuestion = QStringLiteral("Expliquez pourquoi elle baisse, et comment l’entreprise l’enregistre.");
     text.replace(sample, frenchSample).replace(question, frenchQuestion);
-    const QString file = Dir.filePath(QStringLiteral("interets.qvk"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text.toUtf8());
-    f.close();
-    AddItems({file});
+    AddItems({WriteFile(QStringLiteral("intérêts.qvk"), text)});
     Panel->ReviewMode = true;
     Panel->StartTest(0);
     Panel->PrintAssignment(QStringLiteral("answersheet"));
