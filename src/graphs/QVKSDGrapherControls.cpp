@@ -858,7 +858,9 @@ void TfrmSDGrapher::CaptionButtonClick(int Index)
 bool TfrmSDGrapher::EnterCloses() const
 {
     TGraphManager *m = GraphControl->Manager();
-    return m->ToolIndex() == 1 && !m->GetSelectedObject();
+    // A graph that may not change keeps no tool but the empty one and
+    // selects nothing: Enter is the OK of a window that only shows.
+    return (m->ReadOnly() || m->ToolIndex() == 1) && !m->GetSelectedObject();
 }
 
 bool TfrmSDGrapher::eventFilter(QObject *Watched, QEvent *Event)

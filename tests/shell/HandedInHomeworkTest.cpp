@@ -211,8 +211,8 @@ void TryToChange(QWidget *W)
 }
 
 // A window opened over a graph: every try on its graph, nothing of which
-// plots there, again at another size; then Enter, and OK if the window is
-// still open.
+// plots there, again at another size; then Enter (which closes the Graph
+// Window), and OK if the window is still open.
 int TryInWindowThenOk(QObject *Window)
 {
     auto *dialog = qobject_cast<QDialog *>(Window);
@@ -241,6 +241,11 @@ int TryInWindowThenOk(QObject *Window)
     }
     if (graph)
         KeyTo(graph, Qt::Key_Return);
+    // Nothing can be selected in a Graph Window that only shows: Enter is
+    // its OK, as with nothing selected.
+    if (qobject_cast<TfrmSDGrapher *>(dialog)) {
+        EXPECT_FALSE(dialog->isVisible()) << "Enter closes the Graph Window";
+    }
     if (dialog->isVisible()) {
         for (QPushButton *b : dialog->findChildren<QPushButton *>())
             if (b->text() == QLatin1String("OK"))
