@@ -30,7 +30,15 @@ bool TQVKDocumentFiles::Read(const QString &Name, QByteArray &Data, QString &Why
         Why = QStringLiteral("not a file beside the document");
         return false;
     }
-    return m_ReadEntry && m_ReadEntry(path, Data, Why);
+    auto found = m_Read.constFind(path);
+    if (found == m_Read.constEnd()) {
+        TReadResult result;
+        result.Read = m_ReadEntry && m_ReadEntry(path, result.Data, result.Why);
+        found = m_Read.insert(path, result);
+    }
+    Data = found->Data;
+    Why = found->Why;
+    return found->Read;
 }
 
 std::shared_ptr<const TQVKDocumentFiles> TQVKDocumentFiles::InFolder(const QString &Folder)

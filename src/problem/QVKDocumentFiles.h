@@ -7,6 +7,7 @@
 // player read a file of its choosing.
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -31,7 +32,9 @@ public:
 
     // The file Name, as the document gives it ("pictures\logo.bmp" reads as
     // "pictures/logo.bmp"); false with Why when the name leaves the place or
-    // the file does not read.
+    // the file does not read. Each file is read once: a text naming one
+    // file in many places (every cell's background) shares its bytes, and
+    // a large file cannot be made to be read again and again.
     bool Read(const QString &Name, QByteArray &Data, QString &Why) const;
 
     // Name taken relative to BaseDir ("a/b/" and "../c.bmp" give "a/c.bmp"),
@@ -39,6 +42,15 @@ public:
     static QString Resolve(const QString &BaseDir, const QString &Name);
 
 private:
+    struct TReadResult
+    {
+        bool Read = false;
+        QByteArray Data;
+        QString Why;
+    };
+
     QString m_BaseDir;
     TReadEntry m_ReadEntry;
+    // What each path gave, by its resolved path.
+    mutable QHash<QString, TReadResult> m_Read;
 };

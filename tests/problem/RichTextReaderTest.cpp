@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QFont>
+#include <QMap>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -336,6 +337,32 @@ TEST_F(RichTextPictureFilesTest, FilesOutsideTheFolderOrUnreadableAreLoggedAndSk
                 << line.toStdString();
         }
     }
+}
+
+// A file named in many places (every cell's background) is read once and
+// its bytes shared; a name that did not read is not tried again either.
+TEST(DocumentFiles, EachFileIsReadOnce)
+{
+    QMap<QString, int> reads;
+    TQVKDocumentFiles files(QStringLiteral("exercice/"), [&reads](const QString &Path, QByteArray &Data, QString &Why) {
+        ++reads[Path];
+        if (Path.endsWith(QLatin1String("absent.bmp"))) {
+            Why = QStringLiteral("No such file or directory");
+            return false;
+        }
+        Data = QByteArray(1024, 'x');
+        return true;
+    });
+    QByteArray first, data;
+    QString why;
+    ASSERT_TRUE(files.Read(QStringLiteral("fond é.bmp"), first, why));
+    for (int i = 0; i < 500; ++i) {
+        ASSERT_TRUE(files.Read(i % 2 ? QStringLiteral("fond é.bmp") : QStringLiteral("./images/../fond é.bmp"), data, why));
+        EXPECT_TRUE(data.isSharedWith(first));
+        EXPECT_FALSE(files.Read(QStringLiteral("absent.bmp"), data, why));
+        EXPECT_EQ(why, QStringLiteral("No such file or directory"));
+    }
+    EXPECT_EQ(reads, (QMap<QString, int>{{QStringLiteral("exercice/fond é.bmp"), 1}, {QStringLiteral("exercice/absent.bmp"), 1}}));
 }
 
 TEST_F(RichTextReaderTest, BulletsAndHotSpotsUseTheirImageLists)
