@@ -282,13 +282,8 @@ void ReadPicture(LoadState &S, Target &T, const TXMLTag &E, int Kind)
         if (!item->Picture.LoadFromData(cls, data))
             throw EConvertError(QStringLiteral("The picture data is not in the format of %1").arg(cls));
     } else if (source) {
-        const QByteArray file = RVReadPictureFile(S.Options, *source);
-        if (file.isEmpty())
+        if (!RVReadPictureFile(S.Options, *source, item->Picture))
             return;
-        if (!item->Picture.LoadFromFileData(file)) {
-            S.Diagnose(QStringLiteral("Picture file not read: %1 (not a picture)").arg(*source));
-            return;
-        }
     } else {
         return; // no picture: nothing is inserted
     }
@@ -338,31 +333,6 @@ QImage ReadBitmapAttr(const QString &Value)
     return image;
 }
 
-// A bitmap file the text names; null when it does not read.
-QImage ReadBitmapFile(const LoadState &S, const QString &Name)
-{
-    const QByteArray data = RVReadPictureFile(S.Options, Name);
-    if (data.isEmpty())
-        return {};
-    const QImage image = RVBmpToImage(data);
-    if (image.isNull())
-        S.Diagnose(QStringLiteral("Picture file not read: %1 (not a bitmap)").arg(Name));
-    return image;
-}
-
-// The picture of a file the text names, in the class of its format; false
-// when it does not read.
-bool ReadPictureFile(const LoadState &S, const QString &Name, TRVPicture &Picture)
-{
-    const QByteArray data = RVReadPictureFile(S.Options, Name);
-    if (data.isEmpty())
-        return false;
-    if (Picture.LoadFromFileData(data))
-        return true;
-    S.Diagnose(QStringLiteral("Picture file not read: %1 (not a picture)").arg(Name));
-    return false;
-}
-
 // Top-left pixel as 00BBGGRR.
 TColor CornerColor(const QImage &Image)
 {
@@ -385,10 +355,10 @@ void ReadHotspot(LoadState &S, Target &T, const TXMLTag &E)
             hot = ReadBitmapAttr(value);
         else if (NameIs(name, "imgsource")) {
             // A file that does not read leaves a picture given before it.
-            if (const QImage file = ReadBitmapFile(S, value); !file.isNull())
+            if (const QImage file = RVReadBitmapFile(S.Options, value); !file.isNull())
                 image = file;
         } else if (NameIs(name, "hotimgsource")) {
-            if (const QImage file = ReadBitmapFile(S, value); !file.isNull())
+            if (const QImage file = RVReadBitmapFile(S.Options, value); !file.isNull())
                 hot = file;
         }
     }
@@ -506,7 +476,7 @@ void ReadCellAttributes(const TXMLTag &E, TRVTableCellData &Cell, int &RowSpan, 
                 throw EConvertError(QStringLiteral("The picture data is not in the format of %1").arg(backClass));
         } else if (NameIs(name, "backimgsource")) {
             TRVPicture picture;
-            if (ReadPictureFile(S, value, picture))
+            if (RVReadPictureFile(S.Options, value, picture))
                 Cell.BackgroundImage = picture;
         }
     }
@@ -636,7 +606,7 @@ void ReadTable(LoadState &S, Target &T, const TXMLTag &E)
                 throw EConvertError(QStringLiteral("The picture data is not in the format of %1").arg(backClass));
         } else if (is("backimgsource")) {
             TRVPicture picture;
-            if (ReadPictureFile(S, value, picture))
+            if (RVReadPictureFile(S.Options, value, picture))
                 t.BackgroundImage = picture;
         }
     }
@@ -850,7 +820,7 @@ std::shared_ptr<TRVImageList> BulletList(const TXMLTag &E, LoadState &S)
 {
     QImage image;
     if (E.NameIs(QStringLiteral("imgsource"))) {
-        image = ReadBitmapFile(S, E.Text);
+        image = RVReadBitmapFile(S.Options, E.Text);
         if (image.isNull())
             return nullptr;
     } else {
@@ -883,6 +853,32 @@ QByteArray RVReadPictureFile(const TRVXMLLoadOptions &Options, const QString &Na
     if (Options.Diagnostics)
         Options.Diagnostics->append(QStringLiteral("Picture file not read: %1 (%2)").arg(Name, why));
     return {};
+}
+
+QImage RVReadBitmapFile(const TRVXMLLoadOptions &Options, const QString &Name)
+{
+    const QByteArray data = RVReadPictureFile(Options, Name);
+    if (data.isEmpty())
+        return {};
+    const QImage image = RVBmpToImage(data);
+    if (image.isNull() && Options.Diagnostics)
+        Options.Diagnostics->append(QStringLiteral("Picture file not read: %1 (not a bitmap)").arg(Name));
+    return image;
+}
+
+bool RVReadPictureFile(const TRVXMLLoadOptions &Options, const QString &Name, TRVPicture &Picture)
+{
+    const QByteArray data = RVReadPictureFile(Options, Name);
+    if (data.isEmpty())
+        return false;
+    TRVPicture read;
+    if (read.LoadFromFileData(data)) {
+        Picture = read;
+        return true;
+    }
+    if (Options.Diagnostics)
+        Options.Diagnostics->append(QStringLiteral("Picture file not read: %1 (not a picture)").arg(Name));
+    return false;
 }
 
 void LoadRichViewFromXML(TRVDocument &View, const TXMLTag &Root, const TRVXMLLoadOptions &Options, int &InsertIndex)

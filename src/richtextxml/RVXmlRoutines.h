@@ -57,6 +57,12 @@ struct TRVXMLLoadOptions
 // or unreadable picture leaves its place empty rather than stopping the load:
 // the rest of the text is still worth showing.
 QByteArray RVReadPictureFile(const TRVXMLLoadOptions &Options, const QString &Name);
+// A bitmap file the text names; null, with its line, when it does not read
+// or is not a bitmap.
+QImage RVReadBitmapFile(const TRVXMLLoadOptions &Options, const QString &Name);
+// The picture of a file the text names, in the class of its format; false,
+// with its line and Picture left as it was, when it does not read.
+bool RVReadPictureFile(const TRVXMLLoadOptions &Options, const QString &Name, TRVPicture &Picture);
 
 struct TRVXMLSaveOptions
 {

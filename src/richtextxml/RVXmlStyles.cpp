@@ -182,18 +182,11 @@ QImage ReadBitmapText(const QString &Hex)
     return RVBmpToImage(data);
 }
 
-// The bitmap of a picture file the text names; null when it does not read.
+// The bitmap of a picture file the text names; null when it does not read
+// or no place to read from is given.
 QImage ReadBitmapFile(const TRVXMLLoadOptions *Options, const QString &Name)
 {
-    if (!Options)
-        return {};
-    const QByteArray data = RVReadPictureFile(*Options, Name);
-    if (data.isEmpty())
-        return {};
-    const QImage image = RVBmpToImage(data);
-    if (image.isNull() && Options->Diagnostics)
-        Options->Diagnostics->append(QStringLiteral("Picture file not read: %1 (not a bitmap)").arg(Name));
-    return image;
+    return Options ? RVReadBitmapFile(*Options, Name) : QImage();
 }
 
 TRVListInfo ReadList(const TXMLTag &Tag, const TRVXMLLoadOptions *Options)
@@ -242,13 +235,7 @@ TRVListInfo ReadList(const TXMLTag &Tag, const TRVXMLLoadOptions *Options)
         }
         if (const QString *src = Attr(m, QStringLiteral("imgsource")); src && Options) {
             // A file that does not read leaves the level as it was.
-            const QByteArray data = RVReadPictureFile(*Options, *src);
-            TRVPicture picture;
-            if (!data.isEmpty() && picture.LoadFromFileData(data))
-                level.Picture = picture;
-            else if (!data.isEmpty() && Options->Diagnostics)
-                Options->Diagnostics->append(
-                    QStringLiteral("Picture file not read: %1 (not a picture)").arg(*src));
+            RVReadPictureFile(*Options, *src, level.Picture);
         }
         // Image-list levels carry their images as "img" children.
         for (const auto &imgTag : m.Children) {
