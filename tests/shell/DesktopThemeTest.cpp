@@ -202,7 +202,10 @@ std::vector<TSurface> Surfaces()
         {"test status panel's time remaining",
          [](DesktopTheme &F, QRect &) -> QWidget * {
              auto &panel = F.NewPanel();
-             auto *stats = new TfrmTestStats(panel.Form()->findChild<QWidget *>(QStringLiteral("pnlRight")));
+             QWidget *column = panel.Form()->findChild<QWidget *>(QStringLiteral("pnlRight"));
+             // A test has no learning aides beside it.
+             qDeleteAll(column->findChildren<TFrmLearningAides *>(Qt::FindDirectChildrenOnly));
+             auto *stats = new TfrmTestStats(column);
              stats->move(0, 11);
              stats->TimeLimit = 3600;
              stats->TimeSpent = 125;
