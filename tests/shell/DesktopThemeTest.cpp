@@ -236,7 +236,8 @@ std::vector<TSurface> Surfaces()
              Text = popup->btnDone->rect().adjusted(4, 4, -4, -4);
              return popup->btnDone;
          },
-         QApplication::style()->standardPalette().color(QPalette::Button), Qt::black, 16},
+         // The style shades the face of the default button.
+         QApplication::style()->standardPalette().color(QPalette::Button), Qt::black, 24},
         {"load-error page",
          [](DesktopTheme &F, QRect &) -> QWidget * {
              auto &panel = F.NewPanel();
