@@ -15,14 +15,12 @@
 #include "shell/QVKProblemPanel.h"
 #include "support/ScriptedPresenter.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -124,7 +122,8 @@ void Key(int K, const QString &Text = QString())
     QApplication::sendEvent(target, &release);
 }
 
-template <class T> T *PlacedControl(TQVKProblemPanel &Panel)
+template <class T>
+T *PlacedControl(TQVKProblemPanel &Panel)
 {
     for (const auto &info : Panel.Problem()->ObjectManager->ControlInfos)
         if (auto *c = dynamic_cast<T *>(info->Control.data()))
@@ -159,7 +158,8 @@ public:
         QApplication::setActiveWindow(Panel->Form());
         return *Panel;
     }
-    template <class T> T *Own(T *W)
+    template <class T>
+    T *Own(T *W)
     {
         Owned.emplace_back(W);
         return W;
@@ -228,9 +228,8 @@ std::vector<TSurface> Surfaces()
          [](DesktopTheme &F, QRect &Text) -> QWidget * {
              auto &panel = F.NewPanel();
              panel.LoadFile(Example("interest.qvk"), false, false);
-             auto *popup = F.Own(
-                 TfrmPopupMsg::CreateForText(panel.Form(), panel.Problem(), QStringLiteral("<text>Again.</text>"),
-                                             false, 40));
+             auto *popup = F.Own(TfrmPopupMsg::CreateForText(panel.Form(), panel.Problem(),
+                                                             QStringLiteral("<text>Again.</text>"), false, 40));
              popup->show();
              // The caption, inside the button's frame.
              Text = popup->btnDone->rect().adjusted(4, 4, -4, -4);
@@ -298,7 +297,8 @@ TEST_F(DesktopTheme, EveryFixedSurfaceKeepsItsTextReadableUnderADarkPalette)
             QApplication::processEvents();
             const QImage image = window->grab().toImage();
             const TReading r = Read(image, text.translated(shown->mapTo(window, QPoint(0, 0))));
-            EXPECT_TRUE(Near(r.Fill, s.Fill, s.FillTolerance)) << "fill " << Name(r.Fill) << ", wanted " << Name(s.Fill);
+            EXPECT_TRUE(Near(r.Fill, s.Fill, s.FillTolerance))
+                << "fill " << Name(r.Fill) << ", wanted " << Name(s.Fill);
             EXPECT_GE(r.Ratio, 4.5) << "ink " << Name(r.Ink) << " on " << Name(r.Fill);
             EXPECT_TRUE(Near(r.Ink, s.Ink, 60)) << "ink " << Name(r.Ink) << ", wanted " << Name(s.Ink);
             TearDown();

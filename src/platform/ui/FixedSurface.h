@@ -9,7 +9,8 @@
 // surface carries the style's own standard palette, every role of every
 // colour group pinned (so its children inherit all of it and take nothing
 // from the application's palette), with its fill on top. Menus, message
-// boxes and the tool windows are no such surface: they follow the desktop.
+// boxes, the calculator, the log and the print preview are no such surface:
+// they follow the desktop.
 
 #include <QColor>
 #include <QFont>
