@@ -4,6 +4,7 @@
 
 #include "equation/EqDocument.h"
 #include "platform/paint/QtPaint.h"
+#include "platform/ui/FixedSurface.h"
 #include "utils/KVStrUtils.h"
 
 #include <QLineEdit>
@@ -256,9 +257,9 @@ TKVGraphHintWindow::TKVGraphHintWindow(QWidget *Parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("Hint"));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(255, 255, 200));
-    pal.setColor(QPalette::WindowText, QPalette().color(QPalette::ToolTipText));
+    // The style's tip ink on the hint's own yellow, not the desktop's.
+    QPalette pal = FixedSurfacePalette(QColor(255, 255, 200));
+    pal.setColor(QPalette::WindowText, pal.color(QPalette::ToolTipText));
     setPalette(pal);
     setAutoFillBackground(true);
     // A hint left standing (the pointer gone without a leave) goes by itself.

@@ -3,6 +3,7 @@
 #include "graphkit/QVKXYGraphControl.h"
 #include "graphs/QVKDataGraph.h"
 #include "graphs/QVKXYGraph.h"
+#include "platform/ui/FixedSurface.h"
 #include "problem/IQVKProblemHost.h"
 #include "problem/QVKArray.h"
 
@@ -36,10 +37,7 @@ TfrmDataGrapher::TfrmDataGrapher(QWidget *Parent) : QDialog(Parent)
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);
     setModal(false);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xDF, 0xE1, 0xFF));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    FillFixedSurface(this, QColor(0xDF, 0xE1, 0xFF));
     QFont f(QStringLiteral("Liberation Sans"));
     f.setPixelSize(11);
     setFont(f);

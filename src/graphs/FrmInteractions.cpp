@@ -5,6 +5,7 @@
 #include "graphkit/QVKXYGraphControl.h"
 #include "graphs/GraphTools.h"
 #include "graphs/QVKXYGraph.h"
+#include "platform/ui/FixedSurface.h"
 #include "problem/IQVKProblemHost.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKVariable.h"
@@ -147,10 +148,7 @@ TfrmInteractions::TfrmInteractions(QWidget *Parent) : QWidget(Parent, Qt::Tool |
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(11);
     setFont(f);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xDF, 0xE0, 0xFF));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    FillFixedSurface(this, QColor(0xDF, 0xE0, 0xFF));
 
     m_pnlTop = new QWidget(this);
     m_lblSelect = new QLabel(QStringLiteral("Select a curve"), m_pnlTop);

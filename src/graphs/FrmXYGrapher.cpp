@@ -1,6 +1,7 @@
 #include "graphs/FrmXYGrapher.h"
 
 #include "graphs/QVKXYPointCursor.h"
+#include "platform/ui/FixedSurface.h"
 
 #include "equation/EqLabelWidget.h"
 #include "graphkit/KVFormatFloat.h"
@@ -60,10 +61,7 @@ TFrmXYGrapher::TFrmXYGrapher(QWidget *Parent) : QDialog(Parent)
     // FormCreate
     setObjectName(QStringLiteral("FrmXYGrapher"));
     setWindowTitle(QStringLiteral("Graph"));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, FormColor);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    FillFixedSurface(this, FormColor);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include "graphs/QVKSDGrapherControls.h"
 
 #include "graphs/QVKSDGrapher.h"
+#include "platform/ui/FixedSurface.h"
 
 #include "graphkit/EditableGraphObject.h"
 #include "graphkit/GraphManager.h"
@@ -625,10 +626,7 @@ TQVKSDGrapherHint::TQVKSDGrapherHint(QWidget *Button, TQVKSDGrapher *AGrapher)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setObjectName(QStringLiteral("SDGrapherHint"));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(255, 255, 217));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    FillFixedSurface(this, QColor(255, 255, 217));
     QFont f(QStringLiteral("Liberation Serif"));
     f.setPixelSize(13);
     setFont(f);
@@ -701,10 +699,7 @@ TfrmSDGrapher::TfrmSDGrapher(QWidget *Parent) : QDialog(Parent)
     setWindowTitle(QStringLiteral("Graph Window"));
     setObjectName(QStringLiteral("frmSDGrapher"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(120, 147, 195));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    FillFixedSurface(this, QColor(120, 147, 195));
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "page/QVKPopupMsg.h"
 
 #include "page/QVKFramePanel.h"
+#include "platform/ui/FixedSurface.h"
 #include "problem/QVKMessage.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKStep.h"
@@ -59,6 +60,7 @@ QWidget *AnswerFocusTarget(QObject *Control)
 namespace {
 
 const QColor HeaderColor(255, 255, 217);
+const QColor PraiseColor(232, 246, 226);
 constexpr int ButtonWidth = 92;
 constexpr int ButtonHeight = 25;
 
@@ -77,10 +79,7 @@ void Place(QWidget *Widget, const QRect &Rect)
 QWidget *MakePanel(QWidget *Parent, const QString &Name)
 {
     auto *panel = new QWidget(Parent);
-    panel->setAutoFillBackground(true);
-    QPalette p = panel->palette();
-    p.setColor(QPalette::Window, HeaderColor);
-    panel->setPalette(p);
+    FillFixedSurface(panel, HeaderColor);
     panel->setAccessibleName(Name);
     return panel;
 }
@@ -88,6 +87,7 @@ QWidget *MakePanel(QWidget *Parent, const QString &Name)
 QPushButton *MakeButton(QWidget *Parent, const QString &Caption)
 {
     auto *button = new QPushButton(Caption, Parent);
+    button->setFont(FixedButtonFont());
     button->resize(ButtonWidth, ButtonHeight);
     button->setAccessibleName(Caption);
     button->setAutoDefault(false);
@@ -107,14 +107,6 @@ QLabel *MakeHeader(QWidget *Parent, const QString &Text, const QColor &Color)
     label->setPalette(p);
     label->setAccessibleName(Text);
     return label;
-}
-
-void MakeWhite(QWidget *Window)
-{
-    Window->setAutoFillBackground(true);
-    QPalette p = Window->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    Window->setPalette(p);
 }
 
 // The visible buttons in one row, 10 pixels apart, centred in the panel;
@@ -226,7 +218,7 @@ TfrmPopupMsg::TfrmPopupMsg(QWidget *Owner, TQVKProblem *Problem, TQVKMessage *Me
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAccessibleName(QStringLiteral("Message"));
-    MakeWhite(this);
+    FillFixedSurface(this, Qt::white);
     resize(425, 313);
 
     pnlTop = MakePanel(this, QStringLiteral("Header"));
@@ -427,6 +419,8 @@ TfrmPopupCorrect::TfrmPopupCorrect(QWidget *Owner)
     : QDialog(Owner, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog)
 {
     setAccessibleName(QStringLiteral("Correct"));
+    // The praise is part of the picture: dark on the light green it paints.
+    setPalette(FixedSurfacePalette(PraiseColor));
     setFixedSize(237, 120);
     // The shape of the picture: a rounded rectangle.
     QPainterPath shape;
@@ -469,7 +463,7 @@ void TfrmPopupCorrect::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(232, 246, 226));
+    painter.setBrush(PraiseColor);
     painter.setPen(QPen(QColor(0, 128, 0), 3));
     painter.drawRoundedRect(QRectF(1.5, 1.5, 234, 117), 17, 17);
     // The tick.
@@ -492,7 +486,7 @@ TfrmHintConfirmation::TfrmHintConfirmation(QWidget *Owner, TQVKProblem *Problem,
 {
     setWindowTitle(QStringLiteral("Hint confirmation"));
     setAccessibleName(QStringLiteral("Hint confirmation"));
-    MakeWhite(this);
+    FillFixedSurface(this, Qt::white);
     resize(431, 241);
     pnlTop = MakePanel(this, QStringLiteral("Header"));
     pnlTop->resize(width(), 25);

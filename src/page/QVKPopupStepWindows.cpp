@@ -1,6 +1,7 @@
 #include "page/QVKPopupStepWindows.h"
 
 #include "page/QVKFramePanel.h"
+#include "platform/ui/FixedSurface.h"
 #include "problem/QVKMessage.h"
 #include "problem/QVKObjectManager.h"
 #include "page/QVKPopupMsg.h"
@@ -67,10 +68,7 @@ int AppendStep(TQVKFramePanel *Panel, TQVKProblem *Problem, const QString &Name)
 
 TQVKVarLabel::TQVKVarLabel(TQVKPopupStep *APopupStep, QWidget *Parent) : QLabel(Parent), PopupStep(APopupStep)
 {
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
+    FillFixedSurface(this, Qt::white);
 }
 
 QColor TQVKVarLabel::TextColor() const
@@ -126,10 +124,7 @@ std::function<QWidget *()> TQVKPopupStepPanel::WidgetUnderMouse = [] { return QA
 TQVKPopupStepPanel::TQVKPopupStepPanel(TQVKPopupStep *APopupStep, QWidget *Parent)
     : QWidget(Parent), PopupStep(APopupStep)
 {
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
+    FillFixedSurface(this, Qt::white);
     setAccessibleName(QStringLiteral("Popup step"));
     MakeInner();
     UpdateFromObject();
@@ -333,10 +328,7 @@ TfrmPopupStep::TfrmPopupStep(QWidget *Owner, TQVKMessage *Message)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAccessibleName(QStringLiteral("Popup step"));
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
+    FillFixedSurface(this, Qt::white);
     resize(345, 440);
 
     pnlTop = new QWidget(this);
@@ -528,10 +520,7 @@ TfrmStepsRollover::TfrmStepsRollover(QWidget *Owner, TQVKMessage *Message)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(QStringLiteral("Popup steps"));
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Color);
-    setPalette(p);
+    FillFixedSurface(this, Color);
 
     TQVKProblem *problem = Message ? Message->Problem : nullptr;
     FramePanel = new TQVKFramePanel(this);

@@ -1,5 +1,7 @@
 #include "shell/FrmLearningAides.h"
 
+#include "platform/ui/FixedSurface.h"
+
 #include <QAbstractButton>
 #include <QEvent>
 #include <QKeyEvent>
@@ -109,10 +111,7 @@ TFrmLearningAides::TFrmLearningAides(QWidget *Parent) : QWidget(Parent)
 {
     setObjectName(QStringLiteral("FrmLearningAides"));
     setAccessibleName(QStringLiteral("Learning aides"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColumnColour);
-    setPalette(pal);
+    FillFixedSurface(this, ColumnColour);
     resize(158, 391);
     for (int i = 0; i < AideCount; ++i) {
         const auto aide = TAide(i);
@@ -129,10 +128,7 @@ TFrmLearningAides::TFrmLearningAides(QWidget *Parent) : QWidget(Parent)
     for (int i = 0; i < 3; ++i) {
         auto *s = new QWidget(this);
         s->setObjectName(QStringLiteral("shpSeparator%1").arg(i + 1));
-        s->setAutoFillBackground(true);
-        QPalette sp = s->palette();
-        sp.setColor(QPalette::Window, SeparatorColour);
-        s->setPalette(sp);
+        FillFixedSurface(s, SeparatorColour);
         s->hide();
         m_Separators[std::size_t(i)] = s;
     }

@@ -1,5 +1,6 @@
 #include "shell/FrmQVKSample.h"
 
+#include "platform/ui/FixedSurface.h"
 #include "shell/QVKProblemPanel.h"
 
 #include <QHBoxLayout>
@@ -12,10 +13,7 @@ QWidget *Bar(QWidget *Parent, const char *Name, const QColor &Colour)
 {
     auto *w = new QWidget(Parent);
     w->setObjectName(QString::fromLatin1(Name));
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, Colour);
-    w->setPalette(p);
+    FillFixedSurface(w, Colour);
     return w;
 }
 
@@ -37,10 +35,7 @@ QLabel *BarLabel(const QString &Text, QWidget *Parent, int PixelSize, const QCol
 TfrmQVKSample::TfrmQVKSample(QWidget *Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("frmQVKSample"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(120, 147, 195));
-    setPalette(pal);
+    FillFixedSurface(this, QColor(120, 147, 195));
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

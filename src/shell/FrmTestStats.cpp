@@ -1,5 +1,6 @@
 #include "shell/FrmTestStats.h"
 
+#include "platform/ui/FixedSurface.h"
 #include "shell/ShellDialogs.h"
 #include "utils/KVStrUtils.h"
 
@@ -57,6 +58,8 @@ TfrmTestStats::TfrmTestStats(QWidget *Parent) : QWidget(Parent)
 {
     setObjectName(QStringLiteral("frmTestStats"));
     setAccessibleName(QStringLiteral("Test status"));
+    // The colour of the column it stands in.
+    FillFixedSurface(this, QColor(241, 241, 231));
     resize(151, 310);
     m_TopSpacer = new QWidget(this);
     m_TopSpacer->setGeometry(0, 0, 151, 4);

@@ -1,5 +1,6 @@
 #include "shell/FrmTestSummary.h"
 
+#include "platform/ui/FixedSurface.h"
 #include "utils/KVStrUtils.h"
 
 #include <QGridLayout>
@@ -32,10 +33,7 @@ TfrmTestSummary::TfrmTestSummary(QWidget *Parent) : QWidget(Parent)
 {
     setObjectName(QStringLiteral("frmTestSummary"));
     setAccessibleName(QStringLiteral("Test Summary"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    FillFixedSurface(this, Qt::white);
     auto *outer = new QVBoxLayout(this);
     m_Pages = new QStackedWidget(this);
     outer->addWidget(m_Pages);

@@ -8,6 +8,7 @@
 #include "answers/controls/QVKInputFieldControls.h"
 #include "page/QVKFramePanel.h"
 #include "page/QVKPopupMsg.h"
+#include "platform/ui/FixedSurface.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKSocratic.h"
 #include "problem/QVKStep.h"
@@ -74,13 +75,7 @@ private:
 
 QColor Rgb(int R, int G, int B) { return QColor(R, G, B); }
 
-void Fill(QWidget *W, const QColor &Colour)
-{
-    W->setAutoFillBackground(true);
-    QPalette p = W->palette();
-    p.setColor(QPalette::Window, Colour);
-    W->setPalette(p);
-}
+void Fill(QWidget *W, const QColor &Colour) { FillFixedSurface(W, Colour); }
 
 // Marks a widget and everything in it for painting afresh.
 void RepaintTree(QWidget *W)
@@ -850,6 +845,7 @@ void TQVKProblemPanel::ShowLoadError()
     delete m_Form->LoadErrorPage.data();
     auto *page = new QWidget(m_Form->pnlMain);
     page->setObjectName(QStringLiteral("pnlLoadError"));
+    Fill(page, Qt::white);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(20, 20, 20, 20);
     auto *text = new QLabel(LoadErrorText, page);

@@ -1,5 +1,7 @@
 #include "answers/controls/KVGrid.h"
 
+#include "platform/ui/FixedSurface.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QChar>
@@ -34,6 +36,9 @@ TKVCustomGrid::TKVCustomGrid(QWidget *Parent) : QWidget(Parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The cells are painted in the grid's own colours; its editors and its
+    // drop-down list must not take the desktop's.
+    setPalette(FixedSurfacePalette(Color));
     Layout();
 }
 
@@ -1235,7 +1240,9 @@ void TKVInplaceEditList::DropDown()
     TPopupListbox *list = PickList();
     LoadPickList();
     list->setFont(font());
-    QPalette pal = list->palette();
+    // A window of its own, so it inherits nothing: it takes the grid's
+    // colours and the editor's base.
+    QPalette pal = FixedSurfacePalette(Grid()->palette().color(QPalette::Window));
     pal.setColor(QPalette::Base, palette().color(QPalette::Base));
     list->setPalette(pal);
     const int itemHeight = list->ItemHeight();

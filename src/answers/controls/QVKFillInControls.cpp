@@ -5,6 +5,7 @@
 #include "equation/EqDocument.h"
 #include "platform/paint/QtPaint.h"
 #include "platform/richtext/RVView.h"
+#include "platform/ui/FixedSurface.h"
 #include "problem/IQVKProblemHost.h"
 
 #include <QAccessible>
@@ -91,6 +92,9 @@ TQVKFillInListBox::TQVKFillInListBox(TQVKFillInControl *AControl) : QListWidget(
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // A window of its own, dropped over the page: it inherits nothing and
+    // would take the desktop's colours.
+    setPalette(FixedSurfacePalette(Qt::white));
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     setFrameShape(QFrame::Box);

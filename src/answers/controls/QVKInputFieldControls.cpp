@@ -4,6 +4,7 @@
 #include "expr/QVKAnswerRules.h"
 #include "platform/richtext/RVItem.h"
 #include "platform/richtext/RVView.h"
+#include "platform/ui/FixedSurface.h"
 #include "problem/IQVKProblemHost.h"
 #include "utils/HostHooks.h"
 #include "utils/KVStrUtils.h"
@@ -527,10 +528,7 @@ TfrmResponseHint::TfrmResponseHint(QWidget *Parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("Your answer"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(255, 255, 255));
-    setPalette(pal);
+    FillFixedSurface(this, QColor(255, 255, 255));
     QFont font(QStringLiteral("Times New Roman"));
     font.setPixelSize(13);
     setFont(font);

@@ -6,6 +6,7 @@
 #include "platform/richtext/RVItem.h"
 #include "platform/richtext/RVRenderer.h"
 #include "platform/richtext/RVView.h"
+#include "platform/ui/FixedSurface.h"
 #include "problem/IQVKProblemHost.h"
 #include "problem/QVKResources.h"
 
@@ -211,10 +212,7 @@ void TQVKMCAnswerPanel::resizeEvent(QResizeEvent *Event)
 
 TQVKMCControl::TQVKMCControl(TQVKMultChoice *AMultChoice, QWidget *Parent) : QWidget(Parent), MultChoice(AMultChoice)
 {
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    FillFixedSurface(this, Qt::white);
     setAccessibleName(QStringLiteral("Choices"));
     setAccessibleDescription(QStringLiteral("Choices"));
     resize(1, 1);
@@ -630,8 +628,7 @@ TfrmMultChoiceHint::TfrmMultChoiceHint(QWidget *Owner, int MaxWidthBase, TQVKMul
     setFont(f);
     lblStatic1->move(7, 4);
     lblStatic1->adjustSize();
-    QPalette yellow = palette();
-    yellow.setColor(QPalette::Window, QColor(255, 255, 187));
+    QPalette yellow = FixedSurfacePalette(QColor(255, 255, 187));
     yellow.setColor(QPalette::Base, QColor(255, 255, 187));
     setPalette(yellow);
     Panel->setPalette(yellow);
