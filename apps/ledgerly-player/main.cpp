@@ -45,6 +45,7 @@
 #include "WorkerThreads.h"
 #include "shell/PlayerActiveForm.h"
 #include "platform/com/ComBase.h"
+#include "platform/ui/ScreenFit.h"
 #include "answers/QVKInputField.h"
 #include "figures/MathImage.h"
 #include "page/QVKPageSetup.h"
@@ -71,6 +72,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QThread>
@@ -367,7 +369,12 @@ int Render(const TOptions &Options, QTextStream &Err)
     auto panel = LoadHeadless(Options, Err);
     if (!panel)
         return 1;
-    const QImage image = panel->Form()->grab().toImage();
+    // In logical pixels, as the page is laid out and printed: at a display
+    // scale of 2 a grab would be twice as large.
+    QWidget *form = panel->Form();
+    QPixmap pixmap(form->size());
+    form->render(&pixmap);
+    const QImage image = pixmap.toImage();
     panel.reset();
     // The panel keeps a smallest size of its own; a smaller --size is not
     // silently replaced.
@@ -408,6 +415,8 @@ int ShowWindow(const TOptions &Options, QTextStream &Err)
     QTextStream out(stdout);
     if (!RegisterControl(ControlRegistryFolder(), Err))
         return 1;
+    // Every window of the play opens wholly on its screen, at any scale.
+    KeepWindowsOnScreen();
     auto window = std::make_unique<QMainWindow>();
     TControlHost host(out, Err);
     if (!host.Create())

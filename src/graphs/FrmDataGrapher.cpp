@@ -3,6 +3,7 @@
 #include "graphkit/QVKXYGraphControl.h"
 #include "graphs/QVKDataGraph.h"
 #include "graphs/QVKXYGraph.h"
+#include "platform/ui/ScreenFit.h"
 #include "problem/IQVKProblemHost.h"
 #include "problem/QVKArray.h"
 
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -312,13 +312,10 @@ void TfrmDataGrapher::PositionBelowControl()
         return;
     QPoint at = host->mapToGlobal(QPoint(0, host->height()));
     at.ry() += 20;
-    if (QScreen *screen = host->screen()) {
-        const QRect area = screen->availableGeometry();
-        const QSize size = frameGeometry().size();
-        at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - size.width())));
-        at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - size.height())));
-    }
     move(at);
+    // Onto the screen with its title bar, which a window not yet shown
+    // does not have.
+    FitOnScreen(this);
 }
 
 void TfrmDataGrapher::Reconfigure()
