@@ -72,7 +72,6 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QPixmap>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QThread>
@@ -369,12 +368,7 @@ int Render(const TOptions &Options, QTextStream &Err)
     auto panel = LoadHeadless(Options, Err);
     if (!panel)
         return 1;
-    // In logical pixels, as the page is laid out and printed: at a display
-    // scale of 2 a grab would be twice as large.
-    QWidget *form = panel->Form();
-    QPixmap pixmap(form->size());
-    form->render(&pixmap);
-    const QImage image = pixmap.toImage();
+    const QImage image = panel->Form()->grab().toImage();
     panel.reset();
     // The panel keeps a smallest size of its own; a smaller --size is not
     // silently replaced.
@@ -580,6 +574,14 @@ int main(int argc, char **argv)
     // A picture needs no screen.
     if ((options.Mode == TOptions::Render || options.Mode == TOptions::Print) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nor the desktop's display scale: the picture is the page's pixels as
+    // laid out, the same at any scale (a scaled screen would double its
+    // size and draw its text unhinted).
+    if (options.Mode == TOptions::Render) {
+        qunsetenv("QT_SCALE_FACTOR");
+        qunsetenv("QT_SCREEN_SCALE_FACTORS");
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    }
     QApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("LedgerlyX"));
     QTextStream err(stderr);
