@@ -223,6 +223,17 @@ TEST_F(WindowsOnScreen, EveryWindowOpensWhollyOnItsScreen)
                     QStringLiteral("Zażółć gęślą jaźń: € 1 282,50 – leave the test now? Your answers so far are kept, "
                                    "and the time goes on."));
 
+        // The popup of a wrong answer, typed and checked with Enter.
+        Panel->Form()->activateWindow();
+        Settle();
+        for (const auto &info : P().ObjectManager->ControlInfos)
+            if (info->Object && info->Object->Name() == QLatin1String("current"))
+                if (auto *field = qobject_cast<QWidget *>(info->Control.data()))
+                    field->setFocus(Qt::TabFocusReason);
+        Type(QStringLiteral("0.01"));
+        Key(Qt::Key_Return);
+        ExpectOnScreen(qobject_cast<QWidget *>(P().PopupMessage.data()), screen, "the popup of a wrong answer");
+
         // The Graph Window at each of its sizes.
         OpenPage("break-even-graph.qvk", screen);
         auto *drawing = dynamic_cast<TQVKSDGrapher *>(P().FindObject(QStringLiteral("draw")));
