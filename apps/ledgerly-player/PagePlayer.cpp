@@ -4,6 +4,7 @@
 #include "SessionHooks.h"
 #include "WorkerThreads.h"
 #include "platform/net/URL_Loader.h"
+#include "platform/ui/ScreenFit.h"
 #include "shell/KVApplication.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/PlayerActiveForm.h"
@@ -150,6 +151,8 @@ int PlayPage(const QString &Page, const TPageParams &Extra, const TPagePrint &Pr
         html = file.readAll();
     }
 
+    // Every window of the play opens wholly on its screen, at any scale.
+    KeepWindowsOnScreen();
     QMainWindow window;
     window.setWindowTitle(QFileInfo(base.path()).fileName());
     window.resize(900, 660);

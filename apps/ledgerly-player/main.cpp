@@ -45,6 +45,7 @@
 #include "WorkerThreads.h"
 #include "shell/PlayerActiveForm.h"
 #include "platform/com/ComBase.h"
+#include "platform/ui/ScreenFit.h"
 #include "answers/QVKInputField.h"
 #include "figures/MathImage.h"
 #include "page/QVKPageSetup.h"
@@ -408,6 +409,8 @@ int ShowWindow(const TOptions &Options, QTextStream &Err)
     QTextStream out(stdout);
     if (!RegisterControl(ControlRegistryFolder(), Err))
         return 1;
+    // Every window of the play opens wholly on its screen, at any scale.
+    KeepWindowsOnScreen();
     auto window = std::make_unique<QMainWindow>();
     TControlHost host(out, Err);
     if (!host.Create())
@@ -571,6 +574,14 @@ int main(int argc, char **argv)
     // A picture needs no screen.
     if ((options.Mode == TOptions::Render || options.Mode == TOptions::Print) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nor the desktop's display scale: the picture is the page's pixels as
+    // laid out, the same at any scale (a scaled screen would double its
+    // size and draw its text unhinted).
+    if (options.Mode == TOptions::Render) {
+        qunsetenv("QT_SCALE_FACTOR");
+        qunsetenv("QT_SCREEN_SCALE_FACTORS");
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    }
     QApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("LedgerlyX"));
     QTextStream err(stderr);

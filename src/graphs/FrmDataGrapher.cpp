@@ -4,6 +4,7 @@
 #include "graphs/QVKDataGraph.h"
 #include "graphs/QVKXYGraph.h"
 #include "platform/ui/FixedSurface.h"
+#include "platform/ui/ScreenFit.h"
 #include "problem/IQVKProblemHost.h"
 #include "problem/QVKArray.h"
 
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -310,13 +310,10 @@ void TfrmDataGrapher::PositionBelowControl()
         return;
     QPoint at = host->mapToGlobal(QPoint(0, host->height()));
     at.ry() += 20;
-    if (QScreen *screen = host->screen()) {
-        const QRect area = screen->availableGeometry();
-        const QSize size = frameGeometry().size();
-        at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - size.width())));
-        at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - size.height())));
-    }
     move(at);
+    // Onto the screen with its title bar, which a window not yet shown
+    // does not have.
+    FitOnScreen(this);
 }
 
 void TfrmDataGrapher::Reconfigure()

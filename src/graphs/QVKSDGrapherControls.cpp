@@ -13,6 +13,7 @@
 #include "graphkit/KVGraphParts.h"
 #include "graphkit/KVGraphWidget.h"
 #include "graphkit/QVKXYGraphControl.h"
+#include "platform/ui/ScreenFit.h"
 #include "utils/HostHooks.h"
 
 #include <QApplication>
@@ -455,7 +456,7 @@ void TQVKSDGrapher::OpenGraphWindow()
             form->move(parent->mapToGlobal(QPoint(0, 0)));
         }
     }
-    form->KeepOnScreen(AvailableArea(form));
+    FitOnScreen(form);
     form->Palette->SetOnHelpClick([this] { ProblemGraphHelp(); });
     TGraphManager *m = form->GraphControl->Manager();
     // An answer that takes no more drawing (a handed-in copy's) is only
@@ -821,19 +822,6 @@ TfrmSDGrapher::TfrmSDGrapher(QWidget *Parent) : QDialog(Parent)
 
 TfrmSDGrapher::~TfrmSDGrapher() = default;
 
-void TfrmSDGrapher::KeepOnScreen(const QRect &Area)
-{
-    QRect g = frameGeometry();
-    int x = g.x(), y = g.y();
-    if (x + g.width() > Area.right() + 1)
-        x = Area.right() + 1 - g.width();
-    if (y + g.height() > Area.bottom() + 1)
-        y = Area.bottom() + 1 - g.height();
-    x = std::max(x, Area.left());
-    y = std::max(y, Area.top());
-    move(x, y);
-}
-
 void TfrmSDGrapher::CaptionButtonClick(int Index)
 {
     if (Index == 0) {
@@ -847,7 +835,7 @@ void TfrmSDGrapher::CaptionButtonClick(int Index)
         resize(525, 570);
     else
         resize(420, 460);
-    KeepOnScreen(AvailableArea(this));
+    FitOnScreen(this);
 }
 
 bool TfrmSDGrapher::EnterCloses() const

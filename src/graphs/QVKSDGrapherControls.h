@@ -86,8 +86,6 @@ public:
     // 0 maximizes; 1 the medium and 2 the normal client size, each moved
     // fully onto the screen's available area.
     void CaptionButtonClick(int Index);
-    // Moves the window so that it lies within Area (its top-left first).
-    void KeepOnScreen(const QRect &Area);
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;

@@ -9,6 +9,7 @@
 #include "graphs/FrmDataGrapher.h"
 #include "graphs/QVKDataGraph.h"
 #include "graphs/QVKXYGraph.h"
+#include "platform/ui/ScreenFit.h"
 #include "problem/QVKArray.h"
 
 #include "expr/QVKValue.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -471,7 +473,8 @@ TEST(DataGrapher, TheKeyboardDrivesTheWindow)
 }
 
 // The window opens 20 pixels below the control's bottom-left corner, moved
-// fully onto the screen when that would leave it.
+// fully onto the screen, with the frame it will have, when that would leave
+// it.
 TEST(DataGrapher, ItOpensBelowTheGraphOnTheScreen)
 {
     Grapher g(DataGraph({"a", "b"}, 2));
@@ -482,8 +485,11 @@ TEST(DataGrapher, ItOpensBelowTheGraphOnTheScreen)
     EXPECT_EQ(g.W.pos(), g.GraphWidget->mapToGlobal(QPoint(0, g.GraphWidget->height() + 20)));
     g.GraphWidget->move(area.bottomRight() - QPoint(10, 10));
     g.W.PositionBelowControl();
-    EXPECT_EQ(g.W.x() + g.W.width(), area.right() + 1);
-    EXPECT_EQ(g.W.y() + g.W.height(), area.bottom() + 1);
+    // Not shown yet, it is framed as the graph's window is.
+    const QMargins frame = ExpectedFrameMargins(&g.W);
+    EXPECT_EQ(frame, g.GraphWidget->windowHandle()->frameMargins());
+    EXPECT_EQ(g.W.x() + frame.left() + g.W.width() + frame.right(), area.right() + 1);
+    EXPECT_EQ(g.W.y() + frame.top() + g.W.height() + frame.bottom(), area.bottom() + 1);
 }
 
 // Arrays of a million elements plot in every mode: the window never reads

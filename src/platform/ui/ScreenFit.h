@@ -1,0 +1,45 @@
+#pragma once
+// Every top-level window the player opens lies wholly within the available
+// area of its screen, frame and title bar included, at any display scale.
+// Windows have design sizes in logical pixels; a laptop at 125-200 %
+// scaling has far fewer logical pixels than its resolution says, and a
+// window opened at its design size, or placed below a control near the
+// screen's edge, would reach under the screen's edge with its buttons.
+//
+// One rule serves every window: KeepWindowsOnScreen, installed once by the
+// program, fits each window as it is shown and whenever it is resized. A
+// window that fits where it is is left as it is (no move, no new size). A
+// window that is too large for the area is made as large as the area
+// allows; when its layout will not let it be that small, its content is
+// put into a scroll area, so that it scrolls instead of being cut.
+//
+// A window that has not been shown has no frame yet: its frame is taken to
+// be the one the window system gives the program's other windows, so that
+// a window placed before it is shown already counts its title bar.
+
+#include <QMargins>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// Installs the rule for every top-level window of the application (menus
+// and drop-down lists, which Qt places itself, excepted). Call once the
+// application object exists; later calls do nothing.
+void KeepWindowsOnScreen();
+
+// Fits Window now, whether shown or not: for a window its owner has just
+// placed (below a control, beside a page). Does nothing for a child widget
+// or a maximised or full-screen window.
+void FitOnScreen(QWidget *Window);
+
+// The frame Window has on the screen, or, before it has one, the frame the
+// window system gives the program's other framed windows (none when no
+// window is framed, or the window asks for no frame).
+QMargins ExpectedFrameMargins(const QWidget *Window);
+
+// Where a frame goes so that it lies within Area: no larger than Area (nor
+// smaller than MinFrame), moved left and up as little as needed, then right
+// and down onto Area's left and top edges. A frame within Area is returned
+// as it is.
+QRect FrameWithin(const QRect &Frame, const QSize &MinFrame, const QRect &Area);

@@ -1,0 +1,295 @@
+// Every window a student opens lies wholly within the available area of its
+// screen, frame and title bar included, after it is shown and after a
+// resize; where its design size fits the screen, it keeps that size.
+//
+// CTest runs this program once for each screen (1366x768, 1920x1080,
+// 2560x1600, 3840x2160) and display scale (1 to 2): both are read when the
+// application object is made. The offscreen screen frames its windows as a
+// window manager does. Each window is opened from a page whose window stands
+// at the bottom of the screen, so that what opens below a graph meets the
+// screen's bottom edge.
+#include "graphs/FrmDataGrapher.h"
+#include "graphs/FrmInteractions.h"
+#include "graphs/FrmXYGrapher.h"
+#include "graphs/QVKSDGrapher.h"
+#include "graphs/QVKSDGrapherControls.h"
+#include "graphs/QVKXYGraph.h"
+#include "graphkit/QVKXYGraphControl.h"
+#include "platform/ui/ScreenFit.h"
+#include "problem/QVKProblem.h"
+#include "shell/FrmCalculator.h"
+#include "shell/FrmPrintPreview.h"
+#include "shell/FrmToolPalette.h"
+#include "shell/LedgerlyStartup.h"
+#include "shell/QVKProblemPanel.h"
+#include "shell/ShellDialogs.h"
+#include "support/KeyPresenter.h"
+#include "support/KeyScript.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+
+namespace {
+
+QString Example(const char *Name) { return QStringLiteral(LEDGERLY_TEST_DATA "/../examples/") + QLatin1String(Name); }
+
+std::string Text(const QRect &R)
+{
+    return QStringLiteral("(%1,%2 %3x%4)").arg(R.x()).arg(R.y()).arg(R.width()).arg(R.height()).toStdString();
+}
+
+class WindowsOnScreen : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        StartLedgerly();
+        KeepWindowsOnScreen();
+    }
+    void SetUp() override { Presenter.AnswerPopupsAsRead(); }
+    void TearDown() override
+    {
+        Panel.reset();
+        Settle();
+    }
+
+    // The problem in a page window of Size, its frame's bottom-left corner
+    // at the bottom-left of Screen's available area.
+    void OpenPage(const char *File, QScreen *Screen, QSize Size = QSize(882, 522))
+    {
+        Panel = std::make_unique<TQVKProblemPanel>();
+        Panel->LoadFile(Example(File), false, false);
+        ASSERT_TRUE(Panel->Problem());
+        QWidget *form = Panel->Form();
+        const QRect area = Screen->availableGeometry();
+        form->resize(Size);
+        // Framed as the page windows already shown are.
+        const QMargins frame = ExpectedFrameMargins(form);
+        form->move(area.left(), area.bottom() + 1 - Size.height() - frame.top() - frame.bottom());
+        form->show();
+        form->activateWindow();
+        Settle();
+        ASSERT_EQ(form->screen(), Screen);
+    }
+    TQVKProblem &P() { return *Panel->Problem(); }
+
+    // Window lies within the screen's available area, frame included, now
+    // and after a student drags it larger than the screen; where Design
+    // (its client size as made) fits, it has that size.
+    void ExpectOnScreen(QWidget *Window, QScreen *Screen, const char *What, QSize Design = QSize())
+    {
+        ASSERT_TRUE(Window) << What << " did not open";
+        Settle();
+        SCOPED_TRACE(What);
+        const QRect area = Screen->availableGeometry();
+        const QRect frame = Window->frameGeometry();
+        const QRect client = Window->geometry();
+        const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                               frame.bottom() - client.bottom());
+        // The page's window is never narrower than its button row beside
+        // the side column (688 pixels), which 1366x768 at 2 has no room for:
+        // there it takes the screen's top-left corner and no more than that.
+        const QSize smallest = Window->minimumSize().grownBy(margins);
+        if (smallest.width() > area.width() || smallest.height() > area.height()) {
+            EXPECT_EQ(frame.topLeft(), area.topLeft()) << "larger than the screen at " << Text(frame);
+            EXPECT_LE(frame.width(), std::max(smallest.width(), area.width()));
+            EXPECT_LE(frame.height(), std::max(smallest.height(), area.height()));
+            return;
+        }
+        EXPECT_TRUE(area.contains(frame)) << "shown at " << Text(frame) << ", the screen's area is " << Text(area);
+        if (!(Window->windowFlags() & Qt::FramelessWindowHint)) {
+            EXPECT_FALSE(margins.isNull()) << "the test's screen frames every window";
+        }
+        const QSize designFrame = Design.grownBy(margins);
+        if (Design.isValid() && designFrame.width() <= area.width() && designFrame.height() <= area.height()) {
+            EXPECT_EQ(Window->size(), Design) << "the design size fits the screen";
+        }
+        Window->resize(area.size() + QSize(100, 100));
+        Settle();
+        EXPECT_TRUE(area.contains(Window->frameGeometry()))
+            << "after a resize at " << Text(Window->frameGeometry()) << ", the screen's area is " << Text(area);
+    }
+
+    QWidget *ControlOf(const TQVKNamedObject *Object)
+    {
+        for (const auto &info : P().ObjectManager->ControlInfos)
+            if (info->Object == Object)
+                return qobject_cast<QWidget *>(info->Control.data());
+        return nullptr;
+    }
+    // A click on the plot of Graph at its data point Index.
+    void ClickPlot(const char *GraphName, const char *PlotName, int Index)
+    {
+        auto *graph = dynamic_cast<TQVKXYGraph *>(P().FindObject(QLatin1String(GraphName)));
+        ASSERT_TRUE(graph);
+        auto *plot = dynamic_cast<TQVKXYPlotData *>(graph->FindPlot(QLatin1String(PlotName)));
+        ASSERT_TRUE(plot);
+        QWidget *widget = ControlOf(graph);
+        TQVKXYGraphControl *control = TQVKXYGraph::ControlOf(widget);
+        ASSERT_TRUE(widget && control);
+        const TKVGraphPt at = plot->GetValue(Index);
+        const QPoint point(control->AxisX()->ValueToPixel(at.X), control->AxisY()->ValueToPixel(at.Y));
+        widget->setFocus(Qt::MouseFocusReason);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(point), widget->mapToGlobal(QPointF(point)), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(widget, &event);
+        }
+        Settle();
+    }
+
+    TKeyPresenter Presenter;
+    std::unique_ptr<TQVKProblemPanel> Panel;
+};
+
+} // namespace
+
+TEST_F(WindowsOnScreen, EveryWindowOpensWhollyOnItsScreen)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    // Its size in logical pixels, rounded: 1366 at 1.5 is 911.
+    const QSize native = screen->geometry().size() * screen->devicePixelRatio();
+    if (const QByteArray expected = qgetenv("LEDGERLY_TEST_SCREEN"); !expected.isEmpty()) {
+        const QList<QByteArray> wh = expected.split('x');
+        ASSERT_EQ(wh.size(), 2);
+        EXPECT_NEAR(native.width(), wh[0].toInt(), 1) << "the screen's configuration was not read";
+        EXPECT_NEAR(native.height(), wh[1].toInt(), 1) << "the screen's configuration was not read";
+    }
+    SCOPED_TRACE(QStringLiteral("screen %1x%2 at scale %3")
+                     .arg(native.width())
+                     .arg(native.height())
+                     .arg(screen->devicePixelRatio())
+                     .toStdString());
+    {
+
+        // The player's own window, and a course page's (the same page in a
+        // window of the course page's size): the status line and the
+        // buttons under the page stay on the screen.
+        OpenPage("current-ratio-toolbuttons.qvk", screen);
+        for (const QSize size : {QSize(882, 522), QSize(900, 660)}) {
+            const std::string what = size.width() == 882 ? "the player's window" : "a course page's window";
+            QWidget *form = Panel->Form();
+            if (size.width() != 882) {
+                form->hide();
+                form->resize(size);
+                form->show();
+            }
+            ExpectOnScreen(form, screen, what.c_str(), size);
+            form->resize(size);
+            Settle();
+            QWidget *bar = form->findChild<QWidget *>(QStringLiteral("pnlBottom"));
+            ASSERT_TRUE(bar);
+            const QRect area = screen->availableGeometry();
+            const QRect shown(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+            EXPECT_TRUE(shown.top() >= area.top() && shown.bottom() <= area.bottom())
+                << what << ": the status line and the buttons are below the screen's edge at " << Text(shown);
+        }
+
+        // The tool windows of a page of fields.
+        Panel->ShowToolPalette();
+        ExpectOnScreen(Panel->ToolPalette(), screen, "the Tool Palette");
+        Panel->DoLearningAide(QStringLiteral("calculator"));
+        Settle();
+        ExpectOnScreen(Panel->Calculator(), screen, "the calculator");
+        Presenter.Expect(QStringLiteral("Print Preview"), [&](QObject *Dialog) {
+            auto *preview = qobject_cast<QWidget *>(Dialog);
+            if (preview)
+                preview->show();
+            ExpectOnScreen(preview, screen, "the print preview", QSize(709, 581));
+            TScriptedPresenter::Close(Dialog, 0);
+            return 0;
+        });
+        Panel->PrintProblem(QStringLiteral("preview"));
+        Presenter.Expect(QStringLiteral("Question"), [&](QObject *Dialog) {
+            auto *box = qobject_cast<QMessageBox *>(Dialog);
+            if (box)
+                box->show();
+            ExpectOnScreen(box, screen, "a message box");
+            TScriptedPresenter::Close(Dialog, QMessageBox::No);
+            return int(QMessageBox::No);
+        });
+        AskYesNoBox(Panel->Form(), QStringLiteral("Question"),
+                    QStringLiteral("Zażółć gęślą jaźń: € 1 282,50 – leave the test now? Your answers so far are kept, "
+                                   "and the time goes on."));
+
+        // The popup of a wrong answer, typed and checked with Enter.
+        Panel->Form()->activateWindow();
+        Settle();
+        for (const auto &info : P().ObjectManager->ControlInfos)
+            if (info->Object && info->Object->Name() == QLatin1String("current"))
+                if (auto *field = qobject_cast<QWidget *>(info->Control.data()))
+                    field->setFocus(Qt::TabFocusReason);
+        Type(QStringLiteral("0.01"));
+        Key(Qt::Key_Return);
+        ExpectOnScreen(qobject_cast<QWidget *>(P().PopupMessage.data()), screen, "the popup of a wrong answer");
+
+        // The Graph Window at each of its sizes.
+        OpenPage("break-even-graph.qvk", screen);
+        auto *drawing = dynamic_cast<TQVKSDGrapher *>(P().FindObject(QStringLiteral("draw")));
+        ASSERT_TRUE(drawing);
+        for (const int size : {2, 1}) {
+            Presenter.Expect(QStringLiteral("Graph Window"), [&](QObject *Dialog) {
+                auto *window = qobject_cast<TfrmSDGrapher *>(Dialog);
+                if (window) {
+                    window->show();
+                    Settle();
+                    window->CaptionButtonClick(size);
+                }
+                ExpectOnScreen(window, screen, size == 1 ? "the Graph Window, Medium" : "the Graph Window, Normal",
+                               size == 1 ? QSize(525, 570) : QSize(420, 460));
+                // Unless the window's content scrolls, OK is in sight.
+                if (window && !window->findChild<QWidget *>(QStringLiteral("ScreenFitScroll"))) {
+                    EXPECT_TRUE(window->btnOK->isVisible()
+                                && window->btnOK->visibleRegion().boundingRect().size() == window->btnOK->size())
+                        << "OK is not whole in sight";
+                }
+                TScriptedPresenter::Close(Dialog, 2);
+                return 2;
+            });
+            drawing->OpenGraphWindow();
+        }
+
+        // The enlarged graph, from its zoom button, and Graph Interactions,
+        // from a click on the curve.
+        OpenPage("cvp-explorer.qvk", screen);
+        Presenter.Expect(QStringLiteral("Enlarged Graph"), [&](QObject *Dialog) {
+            auto *window = qobject_cast<TFrmXYGrapher *>(Dialog);
+            if (window)
+                window->show();
+            ExpectOnScreen(window, screen, "the enlarged graph", QSize(366, 398));
+            TScriptedPresenter::Close(Dialog, 2);
+            return 2;
+        });
+        {
+            auto *graph = dynamic_cast<TQVKXYGraph *>(P().FindObject(QStringLiteral("profitgraph")));
+            ASSERT_TRUE(graph);
+            TQVKXYGraphControl *control = TQVKXYGraph::ControlOf(ControlOf(graph));
+            ASSERT_TRUE(control && control->ZoomButton);
+            qobject_cast<QAbstractButton *>(control->ZoomButton.data())->click();
+        }
+        ClickPlot("profitgraph", "profit", 5);
+        ExpectOnScreen(qobject_cast<TfrmInteractions *>(P().GraphToolWindow.data()), screen, "Graph Interactions");
+
+        // The Data Grapher, under a graph at the bottom of the page.
+        OpenPage("expense-analysis.qvk", screen);
+        {
+            auto *graph = dynamic_cast<TQVKXYGraph *>(P().FindObject(QStringLiteral("trend")));
+            ASSERT_TRUE(graph);
+            // What a click on its plot does.
+            P().ShowDataGrapher(graph, ControlOf(graph));
+            Settle();
+        }
+        ExpectOnScreen(qobject_cast<TfrmDataGrapher *>(P().GraphToolWindow.data()), screen, "the Data Grapher");
+    }
+}
