@@ -548,8 +548,8 @@ TEST_F(ReviewedTest, EveryAnswerRefusesTheMouseAndTheKeyboard)
         EXPECT_TRUE(P().ReviewMode);
         // Each answer's own control, whether or not review still counts it
         // as one that takes an answer.
-        const std::set<QString> answerKinds{"field",  "multchoice", "fillin",   "essay",
-                                            "acctable", "nlcursor", "xycursor", "sdgrapher"};
+        const std::set<QString> answerKinds{"field",    "multchoice", "fillin",   "essay",
+                                            "acctable", "nlcursor",   "xycursor", "sdgrapher"};
         std::set<QString> kinds;
         for (const auto &info : P().ObjectManager->ControlInfos) {
             auto *control = qobject_cast<QWidget *>(info->Control.data());

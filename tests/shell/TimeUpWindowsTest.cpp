@@ -57,7 +57,8 @@ protected:
         EXPECT_FALSE(Presenter.Pending()) << "no time-up";
     }
 
-    template <class T> T *Object() const
+    template <class T>
+    T *Object() const
     {
         for (int i = 0; i < P().ObjectManager->GetObjectCount(); ++i)
             if (auto *o = dynamic_cast<T *>(P().ObjectManager->GetObject(i)))
@@ -115,8 +116,7 @@ TEST_F(TimeUpWindows, EveryWindowOfTheItemClosesAndWhatWasDoneInOneOverAnAnswerI
         const char *Posted;
     };
     // A modal window: the time runs out inside its loop, after Work.
-    const auto insideModal = [this](const char *Kind, std::function<void(QDialog *)> Work,
-                                    std::function<void()> Open) {
+    const auto insideModal = [this](const char *Kind, std::function<void(QDialog *)> Work, std::function<void()> Open) {
         bool ran = false;
         Presenter.Expect(QLatin1String(Kind), [this, &ran, Work](QObject *Window) {
             auto *dialog = qobject_cast<QDialog *>(Window);
@@ -171,25 +171,34 @@ TEST_F(TimeUpWindows, EveryWindowOfTheItemClosesAndWhatWasDoneInOneOverAnAnswerI
                  [zoom] { zoom->click(); });
          },
          "valuex=\"7\" valuey=\"21\""},
-        {"Graph Interactions", "cvp-explorer.qvk", [this] {
+        {"Graph Interactions", "cvp-explorer.qvk",
+         [this] {
              ClickPlotOf("profitgraph");
              ASSERT_TRUE(P().GraphToolWindow);
              RunOutOfTime();
-         }, nullptr},
-        {"Data Grapher", "expense-analysis.qvk", [this] {
+         },
+         nullptr},
+        {"Data Grapher", "expense-analysis.qvk",
+         [this] {
              ClickPlotOf("trend");
              ASSERT_TRUE(P().GraphToolWindow);
              RunOutOfTime();
-         }, nullptr},
-        {"calculator", "break-even-graph.qvk", [this] {
+         },
+         nullptr},
+        {"calculator", "break-even-graph.qvk",
+         [this] {
              Panel().DoLearningAide(QStringLiteral("calculator"));
              RunOutOfTime();
-         }, nullptr},
-        {"tool palette", "break-even-graph.qvk", [this] {
+         },
+         nullptr},
+        {"tool palette", "break-even-graph.qvk",
+         [this] {
              Panel().DoLearningAide(QStringLiteral("toolpalette"));
              RunOutOfTime();
-         }, nullptr},
-        {"popup step", "bank-reconciliation.qvk", [this] {
+         },
+         nullptr},
+        {"popup step", "bank-reconciliation.qvk",
+         [this] {
              auto *popup = Form->findChild<TQVKPopupStepPanel *>();
              ASSERT_TRUE(popup);
              popup->ShowPopup();
@@ -198,7 +207,8 @@ TEST_F(TimeUpWindows, EveryWindowOfTheItemClosesAndWhatWasDoneInOneOverAnAnswerI
                  if (qobject_cast<TfrmPopupStep *>(w))
                      w->show();
              RunOutOfTime();
-         }, nullptr},
+         },
+         nullptr},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
