@@ -402,8 +402,6 @@ void TQVKNumberLineCursor::SetupCursor(QObject *Field)
         c->SetTag(-1);
         c->SetOneDimensional(true);
         c->SetState(TQVKXYPointCursor::csPlotted);
-        // A handed-in copy's mark stays where it was handed in.
-        c->CanMove = !(ProblemHost() && ProblemHost()->IsHandedInCopy());
         QPointer<QObject> field(Field);
         // The report's X and Y are the cursor's own place: the value past an
         // end is the answer's, never the cursor's.
@@ -419,6 +417,8 @@ void TQVKNumberLineCursor::SetupCursor(QObject *Field)
         slot = c;
         c->MoveTo(Value, 0, bsMoved);
     }
+    // A handed-in or reviewed answer's mark stays where it was handed in.
+    slot->CanMove = !(ProblemHost() && ProblemHost()->AnswersReadOnly());
     line->SetFocusedBlob(slot);
     line->OnKeyDown = [this](TKVCustomGraph *Sender, int &Key, Qt::KeyboardModifiers) { GraphKeyDown(Sender, Key); };
     m_hookedGraph = line;

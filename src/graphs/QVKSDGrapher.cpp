@@ -717,9 +717,9 @@ bool TQVKSDGrapher::ProblemAnswersEditable() const
 {
     return ProblemHost() && ProblemHost()->AnswersEditable();
 }
-bool TQVKSDGrapher::ProblemHandedInCopy() const
+bool TQVKSDGrapher::ProblemAnswersReadOnly() const
 {
-    return ProblemHost() && ProblemHost()->IsHandedInCopy();
+    return ProblemHost() && ProblemHost()->AnswersReadOnly();
 }
 bool TQVKSDGrapher::ProblemCheckInProgress() const
 {

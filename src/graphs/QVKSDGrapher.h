@@ -238,8 +238,9 @@ public:
     bool ProblemReviewMode() const;
     bool ProblemTestMode() const;
     bool ProblemAnswersEditable() const;
-    // Shown as handed in: the drawing is looked at, never changed.
-    bool ProblemHandedInCopy() const;
+    // Shown as handed in or in review: the drawing is looked at, never
+    // changed.
+    bool ProblemAnswersReadOnly() const;
     bool ProblemCheckInProgress() const;
     void SetProblemGraphWindowOpen(bool Value);
     QObject *ProblemPanel() const;

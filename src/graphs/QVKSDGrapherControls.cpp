@@ -14,6 +14,7 @@
 #include "graphkit/KVGraphWidget.h"
 #include "graphkit/QVKXYGraphControl.h"
 #include "platform/ui/ScreenFit.h"
+#include "problem/IQVKProblemHost.h"
 #include "utils/HostHooks.h"
 
 #include <QApplication>
@@ -319,7 +320,7 @@ void TQVKSDGrapher::UpdateControl(QObject *, QObject *Control, int &Baseline)
             };
             // The palette stays under the graph, its tools shown disabled,
             // so that the page looks as it did when handed in.
-            m->SetReadOnly(ProblemHandedInCopy());
+            m->SetReadOnly(ProblemAnswersReadOnly());
             m->EnterHandled = true;
             m->OnPromptChanged = [this](TGraphManager *) { ProblemAnswerChanged(); };
             ApplyLabels(m);
@@ -467,16 +468,32 @@ void TQVKSDGrapher::OpenGraphWindow()
     form->pnlButtons->show();
     if (!DrawnObjects.empty())
         m->SelectTool(1);
-    SetProblemGraphWindowOpen(true);
-    const int result = RunModalDialog(form, QStringLiteral("Graph Window"), QStringLiteral("Graph Window"));
-    if (result == QDialog::Accepted && !lookOnly) {
+    // OK takes the window's drawing into the answer as the window closes:
+    // a hand-in that closes the window inside its modal loop (the time ran
+    // out) grades the drawing before the loop returns, and the return then
+    // takes nothing again.
+    bool taken = false;
+    const auto take = [this, m, lookOnly, &taken] {
+        if (taken || lookOnly)
+            return;
+        taken = true;
         BuildAvailableObjects();
         TQVKEditObjectList drawn;
         CollectDrawnObjects(m, drawn);
         TakeDrawing(std::move(drawn));
         ShowObjectsOnAllControls(DrawnObjects);
         SetEmpty(DrawnObjects.empty());
-    }
+    };
+    const QMetaObject::Connection onOk = QObject::connect(form, &QDialog::accepted, form, take);
+    SetProblemGraphWindowOpen(true);
+    if (IQVKProblemHost *p = ProblemHost())
+        p->SetAnswerWindow(form);
+    const int result = RunModalDialog(form, QStringLiteral("Graph Window"), QStringLiteral("Graph Window"));
+    QObject::disconnect(onOk);
+    if (IQVKProblemHost *p = ProblemHost())
+        p->SetAnswerWindow(nullptr);
+    if (result == QDialog::Accepted)
+        take();
     if (inl)
         inl->Manager()->SelectTool(DrawnObjects.empty() ? 0 : 1);
 }

@@ -6,6 +6,8 @@
 #include "answers/controls/QVKInputFieldControls.h"
 #include "expr/QVKValue.h"
 #include "graphs/QVKXYCursor.h"
+#include "graphs/QVKXYPointCursor.h"
+#include "problem/IQVKProblemHost.h"
 
 #include <QFocusEvent>
 #include <QMouseEvent>
@@ -190,6 +192,10 @@ void TQVKXYCursor::UpdateControl(QObject *, QObject *Control, int &Baseline)
     // 3. The open answer takes the graph over.
     if (answerField && !Finished && g)
         AttachCursor(g, field);
+    // A point kept on its page stops moving once the answers are read-only
+    // (a test item reviewed after the hand-in).
+    if (Cursor && ProblemHost() && ProblemHost()->AnswersReadOnly())
+        Cursor->CanMove = false;
     // 4. A field that is seen fits its text.
     if ((Show && answerField) || field->width() > 0) {
         field->SizeToText();

@@ -102,8 +102,8 @@ void TQVKXYCursor::AttachCursor(QObject *GraphControl, QObject *Field)
     else
         Cursor = c;
     c->SetState(TQVKXYPointCursor::csPlotted);
-    // A handed-in copy's point stays where it was handed in.
-    c->CanMove = !(ProblemHost() && ProblemHost()->IsHandedInCopy());
+    // A handed-in or reviewed answer's point stays where it was handed in.
+    c->CanMove = !(ProblemHost() && ProblemHost()->AnswersReadOnly());
     QPointer<QObject> field(Field);
     c->OnMoved = [this, field](TKVGraphBlob *, double &X, double &Y, TKVGraphBlobState) {
         if (field)

@@ -293,9 +293,27 @@ void TQVKXYGraph::ShowEnlarged(QObject *Sender)
 
     if (OnEnlargeShow)
         OnEnlargeShow(form.get());
-    const int result = RunModalDialog(form.get(), QStringLiteral("Enlarged Graph"), Name());
-    if (result == TFrmXYGrapher::mrOK && OnEnlargeAccepted)
-        OnEnlargeAccepted(form.get());
+    // OK hands the window's point back as the window closes, so that a
+    // hand-in closing it inside its modal loop grades the point moved there;
+    // the loop's return then hands back nothing again.
+    bool taken = false;
+    TFrmXYGrapher *window = form.get();
+    const auto take = [this, window, &taken] {
+        if (taken)
+            return;
+        taken = true;
+        if (OnEnlargeAccepted)
+            OnEnlargeAccepted(window);
+    };
+    const QMetaObject::Connection onOk = QObject::connect(window, &QDialog::accepted, window, take);
+    if (IQVKProblemHost *p = ProblemHost())
+        p->SetAnswerWindow(window);
+    const int result = RunModalDialog(window, QStringLiteral("Enlarged Graph"), Name());
+    QObject::disconnect(onOk);
+    if (IQVKProblemHost *p = ProblemHost())
+        p->SetAnswerWindow(nullptr);
+    if (result == TFrmXYGrapher::mrOK)
+        take();
 }
 
 // ---- the popup menu -------------------------------------------------------------

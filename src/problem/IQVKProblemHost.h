@@ -50,6 +50,9 @@ public:
     // A handed-in homework shown again: its answers are read-only, while
     // the problem is otherwise played as ever (not in review).
     virtual bool IsHandedInCopy() const = 0;
+    // No input may reach the answers: a handed-in copy, or a test item shown
+    // in review. Their controls, palettes and points take none.
+    virtual bool AnswersReadOnly() const = 0;
     // Check Answer is running, or a graph window is open (see TQVKProblem).
     virtual bool IsCheckInProgress() const = 0;
     // The colour finished answers are shown in.
@@ -166,6 +169,11 @@ public:
     // A graph-drawing answer's Graph Window opened or closed: the panel's
     // buttons are off while it is open.
     virtual void SetGraphWindowOpen(bool Open) = 0;
+    // The modal window an answer opened over the page to work in (the
+    // Graph Window, an enlarged graph) while it is open; null once it has
+    // closed. A hand-in closes it as its OK does (TQVKProblem::CloseWindows),
+    // so that what the student did there is the answer's when it is graded.
+    virtual void SetAnswerWindow(QObject *Window) = 0;
 };
 
 // The problem as its objects may see it, for the places that hold the

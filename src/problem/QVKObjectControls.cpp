@@ -200,10 +200,19 @@ QObject *TQVKObjectManager::CreateObjectControl(QObject *View, QString &Name, co
         const bool answer = object->IsAnswerControl(placed);
         if (auto *current = dynamic_cast<TQVKStep *>(problem->CurrentStep))
             current->HasAnswerControls = current->HasAnswerControls || answer;
-        if (answer && problem->HandedInCopy && !problem->Printing && AnswerInputGate())
+        if (answer && problem->AnswersReadOnly() && !problem->Printing && AnswerInputGate())
             AnswerInputGate()(control);
     }
     return control;
+}
+
+void TQVKObjectManager::LockAnswerControls()
+{
+    if (!AnswerInputGate())
+        return;
+    for (const auto &info : ControlInfos)
+        if (info->Control && info->Object && info->ErrorText.isEmpty() && IsAnswerInfo(info.get()))
+            AnswerInputGate()(info->Control);
 }
 
 void TQVKObjectManager::GetControlParams(QString &Params, QObject *Control) const

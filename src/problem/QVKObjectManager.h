@@ -62,9 +62,10 @@ struct TQVKErrorLabelData
 using TQVKErrorLabelFactory = std::function<QObject *(const TQVKErrorLabelData &Data)>;
 void SetErrorLabelFactory(TQVKErrorLabelFactory Factory);
 // Keeps an answer control from taking input: called for each answer control
-// made while the problem's answers may no longer change (a handed-in copy,
-// not while printing). The answers' controls install it; without it the
-// control is left as it is made.
+// made while the problem's answers may no longer change (a handed-in copy, a
+// test item in review; not while printing), and for each one placed already
+// when they stop changing (LockAnswerControls). The answers' controls
+// install it; without it the control is left as it is made.
 using TQVKAnswerInputGate = std::function<void(QObject *Control)>;
 void SetAnswerInputGate(TQVKAnswerInputGate Gate);
 
@@ -274,6 +275,10 @@ public:
     // Every popup step's control closes the popup and rollover windows it
     // has open: the page they were opened from is going or starts again.
     void RefreshPopupStepPanels();
+    // The answers of a problem kept with its page may no longer change (a
+    // test item reviewed after the hand-in): each placed answer control
+    // takes the input gate, as it would have had it been made now.
+    void LockAnswerControls();
     bool IsAnswerInfo(TQVKControlInfo *Info) const;
 
 private:

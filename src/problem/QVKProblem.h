@@ -198,6 +198,8 @@ public:
     // window ("Graph Interactions" or "Data Grapher", its object name).
     QPointer<QObject> PopupMessage;
     QPointer<QObject> GraphToolWindow;
+    // The modal window open over an answer (SetAnswerWindow).
+    QPointer<QObject> AnswerWindow;
     std::vector<TQVKAnswerStatInfo> AnswerStats;
     void AddAnswerStat(const TQVKAnswerStatInfo &Info) { AnswerStats.push_back(Info); }
     TQVKStyleSheet StyleSheet;
@@ -443,6 +445,11 @@ public:
     void ShowDataGrapher(TQVKNamedObject *Graph, QObject *GraphControl) override;
     void CloseGraphToolWindow();
     QObject *FindEditingGraphControl();
+    // Every window opened from the page closes before a hand-in records the
+    // problem: the window open over an answer as with its OK, so that what
+    // the student drew or moved there is graded and posted; the graph tool
+    // window, the popup message and the popup steps' windows as with Close.
+    void CloseWindows();
 
     // ---- event relays --------------------------------------------------------
     void DoGraphHelp() override;
@@ -649,12 +656,14 @@ public:
     QObject *GetAXControl() const override { return AXControl.data(); }
     bool PreviewingTestItem() const override { return ObjectManager && ObjectManager->PreviewTestItem; }
     void SetGraphWindowOpen(bool Open) override { GraphWindowOpen = Open; }
+    void SetAnswerWindow(QObject *Window) override { AnswerWindow = Window; }
     TQVKProblemType GetProblemType() const override { return ProblemType; }
     TColor GetActiveBorderColor() const override { return ActiveBorderColor; }
     TColor GetActiveAccountingColor() const override { return ActiveAccountingColor; }
     bool ItalicizesVariables() const override { return ItalicVariables; }
     bool IsBusy() const override { return Busy; }
     bool IsHandedInCopy() const override { return HandedInCopy; }
+    bool AnswersReadOnly() const override { return HandedInCopy || ReviewMode; }
     TRVStyle &GetViewStyle() override { return ViewStyle(); }
     void UndoChanged(QObject *Editor) override
     {

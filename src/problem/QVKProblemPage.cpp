@@ -538,9 +538,9 @@ void TQVKProblem::UpdateInputMarker()
     if (!InputMarker || !FocusHooks.ShowMarker || !ObjectManager)
         return;
     // The arrow points at the line of the answer that waits with the keys;
-    // with none (nothing waits, the keys are elsewhere, the answer has no
-    // line of its own) it is hidden.
-    if (State == qvkWaitingInput && FocusHooks.PlaceMarker) {
+    // with none (nothing waits, the answers are handed in or reviewed, the
+    // keys are elsewhere, the answer has no line of its own) it is hidden.
+    if (State == qvkWaitingInput && !AnswersReadOnly() && FocusHooks.PlaceMarker) {
         QObject *control = nullptr;
         int y = 0;
         bool found = false;
@@ -778,6 +778,21 @@ void TQVKProblem::CloseGraphToolWindow()
     // The document owns the window.
     delete GraphToolWindow.data();
     GraphToolWindow = nullptr;
+}
+
+void TQVKProblem::CloseWindows()
+{
+    // The dialog's own slot: this layer knows no widgets. Its accept takes
+    // what the window holds into the answer at once; the modal loop that
+    // opened it returns later and takes nothing again.
+    if (QPointer<QObject> window = AnswerWindow) {
+        AnswerWindow = nullptr;
+        QMetaObject::invokeMethod(window, "accept", Qt::DirectConnection);
+    }
+    CloseGraphToolWindow();
+    ClosePopupMessage();
+    if (ObjectManager)
+        ObjectManager->RefreshPopupStepPanels();
 }
 
 QObject *TQVKProblem::FindEditingGraphControl()

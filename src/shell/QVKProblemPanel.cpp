@@ -24,6 +24,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QApplication>
@@ -1955,6 +1956,40 @@ void TQVKProblemPanel::CloseQuestion()
 {
     if (m_Question)
         m_Question->done(QMessageBox::No);
+}
+
+void TQVKProblemPanel::CloseItemWindows()
+{
+    // The innermost first: what the student did in a window of the help
+    // window's problem is taken before the help window goes.
+    if (HelpWindowPanel && HelpWindowPanel != this)
+        HelpWindowPanel->CloseItemWindows();
+    TQVKProblemPanelBase::CloseItemWindows();
+    // Then every other window the page opened (the calculator, the
+    // palette, the help and sample windows, an author's lists), deepest
+    // first: none stays over the summary, live on an item handed in.
+    std::vector<std::pair<int, QPointer<QWidget>>> opened;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible())
+            continue;
+        int depth = 0;
+        bool fromPage = false;
+        for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+            depth += p->isWindow();
+            fromPage = fromPage || p == m_Form;
+        }
+        if (fromPage)
+            opened.emplace_back(depth, w);
+    }
+    std::stable_sort(opened.begin(), opened.end(), [](const auto &A, const auto &B) { return A.first > B.first; });
+    for (const auto &[depth, window] : opened) {
+        if (!window || !window->isVisible())
+            continue;
+        if (auto *dialog = qobject_cast<QDialog *>(window.data()))
+            dialog->reject();
+        else
+            window->close();
+    }
 }
 
 TfrmTestSummary *TQVKProblemPanel::TestSummary() const { return m_Form->SummaryPage; }

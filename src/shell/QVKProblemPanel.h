@@ -300,6 +300,7 @@ protected:
 
     bool AskYesNo(const QString &Kind, const QString &Text) override;
     void CloseQuestion() override;
+    void CloseItemWindows() override;
     void ShowItemPage(int Slot) override;
     void ItemPagesFreed() override;
     void ShowSummaryPage() override;

@@ -408,6 +408,11 @@ protected:
     // closes unanswered, since leaving an item or handing in means nothing
     // any more.
     virtual void CloseQuestion() {}
+    // The test is being handed in: every window opened from the page closes
+    // before the item is recorded, those over an answer as with their OK so
+    // that what the student did there is graded (the problem's windows
+    // here; the form adds its own).
+    virtual void CloseItemWindows();
     // The frame around the items follows the mode and the list.
     virtual void BuildNavigation() {}
     virtual void UpdateScores() {}

@@ -287,6 +287,14 @@ void TQVKProblemPanelBase::ShowTestItem()
         }
         m_Problem->ReviewMode = ReviewMode;
         ShowItemPage(m_ProblemSlot);
+        if (ReviewMode) {
+            // Kept from the play with its page: its answers take no input
+            // from now on, as those of an item loaded for the review; the
+            // refresh lets the graphs' palettes and the cursors' points
+            // follow.
+            m_Problem->ObjectManager->LockAnswerControls();
+            m_Problem->RefreshFrames();
+        }
         ClearPage();
         Redisplay();
         return;
@@ -527,6 +535,8 @@ void TQVKProblemPanelBase::ConfirmSubmitTest()
 void TQVKProblemPanelBase::SubmitTest(bool TimedOut)
 {
     TMoveGuard guard(m_Moving);
+    if (!ReviewMode)
+        CloseItemWindows();
     if (m_Problem)
         LeaveItem();
     if (!ReviewMode) {
@@ -543,8 +553,15 @@ void TQVKProblemPanelBase::SubmitTest(bool TimedOut)
     ShowTestItem();
 }
 
+void TQVKProblemPanelBase::CloseItemWindows()
+{
+    if (m_Problem)
+        m_Problem->CloseWindows();
+}
+
 void TQVKProblemPanelBase::ShowHandedInSummary()
 {
+    CloseItemWindows();
     ReviewMode = true;
     CloseQuestion();
     ItemIndex = -1;

@@ -2,7 +2,9 @@
 // every answer on it is read-only, by mouse and by keyboard, while the
 // problem is not in review (its marks and texts are those of a problem still
 // played). Similar Exercise leaves the copy for a fresh exercise that takes
-// answers and offers Check Answer again.
+// answers and offers Check Answer again. A test item shown in review is
+// read-only the same way, whether it was kept from the play or loaded for
+// the review; beside neither does the input marker show.
 #include "answers/controls/QVKInputFieldControls.h"
 #include "graphkit/GraphPalette.h"
 #include "graphkit/KVCustomGraph.h"
@@ -25,6 +27,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -105,6 +108,27 @@ void KeysTo(QWidget *W)
             }
         }
     Settle();
+}
+
+// What W shows, to see that nothing tried on it changed it.
+QImage Look(QWidget *W) { return W->grab().toImage(); }
+
+// The panel's yellow input marker stays hidden, whichever graph of the page
+// has the keys (a number line's, a cursor's, a drawing's): nothing waits for
+// an answer on a page that takes none.
+void ExpectNoInputMarker(TQVKProblemPanel &Panel)
+{
+    QWidget *marker = Panel.Form()->findChild<QWidget *>(QStringLiteral("pnlArrowMarker"));
+    ASSERT_TRUE(marker);
+    const QList<TKVGraphWidget *> graphs = Panel.Form()->findChildren<TKVGraphWidget *>();
+    EXPECT_GE(graphs.size(), 2);
+    for (TKVGraphWidget *graph : graphs) {
+        if (!graph->isVisible())
+            continue;
+        graph->setFocus(Qt::MouseFocusReason);
+        Settle();
+        EXPECT_FALSE(marker->isVisible()) << "beside " << graph->accessibleName().toStdString();
+    }
 }
 
 // Each graph answer alone on its graph, an item each: a point plotted on a
@@ -450,6 +474,115 @@ TEST_F(HandedInHomework, EveryAnswerRefusesTheMouseAndTheKeyboard)
     // No way to hand anything in: no Check Answer.
     const std::vector<B> row = Panel->RowButtons();
     EXPECT_EQ(std::count(row.begin(), row.end(), B::btnCheckAnswer), 0);
+}
+
+TEST_F(HandedInHomework, NoInputMarkerShowsBesideAnyAnswer) { ExpectNoInputMarker(*Panel); }
+
+// A test handed in and reviewed, of two items with every answer kind. The
+// student typed into a field of item 1 and drew on its graph: that item is
+// kept with its page through the hand-in; item 2 is first loaded for the
+// review.
+class ReviewedTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { StartLedgerly(); }
+    void SetUp() override
+    {
+        Panel = std::make_unique<TQVKProblemPanel>();
+        Panel->OnGetItemFile = [this](int Index, QString &Name) {
+            Name = Dir.filePath(QStringLiteral("item%1-%2.qvk").arg(Index).arg(++Asked));
+            QFile::copy(EveryAnswer, Name);
+        };
+        for (int i = 0; i < 2; ++i) {
+            auto item = std::make_unique<TQVKExerciseInfo>();
+            item->Ordinal = i;
+            item->Id = 31 + i;
+            item->Points = 10;
+            Panel->AddItem(std::move(item));
+        }
+        Panel->AllowReview = true;
+        Panel->StartTest(0);
+        ShowAsThePlayerOpens(*Panel->Form());
+        ASSERT_TRUE(Panel->Problem());
+        TQVKEqEditorField *field = nullptr;
+        for (const auto &info : P().ObjectManager->ControlInfos)
+            if ((field = dynamic_cast<TQVKEqEditorField *>(info->Control.data())))
+                break;
+        ASSERT_TRUE(field);
+        ClickMiddle(field);
+        Type(QStringLiteral("42"));
+        ASSERT_EQ(field->AnswerText(), QStringLiteral("42"));
+        for (TKVGraphWidget *w : Panel->Form()->findChildren<TKVGraphWidget *>())
+            if (auto *c = qobject_cast<TQVKXYGraphControl *>(GraphIn(w)); c && c->Editing()) {
+                c->Manager()->SelectTool(6);
+                Click(w, PixelOf(c, 2, 4));
+                ASSERT_EQ(c->Manager()->GetObjectCount(), 1);
+            }
+        Panel->SubmitTest(false);
+        ASSERT_TRUE(Panel->ReviewMode);
+        Panel->ReviewTest();
+        Settle();
+        ASSERT_EQ(Panel->ItemIndex, 0);
+    }
+    void TearDown() override
+    {
+        Panel.reset();
+        Settle();
+    }
+    TQVKProblem &P() { return *Panel->Problem(); }
+
+    QTemporaryDir Dir;
+    int Asked = 0;
+    TScriptedPresenter Presenter;
+    std::unique_ptr<TQVKProblemPanel> Panel;
+};
+
+TEST_F(ReviewedTest, EveryAnswerRefusesTheMouseAndTheKeyboard)
+{
+    for (int item : {0, 1}) {
+        SCOPED_TRACE(item == 0 ? "the item played, kept with its page" : "an item loaded for the review");
+        Panel->GoToTestItem(item);
+        Settle();
+        ASSERT_EQ(Panel->ItemIndex, item);
+        ASSERT_TRUE(Panel->Problem());
+        EXPECT_TRUE(P().ReviewMode);
+        // Each answer's own control, whether or not review still counts it
+        // as one that takes an answer.
+        const std::set<QString> answerKinds{"field",    "multchoice", "fillin",   "essay",
+                                            "acctable", "nlcursor",   "xycursor", "sdgrapher"};
+        std::set<QString> kinds;
+        for (const auto &info : P().ObjectManager->ControlInfos) {
+            auto *control = qobject_cast<QWidget *>(info->Control.data());
+            const QString kind = info->Object ? info->Object->ElementName.toLower() : QString();
+            if (!control || !info->PropertyName.isEmpty() || !answerKinds.count(kind))
+                continue;
+            kinds.insert(kind);
+            SCOPED_TRACE(kind.toStdString());
+            const QImage before = Look(control);
+            ClickMiddle(control);
+            EXPECT_FALSE(FocusInside(control)) << "a click gave it the keyboard";
+            KeysTo(control);
+            EXPECT_FALSE(FocusInside(control));
+            EXPECT_TRUE(Look(control) == before) << "it took input";
+        }
+        EXPECT_EQ(kinds, answerKinds);
+        // The graphs: no palette draws, no point is dragged or moved by the
+        // keys, no click plots.
+        for (TKVGraphWidget *graph : Panel->Form()->findChildren<TKVGraphWidget *>()) {
+            if (!graph->isVisible())
+                continue;
+            SCOPED_TRACE(graph->accessibleName().toStdString());
+            const std::vector<QPoint> shown = AnswerPoints(graph);
+            TryToChange(graph);
+            EXPECT_EQ(AnswerPoints(graph), shown);
+            for (TfrmGraphPalette *palette : graph->findChildren<TfrmGraphPalette *>())
+                for (TPaletteButton *b : palette->findChildren<TPaletteButton *>()) {
+                    EXPECT_EQ(b->isEnabled(), b == palette->btnHelp) << b->objectName().toStdString();
+                }
+        }
+        ExpectNoInputMarker(*Panel);
+    }
+    EXPECT_EQ(Presenter.Transcript(), QString());
 }
 
 // The wheel turned over a read-only answer scrolls the page, as it does over

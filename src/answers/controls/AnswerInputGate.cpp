@@ -11,8 +11,14 @@
 
 void TAnswerInputGate::Install(QObject *Control)
 {
-    if (Control)
-        new TAnswerInputGate(Control);
+    if (!Control)
+        return;
+    // Once: a control kept on the page may be locked again when its
+    // problem is shown anew.
+    for (QObject *child : Control->children())
+        if (dynamic_cast<TAnswerInputGate *>(child))
+            return;
+    new TAnswerInputGate(Control);
 }
 
 TAnswerInputGate::TAnswerInputGate(QObject *Control) : QObject(Control) { Watch(Control); }

@@ -6,18 +6,21 @@
 // hovering is left alone, so an answer's hint or marker still shows. Tab
 // still moves on.
 //
-// Installed once, when the control is made for a problem whose answers may
-// no longer change (a handed-in homework): the problem asks for it through
-// its answer gate hook (SetAnswerInputGate), which RegisterAnswerControlKinds
-// sets. A problem whose answers become editable again is shown anew, with
-// new controls.
+// Installed when the control is made for a problem whose answers may no
+// longer change (a handed-in homework, a test item in review), or when a
+// problem kept with its page becomes so (a test item reviewed after the
+// hand-in): the problem asks for it through its answer gate hook
+// (SetAnswerInputGate), which RegisterAnswerControlKinds sets. A control
+// takes one gate however often it is asked. A problem whose answers become
+// editable again is shown anew, with new controls.
 
 #include <QObject>
 
 class TAnswerInputGate : public QObject
 {
 public:
-    // The gate is owned by Control and goes with it.
+    // The gate is owned by Control and goes with it; nothing when Control
+    // has one already.
     static void Install(QObject *Control);
 
 protected:
