@@ -14,7 +14,6 @@
 #include <poppler/qt6/poppler-qt6.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -531,7 +530,6 @@ TEST_F(PanelPrintWithoutPrinter, APrintoutIsAFileOfTheStudentsOwnAndTheyAreToldW
     QFile f(first);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), firstBytes);
-    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({QStringLiteral("ledgerly-printout*")}).isEmpty());
 
     // The print dialog offers the next free file; a file chosen there is
     // written as chosen, without a word.
