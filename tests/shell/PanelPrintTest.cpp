@@ -517,6 +517,18 @@ TEST_F(PanelPrintWithoutPrinter, APrintoutIsAFileOfTheStudentsOwnAndTheyAreToldW
     Panel->LoadFile(problem, false, false);
     ASSERT_FALSE(QFileInfo::exists(Documents()));
     const QString first = Documents() + QStringLiteral("/Amortyzacja_ środki trwałe 1_2 — Łódź.pdf");
+    // The print dialog shows the file in a folder that exists: it refuses
+    // to accept a file it could not write.
+    Panel->Printer().ShowPrintDialog = true;
+    Presenter.Expect(QStringLiteral("Print"), [&](QObject *Dialog) {
+        EXPECT_EQ(qobject_cast<QPrintDialog *>(Dialog)->printer()->outputFileName(), first);
+        EXPECT_TRUE(QFileInfo(Documents()).isDir());
+        TScriptedPresenter::Close(Dialog, QDialog::Rejected);
+        return int(QDialog::Rejected);
+    });
+    Panel->PrintProblem(QString());
+    EXPECT_FALSE(QFileInfo::exists(first));
+    Panel->Printer().ShowPrintDialog = false;
     EXPECT_EQ(PrintShown(), first);
     EXPECT_TRUE(::PdfText(first).contains(QStringLiteral("Cadre 0")));
     const QByteArray firstBytes = [&] {

@@ -239,8 +239,20 @@ void TPrintDevice::NameDefaultPdf(const QString &Name)
     SetOutputPdfFile(FDefaultFile);
 }
 
+bool TPrintDevice::PickDefaultPdf(bool Create)
+{
+    if (!FNoPrinter || FDefaultFile.isEmpty() || OutputPdfFile() != FDefaultFile)
+        return false;
+    FDefaultFile = FreePdfFile(DefaultPdfFolder(Create), FDefaultName);
+    SetOutputPdfFile(FDefaultFile);
+    return true;
+}
+
 QPrinter &TPrintDevice::Printer()
 {
+    // The print dialog refuses a file in a folder that does not exist: the
+    // folder is made (or the home folder taken) before it shows the file.
+    PickDefaultPdf(true);
     if (!FPrinter) {
         FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
         FPrinter->setOutputFormat(QPrinter::PdfFormat);
@@ -316,14 +328,9 @@ QPainter *TPrintDevice::BeginDocument(QString &Error)
 {
     EndDocument();
     FDefaultWritten.clear();
-    const bool toDefault = FNoPrinter && !FDefaultFile.isEmpty() && OutputPdfFile() == FDefaultFile;
-    if (toDefault) {
-        // Named again now: another printout may have taken the name since
-        // the job named it, and the folder is made (or the home folder
-        // taken) only when something is written there.
-        FDefaultFile = FreePdfFile(DefaultPdfFolder(true), FDefaultName);
-        SetOutputPdfFile(FDefaultFile);
-    }
+    // Named again now: another printout may have taken the name since the
+    // job named it.
+    const bool toDefault = PickDefaultPdf(true);
     QPaintDevice *device = nullptr;
     const QString file = !FPdfFile.isEmpty() ? FPdfFile
                          : FPrinter->outputFormat() == QPrinter::PdfFormat ? FPrinter->outputFileName()

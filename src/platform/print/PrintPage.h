@@ -121,6 +121,10 @@ private:
     // The PDF file the document goes to; empty for a printer.
     QString OutputPdfFile() const;
     void SetOutputPdfFile(const QString &File);
+    // While the output is the default file: the next free file of that
+    // name (with Create, the documents folder made when missing); false
+    // when the output is a printer or a file chosen elsewhere.
+    bool PickDefaultPdf(bool Create);
 
     // PDF output while FPdfFile is set, else the printer.
     QString FPdfFile;
