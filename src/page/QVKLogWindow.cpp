@@ -76,6 +76,13 @@ TfrmLog *ShowLogWindow(QWidget *Owner, TfrmLog *Window, const QStringList &Lines
         Window = new TfrmLog(Owner);
         for (const QString &line : Lines)
             Window->AddLine(line);
+        // The caret at the start of the last line: the window opens at the
+        // newest lines and at their left, where each line's time stands
+        // (at the end of a long line it scrolled the times out of sight).
+        QTextCursor caret = Window->Memo1->textCursor();
+        caret.movePosition(QTextCursor::End);
+        caret.movePosition(QTextCursor::StartOfBlock);
+        Window->Memo1->setTextCursor(caret);
     }
     if (!Caption.isEmpty())
         Window->setWindowTitle(Caption);

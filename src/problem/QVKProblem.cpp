@@ -1221,7 +1221,12 @@ bool TQVKProblem::ShowStep(const QString &StepName, const QString &Prefix, bool 
     if (StepDisplay)
         return StepDisplay(StepName, Prefix, NewLine);
     TQVKStep *step = FindStep(StepName);
-    if (!LayoutManager->HasPanels()) {
+    // A page was built for a layout without frames: no frame shows the
+    // step's window, which is said as for a frame showing another window
+    // (the page stayed empty and the problem said it was complete).
+    const bool framelessPage = LayoutManager->GetFrameCount() == 0 && Panel
+                               && TQVKLayoutManager::PageHooks.CreateFramePanels;
+    if (!LayoutManager->HasPanels() && !framelessPage) {
         // No page: the step becomes the current step and the flow goes on.
         if (step)
             CurrentStep = step;

@@ -179,8 +179,8 @@ public:
     // The request of one post of Query: the verb, the extra headers and the
     // body's bytes.
     void SetPostRequest(const QString &Query, QString &Method, QString &ExtraHeaders, QByteArray &RequestBody) const;
-    // Text as Windows-1252 bytes (a character outside it as "?"), each byte
-    // XOR Key.
+    // Text as ASCII bytes (each character outside printable ASCII, and the
+    // blank, percent-escaped as UTF-8), each byte XOR Key.
     static QByteArray ScrambleBody(const QString &Text, quint8 Key);
     static constexpr quint8 ScrambleKey = 0x5B;
     // The retry dialog; true for Retry.

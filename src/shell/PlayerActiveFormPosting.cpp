@@ -4,7 +4,6 @@
 
 #include "platform/imaging/GifImage.h"
 #include "platform/net/URL_Loader.h"
-#include "platform/text/CodePage1252.h"
 #include "shell/RecordQuery.h"
 #include "shell/ServerRetryDialogs.h"
 #include "shell/ShellDialogs.h"
@@ -52,15 +51,26 @@ QStringList ReplyLines(const QByteArray &Reply)
 
 QByteArray TPlayerActiveForm::ScrambleBody(const QString &Text, quint8 Key)
 {
-    // The body is bytes: the query's characters as Windows-1252, as
-    // UrlEncode writes the values (only ServerParams can hold characters
-    // outside it, which go as "?"); the scrambled body XORs each of those
-    // bytes with the key. The course server unscrambles by the same rule.
+    // The body goes as the requests' addresses carry the same text: the
+    // values UrlEncode wrote are ASCII already, and what else the query
+    // holds (the server parameters, as the page wrote them) has each
+    // character outside printable ASCII, and the blank, percent-escaped as
+    // UTF-8, while ASCII characters and escapes already written pass as
+    // they are. A course server files the work by these parameters and
+    // must see them as in every request. The scrambled body XORs each
+    // byte with the key; the course server unscrambles by the same rule.
+    static const char hex[] = "0123456789ABCDEF";
+    const QByteArray utf8 = Text.toUtf8();
     QByteArray bytes;
-    bytes.reserve(Text.size());
-    for (QChar c : Text) {
-        const int b = CharToCp1252(c);
-        bytes.append(char((b < 0 ? '?' : b) ^ Key));
+    bytes.reserve(utf8.size());
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b > ' ' && b < 0x7F) {
+            bytes.append(char(b ^ Key));
+            continue;
+        }
+        for (const char e : {'%', hex[b >> 4], hex[b & 15]})
+            bytes.append(char(e ^ Key));
     }
     return bytes;
 }

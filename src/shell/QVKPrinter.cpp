@@ -893,5 +893,12 @@ void TQVKPrinter::Print()
             d->NewPage();
         DrawPage(*p, 1.0, i);
     }
+    d->EndDocument();
+    // A file the student did not choose: they are told where it is.
+    if (const QString written = d->DefaultPdfWritten(); !written.isEmpty())
+        if (IMessagePresenter *presenter = MessagePresenter())
+            presenter->ShowMessageBox(QStringLiteral("No printer is installed. The printout was saved as\n%1")
+                                          .arg(QDir::toNativeSeparators(written)),
+                                      TMessageKind::Information);
 }
 

@@ -133,6 +133,11 @@ void TQVKProblemPanel::PrintProblem(const QString &Options)
     try {
         TQVKPrinter &printer = Printer();
         printer.SetProblem(Problem());
+        // Without a printer the printout's file is named after the problem.
+        QString name = Problem()->MetaValue(QStringLiteral("title")).trimmed();
+        if (name.isEmpty())
+            name = Problem()->SourceId;
+        printer.Device()->NameDefaultPdf(name);
         if (TestMode)
             printer.QuestionLabel = QString::asprintf("%d.", ItemIndex + 1);
         else {
@@ -257,6 +262,7 @@ void TQVKProblemPanel::PrintAssignment(const QString &Options)
             if (progress->Cancelled)
                 return;
         }
+        printer.Device()->NameDefaultPdf(TestMode ? QStringLiteral("Test") : QStringLiteral("Homework"));
         printer.AnswerSheet = answerSheet;
         printer.Scramble = scramble;
         printer.QuestionAnswers = questionAnswers;

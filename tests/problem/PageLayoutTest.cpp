@@ -332,17 +332,23 @@ TEST_F(FramePage, SeparatorBarsReplaceTheBorders)
     EXPECT_EQ(panels, 2);
 }
 
+// Whether the layout's frames show other windows or it has no frame at all,
+// the page cannot show the step, and says so.
 TEST_F(FramePage, AStepOfAWindowWithoutAFrameCannotBeShown)
 {
-    LoadText(Problem, Document(QString(), QStringLiteral("<window name=\"a\"/><window name=\"b\"><step name=\"s\">")
-                                              + Rvxml("<text>x</text>") + QStringLiteral("</step></window>"),
-                               QStringLiteral("<layout type=\"full\"><frame window=\"a\"/></layout>"),
-                               QStringLiteral("<display step=\"s\"/>")));
-    try {
-        Problem.Display(&Page);
-        FAIL() << "no error";
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.Message, QStringLiteral("Could not find window for step <s>."));
+    for (const char *layout : {"<layout type=\"full\"><frame window=\"a\"/></layout>", "<layout type=\"full\"/>",
+                               "<layout type=\"leftright\"></layout>"}) {
+        SCOPED_TRACE(layout);
+        LoadText(Problem, Document(QString(), QStringLiteral("<window name=\"a\"/><window name=\"b\"><step name=\"s\">")
+                                                  + Rvxml("<text>x</text>") + QStringLiteral("</step></window>"),
+                                   QString::fromUtf8(layout), QStringLiteral("<display step=\"s\"/>")));
+        try {
+            Problem.Display(&Page);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message, QStringLiteral("Could not find window for step <s>."));
+        }
+        EXPECT_NE(Problem.State, qvkComplete);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QShortcut>
@@ -352,6 +353,28 @@ TEST(LogWindow, ShowsTheLinesAndGrowsWhileOpen)
     EXPECT_FALSE(window);
     EXPECT_FALSE(problem.LogWindow);
     problem.LogMessage(QStringLiteral("four")); // nothing to add it to
+}
+
+// Each line begins with its time: the window opens at the left of its
+// lines, however long the last one, with the newest lines in view.
+TEST(LogWindow, OpensAtTheLeftWhereTheTimesAre)
+{
+    InstallQVKFramePanels();
+    TQVKProblem problem;
+    for (int i = 0; i < 40; ++i)
+        problem.LogMessage(QStringLiteral("Error in variable v%1: « reçu » de 1 250 € — zażółć gęślą jaźń, ").arg(i)
+                           + QString(200, QLatin1Char('x')));
+    problem.ShowLogWindow();
+    QPointer<TfrmLog> window = qobject_cast<TfrmLog *>(problem.LogWindow.data());
+    ASSERT_TRUE(window);
+    QCoreApplication::processEvents();
+    const QScrollBar *across = window->Memo1->horizontalScrollBar();
+    ASSERT_GT(across->maximum(), 0);
+    EXPECT_EQ(across->value(), 0);
+    const QScrollBar *down = window->Memo1->verticalScrollBar();
+    EXPECT_EQ(down->value(), down->maximum());
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(Resources, PopupTypesAndPicturesOfTheGivenSizes)

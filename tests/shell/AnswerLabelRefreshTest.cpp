@@ -7,6 +7,7 @@
 #include "figures/QVKEqControls.h"
 #include "page/QVKFramePanel.h"
 #include "platform/richtext/RVItem.h"
+#include "platform/richtext/RVLayout.h"
 #include "platform/richtext/RVView.h"
 #include "problem/QVKLayoutManager.h"
 #include "problem/QVKProblem.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -133,6 +135,54 @@ protected:
         return texts;
     }
 
+    // Each label of the page stands in a place of its own size on its line:
+    // the line was laid out for what it shows now.
+    void ExpectLinesLaidOutForTheLabels()
+    {
+        auto *frame =
+            qobject_cast<TQVKFramePanel *>(Panel->Problem()->LayoutManager->GetFrame(0)->PanelObject.data());
+        ASSERT_TRUE(frame && frame->View());
+        int labels = 0;
+        frame->View()->Layout().ForEachControlPiece([&](const TRVPlacedPiece &Piece) {
+            auto *item = dynamic_cast<TQVKRVControlItemInfo *>(Piece.Item);
+            auto *label = item ? dynamic_cast<TQVKEqLabel *>(item->Control()) : nullptr;
+            if (!label)
+                return true;
+            ++labels;
+            EXPECT_EQ(Piece.Rect.width(), label->width() + 2 * std::max(0, item->Spacing))
+                << label->GetText().toStdString() << " in a place laid out for another width";
+            return true;
+        });
+        EXPECT_EQ(labels, 2);
+    }
+
+    // Checks the labels' lines each time a label of the page is painted.
+    class TPaintWatch : public QObject
+    {
+    public:
+        explicit TPaintWatch(AnswerLabelRefresh &ATest) : Test(ATest)
+        {
+            for (QWidget *w : Test.Panel->Form()->findChildren<QWidget *>())
+                if (dynamic_cast<TQVKEqLabel *>(w))
+                    w->installEventFilter(this);
+        }
+        int Paints = 0;
+
+    protected:
+        bool eventFilter(QObject *Watched, QEvent *Event) override
+        {
+            if (Event->type() == QEvent::Paint) {
+                ++Paints;
+                SCOPED_TRACE("painting " + dynamic_cast<TQVKEqLabel *>(Watched)->GetText().toStdString());
+                Test.ExpectLinesLaidOutForTheLabels();
+            }
+            return false;
+        }
+
+    private:
+        AnswerLabelRefresh &Test;
+    };
+
     TScriptedPresenter Presenter;
     std::unique_ptr<TQVKProblemPanel> Panel;
 };
@@ -196,4 +246,26 @@ TEST_F(AnswerLabelRefresh, LabelsInAnEarlierStepFollowTheCheck)
     Check();
     ASSERT_EQ(Panel->Problem()->State, qvkComplete);
     EXPECT_EQ(Labels(), (QStringList{blank.Entry}));
+}
+
+// The line of a label is laid out for the text it shows at every moment:
+// when a check gives it a new text, the text after it moves along before
+// the label is drawn again, while the popup the check opened shows over the
+// page (the label covered "” (montant en €)", or kept the room of
+// "nothing"), and after it as well.
+TEST_F(AnswerLabelRefresh, ALabelsLineIsLaidOutAsItsTextChanges)
+{
+    for (const TKind &kind : Kinds) {
+        SCOPED_TRACE(kind.Name);
+        Open(Document(kind.Object.arg(2), {{"ask", AskWithLabels}, {"end", "<text>Fin.</text>"}}));
+        ExpectLinesLaidOutForTheLabels();
+        // Every time a label is drawn, its line must fit it.
+        TPaintWatch watch(*this);
+        kind.AnswerWrong();
+        Check();
+        EXPECT_EQ(Labels().value(0), kind.Entry);
+        EXPECT_GT(Presenter.Count(QStringLiteral("Popup message")), 0) << Presenter.Transcript().toStdString();
+        EXPECT_GT(watch.Paints, 0);
+        ExpectLinesLaidOutForTheLabels();
+    }
 }

@@ -18,6 +18,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -457,6 +460,125 @@ TEST_F(PanelPrint, TheQuestionLabelIsTheItemNumberInATestElseTheItemText)
     Presenter.Expect(QStringLiteral("Print"), 0);
     Panel->PrintProblem(QString());
     EXPECT_FALSE(QFile::exists(Pdf()));
+}
+
+// Without a printer a printout is a PDF file of the student's own: in the
+// documents folder (made when missing; the home folder when it cannot be),
+// named after the problem or the assignment, never over an earlier one, and
+// the student is told where it is. A file chosen in the print dialog is
+// written as chosen, and nothing is said.
+class PanelPrintWithoutPrinter : public PanelPrint
+{
+protected:
+    void SetUp() override
+    {
+        if (!QPrinterInfo::defaultPrinter().isNull())
+            GTEST_SKIP() << "a printer is installed";
+        m_Home = qgetenv("HOME");
+        m_ConfigHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", Home.path().toUtf8());
+        qunsetenv("XDG_CONFIG_HOME");
+        PanelPrint::SetUp();
+        Panel->Printer().SetDevice(nullptr);
+    }
+    void TearDown() override
+    {
+        PanelPrint::TearDown();
+        qputenv("HOME", m_Home);
+        if (m_ConfigHome.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_ConfigHome);
+    }
+    QString Documents() const { return Home.filePath(QStringLiteral("Documents")); }
+    // Prints the problem shown; the message box it gave names the file.
+    QString PrintShown()
+    {
+        Presenter.ExpectMessage();
+        Panel->PrintProblem(QString());
+        const TScriptedPresenter::TShown shown = Presenter.Last(QStringLiteral("Message"));
+        EXPECT_EQ(shown.Box, TMessageKind::Information);
+        return shown.Text.section(QLatin1Char('\n'), 1);
+    }
+
+    QTemporaryDir Home;
+
+private:
+    QByteArray m_Home, m_ConfigHome;
+};
+
+TEST_F(PanelPrintWithoutPrinter, APrintoutIsAFileOfTheStudentsOwnAndTheyAreToldWhere)
+{
+    const QString problem = WriteFile(QStringLiteral("p.qvk"),
+                                      QString::fromUtf8(LayoutProblem(QStringLiteral("full"), 1))
+                                          .replace(QStringLiteral("<windows>"),
+                                                   QStringLiteral("<meta name=\"title\" value=\"Amortyzacja: "
+                                                                  "środki trwałe 1/2 — Łódź\"/><windows>")));
+    Panel->LoadFile(problem, false, false);
+    ASSERT_FALSE(QFileInfo::exists(Documents()));
+    const QString first = Documents() + QStringLiteral("/Amortyzacja_ środki trwałe 1_2 — Łódź.pdf");
+    // The print dialog shows the file in a folder that exists: it refuses
+    // to accept a file it could not write.
+    Panel->Printer().ShowPrintDialog = true;
+    Presenter.Expect(QStringLiteral("Print"), [&](QObject *Dialog) {
+        EXPECT_EQ(qobject_cast<QPrintDialog *>(Dialog)->printer()->outputFileName(), first);
+        EXPECT_TRUE(QFileInfo(Documents()).isDir());
+        TScriptedPresenter::Close(Dialog, QDialog::Rejected);
+        return int(QDialog::Rejected);
+    });
+    Panel->PrintProblem(QString());
+    EXPECT_FALSE(QFileInfo::exists(first));
+    Panel->Printer().ShowPrintDialog = false;
+    EXPECT_EQ(PrintShown(), first);
+    EXPECT_TRUE(::PdfText(first).contains(QStringLiteral("Cadre 0")));
+    const QByteArray firstBytes = [&] {
+        QFile f(first);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    // Again: a file of its own beside the first, which stays as it was.
+    const QString second = Documents() + QStringLiteral("/Amortyzacja_ środki trwałe 1_2 — Łódź (2).pdf");
+    EXPECT_EQ(PrintShown(), second);
+    EXPECT_TRUE(QFileInfo::exists(second));
+    QFile f(first);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), firstBytes);
+
+    // The print dialog offers the next free file; a file chosen there is
+    // written as chosen, without a word.
+    Panel->Printer().ShowPrintDialog = true;
+    const QString chosen = Dir.filePath(QStringLiteral("mój wydruk.pdf"));
+    Presenter.Expect(QStringLiteral("Print"), [&](QObject *Dialog) {
+        auto *dialog = qobject_cast<QPrintDialog *>(Dialog);
+        EXPECT_EQ(dialog->printer()->outputFileName(),
+                  Documents() + QStringLiteral("/Amortyzacja_ środki trwałe 1_2 — Łódź (3).pdf"));
+        dialog->printer()->setOutputFileName(chosen);
+        return int(QDialog::Accepted);
+    });
+    Panel->PrintProblem(QString());
+    EXPECT_TRUE(QFileInfo::exists(chosen));
+    EXPECT_EQ(Presenter.Count(QStringLiteral("Message")), 2);
+
+    // An assignment's printout is named after it.
+    Panel->Printer().ShowPrintDialog = false;
+    Panel->Printer().SetDevice(nullptr);
+    AddItems({TestFiles[0], TestFiles[1]});
+    Panel->StartHomework(0);
+    Presenter.ExpectMessage();
+    Panel->PrintAssignment(QString());
+    EXPECT_EQ(Presenter.Last(QStringLiteral("Message")).Text.section(QLatin1Char('\n'), 1),
+              Documents() + QStringLiteral("/Homework.pdf"));
+    EXPECT_TRUE(QFileInfo::exists(Documents() + QStringLiteral("/Homework.pdf")));
+}
+
+TEST_F(PanelPrintWithoutPrinter, WithoutADocumentsFolderToWriteToThePrintoutGoesHome)
+{
+    // "Documents" is a file: no folder can be made there.
+    QFile blocker(Documents());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Panel->LoadFile(Example(TestFiles[0]), false, false);
+    EXPECT_EQ(PrintShown(), Home.filePath(QStringLiteral("Straight-line depreciation.pdf")));
+    EXPECT_TRUE(QFileInfo::exists(Home.filePath(QStringLiteral("Straight-line depreciation.pdf"))));
 }
 
 } // namespace

@@ -166,6 +166,43 @@ TEST_F(PostingTest, TheHandInPostsOnlyTheServerParameters)
     }
 }
 
+// The body carries the server parameters as every request's address does:
+// a course server that files work by them sees one course, however the
+// page spelled it. ASCII and escapes already written (by the page, or by
+// UrlEncode) pass as they are, so a page of ASCII parameters posts what it
+// always posted; scrambled or plain, the same bytes are sent.
+TEST_F(PostingTest, ServerParametersArePostedAsTheRequestsCarryThem)
+{
+    struct TCase
+    {
+        const char *List;
+        QString Params;
+        std::string Body; // what the parameters become in the body
+    };
+    const QString polish = QStringLiteral("kurs=Rachunkowość-Łódź&grupa=ąę ż");
+    const std::string escaped = "kurs=Rachunkowo%C5%9B%C4%87-%C5%81%C3%B3d%C5%BA&grupa=%C4%85%C4%99%20%C5%BC";
+    const QString written = QStringLiteral("kurs=Rachunkowo%C5%9B&klasa=") + UrlEncode(QStringLiteral("Société 3"));
+    const TCase cases[] = {
+        {HomeworkList, polish, escaped},
+        {TestList, polish, escaped},
+        {HomeworkList, written, written.toStdString()},
+        {TestList, written, written.toStdString()},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Params.toStdString() + " " + c.List);
+        Open(c.List, c.Params);
+        Problem()->Attempted = true;
+        EXPECT_TRUE(Form->RecordResult(Problem(), 1));
+        const TRequest post = Posts().back();
+        EXPECT_EQ(post.Body.substr(0, c.Body.size() + 1), c.Body + "&");
+        // Decoded, the same parameters as the item's request carried.
+        const TRequest item = Server->Requests("/item").back();
+        for (const char *name : {"kurs", "grupa", "klasa"})
+            EXPECT_EQ(post.Param(name), item.Param(name)) << name;
+    }
+    EXPECT_EQ(Posts().front().Param("grupa"), "ąę ż");
+}
+
 TEST_F(PostingTest, ExerciseListsPostTheItemAndSocraticPoints)
 {
     Open(ExerciseList);

@@ -650,7 +650,7 @@ QObject *CreateFillInControl(TQVKFillIn &FillIn, QObject *, const QString &, con
     if (!PropertyName.isEmpty()) {
         auto *label = new TQVKEqLabelField(PropertyName);
         label->SetIncludeLeading(true);
-        SetUpReferenceLabel(label, FillIn.Name() + QLatin1Char('.') + PropertyName, font);
+        SetUpReferenceLabel(label, Problem, FillIn.Name() + QLatin1Char('.') + PropertyName, font);
         return label;
     }
     if (Problem)

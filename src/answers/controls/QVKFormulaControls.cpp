@@ -4,14 +4,13 @@
 #include "answers/controls/QVKFormulaControls.h"
 
 #include "answers/QVKFormula.h"
+#include "answers/controls/LineFollowsControl.h"
 
 #include "figures/QVKEqControls.h"
 #include "platform/richtext/RVHost.h"
-#include "platform/richtext/RVView.h"
 #include "problem/IQVKProblemHost.h"
 #include "utils/Exceptions.h"
 
-#include <QEvent>
 
 namespace {
 
@@ -42,47 +41,6 @@ QString MessageOf(const std::exception &E)
         return e->Message;
     return QString::fromLocal8Bit(E.what());
 }
-
-// The formula's editor grows and shrinks with the boxes the student fills:
-// the text it sits in flows again and the page follows.
-class TFormulaResizeWatch : public QObject
-{
-public:
-    TFormulaResizeWatch(IQVKProblemHost *AProblem, QWidget *Editor) : QObject(Editor), Problem(AProblem) {}
-
-protected:
-    bool eventFilter(QObject *Watched, QEvent *Event) override
-    {
-        // A page still being built is formatted by its builder.
-        if (Event->type() == QEvent::Resize && !Busy && static_cast<QWidget *>(Watched)->isVisible()) {
-            TRVView *view = nullptr;
-            for (QWidget *w = static_cast<QWidget *>(Watched)->parentWidget(); w && !view; w = w->parentWidget())
-                view = qobject_cast<TRVView *>(w);
-            // A view only printed from is laid out by the printout, and its
-            // hidden controls get their resize events late, when each is
-            // rendered: laying the view out then would do it once per control.
-            if (view && view->ControlsHidden())
-                return false;
-            // While the page refreshes its controls, it lays itself out once
-            // for them all.
-            if (view && Problem && Problem->DeferLayout(view, true))
-                return false;
-            if (view) {
-                // Placing the controls may resize the editor again.
-                Busy = true;
-                view->Format();
-                if (Problem)
-                    Problem->Relayout();
-                Busy = false;
-            }
-        }
-        return false;
-    }
-
-private:
-    IQVKProblemHost *Problem; // not owned; its pages own the editor
-    bool Busy = false;
-};
 
 // The embedded editor for an "@INPUT" box: the answer editor of the named
 // input field; null for an unknown name or another kind of object.
@@ -115,6 +73,8 @@ QObject *CreateFormulaControl(TQVKFormula &Formula, QObject *View, const QString
         label->resize(1, 1);
         label->setEnabled(false);
         label->SetEqFont(font);
+        // Its values may take more or less room when they change.
+        LayOutLineOnResize(Problem, label);
         return label;
     }
     auto *editor = new TQVKEqEditor;
@@ -123,7 +83,8 @@ QObject *CreateFormulaControl(TQVKFormula &Formula, QObject *View, const QString
     editor->OnCreateEditor = [&Formula, view](TKVEqEditor *, const QString &AName) {
         return CreateEmbeddedEditor(Formula.ProblemHost(), view.data(), AName);
     };
-    editor->installEventFilter(new TFormulaResizeWatch(Problem, editor));
+    // It grows and shrinks with the boxes the student fills.
+    LayOutLineOnResize(Problem, editor);
     editor->SetReadOnly(true);
     editor->SetAutoSize(false);
     editor->resize(1, 1);

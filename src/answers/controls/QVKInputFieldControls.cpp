@@ -1,6 +1,7 @@
 #include "answers/controls/QVKInputFieldControls.h"
 
 #include "answers/QVKInputField.h"
+#include "answers/controls/LineFollowsControl.h"
 #include "expr/QVKAnswerRules.h"
 #include "platform/richtext/RVItem.h"
 #include "platform/richtext/RVView.h"
@@ -493,8 +494,10 @@ void NameAnswerControls(IQVKProblemHost *Problem)
 // ---------------------------------------------------------------------------
 // TQVKEqLabelField
 
-void SetUpReferenceLabel(TKVEqLabel *Label, const QString &AccessibleName, const TKVEqFont &Font)
+void SetUpReferenceLabel(TKVEqLabel *Label, IQVKProblemHost *Problem, const QString &AccessibleName,
+                         const TKVEqFont &Font)
 {
+    LayOutLineOnResize(Problem, Label);
     Label->setAccessibleName(AccessibleName);
     Label->setEnabled(false);
     Label->SetTransparent(true);
@@ -641,7 +644,7 @@ QObject *CreateInputFieldControl(TQVKInputField &Field, QObject *, const QString
     if (!PropertyName.isEmpty()) {
         auto *label = new TQVKEqLabelField(PropertyName);
         ApplyDocumentSettings(Problem, label->EqDocument());
-        SetUpReferenceLabel(label, Field.Name() + QLatin1Char('.') + PropertyName,
+        SetUpReferenceLabel(label, Problem, Field.Name() + QLatin1Char('.') + PropertyName,
                             Problem ? Problem->FirstStyleFont() : TKVEqFont());
         return label;
     }

@@ -75,8 +75,10 @@ QString QuestionBeforeControl(QWidget *Control);
 // A read-only label of an object's reference ("output", "response", ...),
 // as the answer kinds make it: named AccessibleName for a screen reader,
 // disabled and transparent, in Font, one pixel square until its object
-// gives it a text.
-void SetUpReferenceLabel(TKVEqLabel *Label, const QString &AccessibleName, const TKVEqFont &Font);
+// gives it a text. Its line on Problem's page is laid out again whenever a
+// new text resizes it.
+void SetUpReferenceLabel(TKVEqLabel *Label, IQVKProblemHost *Problem, const QString &AccessibleName,
+                         const TKVEqFont &Font);
 
 // The label of an "output" or "response" reference.
 class TQVKEqLabelField : public TQVKEqLabel

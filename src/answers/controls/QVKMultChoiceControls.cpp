@@ -705,7 +705,7 @@ QObject *CreateMultChoiceControl(TQVKMultChoice &Choice, QObject *, const QStrin
     }
     auto *label = new TQVKEqLabel;
     label->setProperty("PropertyName", PropertyName);
-    SetUpReferenceLabel(label, Choice.Name() + QLatin1Char('.') + PropertyName,
+    SetUpReferenceLabel(label, Problem, Choice.Name() + QLatin1Char('.') + PropertyName,
                         Problem ? Problem->FirstStyleFont() : TKVEqFont());
     return label;
 }

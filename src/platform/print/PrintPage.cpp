@@ -9,6 +9,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -145,8 +146,14 @@ TPrintDevice::~TPrintDevice()
 std::unique_ptr<TPrintDevice> TPrintDevice::CreateDefault()
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        return CreatePdf(QDir::temp().filePath(QStringLiteral("ledgerly-printout.pdf")));
+    if (info.isNull()) {
+        // Not a shared folder: there the next student's printout replaced
+        // this one's, or failed on a file that belonged to someone else.
+        std::unique_ptr<TPrintDevice> d = CreatePdf(QString());
+        d->FNoPrinter = true;
+        d->NameDefaultPdf(QString());
+        return d;
+    }
     std::unique_ptr<TPrintDevice> d(new TPrintDevice);
     d->FPrinter = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     d->FPrinter->setFullPage(true);
@@ -161,8 +168,91 @@ std::unique_ptr<TPrintDevice> TPrintDevice::CreatePdf(const QString &FileName, i
     return d;
 }
 
+QString TPrintDevice::FreePdfFile(const QString &Folder, const QString &Name)
+{
+    // The name as a file name: no folder separator, no character a shared
+    // file system refuses, no hidden file, and not endless.
+    static const QString refused = QStringLiteral("/\\:*?\"<>|");
+    QString base;
+    for (const QChar c : Name.simplified())
+        base += c.category() == QChar::Other_Control || refused.contains(c) ? QLatin1Char('_') : c;
+    while (base.startsWith(QLatin1Char('.')))
+        base.remove(0, 1);
+    if (base.size() > 100) {
+        base.truncate(100);
+        if (base.back().isHighSurrogate())
+            base.chop(1);
+    }
+    base = base.trimmed();
+    if (base.isEmpty())
+        base = QStringLiteral("Printout");
+    const QDir dir(Folder);
+    const auto taken = [](const QString &File) {
+        const QFileInfo info(File);
+        return info.exists() || info.isSymLink();
+    };
+    QString file = dir.filePath(base + QStringLiteral(".pdf"));
+    for (int n = 2; taken(file); ++n)
+        file = dir.filePath(QStringLiteral("%1 (%2).pdf").arg(base).arg(n));
+    return file;
+}
+
+QString TPrintDevice::DefaultPdfFolder(bool Create)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty()) {
+        if (Create && !QFileInfo::exists(documents))
+            QDir().mkpath(documents);
+        const QFileInfo info(documents);
+        // Not made yet: it is made when the printout is written.
+        if (info.isDir() ? info.isWritable() : !info.exists() && !Create)
+            return documents;
+    }
+    return QDir::homePath();
+}
+
+QString TPrintDevice::OutputPdfFile() const
+{
+    if (!FPdfFile.isEmpty())
+        return FPdfFile;
+    return FPrinter && FPrinter->outputFormat() == QPrinter::PdfFormat ? FPrinter->outputFileName() : QString();
+}
+
+void TPrintDevice::SetOutputPdfFile(const QString &File)
+{
+    if (!FPdfFile.isEmpty() || !FPrinter)
+        FPdfFile = File;
+    if (FPrinter && FPrinter->outputFormat() == QPrinter::PdfFormat)
+        FPrinter->setOutputFileName(File);
+}
+
+void TPrintDevice::NameDefaultPdf(const QString &Name)
+{
+    if (!FNoPrinter)
+        return;
+    const QString current = OutputPdfFile();
+    // A file the student chose in the print dialog stays theirs.
+    if (!current.isEmpty() && current != FDefaultFile)
+        return;
+    FDefaultName = Name;
+    FDefaultFile = FreePdfFile(DefaultPdfFolder(false), Name);
+    SetOutputPdfFile(FDefaultFile);
+}
+
+bool TPrintDevice::PickDefaultPdf(bool Create)
+{
+    if (!FNoPrinter || FDefaultFile.isEmpty() || OutputPdfFile() != FDefaultFile)
+        return false;
+    FDefaultFile = FreePdfFile(DefaultPdfFolder(Create), FDefaultName);
+    SetOutputPdfFile(FDefaultFile);
+    return true;
+}
+
 QPrinter &TPrintDevice::Printer()
 {
+    // The print dialog refuses a file in a folder that does not exist: the
+    // folder is made (or the home folder taken) before it shows the file.
+    PickDefaultPdf(true);
     if (!FPrinter) {
         FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
         FPrinter->setOutputFormat(QPrinter::PdfFormat);
@@ -237,6 +327,10 @@ int TPrintDevice::DpiY() const
 QPainter *TPrintDevice::BeginDocument(QString &Error)
 {
     EndDocument();
+    FDefaultWritten.clear();
+    // Named again now: another printout may have taken the name since the
+    // job named it.
+    const bool toDefault = PickDefaultPdf(true);
     QPaintDevice *device = nullptr;
     const QString file = !FPdfFile.isEmpty() ? FPdfFile
                          : FPrinter->outputFormat() == QPrinter::PdfFormat ? FPrinter->outputFileName()
@@ -264,6 +358,8 @@ QPainter *TPrintDevice::BeginDocument(QString &Error)
         return nullptr;
     }
     FPainter = std::move(p);
+    if (toDefault)
+        FDefaultWritten = FDefaultFile;
     return FPainter.get();
 }
 

@@ -67,8 +67,17 @@ class TPrintDevice
 {
 public:
     // The system's default printer when one is installed, else a PDF file
-    // in the temporary folder.
+    // in the student's own documents folder (DefaultPdfFile), named as
+    // NameDefaultPdf says.
     static std::unique_ptr<TPrintDevice> CreateDefault();
+    // The PDF file of a printout named Name in Folder: Name made fit for a
+    // file name ("Printout" when nothing is left of it), with " (2)", " (3)"
+    // and on added until no such file exists.
+    static QString FreePdfFile(const QString &Folder, const QString &Name);
+    // Where a printout goes without a printer: the documents folder, the
+    // home folder when that cannot be made or written. With Create the
+    // documents folder is made when missing.
+    static QString DefaultPdfFolder(bool Create);
     // PDF output to FileName, at Dpi pixels per inch, US Letter.
     static std::unique_ptr<TPrintDevice> CreatePdf(const QString &FileName, int Dpi = 300);
     ~TPrintDevice();
@@ -80,6 +89,16 @@ public:
     // another file).
     void AdoptPrinter();
     bool IsPdf() const;
+    // A device made without a printer installed writes to a file of the
+    // documents folder named after the printout (Name, the problem's or the
+    // assignment's), never over an earlier printout. Each job names its
+    // printout before the print dialog shows the file; a file chosen in the
+    // dialog is kept for the jobs after it. Does nothing for a printer or
+    // a file given when the device was made.
+    void NameDefaultPdf(const QString &Name);
+    // The file the last document was written to when it was such a default
+    // file (the student is told where it went); empty otherwise.
+    QString DefaultPdfWritten() const { return FDefaultWritten; }
     QString PrinterName() const;
     void SetLandscape(bool Landscape);
 
@@ -99,8 +118,21 @@ private:
     TPrintDevice();
     QRect PaperPixels() const;
 
+    // The PDF file the document goes to; empty for a printer.
+    QString OutputPdfFile() const;
+    void SetOutputPdfFile(const QString &File);
+    // While the output is the default file: the next free file of that
+    // name (with Create, the documents folder made when missing); false
+    // when the output is a printer or a file chosen elsewhere.
+    bool PickDefaultPdf(bool Create);
+
     // PDF output while FPdfFile is set, else the printer.
     QString FPdfFile;
+    // Made without a printer installed: the default file, and the name it
+    // is made from.
+    bool FNoPrinter = false;
+    QString FDefaultFile, FDefaultName;
+    QString FDefaultWritten;
     int FPdfDpi = 300;
     bool FLandscape = false;
     std::unique_ptr<class QPdfWriter> FPdf;
