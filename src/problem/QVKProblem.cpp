@@ -121,6 +121,7 @@ void TQVKProblem::CreateParts()
 void TQVKProblem::Reset()
 {
     Log.clear();
+    ReviewDataUnread = false;
     LoadMessages.reset();
     UsedGroupPoints.clear();
     SocraticHistory.reset();
@@ -523,6 +524,10 @@ bool TQVKProblem::AnswersEditable() const { return !ReviewMode && !HandedInCopy 
 
 void TQVKProblem::AnswerChanged()
 {
+    // Only the student's own change counts, not one made while the page is
+    // built.
+    if (!Printing && !Initting && !Refreshing)
+        ReviewDataUnread = false;
     // One answer is enough: the rest need not be asked.
     if (!Printing && !Answered)
         for (const auto &info : ObjectManager->ControlInfos)

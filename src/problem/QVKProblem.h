@@ -171,6 +171,11 @@ public:
     TQVKProblemState SavedState = qvkNotStarted;
     int SavedTries = 0;
     bool ReviewDataLoaded = false;
+    // Saved answers were asked for and could not be read: the page shows
+    // none of the student's work, and its state as it stands would replace
+    // that work on the course server. Set by the shell; cleared when the
+    // student changes an answer, and by the next load.
+    bool ReviewDataUnread = false;
     bool Unroll = false;
     unsigned QuestionTypes = 0; // bit i: QVKQuestionTypes[i]
     bool VersionAtLeast4 = true;

@@ -1,6 +1,7 @@
 #include "problem/RVSymbolRenderer.h"
 
 #include "equation/EqDocument.h"
+#include "equation/KVEqUtils.h"
 #include "platform/paint/QtPaint.h"
 
 #include <QPainter>
@@ -83,4 +84,5 @@ std::unique_ptr<TRVSymbolEquation> CreateRVSymbolEquation(const QString &Text, T
 void InstallRVSymbolRenderer(TKVEqMeasurer *Measurer)
 {
     SetRVSymbolEquationFactory([Measurer](const QString &Text) { return CreateRVSymbolEquation(Text, Measurer); });
+    SetRVSymbolCharMap(&KVEqUtils::SymbolCharToUnicode);
 }

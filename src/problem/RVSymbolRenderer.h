@@ -17,5 +17,7 @@ class TKVEqMeasurer;
 std::unique_ptr<TRVSymbolEquation> CreateRVSymbolEquation(const QString &Text, TKVEqMeasurer *Measurer = nullptr);
 
 // Makes CreateRVSymbolEquation the factory of every symbol item, measuring
-// with Measurer (not owned; it must outlive the symbol items built with it).
+// with Measurer (not owned; it must outlive the symbol items built with it),
+// and the equation model's symbol table the map of text set in the Symbol
+// face (SetRVSymbolCharMap).
 void InstallRVSymbolRenderer(TKVEqMeasurer *Measurer = nullptr);

@@ -32,6 +32,29 @@ bool IsEx(const TXmlNode &Node)
 
 QString Attr(const TXmlNode &Node, const char *Name) { return Node.Attribute(QString::fromLatin1(Name)); }
 
+// A web page where saved answers were asked for: what a proxy or a server
+// under load sends, with status 200, in their place ("Service
+// Unavailable"). It answers nothing that was asked. A page that is not
+// well-formed is left to the reader of the answers, which says why it
+// cannot read it.
+bool IsWebPage(const QString &FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    TXmlParser parser;
+    // Only the root's name is wanted: a document of many elements is
+    // checked whole without being kept.
+    parser.MaxChildElements = 1;
+    try {
+        const std::unique_ptr<TXmlDocument> doc = parser.Parse(file.readAll());
+        const TXmlNode root = doc->DocumentElement();
+        return root && root.Name().compare(QLatin1String("html"), Qt::CaseInsensitive) == 0;
+    } catch (const EXmlParseError &) {
+        return false;
+    }
+}
+
 } // namespace
 
 QString TPlayerActiveForm::WithServerParams(const QString &Url) const
@@ -230,10 +253,11 @@ void TPlayerActiveForm::GetReviewDataFile(int Index, QString &FileName)
     DeleteFile(m_ReviewFile);
     bool downloaded = false;
     FileName = DownloadToTempFile(url, &downloaded);
-    if (!downloaded) {
+    if (!downloaded || IsWebPage(FileName)) {
         // Shown without them, the item would look untouched and the next
         // post would overwrite the student's work on the server: the load
-        // fails instead, and Try Again fetches item and answers anew.
+        // fails instead, and Try Again fetches item and answers anew. A
+        // web page in their place is as much a failed download.
         if (!FileName.isEmpty())
             QFile::remove(FileName);
         FileName.clear();

@@ -153,6 +153,12 @@ bool TPlayerActiveForm::RecordResult(TQVKProblem *Problem, int Code)
 
     TQVKProblem *problem = m_Panel->Problem() ? m_Panel->Problem() : Problem;
     TQVKProblem *source = Problem ? Problem : problem;
+    // An item whose saved answers could not be read shows none of the
+    // student's work: posted untouched, it would replace that work on the
+    // course server. Nothing of it goes until the student has changed an
+    // answer or checked; a hand-in still goes.
+    if (Code < rcSubmitTest && source && source->ReviewDataUnread && !source->Attempted)
+        return true;
     bool result = true;
     bool handedIn = false;
 

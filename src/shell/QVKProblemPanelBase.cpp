@@ -411,6 +411,10 @@ void TQVKProblemPanelBase::AfterLoad()
                     QFile::remove(reviewFile);
                 } catch (const Exception &e) {
                     // The problem is shown without them; the file stays.
+                    // Nothing of the item is posted until the student works
+                    // on it (the session's record says so).
+                    m_Problem->ReviewDataUnread = true;
+                    m_Problem->LogMessage(QStringLiteral("The saved answers could not be read: ") + e.Message, false);
                     if (IMessagePresenter *presenter = MessagePresenter())
                         presenter->ShowMessageBox(ReviewDataErrorText + e.Message, TMessageKind::Error);
                 }

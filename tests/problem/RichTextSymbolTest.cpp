@@ -4,6 +4,9 @@
 
 #include "RichTextTestSupport.h"
 
+#include "equation/EqDocument.h"
+#include "equation/EqLeaves.h"
+#include "equation/KVEqUtils.h"
 #include "problem/RVSymbolRenderer.h"
 
 #include "platform/paint/QtPaint.h"
@@ -40,7 +43,11 @@ protected:
         ASSERT_NE(measurer, nullptr);
         InstallRVSymbolRenderer(measurer);
     }
-    void TearDown() override { SetRVSymbolEquationFactory(nullptr); }
+    void TearDown() override
+    {
+        SetRVSymbolEquationFactory(nullptr);
+        SetRVSymbolCharMap(nullptr);
+    }
     TKVEqMeasurer *measurer = nullptr;
 };
 
@@ -296,6 +303,80 @@ TEST_F(RichTextSymbolTest, PageWithStylesTableSymbolAndControlsRendersToPng)
     EXPECT_EQ(page.width(), 520);
     for (AnswerField *f : fields)
         EXPECT_GT(Ink(page, f->geometry().adjusted(0, 0, 0, 0), Qt::white, 10), 10);
+}
+
+// Text of a style set in the Symbol face, by the face's name or by the
+// symbol character set, holds that face's codes ("a" for alpha). No font
+// here is that face, so the signs they stand for are laid out and drawn,
+// each in a font that has it; the equation editor draws the same sign for
+// each code. Picture faces and plain faces keep their text.
+TEST_F(RichTextSymbolTest, TextInTheSymbolFaceShowsItsSigns)
+{
+    const QString greek = QStringLiteral("αβγδπμΣΩ");
+    struct TCase
+    {
+        const char *What;
+        const char *Face;
+        const char *Charset;
+        QString Text;
+        QString Shown;
+    };
+    const TCase cases[] = {
+        {"the Symbol face", "Symbol", "DEFAULT_CHARSET", QStringLiteral("abgdpmSW"), greek},
+        {"its name in capitals", "SYMBOL", "DEFAULT_CHARSET", QStringLiteral("abgdpmSW"), greek},
+        {"the Symbol face in its character set", "Symbol", "SYMBOL_CHARSET", QStringLiteral("abgdpmSW"), greek},
+        {"another face in the symbol character set", "Arial", "SYMBOL_CHARSET", QStringLiteral("abgdpmSW"), greek},
+        {"codes above 127, stored as their Windows-1252 characters", "Symbol", "DEFAULT_CHARSET",
+         QStringLiteral("£¥³"), QStringLiteral("≤∞≥")},
+        {"codes without a sign, and a sign stored as itself", "Symbol", "DEFAULT_CHARSET",
+         QStringLiteral("1 2 α"), QStringLiteral("1 2 α")},
+        {"a picture face in the symbol character set", "Wingdings", "SYMBOL_CHARSET", QStringLiteral("abg"),
+         QStringLiteral("abg")},
+        {"a plain face", "Arial", "DEFAULT_CHARSET", QStringLiteral("abg"), QStringLiteral("abg")},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        TRVStyle sheet;
+        TRVView view;
+        view.SetStyle(&sheet);
+        view.resize(400, 120);
+        QString text; // as references to the characters, which any stored text may hold
+        for (QChar ch : c.Text)
+            text += QStringLiteral("&#%1;").arg(ch.unicode());
+        const QByteArray xml = QStringLiteral("<rvxml><style><font fontname=\"Arial\" size=\"10\" name=\"Normal\"/>"
+                                              "<font fontname=\"%1\" size=\"12\" charset=\"%2\" name=\"Signs\"/>"
+                                              "</style><document><utext textstyle=\"Signs\">%3</utext></document></rvxml>")
+                                   .arg(QLatin1String(c.Face), QLatin1String(c.Charset), text)
+                                   .toLatin1();
+        richtext_test::Load(view.Document(), xml);
+        QString shown;
+        view.Layout().ForEachPiece([&](const TRVPlacedPiece &p) {
+            if (p.Piece->Kind != TRVPiece::pkText)
+                return true;
+            const TRVRun &run = p.Para->Runs[size_t(p.Piece->Run)];
+            shown += run.PieceText(*p.Piece);
+            for (QChar sign : run.PieceText(*p.Piece)) {
+                if (c.Shown != c.Text) {
+                    EXPECT_TRUE(QFontMetrics(run.Font).inFont(sign)) << QString(sign).toStdString();
+                }
+            }
+            return true;
+        });
+        EXPECT_EQ(shown, c.Shown);
+    }
+
+    // The equation editor's sign of each code, with the Symbol face on.
+    TKVEqDocument equation;
+    equation.SetUseSymbolFont(true);
+    const QString codes = QStringLiteral("abgdpmSW");
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        int row = 0;
+        ASSERT_TRUE(KVEqUtils::FindSymbolBySymbolChar(codes.at(i).unicode(), row));
+        equation.SetText(QLatin1Char('&') + QLatin1String(EqSymbol(row).Name) + QLatin1Char(';'));
+        auto *symbol = dynamic_cast<TKVEqSymbolW *>(equation.GetChild(0));
+        ASSERT_TRUE(symbol) << EqSymbol(row).Name;
+        EXPECT_EQ(symbol->Glyphs(), QString(greek.at(i))) << EqSymbol(row).Name;
+    }
 }
 
 } // namespace

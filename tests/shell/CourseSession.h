@@ -52,8 +52,9 @@ protected:
     }
 
     // A new form on the list List (written to "list.xml"), started; the
-    // host's results are collected in Posted.
-    void Open(const QByteArray &List, const QString &ServerParams = QStringLiteral("course=demo"))
+    // host's results are collected in Posted. Its first item is shown
+    // unless Shown is false (a load that fails).
+    void Open(const QByteArray &List, const QString &ServerParams = QStringLiteral("course=demo"), bool Shown = true)
     {
         Write(QStringLiteral("list.xml"), List);
         Form = std::make_unique<TPlayerActiveForm>();
@@ -69,7 +70,9 @@ protected:
             Posted.emplace_back(Time, Result);
         };
         Form->Start();
-        ASSERT_NE(Form->Panel()->Problem(), nullptr);
+        if (Shown) {
+            ASSERT_NE(Form->Panel()->Problem(), nullptr);
+        }
     }
 
     std::vector<TCourseServer::TRequest> Posts() const { return Server->Requests("/submit"); }

@@ -88,6 +88,7 @@ QString CharsetToIdent(int Charset);
 bool IdentToCharset(const QString &Ident, int &Charset);
 constexpr int ANSI_CHARSET = 0;
 constexpr int DEFAULT_CHARSET = 1;
+constexpr int SYMBOL_CHARSET = 2;
 
 #include <QColor>
 // The colour a view paints for C: RGB values as they are, the system colours

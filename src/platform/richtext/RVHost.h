@@ -71,3 +71,12 @@ using TRVSymbolEquationFactory = std::function<std::unique_ptr<TRVSymbolEquation
 // that links the equation model; a host hook like the default measurer).
 void SetRVSymbolEquationFactory(TRVSymbolEquationFactory Factory);
 const TRVSymbolEquationFactory &RVSymbolEquationFactory();
+
+// The sign a character code of the Symbol face stands for ("a" is alpha);
+// a code without one gives its own character. Text of a style in that face
+// is drawn through it (TRVLayout::SymbolSigns). One per process, installed
+// with the symbol factory by the host that links the equation model's
+// symbol table. None: such text is drawn as stored.
+using TRVSymbolCharMap = QChar (*)(int Code);
+void SetRVSymbolCharMap(TRVSymbolCharMap Map);
+TRVSymbolCharMap RVSymbolCharMap();

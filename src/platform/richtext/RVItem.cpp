@@ -194,6 +194,13 @@ TRVSymbolEquationFactory &SymbolFactory()
 void SetRVSymbolEquationFactory(TRVSymbolEquationFactory Factory) { SymbolFactory() = std::move(Factory); }
 const TRVSymbolEquationFactory &RVSymbolEquationFactory() { return SymbolFactory(); }
 
+namespace {
+TRVSymbolCharMap SymbolCharMap = nullptr;
+} // namespace
+
+void SetRVSymbolCharMap(TRVSymbolCharMap Map) { SymbolCharMap = Map; }
+TRVSymbolCharMap RVSymbolCharMap() { return SymbolCharMap; }
+
 TQVKRVSymbolItemInfo::TQVKRVSymbolItemInfo(const QString &Text, int TextStyleNo, const TRVStyle *Style)
     : TRVRectItemInfo(rvsQVKSymbol), FText(Text), FTextStyleNo(TextStyleNo), FStyle(Style)
 {

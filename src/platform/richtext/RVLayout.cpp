@@ -1,8 +1,11 @@
 #include "platform/richtext/RVLayout.h"
 
 #include "platform/paint/QtPaint.h"
+#include "platform/richtext/RVHost.h"
+#include "platform/text/CodePage1252.h"
 
 #include <QCoreApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QTextLayout>
 #include <QThread>
@@ -95,7 +98,7 @@ size_t StyleKeyOf(const TRVStyle &S)
     for (const TFontInfo &f : S.TextStyles) {
         HashCombine(k, qHash(f.FontName));
         HashCombine(k, qHashMulti(0, f.Size, f.Style, f.StyleEx, f.CharScale, f.CharSpacing, f.VShift, f.Color,
-                                  f.BackColor, f.Jump));
+                                  f.BackColor, f.Jump, f.Charset));
     }
     for (const TParaInfo &p : S.ParaStyles) {
         HashCombine(k, qHashMulti(0, int(p.Alignment), p.FirstIndent, p.LeftIndent, p.RightIndent, p.SpaceBefore,
@@ -322,6 +325,51 @@ QFont TRVLayout::FontOf(const TFontInfo &Info, int PixelsPerInch)
     return q;
 }
 
+namespace {
+
+// Faces of pictures rather than letters, often in the symbol character set
+// too: their codes stand for no sign of the Symbol face.
+bool IsPictureFace(const QString &Name)
+{
+    const QString n = Name.simplified();
+    for (const char *face : {"Wingdings", "Webdings", "Marlett", "Zapf Dingbats", "ZapfDingbats", "ITC Zapf Dingbats",
+                             "Dingbats"})
+        if (n.startsWith(QLatin1String(face), Qt::CaseInsensitive)
+            && (n.size() == qsizetype(qstrlen(face)) || n.at(qstrlen(face)) == QLatin1Char(' ')))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool TRVLayout::ShowsSymbolSigns(const TFontInfo &Info, const QFont &Font)
+{
+    if (!RVSymbolCharMap())
+        return false;
+    const bool symbolFace = Info.FontName.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
+    if (!symbolFace && (Info.Charset != SYMBOL_CHARSET || IsPictureFace(Info.FontName)))
+        return false;
+    // A machine whose font really is that face draws the codes as its signs.
+    return QFontInfo(Font).family() != QLatin1String("Symbol");
+}
+
+QString TRVLayout::SymbolSigns(const QString &Text)
+{
+    const TRVSymbolCharMap map = RVSymbolCharMap();
+    QString shown = Text;
+    if (!map)
+        return shown;
+    for (QChar &c : shown) {
+        // Codes are bytes, stored as the characters Windows-1252 gives
+        // them ("¥" for the infinity sign's 165); any other character is a
+        // sign already.
+        const int code = CharToCp1252(c);
+        if (code >= 0)
+            c = map(code);
+    }
+    return shown;
+}
+
 bool TRVLayout::IsHot(const TRVItem &Item, const TRVStyle &Style)
 {
     if (Item.StyleNo == rvsHotPicture || Item.StyleNo == rvsHotspot)
@@ -351,12 +399,16 @@ struct TFontSet
         QString Name;
         int Size, CharScale, CharSpacing;
         unsigned Style, StyleEx;
+        int Charset;
         bool operator==(const TKey &) const = default;
     };
     std::vector<TKey> Keys;
     int PixelsPerInch = 0;
     std::vector<QFont> Fonts;
     std::vector<QFontMetrics> Metrics;
+    // Per font: its text is drawn as the Symbol face's signs, through Map.
+    std::vector<bool> SymbolSigns;
+    TRVSymbolCharMap Map = nullptr;
 };
 
 std::vector<TFontSet::TKey> FontKeysOf(const TRVStyle &S)
@@ -364,7 +416,7 @@ std::vector<TFontSet::TKey> FontKeysOf(const TRVStyle &S)
     std::vector<TFontSet::TKey> keys;
     keys.reserve(size_t(S.TextStyles.size()));
     for (const TFontInfo &f : S.TextStyles)
-        keys.push_back({f.FontName, f.Size, f.CharScale, f.CharSpacing, f.Style, f.StyleEx});
+        keys.push_back({f.FontName, f.Size, f.CharScale, f.CharSpacing, f.Style, f.StyleEx, f.Charset});
     return keys;
 }
 
@@ -385,17 +437,20 @@ std::shared_ptr<const TFontSet> FontSetOf(const TRVStyle &S, int Ppi)
         });
     }
     std::shared_ptr<const TFontSet> *last = &kept;
-    if (cached && *last && (*last)->PixelsPerInch == Ppi && (*last)->Keys == keys)
+    if (cached && *last && (*last)->PixelsPerInch == Ppi && (*last)->Keys == keys && (*last)->Map == RVSymbolCharMap())
         return *last;
     auto set = std::make_shared<TFontSet>();
     set->PixelsPerInch = Ppi;
+    set->Map = RVSymbolCharMap();
     for (const TFontInfo &f : S.TextStyles) {
         set->Fonts.push_back(TRVLayout::FontOf(f, Ppi));
         set->Metrics.emplace_back(set->Fonts.back());
+        set->SymbolSigns.push_back(TRVLayout::ShowsSymbolSigns(f, set->Fonts.back()));
     }
     if (set->Fonts.empty()) {
         set->Fonts.push_back(TRVLayout::FontOf(TFontInfo(), Ppi));
         set->Metrics.emplace_back(set->Fonts.back());
+        set->SymbolSigns.push_back(false);
     }
     set->Keys = std::move(keys);
     if (cached)
@@ -800,7 +855,10 @@ void TRVLayout::TParaBuilder::AddText(TRVItem &Item, int N)
     const TFontInfo &fs = TextStyleOf(Ctx.Style, Item.StyleNo);
     const QFontMetrics &fm = Ctx.Metrics[size_t(fi)];
     const int vshift = fs.VShift * fm.height() / 100;
-    if (Item.ItemText.isEmpty()) {
+    // One character drawn for each stored one: offsets into the run are
+    // offsets into the item's text.
+    const QString text = Ctx.Set->SymbolSigns[size_t(fi)] ? SymbolSigns(Item.ItemText) : Item.ItemText;
+    if (text.isEmpty()) {
         TRVPiece p;
         p.Kind = TRVPiece::pkRect;
         p.ItemNo = N;
@@ -811,9 +869,9 @@ void TRVLayout::TParaBuilder::AddText(TRVItem &Item, int N)
         return;
     }
     TRVRun run;
-    run.Text = Item.ItemText;
+    run.Text = text;
     run.Font = Ctx.Fonts[size_t(fi)];
-    run.RightToLeft = Item.ItemText.isRightToLeft();
+    run.RightToLeft = text.isRightToLeft();
     run.Shift = vshift;
     run.Color = RVToQColor(fs.Color);
     if (fs.BackColor != rvcolors::clNone)
@@ -822,7 +880,7 @@ void TRVLayout::TParaBuilder::AddText(TRVItem &Item, int N)
     Para->Runs.push_back(std::move(run));
     // Shaped here only to be broken into lines: the glyphs are let go with
     // the layout, so that a text of many runs does not keep them all.
-    QTextLayout tl(Item.ItemText, Ctx.Fonts[size_t(fi)]);
+    QTextLayout tl(text, Ctx.Fonts[size_t(fi)]);
     QTextOption option;
     option.setWrapMode(NoWrap ? QTextOption::NoWrap : QTextOption::WordWrap);
     tl.setTextOption(option);
@@ -833,7 +891,6 @@ void TRVLayout::TParaBuilder::AddText(TRVItem &Item, int N)
             break;
         int room = Right - X;
         tline.setLineWidth(qMax(1, room));
-        const QString &text = Item.ItemText;
         // A first word that does not fit after other pieces starts the next
         // line instead.
         if (!Line.empty() && !NoWrap && tline.naturalTextWidth() > room) {
@@ -877,7 +934,7 @@ void TRVLayout::TParaBuilder::AddText(TRVItem &Item, int N)
         p.TextLength = tline.textLength();
         Line.push_back(p);
         X += p.Width;
-        if (tline.textStart() + tline.textLength() < Item.ItemText.size())
+        if (tline.textStart() + tline.textLength() < text.size())
             FinishLine();
     }
     tl.endLayout();

@@ -219,6 +219,15 @@ public:
     // The font a text style is drawn in at PixelsPerInch (face names such as
     // "Arial" resolved to the installed metric-compatible faces).
     static QFont FontOf(const TFontInfo &Info, int PixelsPerInch);
+    // A style in the Symbol face, named or by its character set, holds that
+    // face's character codes ("abg" for alpha, beta, gamma). Unless Font
+    // (FontOf) is that face itself, its text is drawn as the signs the
+    // codes stand for (SymbolSigns). Picture faces (Wingdings and the
+    // like) keep their codes.
+    static bool ShowsSymbolSigns(const TFontInfo &Info, const QFont &Font);
+    // Text with each code mapped to its sign (RVSymbolCharMap), one
+    // character for one; as it is when no map is installed.
+    static QString SymbolSigns(const QString &Text);
 
 private:
     struct TContext;
