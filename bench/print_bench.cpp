@@ -30,11 +30,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/PeakMemory.h"
+
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
-#include <string>
 
 namespace {
 
@@ -82,22 +82,6 @@ std::unique_ptr<TPrintDevice> Pdf(const QString &File)
     auto d = TPrintDevice::CreatePdf(File);
     d->SetLandscape(true);
     return d;
-}
-
-// Linux: writing 5 to clear_refs resets the peak resident size.
-void ResetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double PeakMemoryMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
 }
 
 void BM_RenderExample(benchmark::State &State)

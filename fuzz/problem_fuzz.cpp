@@ -10,8 +10,10 @@
 // through each other's references and written as in a play. Only the math
 // server is replaced: a math variable's request gets its own expression back
 // at once, so no input reaches the network or waits on it, and the text a
-// server returns still goes through the same path.
+// server returns still goes through the same path. The picture files the
+// texts name are taken from the input after its document (InputFiles.h).
 
+#include "InputFiles.h"
 #include "answers/QVKInputField.h"
 #include "figures/MathImage.h"
 #include "problem/QVKMathText.h"
@@ -75,7 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     // The same draws for the same input at every run, so that a finding
     // replays (an unseeded generator would seed itself from the clock).
     RandomSeed(1);
-    const QByteArray bytes(reinterpret_cast<const char *>(Data), qsizetype(Size));
+    QList<QByteArray> files;
+    const QByteArray bytes =
+        fuzzfiles::SplitInput(QByteArray(reinterpret_cast<const char *>(Data), qsizetype(Size)), files);
     TQVKProblem problem;
     problem.OnErrorMessage = [](const QString &, TMessageKind) {};
     try {
@@ -83,6 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     } catch (const Exception &) {
         return 0;
     }
+    // The picture files its texts name come from the input (InputFiles.h).
+    problem.DocumentFiles = fuzzfiles::InputFiles(files);
     problem.Display(nullptr);
     for (int i = 0; i < problem.ObjectManager->GetObjectCount(); ++i) {
         QString text;

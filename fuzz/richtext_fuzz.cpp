@@ -4,7 +4,14 @@
 // back and read once more. Any outcome but a loaded document or one of the
 // player's exceptions (a crash, a hang, a leak, a foreign exception, a file
 // read) is a fault.
+//
+// The picture files the text names come from the input too (InputFiles.h),
+// decoded once each and charged to a small pixel budget, as a problem's
+// texts have them. The seeds name pictures by every attribute that takes a
+// file, with bitmaps, JPEG, GIF and icon files, headers that claim more
+// than they hold, and a broken one.
 
+#include "InputFiles.h"
 #include "richtextxml/RichViewXML.h"
 
 #include <QBuffer>
@@ -14,11 +21,38 @@
 
 namespace {
 
-void LoadOnce(const QByteArray &Text, TStyleLoadingMode Mode, TRVDocument &Doc)
+// The pictures of one input: its files, read once each, and the decoded
+// pictures charged to a budget of a few large pictures, shared by every load
+// of the input.
+struct TInputPictures
+{
+    std::shared_ptr<const TQVKDocumentFiles> Files;
+    TRVXMLPictures Pictures;
+    qint64 Pixels = 0;
+
+    explicit TInputPictures(const QList<QByteArray> &Contents) : Files(fuzzfiles::InputFiles(Contents))
+    {
+        Pictures.Charge = [this](qint64 P) {
+            if (P < 0 || P > 4'000'000 - Pixels)
+                return false;
+            Pixels += P;
+            return true;
+        };
+        Pictures.Refund = [this](qint64 P) { Pixels = std::max<qint64>(0, Pixels - P); };
+    }
+};
+
+void LoadOnce(const QByteArray &Text, TStyleLoadingMode Mode, TRVDocument &Doc, TInputPictures *Files = nullptr)
 {
     TRichViewXML c;
     c.RichView = &Doc;
     c.StyleLoadingMode = Mode;
+    if (Files) {
+        c.ReadFile = [files = Files->Files](const QString &Name, QByteArray &Data, QString &Why) {
+            return files->Read(Name, Data, Why);
+        };
+        c.Pictures = &Files->Pictures;
+    }
     c.OnLoadControl = [](TRichViewXML *, QString &Name, const QString &Data) -> QObject * {
         if (Data.size() % 2)
             return nullptr;
@@ -66,7 +100,10 @@ QByteArray SaveOnce(TRVDocument &Doc, bool Names)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
-    const QByteArray text(reinterpret_cast<const char *>(Data), qsizetype(Size));
+    const QByteArray input(reinterpret_cast<const char *>(Data), qsizetype(Size));
+    QList<QByteArray> contents;
+    const QByteArray text = fuzzfiles::SplitInput(input, contents);
+    TInputPictures files(contents);
 
     TXMLTree tree;
     tree.UnicodeTags << QStringLiteral("utext");
@@ -78,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     TRVStyle sheet;
     TRVDocument doc(&sheet);
     doc.IsEditor = Size % 2;
-    LoadOnce(text, mode, doc);
-    LoadOnce(text, mode, doc); // appended after what the first load left
+    LoadOnce(text, mode, doc, &files);
+    LoadOnce(text, mode, doc, &files); // appended after what the first load left
     doc.DeleteUnusedStyles();
 
     const QByteArray saved = SaveOnce(doc, Size % 3 == 0);

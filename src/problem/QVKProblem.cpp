@@ -67,7 +67,12 @@ QString MetaName(const QString &Line)
 
 } // namespace
 
-TQVKProblem::TQVKProblem() : TQVKElement(nullptr) { CreateParts(); }
+TQVKProblem::TQVKProblem() : TQVKElement(nullptr)
+{
+    m_RichTextPictures.Charge = [this](qint64 Pixels) { return ChargePicturePixels(this, Pixels); };
+    m_RichTextPictures.Refund = [this](qint64 Pixels) { RefundPicturePixels(this, Pixels); };
+    CreateParts();
+}
 
 TQVKProblem::~TQVKProblem()
 {
@@ -108,6 +113,7 @@ void TQVKProblem::CreateParts()
     ElementDictionary.clear();
     MetaData.clear();
     ResetPicturePixels(this);
+    m_RichTextPictures.Clear();
     Answered = false;
     State = qvkNotStarted;
     AllCorrect = true;
@@ -455,6 +461,7 @@ void TQVKProblem::RegenerateValues()
 void TQVKProblem::Clear()
 {
     ResetPicturePixels(this);
+    m_RichTextPictures.Clear();
     WindowManager->Clear();
     Controller->Clear();
     ObjectManager->Clear();

@@ -34,6 +34,7 @@
 #include "problem/QVKSocratic.h"
 #include "problem/QVKStep.h"
 #include "problem/QVKStyleSheet.h"
+#include "richtextxml/RVXmlPictures.h"
 #include "utils/HostHooks.h"
 
 #include <QHash>
@@ -720,6 +721,10 @@ private:
     QList<QPair<QString, QString>> m_KeptParts; // tag, XML text
     std::shared_ptr<TRVStyle> m_ViewStyle; // shared: freed where the type is complete
     QObject *m_LoadingView = nullptr; // the view controls are made for while loading
+    // The pictures the rich texts of the document decoded, each file once,
+    // charged to the pictures' pixel total beside the figures' pictures;
+    // forgotten whenever that total starts again.
+    TRVXMLPictures m_RichTextPictures;
     QObject *m_PlacingView = nullptr; // the view PlaceControls refreshes (DeferLayout)
     bool m_DeferredFormat = false;
     bool m_DeferredRelayout = false;

@@ -113,6 +113,7 @@ int TQVKProblem::AppendRichText(TRVDocument &Target, QObject *View, const QStrin
     TRichViewXML xml;
     xml.RichView = &Target;
     xml.ReadFile = DocumentFileReader();
+    xml.Pictures = &m_RichTextPictures;
     xml.OnLoadControl = [this](TRichViewXML *Sender, QString &Name, const QString &S) {
         return DoLoadControl(Sender, Name, S);
     };
@@ -173,6 +174,7 @@ void TQVKProblem::LoadRichText(TRVDocument &Target, QObject *View, const QString
         TRichViewXML xml;
         xml.RichView = &Target;
         xml.ReadFile = DocumentFileReader();
+        xml.Pictures = &m_RichTextPictures;
         xml.OnLoadControl = [this](TRichViewXML *Sender, QString &Name, const QString &S) {
             return DoLoadControl(Sender, Name, S);
         };

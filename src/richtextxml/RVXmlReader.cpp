@@ -279,8 +279,11 @@ void ReadPicture(LoadState &S, Target &T, const TXMLTag &E, int Kind)
         }
     }
     if (haveClass && haveData) {
-        if (!item->Picture.LoadFromData(cls, data))
+        const TRVXMLPictures::TResult read = RVDecodePicture(&S.Options, cls, data, item->Picture);
+        if (read == TRVXMLPictures::TResult::NotInFormat)
             throw EConvertError(QStringLiteral("The picture data is not in the format of %1").arg(cls));
+        if (read == TRVXMLPictures::TResult::PastBudget)
+            return;
     } else if (source) {
         if (!RVReadPictureFile(S.Options, *source, item->Picture))
             return;
@@ -322,15 +325,17 @@ void ReadBullet(LoadState &S, Target &T, const TXMLTag &E)
     InsertReadItem(S, T, std::move(item), E.Text);
 }
 
-QImage ReadBitmapAttr(const QString &Value)
+// An embedded bitmap (hex text); null when there is none or it is past the
+// budget.
+QImage ReadBitmapAttr(const LoadState &S, const QString &Value)
 {
     QByteArray data;
     if (!RVHexToBinary(Value, data) || data.isEmpty())
         return {};
-    const QImage image = RVBmpToImage(data);
-    if (image.isNull())
+    TRVPicture picture;
+    if (RVDecodePicture(&S.Options, QStringLiteral("TBitmap"), data, picture) == TRVXMLPictures::TResult::NotInFormat)
         throw EConvertError(QStringLiteral("The picture data is not in the format of TBitmap"));
-    return image;
+    return picture.Image;
 }
 
 // Top-left pixel as 00BBGGRR.
@@ -350,15 +355,15 @@ void ReadHotspot(LoadState &S, Target &T, const TXMLTag &E)
         if (ReadCommon(S, *item, name, value, para, true, true))
             continue;
         if (NameIs(name, "img"))
-            image = ReadBitmapAttr(value);
+            image = ReadBitmapAttr(S, value);
         else if (NameIs(name, "hotimg"))
-            hot = ReadBitmapAttr(value);
+            hot = ReadBitmapAttr(S, value);
         else if (NameIs(name, "imgsource")) {
             // A file that does not read leaves a picture given before it.
-            if (const QImage file = RVReadBitmapFile(S.Options, value); !file.isNull())
+            if (const QImage file = RVReadBitmapFile(S.Options, value).Image; !file.isNull())
                 image = file;
         } else if (NameIs(name, "hotimgsource")) {
-            if (const QImage file = RVReadBitmapFile(S.Options, value); !file.isNull())
+            if (const QImage file = RVReadBitmapFile(S.Options, value).Image; !file.isNull())
                 hot = file;
         }
     }
@@ -472,7 +477,8 @@ void ReadCellAttributes(const TXMLTag &E, TRVTableCellData &Cell, int &RowSpan, 
         else if (NameIs(name, "backimg")) {
             QByteArray data;
             if (TRVPicture::IsCreatableClass(backClass) && RVHexToBinary(value, data) && !data.isEmpty()
-                && !Cell.BackgroundImage.LoadFromData(backClass, data))
+                && RVDecodePicture(&S.Options, backClass, data, Cell.BackgroundImage)
+                       == TRVXMLPictures::TResult::NotInFormat)
                 throw EConvertError(QStringLiteral("The picture data is not in the format of %1").arg(backClass));
         } else if (NameIs(name, "backimgsource")) {
             TRVPicture picture;
@@ -602,7 +608,8 @@ void ReadTable(LoadState &S, Target &T, const TXMLTag &E)
         else if (is("backimg")) {
             QByteArray data;
             if (TRVPicture::IsCreatableClass(backClass) && RVHexToBinary(value, data) && !data.isEmpty()
-                && !t.BackgroundImage.LoadFromData(backClass, data))
+                && RVDecodePicture(&S.Options, backClass, data, t.BackgroundImage)
+                       == TRVXMLPictures::TResult::NotInFormat)
                 throw EConvertError(QStringLiteral("The picture data is not in the format of %1").arg(backClass));
         } else if (is("backimgsource")) {
             TRVPicture picture;
@@ -820,18 +827,15 @@ std::shared_ptr<TRVImageList> BulletList(const TXMLTag &E, LoadState &S)
 {
     QImage image;
     if (E.NameIs(QStringLiteral("imgsource"))) {
-        image = RVReadBitmapFile(S.Options, E.Text);
+        image = RVReadBitmapFile(S.Options, E.Text).Image;
         if (image.isNull())
             return nullptr;
     } else {
         if (!E.NameIs(QStringLiteral("img")))
             return nullptr;
-        QByteArray data;
-        if (!RVHexToBinary(E.Text, data) || data.isEmpty())
-            return nullptr;
-        image = RVBmpToImage(data);
+        image = ReadBitmapAttr(S, E.Text);
         if (image.isNull())
-            throw EConvertError(QStringLiteral("The picture data is not in the format of TBitmap"));
+            return nullptr;
     }
     auto list = std::make_shared<TRVImageList>(image.width(), image.height());
     list->TransparentColor = CornerColor(image);
@@ -855,30 +859,67 @@ QByteArray RVReadPictureFile(const TRVXMLLoadOptions &Options, const QString &Na
     return {};
 }
 
-QImage RVReadBitmapFile(const TRVXMLLoadOptions &Options, const QString &Name)
+namespace {
+
+const QLatin1String PastBudget("past the problem's picture budget");
+
+// The picture of a file's bytes, through the document's pictures (decoded
+// once) or, without them, decoded here; its line when it is past the budget
+// or in no picture format (NotPicture says how).
+bool DecodeFile(const TRVXMLLoadOptions &Options, const QString &Name, const QByteArray &Data,
+                TRVPicture &Picture, const char *NotPicture)
+{
+    TRVXMLPictures own;
+    TRVXMLPictures &pictures = Options.Pictures ? *Options.Pictures : own;
+    const TRVXMLPictures::TResult result = pictures.DecodeFile(Data, Picture);
+    if (result == TRVXMLPictures::TResult::Decoded)
+        return true;
+    if (Options.Diagnostics)
+        Options.Diagnostics->append(QStringLiteral("Picture file not read: %1 (%2)")
+                                        .arg(Name, result == TRVXMLPictures::TResult::PastBudget
+                                                       ? PastBudget
+                                                       : QLatin1String(NotPicture)));
+    return false;
+}
+
+} // namespace
+
+TRVPicture RVReadBitmapFile(const TRVXMLLoadOptions &Options, const QString &Name)
 {
     const QByteArray data = RVReadPictureFile(Options, Name);
     if (data.isEmpty())
         return {};
-    const QImage image = RVBmpToImage(data);
-    if (image.isNull() && Options.Diagnostics)
-        Options.Diagnostics->append(QStringLiteral("Picture file not read: %1 (not a bitmap)").arg(Name));
-    return image;
+    // A bitmap is told by its bytes: another picture class is not one.
+    if (TRVPicture::ClassOfFileData(data) != QLatin1String("TBitmap")) {
+        if (Options.Diagnostics)
+            Options.Diagnostics->append(QStringLiteral("Picture file not read: %1 (not a bitmap)").arg(Name));
+        return {};
+    }
+    TRVPicture picture;
+    DecodeFile(Options, Name, data, picture, "not a bitmap");
+    return picture;
 }
 
 bool RVReadPictureFile(const TRVXMLLoadOptions &Options, const QString &Name, TRVPicture &Picture)
 {
     const QByteArray data = RVReadPictureFile(Options, Name);
-    if (data.isEmpty())
-        return false;
-    TRVPicture read;
-    if (read.LoadFromFileData(data)) {
-        Picture = read;
-        return true;
-    }
-    if (Options.Diagnostics)
-        Options.Diagnostics->append(QStringLiteral("Picture file not read: %1 (not a picture)").arg(Name));
-    return false;
+    return !data.isEmpty() && DecodeFile(Options, Name, data, Picture, "not a picture");
+}
+
+TRVXMLPictures::TResult RVDecodePicture(const TRVXMLLoadOptions *Options, const QString &ClassName,
+                                        const QByteArray &Data, TRVPicture &Picture)
+{
+    TRVXMLPictures own;
+    TRVXMLPictures &pictures = Options && Options->Pictures ? *Options->Pictures : own;
+    QSize size;
+    const TRVXMLPictures::TResult result = pictures.Decode(ClassName, Data, Picture, size);
+    if (result == TRVXMLPictures::TResult::PastBudget && Options && Options->Diagnostics)
+        Options->Diagnostics->append(QStringLiteral("Picture not read: a %1 of %2 x %3 pixels in the text (%4)")
+                                         .arg(ClassName)
+                                         .arg(size.width())
+                                         .arg(size.height())
+                                         .arg(PastBudget));
+    return result;
 }
 
 void LoadRichViewFromXML(TRVDocument &View, const TXMLTag &Root, const TRVXMLLoadOptions &Options, int &InsertIndex)

@@ -10,6 +10,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/XMLTree.h"
+#include "richtextxml/RVXmlPictures.h"
 
 #include <QObject>
 #include <QStringList>
@@ -47,6 +48,10 @@ struct TRVXMLLoadOptions
     // Pictures named by a file are read through it; without it they are
     // not read.
     TRVXMLReadFileHandler ReadFile;
+    // The document's decoded picture files and its pixel budget, which
+    // every picture of the text is charged to. Null: each picture is
+    // decoded where it is named, and none is refused.
+    TRVXMLPictures *Pictures = nullptr;
     // What the load refused to do (a picture file that did not read, a table
     // too large), for the caller's log. May be null.
     QStringList *Diagnostics = nullptr;
@@ -57,12 +62,19 @@ struct TRVXMLLoadOptions
 // or unreadable picture leaves its place empty rather than stopping the load:
 // the rest of the text is still worth showing.
 QByteArray RVReadPictureFile(const TRVXMLLoadOptions &Options, const QString &Name);
-// A bitmap file the text names; null, with its line, when it does not read
+// A bitmap file the text names; empty, with its line, when it does not read
 // or is not a bitmap.
-QImage RVReadBitmapFile(const TRVXMLLoadOptions &Options, const QString &Name);
+TRVPicture RVReadBitmapFile(const TRVXMLLoadOptions &Options, const QString &Name);
 // The picture of a file the text names, in the class of its format; false,
 // with its line and Picture left as it was, when it does not read.
 bool RVReadPictureFile(const TRVXMLLoadOptions &Options, const QString &Name, TRVPicture &Picture);
+// A picture embedded in the text, Data of the named class, into Picture
+// through Options' pictures (Options may be null). Past the budget its place
+// stays empty, with a line in Options' diagnostics; a caller raises
+// EConvertError for data not in the class's format, as for any malformed
+// content.
+TRVXMLPictures::TResult RVDecodePicture(const TRVXMLLoadOptions *Options, const QString &ClassName,
+                                        const QByteArray &Data, TRVPicture &Picture);
 
 struct TRVXMLSaveOptions
 {

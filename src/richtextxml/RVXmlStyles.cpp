@@ -174,19 +174,22 @@ TParaInfo ReadPara(const TXMLTag &Tag)
     return p;
 }
 
-QImage ReadBitmapText(const QString &Hex)
+// An embedded bitmap; null when it is not one or past the budget.
+QImage ReadBitmapText(const TRVXMLLoadOptions *Options, const QString &Hex)
 {
     QByteArray data;
-    if (!RVHexToBinary(Hex, data))
+    TRVPicture picture;
+    if (!RVHexToBinary(Hex, data) || data.isEmpty())
         return {};
-    return RVBmpToImage(data);
+    RVDecodePicture(Options, QStringLiteral("TBitmap"), data, picture);
+    return picture.Image;
 }
 
 // The bitmap of a picture file the text names; null when it does not read
 // or no place to read from is given.
-QImage ReadBitmapFile(const TRVXMLLoadOptions *Options, const QString &Name)
+TRVPicture ReadBitmapFile(const TRVXMLLoadOptions *Options, const QString &Name)
 {
-    return Options ? RVReadBitmapFile(*Options, Name) : QImage();
+    return Options ? RVReadBitmapFile(*Options, Name) : TRVPicture();
 }
 
 TRVListInfo ReadList(const TXMLTag &Tag, const TRVXMLLoadOptions *Options)
@@ -230,7 +233,8 @@ TRVListInfo ReadList(const TXMLTag &Tag, const TRVXMLLoadOptions *Options)
         const QString *img = Attr(m, QStringLiteral("img"));
         if (cls && img && TRVPicture::IsCreatableClass(*cls)) {
             QByteArray data;
-            if (RVHexToBinary(*img, data) && !data.isEmpty() && !level.Picture.LoadFromData(*cls, data))
+            if (RVHexToBinary(*img, data) && !data.isEmpty()
+                && RVDecodePicture(Options, *cls, data, level.Picture) == TRVXMLPictures::TResult::NotInFormat)
                 throw EConvertError(QStringLiteral("The picture data is not in the format of %1").arg(*cls));
         }
         if (const QString *src = Attr(m, QStringLiteral("imgsource")); src && Options) {
@@ -242,7 +246,7 @@ TRVListInfo ReadList(const TXMLTag &Tag, const TRVXMLLoadOptions *Options)
             if (!imgTag->NameIs(QStringLiteral("img")))
                 continue;
             const QString *src = Attr(*imgTag, QStringLiteral("source"));
-            const QImage image = src ? ReadBitmapFile(Options, *src) : ReadBitmapText(imgTag->Text);
+            const QImage image = src ? ReadBitmapFile(Options, *src).Image : ReadBitmapText(Options, imgTag->Text);
             if (image.isNull())
                 continue;
             if (!level.ImageList)
@@ -595,15 +599,18 @@ void ReadViewSettings(const TXMLTag &Document, TRVDocument &View, const TRVXMLLo
         QByteArray data;
         if (RVHexToBinary(*v, data) && !data.isEmpty()) {
             TRVPicture picture;
-            if (!picture.LoadFromData(QStringLiteral("TBitmap"), data))
+            const TRVXMLPictures::TResult read = RVDecodePicture(Options, QStringLiteral("TBitmap"), data, picture);
+            if (read == TRVXMLPictures::TResult::NotInFormat)
                 throw EConvertError(QStringLiteral("The picture data is not in the format of TBitmap"));
-            View.BackgroundBitmap = picture;
+            if (read == TRVXMLPictures::TResult::Decoded)
+                View.BackgroundBitmap = picture;
         }
     }
     if (const QString *v = Attr(d, QStringLiteral("backimgsource"))) {
-        const QImage image = ReadBitmapFile(Options, *v);
-        if (!image.isNull())
-            View.BackgroundBitmap = TRVPicture::FromImage(image);
+        // The file's own bytes and image, shared with every other place
+        // naming it.
+        if (const TRVPicture picture = ReadBitmapFile(Options, *v); !picture.Image.isNull())
+            View.BackgroundBitmap = picture;
     }
     ReadFlag(d, QStringLiteral("hscrollbarvisible"), View.HScrollVisible);
     ReadFlag(d, QStringLiteral("vscrollbarvisible"), View.VScrollVisible);

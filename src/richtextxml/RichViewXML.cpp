@@ -45,6 +45,7 @@ void TRichViewXML::LoadFromXML(const TXMLTag &Root)
     options.LoadBackground = LoadBackground;
     options.LoadTagMode = LoadTagMode;
     options.ReadFile = ReadFile;
+    options.Pictures = Pictures;
     options.Diagnostics = &Diagnostics;
     if (OnLoadControl)
         options.OnLoadControl = [this](QString &Name, const QString &S) { return OnLoadControl(this, Name, S); };

@@ -51,6 +51,9 @@ public:
     // Reads the picture files the text names from beside its document;
     // without it they are not read (and said in Diagnostics).
     TRVXMLReadFileHandler ReadFile;
+    // The document's decoded picture files and pixel budget (see
+    // TRVXMLLoadOptions::Pictures); null: none.
+    TRVXMLPictures *Pictures = nullptr;
     TStyleLoadingMode StyleLoadingMode = slmReplace;
     bool LoadBackground = true;
     bool LoadTagMode = true;

@@ -65,9 +65,9 @@ std::shared_ptr<const TQVKDocumentFiles> PackageFiles(std::shared_ptr<TZipArchiv
     const qsizetype slash = EntryName.lastIndexOf(QLatin1Char('/'));
     const QString base = slash < 0 ? QString() : EntryName.left(slash + 1);
     return std::make_shared<const TQVKDocumentFiles>(
-        base, [Zip](const QString &Path, QByteArray &Data, QString &Why) {
+        base, [Zip](const QString &Path, QIODevice &Out, QString &Why) {
             try {
-                Data = Zip->Extract(Path);
+                Zip->ExtractTo(Path, Out);
                 return true;
             } catch (const EZipError &e) {
                 Why = e.Message;

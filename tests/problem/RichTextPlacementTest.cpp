@@ -6,6 +6,9 @@
 
 #include "platform/richtext/RVItem.h"
 #include "platform/richtext/RVLayout.h"
+#include "platform/richtext/RVTable.h"
+#include "problem/QVKPictureBudget.h"
+#include "richtextxml/RVXmlRoutines.h"
 
 #include <QImage>
 #include <QPlainTextEdit>
@@ -484,4 +487,160 @@ TEST_F(Placement, StepPicturesComeFromTheProblemsFolderAndMissingOnesAreLogged)
     View.Clear();
     Append("<image imgsource=\"bilan.bmp\"/>", qvkNextLine);
     EXPECT_EQ(View.ItemCount(), 0);
+}
+
+namespace {
+
+// Every decoded image a text left in a view or its style sheet, one for each
+// place that shows one: pictures, bullets and hot spots, table and cell
+// backgrounds, the document's background, list markers and their images.
+QList<QImage> PicturesShown(const TRVDocument &Doc, const TRVStyle &Style)
+{
+    QList<QImage> shown;
+    const auto add = [&shown](const QImage &Image) {
+        if (!Image.isNull())
+            shown << Image;
+    };
+    const auto addList = [&add](const std::shared_ptr<TRVImageList> &List) {
+        if (List)
+            for (const QImage &image : List->Images)
+                add(image);
+    };
+    add(Doc.BackgroundBitmap.Image);
+    for (int i = 0; i < Doc.Items.Count(); ++i) {
+        const TRVItem &item = Doc.Items.Item(i);
+        if (item.StyleNo == rvsPicture || item.StyleNo == rvsHotPicture)
+            add(static_cast<const TRVGraphicItemInfo &>(item).Picture.Image);
+        else if (item.StyleNo == rvsBullet || item.StyleNo == rvsHotspot)
+            addList(static_cast<const TRVBulletItemInfo &>(item).ImageList);
+        else if (item.StyleNo == rvsTable) {
+            const auto &table = static_cast<const TRVTableItemInfo &>(item);
+            add(table.BackgroundImage.Image);
+            for (int r = 0; r < table.RowCount(); ++r)
+                for (int c = 0; c < table.ColCount(); ++c)
+                    if (const TRVTableCellData *cell = table.Cell(r, c))
+                        add(cell->BackgroundImage.Image);
+        }
+    }
+    for (const TRVListInfo &list : Style.ListStyles)
+        for (const TRVListLevel &level : list.Levels) {
+            add(level.Picture.Image);
+            addList(level.ImageList);
+        }
+    return shown;
+}
+
+} // namespace
+
+// A picture file is decoded once for the whole document: every place naming
+// it, under any spelling of its name and in any text of the problem, shows
+// the same image, and the problem's picture budget is charged for it once.
+// Starting over starts the budget again, and the picture is charged anew.
+TEST_F(Placement, APictureFileIsDecodedOnceForEveryPlaceThatNamesIt)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("images")));
+    ASSERT_TRUE(QImage(QSize(6, 4), QImage::Format_RGB32).save(folder.filePath(QStringLiteral("logo été.bmp")), "BMP"));
+    Load(QString());
+    Problem.DocumentFiles = TQVKDocumentFiles::InFolder(folder.path());
+    QString cells;
+    for (int r = 0; r < 10; ++r) {
+        cells += QStringLiteral("<row>");
+        for (int c = 0; c < 10; ++c)
+            cells += QStringLiteral("<cell backimgsource=\"logo &#233;t&#233;.bmp\"><utext>%1 &#8364;</utext></cell>")
+                         .arg(r * 10 + c);
+        cells += QStringLiteral("</row>");
+    }
+    const QString text = QStringLiteral("<table rows=\"10\" cols=\"10\">") + cells
+                         + QStringLiteral("</table><image imgsource=\"logo &#233;t&#233;.bmp\"/>"
+                                          "<image imgsource=\"images\\..\\logo &#233;t&#233;.bmp\"/>"
+                                          "<hotspot imgsource=\"./logo &#233;t&#233;.bmp\"/>");
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE(load);
+        Append(text, qvkNextLine);
+        const QList<QImage> shown = PicturesShown(View.Document(), Problem.ViewStyle());
+        ASSERT_EQ(shown.size(), 103 * load);
+        QSet<qint64> decoded;
+        for (const QImage &image : shown)
+            decoded << image.cacheKey();
+        EXPECT_EQ(decoded.size(), 1);
+        EXPECT_EQ(PicturePixels(&Problem), 24);
+    }
+    Problem.Clear();
+    View.Clear();
+    Append(text, qvkNextLine);
+    EXPECT_EQ(PicturePixels(&Problem), 24);
+}
+
+// Every picture of a text, embedded or read from a file and in each place a
+// text may have one, is charged to the problem's picture budget, which the
+// figures' pictures share; one past it is left out with a line in the log,
+// and the rest of the text is read.
+TEST_F(Placement, EveryPictureOfATextIsChargedToTheProblemsPictureBudget)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QImage logo(QSize(6, 4), QImage::Format_RGB32);
+    logo.fill(qRgb(0, 90, 160));
+    ASSERT_TRUE(logo.save(folder.filePath(QStringLiteral("Bilan-été.bmp")), "BMP"));
+    const QString hex = RVBinaryToHex(RVImageToBmp(logo));
+    const QString file = QStringLiteral("Bilan-&#233;t&#233;.bmp");
+    const QString fileLine = QStringLiteral("Picture file not read: Bilan-été.bmp (past the problem's picture budget)");
+    const QString embeddedLine =
+        QStringLiteral("Picture not read: a TBitmap of 6 x 4 pixels in the text (past the problem's picture budget)");
+    const struct
+    {
+        QString Style, Bullets, Document, Items;
+        bool Embedded;
+    } cases[] = {
+        {{}, {}, {}, QStringLiteral("<image imgsource=\"%1\"/>").arg(file), false},
+        {{}, {}, {}, QStringLiteral("<image class=\"TBitmap\" img=\"%1\"/>").arg(hex), true},
+        {{}, {}, {}, QStringLiteral("<hotspot imgsource=\"%1\"/>").arg(file), false},
+        {{}, {}, {}, QStringLiteral("<hotspot img=\"%1\"/>").arg(hex), true},
+        {{}, {}, {}, QStringLiteral("<table rows=\"1\" cols=\"1\"><row><cell backimgsource=\"%1\"/></row></table>").arg(file), false},
+        {{}, {}, {}, QStringLiteral("<table rows=\"1\" cols=\"1\"><row><cell backimgclass=\"TBitmap\" backimg=\"%1\"/></row></table>").arg(hex), true},
+        {{}, {}, {}, QStringLiteral("<table rows=\"1\" cols=\"1\" backimgsource=\"%1\"><row><cell/></row></table>").arg(file), false},
+        {{}, {}, {}, QStringLiteral("<table rows=\"1\" cols=\"1\" backimgclass=\"TBitmap\" backimg=\"%1\"><row><cell/></row></table>").arg(hex), true},
+        {{}, {}, QStringLiteral(" backimgsource=\"%1\"").arg(file), {}, false},
+        {{}, {}, QStringLiteral(" backimg=\"%1\"").arg(hex), {}, true},
+        {QStringLiteral("<list><marker type=\"picture\" imgsource=\"%1\"/></list>").arg(file), {}, {}, {}, false},
+        {QStringLiteral("<list><marker type=\"picture\" class=\"TBitmap\" img=\"%1\"/></list>").arg(hex), {}, {}, {}, true},
+        {QStringLiteral("<list><marker type=\"imglist\"><img source=\"%1\"/></marker></list>").arg(file), {}, {}, {}, false},
+        {QStringLiteral("<list><marker type=\"imglist\"><img>%1</img></marker></list>").arg(hex), {}, {}, {}, true},
+        {{}, QStringLiteral("<imgsource>%1</imgsource>").arg(file), {}, QStringLiteral("<bullet img=\"0\"/>"), false},
+        {{}, QStringLiteral("<img>%1</img>").arg(hex), {}, QStringLiteral("<bullet img=\"0\"/>"), true},
+    };
+    for (const auto &c : cases) {
+        const QString xml = QStringLiteral("<rvxml>%1%2<document%3>%4<utext>R&#233;sultat : 12 500 &#8364;</utext>"
+                                           "</document></rvxml>")
+                                .arg(c.Style.isEmpty() ? QString() : QStringLiteral("<style>") + c.Style + QStringLiteral("</style>"),
+                                     c.Bullets.isEmpty() ? QString() : QStringLiteral("<bullets>") + c.Bullets + QStringLiteral("</bullets>"),
+                                     c.Document, c.Items);
+        SCOPED_TRACE(xml.left(120).toStdString());
+        for (const bool full : {false, true}) {
+            Load(QString());
+            Problem.DocumentFiles = TQVKDocumentFiles::InFolder(folder.path());
+            View.Clear();
+            View.Document().BackgroundBitmap = TRVPicture();
+            Problem.ViewStyle().ListStyles.clear();
+            // A figure's picture took all but 23 pixels of the budget.
+            if (full) {
+                ASSERT_TRUE(ChargePicturePixels(&Problem, MaxProblemPicturePixels - 23));
+            }
+            const qint64 before = PicturePixels(&Problem);
+            Problem.Log.clear();
+            Problem.AppendRichText(View.Document(), &View, xml, true, qvkNextLine);
+            EXPECT_EQ(PicturesShown(View.Document(), Problem.ViewStyle()).size(), full ? 0 : 1);
+            EXPECT_EQ(PicturePixels(&Problem) - before, full ? 0 : 24);
+            ASSERT_FALSE(View.Document().Items.Count() == 0);
+            EXPECT_EQ(View.Document().Items.Item(View.Document().Items.Count() - 1).ItemText,
+                      QStringLiteral("Résultat : 12 500 €"));
+            if (full) {
+                ASSERT_FALSE(Problem.Log.isEmpty());
+                EXPECT_TRUE(Problem.Log.last().endsWith(QLatin1Char('\t') + (c.Embedded ? embeddedLine : fileLine)))
+                    << Problem.Log.last().toStdString();
+            }
+        }
+    }
 }

@@ -344,14 +344,13 @@ TEST_F(RichTextPictureFilesTest, FilesOutsideTheFolderOrUnreadableAreLoggedAndSk
 TEST(DocumentFiles, EachFileIsReadOnce)
 {
     QMap<QString, int> reads;
-    TQVKDocumentFiles files(QStringLiteral("exercice/"), [&reads](const QString &Path, QByteArray &Data, QString &Why) {
+    TQVKDocumentFiles files(QStringLiteral("exercice/"), [&reads](const QString &Path, QIODevice &Out, QString &Why) {
         ++reads[Path];
         if (Path.endsWith(QLatin1String("absent.bmp"))) {
             Why = QStringLiteral("No such file or directory");
             return false;
         }
-        Data = QByteArray(1024, 'x');
-        return true;
+        return Out.write(QByteArray(1024, 'x')) == 1024;
     });
     QByteArray first, data;
     QString why;
@@ -363,6 +362,57 @@ TEST(DocumentFiles, EachFileIsReadOnce)
         EXPECT_EQ(why, QStringLiteral("No such file or directory"));
     }
     EXPECT_EQ(reads, (QMap<QString, int>{{QStringLiteral("exercice/fond é.bmp"), 1}, {QStringLiteral("exercice/absent.bmp"), 1}}));
+}
+
+// The files of a document read at most a total of bytes, the bytes of a
+// file refused part way included, and a reader is never handed room for
+// more than a file may still have: a document naming hundreds of large
+// files has the first few read, and the rest refused at once. A read that
+// runs out of memory is a file that did not read, not the player's end.
+TEST(DocumentFiles, FilesPastTheTotalAreNotReadAndAFailedAllocationIsNoCrash)
+{
+    constexpr qint64 chunkSize = 64 * 1024, total = 16 * chunkSize;
+    QMap<QString, qint64> taken;
+    TQVKDocumentFiles files(
+        QString(),
+        [&taken](const QString &Path, QIODevice &Out, QString &Why) {
+            if (Path == QStringLiteral("mémoire.bmp"))
+                throw std::bad_alloc();
+            if (Path.startsWith(QLatin1String("petit")))
+                return Out.write("BM", 2) == 2;
+            // A file that never ends: written until Out refuses.
+            const QByteArray chunk(chunkSize, '\0');
+            taken[Path] = 0;
+            while (Out.write(chunk) == chunk.size())
+                taken[Path] += chunk.size();
+            Why = Out.errorString();
+            return false;
+        },
+        total);
+    const QString pastBudget = QStringLiteral("past the problem's picture budget");
+    const struct
+    {
+        const char *Name;
+        bool Read;
+        QString Why;
+    } reads[] = {
+        {"mémoire.bmp", false, QStringLiteral("not enough memory to read it")},
+        {"petit-1.bmp", true, {}},
+        {"sans-fin-1.bmp", false, pastBudget}, // 15 chunks, the 16th 2 bytes short
+        {"petit-2.bmp", true, {}},             // the little room that is left
+        {"sans-fin-2.bmp", false, pastBudget},
+        {"petit-1.bmp", true, {}}, // read before: still there
+    };
+    for (const auto &r : reads) {
+        SCOPED_TRACE(r.Name);
+        QByteArray data;
+        QString why;
+        EXPECT_EQ(files.Read(QString::fromUtf8(r.Name), data, why), r.Read);
+        EXPECT_EQ(why, r.Why);
+        EXPECT_EQ(data, r.Read ? QByteArray("BM") : QByteArray());
+    }
+    EXPECT_EQ(taken, (QMap<QString, qint64>{{QStringLiteral("sans-fin-1.bmp"), total - chunkSize},
+                                            {QStringLiteral("sans-fin-2.bmp"), 0}}));
 }
 
 TEST_F(RichTextReaderTest, BulletsAndHotSpotsUseTheirImageLists)

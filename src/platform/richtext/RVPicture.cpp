@@ -59,16 +59,35 @@ bool TRVPicture::LoadFromData(const QString &Class, const QByteArray &Bytes)
 
 bool TRVPicture::LoadFromFileData(const QByteArray &Bytes)
 {
+    const QString cls = ClassOfFileData(Bytes);
+    return !cls.isEmpty() && LoadFromData(cls, Bytes);
+}
+
+QString TRVPicture::ClassOfFileData(const QByteArray &Bytes)
+{
     if (LooksLikeMetafile(Bytes))
-        return LoadFromData(QStringLiteral("TMetafile"), Bytes);
+        return QStringLiteral("TMetafile");
     QBuffer buffer;
     buffer.setData(Bytes);
     buffer.open(QIODevice::ReadOnly);
     const QByteArray format = QImageReader::imageFormat(&buffer).toLower();
     for (const char *cls : {"TBitmap", "TJPEGImage", "TGIFImage", "TIcon"})
         if (format == QByteArray(FormatOfClass(QLatin1String(cls))).toLower())
-            return LoadFromData(QLatin1String(cls), Bytes);
-    return false;
+            return QLatin1String(cls);
+    return {};
+}
+
+QSize TRVPicture::DecodedSize(const QString &Class, const QByteArray &Bytes)
+{
+    if (Class == QLatin1String("TMetafile"))
+        return QSize(0, 0);
+    const char *format = FormatOfClass(Class);
+    if (!format)
+        return {};
+    QBuffer buffer;
+    buffer.setData(Bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer, format).size();
 }
 
 TRVPicture TRVPicture::FromImage(const QImage &Img)

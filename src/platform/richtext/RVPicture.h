@@ -24,6 +24,13 @@ public:
     // A picture of the class whose format Data is in (a picture file as it
     // is stored on disk); false when it is in none of their formats.
     bool LoadFromFileData(const QByteArray &Data);
+    // The class whose format Data (a picture file's bytes) is in; empty when
+    // it is in none of theirs.
+    static QString ClassOfFileData(const QByteArray &Data);
+    // The size Data of the named class decodes to, read from its header
+    // before any pixel is: empty for a metafile (kept as bytes, never
+    // decoded), invalid when the header does not read.
+    static QSize DecodedSize(const QString &ClassName, const QByteArray &Data);
     // A bitmap picture holding Image, stored as BMP bytes.
     static TRVPicture FromImage(const QImage &Image);
 
