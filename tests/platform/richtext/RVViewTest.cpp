@@ -761,10 +761,10 @@ TEST_F(RVViewTest, ALeaderScrolledAlongShowsItsDotsAndDrawsOnlyThoseInSight)
     view->Format();
     ASSERT_GT(view->horizontalScrollBar()->maximum(), 900'000);
     const QRect tabRect = view->GetItemRect(1);
-    qreal copy = 0;
+    qreal copy = 0; // the width of one dot
     view->Layout().ForEachPiece([&](const TRVPlacedPiece &p) {
         if (p.Item->StyleNo == rvsTab && p.Piece->Run >= 0)
-            copy = p.Para->Runs[size_t(p.Piece->Run)].CopyWidth;
+            copy = QFontMetricsF(p.Para->Runs[size_t(p.Piece->Run)].Font).horizontalAdvance(QStringLiteral("."));
         return true;
     });
     ASSERT_GT(copy, 1);
