@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QTextLayout>
 #include <QThread>
 #include <QVariant>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 TRVParaLayout::TRVParaLayout() = default;
 TRVParaLayout::~TRVParaLayout() = default;
@@ -79,6 +81,26 @@ void TRVRun::Draw(QPainter &Painter, const TRVPiece &Piece, qreal X, qreal Basel
             left += advance;
         start += count;
     }
+}
+
+void TRVRun::DrawLeader(QPainter &Painter, qreal X, qreal Baseline, const QRectF &Visible) const
+{
+    if (Copies <= 0 || !(CopyWidth > 0))
+        return;
+    if (qint64(Copies) * Text.size() <= DrawnAtOnce) {
+        DrawLine(Painter, Text.repeated(Copies), Font, RightToLeft, X, X + Copies * CopyWidth, Baseline);
+        return;
+    }
+    const auto copyAt = [&](qreal At) { return std::clamp(std::floor((At - X) / CopyWidth), 0.0, qreal(Copies)); };
+    const int first = int(copyAt(Visible.left())), last = int(copyAt(Visible.right() + CopyWidth));
+    if (first >= last)
+        return;
+    // Moved there through the painter: text keeps its positions in fixed
+    // point, which holds some 33 million pixels, and a tab may reach past.
+    Painter.save();
+    Painter.translate(X + first * CopyWidth, 0);
+    DrawLine(Painter, Text.repeated(last - first), Font, RightToLeft, 0, (last - first) * CopyWidth, Baseline);
+    Painter.restore();
 }
 
 namespace {
@@ -681,8 +703,8 @@ struct TRVLayout::TParaBuilder
     TRVTabAlign PendingAlign = TRVTabAlign::Left;
     QString PendingLeader;
     void ResolveTab();
-    // Fills a tab's width with copies of its stop's leader text, in the
-    // tab's text style.
+    // Gives a tab the run of its stop's leader text, in the tab's text
+    // style: as many whole copies as fill the tab's width.
     void AddLeader(TRVPiece &Tab, const QString &Leader);
     // The size of a picture-like item (picture, bullet, control, symbol,
     // picture marker) in W and H, with its spacing, middle alignment and
@@ -1096,16 +1118,19 @@ void TRVLayout::TParaBuilder::AddLeader(TRVPiece &Tab, const QString &Leader)
     const auto &tab = static_cast<const TRVTabItemInfo &>(Items.Item(Tab.ItemNo));
     const int fi = Ctx.FontIndex(tab.TextStyleNo);
     const qreal one = QFontMetricsF(Ctx.Fonts[size_t(fi)]).horizontalAdvance(Leader);
-    const int count = one > 0 ? int(Tab.Width / one) : 0;
+    // A leader of no width would need no end of copies.
+    if (!(one > 0))
+        return;
+    const int count = int(std::min<qreal>(std::floor(Tab.Width / one), std::numeric_limits<int>::max()));
     if (count <= 0)
         return;
     TRVRun run;
-    run.Text = Leader.repeated(count);
+    run.Text = Leader;
+    run.Copies = count;
+    run.CopyWidth = one;
     run.Font = Ctx.Fonts[size_t(fi)];
     run.Color = RVToQColor(TextStyleOf(Ctx.Style, tab.TextStyleNo).Color);
     Tab.Run = int(Para->Runs.size());
-    Tab.TextStart = 0;
-    Tab.TextLength = int(run.Text.size());
     Para->Runs.push_back(std::move(run));
 }
 

@@ -38,7 +38,7 @@ struct TRVPiece
     int Descent = 0;      // below it
     int Run = -1;         // pkText: the run of the paragraph; pkRect: an image of the paragraph, the run
                           // of a tab's leader, or -1
-    int TextStart = 0;    // pkText and a tab's leader: the part of the run's text on this line
+    int TextStart = 0;    // pkText: the part of the run's text on this line
     int TextLength = 0;
     int Table = -1;       // pkTable: the table layout of the paragraph
 };
@@ -63,6 +63,11 @@ struct TRVRun
     QColor BackColor;     // invalid: no background
     bool RightToLeft = false; // the direction of the whole run, which its lines keep
     int Shift = 0;        // pixels its text stands above the line's baseline (below when negative)
+    // A tab's leader: Text is one copy of the leader, drawn Copies times
+    // side by side, CopyWidth pixels apart. A tab's width comes from the
+    // document, so the layout keeps one copy however wide the tab is.
+    int Copies = 0;
+    qreal CopyWidth = 0;
 
     // The text of one of its pieces, as drawn.
     QString PieceText(const TRVPiece &Piece) const { return Text.mid(Piece.TextStart, Piece.TextLength); }
@@ -71,6 +76,10 @@ struct TRVRun
     // (a word of many thousand letters) only what reaches into Visible is
     // shaped and drawn.
     void Draw(QPainter &Painter, const TRVPiece &Piece, qreal X, qreal Baseline, const QRectF &Visible) const;
+    // Draws a leader's copies from X on: all of them when they are few;
+    // else only those that reach into Visible, each where it stands in the
+    // whole row, so that a line scrolled along shows the same dots.
+    void DrawLeader(QPainter &Painter, qreal X, qreal Baseline, const QRectF &Visible) const;
 };
 
 struct TRVTableLayout;

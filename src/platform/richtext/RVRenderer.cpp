@@ -390,7 +390,7 @@ void TRVRenderer::Paint(const TRVLayout &Layout, QPainter &Painter, const TRVPai
                         break;
                     const TRVRun &leader = p.Para->Runs[size_t(piece.Run)];
                     Painter.setPen(sel ? selText : leader.Color);
-                    leader.Draw(Painter, piece, p.Rect.x(), p.Baseline, visible);
+                    leader.DrawLeader(Painter, p.Rect.x(), p.Baseline, visible);
                     break;
                 }
                 case rvsQVKSymbol:

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPicture>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QWheelEvent>
@@ -679,6 +680,127 @@ TEST_F(RVViewTest, WordsWiderThanTheViewDrawAlongTheirWholeWidth)
                               QStringLiteral(LEDGERLY_BUILD_DIR "/rvview_wide_word_diff.png")));
         EXPECT_GT(Ink(shown, view->GetItemRect(1)), 20);
     }
+}
+
+// A tab stop's leader, however far the stop: the layout keeps one copy of
+// the leader and how many copies the tab's width holds, for a line that does
+// not wrap, a tab that starts a wrapping line, and stops of every alignment.
+TEST_F(RVViewTest, ALeaderCostsTheLayoutOneCopyHoweverWideItsTab)
+{
+    constexpr int Stop = 1'000'000;
+    struct Case
+    {
+        const char *What;
+        bool NoWrap;
+        bool TabFirst;
+        TRVTabAlign Align;
+        const char *Leader;
+    } const cases[] = {
+        {"left stop, no wrap", true, false, TRVTabAlign::Left, "."},
+        {"right stop, no wrap", true, false, TRVTabAlign::Right, ". "},
+        {"centre stop, no wrap", true, false, TRVTabAlign::Center, "–"},
+        {"a tab starting a wrapping line", false, true, TRVTabAlign::Left, "."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        view->Clear();
+        sheet.ParaStyles.resize(1);
+        TParaInfo para;
+        para.Options = c.NoWrap ? rvpaoNoWrap : 0u;
+        para.Tabs.append({Stop, c.Align, QString::fromUtf8(c.Leader)});
+        const int paraNo = sheet.AddParaStyle(para);
+        if (!c.TabFirst)
+            AddText(QStringLiteral("Umsatzerlöse")).ParaNo = paraNo;
+        auto tab = std::make_unique<TRVTabItemInfo>();
+        tab->ParaNo = paraNo;
+        Add(std::move(tab), c.TabFirst);
+        AddText(QStringLiteral("1 250,00 €"), 0, false);
+        view->Format();
+        int tabs = 0;
+        view->Layout().ForEachPiece([&](const TRVPlacedPiece &p) {
+            if (p.Item->StyleNo != rvsTab)
+                return true;
+            ++tabs;
+            const TRVPiece &piece = *p.Piece;
+            EXPECT_GT(piece.Width, Stop / 2);
+            if (piece.Run < 0) {
+                ADD_FAILURE() << "the tab has no leader";
+                return true;
+            }
+            const TRVRun &leader = p.Para->Runs[size_t(piece.Run)];
+            EXPECT_EQ(leader.Text, QString::fromUtf8(c.Leader));
+            // Whole copies fill the tab to within one copy.
+            EXPECT_GT(leader.CopyWidth, 1);
+            EXPECT_LE(leader.Copies * leader.CopyWidth, piece.Width);
+            EXPECT_GT((leader.Copies + 1) * leader.CopyWidth, piece.Width);
+            return true;
+        });
+        EXPECT_EQ(tabs, 1);
+    }
+}
+
+// A leader scrolled along, in a line that does not wrap and reaches a box
+// far to the right: the view shows its dots wherever it is scrolled to,
+// each where it stands in the whole row, and a page painted far along the
+// tab draws only the dots it shows, as one at the tab's start does.
+TEST_F(RVViewTest, ALeaderScrolledAlongShowsItsDotsAndDrawsOnlyThoseInSight)
+{
+    TParaInfo para;
+    para.Options = rvpaoNoWrap;
+    para.Tabs.append({1'000'000, TRVTabAlign::Left, QStringLiteral(".")});
+    const int paraNo = sheet.AddParaStyle(para);
+    AddText(QStringLiteral("Kasse")).ParaNo = paraNo;
+    auto tab = std::make_unique<TRVTabItemInfo>();
+    tab->ParaNo = paraNo;
+    Add(std::move(tab));
+    auto *far = new QLineEdit;
+    far->resize(80, 20);
+    Add(std::make_unique<TQVKRVControlItemInfo>(far, TRVVAlign::Baseline, 0, &sheet));
+    view->SetWideScroll(true);
+    view->show();
+    view->Format();
+    ASSERT_GT(view->horizontalScrollBar()->maximum(), 900'000);
+    const QRect tabRect = view->GetItemRect(1);
+    qreal copy = 0; // the width of one dot
+    view->Layout().ForEachPiece([&](const TRVPlacedPiece &p) {
+        if (p.Item->StyleNo == rvsTab && p.Piece->Run >= 0)
+            copy = QFontMetricsF(p.Para->Runs[size_t(p.Piece->Run)].Font).horizontalAdvance(QStringLiteral("."));
+        return true;
+    });
+    ASSERT_GT(copy, 1);
+    // The dots of the line's band in the viewport scrolled to Pos.
+    const auto dots = [&](int Pos) {
+        view->SetHScrollPos(Pos);
+        const QImage shown = view->viewport()->grab().toImage();
+        return shown.copy(0, tabRect.top() - view->VScrollPos(), shown.width(), tabRect.height());
+    };
+    const QImage near = dots(2000);
+    const int width = near.width();
+    ASSERT_GT(width, 200);
+    // A dot in every stretch three dots wide.
+    for (int x = 0; x + 3 * copy < width; x += int(3 * copy))
+        ASSERT_GT(Ink(near, QRect(x, 0, int(3 * copy) + 1, near.height())), 0) << x;
+    // 64 copies span whole pixels: scrolled by a multiple of that, the view
+    // shows the same dots, far along the tab as near its start.
+    const int period = int(64 * copy);
+    ASSERT_EQ(period, 64 * copy);
+    const int farPos = 2000 + (600'000 / period) * period;
+    EXPECT_TRUE(SameImage(dots(farPos), near, 0, 0, QStringLiteral(LEDGERLY_BUILD_DIR "/rvview_leader_diff.png")));
+
+    // What a page 400 pixels wide records of the line, near the tab's start
+    // and far along it: the same dots, so about as much.
+    const auto recorded = [&](int Left) {
+        QPicture page;
+        page.setBoundingRect(QRect(0, 0, 400, 100));
+        QPainter painter(&page);
+        const QRect window(Left, 0, 400, 100);
+        view->PaintDocument(painter, -window.topLeft(), window, false);
+        painter.end();
+        return page.size();
+    };
+    const uint atStart = recorded(tabRect.left() + 100), along = recorded(tabRect.left() + 600'000);
+    EXPECT_GT(atStart, 0u);
+    EXPECT_LT(along, 2 * atStart);
 }
 
 TEST(ImageProbeTest, DifferencesBeyondTheToleranceFailAndAreSaved)
