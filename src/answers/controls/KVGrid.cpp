@@ -526,17 +526,29 @@ void TKVCustomGrid::UpdateEdit()
     if (!FInplaceEdit)
         FInplaceEdit = CreateEditor();
     bool focusHere = HasFocusInside();
+    // The editor that keeps the keys while it moves to another cell: hidden
+    // in between, it would hand them to the next widget of the window (a
+    // button, its own list) and a screen reader would hear each.
+    const bool movesWithFocus = FInplaceEdit->hasFocus() && FInplaceEdit->isVisible();
+    bool moved = false;
     if (FInplaceCol != FCurrent.X || FInplaceRow != FCurrent.Y) {
-        if (FInplaceEdit->isVisible())
+        if (FInplaceEdit->isVisible() && !movesWithFocus)
             FInplaceEdit->hide();
         FInplaceCol = FCurrent.X;
         FInplaceRow = FCurrent.Y;
         FInplaceEdit->UpdateContents();
+        moved = true;
     }
     PlaceEditor();
     FInplaceEdit->show();
     if (focusHere)
         FInplaceEdit->setFocus(Qt::OtherFocusReason);
+    if (moved && movesWithFocus) {
+        // The reader hears the focus arrive on the new cell once.
+        QAccessibleEvent event(FInplaceEdit, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+        EditorMovedWithFocus();
+    }
 }
 
 void TKVCustomGrid::PlaceEditor()
@@ -959,7 +971,7 @@ void TKVInplaceEdit::BoundsChanged() { setTextMargins(0, 0, 0, 0); }
 void TKVInplaceEdit::UpdateContents()
 {
     setText(FGrid->GetEditText(FGrid->Col(), FGrid->Row()));
-    setAccessibleName(TKVCustomGrid::CellName(FGrid->Col(), FGrid->Row()));
+    setAccessibleName(FGrid->EditorName(FGrid->Col(), FGrid->Row()));
     setReadOnly(!FGrid->CanEditModify());
 }
 

@@ -225,6 +225,12 @@ protected:
     // walk its tab-stop columns itself.
     virtual bool FindNextEditableCell(bool Backward, int &ACol, int &ARow);
     virtual QString GetEditText(int ACol, int ARow);
+    // What a screen reader calls the editor on a cell: CellName unless the
+    // grid knows its cells' headings.
+    virtual QString EditorName(int ACol, int ARow) const { return CellName(ACol, ARow); }
+    // The editor went to another cell keeping the keys: no focus event
+    // tells its owner, as a hidden editor's new focus would have.
+    virtual void EditorMovedWithFocus() {}
     virtual void SetEditText(int ACol, int ARow, const QString &Value);
     virtual TEditStyle GetEditStyle(int ACol, int ARow) { (void)ACol, (void)ARow; return esSimple; }
     virtual bool CanAutoSize(int &NewWidth, int &NewHeight) { (void)NewWidth, (void)NewHeight; return false; }
