@@ -24,6 +24,7 @@
 #include "shell/QVKProblemPanel.h"
 #include "support/KeyPresenter.h"
 #include "support/KeyScript.h"
+#include "support/accessibility/ScreenReader.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -62,12 +63,6 @@ int CountHeard(QAccessible::Event Type, const QObject *Object)
     return n;
 }
 
-// Qt hands events out only while a screen reader listens: a platform with
-// an accessibility bridge that a reader has switched on. Offscreen there is
-// none, and the events are checked where there is (the player under Xvfb
-// with the accessibility bus, QT_QPA_PLATFORM=xcb).
-bool Hearing() { return QAccessible::isActive(); }
-
 QAccessibleInterface *Reader(QObject *Object) { return QAccessible::queryAccessibleInterface(Object); }
 
 QString Said(QObject *Object, QAccessible::Text Kind = QAccessible::Name)
@@ -105,14 +100,21 @@ protected:
     static void SetUpTestSuite()
     {
         StartLedgerly();
+        // Events are handed out only while a reader listens; switched on
+        // for these tests alone, so that the other tests of the program
+        // run as they do without one.
+        ListeningBefore = QAccessible::isActive();
+        Listening = SetScreenReaderListening(true);
         QAccessible::installUpdateHandler(Hear);
     }
     static void TearDownTestSuite()
     {
         QAccessible::installUpdateHandler(nullptr);
+        SetScreenReaderListening(ListeningBefore);
     }
     void SetUp() override
     {
+        ASSERT_TRUE(Listening) << "the platform's accessibility could not be switched on";
         Panel = std::make_unique<TQVKProblemPanel>();
         Heard.clear();
     }
@@ -155,6 +157,8 @@ protected:
         return nullptr;
     }
 
+    static inline bool Listening = false;
+    static inline bool ListeningBefore = false;
     TKeyPresenter Presenter;
     std::unique_ptr<TQVKProblemPanel> Panel;
     QTemporaryDir Dir;
@@ -249,9 +253,7 @@ TEST_F(ScreenReaderTest, LabelsAreNamedByTheTextTheyShowAndAnnounceItsChange)
         ASSERT_TRUE(label);
         EXPECT_FALSE(label->text().isEmpty());
         EXPECT_EQ(Said(label), label->text());
-        if (Hearing()) {
-            EXPECT_GE(CountHeard(QAccessible::NameChanged, label), 1);
-        }
+        EXPECT_GE(CountHeard(QAccessible::NameChanged, label), 1);
     }
 }
 
@@ -274,9 +276,7 @@ TEST_F(ScreenReaderTest, FieldIsEditableTextWithItsTypedValue)
     EXPECT_EQ(reader->text(QAccessible::Value), QStringLiteral("42"));
     EXPECT_TRUE(reader->state().editable);
     EXPECT_TRUE(reader->state().focused);
-    if (Hearing()) {
-        EXPECT_EQ(CountHeard(QAccessible::ValueChanged, field), 2);
-    }
+    EXPECT_EQ(CountHeard(QAccessible::ValueChanged, field), 2);
 }
 
 // A pick-one list's buttons are radio buttons, a tick-every list's check
@@ -342,9 +342,7 @@ TEST_F(ScreenReaderTest, BlanksAreNamedByTheWordsBeforeThemAndDescribedByTheirCh
     ASSERT_FALSE(chosen.isEmpty());
     EXPECT_EQ(Said(cr, QAccessible::Description), chosen);
     EXPECT_EQ(Said(cr), QStringLiteral("and credits"));
-    if (Hearing()) {
-        EXPECT_GE(CountHeard(QAccessible::DescriptionChanged, cr), 1);
-    }
+    EXPECT_GE(CountHeard(QAccessible::DescriptionChanged, cr), 1);
 }
 
 // The graph and its cursor's point are named by the question; only the
@@ -371,9 +369,7 @@ TEST_F(ScreenReaderTest, GraphCursorIsNamedByItsQuestionAndDescribedByItsPoint)
     EXPECT_NE(after, before);
     EXPECT_TRUE(after.startsWith(QLatin1Char('(')) && after.endsWith(QLatin1Char(')'))) << after.toStdString();
     EXPECT_FALSE(after.contains(QLatin1Char('@'))) << after.toStdString();
-    if (Hearing()) {
-        EXPECT_GE(CountHeard(QAccessible::DescriptionChanged, point), 1);
-    }
+    EXPECT_GE(CountHeard(QAccessible::DescriptionChanged, point), 1);
 }
 
 // The check's popup is named by the verdict it shows and described by its
@@ -491,16 +487,14 @@ TEST_F(ScreenReaderTest, JournalCellsAreNamedByColumnAndRowAndFocusMovesOnce)
         EXPECT_EQ(Said(editor), QString::fromLatin1(m.Name));
         for (QWidget *w : took)
             EXPECT_EQ(w, editor) << "the keys passed through " << Describe(w).toStdString();
-        if (Hearing()) {
-            int focusEvents = 0;
-            for (const THeard &h : Heard)
-                if (h.Type == QAccessible::Focus) {
-                    ++focusEvents;
-                    EXPECT_EQ(h.Object, editor) << Describe(qobject_cast<QWidget *>(h.Object.data())).toStdString();
-                }
-            EXPECT_EQ(focusEvents, 1);
-            EXPECT_EQ(CountHeard(QAccessible::Focus, check), 0);
-        }
+        int focusEvents = 0;
+        for (const THeard &h : Heard)
+            if (h.Type == QAccessible::Focus) {
+                ++focusEvents;
+                EXPECT_EQ(h.Object, editor) << Describe(qobject_cast<QWidget *>(h.Object.data())).toStdString();
+            }
+        EXPECT_EQ(focusEvents, 1);
+        EXPECT_EQ(CountHeard(QAccessible::Focus, check), 0);
     }
     QObject::disconnect(watch);
 }

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -1159,6 +1160,24 @@ void TPopupListbox::keyPressEvent(QKeyEvent *Event)
     QListWidget::keyPressEvent(Event);
 }
 
+void TPopupListbox::HighlightQuietly(int Row)
+{
+    const QScopedValueRollback<bool> quiet(FQuiet, true);
+    setCurrentRow(Row);
+}
+
+void TPopupListbox::currentChanged(const QModelIndex &Current, const QModelIndex &Previous)
+{
+    // The list view announces its current row as the focus; when the list
+    // opens on the entry the cell shows, the focus is the cell's, which a
+    // reader has just heard, and a second focus on the list would take the
+    // reader away from it.
+    if (FQuiet)
+        QAbstractItemView::currentChanged(Current, Previous);
+    else
+        QListWidget::currentChanged(Current, Previous);
+}
+
 void TPopupListbox::mouseReleaseEvent(QMouseEvent *Event)
 {
     QListWidget::mouseReleaseEvent(Event);
@@ -1263,11 +1282,11 @@ void TKVInplaceEditList::DropDown()
     // The highlight starts on the entry the cell shows, the blank one when
     // it shows nothing, so that counting arrow presses always starts from
     // what the student sees.
-    list->setCurrentRow(-1);
+    list->HighlightQuietly(-1);
     const QString shown = text().trimmed();
     for (int i = 0; i < n; ++i)
         if (list->item(i)->text().trimmed() == shown) {
-            list->setCurrentRow(i);
+            list->HighlightQuietly(i);
             break;
         }
     QPoint below = mapToGlobal(QPoint(0, height()));

@@ -383,15 +383,20 @@ public:
     // The time in milliseconds incremental search measures by; tests
     // replace it with a clock they move themselves.
     std::function<qint64()> NowMs;
+    // Highlights a row without telling a screen reader the focus moved: the
+    // highlight the list opens on is set while the keys stay in the cell.
+    void HighlightQuietly(int Row);
 
 protected:
     void keyPressEvent(QKeyEvent *Event) override;
     void mouseReleaseEvent(QMouseEvent *Event) override;
+    void currentChanged(const QModelIndex &Current, const QModelIndex &Previous) override;
 
 private:
     TKVInplaceEditList *FEditor;
     QString FSearchText;
     qint64 FSearchTime = 0;
+    bool FQuiet = false;
 };
 
 // The editor with a button: a plain one, one with an ellipsis button the
