@@ -80,6 +80,10 @@ public:
     // failures; what was read before the error stays in the document.
     void SetText(const QString &Text);
     QString RememberedText() const { return m_rememberedText; }
+    // The characters Draw paints, in the order it paints them (a number with
+    // its separators and currency sign, a fraction's top before its
+    // bottom): what a screen reader says for the equation.
+    QString DrawnText();
 
     // The node a typed character becomes, or null when it is refused.
     std::unique_ptr<TKVEqNode> NodeForChar(QChar C) const;

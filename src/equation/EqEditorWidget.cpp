@@ -1,7 +1,9 @@
 #include "equation/EqEditorWidget.h"
 
+#include "equation/EqAccessible.h"
 #include "platform/paint/QtPaint.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -35,6 +37,9 @@ TKVEqEditor::TKVEqEditor(QWidget *Parent) : QWidget(Parent), HighlightColor(QApp
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(250, 250);
     setFocusPolicy(Qt::StrongFocus);
+    // Before anything below can ask for the editor's accessible interface:
+    // Qt keeps the first one made for an object.
+    InstallEqEditorAccessibleFactory();
     setAccessibleName(QStringLiteral("Equation editor"));
     setCursor(Qt::IBeamCursor);
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -52,6 +57,8 @@ TKVEqEditor::TKVEqEditor(QWidget *Parent) : QWidget(Parent), HighlightColor(QApp
     m_core.DocumentOffset = BevelExtent;
     m_core.OnChanged = [this] {
         setAccessibleDescription(m_core.GetText());
+        QAccessibleValueChangeEvent event(this, m_core.GetText());
+        QAccessible::updateAccessibility(&event);
         if (OnChanged)
             OnChanged(this);
     };

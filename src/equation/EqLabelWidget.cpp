@@ -46,8 +46,9 @@ void TKVEqLabel::SetText(const QString &Text)
 
 void TKVEqLabel::UpdateAccessibleName()
 {
-    // What a reader hears is what the label shows.
-    setAccessibleName(ShowsPlainText() ? ShownText() : m_document->GetText());
+    // What a reader hears is what the label shows: an amount as drawn
+    // ("$42,579"), not its markup.
+    setAccessibleName(ShowsPlainText() ? ShownText() : m_document->DrawnText());
     setAccessibleDescription(QStringLiteral("Equation"));
 }
 

@@ -210,7 +210,6 @@ TfrmGraphPalette::TfrmGraphPalette(QWidget *Parent)
 
     lblCursor = new QLabel(this);
     lblCursor->setObjectName(QStringLiteral("lblCursor"));
-    lblCursor->setAccessibleName(QStringLiteral("Cursor position"));
     lblCursor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblCursor->setAutoFillBackground(true);
     QPalette pal = lblCursor->palette();

@@ -119,7 +119,6 @@ TFrmXYGrapher::TFrmXYGrapher(QWidget *Parent) : QDialog(Parent)
     QPalette grey = lblPrompt->palette();
     grey.setColor(QPalette::WindowText, StatusInk);
     lblPrompt->setPalette(grey);
-    lblPrompt->setAccessibleName(QStringLiteral("Prompt"));
     status->addWidget(lblPrompt, 1, Qt::AlignLeft | Qt::AlignVCenter);
     lblPos = new TKVEqLabel(pnlStatus);
     TKVEqFont posFont;
@@ -131,7 +130,6 @@ TFrmXYGrapher::TFrmXYGrapher(QWidget *Parent) : QDialog(Parent)
     lblPos->SetAutoSize(true);
     lblPos->SetText(QStringLiteral("(0,0)"));
     PlacePosition();
-    lblPos->setAccessibleName(QStringLiteral("Position"));
     // Sized to its text and kept at the line's right end (PlacePosition):
     // not in the layout, which would not follow its size.
     pnlStatus->installEventFilter(this);

@@ -781,7 +781,6 @@ TfrmSDGrapher::TfrmSDGrapher(QWidget *Parent) : QDialog(Parent)
     lblPos->setFont(bf);
     lblPos->setAlignment(Qt::AlignRight | Qt::AlignBottom);
     lblPos->setMinimumWidth(80);
-    lblPos->setAccessibleName(QStringLiteral("Cursor position"));
     promptRow->addWidget(lblPos);
     main->addWidget(prompt);
 

@@ -29,8 +29,9 @@ bool IsProperty(const QString &Name, const char *Property)
 TQVKXYEdit::TQVKXYEdit(TQVKXYCursor *ACursor) : Cursor(ACursor)
 {
     SetReadOnly(true);
+    // Named by its question once placed (NameAnswerControls); its
+    // description is the point it shows (ShowText).
     setAccessibleName(QStringLiteral("Point"));
-    setAccessibleDescription(QStringLiteral("Point on a graph"));
 }
 
 void TQVKXYEdit::SetColors(const QColor &AColor, const QColor &ABevelColor)
@@ -51,6 +52,8 @@ void TQVKXYEdit::ShowText(const QString &Text)
         } catch (const std::exception &) {
         }
     }
+    // What a reader hears as the cursor moves: the point as it is drawn.
+    setAccessibleDescription(EqDocument()->DrawnText());
     update();
 }
 

@@ -2014,6 +2014,8 @@ QObject *TQVKXYGraph::CreateControl(QObject *, const QString &, const QString &P
     control->SetColor(0xFFFFFF);
     auto *widget = new TKVGraphWidget(control);
     widget->setAccessibleName(Name().isEmpty() ? QStringLiteral("Graph") : Name());
+    // Its kind: a graph drawn on as an answer is then named by its question.
+    widget->setAccessibleDescription(QStringLiteral("Graph"));
     widget->resize(200, 200);
     return widget;
 }

@@ -25,7 +25,6 @@ TfrmLog::TfrmLog(QWidget *Parent) : QWidget(Parent, Qt::Window)
 
     pnlStatus = new QLabel(this);
     pnlStatus->setFixedWidth(50);
-    pnlStatus->setAccessibleName(QStringLiteral("Caret position"));
     pnlStatus->setFrameShape(QFrame::StyledPanel);
 
     auto *status = new QHBoxLayout;

@@ -232,6 +232,12 @@ TfrmPopupMsg::TfrmPopupMsg(QWidget *Owner, TQVKProblem *Problem, TQVKMessage *Me
     if (NoHeader) {
         pnlTop->hide();
         pnlTop->resize(width(), 10);
+    } else {
+        // A screen reader names the window by the verdict its header shows
+        // and describes it by the message (ShowNextStep).
+        for (QLabel *header : {Image1, Image2, Image3})
+            if (!header->isHidden())
+                setAccessibleName(header->text());
     }
 
     pnlBottom = MakePanel(this, QStringLiteral("Buttons"));
@@ -291,6 +297,7 @@ void TfrmPopupMsg::ShowNextStep()
         if (FProblem && !content.isEmpty())
             start = FramePanel->AppendRichText(content, qvkNextLine);
     }
+    setAccessibleDescription(FramePanel->View()->PlainText());
     SizeToContent();
     // The window never shrinks: a next step shorter than the one before
     // would otherwise show the foot of the earlier text above it.
@@ -418,7 +425,6 @@ const char *const TfrmPopupCorrect::PictureTexts[7] = {"Good job!",  "Well done!
 TfrmPopupCorrect::TfrmPopupCorrect(QWidget *Owner)
     : QDialog(Owner, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog)
 {
-    setAccessibleName(QStringLiteral("Correct"));
     // The praise is part of the picture: dark on the light green it paints.
     setPalette(FixedSurfacePalette(PraiseColor));
     setFixedSize(237, 120);
@@ -435,6 +441,8 @@ TfrmPopupCorrect::TfrmPopupCorrect(QWidget *Owner)
     font.setPointSize(16);
     imgMessage->setFont(font);
     imgMessage->setAccessibleName(imgMessage->text());
+    // Named by the praise it shows, as the wrong-answer popup by its verdict.
+    setAccessibleName(imgMessage->text());
     btnOK = MakeButton(this, QStringLiteral("OK"));
     btnOK->setGeometry(81, 67, 92, 25);
     btnOK->setDefault(true);

@@ -146,6 +146,8 @@ void TQVKPopupStepPanel::MakeInner()
         inner = FLabel;
     } else {
         FButton = new TQVKPopupStepButton(PopupStep, PopupStep->GetIconForCreation(), this);
+        // A click, or a screen reader's Press, which clicks without a mouse.
+        connect(FButton, &QAbstractButton::clicked, this, [this] { PopupStep->Activate(this); });
         inner = FButton;
     }
     inner->installEventFilter(this);
@@ -198,8 +200,10 @@ bool TQVKPopupStepPanel::eventFilter(QObject *Watched, QEvent *Event)
     if (Watched == FLabel || Watched == FButton) {
         switch (Event->type()) {
         case QEvent::MouseButtonRelease: {
+            // The icon activates when it is clicked (above).
             auto *mouse = static_cast<QMouseEvent *>(Event);
-            if (mouse->button() == Qt::LeftButton && static_cast<QWidget *>(Watched)->rect().contains(mouse->position().toPoint()))
+            if (Watched == FLabel && mouse->button() == Qt::LeftButton &&
+                FLabel->rect().contains(mouse->position().toPoint()))
                 PopupStep->Activate(this);
             break;
         }

@@ -70,7 +70,6 @@ TfrmCalculator::TfrmCalculator(QWidget *Owner) : QWidget(Owner, Qt::Tool | Qt::F
 
     m_MemoryLabel = new QLabel(this);
     m_MemoryLabel->setObjectName(QStringLiteral("lblMemory"));
-    m_MemoryLabel->setAccessibleName(QStringLiteral("Memory"));
     m_MemoryLabel->setGeometry(13, 35, 16, 23);
     m_MemoryLabel->setAlignment(Qt::AlignCenter);
     m_MemoryLabel->setStyleSheet(QStringLiteral("background: white; color: red"));

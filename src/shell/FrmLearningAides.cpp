@@ -142,12 +142,10 @@ TFrmLearningAides::TFrmLearningAides(QWidget *Parent) : QWidget(Parent)
     column->addWidget(SummaryLabel(QStringLiteral("Exercise Score:"), m_Summary, true));
     lblExercisePoints = SummaryLabel(QString(), m_Summary, false);
     lblExercisePoints->setObjectName(QStringLiteral("lblExercisePoints"));
-    lblExercisePoints->setAccessibleName(QStringLiteral("Exercise Score"));
     column->addWidget(lblExercisePoints);
     column->addWidget(SummaryLabel(QStringLiteral("Homework Score:"), m_Summary, true));
     lblHomeworkScore = SummaryLabel(QString(), m_Summary, false);
     lblHomeworkScore->setObjectName(QStringLiteral("lblHomeworkScore"));
-    lblHomeworkScore->setAccessibleName(QStringLiteral("Homework Score"));
     column->addWidget(lblHomeworkScore);
     m_Summary->setFixedSize(150, m_Summary->sizeHint().height());
     m_Summary->hide();

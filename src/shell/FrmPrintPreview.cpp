@@ -65,7 +65,6 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget *Parent) : QDialog(Parent)
     top->setGeometry(0, 0, 709, TopBarHeight);
     FSelectPrinter = MakeButton(top, QStringLiteral("Select Printer..."), QRect(8, 8, 97, 25));
     FPrinterLabel = new QLabel(QStringLiteral("Current Printer"), top);
-    FPrinterLabel->setAccessibleName(QStringLiteral("Current Printer"));
     FPrinterLabel->setGeometry(112, 12, 200, 17);
     FZoomLabel = new QLabel(QStringLiteral("Zoom"), top);
     FZoomLabel->setAccessibleName(QStringLiteral("Zoom"));
@@ -275,7 +274,6 @@ TfrmPrintLoadProgress::TfrmPrintLoadProgress(QWidget *Parent) : QDialog(Parent)
     auto *text = new QLabel(QStringLiteral("Loading question data.  Please Wait."), this);
     text->setGeometry(16, 16, 184, 15);
     FCounter = new QLabel(QStringLiteral("1 of 20"), this);
-    FCounter->setAccessibleName(QStringLiteral("Progress counter"));
     FCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     FCounter->setGeometry(200, 16, 96, 15);
     FBar = new QProgressBar(this);

@@ -47,7 +47,6 @@ TfrmQVKSample::TfrmQVKSample(QWidget *Parent) : QDialog(Parent)
     topRow->setContentsMargins(10, 0, 10, 0);
     lblTitle = BarLabel(QString(), pnlTop, 13, Qt::white);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setAccessibleName(QStringLiteral("Title"));
     topRow->addWidget(lblTitle, 1);
     outer->addWidget(pnlTop);
 

@@ -546,7 +546,6 @@ private:
         frame->addWidget(pnlBottomWhite);
         lblStatus = new TStatusLabel(pnlBottomWhite);
         lblStatus->setObjectName(QStringLiteral("lblStatus"));
-        lblStatus->setAccessibleName(QStringLiteral("Status"));
         QFont sf(QStringLiteral("Verdana"));
         sf.setPixelSize(11);
         lblStatus->setFont(sf);
@@ -852,7 +851,6 @@ void TQVKProblemPanel::ShowLoadError()
     auto *text = new QLabel(LoadErrorText, page);
     text->setObjectName(QStringLiteral("lblLoadError"));
     text->setWordWrap(true);
-    text->setAccessibleName(QStringLiteral("Load error"));
     layout->addWidget(text);
     auto *button = new TPictureButton(TryAgainCaption, page);
     button->setObjectName(QStringLiteral("btnTryAgain"));

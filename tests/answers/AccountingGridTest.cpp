@@ -201,7 +201,7 @@ TEST_F(AccountingGrid, IsFilledInWithTheKeyboard)
     EXPECT_EQ(QApplication::focusWidget(), e);
     EXPECT_EQ(e->EditStyle(), esPickList);
     EXPECT_TRUE(e->isReadOnly());
-    EXPECT_EQ(e->accessibleName(), "B1");
+    EXPECT_EQ(e->accessibleName(), "Jan 1"); // the row's date: the column has no heading
 
     // Down opens the list without moving in it; a blank item stands first,
     // highlighted while the cell shows nothing.

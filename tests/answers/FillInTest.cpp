@@ -249,7 +249,7 @@ TEST_F(FillIns, KeysOpenMoveTakeAndClose)
     EXPECT_EQ(box->ShownText(), "Word 1");
     Press(box, Qt::Key_Up);
     EXPECT_EQ(box->ShownText(), "Word 0");
-    EXPECT_EQ(box->accessibleName(), "Blank: Word 0");
+    EXPECT_EQ(box->accessibleDescription(), "Word 0");
 
     // F4 opens; Down moves one entry per press; Escape closes unchanged.
     Press(box, Qt::Key_F4);

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -531,17 +532,29 @@ void TKVCustomGrid::UpdateEdit()
     if (!FInplaceEdit)
         FInplaceEdit = CreateEditor();
     bool focusHere = HasFocusInside();
+    // The editor that keeps the keys while it moves to another cell: hidden
+    // in between, it would hand them to the next widget of the window (a
+    // button, its own list) and a screen reader would hear each.
+    const bool movesWithFocus = FInplaceEdit->hasFocus() && FInplaceEdit->isVisible();
+    bool moved = false;
     if (FInplaceCol != FCurrent.X || FInplaceRow != FCurrent.Y) {
-        if (FInplaceEdit->isVisible())
+        if (FInplaceEdit->isVisible() && !movesWithFocus)
             FInplaceEdit->hide();
         FInplaceCol = FCurrent.X;
         FInplaceRow = FCurrent.Y;
         FInplaceEdit->UpdateContents();
+        moved = true;
     }
     PlaceEditor();
     FInplaceEdit->show();
     if (focusHere)
         FInplaceEdit->setFocus(Qt::OtherFocusReason);
+    if (moved && movesWithFocus) {
+        // The reader hears the focus arrive on the new cell once.
+        QAccessibleEvent event(FInplaceEdit, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+        EditorMovedWithFocus();
+    }
 }
 
 void TKVCustomGrid::PlaceEditor()
@@ -964,7 +977,7 @@ void TKVInplaceEdit::BoundsChanged() { setTextMargins(0, 0, 0, 0); }
 void TKVInplaceEdit::UpdateContents()
 {
     setText(FGrid->GetEditText(FGrid->Col(), FGrid->Row()));
-    setAccessibleName(TKVCustomGrid::CellName(FGrid->Col(), FGrid->Row()));
+    setAccessibleName(FGrid->EditorName(FGrid->Col(), FGrid->Row()));
     setReadOnly(!FGrid->CanEditModify());
 }
 
@@ -1152,6 +1165,24 @@ void TPopupListbox::keyPressEvent(QKeyEvent *Event)
     QListWidget::keyPressEvent(Event);
 }
 
+void TPopupListbox::HighlightQuietly(int Row)
+{
+    const QScopedValueRollback<bool> quiet(FQuiet, true);
+    setCurrentRow(Row);
+}
+
+void TPopupListbox::currentChanged(const QModelIndex &Current, const QModelIndex &Previous)
+{
+    // The list view announces its current row as the focus; when the list
+    // opens on the entry the cell shows, the focus is the cell's, which a
+    // reader has just heard, and a second focus on the list would take the
+    // reader away from it.
+    if (FQuiet)
+        QAbstractItemView::currentChanged(Current, Previous);
+    else
+        QListWidget::currentChanged(Current, Previous);
+}
+
 void TPopupListbox::mouseReleaseEvent(QMouseEvent *Event)
 {
     QListWidget::mouseReleaseEvent(Event);
@@ -1258,11 +1289,11 @@ void TKVInplaceEditList::DropDown()
     // The highlight starts on the entry the cell shows, the blank one when
     // it shows nothing, so that counting arrow presses always starts from
     // what the student sees.
-    list->setCurrentRow(-1);
+    list->HighlightQuietly(-1);
     const QString shown = text().trimmed();
     for (int i = 0; i < n; ++i)
         if (list->item(i)->text().trimmed() == shown) {
-            list->setCurrentRow(i);
+            list->HighlightQuietly(i);
             break;
         }
     QPoint below = mapToGlobal(QPoint(0, height()));

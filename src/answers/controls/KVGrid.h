@@ -225,6 +225,12 @@ protected:
     // walk its tab-stop columns itself.
     virtual bool FindNextEditableCell(bool Backward, int &ACol, int &ARow);
     virtual QString GetEditText(int ACol, int ARow);
+    // What a screen reader calls the editor on a cell: CellName unless the
+    // grid knows its cells' headings.
+    virtual QString EditorName(int ACol, int ARow) const { return CellName(ACol, ARow); }
+    // The editor went to another cell keeping the keys: no focus event
+    // tells its owner, as a hidden editor's new focus would have.
+    virtual void EditorMovedWithFocus() {}
     virtual void SetEditText(int ACol, int ARow, const QString &Value);
     virtual TEditStyle GetEditStyle(int ACol, int ARow) { (void)ACol, (void)ARow; return esSimple; }
     virtual bool CanAutoSize(int &NewWidth, int &NewHeight) { (void)NewWidth, (void)NewHeight; return false; }
@@ -377,15 +383,20 @@ public:
     // The time in milliseconds incremental search measures by; tests
     // replace it with a clock they move themselves.
     std::function<qint64()> NowMs;
+    // Highlights a row without telling a screen reader the focus moved: the
+    // highlight the list opens on is set while the keys stay in the cell.
+    void HighlightQuietly(int Row);
 
 protected:
     void keyPressEvent(QKeyEvent *Event) override;
     void mouseReleaseEvent(QMouseEvent *Event) override;
+    void currentChanged(const QModelIndex &Current, const QModelIndex &Previous) override;
 
 private:
     TKVInplaceEditList *FEditor;
     QString FSearchText;
     qint64 FSearchTime = 0;
+    bool FQuiet = false;
 };
 
 // The editor with a button: a plain one, one with an ellipsis button the

@@ -203,12 +203,58 @@ void TQVKAccountingInPlaceEdit::mouseDoubleClickEvent(QMouseEvent *Event)
 void TQVKAccountingInPlaceEdit::focusInEvent(QFocusEvent *Event)
 {
     TKVInplaceEditList::focusInEvent(Event);
-    if (FOwner->Table && FOwner->Table->Problem && FOwner->Table->ProblemHost()->HasObjects())
-        FOwner->Table->ProblemHost()->UpdateInputMarker();
+    FOwner->EditorMovedWithFocus();
 }
 
 // ---------------------------------------------------------------------------
 // TQVKAccountingGrid
+
+void TQVKAccountingGrid::EditorMovedWithFocus()
+{
+    // The input marker points at the cell the keys are in.
+    if (Table && Table->Problem && Table->ProblemHost()->HasObjects())
+        Table->ProblemHost()->UpdateInputMarker();
+}
+
+namespace {
+
+// The words a text cell shows; nothing for an amount, an answer or a cell
+// whose text cannot be worked out.
+QString CellWords(TQVKAccountingCell *Cell, TQVKAcctDisplayMode Mode)
+{
+    if (!Cell || Cell->CellType != actText || Cell->IsNumber)
+        return QString();
+    try {
+        return Cell->GetDisplay(Mode).FullText().trimmed();
+    } catch (const std::exception &) {
+        return QString();
+    }
+}
+
+} // namespace
+
+QString TQVKAccountingGrid::EditorName(int ACol, int ARow) const
+{
+    if (!Table)
+        return CellName(ACol, ARow);
+    // The heading: the words of the column's cell in the first row above
+    // that takes no answers.
+    QString heading;
+    for (int r = FixedRows(); r < ARow && heading.isEmpty(); ++r) {
+        bool answers = false;
+        for (int c = FixedCols(); c < ColCount() && !answers; ++c)
+            if (const TQVKAccountingCell *cell = GetCellAt(c, r))
+                answers = cell->IsInputCell();
+        if (!answers)
+            heading = CellWords(GetCellAt(ACol, r), DisplayMode());
+    }
+    // The row: the words of its first cell (a date), when that is not the
+    // cell named.
+    QString line = ACol > FixedCols() ? CellWords(GetCellAt(FixedCols(), ARow), DisplayMode()) : QString();
+    if (line.isEmpty())
+        line = QStringLiteral("row %1").arg(ARow - FixedRows() + 1);
+    return heading.isEmpty() ? line : heading + QStringLiteral(", ") + line;
+}
 
 TQVKAccountingGrid::TQVKAccountingGrid(QWidget *Parent)
     : TKVDrawGrid(Parent), ContextMenu(nullptr), Measurer(QtEqMeasurer() ? QtEqMeasurer() : DefaultEqMeasurer())

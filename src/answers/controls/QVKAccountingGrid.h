@@ -151,6 +151,10 @@ protected:
     bool FindNextEditableCell(bool Backward, int &ACol, int &ARow) override;
     TEditStyle GetEditStyle(int ACol, int ARow) override;
     QString GetEditText(int ACol, int ARow) override;
+    // The column's heading and the row's date ("Debit, Mar 1"), else
+    // "row N" counted from 1.
+    QString EditorName(int ACol, int ARow) const override;
+    void EditorMovedWithFocus() override;
     void SetEditText(int ACol, int ARow, const QString &Value) override;
     void KeyDown(int &Key, Qt::KeyboardModifiers Shift) override;
     void KeyPress(QChar &Key) override;

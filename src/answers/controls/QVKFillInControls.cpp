@@ -181,10 +181,12 @@ QString TQVKFillInControl::ShownText() const { return Label->GetText(); }
 
 void TQVKFillInControl::UpdateAccessibleName()
 {
-    const QString shown = ShownText().trimmed();
-    setAccessibleName(QStringLiteral("Blank: ") + (shown.isEmpty() ? QStringLiteral("no choice") : shown));
-    QAccessibleEvent event(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
+    // The page names the blank by the words before it (NameAnswerControls),
+    // so that two blanks of one sentence can be told apart; the choice it
+    // shows is its description, announced as it changes.
+    if (accessibleName().isEmpty())
+        setAccessibleName(QStringLiteral("Blank"));
+    setAccessibleDescription(ShownText().trimmed());
 }
 
 void TQVKFillInControl::SetText(const QString &Text)

@@ -2,6 +2,7 @@
 
 #include "answers/QVKInputField.h"
 #include "answers/controls/LineFollowsControl.h"
+#include "answers/controls/QVKFillInControls.h"
 #include "expr/QVKAnswerRules.h"
 #include "platform/richtext/RVItem.h"
 #include "platform/richtext/RVView.h"
@@ -379,12 +380,18 @@ THostPlace HostPlace(QWidget *Control)
     return {};
 }
 
+// A blank of a fill-in sentence.
+bool IsBlank(QWidget *Control) { return dynamic_cast<TQVKFillInControl *>(Control) != nullptr; }
+
 // What kind of answer a control is (each kind describes its control), for
-// one that no text introduces.
+// one that no text introduces. An editor's description is what it holds (a
+// field's typed text, a cursor's point) and a blank's its choice: no kind.
 QString KindName(QWidget *Control)
 {
+    if (IsBlank(Control))
+        return QStringLiteral("Blank");
     const QString kind = Control->accessibleDescription();
-    return kind.isEmpty() || dynamic_cast<TQVKEqEditorField *>(Control) ? QStringLiteral("Answer") : kind;
+    return kind.isEmpty() || dynamic_cast<TQVKEqEditor *>(Control) ? QStringLiteral("Answer") : kind;
 }
 
 // The last sentence of the text before Control on its line; with
@@ -470,12 +477,13 @@ void NameAnswerControls(IQVKProblemHost *Problem)
         auto *control = qobject_cast<QWidget *>(info->Control.data());
         if (!control)
             continue;
-        // A field is named by the words before it on its line; a control of
-        // another kind (a table, a list of choices, a number line) by the
-        // question above it as well. A control that names itself by what it
-        // shows (a blank) describes no kind and keeps its name.
-        const bool field = dynamic_cast<TQVKEqEditorField *>(control) != nullptr;
-        if (!field && control->accessibleDescription().isEmpty())
+        // A field or a blank is named by the words before it on its line,
+        // so that two blanks of one sentence are told apart; a control of
+        // another kind (a table, a list of choices, a graph, a cursor's
+        // point) by the question above it as well. A control that describes
+        // no kind (a time line) keeps its name.
+        const bool field = dynamic_cast<TQVKEqEditorField *>(control) != nullptr || IsBlank(control);
+        if (!field && !dynamic_cast<TQVKEqEditor *>(control) && control->accessibleDescription().isEmpty())
             continue;
         const QString label = field ? TextBeforeControl(control) : QuestionBeforeControl(control);
         const QString name = label.isEmpty() ? QStringLiteral("%1 %2").arg(KindName(control)).arg(ordinal) : label;

@@ -10,6 +10,7 @@
 #include "problem/IQVKProblemHost.h"
 #include "problem/QVKResources.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
@@ -32,6 +33,63 @@ constexpr int ButtonPanelHeight = 18;
 
 IQVKProblemHost *ProblemOf(TQVKMultChoice *M) { return M ? M->ProblemHost() : nullptr; }
 
+// A choice's button for a screen reader: a radio button where one choice is
+// picked, a check box where every right one is ticked. Only the role says
+// which; the button clicks as it draws, whatever the kind.
+class TQVKMCButtonAccessible : public QAccessibleWidget
+{
+public:
+    explicit TQVKMCButtonAccessible(TQVKMCButton *Button) : QAccessibleWidget(Button, QAccessible::CheckBox) {}
+
+    QAccessible::Role role() const override
+    {
+        for (QWidget *w = widget()->parentWidget(); w; w = w->parentWidget())
+            if (auto *control = dynamic_cast<TQVKMCControl *>(w))
+                return control->MultChoice && !control->MultChoice->MultiAnswers ? QAccessible::RadioButton
+                                                                                 : QAccessible::CheckBox;
+        return QAccessible::CheckBox;
+    }
+    QString text(QAccessible::Text Kind) const override
+    {
+        const QString own = QAccessibleWidget::text(Kind);
+        return Kind == QAccessible::Name && own.isEmpty() ? Button()->text() : own;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = Button()->isChecked();
+        s.pressed = Button()->isDown();
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (Button()->isEnabled())
+            names << toggleAction() << pressAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &Action) override
+    {
+        if (!Button()->isEnabled())
+            return;
+        if (Action == toggleAction() || Action == pressAction())
+            Button()->click();
+        else
+            QAccessibleWidget::doAction(Action);
+    }
+
+private:
+    TQVKMCButton *Button() const { return static_cast<TQVKMCButton *>(widget()); }
+};
+
+QAccessibleInterface *MCButtonAccessibleFactory(const QString &, QObject *Object)
+{
+    if (auto *button = dynamic_cast<TQVKMCButton *>(Object))
+        return new TQVKMCButtonAccessible(button);
+    return nullptr;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -39,6 +97,11 @@ IQVKProblemHost *ProblemOf(TQVKMultChoice *M) { return M ? M->ProblemHost() : nu
 
 TQVKMCButton::TQVKMCButton(QWidget *Parent) : QAbstractButton(Parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(MCButtonAccessibleFactory);
+        return true;
+    }();
+    (void)accessible;
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
 }

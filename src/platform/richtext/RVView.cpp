@@ -42,8 +42,24 @@ TRVView::TRVView(QWidget *Parent) : QAbstractScrollArea(Parent)
     verticalScrollBar()->setSingleStep(FDocument->VSmallStep);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
-    setAccessibleName(QStringLiteral("Rich text"));
+    // No name of its own: a reader reads its text, and the frame around it
+    // names the window.
 }
+
+namespace {
+
+// A control's name where it stands, unless the text just before it already
+// says it: a field named by its label ("Cost:" before it, named "Cost") is
+// said once.
+QString NameOnce(const QString &Before, const QString &Name)
+{
+    QStringView said = QStringView(Before).trimmed();
+    while (said.endsWith(QLatin1Char(':')) || said.endsWith(QLatin1Char('=')))
+        said.chop(1);
+    return !Name.isEmpty() && said.trimmed().endsWith(Name) ? QString() : Name;
+}
+
+} // namespace
 
 QString TRVView::PlainText() const
 {
@@ -61,7 +77,7 @@ QString TRVView::PlainText() const
             if (auto *label = qobject_cast<QLabel *>(control->Control()); label && !label->text().isEmpty())
                 text += label->text();
             else if (auto *widget = qobject_cast<QWidget *>(control->Control()))
-                text += widget->accessibleName();
+                text += NameOnce(text, widget->accessibleName());
         }
     }
     return text;

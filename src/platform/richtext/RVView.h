@@ -112,8 +112,9 @@ public:
     TRVItem *GetJumpItem(int JumpNo, TRVItemContainer **Container = nullptr, int *ItemNo = nullptr) const;
 
     // The document's text for a reader: text items as they are, a hosted
-    // label by its text, any other hosted control by its accessible name, a
-    // line feed between paragraphs and at line breaks.
+    // label by its text, any other hosted control by its accessible name
+    // (left out where the text before it ends with that name), a line feed
+    // between paragraphs and at line breaks.
     QString PlainText() const;
 
     // The whole document at the view's width, hosted controls included.

@@ -1025,7 +1025,7 @@ TEST_F(RVViewTest, ScreenReadersGetTheDocumentsText)
     EXPECT_EQ(text->text(all.size() - 8, all.size() + 50), "Answer 1");
     EXPECT_EQ(text->text(10, 3), "");
     EXPECT_TRUE(reader->state().readOnly);
-    EXPECT_EQ(reader->text(QAccessible::Name), "Rich text");
+    EXPECT_EQ(reader->text(QAccessible::Name), "");
 
     // The text follows the document.
     AddText(QStringLiteral("More."));

@@ -1,0 +1,532 @@
+// What a screen reader meets on the page, read through Qt's accessibility
+// interfaces of the real panel and the events it sends: labels say the text
+// they show; answers are named by their question and expose their value,
+// their kind and their choice; the question's text reads as it is drawn; a
+// journal's cells are named by column and row and the focus moves once per
+// cell; the popup step's icon opens its popup when a reader presses it.
+#include "answers/controls/QVKAccountingGrid.h"
+#include "answers/controls/QVKFillInControls.h"
+#include "answers/controls/QVKInputFieldControls.h"
+#include "answers/controls/QVKMultChoiceControls.h"
+#include "graphkit/GraphPalette.h"
+#include "graphkit/KVGraphAxis.h"
+#include "graphkit/KVGraphWidget.h"
+#include "graphkit/QVKXYGraphControl.h"
+#include "graphs/QVKSDGrapherControls.h"
+#include "graphs/QVKXYCursorControls.h"
+#include "page/QVKPopupMsg.h"
+#include "page/QVKPopupStepWindows.h"
+#include "platform/richtext/RVView.h"
+#include "problem/QVKObjectManager.h"
+#include "problem/QVKProblem.h"
+#include "shell/FrmLearningAides.h"
+#include "shell/LedgerlyStartup.h"
+#include "shell/QVKProblemPanel.h"
+#include "support/KeyPresenter.h"
+#include "support/KeyScript.h"
+#include "support/accessibility/ScreenReader.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+QString Example(const char *Name) { return QStringLiteral(LEDGERLY_TEST_DATA "/../examples/") + QLatin1String(Name); }
+
+// The events a screen reader would be sent, as Qt hands them out.
+struct THeard
+{
+    QAccessible::Event Type;
+    QPointer<QObject> Object;
+};
+std::vector<THeard> Heard;
+
+void Hear(QAccessibleEvent *Event) { Heard.push_back({Event->type(), Event->object()}); }
+
+int CountHeard(QAccessible::Event Type, const QObject *Object)
+{
+    int n = 0;
+    for (const THeard &h : Heard)
+        n += h.Type == Type && h.Object == Object;
+    return n;
+}
+
+QAccessibleInterface *Reader(QObject *Object) { return QAccessible::queryAccessibleInterface(Object); }
+
+QString Said(QObject *Object, QAccessible::Text Kind = QAccessible::Name)
+{
+    QAccessibleInterface *i = Reader(Object);
+    return i ? i->text(Kind) : QStringLiteral("<no interface>");
+}
+
+QString Describe(QWidget *W)
+{
+    return W ? QString::fromLatin1(W->metaObject()->className()) + QLatin1Char(' ') + Said(W) : QStringLiteral("(none)");
+}
+
+// A page with one question of each kind the tests read.
+QByteArray Page(const QString &Objects, const QString &Text)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?>\n<qvk version=\"1.0\" currency=\"dollar\">"
+                          "<meta name=\"problemtype\" value=\"exercise\"/><objects>%1</objects>"
+                          "<windows><window name=\"w\"><step name=\"ask\"><rvxml><document>%2</document></rvxml></step>"
+                          "<step name=\"why\"><rvxml><document><text>Because revenue exceeds cost.</text></document>"
+                          "</rvxml></step><step name=\"end\" pause=\"1\"><rvxml><document><text>Done.</text></document>"
+                          "</rvxml></step></window></windows><layout type=\"full\"><frame window=\"w\"/></layout>"
+                          "<controller><display step=\"ask\"/><display step=\"end\"/></controller></qvk>")
+        .arg(Objects, Text)
+        .toUtf8();
+}
+
+const QString OneField = QStringLiteral(
+    "<field name=\"x\" rule=\"numeric\" maxtries=\"3\"><solution><expr>6</expr></solution>"
+    "<defmsgwrong><display step=\"why\"/></defmsgwrong></field>");
+
+class ScreenReaderTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        StartLedgerly();
+        // Events are handed out only while a reader listens; switched on
+        // for these tests alone, so that the other tests of the program
+        // run as they do without one.
+        ListeningBefore = QAccessible::isActive();
+        Listening = SetScreenReaderListening(true);
+        QAccessible::installUpdateHandler(Hear);
+    }
+    static void TearDownTestSuite()
+    {
+        QAccessible::installUpdateHandler(nullptr);
+        SetScreenReaderListening(ListeningBefore);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(Listening) << "the platform's accessibility could not be switched on";
+        Panel = std::make_unique<TQVKProblemPanel>();
+        Heard.clear();
+    }
+    void TearDown() override
+    {
+        Panel.reset();
+        Settle();
+        Heard.clear();
+    }
+    void Show()
+    {
+        ASSERT_TRUE(Panel->Problem());
+        ShowAsThePlayerOpens(*Panel->Form());
+    }
+    void Open(const QByteArray &Document)
+    {
+        Panel->LoadStream(Document, false, -1, -1, false);
+        Show();
+    }
+    void OpenFile(const QString &File)
+    {
+        Panel->LoadFile(File, false, false);
+        Show();
+    }
+    TQVKProblem &P() { return *Panel->Problem(); }
+    QWidget *ControlOf(const QString &Name)
+    {
+        for (const auto &info : P().ObjectManager->ControlInfos)
+            if (info->Object && info->Object->Name() == Name && info->PropertyName.isEmpty())
+                return qobject_cast<QWidget *>(info->Control.data());
+        return nullptr;
+    }
+    QWidget *OpenPopup() { return qobject_cast<QWidget *>(P().PopupMessage.data()); }
+    // The page's rich-text view of the first frame.
+    TRVView *PageView()
+    {
+        for (TRVView *v : Panel->Form()->findChildren<TRVView *>())
+            if (v->isVisible())
+                return v;
+        return nullptr;
+    }
+
+    static inline bool Listening = false;
+    static inline bool ListeningBefore = false;
+    TKeyPresenter Presenter;
+    std::unique_ptr<TQVKProblemPanel> Panel;
+    QTemporaryDir Dir;
+};
+
+// ---------------------------------------------------------------------------
+// Labels
+
+// Each label that shows a changing text is named by that text, and says so
+// when it changes; none hides it behind a fixed name.
+TEST_F(ScreenReaderTest, LabelsAreNamedByTheTextTheyShowAndAnnounceItsChange)
+{
+    std::unique_ptr<QWidget> window;
+    struct Case
+    {
+        const char *Name;
+        std::function<void()> Change;
+        std::function<QLabel *()> Label;
+    };
+    const Case cases[] = {
+        {"status line",
+         [&] {
+             Presenter.AnswerKey(QStringLiteral("Correct popup"), Qt::Key_Return);
+             Open(Page(OneField, QStringLiteral("<text>Two times three: </text><control br=\"0\">x</control>")));
+             Heard.clear();
+             Type(QStringLiteral("6"));
+             Key(Qt::Key_Return);
+         },
+         [&] { return Panel->Form()->findChild<QLabel *>(QStringLiteral("lblStatus")); }},
+        {"load error",
+         [&] {
+             const QString bad = Dir.filePath(QStringLiteral("bad.qvk"));
+             QFile file(bad);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("<qvk><objects>");
+             file.close();
+             Panel->LoadFile(bad, false, false);
+         },
+         [&] { return Panel->Form()->findChild<QLabel *>(QStringLiteral("lblLoadError")); }},
+        {"homework score",
+         [&] {
+             const QString plain = Dir.filePath(QStringLiteral("plain.qvk"));
+             QFile file(plain);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(Page(OneField, QStringLiteral("<text>Two times three: </text><control br=\"0\">x</control>")));
+             file.close();
+             Panel->Form()->show();
+             Panel->LoadFile(plain, false, true);
+             for (const auto &[points, last] : {std::pair{2, 0.0}, std::pair{6, 2.0}}) {
+                 auto item = std::make_unique<TQVKExerciseInfo>();
+                 item->Points = points;
+                 item->LastCorrect = last;
+                 Panel->AddItem(std::move(item));
+             }
+             Panel->ItemIndex = 0;
+             Heard.clear();
+             Panel->UpdateAll();
+         },
+         [&] { return Panel->LearningAides() ? Panel->LearningAides()->lblHomeworkScore : nullptr; }},
+        {"exercise score", [] {}, [&] { return Panel->LearningAides() ? Panel->LearningAides()->lblExercisePoints : nullptr; }},
+        {"graph window's cursor position",
+         [&] {
+             auto *w = new TfrmSDGrapher(nullptr);
+             window.reset(w);
+             ShowAsThePlayerOpens(*w);
+             Heard.clear();
+             w->GraphControl->Manager()->SetCursorPoint(2, 3); // the pointer over the graph
+
+         },
+         [&] { return static_cast<TfrmSDGrapher *>(window.get())->lblPos; }},
+        {"palette's cursor position",
+         [&] {
+             auto *w = new QWidget;
+             window.reset(w);
+             auto *control = new TQVKXYGraphControl();
+             auto *graph = new TKVGraphWidget(control, w);
+             graph->setGeometry(0, 60, 300, 300);
+             auto *palette = new TfrmGraphPalette(w);
+             palette->SetManager(control->Manager());
+             palette->ShowPalette();
+             ShowAsThePlayerOpens(*w);
+             Heard.clear();
+             control->Manager()->SetCursorPoint(2, 3);
+         },
+         [&] { return window->findChild<TfrmGraphPalette *>()->lblCursor; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Change();
+        Settle();
+        QLabel *label = c.Label();
+        ASSERT_TRUE(label);
+        EXPECT_FALSE(label->text().isEmpty());
+        EXPECT_EQ(Said(label), label->text());
+        EXPECT_GE(CountHeard(QAccessible::NameChanged, label), 1);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Answers
+
+// A field is editable text whose value is what was typed, announced as it
+// changes; the field is named by the words before it.
+TEST_F(ScreenReaderTest, FieldIsEditableTextWithItsTypedValue)
+{
+    Open(Page(OneField, QStringLiteral("<text>Two times three: </text><control br=\"0\">x</control>")));
+    QWidget *field = ControlOf(QStringLiteral("x"));
+    ASSERT_EQ(QApplication::focusWidget(), field) << Describe(QApplication::focusWidget()).toStdString();
+    Heard.clear();
+    Type(QStringLiteral("42"));
+    QAccessibleInterface *reader = Reader(field);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->role(), QAccessible::EditableText);
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Two times three"));
+    EXPECT_EQ(reader->text(QAccessible::Value), QStringLiteral("42"));
+    EXPECT_TRUE(reader->state().editable);
+    EXPECT_TRUE(reader->state().focused);
+    EXPECT_EQ(CountHeard(QAccessible::ValueChanged, field), 2);
+}
+
+// A pick-one list's buttons are radio buttons, a tick-every list's check
+// boxes; both stay checkable and click as before.
+TEST_F(ScreenReaderTest, PickOneChoicesAreRadioButtons)
+{
+    const QString choices = QStringLiteral(
+        "<multchoice name=\"one\"><answer><rvxml><document><text>Cash</text></document></rvxml></answer>"
+        "<answer correct=\"1\"><rvxml><document><text>Accounts Payable</text></document></rvxml></answer></multchoice>"
+        "<multchoice name=\"every\" multianswers=\"1\"><answer correct=\"1\"><rvxml><document><text>Cash</text>"
+        "</document></rvxml></answer><answer><rvxml><document><text>Land</text></document></rvxml></answer>"
+        "</multchoice>");
+    Open(Page(choices, QStringLiteral("<text>Which is a liability?</text><control>one</control>"
+                                      "<text>Which are current assets?</text><control>every</control>")));
+    const struct
+    {
+        const char *Name;
+        QAccessible::Role Role;
+    } table[] = {{"one", QAccessible::RadioButton}, {"every", QAccessible::CheckBox}};
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.Name);
+        QWidget *control = ControlOf(QString::fromLatin1(row.Name));
+        ASSERT_TRUE(control);
+        const QList<TQVKMCButton *> buttons = control->findChildren<TQVKMCButton *>();
+        ASSERT_EQ(buttons.size(), 2);
+        for (TQVKMCButton *b : buttons) {
+            QAccessibleInterface *reader = Reader(b);
+            ASSERT_TRUE(reader);
+            EXPECT_EQ(reader->role(), row.Role);
+            EXPECT_EQ(reader->text(QAccessible::Name), b->accessibleName());
+            EXPECT_TRUE(reader->state().checkable);
+        }
+        // A reader's press picks the choice as a click does.
+        QAccessibleInterface *first = Reader(buttons.front());
+        first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        Settle();
+        EXPECT_TRUE(buttons.front()->isChecked());
+        EXPECT_TRUE(first->state().checked);
+    }
+}
+
+// Two blanks of one sentence are told apart by the words before each; the
+// choice is the description, announced when it changes.
+TEST_F(ScreenReaderTest, BlanksAreNamedByTheWordsBeforeThemAndDescribedByTheirChoice)
+{
+    const QString blanks = QStringLiteral(
+        "<fillin name=\"dr\" correct=\"0\"><choice value=\"Supplies\"/><choice value=\"Cash\"/></fillin>"
+        "<fillin name=\"cr\" correct=\"1\"><choice value=\"Supplies\"/><choice value=\"Accounts Payable\"/></fillin>");
+    Open(Page(blanks, QStringLiteral("<text>The purchase debits </text><control br=\"0\">dr</control>"
+                                     "<text br=\"0\"> and credits </text><control br=\"0\">cr</control>"
+                                     "<text br=\"0\">.</text>")));
+    auto *dr = dynamic_cast<TQVKFillInControl *>(ControlOf(QStringLiteral("dr")));
+    auto *cr = dynamic_cast<TQVKFillInControl *>(ControlOf(QStringLiteral("cr")));
+    ASSERT_TRUE(dr && cr);
+    EXPECT_EQ(Said(dr), QStringLiteral("The purchase debits"));
+    EXPECT_EQ(Said(cr), QStringLiteral("and credits"));
+    EXPECT_EQ(Said(cr, QAccessible::Description), QString());
+    Heard.clear();
+    cr->setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_Down); // the first entry of the list
+    Key(Qt::Key_Return);
+    const QString chosen = cr->ShownText().trimmed();
+    ASSERT_FALSE(chosen.isEmpty());
+    EXPECT_EQ(Said(cr, QAccessible::Description), chosen);
+    EXPECT_EQ(Said(cr), QStringLiteral("and credits"));
+    EXPECT_GE(CountHeard(QAccessible::DescriptionChanged, cr), 1);
+}
+
+// The graph and its cursor's point are named by the question; only the
+// graph, which has the keys, is focused; the point is the cursor's
+// description and is announced as the cursor moves.
+TEST_F(ScreenReaderTest, GraphCursorIsNamedByItsQuestionAndDescribedByItsPoint)
+{
+    OpenFile(Example("plot-break-even.qvk"));
+    auto *point = dynamic_cast<TQVKXYEdit *>(ControlOf(QStringLiteral("be")));
+    ASSERT_TRUE(point);
+    QWidget *graph = ControlOf(QStringLiteral("cvp"));
+    ASSERT_TRUE(graph);
+    graph->setFocus(Qt::TabFocusReason);
+    Settle();
+    ASSERT_EQ(QApplication::focusWidget(), graph);
+    EXPECT_EQ(Said(point), QStringLiteral("Your point"));
+    EXPECT_EQ(Said(graph), QStringLiteral("Your point"));
+    EXPECT_TRUE(Reader(graph)->state().focused);
+    EXPECT_FALSE(Reader(point)->state().focused);
+    Heard.clear();
+    const QString before = Said(point, QAccessible::Description);
+    Key(Qt::Key_Right);
+    const QString after = Said(point, QAccessible::Description);
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(after.startsWith(QLatin1Char('(')) && after.endsWith(QLatin1Char(')'))) << after.toStdString();
+    EXPECT_FALSE(after.contains(QLatin1Char('@'))) << after.toStdString();
+    EXPECT_GE(CountHeard(QAccessible::DescriptionChanged, point), 1);
+}
+
+// The check's popup is named by the verdict it shows and described by its
+// message; the praise popup by its praise.
+TEST_F(ScreenReaderTest, CheckPopupIsNamedByItsVerdict)
+{
+    Presenter.Answer(QStringLiteral("Correct popup"), [](QObject *Dialog) {
+        auto *w = qobject_cast<QWidget *>(Dialog);
+        EXPECT_TRUE(w);
+        if (w) {
+            const QLabel *praise = w->findChild<QLabel *>();
+            EXPECT_TRUE(praise);
+            if (praise) {
+                EXPECT_EQ(Said(w), praise->text());
+            }
+            EXPECT_FALSE(Said(w).isEmpty());
+        }
+        return 1;
+    });
+    Open(Page(OneField, QStringLiteral("<text>Two times three: </text><control br=\"0\">x</control>")));
+    Type(QStringLiteral("5"));
+    Key(Qt::Key_Return);
+    QWidget *popup = OpenPopup();
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(Said(popup), QStringLiteral("Sorry, that's not correct."));
+    EXPECT_EQ(Said(popup, QAccessible::Description), QStringLiteral("Because revenue exceeds cost."));
+    Key(Qt::Key_Escape);
+    ASSERT_FALSE(OpenPopup());
+    Key(Qt::Key_Backspace);
+    Type(QStringLiteral("6"));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Presenter.Count(QStringLiteral("Correct popup")), 1);
+}
+
+// ---------------------------------------------------------------------------
+// The question's text
+
+// The view's text is what it draws: an amount formatted, a field named by
+// its label said once, a popup's message; the view itself has no name.
+TEST_F(ScreenReaderTest, QuestionTextReadsAsItIsDrawn)
+{
+    const QString amount = QStringLiteral(
+        "<var name=\"cost\" type=\"int\" format=\"$#,###\"><constraint><incl><expr>42579</expr></incl></constraint></var>");
+    const struct
+    {
+        const char *Name;
+        QString Objects, Text, Read;
+        bool Popup;
+    } table[] = {
+        {"an amount", amount, QStringLiteral("<text>The machine cost </text><control br=\"0\">cost</control><text br=\"0\">.</text>"),
+         QStringLiteral("The machine cost $42,579."), false},
+        {"a field after its label", OneField,
+         QStringLiteral("<text>Depreciation expense for each year: </text><control br=\"0\">x</control>"),
+         QStringLiteral("Depreciation expense for each year: "), false},
+        {"a popup's message", OneField, QStringLiteral("<text>Two times three: </text><control br=\"0\">x</control>"),
+         QStringLiteral("Because revenue exceeds cost."), true},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.Name);
+        SetUp();
+        Open(Page(row.Objects, row.Text));
+        TRVView *view = PageView();
+        if (row.Popup) {
+            Type(QStringLiteral("5"));
+            Key(Qt::Key_Return);
+            ASSERT_TRUE(OpenPopup());
+            view = OpenPopup()->findChild<TRVView *>();
+        }
+        ASSERT_TRUE(view);
+        QAccessibleInterface *reader = Reader(view);
+        ASSERT_TRUE(reader && reader->textInterface());
+        const QString read = reader->textInterface()->text(0, -1);
+        EXPECT_TRUE(read.startsWith(row.Read)) << read.toStdString();
+        EXPECT_EQ(read.count(QStringLiteral("Depreciation")), row.Read.count(QStringLiteral("Depreciation")))
+            << read.toStdString();
+        EXPECT_EQ(reader->text(QAccessible::Name), QString());
+        TearDown();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The journal
+
+// Each cell's editor is named by its column's heading and its row's date
+// (else "row N"); a move between cells is one focus event, on the cell,
+// and none on Check Answer or the account list.
+TEST_F(ScreenReaderTest, JournalCellsAreNamedByColumnAndRowAndFocusMovesOnce)
+{
+    OpenFile(Example("journal-entries.qvk"));
+    auto *grid = dynamic_cast<TQVKAccountingGrid *>(ControlOf(QStringLiteral("journal")));
+    ASSERT_TRUE(grid);
+    grid->setFocus(Qt::TabFocusReason);
+    Settle();
+    QWidget *editor = grid->Editor();
+    ASSERT_TRUE(editor && editor->hasFocus()) << Describe(QApplication::focusWidget()).toStdString();
+    EXPECT_EQ(Said(editor), QStringLiteral("Account, Mar 1"));
+    QWidget *check = Panel->Button(TQVKProblemPanel::TButton::btnCheckAnswer);
+    // Where the keys went on the way: each widget that took them is a
+    // focus a reader hears.
+    std::vector<QWidget *> took;
+    const QMetaObject::Connection watch = QObject::connect(
+        qApp, &QApplication::focusChanged, grid, [&took](QWidget *, QWidget *Now) { took.push_back(Now); });
+    const struct
+    {
+        int Key;
+        const char *Name;
+    } moves[] = {{Qt::Key_Tab, "Debit, Mar 1"}, {Qt::Key_Tab, "Credit, Mar 1"}, {Qt::Key_Down, "Credit, row 3"},
+                 {Qt::Key_Tab, "Account, Mar 5"}};
+    for (const auto &m : moves) {
+        SCOPED_TRACE(m.Name);
+        Heard.clear();
+        took.clear();
+        Key(m.Key);
+        EXPECT_EQ(QApplication::focusWidget(), editor) << Describe(QApplication::focusWidget()).toStdString();
+        EXPECT_EQ(Said(editor), QString::fromLatin1(m.Name));
+        for (QWidget *w : took)
+            EXPECT_EQ(w, editor) << "the keys passed through " << Describe(w).toStdString();
+        int focusEvents = 0;
+        for (const THeard &h : Heard)
+            if (h.Type == QAccessible::Focus) {
+                ++focusEvents;
+                EXPECT_EQ(h.Object, editor) << Describe(qobject_cast<QWidget *>(h.Object.data())).toStdString();
+            }
+        EXPECT_EQ(focusEvents, 1);
+        EXPECT_EQ(CountHeard(QAccessible::Focus, check), 0);
+    }
+    QObject::disconnect(watch);
+}
+
+// ---------------------------------------------------------------------------
+// Actions
+
+// The popup step's icon offers Press, and Press opens the popup step as a
+// click does.
+TEST_F(ScreenReaderTest, PopupStepIconPressOpensThePopupStep)
+{
+    const QString note = QStringLiteral("<popupstep name=\"terms\" iconindex=\"0\" tooltiptext=\"Reconciling items\">"
+                                        "<message><display step=\"why\"/></message></popupstep>");
+    Open(Page(note, QStringLiteral("<text>Read the note </text><control br=\"0\">terms</control>")));
+    auto *panel = dynamic_cast<TQVKPopupStepPanel *>(ControlOf(QStringLiteral("terms")));
+    ASSERT_TRUE(panel && panel->Button());
+    QAccessibleInterface *reader = Reader(panel->Button());
+    ASSERT_TRUE(reader && reader->actionInterface());
+    ASSERT_TRUE(reader->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    // Qt's Press is an animated click: it lands when the button's short
+    // press has shown.
+    bool clicked = false;
+    QObject::connect(panel->Button(), &QAbstractButton::clicked, panel, [&clicked] { clicked = true; });
+    reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QElapsedTimer waited;
+    waited.start();
+    while (!clicked && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(clicked);
+    Settle();
+    EXPECT_EQ(Presenter.Count(QStringLiteral("Popup step")), 1);
+    EXPECT_TRUE(panel->PopupStepWindow);
+}
+
+} // namespace
