@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/BenchPanel.h"
 #include "support/PeakMemory.h"
 
 #include <benchmark/benchmark.h>
@@ -85,15 +86,6 @@ bool WriteProblem(const QTemporaryDir &Dir, TNaming Naming, int Count)
                         + "</document></rvxml></step></window></windows><layout type=\"full\"><frame window=\"w\"/>"
                           "</layout><controller><display step=\"s\"/></controller></qvk>")
                   > 0;
-}
-
-std::unique_ptr<TQVKProblemPanel> LoadPanel(const QString &File)
-{
-    auto panel = std::make_unique<TQVKProblemPanel>();
-    panel->Form()->resize(882, 522);
-    panel->Form()->show();
-    panel->LoadFile(File, false, false);
-    return panel;
 }
 
 void Run(benchmark::State &State, TNaming Naming, int Count, bool Print)

@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/BenchPanel.h"
 #include "support/PeakMemory.h"
 
 #include <benchmark/benchmark.h>
@@ -43,15 +44,6 @@ QString ExampleFile()
     const QByteArray chosen = qgetenv("LEDGERLY_BENCH_EXAMPLE");
     return chosen.isEmpty() ? QStringLiteral(LEDGERLY_SOURCE_DIR "/examples/bank-reconciliation.qvk")
                             : QString::fromLocal8Bit(chosen);
-}
-
-std::unique_ptr<TQVKProblemPanel> LoadPanel(const QString &File = ExampleFile())
-{
-    auto panel = std::make_unique<TQVKProblemPanel>();
-    panel->Form()->resize(882, 522);
-    panel->Form()->show();
-    panel->LoadFile(File, false, false);
-    return panel;
 }
 
 // A problem of one step holding Count essays and Count formulas, each
@@ -86,7 +78,7 @@ std::unique_ptr<TPrintDevice> Pdf(const QString &File)
 
 void BM_RenderExample(benchmark::State &State)
 {
-    auto panel = LoadPanel();
+    auto panel = LoadPanel(ExampleFile());
     QTemporaryDir dir;
     TQVKPrinter printer;
     printer.SetDevice(Pdf(dir.filePath(QStringLiteral("out.pdf"))));
@@ -100,7 +92,7 @@ BENCHMARK(BM_RenderExample)->Unit(benchmark::kMillisecond);
 
 void BM_PrintExample(benchmark::State &State)
 {
-    auto panel = LoadPanel();
+    auto panel = LoadPanel(ExampleFile());
     QTemporaryDir dir;
     TQVKPrinter printer;
     printer.SetDevice(Pdf(dir.filePath(QStringLiteral("out.pdf"))));
@@ -115,7 +107,7 @@ void BM_PrintBatch(benchmark::State &State)
     std::vector<std::unique_ptr<TQVKProblemPanel>> panels;
     std::vector<TQVKProblem *> problems;
     for (int i = 0; i < State.range(0); ++i) {
-        panels.push_back(LoadPanel());
+        panels.push_back(LoadPanel(ExampleFile()));
         problems.push_back(panels.back()->Problem());
     }
     QTemporaryDir dir;

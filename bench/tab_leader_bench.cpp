@@ -15,7 +15,8 @@
 // job) a few MB beyond that of row 3.
 
 #include "shell/QVKPrinter.h"
-#include "shell/QVKProblemPanel.h"
+#include "support/BenchPanel.h"
+#include "support/PeakMemory.h"
 
 #include <QFile>
 #include <QImage>
@@ -23,9 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
-#include <string>
 
 namespace {
 
@@ -55,31 +54,6 @@ QByteArray Problem(int Kind)
   <controller><display step="text"/></controller>
 </qvk>
 )";
-}
-
-// Linux: writing 5 to clear_refs resets the peak resident size.
-void ResetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double PeakMemoryMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
-std::unique_ptr<TQVKProblemPanel> LoadPanel(const QString &File)
-{
-    auto panel = std::make_unique<TQVKProblemPanel>();
-    panel->Form()->resize(882, 522);
-    panel->Form()->show();
-    panel->LoadFile(File, false, false);
-    return panel;
 }
 
 void TabLeader(benchmark::State &State, bool Print)
