@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cmath>
+#include <deque>
 #include <optional>
 
 namespace {
@@ -92,10 +94,67 @@ QImage Masked(const QImage &Image, std::optional<QRgb> Key)
     return masked;
 }
 
+// Whether P draws for paper: a recorded page or a printer, where every
+// image drawn is kept (and a PDF file compresses it) at its full size.
+bool OnPaper(const QPainter &P)
+{
+    const QPaintDevice *d = P.device();
+    return d && (d->devType() == QInternal::Picture || d->devType() == QInternal::Printer);
+}
+
+// Image with Key left out, scaled to Size: made once per picture, key and
+// size, so that a picture drawn in many places (every cell of a table) or
+// on many pages is scaled and masked once, not once a drawing.
+QImage PaperImage(const QImage &Image, std::optional<QRgb> Key, QSize Size)
+{
+    struct TEntry {
+        qint64 Image;
+        std::optional<QRgb> Key;
+        QSize Size;
+        QImage Scaled;
+    };
+    static std::deque<TEntry> cache;
+    for (const TEntry &e : cache)
+        if (e.Image == Image.cacheKey() && e.Key == Key && e.Size == Size)
+            return e.Scaled;
+    QImage scaled = Masked(Image, Key).scaled(Size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // A few sizes are enough for a page's pictures; the oldest goes first.
+    if (cache.size() >= 8)
+        cache.pop_front();
+    cache.push_back({Image.cacheKey(), Key, Size, scaled});
+    return scaled;
+}
+
 void PaintImage(QPainter &P, const QRect &Target, const QImage &Image, std::optional<QRgb> Key = std::nullopt)
 {
     if (Image.isNull() || Target.isEmpty())
         return;
+    if (OnPaper(P)) {
+        // On paper a picture needs no more pixels than the paper gives it.
+        const QSize size = P.combinedTransform().mapRect(QRectF(Target)).size().toSize().expandedTo(QSize(1, 1));
+        if (size.width() < Image.width() || size.height() < Image.height()) {
+            P.drawImage(Target, PaperImage(Image, Key, size.boundedTo(Image.size())));
+            return;
+        }
+        // A picture over many pages: each page keeps only its own part.
+        if (P.hasClipping()) {
+            const QRect shown = Target & P.clipBoundingRect().toAlignedRect();
+            if (shown.isEmpty())
+                return;
+            const double sx = double(Image.width()) / Target.width(), sy = double(Image.height()) / Target.height();
+            const QRect src = QRect(QPoint(int(std::floor((shown.left() - Target.left()) * sx)),
+                                           int(std::floor((shown.top() - Target.top()) * sy))),
+                                    QPoint(int(std::ceil((shown.right() + 1 - Target.left()) * sx)),
+                                           int(std::ceil((shown.bottom() + 1 - Target.top()) * sy))))
+                              & Image.rect();
+            if (src != Image.rect()) {
+                const QRectF dst(Target.left() + src.left() / sx, Target.top() + src.top() / sy, src.width() / sx,
+                                 src.height() / sy);
+                P.drawImage(dst, Masked(Image.copy(src), Key));
+                return;
+            }
+        }
+    }
     P.drawImage(Target, Masked(Image, Key));
 }
 

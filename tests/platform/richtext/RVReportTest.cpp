@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -340,4 +341,73 @@ TEST(RVReport, CellBackgroundPicturesPrintWithTheirRows)
     EXPECT_EQ(Count(page[0], green), 0);
     EXPECT_EQ(Count(page[1], red), 0);
     EXPECT_EQ(Count(page[1], green), 36);
+}
+
+namespace {
+
+// Pixels that no compression shrinks, so that a recording's size tells how
+// much of a picture it keeps.
+QImage Noise(int Width, int Height)
+{
+    QImage image(Width, Height, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < Height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < Width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = 0xFF000000u | (seed >> 8);
+        }
+    }
+    return image;
+}
+
+qint64 RecordedSize(const QImage &Image)
+{
+    QPicture picture;
+    {
+        QPainter p(&picture);
+        p.drawImage(QPoint(0, 0), Image);
+    }
+    return picture.size();
+}
+
+} // namespace
+
+// A recorded page keeps every image drawn on it whole (and a PDF then
+// compresses each): a picture taller than a page keeps on each page only
+// the part that page shows, and a picture printed smaller than its pixels
+// is kept at the size it prints at, once however often it is drawn.
+TEST(RVReport, APageKeepsOnlyWhatItShowsOfALargePicture)
+{
+    const QImage large = Noise(300, 3000);
+    const qint64 whole = RecordedSize(large);
+    struct Case
+    {
+        const char *Name;
+        int Copies;
+        int Shown; // the side each copy is shown at, 0 for its own size
+    } cases[] = {
+        {"a picture over many pages", 1, 0},
+        {"the same picture small in twenty places", 20, 40},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDoc d(0);
+        for (int i = 0; i < c.Copies; ++i) {
+            auto picture = std::make_unique<TRVGraphicItemInfo>();
+            picture->Picture = TRVPicture::FromImage(large);
+            picture->ImageWidth = picture->ImageHeight = c.Shown;
+            d.Doc.Items.Add(std::move(picture));
+        }
+        TRVReportHelper report(d.Doc);
+        report.Init(400, 96);
+        ASSERT_TRUE(report.FormatNextPage(300));
+        QPicture page;
+        {
+            QPainter p(&page);
+            report.DrawPageAt(0, 0, 1, p, false, 300);
+        }
+        EXPECT_GT(page.size(), 0);
+        EXPECT_LT(page.size(), whole / 4);
+    }
 }
