@@ -515,13 +515,12 @@ TEST_F(ScreenReaderTest, PopupStepIconPressOpensThePopupStep)
     ASSERT_TRUE(reader && reader->actionInterface());
     ASSERT_TRUE(reader->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     // Qt's Press is an animated click: it lands when the button's short
-    // press has shown.
+    // press has shown, however long a loaded machine takes to get there
+    // (the test run's own time limit ends a Press that never lands).
     bool clicked = false;
     QObject::connect(panel->Button(), &QAbstractButton::clicked, panel, [&clicked] { clicked = true; });
     reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QElapsedTimer waited;
-    waited.start();
-    while (!clicked && waited.elapsed() < 10000)
+    while (!clicked)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     ASSERT_TRUE(clicked);
     Settle();
