@@ -6,8 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 int main(int argc, char **argv)
 {
+    // A program run by hand sees the tests' fonts, as under CTest, unless
+    // its caller chose a font configuration (tests/support/fonts/TestFonts.cmake
+    // says why); set before the application object reads it, and inherited by
+    // the player processes some tests start.
+    setenv("FONTCONFIG_FILE", LEDGERLY_TEST_FONTCONFIG, 0);
     TProgramApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
