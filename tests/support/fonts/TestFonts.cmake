@@ -16,6 +16,7 @@
 #     resolves as it does on a machine with no other fonts. The machine's
 #     own choices (its /etc/fonts/conf.d, local.conf) and its user's
 #     configuration are left out: a hinting changed there changes widths.
+# tests/platform/paint/TestFontsTest.cpp fails where a test sees another font.
 # The player itself (scripts/play) uses the machine's fonts as any program:
 # only the tests are pinned, through CTest's environment (LEDGERLY_TEST_ENV)
 # and the test programs' main (tests/support/main/TestMain.cpp).
@@ -38,7 +39,8 @@ if(_dpkg_query)
   endforeach()
 endif()
 if(NOT _font_files OR NOT _result EQUAL 0)
-  message(WARNING "The tests' fonts (${LEDGERLY_TEST_FONT_PACKAGES}) are not all installed: "
+  string(JOIN " " _packages ${LEDGERLY_TEST_FONT_PACKAGES})
+  message(WARNING "The tests' fonts (${_packages}) are not all installed: "
                   "scripts/setup installs them; tests that measure text will fail.")
 endif()
 
