@@ -63,17 +63,9 @@ struct THeaderDoc
             xml.UseStyleNames = true;
             if (Problem && ProblemsOwn)
                 xml.Pictures = &Problem->RichTextPictures();
-            struct TLogOnExit
-            {
-                TRichViewXML &Xml;
-                TQVKProblem *Problem;
-                ~TLogOnExit()
-                {
-                    if (Problem)
-                        Problem->LogRichTextDiagnostics(Xml.Diagnostics);
-                }
-            } log{xml, Problem};
             xml.LoadFromText(Text);
+            if (Problem)
+                Problem->LogRichTextDiagnostics(xml.Diagnostics);
         } else {
             auto item = std::make_unique<TRVItem>(0);
             item->ItemText = Text;
