@@ -16,10 +16,13 @@
 //   jpeg_scans_N   a grey 5792 x 5792 progressive JPEG (33.5 M pixels, just
 //                  within the budget) whose last scan is repeated until it
 //                  has N scans: 100 (the most a picture may have) is decoded,
-//                  1,000 and 10,000 are refused before decoding (before,
-//                  1,000 scans took 30 s)
+//                  1,000 and 10,000 are refused before decoding (1,000
+//                  scans took 25 s of processor time when decoded; 100
+//                  take 2.5 s)
 //   gif_frames     a GIF of 10,000 frames, each as large as its screen
 //   ico_entries    an icon of 255 entries, each a 256 x 256 bitmap
+//                  (a GIF and an icon are read to their first picture: a
+//                  few milliseconds, however many follow)
 //   *_header       a picture whose header says far more pixels than its few
 //                  bytes hold (BMP, JPEG, GIF, ICO)
 // Goal: each row under 10 s of processor time, its peak resident memory
