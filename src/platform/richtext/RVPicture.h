@@ -37,10 +37,10 @@ public:
     // its header does not say. 0 for bytes that are not a JPEG.
     static int JpegScanCount(const QByteArray &Data);
     // The most scans a JPEG is decoded with. Encoders write about ten
-    // (libjpeg's progressive scripts 6 for grey and 10 for colour, scan
-    // optimisers under 20); a script that gives every coefficient band and
-    // bit its own scan stays well within. A picture of the largest size the
-    // budget allows decodes in a few seconds at this many.
+    // (libjpeg's progressive scripts 6 for grey and 10 for colour); a
+    // script that splits every component's coefficients into many bands
+    // and bits stays well within. A picture of the largest size the budget
+    // allows decodes in under 3 s of processor time at this many.
     static constexpr int MaxJpegScans = 100;
     // A bitmap picture holding Image, stored as BMP bytes.
     static TRVPicture FromImage(const QImage &Image);
