@@ -23,6 +23,7 @@ class TQVKNamedObject;
 class TQVKProblem;
 class TRVDocument;
 class TRVStyle;
+class TRVXMLPictures;
 struct TKVEqFont;
 struct TKVNumberTemplate;
 // A placed control's record (its object and its control); the problem's
@@ -151,6 +152,11 @@ public:
     // Loads rich-text XML (nothing when empty) after Target's items, making
     // the object controls it names for View, and formats.
     virtual void LoadRichText(TRVDocument &Target, QObject *View, const QString &Xml) = 0;
+    // The pictures every rich text of the problem decodes and its picture
+    // budget: a text the problem holds that is loaded on its own (a saved
+    // essay) is read through them, so that its pictures count with the
+    // rest and once however often it is loaded.
+    virtual TRVXMLPictures &RichTextPictures() = 0;
     // The control of the object Name names (an error label for an unknown
     // one), made for View and recorded as placed.
     virtual QObject *CreateObjectControl(QObject *View, QString &Name, const QString &Params) = 0;

@@ -6,11 +6,13 @@
 // full-size pictures; 128 MB at four bytes a pixel). A problem's count starts
 // again whenever it is reset, cleared or freed.
 
+#include "richtextxml/RVXmlPictures.h"
+
 #include <QtGlobal>
 
 class TQVKProblem;
 
-constexpr qint64 MaxProblemPicturePixels = 32LL * 1024 * 1024;
+constexpr qint64 MaxProblemPicturePixels = MaxDocumentPicturePixels;
 
 // Adds Pixels to Problem's count and answers true, or answers false and
 // leaves the count when that would pass MaxProblemPicturePixels. A null

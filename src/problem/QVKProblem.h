@@ -292,6 +292,7 @@ public:
                        TQVKNewlineMode Mode);
     // Loads Xml (nothing when empty) after the items, places and formats.
     void LoadRichText(TRVDocument &Target, QObject *View, const QString &Xml) override;
+    TRVXMLPictures &RichTextPictures() override { return m_RichTextPictures; }
     // The view's content as rich-text XML: styles by name, no style
     // definitions, no background; symbols as "qvksym".
     void SaveRichText(TRVDocument &Source, QString &Xml);

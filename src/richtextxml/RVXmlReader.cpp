@@ -282,7 +282,7 @@ void ReadPicture(LoadState &S, Target &T, const TXMLTag &E, int Kind)
         const TRVXMLPictures::TResult read = RVDecodePicture(&S.Options, cls, data, item->Picture);
         if (read == TRVXMLPictures::TResult::NotInFormat)
             throw EConvertError(QStringLiteral("The picture data is not in the format of %1").arg(cls));
-        if (read == TRVXMLPictures::TResult::PastBudget)
+        if (read != TRVXMLPictures::TResult::Decoded)
             return;
     } else if (source) {
         if (!RVReadPictureFile(S.Options, *source, item->Picture))
@@ -861,24 +861,37 @@ QByteArray RVReadPictureFile(const TRVXMLLoadOptions &Options, const QString &Na
 
 namespace {
 
-const QLatin1String PastBudget("past the problem's picture budget");
+// The pictures of a text that belongs to no document: a budget of one
+// document's size, for this load alone.
+struct TOwnPictures
+{
+    std::optional<TRVXMLPictures> Own;
+    TRVXMLPictures &Of(const TRVXMLLoadOptions *Options)
+    {
+        if (Options && Options->Pictures)
+            return *Options->Pictures;
+        if (!Own)
+            Own.emplace(MaxDocumentPicturePixels);
+        return *Own;
+    }
+};
 
 // The picture of a file's bytes, through the document's pictures (decoded
-// once) or, without them, decoded here; its line when it is past the budget
-// or in no picture format (NotPicture says how).
+// once); its line when it is refused or in no picture format (NotPicture
+// says how).
 bool DecodeFile(const TRVXMLLoadOptions &Options, const QString &Name, const QByteArray &Data,
                 TRVPicture &Picture, const char *NotPicture)
 {
-    TRVXMLPictures own;
-    TRVXMLPictures &pictures = Options.Pictures ? *Options.Pictures : own;
-    const TRVXMLPictures::TResult result = pictures.DecodeFile(Data, Picture);
+    TOwnPictures own;
+    QString why;
+    const TRVXMLPictures::TResult result = own.Of(&Options).DecodeFile(Data, Picture, why);
     if (result == TRVXMLPictures::TResult::Decoded)
         return true;
     if (Options.Diagnostics)
         Options.Diagnostics->append(QStringLiteral("Picture file not read: %1 (%2)")
-                                        .arg(Name, result == TRVXMLPictures::TResult::PastBudget
-                                                       ? PastBudget
-                                                       : QLatin1String(NotPicture)));
+                                        .arg(Name, result == TRVXMLPictures::TResult::NotInFormat
+                                                       ? QLatin1String(NotPicture)
+                                                       : why));
     return false;
 }
 
@@ -909,16 +922,17 @@ bool RVReadPictureFile(const TRVXMLLoadOptions &Options, const QString &Name, TR
 TRVXMLPictures::TResult RVDecodePicture(const TRVXMLLoadOptions *Options, const QString &ClassName,
                                         const QByteArray &Data, TRVPicture &Picture)
 {
-    TRVXMLPictures own;
-    TRVXMLPictures &pictures = Options && Options->Pictures ? *Options->Pictures : own;
+    TOwnPictures own;
     QSize size;
-    const TRVXMLPictures::TResult result = pictures.Decode(ClassName, Data, Picture, size);
-    if (result == TRVXMLPictures::TResult::PastBudget && Options && Options->Diagnostics)
+    QString why;
+    const TRVXMLPictures::TResult result = own.Of(Options).Decode(ClassName, Data, Picture, size, why);
+    if (result != TRVXMLPictures::TResult::Decoded && result != TRVXMLPictures::TResult::NotInFormat && Options
+        && Options->Diagnostics)
         Options->Diagnostics->append(QStringLiteral("Picture not read: a %1 of %2 x %3 pixels in the text (%4)")
                                          .arg(ClassName)
                                          .arg(size.width())
                                          .arg(size.height())
-                                         .arg(PastBudget));
+                                         .arg(why));
     return result;
 }
 
@@ -926,6 +940,16 @@ void LoadRichViewFromXML(TRVDocument &View, const TXMLTag &Root, const TRVXMLLoa
 {
     if (!View.Style)
         return;
+    if (!Options.Pictures) {
+        // A text of no document (a print header, a reply read on its own)
+        // holds its pictures to a budget of one document's size, shared by
+        // all of its pictures, so that it can cost no more than a problem.
+        TRVXMLPictures own(MaxDocumentPicturePixels);
+        TRVXMLLoadOptions withOwn = Options;
+        withOwn.Pictures = &own;
+        LoadRichViewFromXML(View, Root, withOwn, InsertIndex);
+        return;
+    }
     LoadState S{View, Options, {}, {}, false, {}};
     ReadStyleSheet(Root.FindChild(QStringLiteral("style")), *View.Style, Options.StyleLoadingMode, S.Maps,
                    &Options);

@@ -48,9 +48,10 @@ struct TRVXMLLoadOptions
     // Pictures named by a file are read through it; without it they are
     // not read.
     TRVXMLReadFileHandler ReadFile;
-    // The document's decoded picture files and its pixel budget, which
-    // every picture of the text is charged to. Null: each picture is
-    // decoded where it is named, and none is refused.
+    // The document's decoded pictures and its pixel budget, which every
+    // picture of the text is charged to. Null: the text belongs to no
+    // document, and its pictures have a budget of one document's size for
+    // this load.
     TRVXMLPictures *Pictures = nullptr;
     // What the load refused to do (a picture file that did not read, a table
     // too large), for the caller's log. May be null.

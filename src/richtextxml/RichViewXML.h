@@ -51,8 +51,8 @@ public:
     // Reads the picture files the text names from beside its document;
     // without it they are not read (and said in Diagnostics).
     TRVXMLReadFileHandler ReadFile;
-    // The document's decoded picture files and pixel budget (see
-    // TRVXMLLoadOptions::Pictures); null: none.
+    // The document's decoded pictures and pixel budget (see
+    // TRVXMLLoadOptions::Pictures); null: a budget of this load's own.
     TRVXMLPictures *Pictures = nullptr;
     TStyleLoadingMode StyleLoadingMode = slmReplace;
     bool LoadBackground = true;

@@ -51,14 +51,21 @@ struct THeaderDoc
         Doc.LeftMargin = Doc.RightMargin = Doc.TopMargin = Doc.BottomMargin = 0;
     }
     // Throws on text that is not valid rich-text XML; what was read stays.
-    void Load(const QString &Text)
+    // Its pictures are decoded through Problem's, when the header is the
+    // problem's own, else under a budget of their own; a picture left out
+    // goes to Problem's log.
+    void Load(const QString &Text, TQVKProblem *Problem, bool ProblemsOwn)
     {
         if (Text.startsWith(QLatin1String("<rvxml>"))) {
             TRichViewXML xml;
             xml.RichView = &Doc;
             xml.StyleLoadingMode = slmReplace;
             xml.UseStyleNames = true;
+            if (Problem && ProblemsOwn)
+                xml.Pictures = &Problem->RichTextPictures();
             xml.LoadFromText(Text);
+            if (Problem)
+                Problem->LogRichTextDiagnostics(xml.Diagnostics);
         } else {
             auto item = std::make_unique<TRVItem>(0);
             item->ItemText = Text;
@@ -149,7 +156,7 @@ void TQVKPrinter::BuildPrintHeader()
         return;
     try {
         THeaderDoc header;
-        header.Load(FPrintHeader);
+        header.Load(FPrintHeader, Problem, false);
         TRVReportHelper report(header.Doc);
         report.Init(FContentWidth, FDpiY);
         report.FormatNextPage(FContentHeight);
@@ -363,7 +370,7 @@ void TQVKPrinter::RenderProblem()
     if (problem && !problem->PrintQuestionHeader.isEmpty()) {
         questionHeader = std::make_unique<THeaderDoc>();
         try {
-            questionHeader->Load(problem->PrintQuestionHeader);
+            questionHeader->Load(problem->PrintQuestionHeader, problem, true);
         } catch (const Exception &e) {
             ShowError(QStringLiteral("An error occurred processing the question header.\nError: ") + e.Message);
         }

@@ -10,7 +10,10 @@
 #include "problem/QVKPictureBudget.h"
 #include "richtextxml/RVXmlRoutines.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -571,6 +574,85 @@ TEST_F(Placement, APictureFileIsDecodedOnceForEveryPlaceThatNamesIt)
     View.Clear();
     Append(text, qvkNextLine);
     EXPECT_EQ(PicturePixels(&Problem), 24);
+}
+
+namespace {
+
+// A grey progressive JPEG of 64 x 64 pixels with Scans scans: its last scan
+// repeated (the bytes of a scan's start marker occur nowhere else).
+QByteArray ProgressiveJpeg(int Scans)
+{
+    QImage image(64, 64, QImage::Format_Grayscale8);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            image.scanLine(y)[x] = uchar(x * 3 + y);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    if (!writer.write(image))
+        return {};
+    QByteArray data = buffer.data();
+    const QByteArray start("\xFF\xDA", 2);
+    const qsizetype last = data.lastIndexOf(start);
+    const QByteArray scan = data.mid(last, data.size() - 2 - last);
+    for (qsizetype n = data.count(start); n < Scans; ++n)
+        data.insert(data.size() - 2, scan);
+    return data;
+}
+
+} // namespace
+
+// A JPEG of more scans than any real picture has is left out before it is
+// decoded, embedded or from a file, with its line in the log and nothing
+// charged to the budget; one at the bound is shown.
+TEST_F(Placement, AJpegOfMoreScansThanAPictureHasIsNotRead)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const struct
+    {
+        int Scans;
+        bool Embedded;
+        const char *Line; // empty: shown
+    } cases[] = {
+        {100, false, ""},
+        {100, true, ""},
+        {101, false, "Picture file not read: Relev\u00e9 \u20ac.jpg (101 scans, more than 100)"},
+        {101, true, "Picture not read: a TJPEGImage of 64 x 64 pixels in the text (101 scans, more than 100)"},
+        {10000, true, "Picture not read: a TJPEGImage of 64 x 64 pixels in the text (10000 scans, more than 100)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Scans << (c.Embedded ? " embedded" : " file"));
+        const QByteArray jpeg = ProgressiveJpeg(c.Scans);
+        ASSERT_FALSE(jpeg.isEmpty());
+        QFile file(folder.filePath(QStringLiteral("Relevé €.jpg")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(jpeg);
+        file.close();
+        Load(QString());
+        Problem.DocumentFiles = TQVKDocumentFiles::InFolder(folder.path());
+        View.Clear();
+        Problem.Log.clear();
+        const QString picture = c.Embedded
+                                    ? QStringLiteral("<image class=\"TJPEGImage\" img=\"%1\"/>").arg(RVBinaryToHex(jpeg))
+                                    : QStringLiteral("<image imgsource=\"Relevé €.jpg\"/>");
+        Problem.AppendRichText(View.Document(),
+                               &View,
+                               QStringLiteral("<rvxml><document>%1<utext>Solde : 12 500 &#8364;</utext></document>"
+                                              "</rvxml>")
+                                   .arg(picture),
+                               true,
+                               qvkNextLine);
+        const bool shown = !*c.Line;
+        EXPECT_EQ(PicturesShown(View.Document(), Problem.ViewStyle()).size(), shown ? 1 : 0);
+        EXPECT_EQ(PicturePixels(&Problem), shown ? 64 * 64 : 0);
+        if (!shown) {
+            ASSERT_FALSE(Problem.Log.isEmpty());
+            EXPECT_TRUE(Problem.Log.last().endsWith(QLatin1Char('\t') + QString::fromUtf8(c.Line)))
+                << Problem.Log.last().toStdString();
+        }
+    }
 }
 
 // Every picture of a text, embedded or read from a file and in each place a

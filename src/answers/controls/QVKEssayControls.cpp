@@ -388,6 +388,10 @@ void TQVKEssayControl::LoadXml(const QString &Xml)
     // what a saved essay says about styles must never change it.
     xml.StyleLoadingMode = slmIgnore;
     xml.LoadBackground = false;
+    // A saved answer comes from the student or a course server: its
+    // pictures count in the problem's budget like the page's own.
+    if (problem)
+        xml.Pictures = &problem->RichTextPictures();
     QPointer<TRVView> host = &edit;
     xml.OnLoadControl = [problem, host](TRichViewXML *, QString &Name, const QString &Data) -> QObject * {
         if (Name != EquationName)
@@ -401,6 +405,9 @@ void TQVKEssayControl::LoadXml(const QString &Xml)
     } catch (const std::exception &) {
         // Keep what was read: a damaged essay still shows its first part.
     }
+    if (problem)
+        for (const QString &line : xml.Diagnostics)
+            problem->LogMessage(line, false);
     if (edit.Document().Items.Count() == 0)
         edit.Document().Items.AddEmptyText();
     edit.ClearUndo();

@@ -48,7 +48,8 @@ bool TRVPicture::LoadFromData(const QString &Class, const QByteArray &Bytes)
             return false;
     } else {
         const char *format = FormatOfClass(Class);
-        if (!format || !image.loadFromData(Bytes, format))
+        if (!format || (qstrcmp(format, "JPEG") == 0 && JpegScanCount(Bytes) > MaxJpegScans)
+            || !image.loadFromData(Bytes, format))
             return false;
     }
     ClassName = Class;
@@ -88,6 +89,43 @@ QSize TRVPicture::DecodedSize(const QString &Class, const QByteArray &Bytes)
     buffer.setData(Bytes);
     buffer.open(QIODevice::ReadOnly);
     return QImageReader(&buffer, format).size();
+}
+
+int TRVPicture::JpegScanCount(const QByteArray &Data)
+{
+    const auto *d = reinterpret_cast<const uchar *>(Data.constData());
+    const qsizetype n = Data.size();
+    if (n < 4 || d[0] != 0xFF || d[1] != 0xD8)
+        return 0;
+    int scans = 0;
+    qsizetype i = 2;
+    while (i + 1 < n) {
+        if (d[i] != 0xFF) { // not at a marker: the rest is not read as one
+            ++i;
+            continue;
+        }
+        const uchar marker = d[i + 1];
+        if (marker == 0xFF) { // fill byte before a marker
+            ++i;
+            continue;
+        }
+        i += 2;
+        if (marker == 0xD9) // end of image
+            break;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) // markers without a segment
+            continue;
+        if (i + 1 >= n)
+            break;
+        i += (qsizetype(d[i]) << 8) | d[i + 1];
+        if (marker != 0xDA)
+            continue;
+        ++scans;
+        // The scan's coded data runs to the next marker: a 0xFF in it is
+        // followed by a zero byte, or is a restart marker.
+        while (i + 1 < n && !(d[i] == 0xFF && d[i + 1] != 0x00 && !(d[i + 1] >= 0xD0 && d[i + 1] <= 0xD7)))
+            ++i;
+    }
+    return scans;
 }
 
 TRVPicture TRVPicture::FromImage(const QImage &Img)

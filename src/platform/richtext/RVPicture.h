@@ -31,6 +31,17 @@ public:
     // before any pixel is: empty for a metafile (kept as bytes, never
     // decoded), invalid when the header does not read.
     static QSize DecodedSize(const QString &ClassName, const QByteArray &Data);
+    // The scans a JPEG's bytes hold, counted from its markers before any
+    // pixel is decoded: each scan of a progressive JPEG passes over every
+    // pixel again, so a picture of few bytes repeating one scan costs what
+    // its header does not say. 0 for bytes that are not a JPEG.
+    static int JpegScanCount(const QByteArray &Data);
+    // The most scans a JPEG is decoded with. Encoders write about ten
+    // (libjpeg's progressive scripts 6 for grey and 10 for colour); a
+    // script that splits every component's coefficients into many bands
+    // and bits stays well within. A picture of the largest size the budget
+    // allows decodes in under 3 s of processor time at this many.
+    static constexpr int MaxJpegScans = 100;
     // A bitmap picture holding Image, stored as BMP bytes.
     static TRVPicture FromImage(const QImage &Image);
 

@@ -2,6 +2,7 @@
 // maps, tables with spans, walks, and the hosted-control item.
 
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVPicture.h"
 #include "platform/richtext/RVTable.h"
 
 #include <QFont>
@@ -171,6 +172,34 @@ TEST(RVColorTest, ColoursAndNumbersReadAsStored)
     EXPECT_EQ(v, INT_MIN);
     for (const char *bad : {"", "-", "$", "12x", "2147483648", "$100000000", " 1"})
         EXPECT_FALSE(RVStrToInt(QString::fromLatin1(bad), v)) << bad;
+}
+
+// A JPEG's scans are counted from its markers alone: a marker byte inside a
+// scan's data is stuffed (followed by zero) or a restart, and fill bytes may
+// stand before a marker, so none of those starts a scan; bytes that are not
+// a JPEG have none, and a file cut short counts the scans it began.
+TEST(RVPictureTest, AJpegsScansAreCountedFromItsMarkers)
+{
+    const QByteArray soi("\xFF\xD8", 2);
+    const QByteArray eoi("\xFF\xD9", 2);
+    const QByteArray table("\xFF\xDB\x00\x04\xDA\xDA", 6); // a segment whose body holds the scan marker's byte
+    const QByteArray scan("\xFF\xDA\x00\x03\x01", 5);
+    const QByteArray data("\x12\xFF\x00\xDA\x34\xFF\xD3\xDA\x56", 9); // stuffed, restart, bytes of the marker
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+        int Scans;
+    } cases[] = {
+        {"not a JPEG", QByteArray("GIF89a\xFF\xDA\x00\x02", 10), 0},
+        {"one scan", soi + table + scan + data + eoi, 1},
+        {"three scans", soi + scan + data + scan + data + scan + data + eoi, 3},
+        {"fill bytes before a marker", soi + scan + data + QByteArray("\xFF\xFF", 2) + scan + data + eoi, 2},
+        {"cut inside a scan", soi + scan + data + scan + data.left(3), 2},
+        {"nothing after the end", soi + scan + data + eoi + scan + data, 1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TRVPicture::JpegScanCount(c.Bytes), c.Scans) << c.Name;
 }
 
 } // namespace
