@@ -235,4 +235,53 @@ TEST_F(EssayCourse, APostedEssayComesBackWhole)
     EXPECT_EQ(Essay()->RichViewEdit->LinearText(), essay);
 }
 
+// An essay written beyond Western Europe and corrected by keys: emoji, a
+// family joined by U+200D and a flag are moved over and removed whole, so
+// what is posted holds every character the student sees, and no half of one
+// (no U+FFFD), and comes back so.
+TEST_F(EssayCourse, AnEssayEditedByKeysIsPostedWithWholeCharacters)
+{
+    TScriptedPresenter presenter;
+    presenter.AnswerPopupsAsRead();
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString family =
+        QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+    const QString flag = QString::fromUtf8("\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5");
+    Open("<HomeworkResults><ex id=\"21\" points=\"2\" file=\"e.qvk\"/></HomeworkResults>");
+    ASSERT_TRUE(Essay());
+    Essay()->RichViewEdit->setFocus();
+    // As an emoji picker commits them: a character of several code points
+    // comes as one text.
+    for (const QString &typed : {QStringLiteral("A"), smile, QStringLiteral("B"), family, QStringLiteral("C"), flag,
+                                 QStringLiteral("D")}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    ASSERT_EQ(Essay()->RichViewEdit->LinearText(), QStringLiteral("A") + smile + "B" + family + "C" + flag + "D");
+    Key(Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b")); // D
+    Key(Qt::Key_Left);                                              // before the flag
+    Type(QStringLiteral("x"));
+    Key(Qt::Key_Left);
+    Key(Qt::Key_Left);
+    Key(Qt::Key_Left);   // before the family
+    Key(Qt::Key_Delete); // the family
+    Key(Qt::Key_Left);
+    Key(Qt::Key_Left); // before the smile
+    Type(QStringLiteral("y"));
+    const QString essay = QStringLiteral("Ay") + smile + "BCx" + flag;
+    EXPECT_EQ(Essay()->RichViewEdit->LinearText(), essay);
+    Panel().Button(B::btnCheckAnswer)->click();
+    Settle();
+    ASSERT_FALSE(Posts().empty());
+    const std::string data = Posts().back().Param("data");
+    EXPECT_NE(data.find("Ay&#128512;BCx&#127471;&#127477;"), std::string::npos) << data;
+    EXPECT_EQ(data.find("&#65533;"), std::string::npos) << data;
+
+    Write(QStringLiteral("saved.xml"), QByteArray::fromStdString(data));
+    Open("<HomeworkResults><ex id=\"21\" points=\"2\" file=\"e.qvk\" answers=\"saved.xml\"/></HomeworkResults>");
+    ASSERT_TRUE(Panel().Problem()->ReviewDataLoaded) << data;
+    ASSERT_TRUE(Essay());
+    EXPECT_EQ(Essay()->RichViewEdit->LinearText(), essay);
+}
+
 } // namespace
