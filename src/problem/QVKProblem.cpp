@@ -261,6 +261,7 @@ void TQVKProblem::LoadFromStream(const QByteArray &Bytes)
         LoadMessages = std::make_unique<QStringList>();
 
     const TQVKXmlRoot doc = ParseXmlRoot(parser, Bytes, QStringLiteral("qvk"));
+    LogLoneHalves(parser);
     if (!doc.Root)
         ParseError(QStringLiteral("QVK is not a valid format"));
     const QString tooLarge = OversizedText(doc.Root);
@@ -805,6 +806,12 @@ void TQVKProblem::LogMessage(const QString &Message, bool BlankLineFirst)
             LogWindowHooks.AddLine(LogWindow, QString());
         LogWindowHooks.AddLine(LogWindow, Log.last());
     }
+}
+
+void TQVKProblem::LogLoneHalves(const TXmlParser &Parser)
+{
+    for (const TXmlParseMessage &m : Parser.LoneHalves())
+        LogMessage(m.Message + QStringLiteral(" (") + m.Detail + QStringLiteral(")."), false);
 }
 
 void TQVKProblem::LogWarning(const QString &Message)
