@@ -981,7 +981,11 @@ void TRVView::keyPressEvent(QKeyEvent *Event)
             const char32_t first = text.isEmpty() ? 0 : text.at(0).isHighSurrogate() && text.size() > 1
                                                             ? QChar::surrogateToUcs4(text.at(0), text.at(1))
                                                             : char32_t(text.at(0).unicode());
-            if (!text.isEmpty() && !ctrl && !(Event->modifiers() & Qt::AltModifier) && QChar::isPrint(first)) {
+            // A format character is typed too: the zero-width joiner that
+            // builds an emoji sequence key by key, the non-joiner of Persian
+            // keyboards, the direction marks of Arabic and Hebrew ones.
+            const bool typed = QChar::isPrint(first) || QChar::category(first) == QChar::Other_Format;
+            if (!text.isEmpty() && !ctrl && !(Event->modifiers() & Qt::AltModifier) && typed) {
                 InsertText(text);
                 break;
             }

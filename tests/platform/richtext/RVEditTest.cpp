@@ -300,6 +300,10 @@ TEST_F(RVEdit, ACharacterBeyondTheBasicPlaneIsTypedWhole)
         {"emoji", QString::fromUtf8("\xF0\x9F\x98\x80"), QString::fromUtf8("ab\xF0\x9F\x98\x80")},
         {"musical symbol", QString::fromUtf8("\xF0\x9D\x84\x9E"), QString::fromUtf8("ab\xF0\x9D\x84\x9E")},
         {"euro sign", QStringLiteral("\u20AC"), QStringLiteral("ab\u20AC")},
+        // Format characters a keyboard sends: a joiner, a non-joiner, a mark.
+        {"zero-width joiner", QStringLiteral("\u200D"), QStringLiteral("ab\u200D")},
+        {"zero-width non-joiner", QStringLiteral("\u200C"), QStringLiteral("ab\u200C")},
+        {"right-to-left mark", QStringLiteral("\u200F"), QStringLiteral("ab\u200F")},
         {"control character", QStringLiteral("\x01"), QStringLiteral("ab")},
     };
     for (const auto &c : cases) {
@@ -471,6 +475,20 @@ TEST_F(RVEdit, KeysMoveOverAndRemoveWholeCharacters)
             EXPECT_EQ(View->LinearText(), fill(key.End, text, &caretAfter));
             EXPECT_EQ(View->CaretPos(), caretAfter);
         }
+        // Typed a code point at a time, as a keyboard without an emoji
+        // picker sends it (the joiner a key of its own), it is one character
+        // just the same.
+        Load(QStringLiteral("A"));
+        View->setFocus();
+        View->SetCaretPos(1);
+        for (uint code : text.Char.toUcs4()) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1));
+            QApplication::sendEvent(View, &press);
+        }
+        EXPECT_EQ(View->LinearText(), QStringLiteral("A") + text.Char);
+        Play({K(Qt::Key_Left), K(Qt::Key_Right), K(Qt::Key_Backspace)});
+        EXPECT_EQ(View->LinearText(), QStringLiteral("A") + text.AfterBackspace);
+
         // Wherever the caret is put, by a caller or by the mouse along the
         // line (a single and a double click), it stands between characters.
         SCOPED_TRACE(text.Name);
