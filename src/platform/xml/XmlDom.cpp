@@ -114,6 +114,10 @@ qsizetype ReadCharReference(const QByteArray &Bytes, qsizetype At, uint32_t &Val
 // sections and processing instructions hold no references and are copied
 // as they are. A document in UTF-16 (its own bytes, not references) is left
 // to libxml2 untouched. Returns Bytes itself when nothing needed rewriting.
+// A hostile document may hold millions of halves: the first MaxToldHalves
+// are told one by one, the rest in one message at the end.
+constexpr int MaxToldHalves = 20;
+
 QByteArray JoinHalfReferences(const QByteArray &Bytes, std::vector<TXmlParseMessage> &Lone)
 {
     if (!Bytes.contains("&#") || Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF")
@@ -128,13 +132,15 @@ QByteArray JoinHalfReferences(const QByteArray &Bytes, std::vector<TXmlParseMess
     qsizetype copied = 0; // Bytes up to here are in out (or need no change)
     int line = 1;
     qsizetype lineCounted = 0;
+    int lone = 0;
     const qsizetype n = Bytes.size();
     for (qsizetype i = 0; i < n;) {
         const char c = Bytes[i];
         if (c == '<') {
+            const QByteArrayView rest = QByteArrayView(Bytes).sliced(i);
             qsizetype skipTo = -1;
             for (const auto &l : literal)
-                if (Bytes.mid(i, qsizetype(qstrlen(l.Open))) == l.Open) {
+                if (rest.startsWith(l.Open)) {
                     const qsizetype close = Bytes.indexOf(l.Close, i + qsizetype(qstrlen(l.Open)));
                     skipTo = close < 0 ? n : close + qsizetype(qstrlen(l.Close));
                     break;
@@ -148,6 +154,7 @@ QByteArray JoinHalfReferences(const QByteArray &Bytes, std::vector<TXmlParseMess
             i = end < 0 ? i + 1 : end;
             continue;
         }
+        const qsizetype start = i;
         uint32_t low = 0;
         const qsizetype pairEnd = value < 0xDC00u ? ReadCharReference(Bytes, end, low) : -1;
         out += Bytes.mid(copied, i - copied);
@@ -157,17 +164,29 @@ QByteArray JoinHalfReferences(const QByteArray &Bytes, std::vector<TXmlParseMess
             continue;
         }
         out += "&#65533;";
+        copied = i = end;
+        if (++lone > MaxToldHalves)
+            continue;
         line += int(std::count(Bytes.constData() + lineCounted, Bytes.constData() + i, '\n'));
         lineCounted = i;
         TXmlParseMessage m;
         m.Message = QStringLiteral("A reference to half of a UTF-16 pair without its other half, %1, is read as "
                                    "U+FFFD")
-                        .arg(QString::fromLatin1(Bytes.mid(i, end - i)));
+                        .arg(QString::fromLatin1(Bytes.mid(start, end - start)));
         m.Line = line;
         m.Detail = QStringLiteral("line %1").arg(line);
         m.Warning = true;
         Lone.push_back(m);
-        copied = i = end;
+    }
+    if (lone > MaxToldHalves) {
+        TXmlParseMessage m;
+        m.Message = QStringLiteral("%1 more references to half of a UTF-16 pair without its other half are read as "
+                                   "U+FFFD")
+                        .arg(lone - MaxToldHalves);
+        m.Line = line;
+        m.Detail = QStringLiteral("after line %1").arg(line);
+        m.Warning = true;
+        Lone.push_back(m);
     }
     if (copied == 0)
         return Bytes;

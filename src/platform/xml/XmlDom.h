@@ -194,7 +194,8 @@ public:
     // the basic plane as two references, one to each half ("&#55357;&#56832;"),
     // which libxml2 refuses. Parse reads such a pair as the one character and
     // a half without its partner as U+FFFD; each lone half is told here, with
-    // its line, for the caller's log.
+    // its line, for the caller's log (the first twenty, then one message
+    // counting the rest).
     const std::vector<TXmlParseMessage> &LoneHalves() const { return m_LoneHalves; }
 
     // Parses Bytes into a document. Raises EXmlParseError when the input is

@@ -374,6 +374,15 @@ TEST(XmlDom, ReferencesToUtf16HalvesReadAsTheirCharacter)
         EXPECT_EQ(lines, c.LoneLines);
     }
 
+    // Halves past the twentieth are counted, not told one by one.
+    TXmlParser parser;
+    const QByteArray many = "<a>" + QByteArray("&#55357;\n").repeated(25) + "</a>";
+    ASSERT_EQ(parser.Parse(many)->DocumentElement().TextContent(), QString(bad + "\n").repeated(25));
+    ASSERT_EQ(parser.LoneHalves().size(), 21u);
+    EXPECT_EQ(parser.LoneHalves()[19].Line, 20);
+    EXPECT_TRUE(parser.LoneHalves()[20].Message.startsWith(QLatin1String("5 more references")))
+        << parser.LoneHalves()[20].Message.toStdString();
+
     auto doc = ParseOk("<a><!-- &#55357; --><![CDATA[&#55357;]]><?pi &#55357;?></a>");
     const TXmlNode a = doc->DocumentElement();
     EXPECT_EQ(a.Children(TXmlNodeType::Comment).value(0).Value(), " &#55357; ");
