@@ -261,6 +261,7 @@ void TQVKProblem::LoadFromStream(const QByteArray &Bytes)
         LoadMessages = std::make_unique<QStringList>();
 
     const TQVKXmlRoot doc = ParseXmlRoot(parser, Bytes, QStringLiteral("qvk"));
+    LogLoneHalves(parser);
     if (!doc.Root)
         ParseError(QStringLiteral("QVK is not a valid format"));
     const QString tooLarge = OversizedText(doc.Root);
@@ -807,6 +808,12 @@ void TQVKProblem::LogMessage(const QString &Message, bool BlankLineFirst)
     }
 }
 
+void TQVKProblem::LogLoneHalves(const TXmlParser &Parser)
+{
+    for (const TXmlParseMessage &m : Parser.LoneHalves())
+        LogMessage(m.Message + QStringLiteral(" (") + m.Detail + QStringLiteral(")."), false);
+}
+
 void TQVKProblem::LogWarning(const QString &Message)
 {
     if (!LoadMessages)
@@ -1235,8 +1242,10 @@ bool TQVKProblem::ShowStep(const QString &StepName, const QString &Prefix, bool 
     TQVKStep *step = FindStep(StepName);
     // A page was built for a layout without frames: no frame shows the
     // step's window, which is said as for a frame showing another window
-    // (the page stayed empty and the problem said it was complete).
-    const bool framelessPage = LayoutManager->GetFrameCount() == 0 && Panel
+    // (the page stayed empty and the problem said it was complete). A panel
+    // that is no widget builds no page (values drawn only, as --log does):
+    // there the flow goes on, as it does past frames of other windows.
+    const bool framelessPage = LayoutManager->GetFrameCount() == 0 && Panel && Panel->isWidgetType()
                                && TQVKLayoutManager::PageHooks.CreateFramePanels;
     if (!LayoutManager->HasPanels() && !framelessPage) {
         // No page: the step becomes the current step and the flow goes on.

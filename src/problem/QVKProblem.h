@@ -60,6 +60,7 @@ class TRVItem;
 class TRVItemContainer;
 class TRVStyle;
 class TXMLTag;
+class TXmlParser;
 class TQVKModelManager;
 class TQVKStep;
 class TQVKValue;
@@ -617,6 +618,9 @@ public:
     // message gives an empty line; BlankLineFirst adds an empty line before.
     void LogMessage(const QString &Message, bool BlankLineFirst) override;
     void LogWarning(const QString &Message) override;
+    // A line in the log per reference to a lone UTF-16 half the parse read
+    // as U+FFFD.
+    void LogLoneHalves(const TXmlParser &Parser);
     // "[Error] " + Message in the load messages, then TQVKParseException.
     [[noreturn]] void ParseError(const QString &Message);
     static QString OversizedText(TXmlNode Root);

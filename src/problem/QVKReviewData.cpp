@@ -175,6 +175,7 @@ void TQVKProblem::LoadReviewDataFromStream(const QByteArray &Bytes)
     TXmlParser parser;
     parser.MaxChildElements = MaxSavedChildElements;
     const TQVKXmlRoot doc = ParseXmlRoot(parser, Bytes, QStringLiteral("kvxreviewdata"));
+    LogLoneHalves(parser);
     if (parser.SkippedElements() > 0)
         LogWarning(QStringLiteral("The saved answers keep at most %1 elements in one element; the rest is left out.")
                        .arg(MaxSavedChildElements));

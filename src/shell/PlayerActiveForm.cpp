@@ -371,7 +371,9 @@ void TPlayerActiveForm::ProblemDisplayed()
 {
     if (TQVKProblem *problem = m_Panel->Problem())
         problem->OnRecord = [this](TQVKProblem *P, int Code) { return RecordResult(P, Code); };
-    if (TestList && !m_StartTimeReset) {
+    // The test's time is the student's from the first question shown: a
+    // load-error page shows none, so the time waits for the item that does.
+    if (TestList && !m_StartTimeReset && !m_Panel->LoadErrorShown()) {
         ResetStartTime();
         m_StartTimeReset = true;
     }

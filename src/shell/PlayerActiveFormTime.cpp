@@ -44,13 +44,18 @@ void TPlayerActiveForm::UpdateTime()
         return;
 
     const int limit = m_Panel->TimeLimit;
-    int spent = int(quint32(SessionClock().TickCount() - TimeBase) / 1000) + TimeSpentBase;
+    // Until a test's first item shows, only the time spent before (a test
+    // resumed) is the student's, and the time cannot run out.
+    const bool waitingForFirstItem = TestList && !m_StartTimeReset;
+    int spent = TimeSpentBase;
+    if (!waitingForFirstItem)
+        spent += int(quint32(SessionClock().TickCount() - TimeBase) / 1000);
     if (limit > 0 && limit < spent)
         spent = limit;
     m_Panel->TimeSpent = spent;
     m_Panel->UpdateTime();
 
-    if (limit <= 0)
+    if (limit <= 0 || waitingForFirstItem)
         return;
     // A box never opens over a running record or request: the time-up
     // would hand the test in through a second record nested in the first.

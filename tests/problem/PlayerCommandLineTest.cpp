@@ -214,3 +214,33 @@ TEST(PlayerCommandLine, ALayoutWithTooFewFramesPrintsAndRenders)
     EXPECT_EQ(render.Status, 0) << render.Err.toStdString();
     EXPECT_FALSE(QImage(png).isNull());
 }
+
+// A step whose window no frame shows: --log, which builds no page, draws
+// the values and goes on whether the layout's frames show other windows or
+// it has no frame at all; a page (as --render builds) cannot show the step
+// either way, and says so.
+TEST(PlayerCommandLine, AStepNoFrameShowsIsSaidOnAPageOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char *layout : {"<layout type=\"full\"><frame window=\"a\"/></layout>", "<layout type=\"full\"/>",
+                               "<layout type=\"leftright\"></layout>"}) {
+        SCOPED_TRACE(layout);
+        const QString file = dir.filePath(QStringLiteral("frames.qvk"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray("<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><objects><var name=\"rate\" type=\"int\">"
+                             "<constraint><limits><limit type=\"ge\">3</limit><limit type=\"le\">3</limit></limits>"
+                             "</constraint></var></objects><windows><window name=\"a\"/><window name=\"b\">"
+                             "<step name=\"s\"><rvxml><document><text>x</text></document></rvxml></step></window>"
+                             "</windows>")
+                  + layout + "<controller><display step=\"s\"/></controller></qvk>");
+        out.close();
+        const TRun log = RunPlayer({QStringLiteral("--log"), file});
+        EXPECT_EQ(log.Status, 0) << log.Err.toStdString();
+        EXPECT_TRUE(Variables(log.Out).contains(QStringLiteral("rate = 3"))) << log.Out.toStdString();
+        const TRun render = RunPlayer({QStringLiteral("--render"), dir.filePath(QStringLiteral("out.png")), file});
+        EXPECT_EQ(render.Status, 1);
+        EXPECT_TRUE(render.Err.contains(QStringLiteral("Could not find window for step <s>."))) << render.Err.toStdString();
+    }
+}

@@ -6,8 +6,10 @@
 // from what was posted.
 #include "CourseSession.h"
 
+#include "answers/QVKInputField.h"
 #include "answers/controls/QVKEssayControls.h"
 #include "answers/controls/QVKInputFieldControls.h"
+#include "platform/richtext/RVView.h"
 #include "problem/QVKProblem.h"
 #include "shell/FrmLearningAides.h"
 #include "shell/FrmNavigation.h"
@@ -228,6 +230,127 @@ TEST_F(EssayCourse, APostedEssayComesBackWhole)
     ASSERT_FALSE(data.empty());
 
     // The server keeps the answers it was sent and serves them back.
+    Write(QStringLiteral("saved.xml"), QByteArray::fromStdString(data));
+    Open("<HomeworkResults><ex id=\"21\" points=\"2\" file=\"e.qvk\" answers=\"saved.xml\"/></HomeworkResults>");
+    ASSERT_TRUE(Panel().Problem()->ReviewDataLoaded) << data;
+    ASSERT_TRUE(Essay());
+    EXPECT_EQ(Essay()->RichViewEdit->LinearText(), essay);
+}
+
+// A character beyond the basic plane written as references to its two
+// UTF-16 halves ("&#55357;&#56832;", as writers counting code units write
+// it) reads as the one character wherever the player reads text: the
+// problem's Unicode text and a plain paragraph of its rich text, and the
+// saved answers' essay and field answer. A half without its partner reads
+// as U+FFFD with a line in the log; the document is never refused, nor are
+// the student's answers lost.
+TEST_F(EssayCourse, HalvesOfAPairReadAsOneCharacter)
+{
+    TScriptedPresenter presenter;
+    presenter.AnswerPopupsAsRead();
+    const QString problem = QString::fromUtf8(Problem(true));
+    const QString replacement(QChar::ReplacementCharacter);
+    const struct
+    {
+        const char *Name;
+        const char *Reference;
+        QString Read;
+        int LogLines; // per place
+    } cases[] = {
+        {"a pair", "&#55357;&#56832;", QString::fromUtf8("\xF0\x9F\x98\x80"), 0},
+        {"a pair in hexadecimal", "&#xD83D;&#xde00;", QString::fromUtf8("\xF0\x9F\x98\x80"), 0},
+        {"a lone high half", "&#55357;-", replacement + QLatin1Char('-'), 1},
+        {"a lone low half", "&#56832;", replacement, 1},
+        {"a low half before a high half", "&#56832;&#55357;", replacement + replacement, 2},
+        {"a high half at the end", "&#xD83D;", replacement, 1},
+    };
+    // The answers a first session posts: a field answer and an essay, each
+    // then given the references at its end.
+    Write(QStringLiteral("plain.qvk"), Problem(true));
+    Open("<HomeworkResults><ex id=\"21\" points=\"4\" file=\"plain.qvk\"/></HomeworkResults>");
+    // An essay beyond the code page is Unicode text ("utext").
+    Answer(QString::fromUtf8("Q\xE2\x82\xB9"), QStringLiteral("6"));
+    ASSERT_FALSE(Posts().empty());
+    const QString posted = QString::fromStdString(Posts().back().Param("data"));
+    ASSERT_TRUE(posted.contains(QLatin1String(">Q&#8377;<")) && posted.contains(QLatin1String("value=\"6\"")))
+        << posted.toStdString();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString ref = QString::fromLatin1(c.Reference);
+        // The problem's "utext" and a "text" paragraph, each ending so.
+        QString document = problem;
+        document.replace(QLatin1String("<text>Explain why.</text>"),
+                         QStringLiteral("<utext>U") + ref + QStringLiteral("</utext><text>T") + ref
+                             + QStringLiteral("</text><text>Explain why.</text>"));
+        Write(QStringLiteral("h.qvk"), document.toUtf8());
+        QString saved = posted;
+        saved.replace(QLatin1String(">Q&#8377;<"), QStringLiteral(">Q&#8377;") + ref + QLatin1Char('<'));
+        saved.replace(QLatin1String("value=\"6\""), QStringLiteral("value=\"6") + ref + QLatin1Char('"'));
+        Write(QStringLiteral("saved.xml"), saved.toUtf8());
+        Open("<HomeworkResults><ex id=\"21\" points=\"4\" file=\"h.qvk\" answers=\"saved.xml\"/></HomeworkResults>");
+        TQVKProblem *loaded = Panel().Problem();
+        ASSERT_TRUE(loaded);
+        EXPECT_FALSE(Panel().LoadErrorShown());
+        QStringList shown;
+        for (TRVView *view : Panel().Form()->findChildren<TRVView *>())
+            shown << view->LinearText();
+        EXPECT_TRUE(shown.join(QLatin1Char('|')).contains(QStringLiteral("U") + c.Read + QStringLiteral("\nT") + c.Read))
+            << shown.join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(loaded->ReviewDataLoaded) << saved.toStdString();
+        ASSERT_TRUE(Essay());
+        EXPECT_EQ(Essay()->RichViewEdit->LinearText(), QString::fromUtf8("Q\xE2\x82\xB9") + c.Read);
+        auto *field = dynamic_cast<TQVKInputField *>(loaded->FindObject(QStringLiteral("x")));
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->Response, QStringLiteral("6") + c.Read);
+        // One line for each half left alone, in the problem and in the
+        // saved answers.
+        EXPECT_EQ(int(loaded->Log.filter(QStringLiteral("is read as U+FFFD")).size()), 4 * c.LogLines)
+            << loaded->Log.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// An essay written beyond Western Europe and corrected by keys: emoji, a
+// family joined by U+200D and a flag are moved over and removed whole, so
+// what is posted holds every character the student sees, and no half of one
+// (no U+FFFD), and comes back so.
+TEST_F(EssayCourse, AnEssayEditedByKeysIsPostedWithWholeCharacters)
+{
+    TScriptedPresenter presenter;
+    presenter.AnswerPopupsAsRead();
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString family =
+        QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+    const QString flag = QString::fromUtf8("\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5");
+    Open("<HomeworkResults><ex id=\"21\" points=\"2\" file=\"e.qvk\"/></HomeworkResults>");
+    ASSERT_TRUE(Essay());
+    Essay()->RichViewEdit->setFocus();
+    // As an emoji picker commits them: a character of several code points
+    // comes as one text.
+    for (const QString &typed : {QStringLiteral("A"), smile, QStringLiteral("B"), family, QStringLiteral("C"), flag,
+                                 QStringLiteral("D")}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    ASSERT_EQ(Essay()->RichViewEdit->LinearText(), QStringLiteral("A") + smile + "B" + family + "C" + flag + "D");
+    Key(Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b")); // D
+    Key(Qt::Key_Left);                                              // before the flag
+    Type(QStringLiteral("x"));
+    Key(Qt::Key_Left);
+    Key(Qt::Key_Left);
+    Key(Qt::Key_Left);   // before the family
+    Key(Qt::Key_Delete); // the family
+    Key(Qt::Key_Left);
+    Key(Qt::Key_Left); // before the smile
+    Type(QStringLiteral("y"));
+    const QString essay = QStringLiteral("Ay") + smile + "BCx" + flag;
+    EXPECT_EQ(Essay()->RichViewEdit->LinearText(), essay);
+    Panel().Button(B::btnCheckAnswer)->click();
+    Settle();
+    ASSERT_FALSE(Posts().empty());
+    const std::string data = Posts().back().Param("data");
+    EXPECT_NE(data.find("Ay&#128512;BCx&#127471;&#127477;"), std::string::npos) << data;
+    EXPECT_EQ(data.find("&#65533;"), std::string::npos) << data;
+
     Write(QStringLiteral("saved.xml"), QByteArray::fromStdString(data));
     Open("<HomeworkResults><ex id=\"21\" points=\"2\" file=\"e.qvk\" answers=\"saved.xml\"/></HomeworkResults>");
     ASSERT_TRUE(Panel().Problem()->ReviewDataLoaded) << data;

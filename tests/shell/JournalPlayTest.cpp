@@ -9,6 +9,7 @@
 #include "shell/FrmLearningAides.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
+#include "platform/richtext/RVView.h"
 #include "utils/HostHooks.h"
 #include "support/ScriptedPresenter.h"
 
@@ -239,4 +240,28 @@ TEST_F(JournalPlay, TheCalculatorSendsIntoTheCurrentAmountCell)
     calc->Button(QStringLiteral("send"))->click();
     EXPECT_EQ(list->Choice, choice);
     EXPECT_TRUE(list->Response.isEmpty() || list->Response != QStringLiteral("1000"));
+}
+
+// A test plays every step of its item before the hand-in, so the example's
+// last step, the right journal beside the student's, would show a student
+// in a test the answers to copy: as a test item the example shows none of
+// its steps.
+TEST(JournalAsTestItem, NeverShowsTheRightJournal)
+{
+    StartLedgerly();
+    TScriptedPresenter presenter;
+    presenter.AnswerPopupsAsRead();
+    TQVKProblemPanel panel;
+    panel.Form()->resize(882, 522);
+    panel.Form()->show();
+    panel.LoadFile(QStringLiteral(LEDGERLY_TEST_DATA "/../examples/journal-entries.qvk"), true, false);
+    ASSERT_TRUE(panel.Problem());
+    for (const auto &info : panel.Problem()->ObjectManager->ControlInfos) {
+        auto *grid = dynamic_cast<TQVKAccountingGrid *>(info->Control.data());
+        EXPECT_FALSE(grid && grid->OutputMode) << "the right journal is shown";
+    }
+    QStringList shown;
+    for (TRVView *view : panel.Form()->findChildren<TRVView *>())
+        shown << view->LinearText();
+    EXPECT_FALSE(shown.join(QLatin1Char('|')).contains(QStringLiteral("The right journal")));
 }

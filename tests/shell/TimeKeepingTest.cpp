@@ -541,3 +541,81 @@ TEST(TimeKeepingEndToEnd, TheTimeShownKeepsAdvancingWhileAWarningIsOpen)
                         {SecondsToTimeText(30), SecondsToTimeText(29), SecondsToTimeText(28), SecondsToTimeText(27)}));
     form.reset();
 }
+
+// A test's time is the student's from its first question: while the first
+// item cannot be shown (its download fails, or its file does not read) the
+// load-error page counts nothing and nothing runs out, however long it
+// stays; Try Again shows the item with the whole time left (or what a
+// resumed test had left), and the warning and the time-up come at their
+// times from then.
+TEST_F(TimeKeepingTest, TheTimeWaitsForTheFirstItemShown)
+{
+    struct TCase
+    {
+        const char *Name;
+        bool BrokenFile; // else the download fails
+        int SpentBefore;
+    };
+    const TCase cases[] = {
+        {"the item's download fails", false, 0},
+        {"the item's file does not read", true, 0},
+        {"a resumed test whose item's download fails", false, 12},
+    };
+    QFile good(Root.filePath(QStringLiteral("a.qvk")));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray item = good.readAll();
+    good.close();
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.BrokenFile)
+            Write(QStringLiteral("a.qvk"), "<qvk version=\"1.0\"><objects>");
+        else
+            Server->Fail("/item", TFault::ServerError);
+        TScriptedPresenter presenter;
+        presenter.AnswerPopupsAsRead();
+        int warnedAt = -1, upAt = -1, second = 0;
+        presenter.Expect(TPlayerActiveForm::TimeWarningKind, [&](QObject *Box) {
+            warnedAt = second;
+            TScriptedPresenter::Close(Box, QMessageBox::Ok);
+            return int(QMessageBox::Ok);
+        });
+        presenter.Expect(TPlayerActiveForm::TimeUpKind, [&](QObject *Box) {
+            upAt = second;
+            EXPECT_EQ(Panel().TimeSpent, 40);
+            TScriptedPresenter::Close(Box, QMessageBox::Ok);
+            return int(QMessageBox::Ok);
+        });
+        Open(QStringLiteral("<testresults timelimit=\"40\" warninglimit=\"10\" timespent=\"%1\">"
+                            "<ex id=\"1\" file=\"a.qvk\"/><ex id=\"2\" file=\"b.qvk\"/></testresults>")
+                 .arg(c.SpentBefore)
+                 .toUtf8(),
+             QStringLiteral("course=demo"), false);
+        ASSERT_TRUE(Panel().LoadErrorShown());
+        // A minute on the error page, past the limit.
+        Ticks(5 * 60);
+        EXPECT_EQ(warnedAt, -1);
+        EXPECT_EQ(upAt, -1);
+        EXPECT_EQ(Panel().TimeSpent, c.SpentBefore);
+
+        if (c.BrokenFile)
+            Write(QStringLiteral("a.qvk"), item);
+        auto *again = Panel().Form()->findChild<QAbstractButton *>(QStringLiteral("btnTryAgain"));
+        ASSERT_TRUE(again);
+        again->setFocus();
+        Key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        Settle();
+        ASSERT_FALSE(Panel().LoadErrorShown());
+        ASSERT_NE(Panel().Problem(), nullptr);
+        Ticks(1);
+        EXPECT_EQ(Panel().TimeSpent, c.SpentBefore);
+        EXPECT_FALSE(Panel().ReviewMode);
+        // Then a second at a time (the counting tick comes first in each).
+        for (second = 1; second <= 40 && upAt < 0; ++second)
+            Ticks(5);
+        EXPECT_EQ(warnedAt, 30 - c.SpentBefore);
+        EXPECT_EQ(upAt, 40 - c.SpentBefore);
+        EXPECT_TRUE(Panel().ReviewMode);
+        Form.reset();
+        Server->ClearFaults();
+    }
+}

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -22,7 +23,41 @@ const QChar ObjectChar = QChar(0xFFFC);
 
 bool StartsPara(const TRVItem &Item) { return !Item.SameAsPrev; }
 
-bool IsWordChar(QChar C) { return C.isLetterOrNumber() || C == QLatin1Char('_') || C == QLatin1Char('\''); }
+// A combining mark belongs to the letter it sits on, so that "é" written as
+// e and an accent is one word with its neighbours.
+bool IsWordChar(QChar C)
+{
+    return C.isLetterOrNumber() || C.isMark() || C == QLatin1Char('_') || C == QLatin1Char('\'');
+}
+
+// The caret moves over what the reader sees as one character: a letter with
+// its accents, an emoji with its modifiers and joined members, a flag's pair
+// of letters, never one UTF-16 unit of them.
+int ClusterEdge(const QString &Text, int Pos, int Direction)
+{
+    Pos = qBound(0, Pos, int(Text.size()));
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, Text);
+    finder.setPosition(Pos);
+    if (Direction == 0 && finder.isAtBoundary())
+        return Pos;
+    const qsizetype to = Direction > 0 ? finder.toNextBoundary() : finder.toPreviousBoundary();
+    return to < 0 ? (Direction > 0 ? int(Text.size()) : 0) : int(to);
+}
+
+// BackSpace takes back the last thing typed: the accent alone off a letter
+// (as a student who mistyped it expects), but an emoji sequence or a flag
+// whole, since its parts mean nothing on their own and a half of a
+// surrogate pair is not a character at all.
+int BackspaceFrom(const QString &Text, int Caret)
+{
+    const int start = ClusterEdge(Text, Caret, -1);
+    for (int i = start; i < Caret; ++i) {
+        const char16_t u = Text.at(i).unicode();
+        if (QChar::isSurrogate(u) || u == 0x200D || u == 0xFE0F || u == 0xFE0E || u == 0x20E3)
+            return start;
+    }
+    return qMax(start, Caret - 1);
+}
 
 } // namespace
 
@@ -540,9 +575,14 @@ void TRVView::EditDone()
     emit Changed();
 }
 
+int TRVView::CharacterEdge(int Pos, int Direction) const
+{
+    return ClusterEdge(LinearText(), Pos, Direction);
+}
+
 void TRVView::SetCaretPos(int Pos, bool KeepAnchor)
 {
-    FCaret = qBound(0, Pos, LinearLength());
+    FCaret = CharacterEdge(Pos, 0);
     if (!KeepAnchor)
         FAnchor = FCaret;
     RestartBlink();
@@ -581,7 +621,7 @@ void TRVView::DeleteBackward()
     if (HasSelection())
         DeleteSelection();
     else if (FCaret > 0)
-        Replace(FCaret - 1, FCaret, QString(), false);
+        Replace(BackspaceFrom(LinearText(), FCaret), FCaret, QString(), false);
 }
 
 void TRVView::DeleteForward()
@@ -589,7 +629,7 @@ void TRVView::DeleteForward()
     if (HasSelection())
         DeleteSelection();
     else if (FCaret < LinearLength())
-        Replace(FCaret, FCaret + 1, QString(), false);
+        Replace(FCaret, ClusterEdge(LinearText(), FCaret, 1), QString(), false);
 }
 
 void TRVView::CopyToClipboard() const
@@ -689,7 +729,11 @@ int TRVView::PositionAt(const QPoint &ViewportPos) const
         const int x = pt.x() - target->Rect.left();
         int best = piece.TextStart;
         qreal prev = 0;
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, run.Text);
         for (int k = 1; k <= piece.TextLength; ++k) {
+            characters.setPosition(piece.TextStart + k);
+            if (!characters.isAtBoundary())
+                continue;
             const qreal adv = fm.horizontalAdvance(run.Text.mid(piece.TextStart, k));
             if (x < (prev + adv) / 2)
                 break;
@@ -737,7 +781,7 @@ int TRVView::WordLeft(int Pos) const
         --i;
     while (i > 0 && IsWordChar(text.at(i - 1)))
         --i;
-    return i;
+    return ClusterEdge(text, i, 0);
 }
 
 int TRVView::WordRight(int Pos) const
@@ -750,8 +794,8 @@ int TRVView::WordRight(int Pos) const
     while (i < n && !IsWordChar(text.at(i)) && text.at(i) != ParaBreak)
         ++i;
     if (i == Pos && i < n)
-        ++i;
-    return i;
+        return ClusterEdge(text, i, 1);
+    return ClusterEdge(text, i, 0) < i ? ClusterEdge(text, i, 1) : i;
 }
 
 void TRVView::EnsureCaretVisible()
@@ -878,13 +922,13 @@ void TRVView::keyPressEvent(QKeyEvent *Event)
             if (HasSelection() && !shift)
                 move(SelectionStart());
             else
-                move(ctrl ? WordLeft(FCaret) : FCaret - 1);
+                move(ctrl ? WordLeft(FCaret) : CharacterEdge(FCaret, -1));
             break;
         case Qt::Key_Right:
             if (HasSelection() && !shift)
                 move(SelectionEnd());
             else
-                move(ctrl ? WordRight(FCaret) : FCaret + 1);
+                move(ctrl ? WordRight(FCaret) : CharacterEdge(FCaret, 1));
             break;
         case Qt::Key_Up:
         case Qt::Key_Down:
@@ -937,7 +981,11 @@ void TRVView::keyPressEvent(QKeyEvent *Event)
             const char32_t first = text.isEmpty() ? 0 : text.at(0).isHighSurrogate() && text.size() > 1
                                                             ? QChar::surrogateToUcs4(text.at(0), text.at(1))
                                                             : char32_t(text.at(0).unicode());
-            if (!text.isEmpty() && !ctrl && !(Event->modifiers() & Qt::AltModifier) && QChar::isPrint(first)) {
+            // A format character is typed too: the zero-width joiner that
+            // builds an emoji sequence key by key, the non-joiner of Persian
+            // keyboards, the direction marks of Arabic and Hebrew ones.
+            const bool typed = QChar::isPrint(first) || QChar::category(first) == QChar::Other_Format;
+            if (!text.isEmpty() && !ctrl && !(Event->modifiers() & Qt::AltModifier) && typed) {
                 InsertText(text);
                 break;
             }

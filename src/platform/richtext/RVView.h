@@ -239,6 +239,10 @@ private:
     void RestartBlink();
     void EnsureCaretVisible();
     int MoveByLine(int Pos, int Lines) const;
+    // The edge of the character (grapheme cluster) at Pos: the one after it
+    // (Direction > 0), before it (< 0), or Pos itself when it stands between
+    // two characters, else the start of the one it stands in (0).
+    int CharacterEdge(int Pos, int Direction) const;
     int WordLeft(int Pos) const;
     int WordRight(int Pos) const;
     int LineEdge(int Pos, bool End) const;

@@ -17,7 +17,8 @@ bool IsBlank(const QString &s)
 // Decimal references "&#N;" into one character: the code-page byte of the
 // low eight bits of N, or in Unicode text the character N (a character
 // beyond the basic plane becomes its two UTF-16 code units; any other N
-// larger than a code unit keeps its low sixteen bits).
+// larger than a code unit keeps its low sixteen bits; a reference to a lone
+// UTF-16 half is U+FFFD).
 QString DecodeNumericReferences(const QString &s, bool Unicode)
 {
     QString out;
@@ -49,6 +50,16 @@ QString DecodeNumericReferences(const QString &s, bool Unicode)
         out += s[i];
         ++i;
     }
+    // References to the two halves of a pair, as writers counting UTF-16
+    // units give a character beyond the basic plane, have become the pair;
+    // a half without its partner stands for no character.
+    if (Unicode)
+        for (qsizetype k = 0; k < out.size(); ++k) {
+            if (out[k].isHighSurrogate() && k + 1 < out.size() && out[k + 1].isLowSurrogate())
+                ++k;
+            else if (out[k].isSurrogate())
+                out[k] = QChar(QChar::ReplacementCharacter);
+        }
     return out;
 }
 

@@ -76,6 +76,124 @@ xmlAttrPtr FindAttribute(xmlNodePtr Node, const QByteArray &Name)
     return nullptr;
 }
 
+// A character reference at Bytes[At] ("&#N;" or "&#xN;"): its value (held
+// at a ceiling past the last character) and the position after its ";", or
+// -1 when there is none there.
+qsizetype ReadCharReference(const QByteArray &Bytes, qsizetype At, uint32_t &Value)
+{
+    const qsizetype n = Bytes.size();
+    if (At + 2 >= n || Bytes[At] != '&' || Bytes[At + 1] != '#')
+        return -1;
+    qsizetype i = At + 2;
+    const bool hex = Bytes[i] == 'x';
+    if (hex)
+        ++i;
+    const qsizetype digits = i;
+    Value = 0;
+    for (; i < n; ++i) {
+        const char c = Bytes[i];
+        int d = -1;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        if (d < 0)
+            break;
+        Value = Value > 0x10FFFFu ? Value : Value * (hex ? 16 : 10) + uint32_t(d);
+    }
+    if (i == digits || i >= n || Bytes[i] != ';')
+        return -1;
+    return i + 1;
+}
+
+// Rewrites references to UTF-16 halves into what libxml2 reads: a high half
+// followed at once by a low half becomes one reference to their character,
+// any other half a reference to U+FFFD, told in Lone. Comments, CDATA
+// sections and processing instructions hold no references and are copied
+// as they are. A document in UTF-16 (its own bytes, not references) is left
+// to libxml2 untouched. Returns Bytes itself when nothing needed rewriting.
+// A hostile document may hold millions of halves: the first MaxToldHalves
+// are told one by one, the rest in one message at the end.
+constexpr int MaxToldHalves = 20;
+
+QByteArray JoinHalfReferences(const QByteArray &Bytes, std::vector<TXmlParseMessage> &Lone)
+{
+    if (!Bytes.contains("&#") || Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF")
+        || Bytes.left(4).contains('\0'))
+        return Bytes;
+    const auto isHalf = [](uint32_t V) { return V >= 0xD800u && V <= 0xDFFFu; };
+    const struct
+    {
+        const char *Open, *Close;
+    } literal[] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+    QByteArray out;
+    qsizetype copied = 0; // Bytes up to here are in out (or need no change)
+    int line = 1;
+    qsizetype lineCounted = 0;
+    int lone = 0;
+    const qsizetype n = Bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const char c = Bytes[i];
+        if (c == '<') {
+            const QByteArrayView rest = QByteArrayView(Bytes).sliced(i);
+            qsizetype skipTo = -1;
+            for (const auto &l : literal)
+                if (rest.startsWith(l.Open)) {
+                    const qsizetype close = Bytes.indexOf(l.Close, i + qsizetype(qstrlen(l.Open)));
+                    skipTo = close < 0 ? n : close + qsizetype(qstrlen(l.Close));
+                    break;
+                }
+            i = skipTo > 0 ? skipTo : i + 1;
+            continue;
+        }
+        uint32_t value = 0;
+        const qsizetype end = c == '&' ? ReadCharReference(Bytes, i, value) : -1;
+        if (end < 0 || !isHalf(value)) {
+            i = end < 0 ? i + 1 : end;
+            continue;
+        }
+        const qsizetype start = i;
+        uint32_t low = 0;
+        const qsizetype pairEnd = value < 0xDC00u ? ReadCharReference(Bytes, end, low) : -1;
+        out += Bytes.mid(copied, i - copied);
+        if (pairEnd > 0 && low >= 0xDC00u && low <= 0xDFFFu) {
+            out += "&#" + QByteArray::number(0x10000u + ((value - 0xD800u) << 10) + (low - 0xDC00u)) + ';';
+            copied = i = pairEnd;
+            continue;
+        }
+        out += "&#65533;";
+        copied = i = end;
+        if (++lone > MaxToldHalves)
+            continue;
+        line += int(std::count(Bytes.constData() + lineCounted, Bytes.constData() + i, '\n'));
+        lineCounted = i;
+        TXmlParseMessage m;
+        m.Message = QStringLiteral("A reference to half of a UTF-16 pair without its other half, %1, is read as "
+                                   "U+FFFD")
+                        .arg(QString::fromLatin1(Bytes.mid(start, end - start)));
+        m.Line = line;
+        m.Detail = QStringLiteral("line %1").arg(line);
+        m.Warning = true;
+        Lone.push_back(m);
+    }
+    if (lone > MaxToldHalves) {
+        TXmlParseMessage m;
+        m.Message = QStringLiteral("%1 more references to half of a UTF-16 pair without its other half are read as "
+                                   "U+FFFD")
+                        .arg(lone - MaxToldHalves);
+        m.Line = line;
+        m.Detail = QStringLiteral("after line %1").arg(line);
+        m.Warning = true;
+        Lone.push_back(m);
+    }
+    if (copied == 0)
+        return Bytes;
+    out += Bytes.mid(copied);
+    return out;
+}
+
 } // namespace
 
 // The parser's libxml2 callbacks, with access to its private state.
@@ -578,6 +696,8 @@ std::unique_ptr<TXmlDocument> TXmlParser::Parse(const QByteArray &Bytes)
     m_InExternalSubset = false;
     m_Stop = false;
     m_FirstFatal.clear();
+    m_LoneHalves.clear();
+    const QByteArray joined = JoinHalfReferences(Bytes, m_LoneHalves);
 
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt)
@@ -618,7 +738,7 @@ std::unique_ptr<TXmlDocument> TXmlParser::Parse(const QByteArray &Bytes)
     // amplification and nesting stay on; NONET; the external subset is read
     // only when there is a hook for it.
     const int options = XML_PARSE_NOENT | XML_PARSE_NONET | (ResolveDtd ? XML_PARSE_DTDLOAD : 0);
-    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, Bytes.constData(), int(Bytes.size()), nullptr, nullptr, options);
+    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, joined.constData(), int(joined.size()), nullptr, nullptr, options);
     const bool wellFormed = ctxt->wellFormed != 0;
     xmlFreeParserCtxt(ctxt);
 

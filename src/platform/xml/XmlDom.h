@@ -190,6 +190,13 @@ public:
     // the elements left out (their own children not counted).
     int MaxChildElements = 0;
     int SkippedElements() const { return m_Skipped; }
+    // Writers that count text in UTF-16 code units write a character beyond
+    // the basic plane as two references, one to each half ("&#55357;&#56832;"),
+    // which libxml2 refuses. Parse reads such a pair as the one character and
+    // a half without its partner as U+FFFD; each lone half is told here, with
+    // its line, for the caller's log (the first twenty, then one message
+    // counting the rest).
+    const std::vector<TXmlParseMessage> &LoneHalves() const { return m_LoneHalves; }
 
     // Parses Bytes into a document. Raises EXmlParseError when the input is
     // not well-formed or the handler stopped the parse.
@@ -210,5 +217,6 @@ private:
     std::vector<int> m_ChildCounts;
     int m_SkipDepth = 0;
     int m_Skipped = 0;
+    std::vector<TXmlParseMessage> m_LoneHalves;
     QString m_FirstFatal;
 };

@@ -300,6 +300,10 @@ TEST_F(RVEdit, ACharacterBeyondTheBasicPlaneIsTypedWhole)
         {"emoji", QString::fromUtf8("\xF0\x9F\x98\x80"), QString::fromUtf8("ab\xF0\x9F\x98\x80")},
         {"musical symbol", QString::fromUtf8("\xF0\x9D\x84\x9E"), QString::fromUtf8("ab\xF0\x9D\x84\x9E")},
         {"euro sign", QStringLiteral("\u20AC"), QStringLiteral("ab\u20AC")},
+        // Format characters a keyboard sends: a joiner, a non-joiner, a mark.
+        {"zero-width joiner", QStringLiteral("\u200D"), QStringLiteral("ab\u200D")},
+        {"zero-width non-joiner", QStringLiteral("\u200C"), QStringLiteral("ab\u200C")},
+        {"right-to-left mark", QStringLiteral("\u200F"), QStringLiteral("ab\u200F")},
         {"control character", QStringLiteral("\x01"), QStringLiteral("ab")},
     };
     for (const auto &c : cases) {
@@ -410,3 +414,104 @@ TEST_F(RVEdit, ReadOnlyTakesNoKeysAndTabLeaves)
 }
 
 } // namespace
+
+// What the reader sees as one character may be several UTF-16 units: an
+// emoji (a surrogate pair), a family (three emoji joined by U+200D), a flag
+// (two regional letters), "é" as e and a combining acute. Every key moves
+// over it and removes it whole, except that BackSpace takes the accent alone
+// off its letter; the caret never stands inside one, so nothing typed lands
+// between its halves.
+TEST_F(RVEdit, KeysMoveOverAndRemoveWholeCharacters)
+{
+    const struct
+    {
+        const char *Name;
+        QString Char;
+        QString AfterBackspace;
+    } texts[] = {
+        {"emoji", QString::fromUtf8("\xF0\x9F\x98\x80"), QString()},
+        {"family", QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"),
+         QString()},
+        {"flag", QString::fromUtf8("\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5"), QString()},
+        {"e with a combining acute", QStringLiteral("e\u0301"), QStringLiteral("e")},
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    // "|" is the caret, {C} the character, {B} what BackSpace leaves of it.
+    const struct
+    {
+        const char *Name;
+        const char *Start;
+        std::vector<TStroke> Script;
+        const char *End;
+    } keys[] = {
+        {"left", "A{C}|B", {K(Qt::Key_Left)}, "A|{C}B"},
+        {"right", "A|{C}B", {K(Qt::Key_Right)}, "A{C}|B"},
+        {"left twice from the end, then a letter", "A{C}B|", {K(Qt::Key_Left), K(Qt::Key_Left), T("x")},
+         "Ax|{C}B"},
+        {"right then a letter", "A|{C}B", {K(Qt::Key_Right), T("x")}, "A{C}x|B"},
+        {"shift+left selects it whole", "A{C}|B", {K(Qt::Key_Left, shift), K(Qt::Key_Backspace)}, "A|B"},
+        {"shift+right selects it whole", "A|{C}B", {K(Qt::Key_Right, shift), T("y")}, "Ay|B"},
+        {"delete", "A|{C}B", {K(Qt::Key_Delete)}, "A|B"},
+        {"delete at the end", "AB|{C}", {K(Qt::Key_Delete)}, "AB|"},
+        {"backspace", "A{C}|B", {K(Qt::Key_Backspace)}, "A{B}|B"},
+        {"backspace at the end", "A{C}B{C}|", {K(Qt::Key_Backspace)}, "A{C}B{B}|"},
+        {"backspace undone", "A{C}|B", {K(Qt::Key_Backspace), K(Qt::Key_Z, ctrl)}, "A{C}|B"},
+    };
+    auto fill = [](const char *Pattern, const auto &Text, int *Caret) {
+        QString s = QString::fromUtf8(Pattern);
+        s.replace(QLatin1String("{C}"), Text.Char).replace(QLatin1String("{B}"), Text.AfterBackspace);
+        *Caret = int(s.indexOf(QLatin1Char('|')));
+        return s.remove(QLatin1Char('|'));
+    };
+    for (const auto &text : texts) {
+        for (const auto &key : keys) {
+            SCOPED_TRACE(std::string(text.Name) + ": " + key.Name);
+            int caret = 0, caretAfter = 0;
+            Load(fill(key.Start, text, &caret));
+            View->ClearUndo();
+            View->setFocus();
+            View->SetCaretPos(caret);
+            Play(key.Script);
+            EXPECT_EQ(View->LinearText(), fill(key.End, text, &caretAfter));
+            EXPECT_EQ(View->CaretPos(), caretAfter);
+        }
+        // Typed a code point at a time, as a keyboard without an emoji
+        // picker sends it (the joiner a key of its own), it is one character
+        // just the same.
+        Load(QStringLiteral("A"));
+        View->setFocus();
+        View->SetCaretPos(1);
+        for (uint code : text.Char.toUcs4()) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1));
+            QApplication::sendEvent(View, &press);
+        }
+        EXPECT_EQ(View->LinearText(), QStringLiteral("A") + text.Char);
+        Play({K(Qt::Key_Left), K(Qt::Key_Right), K(Qt::Key_Backspace)});
+        EXPECT_EQ(View->LinearText(), QStringLiteral("A") + text.AfterBackspace);
+
+        // Wherever the caret is put, by a caller or by the mouse along the
+        // line (a single and a double click), it stands between characters.
+        SCOPED_TRACE(text.Name);
+        const QString line = QStringLiteral("A") + text.Char + QStringLiteral("B");
+        const int afterChar = 1 + int(text.Char.size());
+        const QList<int> edges = {0, 1, afterChar, afterChar + 1};
+        Load(line);
+        for (int k = 0; k <= int(line.size()); ++k) {
+            View->SetCaretPos(k);
+            EXPECT_TRUE(edges.contains(View->CaretPos())) << "put at " << k << ", stands at " << View->CaretPos();
+        }
+        const QRect rect = View->GetItemRect(0);
+        const QPoint origin(0, -View->VScrollPos());
+        for (int x = rect.left(); x <= rect.right() + 2; ++x) {
+            const QPointF at(QPoint(x, rect.center().y()) + origin);
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                      QEvent::MouseButtonRelease}) {
+                QMouseEvent e(type, at, View->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(View->viewport(), &e);
+                EXPECT_TRUE(edges.contains(View->CaretPos())) << "clicked at " << x << ", stands at "
+                                                              << View->CaretPos();
+            }
+        }
+    }
+}

@@ -39,6 +39,11 @@ TEST(XMLTreeTest, NumericReferencesAreCodePageBytesExceptInUnicodeText)
         // Only the low eight bits count outside Unicode text: 8364 = 0x20AC.
         {"<r><text>&#8364;</text></r>", QStringLiteral("\u00AC")},
         {"<r><UTEXT>&#55357;&#56832;</UTEXT></r>", QString::fromUtf8("\xF0\x9F\x98\x80")},
+        // A half without its partner stands for no character.
+        {"<r><utext>a&#55357;b</utext></r>", QStringLiteral("a\uFFFDb")},
+        {"<r><utext>a&#56832;b</utext></r>", QStringLiteral("a\uFFFDb")},
+        {"<r><utext>&#56832;&#55357;</utext></r>", QStringLiteral("\uFFFD\uFFFD")},
+        {"<r><utext>a&#55357;</utext></r>", QStringLiteral("a\uFFFD")},
         // A byte above 127 in the text itself is a code-page character too.
         {"<r><utext>\x80</utext></r>", QStringLiteral("\u20AC")},
         {"<r><text>&#65</text></r>", QStringLiteral("&#65")},

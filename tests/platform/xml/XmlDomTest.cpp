@@ -332,3 +332,60 @@ TEST(XmlDom, ChildCapLeavesOutLaterSiblingsWithAllTheyHold)
     parser.MaxChildElements = 1;
     EXPECT_THROW(parser.Parse("<r><a/><b><c></b></r>"), EXmlParseError);
 }
+
+// References to the two UTF-16 halves of a character beyond the basic plane
+// read as the character, in text and in attribute values, decimal or
+// hexadecimal; a half alone reads as U+FFFD and is told with its line. What
+// holds no references (a comment, CDATA, a processing instruction) keeps
+// them as written.
+TEST(XmlDom, ReferencesToUtf16HalvesReadAsTheirCharacter)
+{
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString bad(QChar::ReplacementCharacter);
+    const struct
+    {
+        const char *Name;
+        QByteArray Xml;
+        QString Text;
+        QString Attribute;
+        QList<int> LoneLines;
+    } cases[] = {
+        {"a pair", "<a v=\"&#55357;&#56832;\">x&#55357;&#56832;y</a>", "x" + smile + "y", smile, {}},
+        {"in hexadecimal", "<a v=\"&#xd83d;&#xDE00;\">&#xD83D;&#xDE00;</a>", smile, smile, {}},
+        {"a lone high half", "<a v=\"&#55357;b\">\n&#55357;y</a>", "\n" + bad + "y", bad + "b", {1, 2}},
+        {"a lone low half", "<a v=\"\">\n\n&#56832;</a>", "\n\n" + bad, "", {3}},
+        {"a low half before a high one", "<a v=\"\">&#56832;&#55357;</a>", bad + bad, "", {1, 1}},
+        {"a high half at the end", "<a v=\"&#xD83D;\">&#55357;</a>", bad, bad, {1, 1}},
+        {"halves apart", "<a v=\"\">&#55357; &#56832;</a>", bad + " " + bad, "", {1, 1}},
+        {"the character itself", "<a v=\"&#128512;\">\xF0\x9F\x98\x80</a>", smile, smile, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TXmlParser parser;
+        std::unique_ptr<TXmlDocument> doc;
+        ASSERT_NO_THROW(doc = parser.Parse(c.Xml));
+        EXPECT_EQ(doc->DocumentElement().TextContent(), c.Text);
+        EXPECT_EQ(doc->DocumentElement().Attribute("v"), c.Attribute);
+        QList<int> lines;
+        for (const TXmlParseMessage &m : parser.LoneHalves()) {
+            lines << m.Line;
+            EXPECT_TRUE(m.Message.contains(QLatin1String("U+FFFD"))) << m.Message.toStdString();
+        }
+        EXPECT_EQ(lines, c.LoneLines);
+    }
+
+    // Halves past the twentieth are counted, not told one by one.
+    TXmlParser parser;
+    const QByteArray many = "<a>" + QByteArray("&#55357;\n").repeated(25) + "</a>";
+    ASSERT_EQ(parser.Parse(many)->DocumentElement().TextContent(), QString(bad + "\n").repeated(25));
+    ASSERT_EQ(parser.LoneHalves().size(), 21u);
+    EXPECT_EQ(parser.LoneHalves()[19].Line, 20);
+    EXPECT_TRUE(parser.LoneHalves()[20].Message.startsWith(QLatin1String("5 more references")))
+        << parser.LoneHalves()[20].Message.toStdString();
+
+    auto doc = ParseOk("<a><!-- &#55357; --><![CDATA[&#55357;]]><?pi &#55357;?></a>");
+    const TXmlNode a = doc->DocumentElement();
+    EXPECT_EQ(a.Children(TXmlNodeType::Comment).value(0).Value(), " &#55357; ");
+    EXPECT_EQ(a.TextContent(), "&#55357;");
+    EXPECT_EQ(a.Children(TXmlNodeType::ProcessingInstruction).value(0).ToXml(), "<?pi &#55357;?>");
+}
