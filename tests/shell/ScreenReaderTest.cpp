@@ -279,6 +279,56 @@ TEST_F(ScreenReaderTest, FieldIsEditableTextWithItsTypedValue)
     EXPECT_EQ(CountHeard(QAccessible::ValueChanged, field), 2);
 }
 
+// A field's Text interface holds what it shows, with the caret in it, and
+// each keystroke is a text or caret event on the field, so a reader echoes
+// it; once the step has judged it the field reads the value it shows and
+// says how it was judged.
+TEST_F(ScreenReaderTest, FieldTextIsWhatItShowsAndEchoesEachKey)
+{
+    const QString amount = QStringLiteral(
+        "<field name=\"x\" rule=\"numeric\" format=\"$#,###.##\" maxtries=\"1\"><solution><expr>6579.86</expr>"
+        "</solution><defmsgwrong><display step=\"why\"/></defmsgwrong></field>");
+    Open(Page(amount, QStringLiteral("<text>Interest earned: </text><control br=\"0\">x</control>")));
+    QWidget *field = ControlOf(QStringLiteral("x"));
+    ASSERT_EQ(QApplication::focusWidget(), field) << Describe(QApplication::focusWidget()).toStdString();
+    QAccessibleInterface *reader = Reader(field);
+    ASSERT_TRUE(reader);
+    QAccessibleTextInterface *text = reader->textInterface();
+    ASSERT_TRUE(text) << "the field has no Text interface";
+    const struct
+    {
+        const char *Name;
+        std::function<void()> Do;
+        QString Shown;
+        int Caret;
+        QAccessible::Event Heard;
+    } keys[] = {
+        {"type 5", [] { Type(QStringLiteral("5")); }, QStringLiteral("5"), 1, QAccessible::TextInserted},
+        {"type 0", [] { Type(QStringLiteral("0")); }, QStringLiteral("50"), 2, QAccessible::TextInserted},
+        {"left", [] { Key(Qt::Key_Left); }, QStringLiteral("50"), 1, QAccessible::TextCaretMoved},
+        {"type 1", [] { Type(QStringLiteral("1")); }, QStringLiteral("510"), 2, QAccessible::TextInserted},
+        {"backspace", [] { Key(Qt::Key_Backspace); }, QStringLiteral("50"), 1, QAccessible::TextRemoved},
+        {"home", [] { Key(Qt::Key_Home); }, QStringLiteral("50"), 0, QAccessible::TextCaretMoved},
+    };
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.Name);
+        Heard.clear();
+        k.Do();
+        EXPECT_EQ(text->text(0, text->characterCount()), k.Shown);
+        EXPECT_EQ(text->cursorPosition(), k.Caret);
+        EXPECT_EQ(CountHeard(k.Heard, field), 1);
+        EXPECT_EQ(Said(field, QAccessible::Description), QString());
+    }
+    // Judged wrong on its only try: the field shows the value in its format
+    // and bears the red mark.
+    Presenter.AnswerKey(QStringLiteral("Popup message"), Qt::Key_Escape);
+    Key(Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("$6,579.86"));
+    EXPECT_EQ(Said(field, QAccessible::Value), QStringLiteral("$6,579.86"));
+    EXPECT_EQ(Said(field, QAccessible::Description), QStringLiteral("Wrong"));
+}
+
 // A pick-one list's buttons are radio buttons, a tick-every list's check
 // boxes; both stay checkable and click as before.
 TEST_F(ScreenReaderTest, PickOneChoicesAreRadioButtons)

@@ -782,6 +782,13 @@ void UpdateInputFieldEditorLook(TQVKInputField &Field, TKVEqEditor *Editor)
     if (field) {
         field->Color = color;
         field->BorderColor = color;
+        // The field's text is what it shows; how it was judged (the red
+        // mark, else the answered colour) is said beside it.
+        const QString verdict = !Field.Finished ? QString()
+                                : field->ShowsWrongMark() ? QStringLiteral("Wrong")
+                                                          : QStringLiteral("Correct");
+        if (field->accessibleDescription() != verdict)
+            field->setAccessibleDescription(verdict);
     }
     Editor->update();
 }
