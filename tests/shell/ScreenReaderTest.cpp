@@ -552,6 +552,97 @@ TEST_F(ScreenReaderTest, JournalCellsAreNamedByColumnAndRowAndFocusMovesOnce)
 // ---------------------------------------------------------------------------
 // Actions
 
+// A popup step's link and icon are Tab stops after the field before them;
+// Enter or Space opens the popup step; a reader meets a link or a button
+// named as drawn, with Press, and no second name from the panel round it.
+TEST_F(ScreenReaderTest, PopupStepIsReachedByTabAndOpenedByKeys)
+{
+    const QString link = QStringLiteral("<popupstep name=\"p\" ishyperlink=\"1\" hyperlinktext=\"outstanding checks\">"
+                                        "<message><display step=\"why\"/></message></popupstep>");
+    const QString icon = QStringLiteral("<popupstep name=\"p\" iconindex=\"0\" tooltiptext=\"Reconciling items\">"
+                                        "<message><display step=\"why\"/></message></popupstep>");
+    const struct
+    {
+        const char *Name;
+        QString Object;
+        int Key;
+        QAccessible::Role Role;
+        QString Said;
+    } table[] = {
+        {"link, Enter", link, Qt::Key_Return, QAccessible::Link, QStringLiteral("outstanding checks")},
+        {"link, Space", link, Qt::Key_Space, QAccessible::Link, QStringLiteral("outstanding checks")},
+        {"icon, Enter", icon, Qt::Key_Return, QAccessible::Button, QStringLiteral("Reconciling items")},
+        {"icon, Space", icon, Qt::Key_Space, QAccessible::Button, QStringLiteral("Reconciling items")},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.Name);
+        SetUp();
+        Open(Page(OneField + row.Object, QStringLiteral("<text>Two times three: </text><control br=\"0\">x</control>"
+                                                        "<text>Read about the </text><control br=\"0\">p</control>")));
+        auto *panel = dynamic_cast<TQVKPopupStepPanel *>(ControlOf(QStringLiteral("p")));
+        ASSERT_TRUE(panel);
+        QWidget *inner = panel->Label() ? static_cast<QWidget *>(panel->Label()) : panel->Button();
+        ASSERT_EQ(QApplication::focusWidget(), ControlOf(QStringLiteral("x")));
+        Key(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), inner) << Describe(QApplication::focusWidget()).toStdString();
+        QAccessibleInterface *reader = Reader(inner);
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(reader->role(), row.Role);
+        EXPECT_EQ(reader->text(QAccessible::Name), row.Said);
+        EXPECT_TRUE(reader->state().focusable);
+        ASSERT_TRUE(reader->actionInterface());
+        EXPECT_TRUE(reader->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        EXPECT_EQ(Said(panel), QString());
+        const int opened = Presenter.Count(QStringLiteral("Popup step"));
+        Key(row.Key);
+        EXPECT_EQ(Presenter.Count(QStringLiteral("Popup step")), opened + 1);
+        EXPECT_TRUE(panel->PopupStepWindow);
+        TearDown();
+    }
+}
+
+// In the popup step window Next Step and Close Window stay labels on the
+// screen but are Tab stops and push buttons with Press; Space or Enter on
+// them does what their click does, and the next step's text reaches Next
+// Step, where the student is, as a description change.
+TEST_F(ScreenReaderTest, PopupStepWindowCommandsArePushButtonsReachedByTab)
+{
+    const QString steps = QStringLiteral("<popupstep name=\"p\" ishyperlink=\"1\" hyperlinktext=\"outstanding checks\">"
+                                         "<message><display step=\"why\"/><display step=\"end\"/></message></popupstep>");
+    Open(Page(OneField + steps, QStringLiteral("<text>Two times three: </text><control br=\"0\">x</control>"
+                                               "<text>Read about the </text><control br=\"0\">p</control>")));
+    auto *panel = dynamic_cast<TQVKPopupStepPanel *>(ControlOf(QStringLiteral("p")));
+    ASSERT_TRUE(panel && panel->Label());
+    panel->Label()->setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_Return);
+    QPointer<TfrmPopupStep> window = panel->PopupStepWindow;
+    ASSERT_TRUE(window);
+    window->activateWindow();
+    Settle();
+    for (TQVKCommandLabel *label : {window->lblNextStep, window->lblClose}) {
+        SCOPED_TRACE(label->text().toStdString());
+        QAccessibleInterface *reader = Reader(label);
+        ASSERT_TRUE(reader && reader->actionInterface());
+        EXPECT_EQ(reader->role(), QAccessible::PushButton);
+        EXPECT_EQ(reader->text(QAccessible::Name), label->text());
+        EXPECT_TRUE(reader->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+    // Tab reaches Next Step (the window's text may come first).
+    for (int i = 0; i < 3 && QApplication::focusWidget() != window->lblNextStep; ++i)
+        Key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), window->lblNextStep) << Describe(QApplication::focusWidget()).toStdString();
+    Heard.clear();
+    Key(Qt::Key_Space);
+    EXPECT_EQ(window->PlainText(), QStringLiteral("Because revenue exceeds cost.\nDone."));
+    EXPECT_EQ(Said(window->lblNextStep, QAccessible::Description), QStringLiteral("Done."));
+    EXPECT_GE(CountHeard(QAccessible::DescriptionChanged, window->lblNextStep), 1);
+    Key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), window->lblClose) << Describe(QApplication::focusWidget()).toStdString();
+    Key(Qt::Key_Return);
+    Settle();
+    EXPECT_FALSE(window && window->isVisible());
+}
+
 // The popup step's icon offers Press, and Press opens the popup step as a
 // click does.
 TEST_F(ScreenReaderTest, PopupStepIconPressOpensThePopupStep)

@@ -384,6 +384,34 @@ void TRVView::PlaceControls()
                 QWidget::setTabOrder(prev, widget);
             prev = widget;
         }
+        return;
+    }
+    // In a read-only view the controls that take the keys are in the chain
+    // in the text's order already; a control that hands them to the one
+    // widget it holds (a link in its panel) is put after the control before
+    // it, as a control of the text is.
+    QWidget *prev = nullptr;
+    for (const TPlace &place : places) {
+        auto *widget = qobject_cast<QWidget *>(place.Item->Control());
+        if (!widget)
+            continue;
+        if (widget->focusPolicy() != Qt::NoFocus) {
+            prev = widget;
+            continue;
+        }
+        const QList<QWidget *> inside = widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        QWidget *taker = nullptr;
+        int takers = 0;
+        for (QWidget *child : inside)
+            if (child->focusPolicy() != Qt::NoFocus && !child->isHidden()) {
+                taker = child;
+                ++takers;
+            }
+        if (takers != 1)
+            continue;
+        if (prev && prev->nextInFocusChain() != taker)
+            QWidget::setTabOrder(prev, taker);
+        prev = taker;
     }
 }
 
