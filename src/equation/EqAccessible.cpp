@@ -3,6 +3,7 @@
 #include "equation/EqConstructs.h"
 #include "equation/EqDocument.h"
 #include "equation/EqEditorWidget.h"
+#include "equation/EqLeaves.h"
 #include "equation/EqRow.h"
 
 #include <QAccessibleWidget>
@@ -76,6 +77,13 @@ void AppendNode(TKVEqNode *Node, const TKVEqEditorCore &Core, TKVEqShownText &Ou
             Out.Text += BoxSeparator(command, i);
             AppendNode(composite->GetChild(i), Core, Out);
         }
+    } else if (auto *op = dynamic_cast<TKVEqOp *>(Node); op && op->Pad > 0) {
+        // An operator drawn with room on either side reads as a word of
+        // its own.
+        TKVEqTextRecorder recorder;
+        op->Paint(recorder);
+        if (!recorder.Text.isEmpty())
+            Out.Text += QLatin1Char(' ') + recorder.Text + QLatin1Char(' ');
     } else if (TKVEqObject *box = Node->AsObject()) {
         auto *editor = dynamic_cast<TKVEqEditor *>(box->GetControl());
         const QString shown = editor ? EqShownText(editor->Core()).Text : QString();
@@ -86,6 +94,38 @@ void AppendNode(TKVEqNode *Node, const TKVEqEditorCore &Core, TKVEqShownText &Ou
         Node->Paint(recorder);
         Out.Text += recorder.Text;
     }
+}
+
+bool IsRelation(const TKVEqNode *Node)
+{
+    const auto *op = dynamic_cast<const TKVEqOp *>(Node);
+    if (!op)
+        return false;
+    switch (op->Code) {
+    case 6: case 8: case 9: case 10: case 11: case 12: case 16: case 17:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The boxes (hosted editors) inside Node, in the order they are drawn.
+void CollectBoxes(TKVEqNode *Node, QList<QObject *> &Boxes)
+{
+    if (TKVEqObject *box = Node->AsObject()) {
+        Boxes << box->Control();
+    } else if (TKVEqList *list = Node->AsList()) {
+        for (int i = 0; i < list->GetCount(); ++i)
+            CollectBoxes(list->GetChild(i), Boxes);
+    }
+}
+
+// "first box" .. "tenth box", then "box 11" on.
+QString NthBox(int N)
+{
+    static const char *const words[] = {"first", "second", "third", "fourth", "fifth",
+                                        "sixth", "seventh", "eighth", "ninth", "tenth"};
+    return N >= 1 && N <= 10 ? QLatin1String(words[N - 1]) + QStringLiteral(" box") : QStringLiteral("box %1").arg(N);
 }
 
 class TKVEqEditorAccessible : public QAccessibleWidget, public QAccessibleTextInterface
@@ -103,6 +143,9 @@ public:
     {
         if (Kind == QAccessible::Value)
             return Shown().Text;
+        // An equation that only hosts the student's boxes reads as drawn.
+        if (Kind == QAccessible::Name && Editor()->ReadOnly() && Editor()->EqDocument()->GetControlCount() > 0)
+            return Shown().Text.simplified();
         return QAccessibleWidget::text(Kind);
     }
     QAccessible::State state() const override
@@ -214,6 +257,38 @@ void EqTellReader(TKVEqEditor *Editor, TKVEqShownText &Heard)
         QAccessible::updateAccessibility(&event);
     }
     Heard = std::move(now);
+}
+
+QString EqBoxPlaceName(TKVEqEditor *Box)
+{
+    TKVEqEditor *owner = Box ? Box->OwnerEditor() : nullptr;
+    if (!owner)
+        return QString();
+    TKVEqDocument *doc = owner->EqDocument();
+    QList<QObject *> boxes;
+    int at = -1;
+    QString relation;
+    bool right = false;
+    for (int i = 0; i < doc->GetCount(); ++i) {
+        TKVEqNode *child = doc->GetChild(i);
+        if (IsRelation(child) && relation.isEmpty()) {
+            TKVEqTextRecorder recorder;
+            child->Paint(recorder);
+            relation = recorder.Text;
+            continue;
+        }
+        CollectBoxes(child, boxes);
+        if (at < 0 && boxes.contains(Box)) {
+            at = int(boxes.indexOf(Box));
+            right = !relation.isEmpty();
+        }
+    }
+    if (at < 0)
+        return QString();
+    QString name = boxes.size() > 1 ? NthBox(at + 1) : QStringLiteral("box");
+    if (!relation.isEmpty())
+        name += (right ? QStringLiteral(", right of ") : QStringLiteral(", left of ")) + relation;
+    return name;
 }
 
 QAccessibleInterface *EqEditorAccessibleFactory(const QString &, QObject *Object)

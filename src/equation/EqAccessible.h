@@ -35,3 +35,9 @@ TKVEqShownText EqShownText(const TKVEqEditorCore &Core);
 // selection), and makes Heard what it now shows. Nothing while no reader
 // listens.
 void EqTellReader(TKVEqEditor *Editor, TKVEqShownText &Heard);
+
+// A box of a formula (an editor hosted in another's equation) by its place:
+// its rank among the boxes as they are drawn, and its side of the formula's
+// relation sign, as in "first box, left of =". Empty for an editor that is
+// no box.
+QString EqBoxPlaceName(TKVEqEditor *Box);

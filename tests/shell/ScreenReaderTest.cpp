@@ -8,6 +8,8 @@
 #include "answers/controls/QVKFillInControls.h"
 #include "answers/controls/QVKInputFieldControls.h"
 #include "answers/controls/QVKMultChoiceControls.h"
+#include "equation/EqDocument.h"
+#include "equation/EqEditorWidget.h"
 #include "graphkit/GraphPalette.h"
 #include "graphkit/KVGraphAxis.h"
 #include "graphkit/KVGraphWidget.h"
@@ -498,6 +500,70 @@ TEST_F(ScreenReaderTest, QuestionTextReadsAsItIsDrawn)
         EXPECT_EQ(reader->text(QAccessible::Name), QString());
         TearDown();
     }
+}
+
+// What sits in the question's text reads as it is drawn: a formula with
+// boxes reads its boxes and its given amount, each box is named by its
+// place, and the Detour button by the word it shows.
+TEST_F(ScreenReaderTest, ControlsInTheTextReadAsDrawn)
+{
+    const QString objects = QStringLiteral(
+        "<var name=\"equity\" type=\"int\" format=\"$#,###\"><constraint><incl><expr>43021</expr></incl></constraint></var>"
+        "<field name=\"assets\" rule=\"numeric\"><solution><expr>90000</expr></solution></field>"
+        "<field name=\"liabilities\" rule=\"numeric\"><solution><expr>46979</expr></solution></field>"
+        "<formula name=\"equation\"><expr>@INPUT{assets}=@INPUT{liabilities}+~equity</expr></formula>"
+        "<detourlink name=\"walkthrough\"/>");
+    Open(Page(objects, QStringLiteral("<text>Complete the accounting equation:</text><control>equation</control>"
+                                      "<text>Stuck? </text><control br=\"0\">walkthrough</control>")));
+    auto *formula = dynamic_cast<TKVEqEditor *>(ControlOf(QStringLiteral("equation")));
+    ASSERT_TRUE(formula);
+    ASSERT_EQ(formula->EqDocument()->GetControlCount(), 2);
+    const struct
+    {
+        const char *Name;
+        QObject *Control;
+        QString Said;
+    } table[] = {
+        {"the formula", formula, QStringLiteral("box = box + $43,021")},
+        {"its first box", formula->EqDocument()->GetControl(0), QStringLiteral("first box, left of =")},
+        {"its second box", formula->EqDocument()->GetControl(1), QStringLiteral("second box, right of =")},
+        {"the detour", ControlOf(QStringLiteral("walkthrough")), QStringLiteral("Detour")},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.Name);
+        ASSERT_TRUE(row.Control);
+        EXPECT_EQ(Said(row.Control), row.Said);
+    }
+}
+
+// A blank is a combo box: its value is its choice, its list holds the
+// choices, and Show Menu drops the list down.
+TEST_F(ScreenReaderTest, BlankIsAComboBoxWithItsChoicesAsItsList)
+{
+    Open(Page(QStringLiteral("<fillin name=\"dr\" correct=\"0\"><choice value=\"Supplies\"/><choice value=\"Cash\"/></fillin>"),
+              QStringLiteral("<text>The purchase debits </text><control br=\"0\">dr</control>")));
+    auto *blank = dynamic_cast<TQVKFillInControl *>(ControlOf(QStringLiteral("dr")));
+    ASSERT_TRUE(blank);
+    QAccessibleInterface *reader = Reader(blank);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->role(), QAccessible::ComboBox);
+    ASSERT_EQ(reader->childCount(), 1);
+    QAccessibleInterface *list = reader->child(0);
+    ASSERT_TRUE(list);
+    QStringList choices;
+    for (int i = 0; i < blank->EntryCount(); ++i)
+        choices << blank->EntryText(i).trimmed();
+    EXPECT_TRUE(choices.contains(QStringLiteral("Supplies")) && choices.contains(QStringLiteral("Cash")))
+        << choices.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(list->object(), blank->List);
+    ASSERT_TRUE(reader->actionInterface());
+    reader->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_TRUE(blank->DroppedDown);
+    EXPECT_TRUE(reader->state().expanded);
+    blank->CloseUp(false);
+    blank->SetSelectedIndex(1);
+    EXPECT_FALSE(blank->ShownText().trimmed().isEmpty());
+    EXPECT_EQ(reader->text(QAccessible::Value), blank->ShownText().trimmed());
 }
 
 // ---------------------------------------------------------------------------

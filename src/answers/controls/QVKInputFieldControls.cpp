@@ -1,8 +1,11 @@
 #include "answers/controls/QVKInputFieldControls.h"
 
+#include "equation/EqAccessible.h"
+
 #include "answers/QVKInputField.h"
 #include "answers/controls/LineFollowsControl.h"
 #include "answers/controls/QVKFillInControls.h"
+#include "equation/EqAccessible.h"
 #include "expr/QVKAnswerRules.h"
 #include "platform/richtext/RVItem.h"
 #include "platform/richtext/RVView.h"
@@ -485,7 +488,10 @@ void NameAnswerControls(IQVKProblemHost *Problem)
         const bool field = dynamic_cast<TQVKEqEditorField *>(control) != nullptr || IsBlank(control);
         if (!field && !dynamic_cast<TQVKEqEditor *>(control) && control->accessibleDescription().isEmpty())
             continue;
-        const QString label = field ? TextBeforeControl(control) : QuestionBeforeControl(control);
+        // A box of a formula is named by its place in the formula.
+        auto *editor = dynamic_cast<TKVEqEditor *>(control);
+        const QString box = editor ? EqBoxPlaceName(editor) : QString();
+        const QString label = !box.isEmpty() ? box : field ? TextBeforeControl(control) : QuestionBeforeControl(control);
         const QString name = label.isEmpty() ? QStringLiteral("%1 %2").arg(KindName(control)).arg(ordinal) : label;
         if (control->accessibleName() != name)
             control->setAccessibleName(name);
