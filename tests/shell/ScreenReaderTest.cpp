@@ -424,6 +424,73 @@ TEST_F(ScreenReaderTest, GraphCursorIsNamedByItsQuestionAndDescribedByItsPoint)
     EXPECT_GE(CountHeard(QAccessible::DescriptionChanged, point), 1);
 }
 
+// The graph that has the keys says the cursor's point as its description,
+// announced on itself as the point moves: the inline graph of a point
+// answer moved by the arrows, and the Graph Window's graph.
+TEST_F(ScreenReaderTest, FocusedGraphIsDescribedByTheCursorsPoint)
+{
+    std::unique_ptr<QWidget> window;
+    const struct
+    {
+        const char *Name;
+        std::function<QWidget *()> Graph;
+        std::function<void()> Move;
+        std::function<QString()> Shown;
+    } table[] = {
+        {"a point answer's graph",
+         [&] {
+             OpenFile(Example("plot-break-even.qvk"));
+             QWidget *graph = ControlOf(QStringLiteral("cvp"));
+             if (graph)
+                 graph->setFocus(Qt::TabFocusReason);
+             Settle();
+             return graph;
+         },
+         [] { Key(Qt::Key_Right); },
+         [&] { return Said(ControlOf(QStringLiteral("be")), QAccessible::Description); }},
+        {"the Graph Window's graph",
+         [&] {
+             auto *w = new TfrmSDGrapher(nullptr);
+             window.reset(w);
+             ShowAsThePlayerOpens(*w);
+             w->GraphWidget->setFocus(Qt::TabFocusReason);
+             Settle();
+             return w->GraphWidget;
+         },
+         [&] { static_cast<TfrmSDGrapher *>(window.get())->GraphControl->Manager()->SetCursorPoint(2, 3); },
+         [&] { return static_cast<TfrmSDGrapher *>(window.get())->lblPos->text(); }},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.Name);
+        QWidget *graph = row.Graph();
+        ASSERT_TRUE(graph);
+        ASSERT_EQ(QApplication::focusWidget(), graph) << Describe(QApplication::focusWidget()).toStdString();
+        Heard.clear();
+        const QString before = Said(graph, QAccessible::Description);
+        row.Move();
+        Settle();
+        const QString point = Said(graph, QAccessible::Description);
+        EXPECT_NE(point, before);
+        EXPECT_EQ(point, row.Shown());
+        EXPECT_TRUE(point.startsWith(QLatin1Char('('))) << point.toStdString();
+        EXPECT_GE(CountHeard(QAccessible::DescriptionChanged, graph), 1);
+    }
+}
+
+// A drawing answer's graph is named by the question before it, not by its
+// object's name, which the question's text does not say either.
+TEST_F(ScreenReaderTest, DrawingAnswersGraphIsNamedByItsQuestion)
+{
+    OpenFile(Example("break-even-graph.qvk"));
+    QWidget *graph = ControlOf(QStringLiteral("cvp"));
+    ASSERT_TRUE(graph);
+    EXPECT_EQ(Said(graph), QuestionBeforeControl(graph));
+    EXPECT_NE(Said(graph), QStringLiteral("Graph"));
+    ASSERT_TRUE(PageView());
+    const QString read = Reader(PageView())->textInterface()->text(0, -1);
+    EXPECT_FALSE(read.contains(QStringLiteral("cvp"))) << read.toStdString();
+}
+
 // The check's popup is named by the verdict it shows and described by its
 // message; the praise popup by its praise.
 TEST_F(ScreenReaderTest, CheckPopupIsNamedByItsVerdict)

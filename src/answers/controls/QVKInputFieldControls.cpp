@@ -19,6 +19,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
+#include <QVariant>
 #include <QPainterPath>
 #include <QRegion>
 #include <QHash>
@@ -459,6 +461,15 @@ QString TextBeforeControl(QWidget *Control) { return SentenceBefore(Control, fal
 
 QString QuestionBeforeControl(QWidget *Control) { return SentenceBefore(Control, true); }
 
+namespace {
+const char NamedWith[] = "ledgerlyNamedWithAnswer";
+} // namespace
+
+void SetNamedWithAnswer(QWidget *Control, QWidget *Widget)
+{
+    Control->setProperty(NamedWith, QVariant::fromValue(QPointer<QWidget>(Widget)));
+}
+
 void NameAnswerControls(IQVKProblemHost *Problem)
 {
     // Nothing below changes the pages' items.
@@ -485,6 +496,11 @@ void NameAnswerControls(IQVKProblemHost *Problem)
         // another kind (a table, a list of choices, a graph, a cursor's
         // point) by the question above it as well. A control that describes
         // no kind (a time line) keeps its name.
+        if (QWidget *worked = control->property(NamedWith).value<QPointer<QWidget>>()) {
+            const QString question = QuestionBeforeControl(worked);
+            if (!question.isEmpty() && worked->accessibleName() != question)
+                worked->setAccessibleName(question);
+        }
         const bool field = dynamic_cast<TQVKEqEditorField *>(control) != nullptr || IsBlank(control);
         if (!field && !dynamic_cast<TQVKEqEditor *>(control) && control->accessibleDescription().isEmpty())
             continue;
