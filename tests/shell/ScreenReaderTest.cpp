@@ -22,6 +22,7 @@
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "shell/FrmLearningAides.h"
+#include "shell/FrmNavigation.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
 #include "support/KeyPresenter.h"
@@ -680,6 +681,43 @@ TEST_F(ScreenReaderTest, JournalCellsAreNamedByColumnAndRowAndFocusMovesOnce)
         EXPECT_EQ(CountHeard(QAccessible::Focus, check), 0);
     }
     QObject::disconnect(watch);
+}
+
+// ---------------------------------------------------------------------------
+// The item buttons
+
+// The homework's and the test's item buttons are push buttons, the current
+// item's selected, as its face and the header show; a reader hears the
+// selection move to the item gone to.
+TEST_F(ScreenReaderTest, CurrentItemsButtonIsSelected)
+{
+    for (const bool test : {false, true}) {
+        SCOPED_TRACE(test ? "test" : "homework");
+        QWidget host;
+        host.resize(700, 33);
+        auto *bar = new TFrmNavigation(&host);
+        bar->TestMode = test;
+        bar->setGeometry(0, 2, 700, 29);
+        std::vector<std::unique_ptr<TQVKExerciseInfo>> items;
+        for (int i = 0; i < 3; ++i) {
+            items.push_back(std::make_unique<TQVKExerciseInfo>());
+            items.back()->Ordinal = i;
+            bar->AddItem(items.back().get());
+        }
+        bar->SetCurrent(0);
+        host.show();
+        Settle();
+        Heard.clear();
+        bar->SetCurrent(1);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            QAccessibleInterface *reader = Reader(bar->Button(i));
+            ASSERT_TRUE(reader);
+            EXPECT_EQ(reader->role(), QAccessible::PushButton);
+            EXPECT_EQ(reader->state().selected, i == 1);
+            EXPECT_EQ(CountHeard(QAccessible::StateChanged, bar->Button(i)), i == 2 ? 0 : 1);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
