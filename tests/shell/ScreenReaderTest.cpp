@@ -684,6 +684,39 @@ TEST_F(ScreenReaderTest, JournalCellsAreNamedByColumnAndRowAndFocusMovesOnce)
 }
 
 // ---------------------------------------------------------------------------
+// Where the focus lands
+
+// A question done: the focus lands once on the button the status line
+// names, which says the status line as its description.
+TEST_F(ScreenReaderTest, CompleteQuestionIsSaidWhereTheFocusLands)
+{
+    const QString done = QStringLiteral(
+        "<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><meta name=\"problemtype\" value=\"exercise\"/><objects>%1"
+        "</objects><windows><window name=\"w\"><step name=\"ask\"><rvxml><document><text>Two times three: </text>"
+        "<control br=\"0\">x</control></document></rvxml></step><step name=\"why\"><rvxml><document><text>Because."
+        "</text></document></rvxml></step></window></windows><layout type=\"full\"><frame window=\"w\"/></layout>"
+        "<controller><display step=\"ask\"/></controller></qvk>");
+    Presenter.AnswerKey(QStringLiteral("Correct popup"), Qt::Key_Return);
+    Open(done.arg(OneField).toUtf8());
+    Type(QStringLiteral("6"));
+    Heard.clear();
+    Key(Qt::Key_Return);
+    Settle();
+    auto *status = Panel->Form()->findChild<QLabel *>(QStringLiteral("lblStatus"));
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->text().contains(QStringLiteral("complete"))) << status->text().toStdString();
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_TRUE(qobject_cast<QAbstractButton *>(focus)) << Describe(focus).toStdString();
+    EXPECT_EQ(Said(focus, QAccessible::Description), status->text());
+    int focusEvents = 0;
+    for (const THeard &h : Heard)
+        if (h.Type == QAccessible::Focus && qobject_cast<QAbstractButton *>(h.Object.data()))
+            ++focusEvents;
+    EXPECT_EQ(focusEvents, 1);
+}
+
+// ---------------------------------------------------------------------------
 // The item buttons
 
 // The homework's and the test's item buttons are push buttons, the current
