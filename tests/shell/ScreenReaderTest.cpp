@@ -1,9 +1,13 @@
 // What a screen reader meets on the page, read through Qt's accessibility
 // interfaces of the real panel and the events it sends: labels say the text
 // they show; answers are named by their question and expose their value,
-// their kind and their choice; the question's text reads as it is drawn; a
-// journal's cells are named by column and row and the focus moves once per
-// cell; the popup step's icon opens its popup when a reader presses it.
+// their kind and their choice; a field's text is what it shows and each key
+// is heard; the focused graph says the cursor's point; the question's text
+// and what sits in it (a formula's boxes, a link, the Detour button) read as
+// drawn; a journal's cells are named by column and row and the focus moves
+// once per cell; the popup step opens by keys and its window's commands are
+// buttons; the focus lands where the result is said; the current item's
+// button is selected.
 #include "answers/controls/QVKAccountingGrid.h"
 #include "answers/controls/QVKFillInControls.h"
 #include "answers/controls/QVKInputFieldControls.h"
