@@ -827,7 +827,7 @@ TEST_F(ScreenReaderTest, PopupStepWindowCommandsArePushButtonsReachedByTab)
     ASSERT_TRUE(window);
     window->activateWindow();
     Settle();
-    for (TQVKCommandLabel *label : {window->lblNextStep, window->lblClose}) {
+    for (QLabel *label : std::initializer_list<QLabel *>{window->lblNextStep, window->lblClose}) {
         SCOPED_TRACE(label->text().toStdString());
         QAccessibleInterface *reader = Reader(label);
         ASSERT_TRUE(reader && reader->actionInterface());
