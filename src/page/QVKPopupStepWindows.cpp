@@ -513,10 +513,12 @@ void TfrmPopupStep::ShowNextStep()
     SizeToContent();
     // The window never shrinks: a next step shorter than the one before
     // would otherwise show the foot of the earlier text above it.
-    if (start >= 0 && FStepIndex > 0) {
+    if (start >= 0 && FStepIndex > 0)
         FramePanel->ScrollItemToTop(start);
-        // A reader hears the new step where the student is: Next Step, or
-        // the window itself, says it (a description change on them).
+    if (start >= 0) {
+        // A reader hears the step where the student is: the window says the
+        // first as it opens, Next Step (or the window) each next one as a
+        // description change.
         const QString said = FramePanel->RichDocument().ItemsText().mid(shown).trimmed();
         lblNextStep->setAccessibleDescription(said);
         setAccessibleDescription(said);

@@ -760,9 +760,10 @@ TEST_F(ScreenReaderTest, CurrentItemsButtonIsSelected)
 // ---------------------------------------------------------------------------
 // Actions
 
-// A popup step's link and icon are Tab stops after the field before them;
-// Enter or Space opens the popup step; a reader meets a link or a button
-// named as drawn, with Press, and no second name from the panel round it.
+// A popup step's link and icon are Tab stops where they stand in the text
+// (after the field before them, before the field after them); Enter or
+// Space opens the popup step; a reader meets a link or a button named as
+// drawn, with Press, and no second name from the panel round it.
 TEST_F(ScreenReaderTest, PopupStepIsReachedByTabAndOpenedByKeys)
 {
     const QString link = QStringLiteral("<popupstep name=\"p\" ishyperlink=\"1\" hyperlinktext=\"outstanding checks\">"
@@ -776,22 +777,26 @@ TEST_F(ScreenReaderTest, PopupStepIsReachedByTabAndOpenedByKeys)
         int Key;
         QAccessible::Role Role;
         QString Said;
+        bool Before;
     } table[] = {
-        {"link, Enter", link, Qt::Key_Return, QAccessible::Link, QStringLiteral("outstanding checks")},
-        {"link, Space", link, Qt::Key_Space, QAccessible::Link, QStringLiteral("outstanding checks")},
-        {"icon, Enter", icon, Qt::Key_Return, QAccessible::Button, QStringLiteral("Reconciling items")},
-        {"icon, Space", icon, Qt::Key_Space, QAccessible::Button, QStringLiteral("Reconciling items")},
+        {"link, Enter", link, Qt::Key_Return, QAccessible::Link, QStringLiteral("outstanding checks"), false},
+        {"link, Space", link, Qt::Key_Space, QAccessible::Link, QStringLiteral("outstanding checks"), false},
+        {"icon, Enter", icon, Qt::Key_Return, QAccessible::Button, QStringLiteral("Reconciling items"), false},
+        {"icon, Space", icon, Qt::Key_Space, QAccessible::Button, QStringLiteral("Reconciling items"), false},
+        {"link before the field", link, Qt::Key_Return, QAccessible::Link, QStringLiteral("outstanding checks"), true},
+        {"icon before the field", icon, Qt::Key_Space, QAccessible::Button, QStringLiteral("Reconciling items"), true},
     };
     for (const auto &row : table) {
         SCOPED_TRACE(row.Name);
         SetUp();
-        Open(Page(OneField + row.Object, QStringLiteral("<text>Two times three: </text><control br=\"0\">x</control>"
-                                                        "<text>Read about the </text><control br=\"0\">p</control>")));
+        const QString field = QStringLiteral("<text>Two times three: </text><control br=\"0\">x</control>");
+        const QString note = QStringLiteral("<text>Read about the </text><control br=\"0\">p</control>");
+        Open(Page(OneField + row.Object, row.Before ? note + field : field + note));
         auto *panel = dynamic_cast<TQVKPopupStepPanel *>(ControlOf(QStringLiteral("p")));
         ASSERT_TRUE(panel);
         QWidget *inner = panel->Label() ? static_cast<QWidget *>(panel->Label()) : panel->Button();
         ASSERT_EQ(QApplication::focusWidget(), ControlOf(QStringLiteral("x")));
-        Key(Qt::Key_Tab);
+        Key(Qt::Key_Tab, row.Before ? Qt::ShiftModifier : Qt::NoModifier);
         ASSERT_EQ(QApplication::focusWidget(), inner) << Describe(QApplication::focusWidget()).toStdString();
         QAccessibleInterface *reader = Reader(inner);
         ASSERT_TRUE(reader);

@@ -386,32 +386,27 @@ void TRVView::PlaceControls()
         }
         return;
     }
-    // In a read-only view the controls that take the keys are in the chain
-    // in the text's order already; a control that hands them to the one
-    // widget it holds (a link in its panel) is put after the control before
-    // it, as a control of the text is.
+    // In a read-only view Tab goes through the controls of the text in
+    // their order too, from where the first of them stands in the window's
+    // chain; a control that is no Tab stop itself counts by the widgets in
+    // it that are (a link in its panel, the choices of a list).
     QWidget *prev = nullptr;
     for (const TPlace &place : places) {
         auto *widget = qobject_cast<QWidget *>(place.Item->Control());
         if (!widget)
             continue;
-        if (widget->focusPolicy() != Qt::NoFocus) {
-            prev = widget;
-            continue;
+        QList<QWidget *> stops;
+        if (widget->focusPolicy() != Qt::NoFocus)
+            stops << widget;
+        else
+            for (QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (child->focusPolicy() != Qt::NoFocus && !child->isHidden() && !child->isWindow())
+                    stops << child;
+        for (QWidget *stop : std::as_const(stops)) {
+            if (prev && prev->nextInFocusChain() != stop)
+                QWidget::setTabOrder(prev, stop);
+            prev = stop;
         }
-        const QList<QWidget *> inside = widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-        QWidget *taker = nullptr;
-        int takers = 0;
-        for (QWidget *child : inside)
-            if (child->focusPolicy() != Qt::NoFocus && !child->isHidden()) {
-                taker = child;
-                ++takers;
-            }
-        if (takers != 1)
-            continue;
-        if (prev && prev->nextInFocusChain() != taker)
-            QWidget::setTabOrder(prev, taker);
-        prev = taker;
     }
 }
 
