@@ -138,30 +138,10 @@ void TKVEqDocument::Draw(TKVEqCanvas &Canvas)
     Canvas.Pen = savedPen;
 }
 
-namespace {
-
-// Keeps the text drawn on it and nothing else.
-class TTextRecorder : public TKVEqCanvas
-{
-public:
-    QString Text;
-    void TextOut(int, int, const QString &T) override { Text += T; }
-    void LineTo(int, int) override {}
-    void Polyline(const QList<QPoint> &) override {}
-    void Arc(int, int, int, int, int, int, int, int) override {}
-    void Rectangle(int, int, int, int) override {}
-    void FillRect(const QRect &) override {}
-    void Ellipse(int, int, int, int) override {}
-    void Polygon(const QList<QPoint> &) override {}
-    void TextRect(const QRect &, const QString &T, TTextAlign) override { Text += T; }
-};
-
-} // namespace
-
 QString TKVEqDocument::DrawnText()
 {
     EnsureLayout();
-    TTextRecorder recorder;
+    TKVEqTextRecorder recorder;
     Draw(recorder);
     return recorder.Text;
 }

@@ -28,6 +28,23 @@ using TKVEqCreateControlEvent = std::function<QObject *(TKVEqDocument *Sender, c
 // added (the list sorts itself).
 const QStringList &EqDefaultFunctionNames();
 
+// Keeps the text drawn on it and nothing else: what a screen reader reads
+// of an equation.
+class TKVEqTextRecorder : public TKVEqCanvas
+{
+public:
+    QString Text;
+    void TextOut(int, int, const QString &T) override { Text += T; }
+    void LineTo(int, int) override {}
+    void Polyline(const QList<QPoint> &) override {}
+    void Arc(int, int, int, int, int, int, int, int) override {}
+    void Rectangle(int, int, int, int) override {}
+    void FillRect(const QRect &) override {}
+    void Ellipse(int, int, int, int) override {}
+    void Polygon(const QList<QPoint> &) override {}
+    void TextRect(const QRect &, const QString &T, TTextAlign) override { Text += T; }
+};
+
 class TKVEqDocument : public TKVEqRow
 {
 public:

@@ -56,8 +56,10 @@ TKVEqEditor::TKVEqEditor(QWidget *Parent) : QWidget(Parent), HighlightColor(QApp
     m_core.View = this;
     m_core.DocumentOffset = BevelExtent;
     m_core.OnChanged = [this] {
-        setAccessibleDescription(m_core.GetText());
-        QAccessibleValueChangeEvent event(this, m_core.GetText());
+        // A reader echoes the typing from the text events and reads the
+        // field's value from the same shown text.
+        EqTellReader(this, m_heard);
+        QAccessibleValueChangeEvent event(this, m_heard.Text);
         QAccessible::updateAccessibility(&event);
         if (OnChanged)
             OnChanged(this);
@@ -180,6 +182,7 @@ void TKVEqEditor::EqUpdateCaret()
 {
     if (!hasFocus())
         return;
+    EqTellReader(this, m_heard);
     if (!isEnabled() || ReadOnly() || m_core.HasSelection()) {
         DestroyCaret();
         update();

@@ -16,6 +16,7 @@
 // focus. An editor can host further editors in its equation (the "@INPUT"
 // placeholders), made by OnCreateEditor; the placeholder owns them.
 
+#include "equation/EqAccessible.h"
 #include "equation/EqAlign.h"
 #include "equation/EqConstructs.h"
 #include "equation/EqEditorCore.h"
@@ -149,4 +150,6 @@ private:
     TKVEqEditor *m_owner = nullptr;
     bool m_adjusting = false;
     int m_scrollX = 0;
+    // What a screen reader was last told the editor shows.
+    TKVEqShownText m_heard;
 };

@@ -4,6 +4,7 @@
 
 #include "graphs/QVKSDGrapherControls.h"
 
+#include "answers/controls/QVKInputFieldControls.h"
 #include "graphs/QVKSDGrapher.h"
 #include "platform/ui/FixedSurface.h"
 
@@ -293,8 +294,11 @@ void TQVKSDGrapher::UpdateControl(QObject *, QObject *Control, int &Baseline)
         if (!g || Finished)
             return;
         if (c) {
-            if (auto *w = dynamic_cast<QWidget *>(c->Host()))
+            if (auto *w = dynamic_cast<QWidget *>(c->Host())) {
                 w->setEnabled(true);
+                // The graph drawn on is named with the answer's question.
+                SetNamedWithAnswer(b, w);
+            }
             if (ClearGraph) {
                 RemoveAnswerParts(c);
                 g->AddSDGrapher(nullptr);
@@ -803,6 +807,9 @@ TfrmSDGrapher::TfrmSDGrapher(QWidget *Parent) : QDialog(Parent)
     palette->OnCursorTextChanged = [this](TGraphManager *M) {
         lblPos->setText(M->GetCursorText());
         lblPos->repaint();
+        // The graph has the keys: a reader hears the point where the
+        // focus is.
+        GraphWidget->setAccessibleDescription(M->GetCursorText());
     };
     TGraphManager *m = GraphControl->Manager();
     m->SelectTool(0);

@@ -52,9 +52,18 @@ void TQVKXYEdit::ShowText(const QString &Text)
         } catch (const std::exception &) {
         }
     }
-    // What a reader hears as the cursor moves: the point as it is drawn.
+    // What a reader hears as the cursor moves: the point as it is drawn,
+    // on this field and on the graph that has the keys.
     setAccessibleDescription(EqDocument()->DrawnText());
+    DescribeGraph();
     update();
+}
+
+void TQVKXYEdit::DescribeGraph()
+{
+    QWidget *graph = IsOutput ? nullptr : TQVKXYCursor::GraphWidget(m_graph.data());
+    if (graph && graph->accessibleDescription() != accessibleDescription())
+        graph->setAccessibleDescription(accessibleDescription());
 }
 
 void TQVKXYEdit::ShowPoint(double X, double Y) { ShowText(Cursor ? Cursor->PointText(X, Y) : QString()); }
@@ -84,6 +93,7 @@ void TQVKXYEdit::SetGraph(QObject *AGraph)
     m_graph = AGraph;
     QWidget *w = TQVKXYCursor::GraphWidget(AGraph);
     setFocusProxy(w);
+    DescribeGraph();
     if (w)
         connect(w, &QObject::destroyed, this, [this] { setFocusProxy(nullptr); });
 }

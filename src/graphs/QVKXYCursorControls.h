@@ -34,6 +34,9 @@ public:
 
     // "(" x "," y ")" with the answer's coordinate format.
     void ShowPoint(double X, double Y);
+    // The answer's graph, which has the keys, is described by the point as
+    // this field is.
+    void DescribeGraph();
     // "(" x "," y ")" of two texts, their references expanded.
     void ShowCustomText();
     // The cursor moved: while answers are editable the answer takes the

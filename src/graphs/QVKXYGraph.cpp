@@ -2013,7 +2013,9 @@ QObject *TQVKXYGraph::CreateControl(QObject *, const QString &, const QString &P
     control->OnHelpClick = [this](TQVKXYGraphControl *) { DoControlHelp(); };
     control->SetColor(0xFFFFFF);
     auto *widget = new TKVGraphWidget(control);
-    widget->setAccessibleName(Name().isEmpty() ? QStringLiteral("Graph") : Name());
+    // Its object's name means nothing to a student: a graph an answer
+    // draws on is named by its question (NameAnswerControls).
+    widget->setAccessibleName(QStringLiteral("Graph"));
     // Its kind: a graph drawn on as an answer is then named by its question.
     widget->setAccessibleDescription(QStringLiteral("Graph"));
     widget->resize(200, 200);

@@ -13,6 +13,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "utils/HostHooks.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -46,6 +47,16 @@ void Place(QWidget *Widget, const QRect &Rect)
     }
 }
 
+// A keyboard user must see where Tab has put them.
+void DrawFocusFrame(const QWidget *Widget, QPainter &Painter)
+{
+    if (!Widget->hasFocus())
+        return;
+    Painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    Painter.setBrush(Qt::NoBrush);
+    Painter.drawRect(Widget->rect().adjusted(0, 0, -1, -1));
+}
+
 int ScreenHeight(QWidget *Widget)
 {
     QScreen *screen = Widget && Widget->screen() ? Widget->screen() : QGuiApplication::primaryScreen();
@@ -64,11 +75,86 @@ int AppendStep(TQVKFramePanel *Panel, TQVKProblem *Problem, const QString &Name)
 } // namespace
 
 // ---------------------------------------------------------------------------
+// The command label
+
+namespace {
+
+bool IsPressKey(int Key) { return Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == Qt::Key_Space; }
+
+// A command label as a screen reader meets it: its role, its text as its
+// name, and Press while it has something to do.
+class TCommandLabelAccessible : public QAccessibleWidget
+{
+public:
+    explicit TCommandLabelAccessible(TQVKCommandLabel *Label) : QAccessibleWidget(Label, QAccessible::StaticText) {}
+
+    QAccessible::Role role() const override { return Label()->OnPress ? Label()->Role : QAccessible::StaticText; }
+    QString text(QAccessible::Text Kind) const override
+    {
+        const QString own = QAccessibleWidget::text(Kind);
+        return Kind == QAccessible::Name && own.isEmpty() ? Label()->text() : own;
+    }
+    QStringList actionNames() const override
+    {
+        return Label()->OnPress ? QStringList{pressAction()} : QStringList();
+    }
+    void doAction(const QString &Action) override
+    {
+        if (Action == pressAction())
+            Label()->Press();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    TQVKCommandLabel *Label() const { return static_cast<TQVKCommandLabel *>(widget()); }
+};
+
+QAccessibleInterface *CommandLabelAccessibleFactory(const QString &, QObject *Object)
+{
+    if (auto *label = qobject_cast<TQVKCommandLabel *>(Object))
+        return new TCommandLabelAccessible(label);
+    return nullptr;
+}
+
+} // namespace
+
+TQVKCommandLabel::TQVKCommandLabel(QWidget *Parent) : QLabel(Parent)
+{
+    // Before anything can ask for the label's interface: Qt keeps the
+    // first one made for an object.
+    static const bool installed = [] {
+        QAccessible::installFactory(CommandLabelAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+bool TQVKCommandLabel::event(QEvent *Event)
+{
+    // The keys that press it are its own while it has the keyboard, not a
+    // window's shortcut's.
+    if (Event->type() == QEvent::ShortcutOverride && OnPress) {
+        auto *key = static_cast<QKeyEvent *>(Event);
+        if (key->modifiers() == Qt::NoModifier && IsPressKey(key->key()))
+            Event->accept();
+    }
+    return QLabel::event(Event);
+}
+
+void TQVKCommandLabel::keyPressEvent(QKeyEvent *Event)
+{
+    if (Event->modifiers() == Qt::NoModifier && IsPressKey(Event->key()) && Press())
+        return;
+    QLabel::keyPressEvent(Event);
+}
+
+// ---------------------------------------------------------------------------
 // The link label and the icon button
 
-TQVKVarLabel::TQVKVarLabel(TQVKPopupStep *APopupStep, QWidget *Parent) : QLabel(Parent), PopupStep(APopupStep)
+TQVKVarLabel::TQVKVarLabel(TQVKPopupStep *APopupStep, QWidget *Parent) : TQVKCommandLabel(Parent), PopupStep(APopupStep)
 {
     FillFixedSurface(this, Qt::white);
+    Role = QAccessible::Link;
 }
 
 QColor TQVKVarLabel::TextColor() const
@@ -87,11 +173,13 @@ void TQVKVarLabel::paintEvent(QPaintEvent *)
     painter.setFont(f);
     painter.setPen(TextColor());
     painter.drawText(contentsRect(), int(alignment()), text());
+    DrawFocusFrame(this, painter);
 }
 
 TQVKPopupStepButton::TQVKPopupStepButton(TQVKPopupStep *APopupStep, int Icon, QWidget *Parent)
     : QAbstractButton(Parent), PopupStep(APopupStep), FIcon(Icon)
 {
+    // A Tab stop while its popup step is active (the panel says).
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     resize(sizeHint());
@@ -114,6 +202,17 @@ void TQVKPopupStepButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     painter.drawImage(0, 0, QVKResources().QVKPopupImages.Picture(0, FIcon));
+    DrawFocusFrame(this, painter);
+}
+
+void TQVKPopupStepButton::keyPressEvent(QKeyEvent *Event)
+{
+    // Enter presses it as Space does (a button of the text, not a dialog's).
+    if (Event->modifiers() == Qt::NoModifier && (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter)) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(Event);
 }
 
 // ---------------------------------------------------------------------------
@@ -125,7 +224,7 @@ TQVKPopupStepPanel::TQVKPopupStepPanel(TQVKPopupStep *APopupStep, QWidget *Paren
     : QWidget(Parent), PopupStep(APopupStep)
 {
     FillFixedSurface(this, Qt::white);
-    setAccessibleName(QStringLiteral("Popup step"));
+    // Unnamed: the link or the icon inside says what it is, once.
     MakeInner();
     UpdateFromObject();
 }
@@ -143,6 +242,13 @@ void TQVKPopupStepPanel::MakeInner()
         FLabel = new TQVKVarLabel(PopupStep, this);
         FLabel->setText(PopupStep->GetLabelText());
         FLabel->adjustSize();
+        // Enter, Space or a reader's Press open it as a click does.
+        FLabel->OnPress = [this] {
+            if (!PopupStep->IsActive())
+                return false;
+            PopupStep->Activate(this);
+            return true;
+        };
         inner = FLabel;
     } else {
         FButton = new TQVKPopupStepButton(PopupStep, PopupStep->GetIconForCreation(), this);
@@ -151,7 +257,6 @@ void TQVKPopupStepPanel::MakeInner()
         inner = FButton;
     }
     inner->installEventFilter(this);
-    inner->setAccessibleName(PopupStep->IsHyperlink ? PopupStep->GetLabelText() : QStringLiteral("Popup step"));
     inner->move(0, 0);
     inner->show();
 }
@@ -170,6 +275,12 @@ void TQVKPopupStepPanel::UpdateFromObject()
     if (FButton)
         FButton->resize(FButton->sizeHint());
     inner->setToolTip(PopupStep->GetHintText());
+    // The link reads its text; the icon, a picture, its hint if it has one.
+    if (FButton)
+        FButton->setAccessibleName(PopupStep->GetHintText().isEmpty() ? QStringLiteral("Popup step")
+                                                                       : PopupStep->GetHintText());
+    // An active popup step is a Tab stop of the page, where it stands in it.
+    inner->setFocusPolicy(PopupStep->IsActive() ? Qt::StrongFocus : Qt::NoFocus);
     if (PopupStep->IsActive()) {
         setCursor(Qt::PointingHandCursor);
         inner->setCursor(Qt::PointingHandCursor);
@@ -338,7 +449,10 @@ TfrmPopupStep::TfrmPopupStep(QWidget *Owner, TQVKMessage *Message)
     pnlTop = new QWidget(this);
     pnlTop->setAccessibleName(QStringLiteral("Header"));
     auto makeLabel = [this](const QString &Text) {
-        auto *label = new QLabel(Text, pnlTop);
+        auto *label = new TQVKCommandLabel(pnlTop);
+        label->setText(Text);
+        // Reached by Tab, a push button to a screen reader.
+        label->setFocusPolicy(Qt::StrongFocus);
         QFont font(QStringLiteral("Arial"));
         font.setPixelSize(13);
         font.setBold(true);
@@ -353,6 +467,13 @@ TfrmPopupStep::TfrmPopupStep(QWidget *Owner, TQVKMessage *Message)
     };
     lblNextStep = makeLabel(QStringLiteral("Next Step"));
     lblClose = makeLabel(QStringLiteral("Close Window"));
+    // The keys do what a click does: a grey Next Step does nothing, and
+    // leaves Enter to the window, which then closes.
+    lblNextStep->OnPress = [this] { return NextStepPressed(); };
+    lblClose->OnPress = [this] {
+        close();
+        return true;
+    };
 
     FramePanel = new TQVKFramePanel(this);
     FramePanel->SetProblem(FProblem);
@@ -384,6 +505,7 @@ void TfrmPopupStep::SetLabelColor(QLabel *Label, const QColor &Color)
 void TfrmPopupStep::ShowNextStep()
 {
     int start = -1;
+    const qsizetype shown = FramePanel->RichDocument().ItemsText().size();
     if (FMessage && FStepIndex < FMessage->GetStepCount() - 1) {
         ++FStepIndex;
         start = AppendStep(FramePanel, FProblem, FMessage->Steps.value(FStepIndex));
@@ -393,6 +515,14 @@ void TfrmPopupStep::ShowNextStep()
     // would otherwise show the foot of the earlier text above it.
     if (start >= 0 && FStepIndex > 0)
         FramePanel->ScrollItemToTop(start);
+    if (start >= 0) {
+        // A reader hears the step where the student is: the window says the
+        // first as it opens, Next Step (or the window) each next one as a
+        // description change.
+        const QString said = FramePanel->RichDocument().ItemsText().mid(shown).trimmed();
+        lblNextStep->setAccessibleDescription(said);
+        setAccessibleDescription(said);
+    }
     if (FMessage && FStepIndex >= FMessage->GetStepCount() - 1 && !lblNextStep->isHidden()) {
         SetLabelColor(lblNextStep, QColor(128, 128, 128));
         FNextFinished = true;
@@ -473,27 +603,33 @@ bool TfrmPopupStep::eventFilter(QObject *Watched, QEvent *Event)
     auto *label = qobject_cast<QLabel *>(Watched);
     if (label == lblNextStep || label == lblClose) {
         const bool finished = label == lblNextStep && FNextFinished;
-        if (Event->type() == QEvent::Enter && !finished)
+        // The keyboard's place shows as the mouse's does.
+        const bool in = Event->type() == QEvent::Enter || Event->type() == QEvent::FocusIn;
+        const bool out = (Event->type() == QEvent::Leave && !label->hasFocus()) ||
+                         (Event->type() == QEvent::FocusOut && !label->underMouse());
+        if (in && !finished)
             SetLabelColor(label, Qt::white);
-        else if (Event->type() == QEvent::Leave && !finished)
+        else if (out && !finished)
             SetLabelColor(label, Navy);
-        else if (Event->type() == QEvent::MouseButtonRelease) {
-            if (label == lblClose)
-                close();
-            else if (!FNextFinished)
-                ShowNextStep();
-        }
+        else if (Event->type() == QEvent::MouseButtonRelease)
+            static_cast<TQVKCommandLabel *>(label)->Press();
     }
     return QDialog::eventFilter(Watched, Event);
+}
+
+bool TfrmPopupStep::NextStepPressed()
+{
+    if (FNextFinished)
+        return false;
+    ShowNextStep();
+    return true;
 }
 
 void TfrmPopupStep::keyPressEvent(QKeyEvent *Event)
 {
     if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
-        if (lblNextStep->isHidden() || FNextFinished)
+        if (lblNextStep->isHidden() || !NextStepPressed())
             close();
-        else
-            ShowNextStep();
         return;
     }
     QDialog::keyPressEvent(Event);
@@ -570,7 +706,7 @@ TQVKDetourLinkControl::TQVKDetourLinkControl(TQVKDetourLink *ALink, QWidget *Par
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setToolTip(QLatin1String(TQVKDetourLink::HintText));
-    setAccessibleName(QStringLiteral("Detour link"));
+    setAccessibleName(QStringLiteral("Detour"));
     resize(sizeHint());
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (Link)

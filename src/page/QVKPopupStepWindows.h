@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QWidget>
 
 #include <functional>
@@ -23,9 +24,29 @@ class TQVKPopupStep;
 class TQVKDetourLink;
 class TQVKProblem;
 
+// A label that acts when it is clicked (a link, a window's command), and
+// does the same by keys and for a screen reader: Enter or Space while it
+// has the keyboard, and the Press action of its accessible interface, whose
+// role is Role. Without OnPress it is a plain label to all three.
+class TQVKCommandLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit TQVKCommandLabel(QWidget *Parent);
+    // Answers whether it acted; a command that has nothing to do leaves the
+    // key to its window.
+    std::function<bool()> OnPress;
+    QAccessible::Role Role = QAccessible::PushButton;
+    bool Press() { return OnPress && OnPress(); }
+
+protected:
+    bool event(QEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
+};
+
 // The label of a hyperlink popup step: blue and underlined while the popup
 // step is active, drawn as a plain label otherwise.
-class TQVKVarLabel : public QLabel
+class TQVKVarLabel : public TQVKCommandLabel
 {
     Q_OBJECT
 public:
@@ -52,6 +73,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
 
 private:
     int FIcon;
@@ -116,8 +138,9 @@ public:
     TfrmPopupStep(QWidget *Owner, TQVKMessage *Message);
 
     QWidget *pnlTop;
-    QLabel *lblNextStep;
-    QLabel *lblClose;
+    // Labels on the screen, commands by keys and to a screen reader.
+    TQVKCommandLabel *lblNextStep;
+    TQVKCommandLabel *lblClose;
     TQVKFramePanel *FramePanel;
 
     int StepIndex() const { return FStepIndex; }
@@ -145,6 +168,8 @@ private:
     int ContentWidth() const;
     void LayoutParts();
     void SetLabelColor(QLabel *Label, const QColor &Color);
+    // What a click on Next Step does; answers whether there was a step left.
+    bool NextStepPressed();
 
     TQVKMessage *FMessage;
     TQVKProblem *FProblem;

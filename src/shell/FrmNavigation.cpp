@@ -5,6 +5,7 @@
 #include "platform/paint/RasterFont.h"
 #include "utils/KVMath.h"
 
+#include <QAccessibleWidget>
 #include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -128,8 +129,49 @@ private:
 // ---------------------------------------------------------------------------
 // TNavButton
 
+namespace {
+
+// An item's button as a screen reader meets it: a push button with Press,
+// selected while it is the current item, as its face shows.
+class TNavButtonAccessible : public QAccessibleWidget
+{
+public:
+    explicit TNavButtonAccessible(TNavButton *Button) : QAccessibleWidget(Button, QAccessible::PushButton) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selectable = true;
+        s.selected = static_cast<TNavButton *>(widget())->IsCurrent();
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &Action) override
+    {
+        if (Action == pressAction())
+            static_cast<TNavButton *>(widget())->click();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+};
+
+QAccessibleInterface *NavButtonAccessibleFactory(const QString &, QObject *Object)
+{
+    if (auto *button = dynamic_cast<TNavButton *>(Object))
+        return new TNavButtonAccessible(button);
+    return nullptr;
+}
+
+} // namespace
+
 TNavButton::TNavButton(TFrmNavigation &Bar, QWidget *Parent) : QAbstractButton(Parent), m_Bar(Bar)
 {
+    // Before anything can ask for the button's interface: Qt keeps the
+    // first one made for an object.
+    static const bool installed = [] {
+        QAccessible::installFactory(NavButtonAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
     setFocusPolicy(Qt::StrongFocus);
     resize(TFrmNavigation::ItemWidth, TFrmNavigation::ItemHeight);
     hide();
@@ -161,10 +203,12 @@ int TNavButton::GetImageIndex() const
         // -2 is an essay that was answered and waits for its grade.
         index = Info->LastCorrect < 0 && Info->LastCorrect != -2.0 ? 1 : 0;
     }
-    if (Info->Ordinal == m_Bar.Current)
+    if (IsCurrent())
         index += 5;
     return index;
 }
+
+bool TNavButton::IsCurrent() const { return Info && Info->Ordinal == m_Bar.Current; }
 
 QImage TNavButton::DrawFace(const QImage &Face, int Width)
 {
@@ -459,8 +503,17 @@ void TFrmNavigation::Layout()
     }
     setTabOrder(previous, m_Next);
     update();
-    for (TNavButton *b : m_Buttons)
+    for (TNavButton *b : m_Buttons) {
         b->update();
+        // A reader hears which item became the current one.
+        if (b->IsCurrent() != b->HeardCurrent) {
+            b->HeardCurrent = b->IsCurrent();
+            QAccessible::State changed;
+            changed.selected = true;
+            QAccessibleStateChangeEvent event(b, changed);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
     m_Prev->update();
     m_Next->update();
 }

@@ -40,6 +40,11 @@ public:
     // 4 partial (in a test before hand-in: 1 not attempted, else 0); the
     // current item adds 5.
     int GetImageIndex() const;
+    // Shows the current item (its face, and the selected state a reader
+    // hears).
+    bool IsCurrent() const;
+    // The selected state a reader was last told.
+    bool HeardCurrent = false;
     // The face for Width: the image as it is when it is that wide, else
     // its left half and right part kept and the one middle column
     // stretched over the rest.

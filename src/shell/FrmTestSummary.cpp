@@ -81,9 +81,16 @@ TfrmTestSummary::TfrmTestSummary(QWidget *Parent) : QWidget(Parent)
     col->addWidget(errText);
     col->addStretch();
     m_Pages->addWidget(error);
+    // The result takes the focus when the summary shows, and Tab comes
+    // back to it.
+    score->setFocusPolicy(Qt::StrongFocus);
+    errTitle->setFocusPolicy(Qt::StrongFocus);
+    errTitle->setAccessibleDescription(HandedInText.simplified());
 }
 
 QLabel *TfrmTestSummary::Label(const char *Name) const { return findChild<QLabel *>(QString::fromLatin1(Name)); }
+
+QLabel *TfrmTestSummary::Result() const { return Label(PageIndex() == 1 ? "lblHandedInTitle" : "lblScore"); }
 
 int TfrmTestSummary::PageIndex() const { return m_Pages->currentIndex(); }
 
@@ -110,6 +117,16 @@ void TfrmTestSummary::ShowSummary(const TQVKReviewSummary &Summary)
     Label("lblUngraded")->setVisible(Summary.HasEssay);
     Label("lblUngradedTitle")->setVisible(Summary.HasEssay);
     Label("lblEssayNote")->setVisible(Summary.HasEssay && Summary.Ungraded > 0);
+    // The score has the focus; the counts and the time shown beside it are
+    // what a reader says after it.
+    QStringList rest;
+    for (const char *row : {"lblQuestions", "lblCorrect", "lblIncorrect", "lblIncomplete", "lblPartial", "lblUngraded",
+                            "lblDate", "lblSpent"})
+        if (!Label(row)->isHidden())
+            rest << Label((QByteArray(row) + "Title").constData())->text() + QLatin1Char(' ') + Label(row)->text();
+    if (!Label("lblEssayNote")->isHidden())
+        rest << EssayNote;
+    Label("lblScore")->setAccessibleDescription(rest.join(QStringLiteral(", ")));
 }
 
 void TfrmTestSummary::ShowHandedInError() { m_Pages->setCurrentIndex(1); }

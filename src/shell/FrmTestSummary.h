@@ -20,6 +20,9 @@ public:
 
     static const QString HandedInTitle, HandedInText, EssayNote;
     QLabel *Label(const char *Name) const;
+    // What a student is told first: the score, or that the assignment was
+    // already handed in. The focus lands on it, so a reader says it.
+    QLabel *Result() const;
     // 0 the summary, 1 the handed-in notice.
     int PageIndex() const;
 

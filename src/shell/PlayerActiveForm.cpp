@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -279,9 +280,15 @@ void TPlayerActiveForm::ActivatePanel()
             if (!m_Panel)
                 return;
             QWidget *form = m_Panel->Form();
+            // Keys already in the panel (the first answer the page gave
+            // them) stay where they are: each move is a focus a screen
+            // reader says.
+            QWidget *keys = QApplication::focusWidget();
+            const bool inPanel = keys && (keys == form || form->isAncestorOf(keys));
             form->window()->raise();
             form->window()->activateWindow();
-            form->setFocus(Qt::OtherFocusReason);
+            if (!inPanel)
+                form->setFocus(Qt::OtherFocusReason);
             // The item just opened waits with its first answer (or the
             // button that moves on) holding the keys.
             m_Panel->FocusPage();

@@ -1777,6 +1777,11 @@ void TQVKProblemPanel::FocusPage()
 {
     if (m_Creating || IsLoading() || Printing || FlowPopupOpen())
         return;
+    // The test's summary: the student hears the result first.
+    if (m_Form->SummaryPage && m_Form->SummaryPage->isVisible()) {
+        m_Form->SummaryPage->Result()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     TQVKProblem *problem = Problem();
     const bool showAnswer = std::exchange(m_ShowFocusedAnswer, false);
     if (problem && problem->State == qvkWaitingInput && !problem->ReviewMode) {
@@ -1797,17 +1802,30 @@ void TQVKProblemPanel::FocusPage()
         }
     }
     // No answer waits: the first working button of the row, which is the
-    // one the status line names (Continue, Hints, the next exercise).
+    // one the status line names (Continue, Hints, the next exercise). It
+    // carries the status line as its description, so that a reader says
+    // what happened ("The question is complete.") with the button.
     for (TButton b : m_Row) {
         QAbstractButton *button = Button(b);
         if (button->isVisibleTo(m_Form) && button->isEnabled()) {
+            for (TButton other : m_Row) {
+                const QString said = other == b && m_Form->lblStatus->isVisible() ? m_Form->lblStatus->text() : QString();
+                if (Button(other)->accessibleDescription() != said)
+                    Button(other)->setAccessibleDescription(said);
+            }
             button->setFocus(Qt::OtherFocusReason);
             return;
         }
     }
     if (m_Form->LoadErrorPage)
         return;
-    // Nothing to press: the form itself keeps Enter.
+    // Nothing to press: the status line (the question is complete) has the
+    // focus, so a reader says it; Enter goes on to the form, which keeps
+    // it.
+    if (m_Form->lblStatus->isVisible() && !m_Form->lblStatus->text().isEmpty()) {
+        m_Form->lblStatus->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     m_Form->setFocus(Qt::OtherFocusReason);
 }
 
@@ -2109,4 +2127,5 @@ void TQVKProblemPanel::ShowSummaryPage()
         page->ShowSummary(ReviewSummary());
     page->show();
     m_Form->SummaryPage = page;
+    FocusPage();
 }

@@ -19,6 +19,7 @@
 #include "support/ScriptedPresenter.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -647,6 +648,29 @@ TEST_F(AssignmentTest, NoMoveWhileAnotherRuns)
     // And after it, moves work again.
     Panel->GoToTestItem(4);
     EXPECT_EQ(Panel->ItemIndex, 4);
+}
+
+// After the hand-in the keys land on the score, which a screen reader then
+// says, with the counts and the time spent as its description.
+TEST_F(AssignmentTest, HandInPutsTheKeysOnTheScore)
+{
+    AddItems(TestFiles);
+    Panel->StartTest(0);
+    QApplication::setActiveWindow(Panel->Form()->window());
+    Presenter.Expect(TQVKProblemPanelBase::SubmitKind, QMessageBox::Yes);
+    Panel->TimeSpent = 754;
+    Click(B::btnSubmitTest);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Panel->TestSummary());
+    QLabel *score = Panel->TestSummary()->Label("lblScore");
+    EXPECT_EQ(QApplication::focusWidget(), score)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "(none)");
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(score);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("0% (0 of 50 pts)"));
+    const QString rest = reader->text(QAccessible::Description);
+    EXPECT_TRUE(rest.contains(QStringLiteral("# of Questions: 5"))) << rest.toStdString();
+    EXPECT_TRUE(rest.contains(QStringLiteral("Time Spent: 00:12:34"))) << rest.toStdString();
 }
 
 // A five-item test from the first question to the summary, by the panel's

@@ -1,13 +1,19 @@
 // What a screen reader meets on the page, read through Qt's accessibility
 // interfaces of the real panel and the events it sends: labels say the text
 // they show; answers are named by their question and expose their value,
-// their kind and their choice; the question's text reads as it is drawn; a
-// journal's cells are named by column and row and the focus moves once per
-// cell; the popup step's icon opens its popup when a reader presses it.
+// their kind and their choice; a field's text is what it shows and each key
+// is heard; the focused graph says the cursor's point; the question's text
+// and what sits in it (a formula's boxes, a link, the Detour button) read as
+// drawn; a journal's cells are named by column and row and the focus moves
+// once per cell; the popup step opens by keys and its window's commands are
+// buttons; the focus lands where the result is said; the current item's
+// button is selected.
 #include "answers/controls/QVKAccountingGrid.h"
 #include "answers/controls/QVKFillInControls.h"
 #include "answers/controls/QVKInputFieldControls.h"
 #include "answers/controls/QVKMultChoiceControls.h"
+#include "equation/EqDocument.h"
+#include "equation/EqEditorWidget.h"
 #include "graphkit/GraphPalette.h"
 #include "graphkit/KVGraphAxis.h"
 #include "graphkit/KVGraphWidget.h"
@@ -20,6 +26,7 @@
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "shell/FrmLearningAides.h"
+#include "shell/FrmNavigation.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
 #include "support/KeyPresenter.h"
@@ -279,6 +286,56 @@ TEST_F(ScreenReaderTest, FieldIsEditableTextWithItsTypedValue)
     EXPECT_EQ(CountHeard(QAccessible::ValueChanged, field), 2);
 }
 
+// A field's Text interface holds what it shows, with the caret in it, and
+// each keystroke is a text or caret event on the field, so a reader echoes
+// it; once the step has judged it the field reads the value it shows and
+// says how it was judged.
+TEST_F(ScreenReaderTest, FieldTextIsWhatItShowsAndEchoesEachKey)
+{
+    const QString amount = QStringLiteral(
+        "<field name=\"x\" rule=\"numeric\" format=\"$#,###.##\" maxtries=\"1\"><solution><expr>6579.86</expr>"
+        "</solution><defmsgwrong><display step=\"why\"/></defmsgwrong></field>");
+    Open(Page(amount, QStringLiteral("<text>Interest earned: </text><control br=\"0\">x</control>")));
+    QWidget *field = ControlOf(QStringLiteral("x"));
+    ASSERT_EQ(QApplication::focusWidget(), field) << Describe(QApplication::focusWidget()).toStdString();
+    QAccessibleInterface *reader = Reader(field);
+    ASSERT_TRUE(reader);
+    QAccessibleTextInterface *text = reader->textInterface();
+    ASSERT_TRUE(text) << "the field has no Text interface";
+    const struct
+    {
+        const char *Name;
+        std::function<void()> Do;
+        QString Shown;
+        int Caret;
+        QAccessible::Event Heard;
+    } keys[] = {
+        {"type 5", [] { Type(QStringLiteral("5")); }, QStringLiteral("5"), 1, QAccessible::TextInserted},
+        {"type 0", [] { Type(QStringLiteral("0")); }, QStringLiteral("50"), 2, QAccessible::TextInserted},
+        {"left", [] { Key(Qt::Key_Left); }, QStringLiteral("50"), 1, QAccessible::TextCaretMoved},
+        {"type 1", [] { Type(QStringLiteral("1")); }, QStringLiteral("510"), 2, QAccessible::TextInserted},
+        {"backspace", [] { Key(Qt::Key_Backspace); }, QStringLiteral("50"), 1, QAccessible::TextRemoved},
+        {"home", [] { Key(Qt::Key_Home); }, QStringLiteral("50"), 0, QAccessible::TextCaretMoved},
+    };
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.Name);
+        Heard.clear();
+        k.Do();
+        EXPECT_EQ(text->text(0, text->characterCount()), k.Shown);
+        EXPECT_EQ(text->cursorPosition(), k.Caret);
+        EXPECT_EQ(CountHeard(k.Heard, field), 1);
+        EXPECT_EQ(Said(field, QAccessible::Description), QString());
+    }
+    // Judged wrong on its only try: the field shows the value in its format
+    // and bears the red mark.
+    Presenter.AnswerKey(QStringLiteral("Popup message"), Qt::Key_Escape);
+    Key(Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("$6,579.86"));
+    EXPECT_EQ(Said(field, QAccessible::Value), QStringLiteral("$6,579.86"));
+    EXPECT_EQ(Said(field, QAccessible::Description), QStringLiteral("Wrong"));
+}
+
 // A pick-one list's buttons are radio buttons, a tick-every list's check
 // boxes; both stay checkable and click as before.
 TEST_F(ScreenReaderTest, PickOneChoicesAreRadioButtons)
@@ -372,6 +429,73 @@ TEST_F(ScreenReaderTest, GraphCursorIsNamedByItsQuestionAndDescribedByItsPoint)
     EXPECT_GE(CountHeard(QAccessible::DescriptionChanged, point), 1);
 }
 
+// The graph that has the keys says the cursor's point as its description,
+// announced on itself as the point moves: the inline graph of a point
+// answer moved by the arrows, and the Graph Window's graph.
+TEST_F(ScreenReaderTest, FocusedGraphIsDescribedByTheCursorsPoint)
+{
+    std::unique_ptr<QWidget> window;
+    const struct
+    {
+        const char *Name;
+        std::function<QWidget *()> Graph;
+        std::function<void()> Move;
+        std::function<QString()> Shown;
+    } table[] = {
+        {"a point answer's graph",
+         [&] {
+             OpenFile(Example("plot-break-even.qvk"));
+             QWidget *graph = ControlOf(QStringLiteral("cvp"));
+             if (graph)
+                 graph->setFocus(Qt::TabFocusReason);
+             Settle();
+             return graph;
+         },
+         [] { Key(Qt::Key_Right); },
+         [&] { return Said(ControlOf(QStringLiteral("be")), QAccessible::Description); }},
+        {"the Graph Window's graph",
+         [&] {
+             auto *w = new TfrmSDGrapher(nullptr);
+             window.reset(w);
+             ShowAsThePlayerOpens(*w);
+             w->GraphWidget->setFocus(Qt::TabFocusReason);
+             Settle();
+             return w->GraphWidget;
+         },
+         [&] { static_cast<TfrmSDGrapher *>(window.get())->GraphControl->Manager()->SetCursorPoint(2, 3); },
+         [&] { return static_cast<TfrmSDGrapher *>(window.get())->lblPos->text(); }},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.Name);
+        QWidget *graph = row.Graph();
+        ASSERT_TRUE(graph);
+        ASSERT_EQ(QApplication::focusWidget(), graph) << Describe(QApplication::focusWidget()).toStdString();
+        Heard.clear();
+        const QString before = Said(graph, QAccessible::Description);
+        row.Move();
+        Settle();
+        const QString point = Said(graph, QAccessible::Description);
+        EXPECT_NE(point, before);
+        EXPECT_EQ(point, row.Shown());
+        EXPECT_TRUE(point.startsWith(QLatin1Char('('))) << point.toStdString();
+        EXPECT_GE(CountHeard(QAccessible::DescriptionChanged, graph), 1);
+    }
+}
+
+// A drawing answer's graph is named by the question before it, not by its
+// object's name, which the question's text does not say either.
+TEST_F(ScreenReaderTest, DrawingAnswersGraphIsNamedByItsQuestion)
+{
+    OpenFile(Example("break-even-graph.qvk"));
+    QWidget *graph = ControlOf(QStringLiteral("cvp"));
+    ASSERT_TRUE(graph);
+    EXPECT_EQ(Said(graph), QuestionBeforeControl(graph));
+    EXPECT_NE(Said(graph), QStringLiteral("Graph"));
+    ASSERT_TRUE(PageView());
+    const QString read = Reader(PageView())->textInterface()->text(0, -1);
+    EXPECT_FALSE(read.contains(QStringLiteral("cvp"))) << read.toStdString();
+}
+
 // The check's popup is named by the verdict it shows and described by its
 // message; the praise popup by its praise.
 TEST_F(ScreenReaderTest, CheckPopupIsNamedByItsVerdict)
@@ -450,6 +574,70 @@ TEST_F(ScreenReaderTest, QuestionTextReadsAsItIsDrawn)
     }
 }
 
+// What sits in the question's text reads as it is drawn: a formula with
+// boxes reads its boxes and its given amount, each box is named by its
+// place, and the Detour button by the word it shows.
+TEST_F(ScreenReaderTest, ControlsInTheTextReadAsDrawn)
+{
+    const QString objects = QStringLiteral(
+        "<var name=\"equity\" type=\"int\" format=\"$#,###\"><constraint><incl><expr>43021</expr></incl></constraint></var>"
+        "<field name=\"assets\" rule=\"numeric\"><solution><expr>90000</expr></solution></field>"
+        "<field name=\"liabilities\" rule=\"numeric\"><solution><expr>46979</expr></solution></field>"
+        "<formula name=\"equation\"><expr>@INPUT{assets}=@INPUT{liabilities}+~equity</expr></formula>"
+        "<detourlink name=\"walkthrough\"/>");
+    Open(Page(objects, QStringLiteral("<text>Complete the accounting equation:</text><control>equation</control>"
+                                      "<text>Stuck? </text><control br=\"0\">walkthrough</control>")));
+    auto *formula = dynamic_cast<TKVEqEditor *>(ControlOf(QStringLiteral("equation")));
+    ASSERT_TRUE(formula);
+    ASSERT_EQ(formula->EqDocument()->GetControlCount(), 2);
+    const struct
+    {
+        const char *Name;
+        QObject *Control;
+        QString Said;
+    } table[] = {
+        {"the formula", formula, QStringLiteral("box = box + $43,021")},
+        {"its first box", formula->EqDocument()->GetControl(0), QStringLiteral("first box, left of =")},
+        {"its second box", formula->EqDocument()->GetControl(1), QStringLiteral("second box, right of =")},
+        {"the detour", ControlOf(QStringLiteral("walkthrough")), QStringLiteral("Detour")},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.Name);
+        ASSERT_TRUE(row.Control);
+        EXPECT_EQ(Said(row.Control), row.Said);
+    }
+}
+
+// A blank is a combo box: its value is its choice, its list holds the
+// choices, and Show Menu drops the list down.
+TEST_F(ScreenReaderTest, BlankIsAComboBoxWithItsChoicesAsItsList)
+{
+    Open(Page(QStringLiteral("<fillin name=\"dr\" correct=\"0\"><choice value=\"Supplies\"/><choice value=\"Cash\"/></fillin>"),
+              QStringLiteral("<text>The purchase debits </text><control br=\"0\">dr</control>")));
+    auto *blank = dynamic_cast<TQVKFillInControl *>(ControlOf(QStringLiteral("dr")));
+    ASSERT_TRUE(blank);
+    QAccessibleInterface *reader = Reader(blank);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->role(), QAccessible::ComboBox);
+    ASSERT_EQ(reader->childCount(), 1);
+    QAccessibleInterface *list = reader->child(0);
+    ASSERT_TRUE(list);
+    QStringList choices;
+    for (int i = 0; i < blank->EntryCount(); ++i)
+        choices << blank->EntryText(i).trimmed();
+    EXPECT_TRUE(choices.contains(QStringLiteral("Supplies")) && choices.contains(QStringLiteral("Cash")))
+        << choices.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(list->object(), blank->List);
+    ASSERT_TRUE(reader->actionInterface());
+    reader->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_TRUE(blank->DroppedDown);
+    EXPECT_TRUE(reader->state().expanded);
+    blank->CloseUp(false);
+    blank->SetSelectedIndex(1);
+    EXPECT_FALSE(blank->ShownText().trimmed().isEmpty());
+    EXPECT_EQ(reader->text(QAccessible::Value), blank->ShownText().trimmed());
+}
+
 // ---------------------------------------------------------------------------
 // The journal
 
@@ -500,7 +688,173 @@ TEST_F(ScreenReaderTest, JournalCellsAreNamedByColumnAndRowAndFocusMovesOnce)
 }
 
 // ---------------------------------------------------------------------------
+// Where the focus lands
+
+// A question done: the focus lands once on the button the status line
+// names, which says the status line as its description.
+TEST_F(ScreenReaderTest, CompleteQuestionIsSaidWhereTheFocusLands)
+{
+    const QString done = QStringLiteral(
+        "<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><meta name=\"problemtype\" value=\"exercise\"/><objects>%1"
+        "</objects><windows><window name=\"w\"><step name=\"ask\"><rvxml><document><text>Two times three: </text>"
+        "<control br=\"0\">x</control></document></rvxml></step><step name=\"why\"><rvxml><document><text>Because."
+        "</text></document></rvxml></step></window></windows><layout type=\"full\"><frame window=\"w\"/></layout>"
+        "<controller><display step=\"ask\"/></controller></qvk>");
+    Presenter.AnswerKey(QStringLiteral("Correct popup"), Qt::Key_Return);
+    Open(done.arg(OneField).toUtf8());
+    Type(QStringLiteral("6"));
+    Heard.clear();
+    Key(Qt::Key_Return);
+    Settle();
+    auto *status = Panel->Form()->findChild<QLabel *>(QStringLiteral("lblStatus"));
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->text().contains(QStringLiteral("complete"))) << status->text().toStdString();
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_TRUE(qobject_cast<QAbstractButton *>(focus)) << Describe(focus).toStdString();
+    EXPECT_EQ(Said(focus, QAccessible::Description), status->text());
+    int focusEvents = 0;
+    for (const THeard &h : Heard)
+        if (h.Type == QAccessible::Focus && qobject_cast<QAbstractButton *>(h.Object.data()))
+            ++focusEvents;
+    EXPECT_EQ(focusEvents, 1);
+}
+
+// ---------------------------------------------------------------------------
+// The item buttons
+
+// The homework's and the test's item buttons are push buttons, the current
+// item's selected, as its face and the header show; a reader hears the
+// selection move to the item gone to.
+TEST_F(ScreenReaderTest, CurrentItemsButtonIsSelected)
+{
+    for (const bool test : {false, true}) {
+        SCOPED_TRACE(test ? "test" : "homework");
+        QWidget host;
+        host.resize(700, 33);
+        auto *bar = new TFrmNavigation(&host);
+        bar->TestMode = test;
+        bar->setGeometry(0, 2, 700, 29);
+        std::vector<std::unique_ptr<TQVKExerciseInfo>> items;
+        for (int i = 0; i < 3; ++i) {
+            items.push_back(std::make_unique<TQVKExerciseInfo>());
+            items.back()->Ordinal = i;
+            bar->AddItem(items.back().get());
+        }
+        bar->SetCurrent(0);
+        host.show();
+        Settle();
+        Heard.clear();
+        bar->SetCurrent(1);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            QAccessibleInterface *reader = Reader(bar->Button(i));
+            ASSERT_TRUE(reader);
+            EXPECT_EQ(reader->role(), QAccessible::PushButton);
+            EXPECT_EQ(reader->state().selected, i == 1);
+            EXPECT_EQ(CountHeard(QAccessible::StateChanged, bar->Button(i)), i == 2 ? 0 : 1);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Actions
+
+// A popup step's link and icon are Tab stops where they stand in the text
+// (after the field before them, before the field after them); Enter or
+// Space opens the popup step; a reader meets a link or a button named as
+// drawn, with Press, and no second name from the panel round it.
+TEST_F(ScreenReaderTest, PopupStepIsReachedByTabAndOpenedByKeys)
+{
+    const QString link = QStringLiteral("<popupstep name=\"p\" ishyperlink=\"1\" hyperlinktext=\"outstanding checks\">"
+                                        "<message><display step=\"why\"/></message></popupstep>");
+    const QString icon = QStringLiteral("<popupstep name=\"p\" iconindex=\"0\" tooltiptext=\"Reconciling items\">"
+                                        "<message><display step=\"why\"/></message></popupstep>");
+    const struct
+    {
+        const char *Name;
+        QString Object;
+        int Key;
+        QAccessible::Role Role;
+        QString Said;
+        bool Before;
+    } table[] = {
+        {"link, Enter", link, Qt::Key_Return, QAccessible::Link, QStringLiteral("outstanding checks"), false},
+        {"link, Space", link, Qt::Key_Space, QAccessible::Link, QStringLiteral("outstanding checks"), false},
+        {"icon, Enter", icon, Qt::Key_Return, QAccessible::Button, QStringLiteral("Reconciling items"), false},
+        {"icon, Space", icon, Qt::Key_Space, QAccessible::Button, QStringLiteral("Reconciling items"), false},
+        {"link before the field", link, Qt::Key_Return, QAccessible::Link, QStringLiteral("outstanding checks"), true},
+        {"icon before the field", icon, Qt::Key_Space, QAccessible::Button, QStringLiteral("Reconciling items"), true},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.Name);
+        SetUp();
+        const QString field = QStringLiteral("<text>Two times three: </text><control br=\"0\">x</control>");
+        const QString note = QStringLiteral("<text>Read about the </text><control br=\"0\">p</control>");
+        Open(Page(OneField + row.Object, row.Before ? note + field : field + note));
+        auto *panel = dynamic_cast<TQVKPopupStepPanel *>(ControlOf(QStringLiteral("p")));
+        ASSERT_TRUE(panel);
+        QWidget *inner = panel->Label() ? static_cast<QWidget *>(panel->Label()) : panel->Button();
+        ASSERT_EQ(QApplication::focusWidget(), ControlOf(QStringLiteral("x")));
+        Key(Qt::Key_Tab, row.Before ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_EQ(QApplication::focusWidget(), inner) << Describe(QApplication::focusWidget()).toStdString();
+        QAccessibleInterface *reader = Reader(inner);
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(reader->role(), row.Role);
+        EXPECT_EQ(reader->text(QAccessible::Name), row.Said);
+        EXPECT_TRUE(reader->state().focusable);
+        ASSERT_TRUE(reader->actionInterface());
+        EXPECT_TRUE(reader->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        EXPECT_EQ(Said(panel), QString());
+        const int opened = Presenter.Count(QStringLiteral("Popup step"));
+        Key(row.Key);
+        EXPECT_EQ(Presenter.Count(QStringLiteral("Popup step")), opened + 1);
+        EXPECT_TRUE(panel->PopupStepWindow);
+        TearDown();
+    }
+}
+
+// In the popup step window Next Step and Close Window stay labels on the
+// screen but are Tab stops and push buttons with Press; Space or Enter on
+// them does what their click does, and the next step's text reaches Next
+// Step, where the student is, as a description change.
+TEST_F(ScreenReaderTest, PopupStepWindowCommandsArePushButtonsReachedByTab)
+{
+    const QString steps = QStringLiteral("<popupstep name=\"p\" ishyperlink=\"1\" hyperlinktext=\"outstanding checks\">"
+                                         "<message><display step=\"why\"/><display step=\"end\"/></message></popupstep>");
+    Open(Page(OneField + steps, QStringLiteral("<text>Two times three: </text><control br=\"0\">x</control>"
+                                               "<text>Read about the </text><control br=\"0\">p</control>")));
+    auto *panel = dynamic_cast<TQVKPopupStepPanel *>(ControlOf(QStringLiteral("p")));
+    ASSERT_TRUE(panel && panel->Label());
+    panel->Label()->setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_Return);
+    QPointer<TfrmPopupStep> window = panel->PopupStepWindow;
+    ASSERT_TRUE(window);
+    window->activateWindow();
+    Settle();
+    for (QLabel *label : std::initializer_list<QLabel *>{window->lblNextStep, window->lblClose}) {
+        SCOPED_TRACE(label->text().toStdString());
+        QAccessibleInterface *reader = Reader(label);
+        ASSERT_TRUE(reader && reader->actionInterface());
+        EXPECT_EQ(reader->role(), QAccessible::PushButton);
+        EXPECT_EQ(reader->text(QAccessible::Name), label->text());
+        EXPECT_TRUE(reader->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+    // Tab reaches Next Step (the window's text may come first).
+    for (int i = 0; i < 3 && QApplication::focusWidget() != window->lblNextStep; ++i)
+        Key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), window->lblNextStep) << Describe(QApplication::focusWidget()).toStdString();
+    Heard.clear();
+    Key(Qt::Key_Space);
+    EXPECT_EQ(window->PlainText(), QStringLiteral("Because revenue exceeds cost.\nDone."));
+    EXPECT_EQ(Said(window->lblNextStep, QAccessible::Description), QStringLiteral("Done."));
+    EXPECT_GE(CountHeard(QAccessible::DescriptionChanged, window->lblNextStep), 1);
+    Key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), window->lblClose) << Describe(QApplication::focusWidget()).toStdString();
+    Key(Qt::Key_Return);
+    Settle();
+    EXPECT_FALSE(window && window->isVisible());
+}
 
 // The popup step's icon offers Press, and Press opens the popup step as a
 // click does.

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QToolTip>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -33,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 
@@ -467,6 +469,29 @@ TEST_F(SessionTest, ASingleProblemLoadsWithItsSavedAnswers)
     EXPECT_EQ(Server->Requests("/results")[0].Param("item"), "0");
     // The problem file stays while shown; nothing else does.
     EXPECT_EQ(TempFiles(), QStringList{QFileInfo(Form->ProblemFile).fileName()});
+}
+
+// Once the loaded page has put the keys on its first answer they stay
+// there: the panel's activation after the load does not take them through
+// the panel and back, which a screen reader would say twice.
+TEST_F(SessionTest, LoadPutsTheKeysOnTheFirstAnswerOnce)
+{
+    Form->Source = Server->Url(QStringLiteral("/a.qvk"));
+    std::vector<QPointer<QWidget>> took;
+    const QMetaObject::Connection watch = QObject::connect(
+        qApp, &QApplication::focusChanged, Form.get(), [&took](QWidget *, QWidget *Now) { took.emplace_back(Now); });
+    Form->Start();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QObject::disconnect(watch);
+    QWidget *answer = QApplication::focusWidget();
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(Form->Panel()->Form()->isAncestorOf(answer)) << answer->metaObject()->className();
+    EXPECT_EQ(answer->accessibleName(), QStringLiteral("Depreciation expense for each year"));
+    const auto first = std::find(took.begin(), took.end(), answer);
+    ASSERT_NE(first, took.end());
+    EXPECT_EQ(std::count(took.begin(), took.end(), answer), 1);
+    EXPECT_EQ(first + 1, took.end()) << "the keys left the answer after they reached it";
 }
 
 TEST_F(SessionTest, HostPropertiesSetBeforeTheStartPickTheFirstItem)

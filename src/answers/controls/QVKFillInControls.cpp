@@ -9,6 +9,7 @@
 #include "problem/IQVKProblemHost.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -119,10 +120,71 @@ void TQVKFillInListBox::mouseReleaseEvent(QMouseEvent *Event)
 // ---------------------------------------------------------------------------
 // TQVKFillInControl
 
+namespace {
+
+// A blank as a screen reader meets it: a combo box whose value is the
+// choice it shows and whose one child is its list of choices; Press or
+// Show Menu drops the list down as F4 does.
+class TQVKFillInAccessible : public QAccessibleWidget
+{
+public:
+    explicit TQVKFillInAccessible(TQVKFillInControl *Control) : QAccessibleWidget(Control, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text Kind) const override
+    {
+        if (Kind == QAccessible::Value)
+            return Control()->ShownText().trimmed();
+        return QAccessibleWidget::text(Kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = Control()->DroppedDown;
+        s.collapsed = !Control()->DroppedDown;
+        return s;
+    }
+    int childCount() const override { return 1; }
+    QAccessibleInterface *child(int Index) const override
+    {
+        return Index == 0 ? QAccessible::queryAccessibleInterface(Control()->List) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *Child) const override
+    {
+        return Child && Child->object() == Control()->List ? 0 : -1;
+    }
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString &Action) override
+    {
+        if ((Action == showMenuAction() || Action == pressAction()) && !Control()->DroppedDown)
+            Control()->DropDown();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    TQVKFillInControl *Control() const { return static_cast<TQVKFillInControl *>(widget()); }
+};
+
+QAccessibleInterface *FillInAccessibleFactory(const QString &, QObject *Object)
+{
+    if (auto *control = dynamic_cast<TQVKFillInControl *>(Object))
+        return new TQVKFillInAccessible(control);
+    return nullptr;
+}
+
+} // namespace
+
 TQVKFillInControl::TQVKFillInControl(TQVKFillIn *AFillIn, QWidget *Parent)
     : QWidget(Parent), FillIn(AFillIn), List(new TQVKFillInListBox(this)), Label(new TQVKEqLabelField(QString(), this)),
       ArrowButton(new TQVKFillinArrowButton(this))
 {
+    // Before anything can ask for the blank's interface: Qt keeps the
+    // first one made for an object.
+    static const bool installed = [] {
+        QAccessible::installFactory(FillInAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
     setFocusPolicy(Qt::StrongFocus);
     Label->SetIncludeLeading(true);
     Label->SetTransparent(false);

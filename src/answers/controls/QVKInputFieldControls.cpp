@@ -1,8 +1,11 @@
 #include "answers/controls/QVKInputFieldControls.h"
 
+#include "equation/EqAccessible.h"
+
 #include "answers/QVKInputField.h"
 #include "answers/controls/LineFollowsControl.h"
 #include "answers/controls/QVKFillInControls.h"
+#include "equation/EqAccessible.h"
 #include "expr/QVKAnswerRules.h"
 #include "platform/richtext/RVItem.h"
 #include "platform/richtext/RVView.h"
@@ -16,6 +19,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
+#include <QVariant>
 #include <QPainterPath>
 #include <QRegion>
 #include <QHash>
@@ -456,6 +461,15 @@ QString TextBeforeControl(QWidget *Control) { return SentenceBefore(Control, fal
 
 QString QuestionBeforeControl(QWidget *Control) { return SentenceBefore(Control, true); }
 
+namespace {
+const char NamedWith[] = "ledgerlyNamedWithAnswer";
+} // namespace
+
+void SetNamedWithAnswer(QWidget *Control, QWidget *Widget)
+{
+    Control->setProperty(NamedWith, QVariant::fromValue(QPointer<QWidget>(Widget)));
+}
+
 void NameAnswerControls(IQVKProblemHost *Problem)
 {
     // Nothing below changes the pages' items.
@@ -482,10 +496,18 @@ void NameAnswerControls(IQVKProblemHost *Problem)
         // another kind (a table, a list of choices, a graph, a cursor's
         // point) by the question above it as well. A control that describes
         // no kind (a time line) keeps its name.
+        if (QWidget *worked = control->property(NamedWith).value<QPointer<QWidget>>()) {
+            const QString question = QuestionBeforeControl(worked);
+            if (!question.isEmpty() && worked->accessibleName() != question)
+                worked->setAccessibleName(question);
+        }
         const bool field = dynamic_cast<TQVKEqEditorField *>(control) != nullptr || IsBlank(control);
         if (!field && !dynamic_cast<TQVKEqEditor *>(control) && control->accessibleDescription().isEmpty())
             continue;
-        const QString label = field ? TextBeforeControl(control) : QuestionBeforeControl(control);
+        // A box of a formula is named by its place in the formula.
+        auto *editor = dynamic_cast<TKVEqEditor *>(control);
+        const QString box = editor ? EqBoxPlaceName(editor) : QString();
+        const QString label = !box.isEmpty() ? box : field ? TextBeforeControl(control) : QuestionBeforeControl(control);
         const QString name = label.isEmpty() ? QStringLiteral("%1 %2").arg(KindName(control)).arg(ordinal) : label;
         if (control->accessibleName() != name)
             control->setAccessibleName(name);
@@ -782,6 +804,13 @@ void UpdateInputFieldEditorLook(TQVKInputField &Field, TKVEqEditor *Editor)
     if (field) {
         field->Color = color;
         field->BorderColor = color;
+        // The field's text is what it shows; how it was judged (the red
+        // mark, else the answered colour) is said beside it.
+        const QString verdict = !Field.Finished ? QString()
+                                : field->ShowsWrongMark() ? QStringLiteral("Wrong")
+                                                          : QStringLiteral("Correct");
+        if (field->accessibleDescription() != verdict)
+            field->setAccessibleDescription(verdict);
     }
     Editor->update();
 }

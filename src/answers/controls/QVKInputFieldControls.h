@@ -64,6 +64,9 @@ private:
 // above it; without such text, its kind (its accessible description, else
 // "Answer") and N, its place among the page's answer controls from 1.
 void NameAnswerControls(IQVKProblemHost *Problem);
+// Widget, which an answer's Control works on (the graph a drawing answer
+// draws on), is named by NameAnswerControls as the answer's question.
+void SetNamedWithAnswer(QWidget *Control, QWidget *Widget);
 // The text before Control on its line in the rich text that hosts it (the
 // values of variables shown in it included), its last sentence; empty when
 // there is none.

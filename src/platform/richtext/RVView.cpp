@@ -384,6 +384,29 @@ void TRVView::PlaceControls()
                 QWidget::setTabOrder(prev, widget);
             prev = widget;
         }
+        return;
+    }
+    // In a read-only view Tab goes through the controls of the text in
+    // their order too, from where the first of them stands in the window's
+    // chain; a control that is no Tab stop itself counts by the widgets in
+    // it that are (a link in its panel, the choices of a list).
+    QWidget *prev = nullptr;
+    for (const TPlace &place : places) {
+        auto *widget = qobject_cast<QWidget *>(place.Item->Control());
+        if (!widget)
+            continue;
+        QList<QWidget *> stops;
+        if (widget->focusPolicy() != Qt::NoFocus)
+            stops << widget;
+        else
+            for (QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (child->focusPolicy() != Qt::NoFocus && !child->isHidden() && !child->isWindow())
+                    stops << child;
+        for (QWidget *stop : std::as_const(stops)) {
+            if (prev && prev->nextInFocusChain() != stop)
+                QWidget::setTabOrder(prev, stop);
+            prev = stop;
+        }
     }
 }
 
