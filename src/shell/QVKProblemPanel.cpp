@@ -962,6 +962,7 @@ void TQVKProblemPanel::SimilarExercise()
     TQVKProblem *problem = Problem();
     if (!problem)
         return;
+    CloseLeftItemWindows();
     TRestore restarting(m_Restarting);
     m_Restarting = true;
     problem->ReviewMode = false;
@@ -1956,7 +1957,11 @@ void TQVKProblemPanel::CloseQuestion()
         m_Question->done(QMessageBox::No);
 }
 
-void TQVKProblemPanel::CloseItemWindows()
+void TQVKProblemPanel::CloseItemWindows() { ClosePageWindows(false); }
+
+void TQVKProblemPanel::CloseLeftItemWindows() { ClosePageWindows(true); }
+
+void TQVKProblemPanel::ClosePageWindows(bool KeepTools)
 {
     // The innermost first: what the student did in a window of the help
     // window's problem is taken before the help window goes.
@@ -1965,10 +1970,15 @@ void TQVKProblemPanel::CloseItemWindows()
     TQVKProblemPanelBase::CloseItemWindows();
     // Then every other window the page opened (the calculator, the
     // palette, the help and sample windows, an author's lists), deepest
-    // first: none stays over the summary, live on an item handed in.
+    // first: none stays over the summary, live on an item handed in, nor
+    // over the next item, where it would answer for this one. The
+    // calculator and the palette serve whichever item is shown: a move
+    // keeps them.
     std::vector<std::pair<int, QPointer<QWidget>>> opened;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (!w->isVisible())
+            continue;
+        if (KeepTools && (w == m_Calculator || w == m_ToolPalette))
             continue;
         int depth = 0;
         bool fromPage = false;
