@@ -285,8 +285,6 @@ TfrmPrintLoadProgress::TfrmPrintLoadProgress(QWidget *Parent) : QDialog(Parent)
     FCancel->setAccessibleName(QStringLiteral("Cancel"));
     FCancel->setGeometry(112, 64, 75, 25);
     connect(FCancel, &QPushButton::clicked, this, [this] { Cancelled = true; });
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TfrmPrintLoadProgress::SetProgress(int Value, int Max)

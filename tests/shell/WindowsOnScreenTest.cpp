@@ -107,6 +107,13 @@ protected:
             return;
         }
         EXPECT_TRUE(area.contains(frame)) << "shown at " << Text(frame) << ", the screen's area is " << Text(area);
+        // Where the content scrolls, the buttons that close the window
+        // stay in sight at its foot.
+        if (Window->findChild<QWidget *>(QStringLiteral("ScreenFitScroll"))) {
+            for (QPushButton *button : Window->findChildren<QPushButton *>())
+                if (!button->isHidden() && QStringList{QStringLiteral("OK"), QStringLiteral("Cancel"), QStringLiteral("Close")}.contains(button->text().remove(QLatin1Char('&'))))
+                    ExpectWholeInSight(button);
+        }
         if (!(Window->windowFlags() & Qt::FramelessWindowHint)) {
             EXPECT_FALSE(margins.isNull()) << "the test's screen frames every window";
         }
@@ -118,6 +125,18 @@ protected:
         Settle();
         EXPECT_TRUE(area.contains(Window->frameGeometry()))
             << "after a resize at " << Text(Window->frameGeometry()) << ", the screen's area is " << Text(area);
+    }
+
+    // Button lies whole within its window's client area, not scrolled out
+    // of sight.
+    static void ExpectWholeInSight(QWidget *Button)
+    {
+        ASSERT_TRUE(Button);
+        const QRect inWindow(Button->mapTo(Button->window(), QPoint(0, 0)), Button->size());
+        EXPECT_TRUE(Button->isVisible() && Button->visibleRegion().boundingRect().size() == Button->size()
+                    && Button->window()->rect().contains(inWindow))
+            << Button->accessibleName().toStdString() << " is not whole in sight at " << Text(inWindow) << " in "
+            << Text(Button->window()->rect());
     }
 
     QWidget *ControlOf(const TQVKNamedObject *Object)
@@ -248,11 +267,12 @@ TEST_F(WindowsOnScreen, EveryWindowOpensWhollyOnItsScreen)
                 }
                 ExpectOnScreen(window, screen, size == 1 ? "the Graph Window, Medium" : "the Graph Window, Normal",
                                size == 1 ? QSize(525, 570) : QSize(420, 460));
-                // Unless the window's content scrolls, OK is in sight.
-                if (window && !window->findChild<QWidget *>(QStringLiteral("ScreenFitScroll"))) {
-                    EXPECT_TRUE(window->btnOK->isVisible()
-                                && window->btnOK->visibleRegion().boundingRect().size() == window->btnOK->size())
-                        << "OK is not whole in sight";
+                // OK and Cancel are in sight, whether the graph scrolls or
+                // not, and so are the size buttons.
+                if (window) {
+                    for (QWidget *button : {static_cast<QWidget *>(window->btnOK), static_cast<QWidget *>(window->btnCancel),
+                                            static_cast<QWidget *>(window->CaptionButtons[1])})
+                        ExpectWholeInSight(button);
                 }
                 TScriptedPresenter::Close(Dialog, 2);
                 return 2;

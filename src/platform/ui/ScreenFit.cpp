@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QEvent>
 #include <QFrame>
 #include <QLayout>
@@ -46,6 +48,39 @@ QMargins ShownFrame(const QWidget *W)
     return handle && W->isVisible() ? handle->frameMargins() : QMargins();
 }
 
+// The window Window comes from: its owner's window, else, for a window made
+// with no owner, the window active as it opens.
+QWidget *OwnerWindow(const QWidget *W)
+{
+    if (const QWidget *owner = W->parentWidget())
+        return owner->window();
+    QWidget *active = QApplication::activeWindow();
+    return active != W ? active : nullptr;
+}
+
+// The first show of a window that nothing placed: over the window it comes
+// from, on that window's screen.
+const char *const PlacedProperty = "ledgerlyPlaced";
+
+void PlaceOverOwner(QWidget *W)
+{
+    if (W->property(PlacedProperty).toBool())
+        return;
+    W->setProperty(PlacedProperty, true);
+    QWidget *owner = OwnerWindow(W);
+    if (!owner || !owner->isVisible())
+        return;
+    const QMargins m = ExpectedFrameMargins(W);
+    QRect frame(W->pos(), W->size().grownBy(m));
+    // A window its code placed on its owner's screen stays where it was
+    // put; one placed by nothing, or on another screen (a new window's is
+    // the primary one), is centred over its owner.
+    if (W->testAttribute(Qt::WA_Moved) && QGuiApplication::screenAt(frame.center()) == owner->screen())
+        return;
+    frame.moveCenter(owner->frameGeometry().center());
+    W->move(frame.topLeft());
+}
+
 QRect Packed(const QMargins &M) { return QRect(M.left(), M.top(), M.right(), M.bottom()); }
 
 // The screen a frame will be seen on: the one under its centre, else under
@@ -83,9 +118,64 @@ bool CanScroll(const QWidget *W)
            && !W->findChild<QScrollArea *>(QStringLiteral("ScreenFitScroll"), Qt::FindDirectChildrenOnly);
 }
 
+const char *const KeptInSightProperty = "ledgerlyKeptInSight";
+
+// A row that stays in sight: one marked so, a button box, or a row of push
+// buttons and nothing else.
+bool IsKeptRow(QLayoutItem *Item, bool Foot)
+{
+    if (QWidget *w = Item->widget()) {
+        if (w->property(KeptInSightProperty).toBool())
+            return true;
+        if (!Foot)
+            return false;
+        if (qobject_cast<QDialogButtonBox *>(w))
+            return true;
+        const QList<QWidget *> inside = w->findChildren<QWidget *>();
+        return !inside.isEmpty() && std::all_of(inside.begin(), inside.end(), [](QWidget *c) {
+            return qobject_cast<QPushButton *>(c) != nullptr;
+        });
+    }
+    QLayout *row = Item->layout();
+    if (!Foot || !row)
+        return false;
+    bool anyButton = false;
+    for (int i = 0; i < row->count(); ++i) {
+        QLayoutItem *child = row->itemAt(i);
+        if (child->spacerItem())
+            continue;
+        if (!qobject_cast<QPushButton *>(child->widget()) && !qobject_cast<QDialogButtonBox *>(child->widget()))
+            return false;
+        anyButton = true;
+    }
+    return anyButton;
+}
+
+void AddWidgetsOf(QLayoutItem *Item, std::vector<QWidget *> &Widgets)
+{
+    if (QWidget *w = Item->widget())
+        Widgets.push_back(w);
+    else if (QLayout *l = Item->layout())
+        for (int i = 0; i < l->count(); ++i)
+            AddWidgetsOf(l->itemAt(i), Widgets);
+}
+
 void PutIntoScrollArea(QWidget *W)
 {
     QPointer<QWidget> focus = W->focusWidget();
+    // The head and the foot stay in the window, in sight.
+    std::vector<QLayoutItem *> head, foot;
+    std::vector<QWidget *> kept;
+    if (auto *box = qobject_cast<QBoxLayout *>(W->layout()); box && box->direction() == QBoxLayout::TopToBottom) {
+        while (box->count() > 1 && IsKeptRow(box->itemAt(0), false))
+            head.push_back(box->takeAt(0));
+        while (box->count() > 1 && IsKeptRow(box->itemAt(box->count() - 1), true))
+            foot.insert(foot.begin(), box->takeAt(box->count() - 1));
+        for (QLayoutItem *item : head)
+            AddWidgetsOf(item, kept);
+        for (QLayoutItem *item : foot)
+            AddWidgetsOf(item, kept);
+    }
     struct TChild
     {
         QWidget *Widget;
@@ -94,7 +184,7 @@ void PutIntoScrollArea(QWidget *W)
     };
     std::vector<TChild> children;
     for (QWidget *child : W->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (!child->isWindow())
+        if (!child->isWindow() && std::find(kept.begin(), kept.end(), child) == kept.end())
             children.push_back({child, child->pos(), child->isHidden()});
 
     auto *content = new QWidget;
@@ -114,7 +204,20 @@ void PutIntoScrollArea(QWidget *W)
     scroll->setWidget(content);
     auto *outer = new QVBoxLayout(W);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    outer->setSpacing(0);
+    const auto addKept = [outer](QLayoutItem *Item) {
+        if (QLayout *row = Item->layout())
+            outer->addLayout(row);
+        else {
+            outer->addWidget(Item->widget(), 0, Item->alignment());
+            delete Item;
+        }
+    };
+    for (QLayoutItem *item : head)
+        addKept(item);
+    outer->addWidget(scroll, 1);
+    for (QLayoutItem *item : foot)
+        addKept(item);
     scroll->setVisible(true);
     outer->activate();
     if (focus)
@@ -139,6 +242,8 @@ protected:
         auto *w = static_cast<QWidget *>(Watched);
         if (w == g_fitting || !IsFitted(w))
             return false;
+        if (type == QEvent::Show)
+            PlaceOverOwner(w);
         if (type == QEvent::Move) {
             // A move is the student's, unless the window's frame has just
             // become known and is not the one it was fitted with.
@@ -219,6 +324,30 @@ void FitOnScreen(QWidget *Window)
             Window->move(target.topLeft());
     }
     g_fitting = outer;
+}
+
+QScreen *OwnerScreen(const QWidget *Window)
+{
+    if (!Window)
+        return QGuiApplication::primaryScreen();
+    if (const QWidget *owner = OwnerWindow(Window); owner && owner->screen())
+        return owner->screen();
+    return Window->screen() ? Window->screen() : QGuiApplication::primaryScreen();
+}
+
+void CentreOnScreen(QWidget *Window, QScreen *Screen)
+{
+    if (!Window || !Screen)
+        return;
+    QRect frame(QPoint(), Window->size().grownBy(ExpectedFrameMargins(Window)));
+    frame.moveCenter(Screen->availableGeometry().center());
+    Window->move(frame.topLeft());
+}
+
+void KeepInSight(QWidget *Row)
+{
+    if (Row)
+        Row->setProperty(KeptInSightProperty, true);
 }
 
 void KeepWindowsOnScreen()
