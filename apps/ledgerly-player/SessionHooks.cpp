@@ -77,7 +77,15 @@ void TScreenPresenter::ShowMessageBox(const QString &Text, TMessageKind Kind)
     const QMessageBox::Icon icon = Kind == TMessageKind::Information ? QMessageBox::Information
                                    : Kind == TMessageKind::Error     ? QMessageBox::Critical
                                                                      : QMessageBox::Warning;
-    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), Text, QMessageBox::Ok);
+    // Over the window the message comes from (a modal one first), so on its
+    // screen, and above every window of the player: the print preview keeps
+    // itself on top, and a box beneath it (where a printout went for want
+    // of a printer) left the preview looking frozen and the file unnamed.
+    QWidget *over = QApplication::activeModalWidget();
+    if (!over)
+        over = QApplication::activeWindow();
+    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), Text, QMessageBox::Ok, over);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setAccessibleName(QStringLiteral("Message"));
     box.exec();
 }

@@ -19,7 +19,6 @@
 #include "utils/KVMath.h"
 #include "utils/KVStrUtils.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -28,7 +27,6 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QWidget>
@@ -898,21 +896,9 @@ void TQVKPrinter::Print()
     d->EndDocument();
     // A file the student did not choose: they are told where it is.
     if (const QString written = d->DefaultPdfWritten(); !written.isEmpty())
-        TellWherePrintoutWent(written);
-}
-
-void TQVKPrinter::TellWherePrintoutWent(const QString &File)
-{
-    // Over the window printed from, and over every other: the preview keeps
-    // itself on top, and a message beneath it would leave the preview
-    // looking frozen and the file unnamed.
-    QWidget *over = QApplication::activeModalWidget();
-    if (!over)
-        over = QApplication::activeWindow();
-    const QString text =
-        QStringLiteral("No printer is installed. The printout was saved as\n%1").arg(QDir::toNativeSeparators(File));
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Ledgerly"), text, QMessageBox::Ok, over);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    RunModalDialog(&box, QStringLiteral("Message"), text);
+        if (IMessagePresenter *presenter = MessagePresenter())
+            presenter->ShowMessageBox(QStringLiteral("No printer is installed. The printout was saved as\n%1")
+                                          .arg(QDir::toNativeSeparators(written)),
+                                      TMessageKind::Information);
 }
 

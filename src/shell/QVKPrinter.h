@@ -148,9 +148,6 @@ public:
     // Throws Exception when the output cannot be opened.
     void Print();
     void ResetPages();
-    // Names the file a printout went to for want of a printer, in a box
-    // over every window of the player, with the keys.
-    static void TellWherePrintoutWent(const QString &File);
 
     bool BatchMode = false;
     QString ScratchFolder;

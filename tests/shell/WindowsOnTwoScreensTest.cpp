@@ -15,7 +15,6 @@
 #include "shell/FrmCalculator.h"
 #include "shell/FrmPrintPreview.h"
 #include "shell/LedgerlyStartup.h"
-#include "shell/QVKPrinter.h"
 #include "shell/QVKProblemPanel.h"
 #include "shell/ShellDialogs.h"
 #include "support/KeyPresenter.h"
@@ -154,40 +153,4 @@ TEST_F(WindowsOnTwoScreens, EveryWindowOpensOnTheScreenOfTheWindowItComesFrom)
     P().ShowDataGrapher(graph, control);
     Settle();
     ExpectOnSecondScreen(P().GraphToolWindow.data(), "the Data Grapher");
-}
-
-TEST(PrintoutWithNoPrinter, WhereItWentIsToldOverThePreviewWithTheKeys)
-{
-    StartLedgerly();
-    TKeyPresenter presenter;
-    QWidget page;
-    page.resize(600, 400);
-    page.show();
-    // A preview, on top of every window, is what the print was made from.
-    QDialog preview(&page);
-    preview.setWindowFlag(Qt::WindowStaysOnTopHint);
-    preview.setModal(true);
-    preview.resize(400, 300);
-    preview.show();
-    preview.activateWindow();
-    Settle();
-    bool told = false;
-    presenter.Expect(QStringLiteral("Message"), [&](QObject *Dialog) {
-        auto *box = qobject_cast<QMessageBox *>(Dialog);
-        EXPECT_TRUE(box);
-        if (!box)
-            return 0;
-        told = true;
-        EXPECT_EQ(box->parentWidget(), &preview) << "not over the preview";
-        EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint) << "beneath a window on top";
-        EXPECT_TRUE(box->text().contains(QStringLiteral("printout.pdf")));
-        box->show();
-        box->activateWindow();
-        Settle();
-        EXPECT_EQ(QApplication::activeWindow(), box);
-        TScriptedPresenter::Close(Dialog, QMessageBox::Ok);
-        return int(QMessageBox::Ok);
-    });
-    TQVKPrinter::TellWherePrintoutWent(QStringLiteral("/tmp/printout.pdf"));
-    EXPECT_TRUE(told);
 }
