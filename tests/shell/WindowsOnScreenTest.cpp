@@ -24,6 +24,7 @@
 #include "shell/QVKProblemPanel.h"
 #include "shell/ShellDialogs.h"
 #include "support/KeyPresenter.h"
+#include "support/accessibility/DevicePixels.h"
 #include "support/KeyScript.h"
 
 #include <QAbstractButton>
@@ -107,6 +108,10 @@ protected:
             return;
         }
         EXPECT_TRUE(area.contains(frame)) << "shown at " << Text(frame) << ", the screen's area is " << Text(area);
+        // In the device's pixels too, where a fractional scale rounds.
+        const QRect deviceArea = DeviceAvailableArea(Screen), deviceFrame = DeviceFrame(Window->windowHandle());
+        EXPECT_TRUE(deviceArea.contains(deviceFrame))
+            << "shown at " << Text(deviceFrame) << " device pixels, the screen's area is " << Text(deviceArea);
         // Where the content scrolls, the buttons that close the window
         // stay in sight at its foot.
         if (Window->findChild<QWidget *>(QStringLiteral("ScreenFitScroll"))) {

@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -311,7 +312,12 @@ void FitOnScreen(QWidget *Window)
     // A top-level window's position is its frame's.
     const QRect frame(Window->pos(), Window->size().grownBy(m));
     if (QScreen *screen = ScreenFor(Window, frame)) {
-        const QRect area = screen->availableGeometry();
+        QRect area = screen->availableGeometry();
+        // At a fractional scale the frame's logical margins are rounded and
+        // its edges fall between device pixels: a frame fitted to the last
+        // logical pixel could end a device pixel past the screen's edge.
+        if (const qreal ratio = screen->devicePixelRatio(); !m.isNull() && ratio != std::floor(ratio))
+            area = area.marginsRemoved(QMargins(1, 1, 1, 1));
         QRect target = FrameWithin(frame, SmallestClient(Window).grownBy(m), area);
         if (!area.contains(target) && CanScroll(Window)) {
             PutIntoScrollArea(Window);
