@@ -1552,17 +1552,34 @@ void TQVKProblemPanel::HoldBottomBar()
     QWidget *bar = m_Form->pnlBottom;
     int rowRight = 0;
     int othersLeft = bar->width();
+    std::vector<QWidget *> row;
+    for (TButton b : m_Row)
+        if (!Button(b)->isHidden())
+            row.push_back(Button(b));
     for (QWidget *w : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (w->isHidden())
             continue;
-        const bool inRow = std::any_of(m_Row.begin(), m_Row.end(), [&](TButton b) { return Button(b) == w; });
-        if (inRow)
+        if (std::find(row.begin(), row.end(), w) != row.end())
             rowRight = std::max(rowRight, w->x() + w->width());
         else
             othersLeft = std::min(othersLeft, w->x());
     }
-    const int gap = 12;
-    const int need = rowRight + gap + bar->width() - othersLeft;
+    // Where the row would meet what stands at the right (a laptop at 200 %
+    // has 683 pixels across), it closes up: nearer the side column, its
+    // buttons nearer each other.
+    constexpr int gap = 12, tightInset = 4, tightGap = 3, tightEnd = 4;
+    int tightRight = m_Form->pnlLeft->width() + tightInset;
+    for (QWidget *w : row)
+        tightRight += w->width() + tightGap;
+    tightRight -= row.empty() ? 0 : tightGap;
+    if (rowRight + gap > othersLeft) {
+        int x = m_Form->pnlLeft->width() + tightInset;
+        for (QWidget *w : row) {
+            w->move(x, w->y());
+            x += w->width() + tightGap;
+        }
+    }
+    const int need = std::min(rowRight + gap, tightRight + tightEnd) + bar->width() - othersLeft;
     m_Form->setMinimumWidth(std::max(need, m_Form->layout()->minimumSize().width()));
 }
 

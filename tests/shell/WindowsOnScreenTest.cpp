@@ -97,16 +97,11 @@ protected:
         const QRect client = Window->geometry();
         const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                                frame.bottom() - client.bottom());
-        // The page's window is never narrower than its button row beside
-        // the side column (688 pixels), which 1366x768 at 2 has no room for:
-        // there it takes the screen's top-left corner and no more than that.
+        // No window is made larger than the screen: 1366x768 at 2 has room
+        // for the page's button row beside the side column.
         const QSize smallest = Window->minimumSize().grownBy(margins);
-        if (smallest.width() > area.width() || smallest.height() > area.height()) {
-            EXPECT_EQ(frame.topLeft(), area.topLeft()) << "larger than the screen at " << Text(frame);
-            EXPECT_LE(frame.width(), std::max(smallest.width(), area.width()));
-            EXPECT_LE(frame.height(), std::max(smallest.height(), area.height()));
-            return;
-        }
+        EXPECT_TRUE(smallest.width() <= area.width() && smallest.height() <= area.height())
+            << "its smallest size " << smallest.width() << "x" << smallest.height() << " is larger than the screen";
         EXPECT_TRUE(area.contains(frame)) << "shown at " << Text(frame) << ", the screen's area is " << Text(area);
         // In the device's pixels too, where a fractional scale rounds.
         const QRect deviceArea = DeviceAvailableArea(Screen), deviceFrame = DeviceFrame(Window->windowHandle());
