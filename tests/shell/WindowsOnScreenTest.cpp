@@ -127,6 +127,38 @@ protected:
             << "after a resize at " << Text(Window->frameGeometry()) << ", the screen's area is " << Text(area);
     }
 
+    // A click on the profit curve opens Graph Interactions, on the screen,
+    // covering no button under the page: neither the status line's "?" nor
+    // one of the row's (nor, where there is room, the status line and the
+    // row at all).
+    void ExpectInteractionsClearOfTheButtons(const char *What)
+    {
+        ClickPlot("profitgraph", "profit", 5);
+        auto *tool = qobject_cast<TfrmInteractions *>(P().GraphToolWindow.data());
+        ASSERT_TRUE(tool) << What;
+        Settle();
+        QWidget *bar = Panel->Form()->findChild<QWidget *>(QStringLiteral("pnlBottom"));
+        for (QAbstractButton *b : Panel->Form()->findChildren<QAbstractButton *>())
+            if (b->isVisible() && (bar->isAncestorOf(b) || b->objectName() == QLatin1String("btnHelp"))) {
+                const QRect button(b->mapToGlobal(QPoint(0, 0)), b->size());
+                EXPECT_FALSE(tool->frameGeometry().intersects(button))
+                    << What << " at " << Text(tool->frameGeometry()) << " covers " << b->accessibleName().toStdString()
+                    << " at " << Text(button);
+            }
+        // Where the screen has room for it above the status line, it leaves
+        // the status line and the row whole.
+        QWidget *status = Panel->Form()->findChild<QWidget *>(QStringLiteral("pnlBottomWhite"));
+        const QRect area = Panel->Form()->screen()->availableGeometry();
+        const QRect underPage(status->mapToGlobal(QPoint(0, 0)),
+                              Panel->Form()->mapToGlobal(QPoint(Panel->Form()->width(), Panel->Form()->height())));
+        if (underPage.top() - area.top() >= tool->frameGeometry().height()) {
+            EXPECT_FALSE(tool->frameGeometry().intersects(underPage))
+                << What << " at " << Text(tool->frameGeometry()) << " covers the status line and the row at "
+                << Text(underPage);
+        }
+        ExpectOnScreen(tool, Panel->Form()->screen(), What);
+    }
+
     // Button lies whole within its window's client area, not scrolled out
     // of sight.
     static void ExpectWholeInSight(QWidget *Button)
@@ -298,8 +330,11 @@ TEST_F(WindowsOnScreen, EveryWindowOpensWhollyOnItsScreen)
             ASSERT_TRUE(control && control->ZoomButton);
             qobject_cast<QAbstractButton *>(control->ZoomButton.data())->click();
         }
-        ClickPlot("profitgraph", "profit", 5);
-        ExpectOnScreen(qobject_cast<TfrmInteractions *>(P().GraphToolWindow.data()), screen, "Graph Interactions");
+        ExpectInteractionsClearOfTheButtons("Graph Interactions");
+        // And one of four track bars, taller than the room above the status
+        // line on a small screen.
+        OpenPage("../tests/shell/four-track-bars.qvk", screen);
+        ExpectInteractionsClearOfTheButtons("Graph Interactions of four track bars");
 
         // The Data Grapher, under a graph at the bottom of the page.
         OpenPage("expense-analysis.qvk", screen);
