@@ -1,5 +1,6 @@
 #include "SessionHooks.h"
 
+#include "platform/ui/ScreenFit.h"
 #include "utils/HostHooks.h"
 
 #include <QApplication>
@@ -81,10 +82,7 @@ void TScreenPresenter::ShowMessageBox(const QString &Text, TMessageKind Kind)
     // screen, and above every window of the player: the print preview keeps
     // itself on top, and a box beneath it (where a printout went for want
     // of a printer) left the preview looking frozen and the file unnamed.
-    QWidget *over = QApplication::activeModalWidget();
-    if (!over)
-        over = QApplication::activeWindow();
-    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), Text, QMessageBox::Ok, over);
+    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), Text, QMessageBox::Ok, CurrentWindow());
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setAccessibleName(QStringLiteral("Message"));
     box.exec();

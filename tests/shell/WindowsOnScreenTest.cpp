@@ -264,8 +264,14 @@ TEST_F(WindowsOnScreen, EveryWindowOpensWhollyOnItsScreen)
         Panel->PrintProblem(QStringLiteral("preview"));
         Presenter.Expect(QStringLiteral("Question"), [&](QObject *Dialog) {
             auto *box = qobject_cast<QMessageBox *>(Dialog);
-            if (box)
+            if (box) {
                 box->show();
+                Settle();
+                // Over the window it comes from, not in the screen's corner.
+                const QPoint off = box->frameGeometry().center() - Panel->Form()->frameGeometry().center();
+                EXPECT_LE(off.manhattanLength(), 4) << "a message box at " << Text(box->frameGeometry())
+                                                    << " over a page at " << Text(Panel->Form()->frameGeometry());
+            }
             ExpectOnScreen(box, screen, "a message box");
             TScriptedPresenter::Close(Dialog, QMessageBox::No);
             return int(QMessageBox::No);

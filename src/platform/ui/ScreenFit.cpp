@@ -55,31 +55,44 @@ QWidget *OwnerWindow(const QWidget *W)
 {
     if (const QWidget *owner = W->parentWidget())
         return owner->window();
-    QWidget *active = QApplication::activeWindow();
-    return active != W ? active : nullptr;
+    QWidget *current = CurrentWindow();
+    return current != W ? current : nullptr;
 }
 
 // The first show of a window that nothing placed: over the window it comes
 // from, on that window's screen.
 const char *const PlacedProperty = "ledgerlyPlaced";
 
-void PlaceOverOwner(QWidget *W)
+void CentreOver(QWidget *W, const QWidget *Owner)
+{
+    QRect frame(QPoint(), W->size().grownBy(ExpectedFrameMargins(W)));
+    frame.moveCenter(Owner->frameGeometry().center());
+    W->move(frame.topLeft());
+}
+
+// The owner the window was centred over, or null when it keeps its place.
+QWidget *PlaceOverOwner(QWidget *W)
 {
     if (W->property(PlacedProperty).toBool())
-        return;
+        return nullptr;
     W->setProperty(PlacedProperty, true);
     QWidget *owner = OwnerWindow(W);
     if (!owner || !owner->isVisible())
-        return;
+        return nullptr;
     const QMargins m = ExpectedFrameMargins(W);
-    QRect frame(W->pos(), W->size().grownBy(m));
-    // A window its code placed on its owner's screen stays where it was
-    // put; one placed by nothing, or on another screen (a new window's is
-    // the primary one), is centred over its owner.
-    if (W->testAttribute(Qt::WA_Moved) && QGuiApplication::screenAt(frame.center()) == owner->screen())
-        return;
-    frame.moveCenter(owner->frameGeometry().center());
-    W->move(frame.topLeft());
+    const QRect frame(W->pos(), W->size().grownBy(m));
+    // A window of the player's that its code placed on its owner's screen
+    // stays where it was put. Qt's own dialogs (message boxes, the print
+    // dialog) are centred over their owner, as Qt means to and did not
+    // always (one was seen in the screen's corner), and so is a window
+    // placed by nothing (still at the origin every new window starts from)
+    // or placed on another screen (a new window's is the primary one).
+    const bool qtDialog = qobject_cast<QDialog *>(W) && W->metaObject()->className()[0] == 'Q';
+    const bool placed = !qtDialog && W->testAttribute(Qt::WA_Moved) && W->pos() != QPoint(0, 0);
+    if (placed && QGuiApplication::screenAt(frame.center()) == owner->screen())
+        return nullptr;
+    CentreOver(W, owner);
+    return owner;
 }
 
 QRect Packed(const QMargins &M) { return QRect(M.left(), M.top(), M.right(), M.bottom()); }
@@ -243,8 +256,7 @@ protected:
         auto *w = static_cast<QWidget *>(Watched);
         if (w == g_fitting || !IsFitted(w))
             return false;
-        if (type == QEvent::Show)
-            PlaceOverOwner(w);
+        QPointer<QWidget> centredOver = type == QEvent::Show ? PlaceOverOwner(w) : nullptr;
         if (type == QEvent::Move) {
             // A move is the student's, unless the window's frame has just
             // become known and is not the one it was fitted with.
@@ -257,12 +269,18 @@ protected:
             // Once more when the show is done: the window's own show
             // handling may have sized or placed it, and its frame may be
             // known by then.
+            // A window centred over its owner is centred again at the size
+            // its show gave it (a message box sizes itself to its text).
             QPointer<QWidget> later = w;
+            const QPoint centredAt = w->pos();
             QMetaObject::invokeMethod(
                 w,
-                [later] {
-                    if (later && later->isVisible())
-                        FitOnScreen(later);
+                [later, centredOver, centredAt] {
+                    if (!later || !later->isVisible())
+                        return;
+                    if (centredOver && later->pos() == centredAt)
+                        CentreOver(later, centredOver);
+                    FitOnScreen(later);
                 },
                 Qt::QueuedConnection);
         }
@@ -330,6 +348,22 @@ void FitOnScreen(QWidget *Window)
             Window->move(target.topLeft());
     }
     g_fitting = outer;
+}
+
+QWidget *CurrentWindow()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    // Between two windows (one just closed, the next not yet active): the
+    // largest window shown, the player's own.
+    QWidget *largest = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && IsFitted(w) && !Frameless(w)
+            && (!largest || w->width() * w->height() > largest->width() * largest->height()))
+            largest = w;
+    return largest;
 }
 
 QScreen *OwnerScreen(const QWidget *Window)

@@ -42,6 +42,11 @@ void KeepWindowsOnScreen();
 // (a window with no owner) the active window's, else its own.
 QScreen *OwnerScreen(const QWidget *Window);
 
+// The window a message or a window without an owner comes from: the modal
+// window open, else the active window, else (between two windows) the
+// largest window shown.
+QWidget *CurrentWindow();
+
 // Centres Window, frame included, on the available area of Screen.
 void CentreOnScreen(QWidget *Window, QScreen *Screen);
 
