@@ -1,5 +1,6 @@
 #include "SessionHooks.h"
 
+#include "platform/ui/ScreenFit.h"
 #include "utils/HostHooks.h"
 
 #include <QApplication>
@@ -77,7 +78,12 @@ void TScreenPresenter::ShowMessageBox(const QString &Text, TMessageKind Kind)
     const QMessageBox::Icon icon = Kind == TMessageKind::Information ? QMessageBox::Information
                                    : Kind == TMessageKind::Error     ? QMessageBox::Critical
                                                                      : QMessageBox::Warning;
-    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), Text, QMessageBox::Ok);
+    // Over the window the message comes from (a modal one first), so on its
+    // screen, and above every window of the player: the print preview keeps
+    // itself on top, and a box beneath it (where a printout went for want
+    // of a printer) left the preview looking frozen and the file unnamed.
+    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), Text, QMessageBox::Ok, CurrentWindow());
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setAccessibleName(QStringLiteral("Message"));
     box.exec();
 }

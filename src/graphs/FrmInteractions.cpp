@@ -6,11 +6,13 @@
 #include "graphs/GraphTools.h"
 #include "graphs/QVKXYGraph.h"
 #include "platform/ui/FixedSurface.h"
+#include "platform/ui/ScreenFit.h"
 #include "problem/IQVKProblemHost.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKVariable.h"
 #include "utils/HostHooks.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -28,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -824,9 +827,12 @@ void TfrmInteractions::PlaceBelowControl()
         move(at);
         return;
     }
-    // The frame, not only the client area, must lie on the monitor.
+    // The frame, not only the client area, must lie on the monitor, and
+    // cover nothing: before the window is first shown its frame is the one
+    // the window system gives the others (a title bar it did not count made
+    // it reach over the status line's "?").
     const QRect avail = screen->availableGeometry();
-    const QSize frame = frameGeometry().size().expandedTo(size());
+    const QSize frame = size().grownBy(ExpectedFrameMargins(this));
     const auto onScreen = [&](QPoint At) {
         return QPoint(std::max(avail.left(), std::min(At.x(), avail.right() + 1 - frame.width())),
                       std::max(avail.top(), std::min(At.y(), avail.bottom() + 1 - frame.height())));
@@ -839,23 +845,59 @@ void TfrmInteractions::PlaceBelowControl()
     // the graph, else up to end at the page's bottom edge, beside the graph
     // when the screen has room.
     QRect window, below;
-    if (PageWindow(window, below) && QRect(at, frame).intersects(below)) {
-        if (window.right() + 1 + frame.width() <= avail.right() + 1)
-            at = onScreen(QPoint(window.right() + 1, graph.top()));
-        else if (window.left() - frame.width() >= avail.left())
-            at = onScreen(QPoint(window.left() - frame.width(), graph.top()));
-        else if (graph.top() - 20 - frame.height() >= avail.top())
-            at.setY(graph.top() - 20 - frame.height());
-        else {
-            at.setY(std::max(avail.top(), below.top() - frame.height()));
-            if (graph.right() + 1 + 20 + frame.width() <= avail.right() + 1)
-                at.setX(graph.right() + 1 + 20);
+    std::vector<QRect> buttons;
+    if (!PageWindow(window, below, buttons) || !QRect(at, frame).intersects(below)) {
+        move(at);
+        return;
+    }
+    std::vector<QPoint> places;
+    if (window.right() + 1 + frame.width() <= avail.right() + 1)
+        places.push_back(onScreen(QPoint(window.right() + 1, graph.top())));
+    if (window.left() - frame.width() >= avail.left())
+        places.push_back(onScreen(QPoint(window.left() - frame.width(), graph.top())));
+    if (graph.top() - 20 - frame.height() >= avail.top())
+        places.push_back(onScreen(QPoint(at.x(), graph.top() - 20 - frame.height())));
+    {
+        QPoint foot(at.x(), below.top() - frame.height());
+        if (graph.right() + 1 + 20 + frame.width() <= avail.right() + 1)
+            foot.setX(graph.right() + 1 + 20);
+        places.push_back(onScreen(foot));
+    }
+    const auto clear = [&](QPoint At, const std::vector<QRect> &Covered) {
+        const QRect r(At, frame);
+        return std::none_of(Covered.begin(), Covered.end(), [&](const QRect &C) { return r.intersects(C); });
+    };
+    const std::vector<QRect> strip{below};
+    for (const QPoint &place : places)
+        if (clear(place, strip)) {
+            move(place);
+            return;
+        }
+    // No place of those four: the nearest place on the screen that covers
+    // none of it, else the nearest that covers none of its buttons (the
+    // status line's "?" and the row's), the status line's text perhaps.
+    for (const std::vector<QRect> *covered : {&strip, static_cast<const std::vector<QRect> *>(&buttons)}) {
+        QPoint best;
+        qint64 bestDistance = -1;
+        constexpr int step = 4;
+        for (int y = avail.top(); y + frame.height() <= avail.bottom() + 1; y += step)
+            for (int x = avail.left(); x + frame.width() <= avail.right() + 1; x += step) {
+                const QPoint p(x, y);
+                const qint64 d = qint64(x - at.x()) * (x - at.x()) + qint64(y - at.y()) * (y - at.y());
+                if ((bestDistance < 0 || d < bestDistance) && clear(p, *covered)) {
+                    best = p;
+                    bestDistance = d;
+                }
+            }
+        if (bestDistance >= 0) {
+            move(best);
+            return;
         }
     }
-    move(at);
+    move(places.back());
 }
 
-bool TfrmInteractions::PageWindow(QRect &Window, QRect &BelowPage) const
+bool TfrmInteractions::PageWindow(QRect &Window, QRect &BelowPage, std::vector<QRect> &Buttons) const
 {
     IQVKProblemHost *problem = m_graph ? m_graph->Problem() : nullptr;
     auto *page = qobject_cast<QWidget *>(problem ? problem->PanelObject() : nullptr);
@@ -866,6 +908,12 @@ bool TfrmInteractions::PageWindow(QRect &Window, QRect &BelowPage) const
     const int pageBottom = page->mapToGlobal(QPoint(0, page->height())).y();
     const QRect client(outer->mapToGlobal(QPoint(0, 0)), outer->size());
     BelowPage = QRect(QPoint(client.left(), pageBottom), client.bottomRight());
+    Buttons.clear();
+    for (const QAbstractButton *b : outer->findChildren<QAbstractButton *>()) {
+        const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
+        if (b->isVisible() && BelowPage.intersects(r))
+            Buttons.push_back(r);
+    }
     return true;
 }
 

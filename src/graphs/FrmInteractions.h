@@ -119,9 +119,10 @@ private:
     std::vector<TQVKXYGraph *> LinkedGraphs() const;
     void ConfigureAll(TQVKXYGraph *G);
     void PlaceBelowControl();
-    // The page's window (its frame) and what it shows under the page, in
-    // screen coordinates; false when the graph is not on the problem's page.
-    bool PageWindow(QRect &Window, QRect &BelowPage) const;
+    // The page's window (its frame), what it shows under the page and the
+    // buttons there (the status line's "?" and the row's), in screen
+    // coordinates; false when the graph is not on the problem's page.
+    bool PageWindow(QRect &Window, QRect &BelowPage, std::vector<QRect> &Buttons) const;
     void TakeKeys();
     void GiveKeysBack();
     void LayoutPanels();

@@ -698,6 +698,8 @@ void TQVKSDGrapherHint::paintEvent(QPaintEvent *)
 namespace {
 
 // The frame strips above and below the drawing: our own gradient bands.
+constexpr int PaletteColumnWidth = 49;
+
 class TFrameStrip : public QWidget
 {
 public:
@@ -726,19 +728,29 @@ TfrmSDGrapher::TfrmSDGrapher(QWidget *Parent) : QDialog(Parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    // The top strip, right of the palette's column, is a row of the window
+    // of its own: where the window is too small for the screen and its
+    // graph scrolls, the size buttons stay in sight.
+    auto *head = new QWidget(this);
+    auto *headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(0, 0, 0, 0);
+    headRow->setSpacing(0);
+    headRow->addSpacing(PaletteColumnWidth);
+    auto *top = new TFrameStrip(head, 16);
+    headRow->addWidget(top, 1);
+    KeepInSight(head);
+    outer->addWidget(head);
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
     outer->addLayout(row, 1);
 
     pnlPalette = new QWidget(this);
-    pnlPalette->setFixedWidth(49);
+    pnlPalette->setFixedWidth(PaletteColumnWidth);
     row->addWidget(pnlPalette);
 
     auto *main = new QVBoxLayout;
     main->setSpacing(0);
     row->addLayout(main, 1);
-    auto *top = new TFrameStrip(this, 16);
-    main->addWidget(top);
     // The size buttons sit in the top strip's right end.
     auto *capRow = new QHBoxLayout(top);
     capRow->setContentsMargins(0, 0, 2, 0);
@@ -802,7 +814,8 @@ TfrmSDGrapher::TfrmSDGrapher(QWidget *Parent) : QDialog(Parent)
     palette->SetVertical(true);
     palette->SetManager(GraphControl->Manager());
     palette->setParent(pnlPalette);
-    palette->move(std::max(0, 49 - palette->ClientWidth()), 20);
+    // 20 pixels below the window's top, under the strip.
+    palette->move(std::max(0, PaletteColumnWidth - palette->ClientWidth()), 20 - top->height());
     palette->ShowPalette();
     palette->OnCursorTextChanged = [this](TGraphManager *M) {
         lblPos->setText(M->GetCursorText());
@@ -818,9 +831,10 @@ TfrmSDGrapher::TfrmSDGrapher(QWidget *Parent) : QDialog(Parent)
     lblPrompt->setText(m->GetPrompt());
 
     pnlButtons = new QWidget(this);
+    KeepInSight(pnlButtons);
     pnlButtons->setFixedHeight(37);
     auto *buttons = new QHBoxLayout(pnlButtons);
-    buttons->setContentsMargins(49, 6, 0, 6);
+    buttons->setContentsMargins(PaletteColumnWidth, 6, 0, 6);
     buttons->addStretch(1);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), pnlButtons);
     btnCancel->setFixedSize(92, 25);

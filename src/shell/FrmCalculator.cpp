@@ -1,7 +1,10 @@
 #include "shell/FrmCalculator.h"
 
+#include "platform/ui/ScreenFit.h"
+
 #include "answers/controls/QVKAccountingGrid.h"
 #include "equation/EqEditorWidget.h"
+#include "platform/ui/ScreenFit.h"
 #include "shell/ActiveControlManager.h"
 #include "shell/ToolCaptionBar.h"
 
@@ -462,9 +465,9 @@ void TfrmCalculator::SendToTarget()
 void TfrmCalculator::PlaceNearTarget()
 {
     QWidget *target = m_Target;
-    QScreen *screen = target ? target->screen() : this->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    // With no answer to stand by, the calculator opens on the screen of the
+    // page it was opened from, not on the one a new window is given.
+    QScreen *screen = target ? target->screen() : OwnerScreen(this);
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();

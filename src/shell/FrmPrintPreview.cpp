@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +19,10 @@
 #include <QScrollArea>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
 
 const double TfrmPrintPreview::ZoomValues[5] = {1.0, 0.75, 0.5, 0.25, 0.0};
 
@@ -30,16 +35,32 @@ constexpr int TopBarHeight = 41;
 // The dark margin round a zoomed page.
 constexpr int PageMargin = 10;
 
-// The drop-down ends 7 pixels before Previous (at 453 + Shift) and is wide
-// enough for its longest choice; the label's text ends 4 pixels before it.
-QRect ZoomBoxGeometry(const QComboBox *Box, int Shift)
+// The top bar's controls at their design sizes: a larger desktop font
+// makes each as large as its caption needs.
+constexpr int ButtonWidth = 75, ButtonHeight = 25, SelectPrinterWidth = 97, ZoomBoxWidth = 97, ZoomBoxHeight = 21,
+              LabelHeight = 17;
+// The gaps: Print 14 pixels from the right edge, 5 between the buttons, 7
+// before Previous, 4 between "Zoom" and its drop-down, 7 after Select
+// Printer and 8 before "Zoom".
+constexpr int RightGap = 14, ButtonGap = 5, ZoomGap = 7, LabelGap = 4, PrinterGap = 7, NameGap = 8;
+
+QSize Needed(const QWidget *W, int Width, int Height)
 {
-    const int w = qMax(97, Box->sizeHint().width());
-    return QRect(453 + Shift - w, 10, w, 21);
+    const QSize hint = W->sizeHint();
+    return QSize(qMax(Width, hint.width()), qMax(Height, hint.height()));
 }
-int ZoomLabelLeft(const QLabel *Label, const QComboBox *Box, int Shift)
+
+// A button of its design width, or wider by what its caption lacks of room
+// in it: a style's least width for buttons is no need of the caption's.
+QSize NeededButton(const QPushButton *B, int Width, int Height)
 {
-    return ZoomBoxGeometry(Box, Shift).left() - 4 - Label->sizeHint().width();
+    QStyleOptionButton option;
+    option.initFrom(B);
+    option.text = B->text();
+    option.rect = QRect(0, 0, Width, Height);
+    const int room = B->style()->subElementRect(QStyle::SE_PushButtonContents, &option, B).width();
+    const int lacking = qMax(0, B->fontMetrics().horizontalAdvance(B->text()) - room);
+    return QSize(Width + lacking, qMax(Height, B->sizeHint().height()));
 }
 
 QPushButton *MakeButton(QWidget *Parent, const QString &Text, const QRect &Geometry)
@@ -64,14 +85,13 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget *Parent) : QDialog(Parent)
     top->setObjectName(QStringLiteral("TopBar"));
     top->setGeometry(0, 0, 709, TopBarHeight);
     FSelectPrinter = MakeButton(top, QStringLiteral("Select Printer..."), QRect(8, 8, 97, 25));
-    FPrinterLabel = new QLabel(QStringLiteral("Current Printer"), top);
-    FPrinterLabel->setGeometry(112, 12, 200, 17);
+    FPrinterLabel = new QLabel(top);
+    FPrinterName = QStringLiteral("Current Printer");
     FZoomLabel = new QLabel(QStringLiteral("Zoom"), top);
     FZoomLabel->setAccessibleName(QStringLiteral("Zoom"));
     // As wide as its text in the font it is shown in, right-aligned to the
     // drop-down, so that neither cuts the other.
     FZoomLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    FZoomLabel->resize(FZoomLabel->sizeHint().width(), 17);
     FZoomBox = new QComboBox(top);
     FZoomBox->setAccessibleName(QStringLiteral("Zoom"));
     FZoomBox->addItems({QStringLiteral("100%"), QStringLiteral("75%"), QStringLiteral("50%"), QStringLiteral("25%"),
@@ -79,8 +99,6 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget *Parent) : QDialog(Parent)
     FZoomBox->setCurrentIndex(0);
     FZoomBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     FZoomBox->view()->setAccessibleName(QStringLiteral("Zoom choices"));
-    FZoomBox->setGeometry(ZoomBoxGeometry(FZoomBox, 0));
-    FZoomLabel->move(ZoomLabelLeft(FZoomLabel, FZoomBox, 0), 12);
     FZoomLabel->setBuddy(FZoomBox);
     FPrevious = MakeButton(top, QStringLiteral("Previous"), QRect(460, 8, 75, 25));
     FNext = MakeButton(top, QStringLiteral("Next"), QRect(540, 8, 75, 25));
@@ -113,6 +131,49 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget *Parent) : QDialog(Parent)
     setTabOrder(FNext, FPrint);
     resize(709, 581);
     UpdatePrinterLabel();
+    LayOutTopBar();
+}
+
+void TfrmPrintPreview::LayOutTopBar()
+{
+    const int w = width();
+    const QSize print = NeededButton(FPrint, ButtonWidth, ButtonHeight),
+                next = NeededButton(FNext, ButtonWidth, ButtonHeight),
+                previous = NeededButton(FPrevious, ButtonWidth, ButtonHeight),
+                select = NeededButton(FSelectPrinter, SelectPrinterWidth, ButtonHeight),
+                zoomBox = Needed(FZoomBox, ZoomBoxWidth, ZoomBoxHeight),
+                zoomLabel = Needed(FZoomLabel, 0, LabelHeight);
+    const int buttonHeight = qMax(qMax(print.height(), next.height()), qMax(previous.height(), select.height()));
+    // 41 pixels high at the design sizes, the controls centred in it.
+    const int barHeight = qMax(TopBarHeight, buttonHeight + 16);
+    const auto top = [barHeight](int Height) { return (barHeight - Height) / 2; };
+    int right = w - RightGap;
+    for (auto [button, size] : {std::pair{FPrint, print}, std::pair{FNext, next}, std::pair{FPrevious, previous}}) {
+        button->setGeometry(right - size.width(), top(buttonHeight), size.width(), buttonHeight);
+        right = button->x() - ButtonGap;
+    }
+    right += ButtonGap - ZoomGap;
+    FZoomBox->setGeometry(right - zoomBox.width(), top(zoomBox.height()), zoomBox.width(), zoomBox.height());
+    FZoomLabel->setGeometry(FZoomBox->x() - LabelGap - zoomLabel.width(), top(zoomLabel.height()), zoomLabel.width(),
+                            zoomLabel.height());
+    FSelectPrinter->setGeometry(8, top(buttonHeight), select.width(), buttonHeight);
+    // The printer's name in what room is left, cut with "…" where it is
+    // longer; its tooltip shows it whole.
+    const int nameLeft = FSelectPrinter->geometry().right() + 1 + PrinterGap;
+    const int nameWidth = qMax(0, FZoomLabel->x() - NameGap - nameLeft);
+    const int nameHeight = qMax(LabelHeight, FPrinterLabel->fontMetrics().height());
+    FPrinterLabel->setGeometry(nameLeft, top(nameHeight), nameWidth, nameHeight);
+    FPrinterLabel->setText(FPrinterLabel->fontMetrics().elidedText(FPrinterName, Qt::ElideRight, nameWidth));
+    FPrinterLabel->setToolTip(FPrinterName);
+    FPrinterLabel->setAccessibleName(FPrinterName);
+    // Never so narrow that the controls meet: the printer's name keeps at
+    // least the room of a few letters.
+    const int least = 8 + select.width() + PrinterGap + 4 * fontMetrics().averageCharWidth() + NameGap
+                      + zoomLabel.width() + LabelGap + zoomBox.width() + ZoomGap + previous.width() + ButtonGap
+                      + next.width() + ButtonGap + print.width() + RightGap;
+    setMinimumWidth(least);
+    FTopBar->setGeometry(0, 0, w, barHeight);
+    FScrollBox->setGeometry(0, barHeight, w, qMax(0, height() - barHeight));
 }
 
 void TfrmPrintPreview::Attach(TQVKPrinter *APrinter)
@@ -183,7 +244,8 @@ void TfrmPrintPreview::ZoomChanged(int Index)
 void TfrmPrintPreview::UpdatePrinterLabel()
 {
     if (FPrinter && FPrinter->Device())
-        FPrinterLabel->setText(FPrinter->Device()->PrinterName());
+        FPrinterName = FPrinter->Device()->PrinterName();
+    LayOutTopBar();
 }
 
 void TfrmPrintPreview::SelectPrinter()
@@ -250,17 +312,7 @@ bool TfrmPrintPreview::eventFilter(QObject *Watched, QEvent *Event)
 void TfrmPrintPreview::resizeEvent(QResizeEvent *Event)
 {
     QDialog::resizeEvent(Event);
-    const int w = width();
-    // The zoom controls and the buttons keep their distance to the right edge.
-    const int shift = w - 709;
-    FZoomBox->setGeometry(ZoomBoxGeometry(FZoomBox, shift));
-    FZoomLabel->move(ZoomLabelLeft(FZoomLabel, FZoomBox, shift), 12);
-    FPrevious->move(460 + shift, 8);
-    FNext->move(540 + shift, 8);
-    FPrint->move(620 + shift, 8);
-    FPrinterLabel->resize(qMax(0, FZoomLabel->x() - 8 - 112), 17);
-    FTopBar->resize(w, TopBarHeight);
-    FScrollBox->setGeometry(0, TopBarHeight, w, qMax(0, height() - TopBarHeight));
+    LayOutTopBar();
 }
 
 // ---- the progress window --------------------------------------------------------
@@ -270,23 +322,32 @@ TfrmPrintLoadProgress::TfrmPrintLoadProgress(QWidget *Parent) : QDialog(Parent)
     setWindowTitle(QStringLiteral("Building Printout"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setAccessibleName(QStringLiteral("Building Printout"));
-    setFixedSize(312, 104);
+    // The text at (16,16) and the counter right-aligned to the bar's right
+    // end, in a client 312 wide; a font that needs more room widens the
+    // client, so that neither is cut nor covers the other.
     auto *text = new QLabel(QStringLiteral("Loading question data.  Please Wait."), this);
-    text->setGeometry(16, 16, 184, 15);
     FCounter = new QLabel(QStringLiteral("1 of 20"), this);
     FCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    FCounter->setGeometry(200, 16, 96, 15);
+    const QFontMetrics metrics = fontMetrics();
+    const int lineHeight = std::max(15, metrics.height());
+    const int textWidth = std::max(184, text->sizeHint().width());
+    // As wide as the widest count it shows.
+    const int counterWidth = std::max(96, metrics.horizontalAdvance(QStringLiteral("9999 of 9999")));
+    const int clientWidth = std::max(312, 16 + textWidth + counterWidth + 16);
+    text->setGeometry(16, 16, textWidth, lineHeight);
+    FCounter->setGeometry(clientWidth - 16 - counterWidth, 16, counterWidth, lineHeight);
+    const int barTop = 16 + lineHeight + 1;
     FBar = new QProgressBar(this);
     FBar->setAccessibleName(QStringLiteral("Progress"));
-    FBar->setGeometry(16, 32, 281, 17);
+    FBar->setGeometry(16, barTop, clientWidth - 31, 17);
     FBar->setRange(0, 100);
     FBar->setTextVisible(false);
     FCancel = new QPushButton(QStringLiteral("Cancel"), this);
     FCancel->setAccessibleName(QStringLiteral("Cancel"));
-    FCancel->setGeometry(112, 64, 75, 25);
+    const QSize cancel = NeededButton(FCancel, 75, 25);
+    FCancel->setGeometry((clientWidth - cancel.width()) / 2, barTop + 32, cancel.width(), cancel.height());
+    setFixedSize(clientWidth, FCancel->geometry().bottom() + 1 + 15);
     connect(FCancel, &QPushButton::clicked, this, [this] { Cancelled = true; });
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TfrmPrintLoadProgress::SetProgress(int Value, int Max)

@@ -45,6 +45,11 @@ protected:
     void resizeEvent(QResizeEvent *Event) override;
 
 private:
+    // Places the top bar's controls, each as large as its caption needs in
+    // the desktop's font, the right-hand ones at their distance to the
+    // window's right edge; the printer's name takes what room is left.
+    void LayOutTopBar();
+    QString FPrinterName;
     void Previous();
     void Next();
     void ZoomChanged(int Index);

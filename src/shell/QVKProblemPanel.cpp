@@ -962,6 +962,7 @@ void TQVKProblemPanel::SimilarExercise()
     TQVKProblem *problem = Problem();
     if (!problem)
         return;
+    CloseLeftItemWindows();
     TRestore restarting(m_Restarting);
     m_Restarting = true;
     problem->ReviewMode = false;
@@ -1551,17 +1552,34 @@ void TQVKProblemPanel::HoldBottomBar()
     QWidget *bar = m_Form->pnlBottom;
     int rowRight = 0;
     int othersLeft = bar->width();
+    std::vector<QWidget *> row;
+    for (TButton b : m_Row)
+        if (!Button(b)->isHidden())
+            row.push_back(Button(b));
     for (QWidget *w : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (w->isHidden())
             continue;
-        const bool inRow = std::any_of(m_Row.begin(), m_Row.end(), [&](TButton b) { return Button(b) == w; });
-        if (inRow)
+        if (std::find(row.begin(), row.end(), w) != row.end())
             rowRight = std::max(rowRight, w->x() + w->width());
         else
             othersLeft = std::min(othersLeft, w->x());
     }
-    const int gap = 12;
-    const int need = rowRight + gap + bar->width() - othersLeft;
+    // Where the row would meet what stands at the right (a laptop at 200 %
+    // has 683 pixels across), it closes up: nearer the side column, its
+    // buttons nearer each other.
+    constexpr int gap = 12, tightInset = 4, tightGap = 3, tightEnd = 4;
+    int tightRight = m_Form->pnlLeft->width() + tightInset;
+    for (QWidget *w : row)
+        tightRight += w->width() + tightGap;
+    tightRight -= row.empty() ? 0 : tightGap;
+    if (rowRight + gap > othersLeft) {
+        int x = m_Form->pnlLeft->width() + tightInset;
+        for (QWidget *w : row) {
+            w->move(x, w->y());
+            x += w->width() + tightGap;
+        }
+    }
+    const int need = std::min(rowRight + gap, tightRight + tightEnd) + bar->width() - othersLeft;
     m_Form->setMinimumWidth(std::max(need, m_Form->layout()->minimumSize().width()));
 }
 
@@ -1974,7 +1992,11 @@ void TQVKProblemPanel::CloseQuestion()
         m_Question->done(QMessageBox::No);
 }
 
-void TQVKProblemPanel::CloseItemWindows()
+void TQVKProblemPanel::CloseItemWindows() { ClosePageWindows(false); }
+
+void TQVKProblemPanel::CloseLeftItemWindows() { ClosePageWindows(true); }
+
+void TQVKProblemPanel::ClosePageWindows(bool KeepTools)
 {
     // The innermost first: what the student did in a window of the help
     // window's problem is taken before the help window goes.
@@ -1983,10 +2005,15 @@ void TQVKProblemPanel::CloseItemWindows()
     TQVKProblemPanelBase::CloseItemWindows();
     // Then every other window the page opened (the calculator, the
     // palette, the help and sample windows, an author's lists), deepest
-    // first: none stays over the summary, live on an item handed in.
+    // first: none stays over the summary, live on an item handed in, nor
+    // over the next item, where it would answer for this one. The
+    // calculator and the palette serve whichever item is shown: a move
+    // keeps them.
     std::vector<std::pair<int, QPointer<QWidget>>> opened;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (!w->isVisible())
+            continue;
+        if (KeepTools && (w == m_Calculator || w == m_ToolPalette))
             continue;
         int depth = 0;
         bool fromPage = false;

@@ -301,6 +301,7 @@ protected:
     bool AskYesNo(const QString &Kind, const QString &Text) override;
     void CloseQuestion() override;
     void CloseItemWindows() override;
+    void CloseLeftItemWindows() override;
     void ShowItemPage(int Slot) override;
     void ItemPagesFreed() override;
     void ShowSummaryPage() override;
@@ -320,6 +321,9 @@ public:
     std::unique_ptr<TQVKProblem> SetProblem(std::unique_ptr<TQVKProblem> AProblem) override;
 
 private:
+    // The windows opened from the page close; KeepTools keeps the
+    // calculator and the Tool Palette.
+    void ClosePageWindows(bool KeepTools);
     friend class TfrmQVKProblemPanel;
     friend class TPlayerActiveForm;
     void ButtonClicked(TButton Which);

@@ -413,6 +413,11 @@ protected:
     // that what the student did there is graded (the problem's windows
     // here; the form adds its own).
     virtual void CloseItemWindows();
+    // The student leaves the item (another item, Submit Work, Similar
+    // Exercise): its windows close as at a hand-in, before the item is
+    // recorded, but the player's own tools (the calculator, the Tool
+    // Palette), which serve every item, stay.
+    virtual void CloseLeftItemWindows();
     // The frame around the items follows the mode and the list.
     virtual void BuildNavigation() {}
     virtual void UpdateScores() {}

@@ -405,6 +405,8 @@ void TQVKProblemPanelBase::GoToHomeworkItem(int Index)
         return;
     if (Index == ItemIndex && m_Problem)
         return;
+    if (m_Problem && !ReviewMode)
+        CloseLeftItemWindows();
     if (!m_Problem || ItemIndex < 0 || ReviewMode || m_Problem->State == qvkComplete || ReportHomeworkItem()) {
         ItemIndex = Index;
         ShowHomeworkItem();
@@ -460,6 +462,9 @@ void TQVKProblemPanelBase::PrevQuestion()
 
 bool TQVKProblemPanelBase::LeaveItem()
 {
+    // What was done in the item's windows belongs in its record.
+    if (m_Problem && !ReviewMode)
+        CloseLeftItemWindows();
     if (m_Problem && !ReviewMode && TestMode)
         return m_Problem->GradeAndReport(false);
     return true;
@@ -479,8 +484,10 @@ bool TQVKProblemPanelBase::ConfirmLeave(bool ReportOnLeave)
         return true;
     if (AskYesNo(LeaveKind, LeaveText))
         return false;
-    if (HomeworkMode && m_Problem && m_Problem->State != qvkComplete && ReportOnLeave)
+    if (HomeworkMode && m_Problem && m_Problem->State != qvkComplete && ReportOnLeave) {
+        CloseLeftItemWindows();
         ReportHomeworkItem();
+    }
     return true;
 }
 
@@ -558,6 +565,8 @@ void TQVKProblemPanelBase::CloseItemWindows()
     if (m_Problem)
         m_Problem->CloseWindows();
 }
+
+void TQVKProblemPanelBase::CloseLeftItemWindows() { CloseItemWindows(); }
 
 void TQVKProblemPanelBase::ShowHandedInSummary()
 {

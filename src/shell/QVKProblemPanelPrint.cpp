@@ -2,6 +2,7 @@
 // homework with the items never opened loaded for it out of sight.
 #include "shell/QVKProblemPanel.h"
 
+#include "platform/ui/ScreenFit.h"
 #include "problem/QVKProblem.h"
 #include "shell/FrmPrintPreview.h"
 #include "shell/QVKPrinter.h"
@@ -185,6 +186,8 @@ void TQVKProblemPanel::PrintAssignment(const QString &Options)
     // Not a child of the form: the form is disabled while the run lasts,
     // and Cancel must stay live.
     auto progress = std::make_unique<TfrmPrintLoadProgress>();
+    // Centred on the screen of the page the printout is made from.
+    CentreOnScreen(progress.get(), Form()->window()->screen());
     m_PrintProgress = progress.get();
     Form()->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);

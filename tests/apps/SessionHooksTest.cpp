@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -111,4 +112,42 @@ TEST(CredentialsDialog, AnswersWhatTheUserTypedAndCancelGivesUp)
     EXPECT_EQ(user, QStringLiteral("student"));
     EXPECT_TRUE(presenter.Last(QStringLiteral("Credentials"))
                     .Text.startsWith(QStringLiteral("The user name or password was not accepted.\n")));
+}
+
+// A message (where a printout went, with no printer) shown while the print
+// preview, a modal window that keeps itself on top, is open: the box opens
+// over the preview, on top of it, with the keys, not beneath it where the
+// preview would look frozen.
+TEST(ScreenPresenter, AMessageOpensOverTheWindowItComesFromWithTheKeys)
+{
+    QWidget page;
+    page.resize(600, 400);
+    page.show();
+    QDialog preview(&page);
+    preview.setWindowFlag(Qt::WindowStaysOnTopHint);
+    preview.setModal(true);
+    preview.resize(400, 300);
+    preview.show();
+    preview.activateWindow();
+    QApplication::processEvents();
+    bool seen = false;
+    // Looked at from inside the box's own loop, once it is shown.
+    QMetaObject::invokeMethod(
+        &page,
+        [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box) << "no message box";
+            seen = true;
+            EXPECT_EQ(box->parentWidget(), &preview) << "not over the preview";
+            EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint) << "beneath a window kept on top";
+            box->activateWindow();
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activeWindow(), box);
+            box->done(QMessageBox::Ok);
+        },
+        Qt::QueuedConnection);
+    TScreenPresenter presenter;
+    presenter.ShowMessageBox(QStringLiteral("No printer is installed. The printout was saved as\n/tmp/p.pdf"),
+                             TMessageKind::Information);
+    EXPECT_TRUE(seen);
 }

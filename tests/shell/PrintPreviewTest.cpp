@@ -22,6 +22,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -52,6 +54,17 @@ QPushButton *Button(QWidget *W, const QString &Text)
             return b;
     ADD_FAILURE() << "no button " << Text.toStdString();
     return nullptr;
+}
+
+// The button's caption has room in it, as its style draws it.
+bool CaptionFits(const QPushButton *B)
+{
+    QStyleOptionButton option;
+    option.initFrom(B);
+    option.text = B->text();
+    const QRect room = B->style()->subElementRect(QStyle::SE_PushButtonContents, &option, B);
+    return B->fontMetrics().horizontalAdvance(B->text()) <= room.width()
+           && B->fontMetrics().height() <= room.height();
 }
 
 // Moves the focus with Tab until it is on W (at most a round of the window).
@@ -130,7 +143,11 @@ TEST_F(PrintPreview, TheWindowIsLaidOutWithItsControlsNamed)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Print Preview"));
     EXPECT_EQ(w->size(), QSize(709, 581));
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(Button(w.get(), QStringLiteral("Select Printer..."))->geometry(), QRect(8, 8, 97, 25));
+    // At its design place and size, or as wide as its caption needs.
+    const QRect select = Button(w.get(), QStringLiteral("Select Printer..."))->geometry();
+    EXPECT_EQ(select.topLeft(), QPoint(8, 8));
+    EXPECT_EQ(select.height(), 25);
+    EXPECT_GE(select.width(), 97);
     auto *zoom = w->findChild<QComboBox *>();
     ASSERT_TRUE(zoom);
     QStringList items;
@@ -398,12 +415,85 @@ TEST_F(PrintPreview, AnotherPrintersPageSizeRendersTheJobAgainAndKeepsThePageIns
     EXPECT_GT(Printer.PhysicalHeight(), Printer.PhysicalWidth());
 }
 
+// Under the default font and under a larger desktop font every caption of
+// the preview is whole, its controls each clear of the next, the printer's
+// name cut with "…" where there is no room and whole in its tooltip; and
+// "Building Printout" shows its text and its counter whole.
+TEST_F(PrintPreview, EveryCaptionIsWholeUnderALargerDesktopFont)
+{
+    const QFont desktop = QApplication::font();
+    for (const int points : {0, 12, 14, 18}) {
+        SCOPED_TRACE(points);
+        QFont font = desktop;
+        if (points > 0)
+            font.setPointSize(points);
+        QApplication::setFont(font);
+        Job(3);
+        auto w = Open();
+        for (const QSize size : {QSize(709, 581), QSize(1000, 700)}) {
+            w->resize(size);
+            Settle();
+            const auto whole = [](QWidget *C) {
+                if (auto *b = qobject_cast<QPushButton *>(C)) {
+                    EXPECT_TRUE(CaptionFits(b)) << b->text().toStdString();
+                } else {
+                    EXPECT_GE(C->width(), C->sizeHint().width()) << C->accessibleName().toStdString();
+                }
+                EXPECT_GE(C->height(), C->sizeHint().height()) << C->accessibleName().toStdString();
+            };
+            QLabel *zoomLabel = nullptr, *printer = nullptr;
+            for (QLabel *l : w->findChild<QWidget *>(QStringLiteral("TopBar"))->findChildren<QLabel *>())
+                (l->text() == QLatin1String("Zoom") ? zoomLabel : printer) = l;
+            ASSERT_TRUE(zoomLabel && printer);
+            auto *zoom = w->findChild<QComboBox *>();
+            QWidget *row[] = {Button(w.get(), QStringLiteral("Select Printer...")), printer, zoomLabel, zoom,
+                              Button(w.get(), QStringLiteral("Previous")), Button(w.get(), QStringLiteral("Next")),
+                              Button(w.get(), QStringLiteral("Print"))};
+            for (QWidget *c : row)
+                if (c != printer)
+                    whole(c);
+            for (std::size_t i = 1; i < std::size(row); ++i)
+                EXPECT_LE(row[i - 1]->geometry().right(), row[i]->x()) << row[i]->accessibleName().toStdString();
+            EXPECT_LE(row[std::size(row) - 1]->geometry().right(), w->width());
+            // The zoom list's entries whole in the drop-down (its list opens
+            // at least as wide).
+            for (int i = 0; i < zoom->count(); ++i)
+                EXPECT_LT(zoom->fontMetrics().horizontalAdvance(zoom->itemText(i)), zoom->width());
+            const QString name = printer->toolTip();
+            EXPECT_FALSE(name.isEmpty()) << "the printer's name has no tooltip";
+            EXPECT_TRUE(printer->text() == name || printer->text().endsWith(QChar(0x2026))) << printer->text().toStdString();
+            EXPECT_LE(printer->fontMetrics().horizontalAdvance(printer->text()), printer->width());
+        }
+        w.reset();
+
+        TfrmPrintLoadProgress progress;
+        progress.SetProgress(20, 20);
+        QLabel *text = nullptr;
+        for (QLabel *l : progress.findChildren<QLabel *>())
+            if (l != progress.Counter())
+                text = l;
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(CaptionFits(progress.findChild<QPushButton *>()));
+        for (QLabel *l : {text, progress.Counter()}) {
+            EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+            EXPECT_GE(l->height(), l->fontMetrics().height()) << l->text().toStdString();
+            EXPECT_LE(l->geometry().right(), progress.width()) << l->text().toStdString();
+        }
+        EXPECT_LT(text->geometry().right(), progress.Counter()->x()) << "the counter covers the text";
+        EXPECT_GE(progress.width(), 312);
+        EXPECT_LE(progress.Bar()->geometry().bottom(), progress.findChild<QPushButton *>()->y());
+    }
+    QApplication::setFont(desktop);
+}
+
 TEST(PrintLoadProgress, CountsAndCancelOnlySetsTheFlag)
 {
     StartLedgerly();
     TfrmPrintLoadProgress w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Building Printout"));
-    EXPECT_EQ(w.size(), QSize(312, 104));
+    // 312 wide, or wider where the font needs it.
+    EXPECT_GE(w.width(), 312);
+    EXPECT_EQ(w.height(), 104);
     bool text = false;
     for (QLabel *l : w.findChildren<QLabel *>())
         text |= l->text() == QStringLiteral("Loading question data.  Please Wait.");

@@ -24,6 +24,7 @@
 #include "shell/QVKProblemPanel.h"
 #include "shell/ShellDialogs.h"
 #include "support/KeyPresenter.h"
+#include "support/accessibility/DevicePixels.h"
 #include "support/KeyScript.h"
 
 #include <QAbstractButton>
@@ -96,17 +97,23 @@ protected:
         const QRect client = Window->geometry();
         const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                                frame.bottom() - client.bottom());
-        // The page's window is never narrower than its button row beside
-        // the side column (688 pixels), which 1366x768 at 2 has no room for:
-        // there it takes the screen's top-left corner and no more than that.
+        // No window is made larger than the screen: 1366x768 at 2 has room
+        // for the page's button row beside the side column.
         const QSize smallest = Window->minimumSize().grownBy(margins);
-        if (smallest.width() > area.width() || smallest.height() > area.height()) {
-            EXPECT_EQ(frame.topLeft(), area.topLeft()) << "larger than the screen at " << Text(frame);
-            EXPECT_LE(frame.width(), std::max(smallest.width(), area.width()));
-            EXPECT_LE(frame.height(), std::max(smallest.height(), area.height()));
-            return;
-        }
+        EXPECT_TRUE(smallest.width() <= area.width() && smallest.height() <= area.height())
+            << "its smallest size " << smallest.width() << "x" << smallest.height() << " is larger than the screen";
         EXPECT_TRUE(area.contains(frame)) << "shown at " << Text(frame) << ", the screen's area is " << Text(area);
+        // In the device's pixels too, where a fractional scale rounds.
+        const QRect deviceArea = DeviceAvailableArea(Screen), deviceFrame = DeviceFrame(Window->windowHandle());
+        EXPECT_TRUE(deviceArea.contains(deviceFrame))
+            << "shown at " << Text(deviceFrame) << " device pixels, the screen's area is " << Text(deviceArea);
+        // Where the content scrolls, the buttons that close the window
+        // stay in sight at its foot.
+        if (Window->findChild<QWidget *>(QStringLiteral("ScreenFitScroll"))) {
+            for (QPushButton *button : Window->findChildren<QPushButton *>())
+                if (!button->isHidden() && QStringList{QStringLiteral("OK"), QStringLiteral("Cancel"), QStringLiteral("Close")}.contains(button->text().remove(QLatin1Char('&'))))
+                    ExpectWholeInSight(button);
+        }
         if (!(Window->windowFlags() & Qt::FramelessWindowHint)) {
             EXPECT_FALSE(margins.isNull()) << "the test's screen frames every window";
         }
@@ -118,6 +125,50 @@ protected:
         Settle();
         EXPECT_TRUE(area.contains(Window->frameGeometry()))
             << "after a resize at " << Text(Window->frameGeometry()) << ", the screen's area is " << Text(area);
+    }
+
+    // A click on the profit curve opens Graph Interactions, on the screen,
+    // covering no button under the page: neither the status line's "?" nor
+    // one of the row's (nor, where there is room, the status line and the
+    // row at all).
+    void ExpectInteractionsClearOfTheButtons(const char *What)
+    {
+        ClickPlot("profitgraph", "profit", 5);
+        auto *tool = qobject_cast<TfrmInteractions *>(P().GraphToolWindow.data());
+        ASSERT_TRUE(tool) << What;
+        Settle();
+        QWidget *bar = Panel->Form()->findChild<QWidget *>(QStringLiteral("pnlBottom"));
+        for (QAbstractButton *b : Panel->Form()->findChildren<QAbstractButton *>())
+            if (b->isVisible() && (bar->isAncestorOf(b) || b->objectName() == QLatin1String("btnHelp"))) {
+                const QRect button(b->mapToGlobal(QPoint(0, 0)), b->size());
+                EXPECT_FALSE(tool->frameGeometry().intersects(button))
+                    << What << " at " << Text(tool->frameGeometry()) << " covers " << b->accessibleName().toStdString()
+                    << " at " << Text(button);
+            }
+        // Where the screen has room for it above the status line, it leaves
+        // the status line and the row whole.
+        QWidget *status = Panel->Form()->findChild<QWidget *>(QStringLiteral("pnlBottomWhite"));
+        const QRect area = Panel->Form()->screen()->availableGeometry();
+        const QRect underPage(status->mapToGlobal(QPoint(0, 0)),
+                              Panel->Form()->mapToGlobal(QPoint(Panel->Form()->width(), Panel->Form()->height())));
+        if (underPage.top() - area.top() >= tool->frameGeometry().height()) {
+            EXPECT_FALSE(tool->frameGeometry().intersects(underPage))
+                << What << " at " << Text(tool->frameGeometry()) << " covers the status line and the row at "
+                << Text(underPage);
+        }
+        ExpectOnScreen(tool, Panel->Form()->screen(), What);
+    }
+
+    // Button lies whole within its window's client area, not scrolled out
+    // of sight.
+    static void ExpectWholeInSight(QWidget *Button)
+    {
+        ASSERT_TRUE(Button);
+        const QRect inWindow(Button->mapTo(Button->window(), QPoint(0, 0)), Button->size());
+        EXPECT_TRUE(Button->isVisible() && Button->visibleRegion().boundingRect().size() == Button->size()
+                    && Button->window()->rect().contains(inWindow))
+            << Button->accessibleName().toStdString() << " is not whole in sight at " << Text(inWindow) << " in "
+            << Text(Button->window()->rect());
     }
 
     QWidget *ControlOf(const TQVKNamedObject *Object)
@@ -213,8 +264,14 @@ TEST_F(WindowsOnScreen, EveryWindowOpensWhollyOnItsScreen)
         Panel->PrintProblem(QStringLiteral("preview"));
         Presenter.Expect(QStringLiteral("Question"), [&](QObject *Dialog) {
             auto *box = qobject_cast<QMessageBox *>(Dialog);
-            if (box)
+            if (box) {
                 box->show();
+                Settle();
+                // Over the window it comes from, not in the screen's corner.
+                const QPoint off = box->frameGeometry().center() - Panel->Form()->frameGeometry().center();
+                EXPECT_LE(off.manhattanLength(), 4) << "a message box at " << Text(box->frameGeometry())
+                                                    << " over a page at " << Text(Panel->Form()->frameGeometry());
+            }
             ExpectOnScreen(box, screen, "a message box");
             TScriptedPresenter::Close(Dialog, QMessageBox::No);
             return int(QMessageBox::No);
@@ -248,11 +305,12 @@ TEST_F(WindowsOnScreen, EveryWindowOpensWhollyOnItsScreen)
                 }
                 ExpectOnScreen(window, screen, size == 1 ? "the Graph Window, Medium" : "the Graph Window, Normal",
                                size == 1 ? QSize(525, 570) : QSize(420, 460));
-                // Unless the window's content scrolls, OK is in sight.
-                if (window && !window->findChild<QWidget *>(QStringLiteral("ScreenFitScroll"))) {
-                    EXPECT_TRUE(window->btnOK->isVisible()
-                                && window->btnOK->visibleRegion().boundingRect().size() == window->btnOK->size())
-                        << "OK is not whole in sight";
+                // OK and Cancel are in sight, whether the graph scrolls or
+                // not, and so are the size buttons.
+                if (window) {
+                    for (QWidget *button : {static_cast<QWidget *>(window->btnOK), static_cast<QWidget *>(window->btnCancel),
+                                            static_cast<QWidget *>(window->CaptionButtons[1])})
+                        ExpectWholeInSight(button);
                 }
                 TScriptedPresenter::Close(Dialog, 2);
                 return 2;
@@ -278,8 +336,11 @@ TEST_F(WindowsOnScreen, EveryWindowOpensWhollyOnItsScreen)
             ASSERT_TRUE(control && control->ZoomButton);
             qobject_cast<QAbstractButton *>(control->ZoomButton.data())->click();
         }
-        ClickPlot("profitgraph", "profit", 5);
-        ExpectOnScreen(qobject_cast<TfrmInteractions *>(P().GraphToolWindow.data()), screen, "Graph Interactions");
+        ExpectInteractionsClearOfTheButtons("Graph Interactions");
+        // And one of four track bars, taller than the room above the status
+        // line on a small screen.
+        OpenPage("../tests/shell/four-track-bars.qvk", screen);
+        ExpectInteractionsClearOfTheButtons("Graph Interactions of four track bars");
 
         // The Data Grapher, under a graph at the bottom of the page.
         OpenPage("expense-analysis.qvk", screen);

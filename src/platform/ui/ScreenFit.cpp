@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QEvent>
 #include <QFrame>
 #include <QLayout>
@@ -14,6 +16,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -44,6 +47,52 @@ QMargins ShownFrame(const QWidget *W)
 {
     const QWindow *handle = W->windowHandle();
     return handle && W->isVisible() ? handle->frameMargins() : QMargins();
+}
+
+// The window Window comes from: its owner's window, else, for a window made
+// with no owner, the window active as it opens.
+QWidget *OwnerWindow(const QWidget *W)
+{
+    if (const QWidget *owner = W->parentWidget())
+        return owner->window();
+    QWidget *current = CurrentWindow();
+    return current != W ? current : nullptr;
+}
+
+// The first show of a window that nothing placed: over the window it comes
+// from, on that window's screen.
+const char *const PlacedProperty = "ledgerlyPlaced";
+
+void CentreOver(QWidget *W, const QWidget *Owner)
+{
+    QRect frame(QPoint(), W->size().grownBy(ExpectedFrameMargins(W)));
+    frame.moveCenter(Owner->frameGeometry().center());
+    W->move(frame.topLeft());
+}
+
+// The owner the window was centred over, or null when it keeps its place.
+QWidget *PlaceOverOwner(QWidget *W)
+{
+    if (W->property(PlacedProperty).toBool())
+        return nullptr;
+    W->setProperty(PlacedProperty, true);
+    QWidget *owner = OwnerWindow(W);
+    if (!owner || !owner->isVisible())
+        return nullptr;
+    const QMargins m = ExpectedFrameMargins(W);
+    const QRect frame(W->pos(), W->size().grownBy(m));
+    // A window of the player's that its code placed on its owner's screen
+    // stays where it was put. Qt's own dialogs (message boxes, the print
+    // dialog) are centred over their owner, as Qt means to and did not
+    // always (one was seen in the screen's corner), and so is a window
+    // placed by nothing (still at the origin every new window starts from)
+    // or placed on another screen (a new window's is the primary one).
+    const bool qtDialog = qobject_cast<QDialog *>(W) && W->metaObject()->className()[0] == 'Q';
+    const bool placed = !qtDialog && W->testAttribute(Qt::WA_Moved) && W->pos() != QPoint(0, 0);
+    if (placed && QGuiApplication::screenAt(frame.center()) == owner->screen())
+        return nullptr;
+    CentreOver(W, owner);
+    return owner;
 }
 
 QRect Packed(const QMargins &M) { return QRect(M.left(), M.top(), M.right(), M.bottom()); }
@@ -83,9 +132,64 @@ bool CanScroll(const QWidget *W)
            && !W->findChild<QScrollArea *>(QStringLiteral("ScreenFitScroll"), Qt::FindDirectChildrenOnly);
 }
 
+const char *const KeptInSightProperty = "ledgerlyKeptInSight";
+
+// A row that stays in sight: one marked so, a button box, or a row of push
+// buttons and nothing else.
+bool IsKeptRow(QLayoutItem *Item, bool Foot)
+{
+    if (QWidget *w = Item->widget()) {
+        if (w->property(KeptInSightProperty).toBool())
+            return true;
+        if (!Foot)
+            return false;
+        if (qobject_cast<QDialogButtonBox *>(w))
+            return true;
+        const QList<QWidget *> inside = w->findChildren<QWidget *>();
+        return !inside.isEmpty() && std::all_of(inside.begin(), inside.end(), [](QWidget *c) {
+            return qobject_cast<QPushButton *>(c) != nullptr;
+        });
+    }
+    QLayout *row = Item->layout();
+    if (!Foot || !row)
+        return false;
+    bool anyButton = false;
+    for (int i = 0; i < row->count(); ++i) {
+        QLayoutItem *child = row->itemAt(i);
+        if (child->spacerItem())
+            continue;
+        if (!qobject_cast<QPushButton *>(child->widget()) && !qobject_cast<QDialogButtonBox *>(child->widget()))
+            return false;
+        anyButton = true;
+    }
+    return anyButton;
+}
+
+void AddWidgetsOf(QLayoutItem *Item, std::vector<QWidget *> &Widgets)
+{
+    if (QWidget *w = Item->widget())
+        Widgets.push_back(w);
+    else if (QLayout *l = Item->layout())
+        for (int i = 0; i < l->count(); ++i)
+            AddWidgetsOf(l->itemAt(i), Widgets);
+}
+
 void PutIntoScrollArea(QWidget *W)
 {
     QPointer<QWidget> focus = W->focusWidget();
+    // The head and the foot stay in the window, in sight.
+    std::vector<QLayoutItem *> head, foot;
+    std::vector<QWidget *> kept;
+    if (auto *box = qobject_cast<QBoxLayout *>(W->layout()); box && box->direction() == QBoxLayout::TopToBottom) {
+        while (box->count() > 1 && IsKeptRow(box->itemAt(0), false))
+            head.push_back(box->takeAt(0));
+        while (box->count() > 1 && IsKeptRow(box->itemAt(box->count() - 1), true))
+            foot.insert(foot.begin(), box->takeAt(box->count() - 1));
+        for (QLayoutItem *item : head)
+            AddWidgetsOf(item, kept);
+        for (QLayoutItem *item : foot)
+            AddWidgetsOf(item, kept);
+    }
     struct TChild
     {
         QWidget *Widget;
@@ -94,7 +198,7 @@ void PutIntoScrollArea(QWidget *W)
     };
     std::vector<TChild> children;
     for (QWidget *child : W->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (!child->isWindow())
+        if (!child->isWindow() && std::find(kept.begin(), kept.end(), child) == kept.end())
             children.push_back({child, child->pos(), child->isHidden()});
 
     auto *content = new QWidget;
@@ -114,7 +218,20 @@ void PutIntoScrollArea(QWidget *W)
     scroll->setWidget(content);
     auto *outer = new QVBoxLayout(W);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    outer->setSpacing(0);
+    const auto addKept = [outer](QLayoutItem *Item) {
+        if (QLayout *row = Item->layout())
+            outer->addLayout(row);
+        else {
+            outer->addWidget(Item->widget(), 0, Item->alignment());
+            delete Item;
+        }
+    };
+    for (QLayoutItem *item : head)
+        addKept(item);
+    outer->addWidget(scroll, 1);
+    for (QLayoutItem *item : foot)
+        addKept(item);
     scroll->setVisible(true);
     outer->activate();
     if (focus)
@@ -139,6 +256,7 @@ protected:
         auto *w = static_cast<QWidget *>(Watched);
         if (w == g_fitting || !IsFitted(w))
             return false;
+        QPointer<QWidget> centredOver = type == QEvent::Show ? PlaceOverOwner(w) : nullptr;
         if (type == QEvent::Move) {
             // A move is the student's, unless the window's frame has just
             // become known and is not the one it was fitted with.
@@ -151,12 +269,18 @@ protected:
             // Once more when the show is done: the window's own show
             // handling may have sized or placed it, and its frame may be
             // known by then.
+            // A window centred over its owner is centred again at the size
+            // its show gave it (a message box sizes itself to its text).
             QPointer<QWidget> later = w;
+            const QPoint centredAt = w->pos();
             QMetaObject::invokeMethod(
                 w,
-                [later] {
-                    if (later && later->isVisible())
-                        FitOnScreen(later);
+                [later, centredOver, centredAt] {
+                    if (!later || !later->isVisible())
+                        return;
+                    if (centredOver && later->pos() == centredAt)
+                        CentreOver(later, centredOver);
+                    FitOnScreen(later);
                 },
                 Qt::QueuedConnection);
         }
@@ -206,7 +330,12 @@ void FitOnScreen(QWidget *Window)
     // A top-level window's position is its frame's.
     const QRect frame(Window->pos(), Window->size().grownBy(m));
     if (QScreen *screen = ScreenFor(Window, frame)) {
-        const QRect area = screen->availableGeometry();
+        QRect area = screen->availableGeometry();
+        // At a fractional scale the frame's logical margins are rounded and
+        // its edges fall between device pixels: a frame fitted to the last
+        // logical pixel could end a device pixel past the screen's edge.
+        if (const qreal ratio = screen->devicePixelRatio(); !m.isNull() && ratio != std::floor(ratio))
+            area = area.marginsRemoved(QMargins(1, 1, 1, 1));
         QRect target = FrameWithin(frame, SmallestClient(Window).grownBy(m), area);
         if (!area.contains(target) && CanScroll(Window)) {
             PutIntoScrollArea(Window);
@@ -219,6 +348,46 @@ void FitOnScreen(QWidget *Window)
             Window->move(target.topLeft());
     }
     g_fitting = outer;
+}
+
+QWidget *CurrentWindow()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    // Between two windows (one just closed, the next not yet active): the
+    // largest window shown, the player's own.
+    QWidget *largest = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && IsFitted(w) && !Frameless(w)
+            && (!largest || w->width() * w->height() > largest->width() * largest->height()))
+            largest = w;
+    return largest;
+}
+
+QScreen *OwnerScreen(const QWidget *Window)
+{
+    if (!Window)
+        return QGuiApplication::primaryScreen();
+    if (const QWidget *owner = OwnerWindow(Window); owner && owner->screen())
+        return owner->screen();
+    return Window->screen() ? Window->screen() : QGuiApplication::primaryScreen();
+}
+
+void CentreOnScreen(QWidget *Window, QScreen *Screen)
+{
+    if (!Window || !Screen)
+        return;
+    QRect frame(QPoint(), Window->size().grownBy(ExpectedFrameMargins(Window)));
+    frame.moveCenter(Screen->availableGeometry().center());
+    Window->move(frame.topLeft());
+}
+
+void KeepInSight(QWidget *Row)
+{
+    if (Row)
+        Row->setProperty(KeptInSightProperty, true);
 }
 
 void KeepWindowsOnScreen()

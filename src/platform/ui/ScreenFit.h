@@ -13,6 +13,15 @@
 // allows; when its layout will not let it be that small, its content is
 // put into a scroll area, so that it scrolls instead of being cut.
 //
+// Only what lies between a window's head and foot scrolls: a row of
+// buttons at the foot of its layout (a button box, a row of push buttons,
+// or a row marked by KeepInSight) and a row marked at its head stay outside
+// the scroll area, in sight, where they were.
+//
+// A window opens on the screen of the window it comes from: one that no
+// code placed is centred over the window it comes from (its owner, else
+// the window active as it opens) when it is first shown.
+//
 // A window that has not been shown has no frame yet: its frame is taken to
 // be the one the window system gives the program's other windows, so that
 // a window placed before it is shown already counts its title bar.
@@ -21,12 +30,30 @@
 #include <QRect>
 #include <QSize>
 
+class QScreen;
 class QWidget;
 
 // Installs the rule for every top-level window of the application (menus
 // and drop-down lists, which Qt places itself, excepted). Call once the
 // application object exists; later calls do nothing.
 void KeepWindowsOnScreen();
+
+// The screen of the window Window comes from: its owner's window's, else
+// (a window with no owner) the active window's, else its own.
+QScreen *OwnerScreen(const QWidget *Window);
+
+// The window a message or a window without an owner comes from: the modal
+// window open, else the active window, else (between two windows) the
+// largest window shown.
+QWidget *CurrentWindow();
+
+// Centres Window, frame included, on the available area of Screen.
+void CentreOnScreen(QWidget *Window, QScreen *Screen);
+
+// Marks Row, an item of its window's outermost vertical layout at the head
+// or the foot, as one that stays in sight when the window's content has to
+// scroll.
+void KeepInSight(QWidget *Row);
 
 // Fits Window now, whether shown or not: for a window its owner has just
 // placed (below a control, beside a page). Does nothing for a child widget

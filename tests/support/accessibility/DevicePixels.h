@@ -1,0 +1,15 @@
+#pragma once
+// Where a window and a screen lie in the device's own pixels, as the window
+// system places them: at a fractional display scale the logical geometry
+// Qt reports is rounded, and a frame that lies within the screen in logical
+// pixels can still reach a pixel below it.
+
+#include <QRect>
+
+class QScreen;
+class QWindow;
+
+// Window's frame, title bar included, in device pixels.
+QRect DeviceFrame(const QWindow *Window);
+// Screen's available area in device pixels.
+QRect DeviceAvailableArea(const QScreen *Screen);
