@@ -13,6 +13,7 @@
 #include "support/KeyPresenter.h"
 #include "support/ManualWaitClock.h"
 #include "support/MessageOf.h"
+#include "support/accessibility/ScreenReader.h"
 #include "support/ScriptedPresenter.h"
 #include "utils/FloatText.h"
 #include "utils/KVStrUtils.h"
@@ -473,10 +474,17 @@ TEST_F(SessionTest, ASingleProblemLoadsWithItsSavedAnswers)
 
 // Once the loaded page has put the keys on its first answer they stay
 // there: the panel's activation after the load does not take them through
-// the panel and back, which a screen reader would say twice.
+// the panel and back, which a screen reader would say twice. Nor does the
+// page on its way to the answer: the reader hears one focus, the answer's.
 TEST_F(SessionTest, LoadPutsTheKeysOnTheFirstAnswerOnce)
 {
     Form->Source = Server->Url(QStringLiteral("/a.qvk"));
+    // The window is up and active before the load, as the player opens it.
+    Form->activateWindow();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    TFocusHeard reader;
+    ASSERT_TRUE(reader.Listening);
     std::vector<QPointer<QWidget>> took;
     const QMetaObject::Connection watch = QObject::connect(
         qApp, &QApplication::focusChanged, Form.get(), [&took](QWidget *, QWidget *Now) { took.emplace_back(Now); });
@@ -492,6 +500,10 @@ TEST_F(SessionTest, LoadPutsTheKeysOnTheFirstAnswerOnce)
     ASSERT_NE(first, took.end());
     EXPECT_EQ(std::count(took.begin(), took.end(), answer), 1);
     EXPECT_EQ(first + 1, took.end()) << "the keys left the answer after they reached it";
+    for (const QPointer<QObject> &heard : reader.Objects)
+        EXPECT_EQ(heard, answer) << "a focus was said on " << (heard ? heard->metaObject()->className() : "a deleted object")
+                                 << " " << (heard ? heard->objectName().toStdString() : std::string());
+    EXPECT_EQ(reader.Objects.size(), 1u);
 }
 
 TEST_F(SessionTest, HostPropertiesSetBeforeTheStartPickTheFirstItem)
