@@ -476,14 +476,16 @@ TEST_F(SessionTest, ASingleProblemLoadsWithItsSavedAnswers)
 // Once the loaded page has put the keys on its first answer they stay
 // there: the panel's activation after the load does not take them through
 // the panel and back, which a screen reader would say twice. Nor does the
-// page on its way to the answer: the reader hears one focus, the answer's.
+// page on its way to the answer, nor a journal between its first cell and
+// the grid that holds it: the reader hears one focus, the answer's.
 TEST_F(SessionTest, LoadPutsTheKeysOnTheFirstAnswerOnce)
 {
+    QFile::copy(Example(QStringLiteral("journal-entries.qvk")), Root.filePath(QStringLiteral("j.qvk")));
     const struct
     {
         const char *File;
         const char *Said; // the answer's name to a reader
-    } cases[] = {{"/a.qvk", "Depreciation expense for each year"}};
+    } cases[] = {{"/a.qvk", "Depreciation expense for each year"}, {"/j.qvk", "Account, Mar 1"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.File);
         Form = std::make_unique<TPlayerActiveForm>();
