@@ -615,7 +615,7 @@ void InstallQVKPopupWindows()
         // it does, stay there: handing them down to the widget moves no key
         // anywhere new, and a screen reader says each move as a focus.
         QWidget *keys = QApplication::focusWidget();
-        if (keys && keys->window() == w->window() && keys->isAncestorOf(w))
+        if (keys && keys->isAncestorOf(w))
             return;
         w->setFocus();
     };
