@@ -72,6 +72,10 @@ public:
     // The middle of the current cell, from the grid's top: the line the
     // input marker points at. False without a current cell in view.
     virtual bool CurrentCellMiddle(int &Y) const = 0;
+    // Readies the cell the keys go to as the grid would on taking them (the
+    // current cell, else the first input cell, its editor open) and answers
+    // the editor that takes them there; null when no editor opens.
+    virtual QObject *ReadyCellForKeys() = 0;
 };
 
 // The grid placed for Info, or null when the control is not a grid.
@@ -331,6 +335,7 @@ public:
     void LockAnswer(TQVKControlInfo *Info) override;
     // The marker points at the current cell's line, not the grid's middle.
     void GetFocusOffset(TQVKControlInfo *Info, QObject *Control, int &Y, bool &Found) override;
+    QObject *KeysTarget(TQVKControlInfo *Info, QObject *Control) override;
 
 private:
     void ClearStructure();

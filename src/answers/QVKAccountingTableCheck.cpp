@@ -663,3 +663,12 @@ void TQVKAccountingTable::GetFocusOffset(TQVKControlInfo *Info, QObject *Control
     Y = 0;
     Found = grid->CurrentCellMiddle(Y);
 }
+
+QObject *TQVKAccountingTable::KeysTarget(TQVKControlInfo *Info, QObject *Control)
+{
+    // The grid would take the keys and hand them to its cell's editor: a
+    // reader would hear the cell and then the grid.
+    IQVKAccountingGrid *grid = AccountingGridOf(Info);
+    QObject *editor = grid && Info->Control == Control ? grid->ReadyCellForKeys() : nullptr;
+    return editor ? editor : Control;
+}

@@ -608,8 +608,16 @@ void InstallQVKPopupWindows()
         return w && w->window()->isVisible() && w->isEnabled();
     };
     TQVKProblem::FocusHooks.FocusWidget = [](QObject *Widget) {
-        if (auto *w = qobject_cast<QWidget *>(Widget))
-            w->setFocus();
+        auto *w = qobject_cast<QWidget *>(Widget);
+        if (!w)
+            return;
+        // Keys on the widget's own form, which holds them while nothing in
+        // it does, stay there: handing them down to the widget moves no key
+        // anywhere new, and a screen reader says each move as a focus.
+        QWidget *keys = QApplication::focusWidget();
+        if (keys && keys->isAncestorOf(w))
+            return;
+        w->setFocus();
     };
     TQVKProblem::FocusHooks.ShowMarker = [](QObject *Marker, bool Visible) {
         if (auto *w = qobject_cast<QWidget *>(Marker))

@@ -570,7 +570,8 @@ void TQVKObjectManager::FocusNextAnswer(QObject *Control)
     for (const auto &info : ControlInfos) {
         if (after && IsAnswerInfo(info.get()) && info->Control) {
             if (TQVKProblem::FocusHooks.SetFocus)
-                TQVKProblem::FocusHooks.SetFocus(info->Control);
+                TQVKProblem::FocusHooks.SetFocus(info->Object ? info->Object->KeysTarget(info.get(), info->Control)
+                                                              : info->Control.data());
             return;
         }
         if (info->Control == Control)

@@ -190,6 +190,8 @@ void TQVKNamedObject::GetFocusOffset(TQVKControlInfo *, QObject *Control, int &Y
     Y = Found ? TQVKProblem::FocusHooks.ScreenRect(Control).height() / 2 : 0;
 }
 
+QObject *TQVKNamedObject::KeysTarget(TQVKControlInfo *, QObject *Control) { return Control; }
+
 void TQVKNamedObject::LeaveStep(TQVKControlInfo *Info) { LockAnswer(Info); }
 void TQVKNamedObject::CollectTexts(QStringList &) {}
 

@@ -207,6 +207,12 @@ public:
     // Found false: the answer has no such line and the marker is hidden.
     // The base answers the middle of Control.
     virtual void GetFocusOffset(TQVKControlInfo *Info, QObject *Control, int &Y, bool &Found);
+    // What is given the keys when the answer of Info on Control is: a
+    // control that would hand them on to a part of its own as it takes them
+    // (a grid to its current cell's editor) readies that part and names it,
+    // so that the keys reach it in one move, which a screen reader says
+    // once. The base answers Control.
+    virtual QObject *KeysTarget(TQVKControlInfo *Info, QObject *Control);
     virtual void LeaveStep(TQVKControlInfo *Info);
     virtual void CollectTexts(QStringList &List);
 

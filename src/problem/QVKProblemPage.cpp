@@ -560,6 +560,7 @@ void TQVKProblem::FocusFirstAnswer()
     try {
         int top = 32000, bottom = 32000, left = 32000;
         QObject *best = nullptr;
+        TQVKControlInfo *bestInfo = nullptr;
         for (const auto &info : ObjectManager->ControlInfos) {
             if (!info->Control || !ObjectManager->IsAnswerInfo(info.get()) || !FocusHooks.CanFocus(info->Control))
                 continue;
@@ -567,13 +568,14 @@ void TQVKProblem::FocusFirstAnswer()
             const int t = r.top(), b = r.top() + r.height(), l = r.left();
             if (l < left && !(t > top && b > bottom)) {
                 best = info->Control;
+                bestInfo = info.get();
                 top = t;
                 bottom = b;
                 left = l;
             }
         }
         if (best) {
-            FocusHooks.SetFocus(best);
+            FocusHooks.SetFocus(bestInfo->Object ? bestInfo->Object->KeysTarget(bestInfo, best) : best);
             LayoutManager->UpdateActiveBorder(best);
         }
     } catch (...) {

@@ -27,6 +27,7 @@ public:
     void RefreshCells() override {}
     void LockAnswers() override {}
     bool CurrentCellMiddle(int &) const override { return false; }
+    QObject *ReadyCellForKeys() override { return nullptr; }
 };
 
 class AccountingTables : public AnswerObjects

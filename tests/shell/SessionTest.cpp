@@ -13,10 +13,12 @@
 #include "support/KeyPresenter.h"
 #include "support/ManualWaitClock.h"
 #include "support/MessageOf.h"
+#include "support/accessibility/ScreenReader.h"
 #include "support/ScriptedPresenter.h"
 #include "utils/FloatText.h"
 #include "utils/KVStrUtils.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -473,25 +475,52 @@ TEST_F(SessionTest, ASingleProblemLoadsWithItsSavedAnswers)
 
 // Once the loaded page has put the keys on its first answer they stay
 // there: the panel's activation after the load does not take them through
-// the panel and back, which a screen reader would say twice.
+// the panel and back, which a screen reader would say twice. Nor does the
+// page on its way to the answer, nor a journal between its first cell and
+// the grid that holds it: the reader hears one focus, the answer's.
 TEST_F(SessionTest, LoadPutsTheKeysOnTheFirstAnswerOnce)
 {
-    Form->Source = Server->Url(QStringLiteral("/a.qvk"));
-    std::vector<QPointer<QWidget>> took;
-    const QMetaObject::Connection watch = QObject::connect(
-        qApp, &QApplication::focusChanged, Form.get(), [&took](QWidget *, QWidget *Now) { took.emplace_back(Now); });
-    Form->Start();
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    QObject::disconnect(watch);
-    QWidget *answer = QApplication::focusWidget();
-    ASSERT_TRUE(answer);
-    EXPECT_TRUE(Form->Panel()->Form()->isAncestorOf(answer)) << answer->metaObject()->className();
-    EXPECT_EQ(answer->accessibleName(), QStringLiteral("Depreciation expense for each year"));
-    const auto first = std::find(took.begin(), took.end(), answer);
-    ASSERT_NE(first, took.end());
-    EXPECT_EQ(std::count(took.begin(), took.end(), answer), 1);
-    EXPECT_EQ(first + 1, took.end()) << "the keys left the answer after they reached it";
+    QFile::copy(Example(QStringLiteral("journal-entries.qvk")), Root.filePath(QStringLiteral("j.qvk")));
+    const struct
+    {
+        const char *File;
+        const char *Said; // the answer's name to a reader
+    } cases[] = {{"/a.qvk", "Depreciation expense for each year"}, {"/j.qvk", "Account, Mar 1"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.File);
+        Form = std::make_unique<TPlayerActiveForm>();
+        Form->resize(900, 640);
+        Form->show();
+        Form->Source = Server->Url(QString::fromLatin1(c.File));
+        // The window is up and active before the load, as the player opens it.
+        Form->activateWindow();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        TFocusHeard reader;
+        ASSERT_TRUE(reader.Listening);
+        std::vector<QPointer<QWidget>> took;
+        const QMetaObject::Connection watch = QObject::connect(
+            qApp, &QApplication::focusChanged, Form.get(), [&took](QWidget *, QWidget *Now) { took.emplace_back(Now); });
+        Form->Start();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QObject::disconnect(watch);
+        QWidget *answer = QApplication::focusWidget();
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(Form->Panel()->Form()->isAncestorOf(answer)) << answer->metaObject()->className();
+        QAccessibleInterface *said = QAccessible::queryAccessibleInterface(answer);
+        ASSERT_TRUE(said);
+        EXPECT_EQ(said->text(QAccessible::Name), QString::fromLatin1(c.Said));
+        const auto first = std::find(took.begin(), took.end(), answer);
+        ASSERT_NE(first, took.end());
+        EXPECT_EQ(std::count(took.begin(), took.end(), answer), 1);
+        EXPECT_EQ(first + 1, took.end()) << "the keys left the answer after they reached it";
+        for (const QPointer<QObject> &heard : reader.Objects)
+            EXPECT_EQ(heard, answer) << "a focus was said on "
+                                     << (heard ? heard->metaObject()->className() : "a deleted object") << " "
+                                     << (heard ? heard->objectName().toStdString() : std::string());
+        EXPECT_EQ(reader.Objects.size(), 1u);
+    }
 }
 
 TEST_F(SessionTest, HostPropertiesSetBeforeTheStartPickTheFirstItem)

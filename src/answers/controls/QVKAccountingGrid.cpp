@@ -866,6 +866,17 @@ void TQVKAccountingGrid::focusInEvent(QFocusEvent *Event)
     TKVDrawGrid::focusInEvent(Event);
 }
 
+QObject *TQVKAccountingGrid::ReadyCellForKeys()
+{
+    // As focusInEvent readies the grid for keys that come from elsewhere.
+    if (!FHasCurrent)
+        SelectFirstInputCell();
+    if (Options().testFlag(goAlwaysShowEditor) && Options().testFlag(goEditing))
+        ShowEditor();
+    TKVInplaceEdit *e = InplaceEditor();
+    return e && e->isVisible() ? e : nullptr;
+}
+
 // ---- the check's side
 
 bool TQVKAccountingGrid::IsEditingWithText() const

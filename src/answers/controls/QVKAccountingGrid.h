@@ -127,6 +127,7 @@ public:
     void RefreshCells() override;
     void LockAnswers() override;
     bool CurrentCellMiddle(int &Y) const override;
+    QObject *ReadyCellForKeys() override;
 
     // Puts Text into the editor of the current cell, opened when closed,
     // with the caret at its end, as if the student had typed it: the cell's

@@ -14,3 +14,24 @@ bool SetScreenReaderListening(bool On)
     accessibility->setActive(On);
     return QAccessible::isActive() == On;
 }
+
+namespace {
+TFocusHeard *Current = nullptr;
+}
+
+TFocusHeard::TFocusHeard() : m_Before(QAccessible::isActive())
+{
+    Listening = SetScreenReaderListening(true);
+    Current = this;
+    QAccessible::installUpdateHandler([](QAccessibleEvent *Event) {
+        if (Current && Event->type() == QAccessible::Focus)
+            Current->Objects.emplace_back(Event->object());
+    });
+}
+
+TFocusHeard::~TFocusHeard()
+{
+    QAccessible::installUpdateHandler(nullptr);
+    Current = nullptr;
+    SetScreenReaderListening(m_Before);
+}

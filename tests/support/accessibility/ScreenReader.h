@@ -10,3 +10,25 @@
 // whether QAccessible::isActive() now says what was asked (false on a
 // platform without accessibility).
 bool SetScreenReaderListening(bool On);
+
+#include <QObject>
+#include <QPointer>
+#include <vector>
+
+// A screen reader listening for as long as this lives: the objects the
+// focus was said on, in their order. One at a time.
+class TFocusHeard
+{
+public:
+    TFocusHeard();
+    ~TFocusHeard();
+    TFocusHeard(const TFocusHeard &) = delete;
+    TFocusHeard &operator=(const TFocusHeard &) = delete;
+
+    // Whether the platform's accessibility could be switched on.
+    bool Listening = false;
+    std::vector<QPointer<QObject>> Objects;
+
+private:
+    bool m_Before = false;
+};
