@@ -13,6 +13,7 @@
 #include "shell/QVKProblemPanel.h"
 #include "support/KeyScript.h"
 #include "support/ScriptedPresenter.h"
+#include "support/VisibleWindows.h"
 
 #include "utils/KVMath.h"
 
@@ -53,17 +54,7 @@ protected:
         Settle();
     }
 
-    // The windows of the program a student sees, besides its own.
-    QStringList VisibleWindows() const
-    {
-        QStringList shown;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w != Form.get())
-                shown << (w->windowTitle().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                                     : w->windowTitle());
-        shown.sort();
-        return shown;
-    }
+    QStringList VisibleWindows() const { return VisibleWindowsBesides(Form.get()); }
 
     // The student moves to the second item: Next in a test, the item's
     // button in homework.

@@ -20,6 +20,7 @@
 #include "shell/QVKProblemPanel.h"
 #include "support/KeyScript.h"
 #include "support/ScriptedPresenter.h"
+#include "support/VisibleWindows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -73,16 +74,7 @@ protected:
         graph->ControlPlotClick(graph->GetControl(), 0, 0);
     }
 
-    // The windows of the program a student sees, besides its own.
-    QStringList VisibleWindows() const
-    {
-        QStringList shown;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w != Form.get())
-                shown << (w->windowTitle().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                                     : w->windowTitle());
-        return shown;
-    }
+    QStringList VisibleWindows() const { return VisibleWindowsBesides(Form.get()); }
 
     TScriptedPresenter Presenter;
 };
