@@ -13,6 +13,7 @@
 #include "utils/QVKStrings.h"
 
 #include <QAbstractButton>
+#include <QEventLoop>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -192,6 +193,59 @@ void ReturnKeyboardOnClose(QDialog *Popup)
         if (QWidget *owner = Popup->parentWidget(); owner && owner->window()->isVisible())
             owner->window()->activateWindow();
     });
+}
+
+namespace {
+const char *const AnsweredProperty = "ledgerlyAnswered";
+}
+
+TAnsweringLoop::~TAnsweringLoop() { Closed(); }
+
+int TAnsweringLoop::Run(QDialog &Popup)
+{
+    Popup.setWindowModality(Qt::ApplicationModal);
+    Popup.setResult(0);
+    Popup.show();
+    QEventLoop loop;
+    FLoop = &loop;
+    QPointer<QDialog> alive(&Popup);
+    loop.exec(QEventLoop::DialogExec);
+    if (!alive)
+        return 0;
+    FLoop = nullptr;
+    return Popup.result();
+}
+
+bool TAnsweringLoop::Answer(QDialog &Popup, int Result)
+{
+    if (!FLoop || !Popup.isVisible())
+        return false;
+    Popup.setResult(Result);
+    Popup.setProperty(AnsweredProperty, true);
+    FLoop->exit();
+    FLoop = nullptr;
+    return true;
+}
+
+void TAnsweringLoop::Closed()
+{
+    if (FLoop)
+        FLoop->exit();
+    FLoop = nullptr;
+}
+
+bool PopupAnswered(const QWidget *Popup) { return Popup && Popup->property(AnsweredProperty).toBool(); }
+
+void CloseAnsweredPopup(QDialog *Popup)
+{
+    if (!PopupAnswered(Popup))
+        return;
+    QPointer<QWidget> owner = Popup->parentWidget();
+    QObject::connect(Popup, &QObject::destroyed, qApp, [owner] {
+        if (owner && owner->window()->isVisible() && !QApplication::activeModalWidget())
+            owner->window()->activateWindow();
+    });
+    Popup->deleteLater();
 }
 
 // ---------------------------------------------------------------------------
@@ -388,11 +442,22 @@ void TfrmPopupMsg::showEvent(QShowEvent *Event)
 
 void TfrmPopupMsg::reject() { done(qvkModalClosed); }
 
+int TfrmPopupMsg::exec() { return FRun.Run(*this); }
+
 void TfrmPopupMsg::done(int Result)
 {
+    if (PopupAnswered(this))
+        return;
     TQVKProblem *problem = FProblem;
     const bool recorded = problem && problem->PopupMessage == this;
+    if (FRun.Answer(*this, Result)) {
+        // The page moves on behind it; the popup no longer counts as open.
+        if (recorded)
+            problem->PopupMessage = nullptr;
+        return;
+    }
     QDialog::done(Result);
+    FRun.Closed();
     // The keyboard goes back to the window the popup was opened over.
     if (QWidget *owner = parentWidget(); owner && owner->window()->isVisible())
         owner->window()->activateWindow();
@@ -452,6 +517,18 @@ TfrmPopupCorrect::TfrmPopupCorrect(QWidget *Owner)
     ReturnKeyboardOnClose(this);
 }
 
+int TfrmPopupCorrect::exec() { return FRun.Run(*this); }
+
+void TfrmPopupCorrect::done(int Result)
+{
+    if (PopupAnswered(this))
+        return;
+    if (FRun.Answer(*this, Result))
+        return;
+    QDialog::done(Result);
+    FRun.Closed();
+}
+
 void TfrmPopupCorrect::keyPressEvent(QKeyEvent *Event)
 {
     if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
@@ -482,8 +559,14 @@ void TfrmPopupCorrect::paintEvent(QPaintEvent *)
 void ShowCorrectPopup(QWidget *Owner)
 {
     auto *popup = new TfrmPopupCorrect(Owner);
+    QPointer<TfrmPopupCorrect> alive(popup);
     RunModalDialog(popup, QStringLiteral("Correct popup"), popup->imgMessage->text());
-    delete popup;
+    if (!alive)
+        return;
+    if (PopupAnswered(popup))
+        CloseAnsweredPopup(popup);
+    else
+        delete popup;
 }
 
 // ---------------------------------------------------------------------------
@@ -575,8 +658,13 @@ void InstallQVKPopupWindows()
         Problem.PopupMessage = popup;
         popup->RunsModal = Modal;
         const QString kind = QStringLiteral("Popup message");
-        if (Modal)
-            return RunModalDialog(popup, kind, popup->PlainText());
+        if (Modal) {
+            QPointer<TfrmPopupMsg> alive(popup);
+            const int result = RunModalDialog(popup, kind, popup->PlainText());
+            if (alive)
+                CloseAnsweredPopup(popup);
+            return result;
+        }
         ShowModelessDialog(popup, kind, popup->PlainText());
         return 0;
     };

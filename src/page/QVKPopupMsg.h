@@ -19,6 +19,37 @@ class TQVKFramePanel;
 class TQVKMessage;
 class TQVKProblem;
 
+// The own modal loop of a popup that, answered, stays up until the page
+// behind it has moved on: the page's window is not the active one
+// meanwhile, so the page places its keys without a word, and they go
+// straight there as the popup closes (CloseAnsweredPopup). A popup shown
+// any other way closes when answered, as a dialog does.
+class TAnsweringLoop
+{
+public:
+    ~TAnsweringLoop();
+    // Shows Popup application-modal and runs until it is answered or
+    // closed; Popup's result.
+    int Run(QDialog &Popup);
+    // Ends the run with Result and leaves Popup up, marked answered
+    // (PopupAnswered); false when Popup is not in a run, and the caller
+    // closes it as usual.
+    bool Answer(QDialog &Popup, int Result);
+    // Popup closed: the run ends.
+    void Closed();
+
+private:
+    class QEventLoop *FLoop = nullptr;
+};
+
+// True for a popup that was answered and only waits to close: the page
+// behind may take the keys.
+bool PopupAnswered(const QWidget *Popup);
+// Frees an answered popup once the event loop runs again (after the page
+// has moved on), then gives the keys back to its owner's window unless
+// another modal window holds them. Does nothing to a popup not answered.
+void CloseAnsweredPopup(QDialog *Popup);
+
 // The popup message window. Modal results: qvkModalClosed Done (or Escape,
 // or the close box), qvkModalDetour Need Help started a detour.
 class TfrmPopupMsg : public QDialog
@@ -58,6 +89,9 @@ public:
     void ShowNextStep();
 
 public slots:
+    // Run by exec (the player's modal run), closing leaves the window up,
+    // answered, for CloseAnsweredPopup (TAnsweringLoop).
+    int exec() override;
     void done(int Result) override;
     void reject() override;
 
@@ -87,6 +121,7 @@ private:
     bool FSampleAnswer;
     bool FNoHelp;
     QString FHelpStep;
+    TAnsweringLoop FRun;
 };
 
 // The correct-answer popup: borderless, on top, 237 x 120, one of five
@@ -102,6 +137,11 @@ public:
     int PictureIndex() const { return FIndex; }
     static const char *const PictureTexts[7];
 
+    // Run by exec (the player's modal run), OK leaves the popup up,
+    // answered, for CloseAnsweredPopup (TAnsweringLoop).
+    int exec() override;
+    void done(int Result) override;
+
 protected:
     void keyPressEvent(QKeyEvent *Event) override;
     void paintEvent(QPaintEvent *Event) override;
@@ -109,9 +149,11 @@ protected:
 
 private:
     int FIndex;
+    TAnsweringLoop FRun;
 };
 
-// Creates the popup over Owner (centred), runs it modally, frees it.
+// Creates the popup over Owner (centred), runs it modally, frees it (an
+// answered one through CloseAnsweredPopup).
 void ShowCorrectPopup(QWidget *Owner);
 
 // The hint confirmation dialog: OK qvkModalOK, Cancel (or Escape)

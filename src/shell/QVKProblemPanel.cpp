@@ -1758,9 +1758,10 @@ void TQVKProblemPanel::UpdateStatus(QLabel *Label, QLabel *Image)
 bool TQVKProblemPanel::FlowPopupOpen() const
 {
     // A modal dialog that does not hold the panel itself (the panel may live
-    // in a modal window of its own).
+    // in a modal window of its own); one answered and only waiting to close
+    // leaves the keys to the page.
     if (QWidget *modal = QApplication::activeModalWidget();
-        modal && modal != m_Form->window() && !modal->isAncestorOf(m_Form))
+        modal && modal != m_Form->window() && !modal->isAncestorOf(m_Form) && !PopupAnswered(modal))
         return true;
     if (TQVKProblem *problem = Problem())
         if (auto *popup = qobject_cast<QWidget *>(problem->PopupMessage.data()); popup && popup->isVisible())

@@ -36,12 +36,14 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -718,6 +720,87 @@ TEST_F(ScreenReaderTest, CompleteQuestionIsSaidWhereTheFocusLands)
         if (h.Type == QAccessible::Focus && qobject_cast<QAbstractButton *>(h.Object.data()))
             ++focusEvents;
     EXPECT_EQ(focusEvents, 1);
+}
+
+// A popup that praises a right answer (the praise popup, or the step's own
+// message) run by its own modal loop, as the player runs it: once it holds
+// the keys, Return presses its button. The page places the keys only after
+// the step has moved on; the popup stays up until then, so that the keys
+// go straight from the popup to where the page puts them: the button of a
+// question done, or the next question's field, and never through the field
+// just answered.
+TEST_F(ScreenReaderTest, PraiseSendsTheFocusStraightOn)
+{
+    const QString doc = QStringLiteral(
+        "<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><meta name=\"problemtype\" value=\"exercise\"/><objects>%1"
+        "</objects><windows><window name=\"w\"><step name=\"ask\"><rvxml><document><text>Two times three: </text>"
+        "<control br=\"0\">x</control></document></rvxml>%2</step><step name=\"ok\"><rvxml><document><text>Right."
+        "</text></document></rvxml></step>%3</window></windows><layout type=\"full\"><frame window=\"w\"/></layout>"
+        "<controller><display step=\"ask\"/>%4</controller></qvk>");
+    const QString second = OneField
+                           + QStringLiteral("<field name=\"y\" rule=\"numeric\" maxtries=\"3\"><solution><expr>8</expr>"
+                                            "</solution></field>");
+    const QString secondStep = QStringLiteral("<step name=\"ask2\"><rvxml><document><text>Two times four: </text>"
+                                              "<control br=\"0\">y</control></document></rvxml></step>");
+    const QString own = QStringLiteral("<msgcorrect><display step=\"ok\"/></msgcorrect>");
+    const QString showSecond = QStringLiteral("<display step=\"ask2\"/>");
+    struct Case
+    {
+        const char *Name;
+        const char *Popup;
+        QString Document;
+        bool NextIsField;
+    };
+    const Case cases[] = {
+        {"praise popup, question done", "Correct popup", doc.arg(OneField, QString(), QString(), QString()), false},
+        {"praise popup, next question", "Correct popup", doc.arg(second, QString(), secondStep, showSecond), true},
+        {"step's message, question done", "Popup message", doc.arg(OneField, own, QString(), QString()), false},
+        {"step's message, next question", "Popup message", doc.arg(second, own, secondStep, showSecond), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString kind = QString::fromLatin1(c.Popup);
+        Panel = std::make_unique<TQVKProblemPanel>();
+        QPointer<QWidget> pressed;
+        Presenter.Expect(kind, [&pressed](QObject *Dialog) {
+            auto *popup = qobject_cast<QDialog *>(Dialog);
+            QTimer::singleShot(0, popup, [popup, &pressed] {
+                Settle();
+                EXPECT_EQ(QApplication::activeWindow(), popup);
+                pressed = QApplication::focusWidget();
+                Key(Qt::Key_Return);
+            });
+            int result = 0;
+            QMetaObject::invokeMethod(Dialog, "exec", Qt::DirectConnection, Q_RETURN_ARG(int, result));
+            return result;
+        });
+        const int shownBefore = Presenter.Count(kind);
+        Open(c.Document.toUtf8());
+        QWidget *answered = QApplication::focusWidget();
+        ASSERT_TRUE(answered);
+        Type(QStringLiteral("6"));
+        Heard.clear();
+        Key(Qt::Key_Return);
+        Settle();
+        EXPECT_EQ(Presenter.Count(kind), shownBefore + 1);
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        EXPECT_EQ(focus->window(), Panel->Form()->window());
+        EXPECT_NE(focus, answered);
+        if (c.NextIsField) {
+            QWidget *next = ControlOf(QStringLiteral("y"));
+            EXPECT_TRUE(next && (next == focus || next->isAncestorOf(focus))) << Describe(focus).toStdString();
+        } else {
+            EXPECT_TRUE(qobject_cast<QAbstractButton *>(focus)) << Describe(focus).toStdString();
+        }
+        // What a reader was told had the keys, in order, after the popup's
+        // button: where the page put them, once.
+        QStringList told;
+        for (const THeard &h : Heard)
+            if (h.Type == QAccessible::Focus && h.Object && h.Object != pressed)
+                told << Describe(qobject_cast<QWidget *>(h.Object.data()));
+        EXPECT_EQ(told.join(QStringLiteral(" | ")).toStdString(), Describe(focus).toStdString());
+    }
 }
 
 // ---------------------------------------------------------------------------
