@@ -185,3 +185,16 @@ void AnswerLearningAide(TControlHost &Host, const QString &Keyword)
     else if (k == QLatin1String("help"))
         ShowPlayingHelp(Host.Window() ? Host.Window()->window() : nullptr);
 }
+
+void ShowThenLoad(QWidget &Window, const std::function<void()> &Load)
+{
+    // The window system leaves a window shown this way without the keys;
+    // the attribute only matters as it shows.
+    Window.setAttribute(Qt::WA_ShowWithoutActivating);
+    Window.show();
+    Window.setAttribute(Qt::WA_ShowWithoutActivating, false);
+    Load();
+    // Without a window manager nobody else hands the new window the
+    // keyboard: it takes it, so that the first answer can be typed into.
+    Window.activateWindow();
+}

@@ -72,6 +72,13 @@ private:
     std::uint32_t m_Cookie = 0;
 };
 
+// Shows Window (the one holding the control) without handing it the
+// keyboard, runs Load (the problem or the page into the control), then
+// hands the window the keyboard. A window that took it as it showed would
+// give it, with the load not done, to the empty panel, and a screen reader
+// would say that before the answer the page gives it to once loaded.
+void ShowThenLoad(QWidget &Window, const std::function<void()> &Load);
+
 // The print keywords the panel's buttons send to OnLearningAide, answered
 // as a course page answers them: "printquestion" (and the column's
 // "print") prints the problem, "printquestionpreview" ("printpreview")

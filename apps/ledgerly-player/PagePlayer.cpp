@@ -170,8 +170,7 @@ int PlayPage(const QString &Page, const TPageParams &Extra, const TPagePrint &Pr
     params += Extra;
     for (auto &[name, value] : params)
         value = ResolvePageAddress(name, value, base);
-    window.show();
-    host.Load(params);
+    ShowThenLoad(window, [&] { host.Load(params); });
     if (!Print.File.isEmpty())
         return PrintPage(host, window, Print, Err);
     const int status = QApplication::exec();

@@ -441,26 +441,23 @@ int ShowWindow(const TOptions &Options, QTextStream &Err)
         if (form && form->Panel()->Problem())
             form->Panel()->Problem()->ShowLogWindow();
     });
-    window->show();
-    // Without a window manager nobody else hands the new window the
-    // keyboard: it takes it, so that the first answer can be typed into.
-    window->activateWindow();
-    host.InitNew();
-    if (Options.Diag)
-        host.Put(QStringLiteral("EnableDiag"), TComVariant::Bool(true));
-    if (Options.Preview)
-        host.Put(QStringLiteral("PreviewTestItem"), TComVariant::Bool(true));
-    // The control reads the file through its address, where a file that
-    // cannot be read arrives as an empty document; the person is told the
-    // real reason instead, in the words the other modes use.
     QString unreadable;
-    if (QFile file(Options.File); !file.open(QIODevice::ReadOnly))
-        unreadable = QStringLiteral("Cannot open file \"%1\". %2").arg(Options.File, file.errorString());
-    const HRESULT hr =
-        !unreadable.isEmpty()
-            ? E_FAIL
-            : host.Call(QStringLiteral("LoadProblem"),
-                        {TComVariant::Text(QUrl::fromLocalFile(QFileInfo(Options.File).absoluteFilePath()).toString())});
+    HRESULT hr = E_FAIL;
+    ShowThenLoad(*window, [&] {
+        host.InitNew();
+        if (Options.Diag)
+            host.Put(QStringLiteral("EnableDiag"), TComVariant::Bool(true));
+        if (Options.Preview)
+            host.Put(QStringLiteral("PreviewTestItem"), TComVariant::Bool(true));
+        // The control reads the file through its address, where a file that
+        // cannot be read arrives as an empty document; the person is told
+        // the real reason instead, in the words the other modes use.
+        if (QFile file(Options.File); !file.open(QIODevice::ReadOnly))
+            unreadable = QStringLiteral("Cannot open file \"%1\". %2").arg(Options.File, file.errorString());
+        else
+            hr = host.Call(QStringLiteral("LoadProblem"),
+                           {TComVariant::Text(QUrl::fromLocalFile(QFileInfo(Options.File).absoluteFilePath()).toString())});
+    });
     if (Failed(hr) || host.Get(QStringLiteral("ProblemType")).AsText().isEmpty()) {
         QString error = !unreadable.isEmpty() ? unreadable : Failed(hr) ? ErrorDescription() : QString();
         if (error.isEmpty() && form)
