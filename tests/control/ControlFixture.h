@@ -174,6 +174,18 @@ protected:
         return persist->Load(bag.Get(), Log);
     }
 
+    // A problem of one field, "Two times three: " x (6).
+    static QByteArray OneFieldProblem()
+    {
+        return QByteArrayLiteral("<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><objects>"
+                                 "<field name=\"x\" rule=\"numeric\"><solution><expr>6</expr></solution></field>"
+                                 "</objects><windows><window name=\"w\"><step name=\"ask\"><rvxml><document>"
+                                 "<text>Two times three: </text><control br=\"0\">x</control>"
+                                 "</document></rvxml></step></window></windows>"
+                                 "<layout type=\"full\"><frame window=\"w\"/></layout>"
+                                 "<controller><display step=\"ask\"/></controller></qvk>");
+    }
+
     TComPtr<IDispatch> Control;
     TComPtr<IConnectionPoint> Point;
     TComPtr<TRecordingSink> Sink;

@@ -22,17 +22,6 @@ namespace {
 
 using B = TQVKProblemPanel::TButton;
 
-QByteArray Field()
-{
-    return QByteArrayLiteral("<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><objects>"
-                             "<field name=\"x\" rule=\"numeric\"><solution><expr>6</expr></solution></field>"
-                             "</objects><windows><window name=\"w\"><step name=\"ask\"><rvxml><document>"
-                             "<text>Two times three: </text><control br=\"0\">x</control>"
-                             "</document></rvxml></step></window></windows>"
-                             "<layout type=\"full\"><frame window=\"w\"/></layout>"
-                             "<controller><display step=\"ask\"/></controller></qvk>");
-}
-
 } // namespace
 
 class HostReview : public ControlFixture
@@ -41,7 +30,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Root.isValid());
-        Write(QStringLiteral("f.qvk"), Field());
+        Write(QStringLiteral("f.qvk"), OneFieldProblem());
         QFile::copy(QStringLiteral(LEDGERLY_TEST_DATA "/../examples/socratic-cogs.qvk"),
                     Root.filePath(QStringLiteral("s.qvk")));
         Server = std::make_unique<TCourseServer>(Root.path());

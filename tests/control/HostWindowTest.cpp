@@ -51,13 +51,7 @@ TEST_F(HostWindow, OpensWithTheFocusHeardOnlyOnTheFirstAnswer)
     {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><objects>"
-                "<field name=\"x\" rule=\"numeric\"><solution><expr>6</expr></solution></field>"
-                "</objects><windows><window name=\"w\"><step name=\"ask\"><rvxml><document>"
-                "<text>Two times three: </text><control br=\"0\">x</control>"
-                "</document></rvxml></step></window></windows>"
-                "<layout type=\"full\"><frame window=\"w\"/></layout>"
-                "<controller><display step=\"ask\"/></controller></qvk>");
+        f.write(OneFieldProblem());
     }
     QString printed, failures;
     QTextStream out(&printed), err(&failures);
