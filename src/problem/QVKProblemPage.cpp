@@ -476,7 +476,11 @@ void TQVKProblem::RequestDetour(const QString &StepName)
 
 bool TQVKProblem::ShowStepOnPage(const QString &StepName, const QString &Prefix, bool NewLine)
 {
-    if (!Replaying && Panel && FocusHooks.PanelShown && FocusHooks.PanelShown(Panel) && FocusHooks.FocusWidget)
+    // A step a check shows leaves the keys where they are: the panel places
+    // them once the check is done, and a move to the page first would be
+    // one more focus a screen reader says.
+    if (!Replaying && !CheckInProgress && Panel && FocusHooks.PanelShown && FocusHooks.PanelShown(Panel)
+        && FocusHooks.FocusWidget)
         FocusHooks.FocusWidget(Panel);
     TQVKStep *step = FindStep(StepName);
     if (!step) {

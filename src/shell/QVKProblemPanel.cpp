@@ -426,6 +426,8 @@ public:
         BuildBottom(outer);
         BuildMenus();
     }
+    // The keys kept by a widget that went away go on to the next one.
+    void PassKeysOn() { QWidget::focusNextPrevChild(true); }
 
     QWidget *pnlTopBlueBar, *pnlTopBlueBarSpacer, *pnlTop, *pnlLeft, *pnlRight, *pnlRightBorder, *pnlBottomWhite,
         *pnlBottom;
@@ -477,6 +479,15 @@ protected:
         QWidget::showEvent(Event);
         if (m_Panel.Problem())
             m_Panel.FocusPage();
+    }
+    // A widget with the keys that hides passes them on to the next one in
+    // the tab order, through here; while the buttons are laid out, the
+    // panel places them itself once the layout is done.
+    bool focusNextPrevChild(bool Next) override
+    {
+        if (m_Panel.m_KeepKeysWhileLayingOut)
+            return true;
+        return QWidget::focusNextPrevChild(Next);
     }
 
 private:
@@ -1266,7 +1277,11 @@ void TQVKProblemPanel::UpdateFrameLook()
 
 void TQVKProblemPanel::UpdateButtons()
 {
-    LayoutButtons();
+    {
+        TRestore keep(m_KeepKeysWhileLayingOut);
+        m_KeepKeysWhileLayingOut = true;
+        LayoutButtons();
+    }
     UpdateStatusLine();
     UpdateProgress();
     NameAnswerFields();
@@ -1274,8 +1289,13 @@ void TQVKProblemPanel::UpdateButtons()
     // nowhere: hand it on. A control that still works keeps it, so typing
     // in the second field is never pulled back to the first.
     QWidget *focus = m_Form->window()->focusWidget();
-    if (!focus || !focus->isVisible() || !focus->isEnabled() || focus->focusPolicy() == Qt::NoFocus)
+    if (!focus || !focus->isVisible() || !focus->isEnabled() || focus->focusPolicy() == Qt::NoFocus) {
         FocusPage();
+        // The page placed them nowhere (a popup holds it): the keys a
+        // button kept as it went away go on as they would have.
+        if (QWidget *now = m_Form->window()->focusWidget(); now && now == focus && !now->isVisible())
+            m_Form->PassKeysOn();
+    }
 }
 
 TQVKProblemPanel::TBarGeometry TQVKProblemPanel::BarGeometry() const

@@ -400,6 +400,10 @@ private:
     // A check found a wrong answer: the frame shows the answer the keys
     // come back to, once any message of the check has closed.
     bool m_ShowFocusedAnswer = false;
+    // While the buttons are laid out anew: a button with the keys that goes
+    // away keeps them until FocusPage hands them on, so that a screen
+    // reader hears only where they land.
+    bool m_KeepKeysWhileLayingOut = false;
     std::vector<TButton> m_Row;
     mutable std::unique_ptr<TQVKStyleSheet> m_FactorySheet;
     std::unique_ptr<TQVKPrinter> m_Printer;

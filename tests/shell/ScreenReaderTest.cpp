@@ -803,6 +803,43 @@ TEST_F(ScreenReaderTest, PraiseSendsTheFocusStraightOn)
     }
 }
 
+// Continue pressed on a paused step that then completes the question: the
+// button goes away under the keys, and the focus lands once, where the page
+// puts it, not first on whatever follows the button.
+TEST_F(ScreenReaderTest, ContinueThatGoesAwayHandsTheFocusOnOnce)
+{
+    // The right answer shows a step and waits (Continue); Continue shows
+    // the last step on the page, which completes the question.
+    const QByteArray doc = QStringLiteral(
+        "<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><meta name=\"problemtype\" value=\"exercise\"/><objects>%1"
+        "</objects><windows><window name=\"w\"><step name=\"ask\"><rvxml><document><text>Two times three: </text>"
+        "<control br=\"0\">x</control></document></rvxml></step><step name=\"more\" pause=\"1\"><rvxml><document>"
+        "<text>Six it is.</text></document></rvxml></step><step name=\"end\"><rvxml><document><text>Done.</text>"
+        "</document></rvxml></step></window></windows><layout type=\"full\"><frame window=\"w\"/></layout>"
+        "<controller><display step=\"ask\"/><display step=\"more\"/><display step=\"end\"/></controller></qvk>")
+                              .arg(OneField)
+                              .toUtf8();
+    Presenter.AnswerKey(QStringLiteral("Correct popup"), Qt::Key_Return);
+    Open(doc);
+    Type(QStringLiteral("6"));
+    Key(Qt::Key_Return);
+    Settle();
+    QWidget *before = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QAbstractButton *>(before)) << Describe(before).toStdString();
+    ASSERT_EQ(Said(before), QStringLiteral("Continue"));
+    Heard.clear();
+    Key(Qt::Key_Return);
+    Settle();
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_NE(focus, before);
+    QStringList told;
+    for (const THeard &h : Heard)
+        if (h.Type == QAccessible::Focus && h.Object)
+            told << Describe(qobject_cast<QWidget *>(h.Object.data()));
+    EXPECT_EQ(told.join(QStringLiteral(" | ")).toStdString(), Describe(focus).toStdString());
+}
+
 // ---------------------------------------------------------------------------
 // The item buttons
 
