@@ -248,6 +248,17 @@ void CloseAnsweredPopup(QDialog *Popup)
     Popup->deleteLater();
 }
 
+void CloseAnsweredPopups()
+{
+    QList<QPointer<QDialog>> answered;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (PopupAnswered(top))
+            if (auto *dialog = qobject_cast<QDialog *>(top))
+                answered.append(dialog);
+    for (const QPointer<QDialog> &dialog : answered)
+        delete dialog.data();
+}
+
 // ---------------------------------------------------------------------------
 // The popup message window
 

@@ -49,6 +49,9 @@ bool PopupAnswered(const QWidget *Popup);
 // has moved on), then gives the keys back to its owner's window unless
 // another modal window holds them. Does nothing to a popup not answered.
 void CloseAnsweredPopup(QDialog *Popup);
+// Frees now every popup answered and waiting to close: the page behind has
+// moved on and placed its keys.
+void CloseAnsweredPopups();
 
 // The popup message window. Modal results: qvkModalClosed Done (or Escape,
 // or the close box), qvkModalDetour Need Help started a detour.

@@ -913,6 +913,9 @@ void TQVKProblemPanel::CheckAnswer()
     }
     WatchPopup();
     FocusPage();
+    // A popup the check showed and the student answered waited, up, for
+    // the keys to be placed: it goes now, and they land where they were put.
+    CloseAnsweredPopups();
 }
 
 void TQVKProblemPanel::ForceAnswer()
