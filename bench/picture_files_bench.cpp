@@ -44,6 +44,7 @@
 #include <QTemporaryDir>
 
 #include "support/BenchPanel.h"
+#include "support/JpegScans.h"
 #include "support/PeakMemory.h"
 
 #include <benchmark/benchmark.h>
@@ -140,15 +141,7 @@ QByteArray JpegOfScans(int Scans)
     writer.setQuality(60);
     if (!writer.write(image))
         return {};
-    QByteArray data = buffer.data();
-    const QByteArray start("\xFF\xDA", 2);
-    const qsizetype last = data.lastIndexOf(start);
-    const QByteArray scan = data.mid(last, data.size() - 2 - last);
-    QByteArray copies;
-    for (int n = int(data.count(start)); n < Scans; ++n)
-        copies += scan;
-    data.insert(data.size() - 2, copies);
-    return data;
+    return WithScans(buffer.data(), Scans);
 }
 
 // A GIF of 10,000 frames, each covering its 1000 x 1000 screen and holding

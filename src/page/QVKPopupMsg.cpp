@@ -187,12 +187,20 @@ void TakeKeyboard(QWidget *Popup, QWidget *Button)
         Popup->setFocus(Qt::ActiveWindowFocusReason);
 }
 
+namespace {
+
+// The keyboard goes back to the window a popup was opened over.
+void ReturnKeyboardTo(QWidget *Owner)
+{
+    if (Owner && Owner->window()->isVisible())
+        Owner->window()->activateWindow();
+}
+
+} // namespace
+
 void ReturnKeyboardOnClose(QDialog *Popup)
 {
-    QObject::connect(Popup, &QDialog::finished, Popup, [Popup] {
-        if (QWidget *owner = Popup->parentWidget(); owner && owner->window()->isVisible())
-            owner->window()->activateWindow();
-    });
+    QObject::connect(Popup, &QDialog::finished, Popup, [Popup] { ReturnKeyboardTo(Popup->parentWidget()); });
 }
 
 namespace {
@@ -242,8 +250,8 @@ void CloseAnsweredPopup(QDialog *Popup)
         return;
     QPointer<QWidget> owner = Popup->parentWidget();
     QObject::connect(Popup, &QObject::destroyed, qApp, [owner] {
-        if (owner && owner->window()->isVisible() && !QApplication::activeModalWidget())
-            owner->window()->activateWindow();
+        if (!QApplication::activeModalWidget())
+            ReturnKeyboardTo(owner);
     });
     Popup->deleteLater();
 }
@@ -469,9 +477,7 @@ void TfrmPopupMsg::done(int Result)
     }
     QDialog::done(Result);
     FRun.Closed();
-    // The keyboard goes back to the window the popup was opened over.
-    if (QWidget *owner = parentWidget(); owner && owner->window()->isVisible())
-        owner->window()->activateWindow();
+    ReturnKeyboardTo(parentWidget());
     if (recorded) {
         problem->PopupMessage = nullptr;
         try {

@@ -5,10 +5,9 @@
 #include "ControlFixture.h"
 #include "ControlHost.h"
 #include "control/LedgerlyImpl.h"
-#include "problem/QVKObjectManager.h"
-#include "problem/QVKProblem.h"
 #include "shell/QVKProblemPanel.h"
 #include "support/KeyScript.h"
+#include "support/PagePieces.h"
 #include "support/accessibility/ScreenReader.h"
 
 #include <QAccessible>
@@ -79,10 +78,7 @@ TEST_F(HostWindow, OpensWithTheFocusHeardOnlyOnTheFirstAnswer)
         Settle();
         QWidget *focus = QApplication::focusWidget();
         ASSERT_TRUE(focus);
-        QWidget *answer = nullptr;
-        for (const auto &info : form->Panel()->Problem()->ObjectManager->ControlInfos)
-            if (info->Object && info->Object->Name() == QLatin1String("x") && info->PropertyName.isEmpty())
-                answer = qobject_cast<QWidget *>(info->Control.data());
+        QWidget *answer = AnswerControl(*form->Panel()->Problem(), QStringLiteral("x"));
         ASSERT_TRUE(answer);
         EXPECT_TRUE(focus == answer || answer->isAncestorOf(focus)) << Describe(focus).toStdString();
         QStringList told;

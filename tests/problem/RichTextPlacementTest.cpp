@@ -9,6 +9,7 @@
 #include "platform/richtext/RVTable.h"
 #include "problem/QVKPictureBudget.h"
 #include "richtextxml/RVXmlRoutines.h"
+#include "support/JpegScans.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -592,13 +593,7 @@ QByteArray ProgressiveJpeg(int Scans)
     writer.setProgressiveScanWrite(true);
     if (!writer.write(image))
         return {};
-    QByteArray data = buffer.data();
-    const QByteArray start("\xFF\xDA", 2);
-    const qsizetype last = data.lastIndexOf(start);
-    const QByteArray scan = data.mid(last, data.size() - 2 - last);
-    for (qsizetype n = data.count(start); n < Scans; ++n)
-        data.insert(data.size() - 2, scan);
-    return data;
+    return WithScans(buffer.data(), Scans);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "graphs/QVKXYGraph.h"
 #include "shell/QVKProblemPanel.h"
 #include "support/KeyScript.h"
+#include "support/PagePieces.h"
 #include "support/ScriptedPresenter.h"
 #include "support/VisibleWindows.h"
 
@@ -95,10 +96,8 @@ TEST_F(LeaveItemWindows, TheItemsWindowsCloseBeforeItIsRecordedAndThePlayersTool
         bool Stays;
     };
     const auto wrongAnswer = [this] {
-        for (const auto &info : P().ObjectManager->ControlInfos)
-            if (info->Object && info->Object->Name() == QLatin1String("current"))
-                if (auto *field = qobject_cast<QWidget *>(info->Control.data()))
-                    field->setFocus(Qt::TabFocusReason);
+        if (QWidget *field = AnswerControl(P(), QStringLiteral("current")))
+            field->setFocus(Qt::TabFocusReason);
         Type(QStringLiteral("0.01"));
         Key(Qt::Key_Return);
         ASSERT_TRUE(P().PopupMessage) << "no popup";
@@ -110,9 +109,7 @@ TEST_F(LeaveItemWindows, TheItemsWindowsCloseBeforeItIsRecordedAndThePlayersTool
         auto *popup = Form->findChild<TQVKPopupStepPanel *>();
         ASSERT_TRUE(popup);
         popup->ShowPopup();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<TfrmPopupStep *>(w))
-                w->show();
+        ShowPopupStepWindows();
     };
     const TCase cases[] = {
         {"popup of a wrong answer", "current-ratio-toolbuttons.qvk", false, wrongAnswer, false},

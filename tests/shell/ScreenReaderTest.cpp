@@ -31,6 +31,7 @@
 #include "shell/QVKProblemPanel.h"
 #include "support/KeyPresenter.h"
 #include "support/KeyScript.h"
+#include "support/PagePieces.h"
 #include "support/accessibility/ScreenReader.h"
 
 #include <QAbstractButton>
@@ -149,13 +150,7 @@ protected:
         Show();
     }
     TQVKProblem &P() { return *Panel->Problem(); }
-    QWidget *ControlOf(const QString &Name)
-    {
-        for (const auto &info : P().ObjectManager->ControlInfos)
-            if (info->Object && info->Object->Name() == Name && info->PropertyName.isEmpty())
-                return qobject_cast<QWidget *>(info->Control.data());
-        return nullptr;
-    }
+    QWidget *ControlOf(const QString &Name) { return AnswerControl(P(), Name); }
     QWidget *OpenPopup() { return qobject_cast<QWidget *>(P().PopupMessage.data()); }
     // The page's rich-text view of the first frame.
     TRVView *PageView()

@@ -19,6 +19,7 @@
 #include "problem/QVKProblem.h"
 #include "shell/QVKProblemPanel.h"
 #include "support/KeyScript.h"
+#include "support/PagePieces.h"
 #include "support/ScriptedPresenter.h"
 #include "support/VisibleWindows.h"
 
@@ -194,10 +195,7 @@ TEST_F(TimeUpWindows, EveryWindowOfTheItemClosesAndWhatWasDoneInOneOverAnAnswerI
              auto *popup = Form->findChild<TQVKPopupStepPanel *>();
              ASSERT_TRUE(popup);
              popup->ShowPopup();
-             // The program shows it; the scripted presenter only notes it.
-             for (QWidget *w : QApplication::topLevelWidgets())
-                 if (qobject_cast<TfrmPopupStep *>(w))
-                     w->show();
+             ShowPopupStepWindows();
              RunOutOfTime();
          },
          nullptr},

@@ -26,6 +26,7 @@
 #include "support/KeyPresenter.h"
 #include "support/accessibility/DevicePixels.h"
 #include "support/KeyScript.h"
+#include "support/PagePieces.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -43,11 +44,6 @@
 namespace {
 
 QString Example(const char *Name) { return QStringLiteral(LEDGERLY_TEST_DATA "/../examples/") + QLatin1String(Name); }
-
-std::string Text(const QRect &R)
-{
-    return QStringLiteral("(%1,%2 %3x%4)").arg(R.x()).arg(R.y()).arg(R.width()).arg(R.height()).toStdString();
-}
 
 class WindowsOnScreen : public ::testing::Test
 {
@@ -102,11 +98,11 @@ protected:
         const QSize smallest = Window->minimumSize().grownBy(margins);
         EXPECT_TRUE(smallest.width() <= area.width() && smallest.height() <= area.height())
             << "its smallest size " << smallest.width() << "x" << smallest.height() << " is larger than the screen";
-        EXPECT_TRUE(area.contains(frame)) << "shown at " << Text(frame) << ", the screen's area is " << Text(area);
+        EXPECT_TRUE(area.contains(frame)) << "shown at " << RectText(frame) << ", the screen's area is " << RectText(area);
         // In the device's pixels too, where a fractional scale rounds.
         const QRect deviceArea = DeviceAvailableArea(Screen), deviceFrame = DeviceFrame(Window->windowHandle());
         EXPECT_TRUE(deviceArea.contains(deviceFrame))
-            << "shown at " << Text(deviceFrame) << " device pixels, the screen's area is " << Text(deviceArea);
+            << "shown at " << RectText(deviceFrame) << " device pixels, the screen's area is " << RectText(deviceArea);
         // Where the content scrolls, the buttons that close the window
         // stay in sight at its foot.
         if (Window->findChild<QWidget *>(QStringLiteral("ScreenFitScroll"))) {
@@ -124,7 +120,7 @@ protected:
         Window->resize(area.size() + QSize(100, 100));
         Settle();
         EXPECT_TRUE(area.contains(Window->frameGeometry()))
-            << "after a resize at " << Text(Window->frameGeometry()) << ", the screen's area is " << Text(area);
+            << "after a resize at " << RectText(Window->frameGeometry()) << ", the screen's area is " << RectText(area);
     }
 
     // A click on the profit curve opens Graph Interactions, on the screen,
@@ -142,8 +138,8 @@ protected:
             if (b->isVisible() && (bar->isAncestorOf(b) || b->objectName() == QLatin1String("btnHelp"))) {
                 const QRect button(b->mapToGlobal(QPoint(0, 0)), b->size());
                 EXPECT_FALSE(tool->frameGeometry().intersects(button))
-                    << What << " at " << Text(tool->frameGeometry()) << " covers " << b->accessibleName().toStdString()
-                    << " at " << Text(button);
+                    << What << " at " << RectText(tool->frameGeometry()) << " covers " << b->accessibleName().toStdString()
+                    << " at " << RectText(button);
             }
         // Where the screen has room for it above the status line, it leaves
         // the status line and the row whole.
@@ -153,8 +149,8 @@ protected:
                               Panel->Form()->mapToGlobal(QPoint(Panel->Form()->width(), Panel->Form()->height())));
         if (underPage.top() - area.top() >= tool->frameGeometry().height()) {
             EXPECT_FALSE(tool->frameGeometry().intersects(underPage))
-                << What << " at " << Text(tool->frameGeometry()) << " covers the status line and the row at "
-                << Text(underPage);
+                << What << " at " << RectText(tool->frameGeometry()) << " covers the status line and the row at "
+                << RectText(underPage);
         }
         ExpectOnScreen(tool, Panel->Form()->screen(), What);
     }
@@ -167,8 +163,8 @@ protected:
         const QRect inWindow(Button->mapTo(Button->window(), QPoint(0, 0)), Button->size());
         EXPECT_TRUE(Button->isVisible() && Button->visibleRegion().boundingRect().size() == Button->size()
                     && Button->window()->rect().contains(inWindow))
-            << Button->accessibleName().toStdString() << " is not whole in sight at " << Text(inWindow) << " in "
-            << Text(Button->window()->rect());
+            << Button->accessibleName().toStdString() << " is not whole in sight at " << RectText(inWindow) << " in "
+            << RectText(Button->window()->rect());
     }
 
     QWidget *ControlOf(const TQVKNamedObject *Object)
@@ -244,7 +240,7 @@ TEST_F(WindowsOnScreen, EveryWindowOpensWhollyOnItsScreen)
             const QRect area = screen->availableGeometry();
             const QRect shown(bar->mapToGlobal(QPoint(0, 0)), bar->size());
             EXPECT_TRUE(shown.top() >= area.top() && shown.bottom() <= area.bottom())
-                << what << ": the status line and the buttons are below the screen's edge at " << Text(shown);
+                << what << ": the status line and the buttons are below the screen's edge at " << RectText(shown);
         }
 
         // The tool windows of a page of fields.
@@ -269,8 +265,8 @@ TEST_F(WindowsOnScreen, EveryWindowOpensWhollyOnItsScreen)
                 Settle();
                 // Over the window it comes from, not in the screen's corner.
                 const QPoint off = box->frameGeometry().center() - Panel->Form()->frameGeometry().center();
-                EXPECT_LE(off.manhattanLength(), 4) << "a message box at " << Text(box->frameGeometry())
-                                                    << " over a page at " << Text(Panel->Form()->frameGeometry());
+                EXPECT_LE(off.manhattanLength(), 4) << "a message box at " << RectText(box->frameGeometry())
+                                                    << " over a page at " << RectText(Panel->Form()->frameGeometry());
             }
             ExpectOnScreen(box, screen, "a message box");
             TScriptedPresenter::Close(Dialog, QMessageBox::No);
@@ -283,10 +279,8 @@ TEST_F(WindowsOnScreen, EveryWindowOpensWhollyOnItsScreen)
         // The popup of a wrong answer, typed and checked with Enter.
         Panel->Form()->activateWindow();
         Settle();
-        for (const auto &info : P().ObjectManager->ControlInfos)
-            if (info->Object && info->Object->Name() == QLatin1String("current"))
-                if (auto *field = qobject_cast<QWidget *>(info->Control.data()))
-                    field->setFocus(Qt::TabFocusReason);
+        if (QWidget *field = AnswerControl(P(), QStringLiteral("current")))
+            field->setFocus(Qt::TabFocusReason);
         Type(QStringLiteral("0.01"));
         Key(Qt::Key_Return);
         ExpectOnScreen(qobject_cast<QWidget *>(P().PopupMessage.data()), screen, "the popup of a wrong answer");

@@ -19,6 +19,8 @@
 #include "shell/ShellDialogs.h"
 #include "support/KeyPresenter.h"
 #include "support/KeyScript.h"
+#include "support/accessibility/DevicePixels.h"
+#include "support/PagePieces.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -27,11 +29,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string Text(const QRect &R)
-{
-    return QStringLiteral("(%1,%2 %3x%4)").arg(R.x()).arg(R.y()).arg(R.width()).arg(R.height()).toStdString();
-}
 
 class WindowsOnTwoScreens : public ::testing::Test
 {
@@ -81,8 +78,8 @@ protected:
         Settle();
         const QRect frame = window->frameGeometry();
         EXPECT_TRUE(Second->availableGeometry().contains(frame))
-            << What << " opened at " << Text(frame) << ", the second screen is "
-            << Text(Second->availableGeometry());
+            << What << " opened at " << RectText(frame) << ", the second screen is "
+            << RectText(Second->availableGeometry());
     }
 
     QScreen *Second = nullptr;
@@ -125,10 +122,8 @@ TEST_F(WindowsOnTwoScreens, EveryWindowOpensOnTheScreenOfTheWindowItComesFrom)
     // The popup of a wrong answer.
     Panel->Form()->activateWindow();
     Settle();
-    for (const auto &info : P().ObjectManager->ControlInfos)
-        if (info->Object && info->Object->Name() == QLatin1String("current"))
-            if (auto *field = qobject_cast<QWidget *>(info->Control.data()))
-                field->setFocus(Qt::TabFocusReason);
+    if (QWidget *field = AnswerControl(P(), QStringLiteral("current")))
+        field->setFocus(Qt::TabFocusReason);
     Type(QStringLiteral("0.01"));
     Key(Qt::Key_Return);
     ExpectOnSecondScreen(P().PopupMessage.data(), "the popup of a wrong answer");

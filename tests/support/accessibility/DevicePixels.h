@@ -5,6 +5,9 @@
 // pixels can still reach a pixel below it.
 
 #include <QRect>
+#include <QString>
+
+#include <string>
 
 class QScreen;
 class QWindow;
@@ -13,3 +16,9 @@ class QWindow;
 QRect DeviceFrame(const QWindow *Window);
 // Screen's available area in device pixels.
 QRect DeviceAvailableArea(const QScreen *Screen);
+
+// R as "(x,y wxh)", for a failure message.
+inline std::string RectText(const QRect &R)
+{
+    return QStringLiteral("(%1,%2 %3x%4)").arg(R.x()).arg(R.y()).arg(R.width()).arg(R.height()).toStdString();
+}
