@@ -411,6 +411,8 @@ struct TDesktopFace
     QStringList Files;
 };
 
+void PrintTo(const TDesktopFace &Face, std::ostream *Out) { *Out << Face.Name; }
+
 class SDGrapherButtonWords : public ::testing::TestWithParam<TDesktopFace>
 {
 };

@@ -41,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 
 namespace {
@@ -116,7 +117,11 @@ protected:
             EXPECT_FALSE(margins.isNull()) << "the test's screen frames every window";
         }
         const QSize designFrame = Design.grownBy(margins);
-        if (Design.isValid() && designFrame.width() <= area.width() && designFrame.height() <= area.height()) {
+        // At a fractional scale a window keeps a logical pixel clear of each
+        // of the screen's edges, against the rounding of its frame.
+        const qreal ratio = Screen->devicePixelRatio();
+        const QSize room = ratio == std::floor(ratio) ? area.size() : area.size() - QSize(2, 2);
+        if (Design.isValid() && designFrame.width() <= room.width() && designFrame.height() <= room.height()) {
             EXPECT_EQ(Window->size(), Design) << "the design size fits the screen";
         }
         Window->resize(area.size() + QSize(100, 100));
@@ -433,12 +438,12 @@ protected:
 } // namespace
 
 // Preview Log, a window without an owner and taller than a laptop's screen
-// at 200 %, opens from the page's window with its title bar on the screen,
-// where the mouse can move and close it.
+// at 200 % (or a small one's at 150 %), opens from the page's window with
+// its title bar on the screen, where the mouse can move and close it.
 TEST_F(WindowsOnADesktop, PreviewLogOpensWithItsTitleBarOnTheScreen)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "needs an X display with a window manager: test_shell_windows_on_a_desktop_1366x768_at_2 runs it "
+        GTEST_SKIP() << "needs an X display with a window manager: the test_shell_windows_on_a_desktop cases run it "
                         "under Xvfb and openbox";
     QScreen *screen = QGuiApplication::primaryScreen();
     ASSERT_TRUE(screen);

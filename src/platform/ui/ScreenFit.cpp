@@ -57,8 +57,8 @@ QMargins ShownFrame(const QWidget *W)
 // The window system's own frame counts once it is there.
 QPoint FramePosition(const QWidget *W)
 {
-    const QWindow *handle = W->windowHandle();
-    return ShownFrame(W).isNull() ? W->pos() : handle->framePosition();
+    const bool widgetCountsNoFrame = W->frameGeometry() == W->geometry();
+    return widgetCountsNoFrame && !ShownFrame(W).isNull() ? W->windowHandle()->framePosition() : W->pos();
 }
 
 // A shown window fitted before the window system framed it, framed now.
@@ -273,11 +273,10 @@ protected:
     {
         const QEvent::Type type = Event->type();
         if (type == QEvent::Expose) {
-            // A window manager that frames a window as it maps it (and may
-            // place it besides) does so before the window is first exposed,
-            // unseen by the widget: the window is fitted again with its frame
-            // (Preview Log, taller than a laptop's screen at 200 %, had its
-            // title bar above the screen).
+            // A window manager that frames a window as it maps it does so
+            // before the window is first exposed, unseen by the widget: a
+            // window fitted before then (at its first show) is fitted again
+            // with its frame, or its title bar could stay above the screen.
             if (auto *window = qobject_cast<QWindow *>(Watched))
                 for (QWidget *w : QApplication::topLevelWidgets())
                     if (w->windowHandle() == window && w != g_fitting && IsFitted(w) && w->isVisible()
