@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -561,12 +562,47 @@ void TQVKSDGrapherButton::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QPointF(icon.right() - 3, icon.bottom() - 3), 5, 5);
         p.drawLine(QPointF(icon.right() + 1, icon.bottom() + 1), QPointF(icon.right() + 5, icon.bottom() + 5));
+        // The words in the button's font, bold, 11 pixels where they fit
+        // beside the picture: a font with taller lines or wider letters (a
+        // desktop's, or the same font measured for a printer) is set smaller,
+        // in fewer lines if they then fit, until every line lies whole in
+        // the box, its letters' ink and its line's height both, rather than
+        // being cut at the face's edge.
+        const QRectF box(42, 4, 68, 38);
+        const QString words = QStringLiteral("Click to enlarge graph");
         QFont f = font();
-        f.setPixelSize(11);
         f.setBold(true);
-        p.setFont(f);
+        QTextOption wrap(Qt::AlignHCenter);
+        wrap.setWrapMode(QTextOption::WordWrap);
+        QTextLayout layout(words, f, p.device());
+        layout.setTextOption(wrap);
+        qreal top = box.top();
+        for (int px = 11; px >= 6; --px) {
+            f.setPixelSize(px);
+            layout.setFont(f);
+            layout.beginLayout();
+            qreal height = 0;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(box.width());
+                line.setPosition(QPointF(0, height));
+                height += line.height();
+            }
+            layout.endLayout();
+            top = box.top() + (box.height() - height) / 2;
+            const QFontMetricsF metrics(f, p.device());
+            bool fits = height <= box.height();
+            for (int i = 0; fits && i < layout.lineCount(); ++i) {
+                const QTextLine line = layout.lineAt(i);
+                const QString text = words.mid(line.textStart(), line.textLength()).trimmed();
+                const QRectF ink = metrics.tightBoundingRect(text).translated(
+                    box.left() + line.x() + (box.width() - line.naturalTextWidth()) / 2, top + line.y() + line.ascent());
+                fits = line.naturalTextWidth() <= box.width() && box.contains(ink);
+            }
+            if (fits)
+                break;
+        }
         p.setPen(QColor(32, 48, 96));
-        p.drawText(QRectF(42, 4, 68, 38), Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("Click to enlarge graph"));
+        layout.draw(&p, QPointF(box.left(), top));
         if (hasFocus()) {
             p.setPen(QPen(Qt::black, 1, Qt::DotLine));
             p.setBrush(Qt::NoBrush);

@@ -74,6 +74,10 @@ private:
     bool m_Saved;
 };
 
+// The bar under the page is one line of buttons high; the row starts
+// RowInset pixels right of the left column, its buttons RowGap apart.
+constexpr int BarHeight = 34, RowInset = 15, RowGap = 8;
+
 QColor Rgb(int R, int G, int B) { return QColor(R, G, B); }
 
 void Fill(QWidget *W, const QColor &Colour) { FillFixedSurface(W, Colour); }
@@ -583,7 +587,7 @@ private:
 
     void BuildBottom(QVBoxLayout *Outer)
     {
-        pnlBottom = Panel_(Outer, "pnlBottom", Rgb(241, 241, 231), 34);
+        pnlBottom = Panel_(Outer, "pnlBottom", Rgb(241, 241, 231), BarHeight);
         for (int i = 0; i < TQVKProblemPanel::ButtonCount; ++i) {
             const auto which = TQVKProblemPanel::TButton(i);
             auto *b = new TPictureButton(TQVKProblemPanel::ButtonCaption(which), pnlBottom);
@@ -1430,7 +1434,7 @@ bool TQVKProblemPanel::HasOwnEnabledRule(TButton Which)
 
 void TQVKProblemPanel::PlaceRow(const std::vector<TButton> &Row, int Top, bool Disabled)
 {
-    int x = m_Form->pnlLeft->width() + 15;
+    int x = m_Form->pnlLeft->width() + RowInset;
     static const std::array<TButton, 16> rowButtons{btnCheckAnswer,  btnContinue,       btnStartOver,
                                                     btnSimilarExercise, btnNextExercise, btnNextObjective,
                                                     btnBackToEx,     btnSkipAhead,      btnDone,
@@ -1447,7 +1451,7 @@ void TQVKProblemPanel::PlaceRow(const std::vector<TButton> &Row, int Top, bool D
             button->setEnabled(false);
         else if (!HasOwnEnabledRule(b))
             button->setEnabled(true);
-        x += button->width() + 8;
+        x += button->width() + RowGap;
     }
     for (TButton b : rowButtons)
         if (std::find(Row.begin(), Row.end(), b) == Row.end())
@@ -1566,44 +1570,75 @@ void TQVKProblemPanel::HoldBottomBar()
     // fixed distance from its right edge (even while the bar is too narrow),
     // once the row and the progress are placed for the bar's width. Making
     // the panel wider lays it out again, with the same result.
-    // Setting the smallest width can resize the panel, which calls here
-    // again.
     if (m_HoldingBottomBar)
         return;
     TRestore restore(m_HoldingBottomBar);
     m_HoldingBottomBar = true;
     QWidget *bar = m_Form->pnlBottom;
-    int rowRight = 0;
-    int othersLeft = bar->width();
-    std::vector<QWidget *> row;
-    for (TButton b : m_Row)
-        if (!Button(b)->isHidden())
-            row.push_back(Button(b));
-    for (QWidget *w : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (w->isHidden())
-            continue;
-        if (std::find(row.begin(), row.end(), w) != row.end())
-            rowRight = std::max(rowRight, w->x() + w->width());
-        else
-            othersLeft = std::min(othersLeft, w->x());
-    }
-    // Where the row would meet what stands at the right (a laptop at 200 %
-    // has 683 pixels across), it closes up: nearer the side column, its
-    // buttons nearer each other.
-    constexpr int gap = 12, tightInset = 4, tightGap = 3, tightEnd = 4;
-    int tightRight = m_Form->pnlLeft->width() + tightInset;
+    std::vector<QWidget *> row, others;
+    int rowRight = 0, othersLeft = 0;
+    const auto look = [&] {
+        row.clear();
+        others.clear();
+        rowRight = 0;
+        othersLeft = bar->width();
+        for (TButton b : m_Row)
+            if (!Button(b)->isHidden())
+                row.push_back(Button(b));
+        for (QWidget *w : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (w->isHidden())
+                continue;
+            if (std::find(row.begin(), row.end(), w) != row.end()) {
+                rowRight = std::max(rowRight, w->x() + w->width());
+            } else {
+                othersLeft = std::min(othersLeft, w->x());
+                others.push_back(w);
+            }
+        }
+    };
+    // Where the row would meet what stands at the right, it closes up:
+    // nearer the side column, its buttons nearer each other. Where even
+    // that would meet it (a laptop at 200 % has 640 pixels across), the
+    // buttons that find no room go on in a line of their own below the
+    // first, and the bar grows to hold them, what stands at the right in its
+    // middle as before. The panel is never narrower than its widest button
+    // beside what stands at the right.
+    constexpr int gap = 12, tightInset = 4, tightGap = 3, tightEnd = 4, lineGap = 3;
+    const int rowLeft = m_Form->pnlLeft->width() + tightInset;
+    look();
+    int widest = 0;
     for (QWidget *w : row)
-        tightRight += w->width() + tightGap;
-    tightRight -= row.empty() ? 0 : tightGap;
-    if (rowRight + gap > othersLeft) {
-        int x = m_Form->pnlLeft->width() + tightInset;
+        widest = std::max(widest, w->width());
+    const int need = rowLeft + widest + tightEnd + bar->width() - othersLeft;
+    // Setting the smallest width can resize the panel, which lays the bar
+    // out again (the row spread, as for a wide bar): the row is placed after.
+    m_Form->setMinimumWidth(std::max(need, m_Form->layout()->minimumSize().width()));
+    look();
+    int rowHeight = 0;
+    for (QWidget *w : row)
+        rowHeight = std::max(rowHeight, w->height());
+    int lines = 1;
+    const bool spread = !row.empty() && row.front()->x() == m_Form->pnlLeft->width() + RowInset;
+    if (!spread || rowRight + gap > othersLeft) {
+        int x = rowLeft;
         for (QWidget *w : row) {
-            w->move(x, w->y());
+            if (x > rowLeft && x + w->width() + tightEnd > othersLeft) {
+                ++lines;
+                x = rowLeft;
+            }
+            w->move(x, (BarHeight - w->height()) / 2 + (lines - 1) * (rowHeight + lineGap));
             x += w->width() + tightGap;
         }
+    } else {
+        for (QWidget *w : row)
+            w->move(w->x(), (BarHeight - w->height()) / 2);
     }
-    const int need = std::min(rowRight + gap, tightRight + tightEnd) + bar->width() - othersLeft;
-    m_Form->setMinimumWidth(std::max(need, m_Form->layout()->minimumSize().width()));
+    const int height = BarHeight + (lines - 1) * (rowHeight + lineGap);
+    if (bar->height() != height || bar->minimumHeight() != height) {
+        bar->setFixedHeight(height);
+        for (QWidget *w : others)
+            w->move(w->x(), (height - w->height()) / 2);
+    }
 }
 
 void TQVKProblemPanel::UpdateProgress()

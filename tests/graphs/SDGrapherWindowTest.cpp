@@ -13,11 +13,17 @@
 #include "graphkit/QVKXYGraphControl.h"
 #include "graphs/QVKSDGrapher.h"
 #include "graphs/QVKSDGrapherControls.h"
+#include "platform/richtext/RVRenderer.h"
 #include "platform/xml/XmlDom.h"
 #include "support/KeyScript.h"
 #include "support/ScriptedPresenter.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -29,6 +35,8 @@
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
+
+#include <climits>
 
 namespace {
 
@@ -331,6 +339,149 @@ TEST(SDGrapherScreen, TheButtonSitsAQuarterOfItsHeightBelowTheBaseline)
         EXPECT_EQ(d, descent) << height;
     }
 }
+
+namespace {
+
+// Where each run of text is drawn: its line (from its font's ascent to its
+// descent), its letters' ink and the clip it is drawn in, all in the
+// device's coordinates. Nothing else is drawn.
+class TTextRecorder : public QPaintDevice
+{
+public:
+    struct TRun
+    {
+        QString Text;
+        QRectF Line, Ink, Clip;
+    };
+    std::vector<TRun> Runs;
+
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric Metric) const override
+    {
+        switch (Metric) {
+        case PdmWidth:
+        case PdmHeight: return 4000;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmNumColors: return INT_MAX;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class TEngine : public QPaintEngine
+    {
+    public:
+        explicit TEngine(TTextRecorder &Device) : QPaintEngine(AllFeatures), m_device(Device) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath &) override {}
+        Type type() const override { return User; }
+        void drawTextItem(const QPointF &At, const QTextItem &Item) override
+        {
+            const QTransform toDevice = painter()->combinedTransform();
+            const QRectF line(At.x(), At.y() - Item.ascent(), Item.width(), Item.ascent() + Item.descent());
+            const QRectF ink = QFontMetricsF(Item.font()).tightBoundingRect(Item.text()).translated(At);
+            const QRectF clip = painter()->hasClipping() ? painter()->clipBoundingRect() : QRectF(-1e6, -1e6, 2e6, 2e6);
+            m_device.Runs.push_back({Item.text(), toDevice.mapRect(line), toDevice.mapRect(ink), toDevice.mapRect(clip)});
+        }
+
+    private:
+        TTextRecorder &m_device;
+    };
+    mutable TEngine m_engine{*this};
+};
+
+// A face that cuts the words of the enlarge button as it drew them at first
+// (its lines taller than the desktop fonts the tests use), loaded by file as
+// a desktop has it; none for the tests' own font.
+struct TDesktopFace
+{
+    const char *Name;
+    QStringList Files;
+};
+
+void PrintTo(const TDesktopFace &Face, std::ostream *Out) { *Out << Face.Name; }
+
+class SDGrapherButtonWords : public ::testing::TestWithParam<TDesktopFace>
+{
+};
+
+} // namespace
+
+// The enlarge button's words lie whole within its face (114 x 46) in
+// whatever font the desktop gives it, drawn on screen and on paper: no line
+// runs past the face, no letter past the clip it is drawn in.
+TEST_P(SDGrapherButtonWords, LieWholeWithinTheFace)
+{
+    TQVKSDGrapherButton button(nullptr);
+    ASSERT_EQ(button.size(), QSize(114, 46));
+    if (!GetParam().Files.isEmpty()) {
+        QString family;
+        for (const QString &file : GetParam().Files) {
+            if (!QFileInfo::exists(file))
+                GTEST_SKIP() << file.toStdString() << " is not installed (Debian packages fonts-noto-core, "
+                             << "fonts-urw-base35): the words are not tried in " << GetParam().Name;
+            const QStringList families = QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(file));
+            ASSERT_FALSE(families.isEmpty()) << file.toStdString();
+            family = families.first();
+        }
+        button.setFont(QFont(family));
+        ASSERT_EQ(QFontInfo(button.font()).family(), family);
+    }
+    // On paper the button is drawn at the printer's resolution, through the
+    // page's own drawing of a control.
+    for (const qreal scale : {1.0, 600.0 / 96}) {
+        SCOPED_TRACE(scale == 1 ? "on screen" : "on paper");
+        TTextRecorder device;
+        {
+            QPainter painter(&device);
+            if (scale == 1) {
+                button.render(&painter);
+            } else {
+                painter.scale(scale, scale);
+                RVPaintWidget(painter, button, QPoint(0, 0));
+            }
+        }
+        const QRectF face(QPointF(0, 0), QSizeF(button.size()) * scale);
+        QString words;
+        for (const TTextRecorder::TRun &run : device.Runs) {
+            words += run.Text.trimmed() + QLatin1Char(' ');
+            const QRectF inside = face & run.Clip;
+            const auto text = [](const QRectF &R) {
+                return QStringLiteral("(%1,%2 %3x%4)").arg(R.x()).arg(R.y()).arg(R.width()).arg(R.height()).toStdString();
+            };
+            EXPECT_TRUE(face.contains(run.Line)) << run.Text.toStdString() << ": its line at " << text(run.Line)
+                                                 << " runs past the face " << text(face);
+            EXPECT_TRUE(inside.contains(run.Ink)) << run.Text.toStdString() << ": its letters at " << text(run.Ink)
+                                                  << " are cut at " << text(inside);
+        }
+        EXPECT_EQ(words.simplified(), QLatin1String("Click to enlarge graph"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InDesktopFonts, SDGrapherButtonWords,
+    ::testing::Values(TDesktopFace{"the tests' font", {}},
+                      TDesktopFace{"Noto Sans",
+                                   {QStringLiteral("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"),
+                                    QStringLiteral("/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf")}},
+                      TDesktopFace{"Nimbus Sans",
+                                   {QStringLiteral("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"),
+                                    QStringLiteral("/usr/share/fonts/opentype/urw-base35/NimbusSans-Bold.otf")}}),
+    [](const ::testing::TestParamInfo<TDesktopFace> &Info) {
+        return std::string(Info.index == 0 ? "TestsFont" : Info.index == 1 ? "NotoSans" : "NimbusSans");
+    });
 
 namespace {
 

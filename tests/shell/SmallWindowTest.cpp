@@ -184,7 +184,8 @@ TEST_F(SmallWindow, TheStatusLineFitsWhenItsTextChanges)
 
 // The rows that reach farthest right: a socratic step's Check Answer, Start
 // Over and Hints beside the question's progress, and the row after a wrong
-// check; the window keeps room for the longest.
+// check; in a window too narrow for the longest, its buttons that find no
+// room go on in a second line, and the window keeps the width it was given.
 TEST_F(SmallWindow, TheRowAndTheProgressNeverMeetInASocraticStep)
 {
     TSubject finance(qvkSubjectFinance);
@@ -200,5 +201,6 @@ TEST_F(SmallWindow, TheRowAndTheProgressNeverMeetInASocraticStep)
     Key(Qt::Key_Return);
     Settle();
     ExpectBarsWhole();
-    EXPECT_GT(Form()->width(), 600) << "the row did not get its room";
+    EXPECT_EQ(Form()->width(), 600) << "the row took its room from the window rather than a second line";
+    EXPECT_GT(Part("pnlBottom")->height(), 34) << "the row did not go on in a second line";
 }

@@ -3,8 +3,9 @@
 // resize; where its design size fits the screen, it keeps that size.
 //
 // CTest runs this program once for each screen (1366x768, 1920x1080,
-// 2560x1600, 3840x2160) and display scale (1 to 2): both are read when the
-// application object is made. The offscreen screen frames its windows as a
+// 2560x1600, 3840x2160) and display scale (1 to 2), and for the smallest
+// screens at their largest scales (1280x720 at 2, 1024x600 at 1.5): both are
+// read when the application object is made. The offscreen screen frames its windows as a
 // window manager does. Each window is opened from a page whose window stands
 // at the bottom of the screen, so that what opens below a graph meets the
 // screen's bottom edge.
@@ -30,6 +31,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -39,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 
 namespace {
@@ -114,7 +117,11 @@ protected:
             EXPECT_FALSE(margins.isNull()) << "the test's screen frames every window";
         }
         const QSize designFrame = Design.grownBy(margins);
-        if (Design.isValid() && designFrame.width() <= area.width() && designFrame.height() <= area.height()) {
+        // At a fractional scale a window keeps a logical pixel clear of each
+        // of the screen's edges, against the rounding of its frame.
+        const qreal ratio = Screen->devicePixelRatio();
+        const QSize room = ratio == std::floor(ratio) ? area.size() : area.size() - QSize(2, 2);
+        if (Design.isValid() && designFrame.width() <= room.width() && designFrame.height() <= room.height()) {
             EXPECT_EQ(Window->size(), Design) << "the design size fits the screen";
         }
         Window->resize(area.size() + QSize(100, 100));
@@ -165,6 +172,46 @@ protected:
                     && Button->window()->rect().contains(inWindow))
             << Button->accessibleName().toStdString() << " is not whole in sight at " << RectText(inWindow) << " in "
             << RectText(Button->window()->rect());
+    }
+
+    // The page's window on the screen at its usual size where that fits,
+    // and nothing in the bar under the page overlapping or cut: each button,
+    // the progress and its label lie whole within the bar, apart from each
+    // other, at the size the window opened at and after a student's resize.
+    void ExpectPageWindowWhole(const char *What)
+    {
+        QWidget *form = Panel->Form();
+        QWidget *bar = form->findChild<QWidget *>(QStringLiteral("pnlBottom"));
+        ASSERT_TRUE(bar);
+        const auto expectBarWhole = [&](const char *When) {
+            Settle();
+            std::vector<QWidget *> shown;
+            for (QWidget *w : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (w->isVisible())
+                    shown.push_back(w);
+            const auto name = [](const QWidget *W) {
+                const QString n = W->accessibleName().isEmpty() ? W->objectName() : W->accessibleName();
+                return (n.isEmpty() ? QString::fromLatin1(W->metaObject()->className()) : n).toStdString();
+            };
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                EXPECT_TRUE(bar->rect().contains(shown[i]->geometry()))
+                    << What << " " << When << ": " << name(shown[i]) << " at " << RectText(shown[i]->geometry())
+                    << " is cut by the bar at " << RectText(bar->rect());
+                for (std::size_t j = i + 1; j < shown.size(); ++j)
+                    EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                        << What << " " << When << ": " << name(shown[i]) << " at " << RectText(shown[i]->geometry())
+                        << " overlaps " << name(shown[j]) << " at " << RectText(shown[j]->geometry());
+            }
+        };
+        expectBarWhole("as it opens");
+        const QPoint openedAt = form->pos();
+        const QSize openedSize = form->size();
+        ExpectOnScreen(form, form->screen(), What, QSize(882, 522));
+        expectBarWhole("after a resize");
+        // Back where it opened, for the windows opened from it next.
+        form->resize(openedSize);
+        form->move(openedAt);
+        Settle();
     }
 
     QWidget *ControlOf(const TQVKNamedObject *Object)
@@ -285,8 +332,16 @@ TEST_F(WindowsOnScreen, EveryWindowOpensWhollyOnItsScreen)
         Key(Qt::Key_Return);
         ExpectOnScreen(qobject_cast<QWidget *>(P().PopupMessage.data()), screen, "the popup of a wrong answer");
 
-        // The Graph Window at each of its sizes.
+        // The Graph Window at each of its sizes, from a page of two parts
+        // whose bar shows the question's progress beside the row.
         OpenPage("break-even-graph.qvk", screen);
+        ExpectPageWindowWhole("the page's window of a graph to draw");
+        // Preview Log, a window without an owner, from the page's window.
+        P().ShowLogWindow();
+        ExpectOnScreen(qobject_cast<QWidget *>(P().LogWindow.data()), screen, "Preview Log", QSize(512, 403));
+        if (auto *log = qobject_cast<QWidget *>(P().LogWindow.data()))
+            log->close();
+        Settle();
         auto *drawing = dynamic_cast<TQVKSDGrapher *>(P().FindObject(QStringLiteral("draw")));
         ASSERT_TRUE(drawing);
         for (const int size : {2, 1}) {
@@ -338,6 +393,7 @@ TEST_F(WindowsOnScreen, EveryWindowOpensWhollyOnItsScreen)
 
         // The Data Grapher, under a graph at the bottom of the page.
         OpenPage("expense-analysis.qvk", screen);
+        ExpectPageWindowWhole("the page's window of the Data Grapher");
         {
             auto *graph = dynamic_cast<TQVKXYGraph *>(P().FindObject(QStringLiteral("trend")));
             ASSERT_TRUE(graph);
@@ -347,4 +403,59 @@ TEST_F(WindowsOnScreen, EveryWindowOpensWhollyOnItsScreen)
         }
         ExpectOnScreen(qobject_cast<TfrmDataGrapher *>(P().GraphToolWindow.data()), screen, "the Data Grapher");
     }
+}
+
+namespace {
+
+// The same on a desktop, where the window manager frames a window only
+// once it maps it: a window is placed before its frame is known.
+class WindowsOnADesktop : public WindowsOnScreen
+{
+protected:
+    // Window, shown, framed by the window manager and lying within the
+    // screen's area: the window system's answer is waited for, not timed,
+    // the bound only keeps a display that never answers from hanging the
+    // run.
+    static void ExpectFramedOnScreen(QWidget *Window, const char *What)
+    {
+        ASSERT_TRUE(Window) << What << " did not open";
+        QWindow *handle = Window->windowHandle();
+        ASSERT_TRUE(handle);
+        const QRect area = DeviceAvailableArea(Window->screen());
+        const auto placed = [&] {
+            return Window->isVisible() && handle->isExposed() && !handle->frameMargins().isNull()
+                   && area.contains(DeviceFrame(handle));
+        };
+        for (QDeadlineTimer bound(60000); !placed() && !bound.hasExpired();)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_FALSE(handle->frameMargins().isNull()) << What << " was never framed";
+        EXPECT_TRUE(area.contains(DeviceFrame(handle)))
+            << What << " is shown at " << RectText(DeviceFrame(handle)) << " device pixels, the screen's area is "
+            << RectText(area);
+    }
+};
+
+} // namespace
+
+// Preview Log, a window without an owner and taller than a laptop's screen
+// at 200 % (or a small one's at 150 %), opens from the page's window with
+// its title bar on the screen, where the mouse can move and close it.
+TEST_F(WindowsOnADesktop, PreviewLogOpensWithItsTitleBarOnTheScreen)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X display with a window manager: the test_shell_windows_on_a_desktop cases run it "
+                        "under Xvfb and openbox";
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    Panel = std::make_unique<TQVKProblemPanel>();
+    Panel->LoadFile(Example("break-even-graph.qvk"), false, false);
+    ASSERT_TRUE(Panel->Problem());
+    Panel->Form()->resize(882, 522);
+    Panel->Form()->show();
+    ExpectFramedOnScreen(Panel->Form(), "the page's window");
+    Panel->Form()->activateWindow();
+    P().ShowLogWindow();
+    ExpectFramedOnScreen(qobject_cast<QWidget *>(P().LogWindow.data()), "Preview Log");
+    if (auto *log = qobject_cast<QWidget *>(P().LogWindow.data()))
+        log->close();
 }

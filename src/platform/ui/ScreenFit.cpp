@@ -24,6 +24,8 @@ namespace {
 // The frame margins the rule last fitted a window with, kept on the window
 // so that the window is fitted again once its real frame is known.
 const char *const FittedFrameProperty = "ledgerlyFittedFrame";
+// Set while the window was last fitted before it had a frame of its own.
+const char *const FittedUnframedProperty = "ledgerlyFittedUnframed";
 
 // Menus and drop-down lists are placed on the screen by Qt itself; a
 // widget that is never shown on a screen (a page laid out for printing)
@@ -49,6 +51,25 @@ QMargins ShownFrame(const QWidget *W)
     return handle && W->isVisible() ? handle->frameMargins() : QMargins();
 }
 
+// Where a window's frame stands. A window manager that frames a window only
+// as it maps it leaves the widget counting no frame until the widget next
+// moves: its position is then its client area's, the title bar above it.
+// The window system's own frame counts once it is there.
+QPoint FramePosition(const QWidget *W)
+{
+    const bool widgetCountsNoFrame = W->frameGeometry() == W->geometry();
+    return widgetCountsNoFrame && !ShownFrame(W).isNull() ? W->windowHandle()->framePosition() : W->pos();
+}
+
+// A shown window fitted before the window system framed it, framed now.
+bool AwaitedItsFrame(const QWidget *W)
+{
+    return W->property(FittedUnframedProperty).toBool() && !ShownFrame(W).isNull();
+}
+
+// Moves a window's frame, title bar included, to TopLeft.
+void MoveFrameTo(QWidget *W, const QPoint &TopLeft) { W->move(TopLeft + (W->pos() - FramePosition(W))); }
+
 // The window Window comes from: its owner's window, else, for a window made
 // with no owner, the window active as it opens.
 QWidget *OwnerWindow(const QWidget *W)
@@ -67,7 +88,7 @@ void CentreOver(QWidget *W, const QWidget *Owner)
 {
     QRect frame(QPoint(), W->size().grownBy(ExpectedFrameMargins(W)));
     frame.moveCenter(Owner->frameGeometry().center());
-    W->move(frame.topLeft());
+    MoveFrameTo(W, frame.topLeft());
 }
 
 // The owner the window was centred over, or null when it keeps its place.
@@ -251,6 +272,18 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override
     {
         const QEvent::Type type = Event->type();
+        if (type == QEvent::Expose) {
+            // A window manager that frames a window as it maps it does so
+            // before the window is first exposed, unseen by the widget: a
+            // window fitted before then (at its first show) is fitted again
+            // with its frame, or its title bar could stay above the screen.
+            if (auto *window = qobject_cast<QWindow *>(Watched))
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (w->windowHandle() == window && w != g_fitting && IsFitted(w) && w->isVisible()
+                        && AwaitedItsFrame(w))
+                        FitOnScreen(w);
+            return false;
+        }
         if ((type != QEvent::Show && type != QEvent::Resize && type != QEvent::Move) || !Watched->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(Watched);
@@ -261,7 +294,7 @@ protected:
             // A move is the student's, unless the window's frame has just
             // become known and is not the one it was fitted with.
             const QMargins shown = ShownFrame(w);
-            if (shown.isNull() || w->property(FittedFrameProperty).toRect() == Packed(shown))
+            if (shown.isNull() || (w->property(FittedFrameProperty).toRect() == Packed(shown) && !AwaitedItsFrame(w)))
                 return false;
         }
         FitOnScreen(w);
@@ -327,8 +360,8 @@ void FitOnScreen(QWidget *Window)
     g_fitting = Window;
     const QMargins m = ExpectedFrameMargins(Window);
     Window->setProperty(FittedFrameProperty, Packed(m));
-    // A top-level window's position is its frame's.
-    const QRect frame(Window->pos(), Window->size().grownBy(m));
+    Window->setProperty(FittedUnframedProperty, ShownFrame(Window).isNull());
+    const QRect frame(FramePosition(Window), Window->size().grownBy(m));
     if (QScreen *screen = ScreenFor(Window, frame)) {
         QRect area = screen->availableGeometry();
         // At a fractional scale the frame's logical margins are rounded and
@@ -345,7 +378,7 @@ void FitOnScreen(QWidget *Window)
         if (client != Window->size())
             Window->resize(client);
         if (target.topLeft() != frame.topLeft())
-            Window->move(target.topLeft());
+            MoveFrameTo(Window, target.topLeft());
     }
     g_fitting = outer;
 }
@@ -381,7 +414,7 @@ void CentreOnScreen(QWidget *Window, QScreen *Screen)
         return;
     QRect frame(QPoint(), Window->size().grownBy(ExpectedFrameMargins(Window)));
     frame.moveCenter(Screen->availableGeometry().center());
-    Window->move(frame.topLeft());
+    MoveFrameTo(Window, frame.topLeft());
 }
 
 void KeepInSight(QWidget *Row)

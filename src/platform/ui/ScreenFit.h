@@ -24,7 +24,9 @@
 //
 // A window that has not been shown has no frame yet: its frame is taken to
 // be the one the window system gives the program's other windows, so that
-// a window placed before it is shown already counts its title bar.
+// a window placed before it is shown already counts its title bar. A window
+// manager that frames a window only as it maps it frames it after its first
+// show: a window fitted before then is fitted again once it is framed.
 
 #include <QMargins>
 #include <QRect>
