@@ -14,6 +14,7 @@
 #include "graphkit/KVGraphParts.h"
 #include "graphkit/KVGraphWidget.h"
 #include "graphkit/QVKXYGraphControl.h"
+#include "platform/ui/ReaderFocus.h"
 #include "platform/ui/ScreenFit.h"
 #include "problem/IQVKProblemHost.h"
 #include "utils/HostHooks.h"
@@ -859,6 +860,7 @@ TfrmSDGrapher::TfrmSDGrapher(QWidget *Parent) : QDialog(Parent)
         // The graph has the keys: a reader hears the point where the
         // focus is.
         GraphWidget->setAccessibleDescription(M->GetCursorText());
+        SayFocusAnew(GraphWidget);
     };
     TGraphManager *m = GraphControl->Manager();
     m->SelectTool(0);

@@ -7,6 +7,7 @@
 #include "expr/QVKValue.h"
 #include "graphs/QVKXYCursor.h"
 #include "graphs/QVKXYPointCursor.h"
+#include "platform/ui/ReaderFocus.h"
 #include "problem/IQVKProblemHost.h"
 
 #include <QFocusEvent>
@@ -62,8 +63,12 @@ void TQVKXYEdit::ShowText(const QString &Text)
 void TQVKXYEdit::DescribeGraph()
 {
     QWidget *graph = IsOutput ? nullptr : TQVKXYCursor::GraphWidget(m_graph.data());
-    if (graph && graph->accessibleDescription() != accessibleDescription())
+    if (graph && graph->accessibleDescription() != accessibleDescription()) {
         graph->setAccessibleDescription(accessibleDescription());
+        // A reader says nothing of a description that changed; where the
+        // graph has the keys it meets it anew and says the point.
+        SayFocusAnew(graph);
+    }
 }
 
 void TQVKXYEdit::ShowPoint(double X, double Y) { ShowText(Cursor ? Cursor->PointText(X, Y) : QString()); }

@@ -2,6 +2,7 @@
 
 #include "page/QVKFramePanel.h"
 #include "platform/ui/FixedSurface.h"
+#include "platform/ui/ReaderFocus.h"
 #include "problem/QVKMessage.h"
 #include "problem/QVKObjectManager.h"
 #include "page/QVKPopupMsg.h"
@@ -109,25 +110,45 @@ private:
     TQVKCommandLabel *Label() const { return static_cast<TQVKCommandLabel *>(widget()); }
 };
 
+// The rollover window as a screen reader meets it: a notification that
+// says its steps as it shows, for it never takes the keys.
+class TRolloverAccessible : public QAccessibleWidget
+{
+public:
+    explicit TRolloverAccessible(TfrmStepsRollover *Rollover) : QAccessibleWidget(Rollover, QAccessible::Notification)
+    {
+    }
+    QString text(QAccessible::Text Kind) const override
+    {
+        if (Kind == QAccessible::Name)
+            return static_cast<TfrmStepsRollover *>(widget())->PlainText().simplified();
+        return QAccessibleWidget::text(Kind);
+    }
+};
+
 QAccessibleInterface *CommandLabelAccessibleFactory(const QString &, QObject *Object)
 {
     if (auto *label = qobject_cast<TQVKCommandLabel *>(Object))
         return new TCommandLabelAccessible(label);
+    if (auto *rollover = qobject_cast<TfrmStepsRollover *>(Object))
+        return new TRolloverAccessible(rollover);
     return nullptr;
 }
 
-} // namespace
-
-TQVKCommandLabel::TQVKCommandLabel(QWidget *Parent) : QLabel(Parent)
+void InstallCommandLabelAccessibleFactory()
 {
-    // Before anything can ask for the label's interface: Qt keeps the
-    // first one made for an object.
+    // Before anything can ask for an interface: Qt keeps the first one made
+    // for an object.
     static const bool installed = [] {
         QAccessible::installFactory(CommandLabelAccessibleFactory);
         return true;
     }();
     (void)installed;
 }
+
+} // namespace
+
+TQVKCommandLabel::TQVKCommandLabel(QWidget *Parent) : QLabel(Parent) { InstallCommandLabelAccessibleFactory(); }
 
 bool TQVKCommandLabel::event(QEvent *Event)
 {
@@ -246,14 +267,20 @@ void TQVKPopupStepPanel::MakeInner()
         FLabel->OnPress = [this] {
             if (!PopupStep->IsActive())
                 return false;
+            FOpenedByKeys = true;
             PopupStep->Activate(this);
+            FOpenedByKeys = false;
             return true;
         };
         inner = FLabel;
     } else {
         FButton = new TQVKPopupStepButton(PopupStep, PopupStep->GetIconForCreation(), this);
         // A click, or a screen reader's Press, which clicks without a mouse.
-        connect(FButton, &QAbstractButton::clicked, this, [this] { PopupStep->Activate(this); });
+        connect(FButton, &QAbstractButton::clicked, this, [this] {
+            FOpenedByKeys = !FButton->underMouse();
+            PopupStep->Activate(this);
+            FOpenedByKeys = false;
+        });
         inner = FButton;
     }
     inner->installEventFilter(this);
@@ -326,6 +353,22 @@ bool TQVKPopupStepPanel::eventFilter(QObject *Watched, QEvent *Event)
             if (PopupStep->Rollover && PopupStep->IsActive())
                 ClosePopups();
             break;
+        case QEvent::KeyPress: {
+            // A rollover opened by keys stays until the keys close it:
+            // Escape, or Enter, which opened it.
+            const int key = static_cast<QKeyEvent *>(Event)->key();
+            if (RolloverWindow && !FTimer &&
+                (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+                CloseRollover();
+                return true;
+            }
+            break;
+        }
+        case QEvent::FocusOut:
+            // ... or until the keys leave the link.
+            if (RolloverWindow && !FTimer)
+                CloseRollover();
+            break;
         default:
             break;
         }
@@ -353,6 +396,15 @@ void TQVKPopupStepPanel::ShowPopup()
             top = origin.y() - rollover->height();
         rollover->move(origin.x(), top);
         rollover->show();
+        // Qt does not announce a tool tip's window as it shows; this one is
+        // all a reader could hear of the steps, the keys staying where they
+        // were.
+        QAccessibleEvent shown(rollover, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+        // Opened by keys, the mouse is elsewhere: its check would close
+        // the window at once.
+        if (FOpenedByKeys)
+            return;
         if (!FTimer) {
             FTimer = new QTimer(this);
             FTimer->setInterval(100);
@@ -383,6 +435,9 @@ void TQVKPopupStepPanel::ShowPopup()
     window->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint
                            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     window->setWindowTitle(caption);
+    // A reader names the window by the title it shows.
+    if (window == PopupStepWindow && !caption.isEmpty())
+        window->setAccessibleName(caption);
     // Centred on the main window when it is shown, else on the screen.
     QWidget *main = owner ? owner->window() : nullptr;
     const QRect area = main ? QRect(main->mapToGlobal(QPoint(0, 0)), main->size())
@@ -515,18 +570,28 @@ void TfrmPopupStep::ShowNextStep()
     // would otherwise show the foot of the earlier text above it.
     if (start >= 0 && FStepIndex > 0)
         FramePanel->ScrollItemToTop(start);
-    if (start >= 0) {
-        // A reader hears the step where the student is: the window says the
-        // first as it opens, Next Step (or the window) each next one as a
-        // description change.
-        const QString said = FramePanel->RichDocument().ItemsText().mid(shown).trimmed();
-        lblNextStep->setAccessibleDescription(said);
-        setAccessibleDescription(said);
-    }
     if (FMessage && FStepIndex >= FMessage->GetStepCount() - 1 && !lblNextStep->isHidden()) {
         SetLabelColor(lblNextStep, QColor(128, 128, 128));
         FNextFinished = true;
     }
+    if (start >= 0) {
+        // A reader hears the step where the student is: the window says the
+        // first as it opens, Next Step each next one as the description it
+        // is met with anew (a changed description alone is not said), the
+        // last one with the grey it turns.
+        const QString said = FramePanel->RichDocument().ItemsText().mid(shown).trimmed();
+        lblNextStep->setAccessibleDescription(FNextFinished ? said + QLatin1Char('\n') + FinishedText() : said);
+        setAccessibleDescription(said);
+        SayFocusAnew(lblNextStep);
+    }
+}
+
+// What a finished Next Step says when the keys come back to it: the grey
+// on the screen, in words.
+const QString &TfrmPopupStep::FinishedText()
+{
+    static const QString text = QStringLiteral("No more steps. Enter closes the window.");
+    return text;
 }
 
 int TfrmPopupStep::ContentWidth() const
@@ -607,6 +672,8 @@ bool TfrmPopupStep::eventFilter(QObject *Watched, QEvent *Event)
         const bool in = Event->type() == QEvent::Enter || Event->type() == QEvent::FocusIn;
         const bool out = (Event->type() == QEvent::Leave && !label->hasFocus()) ||
                          (Event->type() == QEvent::FocusOut && !label->underMouse());
+        if (finished && Event->type() == QEvent::FocusIn)
+            label->setAccessibleDescription(FinishedText());
         if (in && !finished)
             SetLabelColor(label, Qt::white);
         else if (out && !finished)
@@ -656,10 +723,10 @@ const QColor TfrmStepsRollover::Color(255, 255, 187);
 TfrmStepsRollover::TfrmStepsRollover(QWidget *Owner, TQVKMessage *Message)
     : QWidget(Owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
+    InstallCommandLabelAccessibleFactory();
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAccessibleName(QStringLiteral("Popup steps"));
     FillFixedSurface(this, Color);
 
     TQVKProblem *problem = Message ? Message->Problem : nullptr;

@@ -127,6 +127,8 @@ private:
     TQVKVarLabel *FLabel = nullptr;
     TQVKPopupStepButton *FButton = nullptr;
     QTimer *FTimer = nullptr;
+    // While a press by keys (or a reader's Press) opens the popup.
+    bool FOpenedByKeys = false;
 };
 
 // Plays a popup step's message: "Next Step" shows the next step, "Close
@@ -145,6 +147,7 @@ public:
 
     int StepIndex() const { return FStepIndex; }
     bool NextFinished() const { return FNextFinished; }
+    static const QString &FinishedText();
     QString PlainText() const;
     void ShowNextStep();
 

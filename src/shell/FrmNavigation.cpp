@@ -3,6 +3,7 @@
 #include "graphkit/GraphUtils.h"
 #include "platform/paint/Bitmap32.h"
 #include "platform/paint/RasterFont.h"
+#include "platform/ui/ReaderFocus.h"
 #include "utils/KVMath.h"
 
 #include <QAccessibleWidget>
@@ -144,6 +145,14 @@ public:
         s.selectable = true;
         s.selected = static_cast<TNavButton *>(widget())->IsCurrent();
         return s;
+    }
+    // A reader does not say a push button's selected state: the current
+    // item says so in words (in place of its hint, which its name holds).
+    QString text(QAccessible::Text Kind) const override
+    {
+        if (Kind == QAccessible::Description && static_cast<TNavButton *>(widget())->IsCurrent())
+            return QStringLiteral("current item");
+        return QAccessibleWidget::text(Kind);
     }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &Action) override
@@ -512,6 +521,9 @@ void TFrmNavigation::Layout()
             changed.selected = true;
             QAccessibleStateChangeEvent event(b, changed);
             QAccessible::updateAccessibility(&event);
+            // Said where the keys are, as a state change alone is not.
+            if (b->IsCurrent())
+                SayFocusAnew(b);
         }
     }
     m_Prev->update();

@@ -86,6 +86,9 @@ TfrmTestSummary::TfrmTestSummary(QWidget *Parent) : QWidget(Parent)
     score->setFocusPolicy(Qt::StrongFocus);
     errTitle->setFocusPolicy(Qt::StrongFocus);
     errTitle->setAccessibleDescription(HandedInText.simplified());
+    // A reader says a label's name, not its description: the result that
+    // takes the focus says the rest in its name too.
+    errTitle->setAccessibleName(HandedInTitle.simplified() + QLatin1Char(' ') + HandedInText.simplified());
 }
 
 QLabel *TfrmTestSummary::Label(const char *Name) const { return findChild<QLabel *>(QString::fromLatin1(Name)); }
@@ -126,7 +129,9 @@ void TfrmTestSummary::ShowSummary(const TQVKReviewSummary &Summary)
             rest << Label((QByteArray(row) + "Title").constData())->text() + QLatin1Char(' ') + Label(row)->text();
     if (!Label("lblEssayNote")->isHidden())
         rest << EssayNote;
-    Label("lblScore")->setAccessibleDescription(rest.join(QStringLiteral(", ")));
+    QLabel *score = Label("lblScore");
+    score->setAccessibleDescription(rest.join(QStringLiteral(", ")));
+    score->setAccessibleName(score->text() + QStringLiteral(". ") + score->accessibleDescription());
 }
 
 void TfrmTestSummary::ShowHandedInError() { m_Pages->setCurrentIndex(1); }

@@ -454,6 +454,61 @@ TEST_F(Popups, ARolloverShowsUnderTheControlUntilTheMouseLeaves)
     Page.hide();
 }
 
+// A rollover opened by keys (Enter or Space on its link or icon, or a
+// reader's Press) is no mouse's to close: its mouse check would shut it at
+// once. It stays until Escape or Enter, or until the keys leave.
+TEST_F(Popups, ARolloverOpenedByKeysStaysUntilTheKeysCloseIt)
+{
+    const QString link = QStringLiteral("<popupstep name=\"r\" rollover=\"1\" ishyperlink=\"1\" "
+                                        "hyperlinktext=\"outstanding checks\"><message><display step=\"g1\"/>"
+                                        "</message></popupstep>");
+    const QString icon = QStringLiteral("<popupstep name=\"i\" rollover=\"1\" tooltiptext=\"Tip\"><message>"
+                                        "<display step=\"g1\"/></message></popupstep>");
+    const struct
+    {
+        const char *Name;
+        const char *Object;
+        int Open;
+        int Close; // 0: the keys leave
+    } table[] = {
+        {"link, Enter, then Escape", "r", Qt::Key_Return, Qt::Key_Escape},
+        {"link, Space, then Enter", "r", Qt::Key_Space, Qt::Key_Return},
+        {"icon, Enter, then the keys leave", "i", Qt::Key_Return, 0},
+    };
+    Show(link + icon, QStringLiteral("<text>Read about the </text><control br=\"0\">r</control><text> and </text>"
+                                     "<control br=\"0\">i</control>"));
+    auto *other = new QWidget(&Page);
+    other->setFocusPolicy(Qt::StrongFocus);
+    Page.show();
+    Page.activateWindow();
+    TQVKPopupStepPanel::WidgetUnderMouse = [this] { return &Page; };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.Name);
+        TQVKPopupStepPanel *panel = PanelOf(QString::fromLatin1(row.Object));
+        ASSERT_TRUE(panel);
+        QWidget *inner = panel->Label() ? static_cast<QWidget *>(panel->Label()) : panel->Button();
+        inner->setFocus(Qt::TabFocusReason);
+        Settle();
+        ASSERT_EQ(QApplication::focusWidget(), inner);
+        Key(row.Open);
+        ASSERT_TRUE(panel->RolloverWindow);
+        EXPECT_EQ(panel->RolloverWindow->PlainText(), "First note");
+        // The mouse is elsewhere: the check, if any runs, leaves it.
+        if (panel->RolloverTimer())
+            panel->CheckMouse();
+        EXPECT_TRUE(panel->RolloverWindow);
+        EXPECT_EQ(QApplication::focusWidget(), inner);
+        if (row.Close)
+            Key(row.Close);
+        else
+            other->setFocus(Qt::TabFocusReason);
+        Settle();
+        EXPECT_FALSE(panel->RolloverWindow);
+        EXPECT_EQ(Presenter.Count("Popup step"), 0);
+    }
+    Page.hide();
+}
+
 TEST_F(Popups, ADetourLinkRequestsItsStepsDetour)
 {
     Show("<detourlink name=\"d\"/>", "<text>Stuck? </text><control br=\"0\">d</control>", "guided");

@@ -667,10 +667,12 @@ TEST_F(AssignmentTest, HandInPutsTheKeysOnTheScore)
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "(none)");
     QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(score);
     ASSERT_TRUE(reader);
-    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("0% (0 of 50 pts)"));
+    // A reader says a focused label by its name alone: the counts and the
+    // time follow the score there, as well as in its description.
     const QString rest = reader->text(QAccessible::Description);
     EXPECT_TRUE(rest.contains(QStringLiteral("# of Questions: 5"))) << rest.toStdString();
     EXPECT_TRUE(rest.contains(QStringLiteral("Time Spent: 00:12:34"))) << rest.toStdString();
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("0% (0 of 50 pts). ") + rest);
 }
 
 // A five-item test from the first question to the summary, by the panel's

@@ -48,6 +48,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -55,15 +56,39 @@ namespace {
 
 QString Example(const char *Name) { return QStringLiteral(LEDGERLY_TEST_DATA "/../examples/") + QLatin1String(Name); }
 
-// The events a screen reader would be sent, as Qt hands them out.
+// The events a screen reader would be sent, as Qt hands them out. A focus
+// event also keeps the id of the face it was said on (a reader meets
+// another id as another object, and the same id again as nothing new) and
+// the description that face gave then.
 struct THeard
 {
     QAccessible::Event Type;
     QPointer<QObject> Object;
+    QAccessible::Id Id = 0;
+    QString Description;
 };
 std::vector<THeard> Heard;
 
-void Hear(QAccessibleEvent *Event) { Heard.push_back({Event->type(), Event->object()}); }
+void Hear(QAccessibleEvent *Event)
+{
+    THeard heard{Event->type(), Event->object(), 0, QString()};
+    if (Event->type() == QAccessible::Focus)
+        if (QAccessibleInterface *face = Event->accessibleInterface()) {
+            heard.Id = QAccessible::uniqueId(face);
+            heard.Description = face->text(QAccessible::Description);
+        }
+    Heard.push_back(heard);
+}
+
+// The focus events heard on Object since Heard was last cleared.
+std::vector<THeard> FocusHeard(const QObject *Object)
+{
+    std::vector<THeard> said;
+    for (const THeard &h : Heard)
+        if (h.Type == QAccessible::Focus && h.Object == Object)
+            said.push_back(h);
+    return said;
+}
 
 int CountHeard(QAccessible::Event Type, const QObject *Object)
 {
@@ -373,7 +398,9 @@ TEST_F(ScreenReaderTest, PickOneChoicesAreRadioButtons)
 }
 
 // Two blanks of one sentence are told apart by the words before each; the
-// choice is the description, announced when it changes.
+// choice is the description, said as the blank that has the keys is met
+// anew with it; the question's text reads each blank's choice where it
+// stands.
 TEST_F(ScreenReaderTest, BlanksAreNamedByTheWordsBeforeThemAndDescribedByTheirChoice)
 {
     const QString blanks = QStringLiteral(
@@ -388,8 +415,10 @@ TEST_F(ScreenReaderTest, BlanksAreNamedByTheWordsBeforeThemAndDescribedByTheirCh
     EXPECT_EQ(Said(dr), QStringLiteral("The purchase debits"));
     EXPECT_EQ(Said(cr), QStringLiteral("and credits"));
     EXPECT_EQ(Said(cr, QAccessible::Description), QString());
-    Heard.clear();
     cr->setFocus(Qt::TabFocusReason);
+    Settle();
+    Heard.clear();
+    const QAccessible::Id face = QAccessible::uniqueId(Reader(cr));
     Key(Qt::Key_Down); // the first entry of the list
     Key(Qt::Key_Return);
     const QString chosen = cr->ShownText().trimmed();
@@ -397,6 +426,13 @@ TEST_F(ScreenReaderTest, BlanksAreNamedByTheWordsBeforeThemAndDescribedByTheirCh
     EXPECT_EQ(Said(cr, QAccessible::Description), chosen);
     EXPECT_EQ(Said(cr), QStringLiteral("and credits"));
     EXPECT_GE(CountHeard(QAccessible::DescriptionChanged, cr), 1);
+    const std::vector<THeard> said = FocusHeard(cr);
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE(said.back().Id, face);
+    EXPECT_EQ(said.back().Description, chosen);
+    ASSERT_TRUE(PageView());
+    const QString read = Reader(PageView())->textInterface()->text(0, -1);
+    EXPECT_TRUE(read.contains(QStringLiteral("and credits ") + chosen + QLatin1Char('.'))) << read.toStdString();
 }
 
 // The graph and its cursor's point are named by the question; only the
@@ -426,9 +462,11 @@ TEST_F(ScreenReaderTest, GraphCursorIsNamedByItsQuestionAndDescribedByItsPoint)
     EXPECT_GE(CountHeard(QAccessible::DescriptionChanged, point), 1);
 }
 
-// The graph that has the keys says the cursor's point as its description,
-// announced on itself as the point moves: the inline graph of a point
-// answer moved by the arrows, and the Graph Window's graph.
+// The graph that has the keys says the cursor's point as its description;
+// as the point moves, the focus is said again on the graph met anew (a
+// reader says nothing of a changed description), with the new point: the
+// inline graph of a point answer moved by the arrows, and the Graph
+// Window's graph.
 TEST_F(ScreenReaderTest, FocusedGraphIsDescribedByTheCursorsPoint)
 {
     std::unique_ptr<QWidget> window;
@@ -469,6 +507,7 @@ TEST_F(ScreenReaderTest, FocusedGraphIsDescribedByTheCursorsPoint)
         ASSERT_EQ(QApplication::focusWidget(), graph) << Describe(QApplication::focusWidget()).toStdString();
         Heard.clear();
         const QString before = Said(graph, QAccessible::Description);
+        const QAccessible::Id face = QAccessible::uniqueId(Reader(graph));
         row.Move();
         Settle();
         const QString point = Said(graph, QAccessible::Description);
@@ -476,6 +515,10 @@ TEST_F(ScreenReaderTest, FocusedGraphIsDescribedByTheCursorsPoint)
         EXPECT_EQ(point, row.Shown());
         EXPECT_TRUE(point.startsWith(QLatin1Char('('))) << point.toStdString();
         EXPECT_GE(CountHeard(QAccessible::DescriptionChanged, graph), 1);
+        const std::vector<THeard> said = FocusHeard(graph);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].Id, face);
+        EXPECT_EQ(said[0].Description, point);
     }
 }
 
@@ -632,7 +675,8 @@ TEST_F(ScreenReaderTest, BlankIsAComboBoxWithItsChoicesAsItsList)
     blank->CloseUp(false);
     blank->SetSelectedIndex(1);
     EXPECT_FALSE(blank->ShownText().trimmed().isEmpty());
-    EXPECT_EQ(reader->text(QAccessible::Value), blank->ShownText().trimmed());
+    // The blank that has the keys is met anew with its choice: asked again.
+    EXPECT_EQ(Reader(blank)->text(QAccessible::Value), blank->ShownText().trimmed());
 }
 
 // ---------------------------------------------------------------------------
@@ -651,6 +695,7 @@ TEST_F(ScreenReaderTest, JournalCellsAreNamedByColumnAndRowAndFocusMovesOnce)
     QWidget *editor = grid->Editor();
     ASSERT_TRUE(editor && editor->hasFocus()) << Describe(QApplication::focusWidget()).toStdString();
     EXPECT_EQ(Said(editor), QStringLiteral("Account, Mar 1"));
+    EXPECT_EQ(Reader(editor)->role(), QAccessible::ComboBox);
     QWidget *check = Panel->Button(TQVKProblemPanel::TButton::btnCheckAnswer);
     // Where the keys went on the way: each widget that took them is a
     // focus a reader hears.
@@ -663,6 +708,9 @@ TEST_F(ScreenReaderTest, JournalCellsAreNamedByColumnAndRowAndFocusMovesOnce)
         const char *Name;
     } moves[] = {{Qt::Key_Tab, "Debit, Mar 1"}, {Qt::Key_Tab, "Credit, Mar 1"}, {Qt::Key_Down, "Credit, row 3"},
                  {Qt::Key_Tab, "Account, Mar 5"}};
+    // A reader says a focus that reaches the object it already has as
+    // focused as nothing: each cell is met as an object of its own.
+    std::vector<QAccessible::Id> cells{QAccessible::uniqueId(Reader(editor))};
     for (const auto &m : moves) {
         SCOPED_TRACE(m.Name);
         Heard.clear();
@@ -680,6 +728,18 @@ TEST_F(ScreenReaderTest, JournalCellsAreNamedByColumnAndRowAndFocusMovesOnce)
             }
         EXPECT_EQ(focusEvents, 1);
         EXPECT_EQ(CountHeard(QAccessible::Focus, check), 0);
+        const std::vector<THeard> said = FocusHeard(editor);
+        if (!said.empty()) {
+            EXPECT_EQ(std::count(cells.begin(), cells.end(), said.back().Id), 0) << "said on a cell's face met before";
+            cells.push_back(said.back().Id);
+            EXPECT_EQ(said.back().Id, QAccessible::uniqueId(Reader(editor)));
+            // An account is picked from a list, an amount typed: neither
+            // reads as read-only text.
+            EXPECT_FALSE(Reader(editor)->state().readOnly);
+            EXPECT_EQ(Reader(editor)->role(), QString::fromLatin1(m.Name).startsWith(QLatin1String("Account"))
+                                                  ? QAccessible::ComboBox
+                                                  : QAccessible::EditableText);
+        }
     }
     QObject::disconnect(watch);
 }
@@ -867,6 +927,7 @@ TEST_F(ScreenReaderTest, CurrentItemsButtonIsSelected)
             ASSERT_TRUE(reader);
             EXPECT_EQ(reader->role(), QAccessible::PushButton);
             EXPECT_EQ(reader->state().selected, i == 1);
+            EXPECT_EQ(reader->text(QAccessible::Description), i == 1 ? QStringLiteral("current item") : QString());
             EXPECT_EQ(CountHeard(QAccessible::StateChanged, bar->Button(i)), i == 2 ? 0 : 1);
         }
     }
@@ -878,7 +939,8 @@ TEST_F(ScreenReaderTest, CurrentItemsButtonIsSelected)
 // A popup step's link and icon are Tab stops where they stand in the text
 // (after the field before them, before the field after them); Enter or
 // Space opens the popup step; a reader meets a link or a button named as
-// drawn, with Press, and no second name from the panel round it.
+// drawn, with Press, and no second name from the panel round it, and the
+// question's text reads it where it stands.
 TEST_F(ScreenReaderTest, PopupStepIsReachedByTabAndOpenedByKeys)
 {
     const QString link = QStringLiteral("<popupstep name=\"p\" ishyperlink=\"1\" hyperlinktext=\"outstanding checks\">"
@@ -921,6 +983,10 @@ TEST_F(ScreenReaderTest, PopupStepIsReachedByTabAndOpenedByKeys)
         ASSERT_TRUE(reader->actionInterface());
         EXPECT_TRUE(reader->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
         EXPECT_EQ(Said(panel), QString());
+        // The question's text reads the link or the icon where it stands.
+        ASSERT_TRUE(PageView());
+        const QString read = Reader(PageView())->textInterface()->text(0, -1);
+        EXPECT_TRUE(read.contains(QStringLiteral("Read about the ") + row.Said)) << read.toStdString();
         const int opened = Presenter.Count(QStringLiteral("Popup step"));
         Key(row.Key);
         EXPECT_EQ(Presenter.Count(QStringLiteral("Popup step")), opened + 1);
@@ -931,8 +997,10 @@ TEST_F(ScreenReaderTest, PopupStepIsReachedByTabAndOpenedByKeys)
 
 // In the popup step window Next Step and Close Window stay labels on the
 // screen but are Tab stops and push buttons with Press; Space or Enter on
-// them does what their click does, and the next step's text reaches Next
-// Step, where the student is, as a description change.
+// them does what their click does. The next step's text is said on Next
+// Step, where the student is, as a focus on it met anew; the last step
+// also says that none is left, and a finished Next Step says so whenever
+// the keys come back to it, where Enter closes the window.
 TEST_F(ScreenReaderTest, PopupStepWindowCommandsArePushButtonsReachedByTab)
 {
     const QString steps = QStringLiteral("<popupstep name=\"p\" ishyperlink=\"1\" hyperlinktext=\"outstanding checks\">"
@@ -960,12 +1028,33 @@ TEST_F(ScreenReaderTest, PopupStepWindowCommandsArePushButtonsReachedByTab)
         Key(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), window->lblNextStep) << Describe(QApplication::focusWidget()).toStdString();
     Heard.clear();
+    const QAccessible::Id face = QAccessible::uniqueId(Reader(window->lblNextStep));
     Key(Qt::Key_Space);
     EXPECT_EQ(window->PlainText(), QStringLiteral("Because revenue exceeds cost.\nDone."));
-    EXPECT_EQ(Said(window->lblNextStep, QAccessible::Description), QStringLiteral("Done."));
+    const QString last = QStringLiteral("Done.\n") + TfrmPopupStep::FinishedText();
+    EXPECT_EQ(Said(window->lblNextStep, QAccessible::Description), last);
     EXPECT_GE(CountHeard(QAccessible::DescriptionChanged, window->lblNextStep), 1);
+    const std::vector<THeard> said = FocusHeard(window->lblNextStep);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].Id, face);
+    EXPECT_EQ(said[0].Description, last);
     Key(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), window->lblClose) << Describe(QApplication::focusWidget()).toStdString();
+    Key(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), window->lblNextStep) << Describe(QApplication::focusWidget()).toStdString();
+    EXPECT_EQ(Said(window->lblNextStep, QAccessible::Description), TfrmPopupStep::FinishedText());
+    Key(Qt::Key_Return);
+    Settle();
+    EXPECT_FALSE(window && window->isVisible());
+
+    // Close Window closes it too.
+    panel->Label()->setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_Return);
+    window = panel->PopupStepWindow;
+    ASSERT_TRUE(window);
+    window->activateWindow();
+    Settle();
+    window->lblClose->setFocus(Qt::TabFocusReason);
     Key(Qt::Key_Return);
     Settle();
     EXPECT_FALSE(window && window->isVisible());

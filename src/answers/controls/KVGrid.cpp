@@ -1,8 +1,9 @@
 #include "answers/controls/KVGrid.h"
 
 #include "platform/ui/FixedSurface.h"
+#include "platform/ui/ReaderFocus.h"
 
-#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QChar>
 #include <QElapsedTimer>
@@ -550,9 +551,9 @@ void TKVCustomGrid::UpdateEdit()
     if (focusHere)
         FInplaceEdit->setFocus(Qt::OtherFocusReason);
     if (moved && movesWithFocus) {
-        // The reader hears the focus arrive on the new cell once.
-        QAccessibleEvent event(FInplaceEdit, QAccessible::Focus);
-        QAccessible::updateAccessibility(&event);
+        // The reader hears the focus arrive on the new cell once, as on an
+        // object of its own: the same editor again would be said nothing.
+        SayFocusAnew(FInplaceEdit);
         EditorMovedWithFocus();
     }
 }
@@ -989,6 +990,10 @@ void TKVInplaceEdit::resizeEvent(QResizeEvent *Event)
 
 bool TKVInplaceEdit::event(QEvent *Event)
 {
+    // A cell whose entry is picked from a list reads as a choice, one that
+    // is typed as text: a reader meets the face that fits the cell.
+    if (Event->type() == QEvent::ReadOnlyChange)
+        RenewReaderFace(this);
     // Tab and Shift+Tab would move the focus before reaching the key handler.
     if (Event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(Event);
@@ -1197,9 +1202,40 @@ void TPopupListbox::mouseReleaseEvent(QMouseEvent *Event)
 // ---------------------------------------------------------------------------
 // TKVInplaceEditList
 
+namespace {
+
+// A cell whose entry is picked from its list (its editor takes no typing)
+// as a screen reader meets it: a combo box showing its choice, not
+// read-only text.
+class TPickListCellAccessible : public QAccessibleWidget
+{
+public:
+    explicit TPickListCellAccessible(TKVInplaceEditList *Edit) : QAccessibleWidget(Edit, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text Kind) const override
+    {
+        if (Kind == QAccessible::Value)
+            return static_cast<QLineEdit *>(widget())->text();
+        return QAccessibleWidget::text(Kind);
+    }
+};
+
+QAccessibleInterface *PickListCellAccessibleFactory(const QString &, QObject *Object)
+{
+    auto *edit = dynamic_cast<TKVInplaceEditList *>(Object);
+    return edit && edit->isReadOnly() ? new TPickListCellAccessible(edit) : nullptr;
+}
+
+} // namespace
+
 TKVInplaceEditList::TKVInplaceEditList(TKVCustomGrid *AGrid)
     : TKVInplaceEdit(AGrid), FButtonWidth(style()->pixelMetric(QStyle::PM_ScrollBarExtent))
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(PickListCellAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
     setMouseTracking(true);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/paint/QtPaint.h"
 #include "platform/richtext/RVView.h"
 #include "platform/ui/FixedSurface.h"
+#include "platform/ui/ReaderFocus.h"
 #include "problem/IQVKProblemHost.h"
 
 #include <QAccessible>
@@ -248,7 +249,13 @@ void TQVKFillInControl::UpdateAccessibleName()
     // shows is its description, announced as it changes.
     if (accessibleName().isEmpty())
         setAccessibleName(QStringLiteral("Blank"));
-    setAccessibleDescription(ShownText().trimmed());
+    const QString choice = ShownText().trimmed();
+    if (choice == accessibleDescription())
+        return;
+    setAccessibleDescription(choice);
+    // A reader says nothing of a changed description: the blank that has
+    // the keys is met anew with its choice.
+    SayFocusAnew(this);
 }
 
 void TQVKFillInControl::SetText(const QString &Text)

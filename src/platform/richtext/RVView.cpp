@@ -2,6 +2,7 @@
 
 #include "platform/richtext/RVAccessible.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -59,6 +60,28 @@ QString NameOnce(const QString &Before, const QString &Name)
     return !Name.isEmpty() && said.trimmed().endsWith(Name) ? QString() : Name;
 }
 
+// What a control of the text says where it stands: its name (once), then
+// the choice a blank shows; a panel without a name of its own (round a
+// link or an icon) says what the first named thing in it says.
+QString ControlText(const QString &Before, QWidget *Widget)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(Widget);
+    for (int i = 0; face && face->text(QAccessible::Name).isEmpty() && i < face->childCount(); ++i)
+        if (QAccessibleInterface *child = face->child(i); child && !child->text(QAccessible::Name).isEmpty()) {
+            face = child;
+            break;
+        }
+    if (!face)
+        return NameOnce(Before, Widget->accessibleName());
+    QString said = NameOnce(Before, face->text(QAccessible::Name));
+    if (face->role() == QAccessible::ComboBox) {
+        const QString choice = face->text(QAccessible::Value).trimmed();
+        if (!choice.isEmpty())
+            said += (said.isEmpty() ? QString() : QStringLiteral(" ")) + choice;
+    }
+    return said;
+}
+
 } // namespace
 
 QString TRVView::PlainText() const
@@ -73,11 +96,11 @@ QString TRVView::PlainText() const
             text += item.ItemText;
         } else if (const auto *control = dynamic_cast<const TQVKRVControlItemInfo *>(&item)) {
             // A label shows a value to be read as it stands (its name is
-            // only what it is, "Value"); other controls by their name.
+            // only what it is, "Value"); other controls by what they say.
             if (auto *label = qobject_cast<QLabel *>(control->Control()); label && !label->text().isEmpty())
                 text += label->text();
             else if (auto *widget = qobject_cast<QWidget *>(control->Control()))
-                text += NameOnce(text, widget->accessibleName());
+                text += ControlText(text, widget);
         }
     }
     return text;

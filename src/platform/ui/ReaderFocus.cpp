@@ -1,0 +1,23 @@
+#include "platform/ui/ReaderFocus.h"
+
+#include <QAccessible>
+#include <QWidget>
+
+void RenewReaderFace(QWidget *Widget)
+{
+    if (!Widget || !QAccessible::isActive())
+        return;
+    // Dropping the cached face gives the widget a new id, and so a new
+    // object on the bus, the next time it is asked for.
+    if (QAccessibleInterface *face = QAccessible::queryAccessibleInterface(Widget))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
+}
+
+void SayFocusAnew(QWidget *Widget)
+{
+    if (!Widget || !Widget->hasFocus() || !QAccessible::isActive())
+        return;
+    RenewReaderFace(Widget);
+    QAccessibleEvent event(Widget, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+}

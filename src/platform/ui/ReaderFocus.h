@@ -1,0 +1,19 @@
+#pragma once
+// A screen reader says what has the keys when the focus reaches another
+// accessible object, but says nothing when the object it already holds as
+// focused changes its name or description: on the Linux accessibility bus
+// such a change arrives without its new text and is dropped. A widget
+// that stays focused while it comes to stand for something else (an
+// editor moved to another cell, a graph whose point moved, a command
+// whose text changed) is therefore shown to the reader as a new object:
+// its accessible face is made anew and the focus is said on it, so that
+// the reader reads its name, role and description again.
+
+class QWidget;
+
+// Nothing while no reader listens, or while Widget does not have the keys.
+void SayFocusAnew(QWidget *Widget);
+
+// Drops Widget's accessible face, so that the next one asked for is made
+// anew (by the factory that fits what the widget now is).
+void RenewReaderFace(QWidget *Widget);
