@@ -461,6 +461,10 @@ void TQVKSDGrapher::OpenGraphWindow()
         if (auto *w = qobject_cast<QWidget *>(inl->Host() ? dynamic_cast<QObject *>(inl->Host()) : nullptr)) {
             QWidget *parent = w->parentWidget() ? w->parentWidget() : w;
             form->move(parent->mapToGlobal(QPoint(0, 0)));
+            // The graph worked on here is the page's: a reader hears the
+            // same question ("Graph" only where the page's has no name).
+            if (!w->accessibleName().isEmpty())
+                form->GraphWidget->setAccessibleName(w->accessibleName());
         }
     }
     FitOnScreen(form);

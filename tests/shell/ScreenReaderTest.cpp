@@ -18,6 +18,7 @@
 #include "graphkit/KVGraphAxis.h"
 #include "graphkit/KVGraphWidget.h"
 #include "graphkit/QVKXYGraphControl.h"
+#include "graphs/QVKSDGrapher.h"
 #include "graphs/QVKSDGrapherControls.h"
 #include "graphs/QVKXYCursorControls.h"
 #include "page/QVKPopupMsg.h"
@@ -522,15 +523,31 @@ TEST_F(ScreenReaderTest, FocusedGraphIsDescribedByTheCursorsPoint)
     }
 }
 
-// A drawing answer's graph is named by the question before it, not by its
-// object's name, which the question's text does not say either.
+// A drawing answer's graph is named by the question before it, whole: its
+// last sentence alone ("Use the enlarge button for a larger window.") says
+// how to work the graph, not what to draw; not by its object's name, which
+// the question's text does not say either. The Graph Window's graph, the
+// same drawing enlarged, is named alike.
 TEST_F(ScreenReaderTest, DrawingAnswersGraphIsNamedByItsQuestion)
 {
     OpenFile(Example("break-even-graph.qvk"));
     QWidget *graph = ControlOf(QStringLiteral("cvp"));
     ASSERT_TRUE(graph);
-    EXPECT_EQ(Said(graph), QuestionBeforeControl(graph));
-    EXPECT_NE(Said(graph), QStringLiteral("Graph"));
+    const QString question = Said(graph);
+    EXPECT_TRUE(question.startsWith(QStringLiteral("On the graph, draw the total revenue line"))) << question.toStdString();
+    EXPECT_TRUE(question.endsWith(QStringLiteral("Use the enlarge button for a larger window.")))
+        << question.toStdString();
+    auto *drawing = dynamic_cast<TQVKSDGrapher *>(P().FindObject(QStringLiteral("draw")));
+    ASSERT_TRUE(drawing);
+    QString inWindow;
+    Presenter.Expect(QStringLiteral("Graph Window"), [&](QObject *Dialog) {
+        if (auto *w = qobject_cast<TfrmSDGrapher *>(Dialog))
+            inWindow = Said(w->GraphWidget);
+        TScriptedPresenter::Close(Dialog, 2);
+        return 2;
+    });
+    drawing->OpenGraphWindow();
+    EXPECT_EQ(inWindow, question);
     ASSERT_TRUE(PageView());
     const QString read = Reader(PageView())->textInterface()->text(0, -1);
     EXPECT_FALSE(read.contains(QStringLiteral("cvp"))) << read.toStdString();

@@ -399,11 +399,23 @@ QString KindName(QWidget *Control)
     return kind.isEmpty() || dynamic_cast<TQVKEqEditor *>(Control) ? QStringLiteral("Answer") : kind;
 }
 
-// The last sentence of the text before Control on its line; with
-// LookAbove, when that is empty, the last sentence of the nearest line above
-// the control's line that says something.
-QString SentenceBefore(QWidget *Control, bool LookAbove)
+// The whole of Text as one line, without a trailing colon or equals sign:
+// a graph's question, whose last sentence is often only how to work it ("Use
+// the enlarge button for a larger window.").
+QString WholeText(QString Text)
 {
+    Text = Text.simplified();
+    while (Text.endsWith(QLatin1Char(':')) || Text.endsWith(QLatin1Char('=')))
+        Text.chop(1);
+    return Text.trimmed();
+}
+
+// The last sentence of the text before Control on its line (with Whole, all
+// of that text); with LookAbove, when that is empty, the same of the nearest
+// line above the control's line that says something.
+QString SentenceBefore(QWidget *Control, bool LookAbove, bool Whole = false)
+{
+    const auto pick = [Whole](const QString &Text) { return Whole ? WholeText(Text) : LastSentence(Text); };
     const THostPlace place = HostPlace(Control);
     if (!place.Items)
         return QString();
@@ -418,7 +430,7 @@ QString SentenceBefore(QWidget *Control, bool LookAbove)
             break;
         --first;
     }
-    const QString onLine = LastSentence(LineText(items, first, place.At));
+    const QString onLine = pick(LineText(items, first, place.At));
     if (!onLine.isEmpty() || !LookAbove)
         return onLine;
     // A control that starts its line (a table, a list of choices) answers
@@ -426,7 +438,8 @@ QString SentenceBefore(QWidget *Control, bool LookAbove)
     first = place.At;
     while (first > 0 && items.Item(first).SameAsPrev)
         --first;
-    QHash<int, QString> *known = SentencesAbove ? &(*SentencesAbove)[&items] : nullptr;
+    // The sentences met above are kept for last sentences only.
+    QHash<int, QString> *known = SentencesAbove && !Whole ? &(*SentencesAbove)[&items] : nullptr;
     // Every line passed on the way up says nothing, so looking above any of
     // them finds the same sentence.
     std::vector<int> passed;
@@ -442,7 +455,7 @@ QString SentenceBefore(QWidget *Control, bool LookAbove)
         int start = end - 1;
         while (start > 0 && items.Item(start).SameAsPrev)
             --start;
-        const QString text = LastSentence(LineText(items, start, end));
+        const QString text = pick(LineText(items, start, end));
         if (!text.isEmpty()) {
             found = text;
             break;
@@ -497,7 +510,7 @@ void NameAnswerControls(IQVKProblemHost *Problem)
         // point) by the question above it as well. A control that describes
         // no kind (a time line) keeps its name.
         if (QWidget *worked = control->property(NamedWith).value<QPointer<QWidget>>()) {
-            const QString question = QuestionBeforeControl(worked);
+            const QString question = SentenceBefore(worked, true, true);
             if (!question.isEmpty() && worked->accessibleName() != question)
                 worked->setAccessibleName(question);
         }

@@ -65,7 +65,9 @@ private:
 // "Answer") and N, its place among the page's answer controls from 1.
 void NameAnswerControls(IQVKProblemHost *Problem);
 // Widget, which an answer's Control works on (the graph a drawing answer
-// draws on), is named by NameAnswerControls as the answer's question.
+// draws on), is named by NameAnswerControls as the answer's question: all of
+// the text before it on its line, else of the nearest line above that holds
+// text, not only the last sentence (often how to work the graph).
 void SetNamedWithAnswer(QWidget *Control, QWidget *Widget);
 // The text before Control on its line in the rich text that hosts it (the
 // values of variables shown in it included), its last sentence; empty when
