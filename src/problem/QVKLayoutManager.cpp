@@ -98,6 +98,13 @@ void TQVKLayoutManager::Clear()
     delete m_Notice.data();
 }
 
+void TQVKLayoutManager::FreePanels()
+{
+    for (const auto &frame : Frames)
+        delete frame->PanelObject.data();
+    delete m_Notice.data();
+}
+
 void TQVKLayoutManager::ShowNotice(QObject *Page, const QString &Text)
 {
     delete m_Notice.data();

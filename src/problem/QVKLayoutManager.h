@@ -176,6 +176,10 @@ public:
     };
     static TPageHooks PageHooks;
 
+    // Frees the frames' panels and the notice the page holds for this
+    // layout: its document is about to be replaced.
+    void FreePanels();
+
     // Puts Text on the page in place of the frames; the label goes when the
     // page is built again or cleared.
     void ShowNotice(QObject *Page, const QString &Text);

@@ -133,6 +133,12 @@ void TQVKProblem::Reset()
     SocraticHistory.reset();
     TakenHints.reset();
     m_KeptParts.clear();
+    // The page the last document showed goes with it: the next display
+    // builds frames of its own, and the old ones (their text, pictures and
+    // controls) would stay on the page, owned by it, for as long as it
+    // lives.
+    if (LayoutManager)
+        LayoutManager->FreePanels();
     CreateParts();
     StyleSheet.Clean();
     SavedStep.clear();

@@ -66,6 +66,7 @@ TPlayerActiveForm::TPlayerActiveForm(QWidget *Parent) : QWidget(Parent)
         QObject::connect(app, &QCoreApplication::aboutToQuit, this, [this] { m_Quitting = true; });
     m_Panel = CreatePanel();
     WirePanel();
+    WatchWindow();
 }
 
 TPlayerActiveForm::~TPlayerActiveForm()
@@ -74,11 +75,10 @@ TPlayerActiveForm::~TPlayerActiveForm()
     if (m_WatchedWindow)
         m_WatchedWindow->removeEventFilter(this);
     if (m_Panel) {
-        // What the student did on the item shown is not lost with the form.
-        if (m_Panel->TestMode)
-            m_Panel->LeaveItem();
-        else if (m_Panel->HomeworkMode && m_Panel->Problem() && m_Panel->Problem()->State != qvkComplete)
-            m_Panel->ReportHomeworkItem();
+        // What the student did on the item shown is not lost with the form,
+        // unless the window's close has posted it already.
+        if (!(m_LeftOnClose && !isVisible()))
+            LeaveShownItem();
         // The panel's window goes with the panel, before the files it read.
         m_Panel.reset();
     }
@@ -208,7 +208,7 @@ void TPlayerActiveForm::Reload()
 
 // ---- downloads ---------------------------------------------------------------------------
 
-QString TPlayerActiveForm::DownloadToTempFile(const QString &URL, bool *Downloaded)
+QString TPlayerActiveForm::DownloadToTempFile(const QString &URL, bool *Downloaded, bool NoCache)
 {
     if (Downloaded)
         *Downloaded = false;
@@ -220,7 +220,7 @@ QString TPlayerActiveForm::DownloadToTempFile(const QString &URL, bool *Download
         return QString();
     bool ok = false;
     try {
-        ok = DownloadFile(URL, &file);
+        ok = DownloadFile(URL, &file, NoCache);
     } catch (...) {
         // A bad time-out setting fails every download: leave no file behind.
         file.remove();
@@ -232,7 +232,7 @@ QString TPlayerActiveForm::DownloadToTempFile(const QString &URL, bool *Download
     return file.fileName();
 }
 
-bool TPlayerActiveForm::DownloadFile(const QString &URL, QIODevice *Stream)
+bool TPlayerActiveForm::DownloadFile(const QString &URL, QIODevice *Stream, bool NoCache)
 {
     TBusy busy(*this);
     m_Loader->Control = this;
@@ -240,6 +240,15 @@ bool TPlayerActiveForm::DownloadFile(const QString &URL, QIODevice *Stream)
     m_Loader->Synchronous = true;
     m_Loader->OnHTTPRequestData = [](QString &Method, QString &, QByteArray &) { Method = QStringLiteral("GET"); };
     m_Loader->Cookies = Cookies;
+    // Every other request keeps the empty set of options, whatever this one
+    // ends in.
+    struct TOptions
+    {
+        TURL_Loader &Loader;
+        ~TOptions() { Loader.DownloadOptions = {}; }
+    } options{*m_Loader};
+    if (NoCache)
+        m_Loader->DownloadOptions = dlopt_GetNewestVersion | dlopt_PragmaNoCache;
     return m_Loader->LoadAndWait(Stream, DownloadTimeout, !m_Panel->Printing) == 0;
 }
 
@@ -320,12 +329,10 @@ void TPlayerActiveForm::keyPressEvent(QKeyEvent *Event)
 
 TPlayerActiveForm::TBusy::TBusy(TPlayerActiveForm &Form) : m_Form(Form)
 {
-    if (m_Form.m_ServerBusy++ == 0) {
-        // The host's window may not close under a running request: its
-        // close is held and repeated once the request and its dialogs end.
-        m_Form.m_WatchedWindow = m_Form.window();
-        m_Form.m_WatchedWindow->installEventFilter(&m_Form);
-    }
+    // The host's window may not close under a running request: its close
+    // is held and repeated once the request and its dialogs end.
+    if (m_Form.m_ServerBusy++ == 0)
+        m_Form.WatchWindow();
 }
 
 TPlayerActiveForm::TBusy::~TBusy()
@@ -336,21 +343,82 @@ TPlayerActiveForm::TBusy::~TBusy()
 
 void TPlayerActiveForm::ServerIdle()
 {
-    if (m_WatchedWindow)
-        m_WatchedWindow->removeEventFilter(this);
-    m_WatchedWindow.clear();
     if (QWidget *held = m_HeldClose.data()) {
         m_HeldClose.clear();
         QMetaObject::invokeMethod(held, &QWidget::close, Qt::QueuedConnection);
     }
 }
 
+void TPlayerActiveForm::WatchWindow()
+{
+    QWidget *top = window();
+    if (m_WatchedWindow.data() == top)
+        return;
+    if (m_WatchedWindow)
+        m_WatchedWindow->removeEventFilter(this);
+    m_WatchedWindow = top;
+    top->installEventFilter(this);
+}
+
+bool TPlayerActiveForm::LeavesOnClose() const
+{
+    // Without an address nothing waits on the server: the destructor's
+    // record is as good, and the window closes at once.
+    if (!m_Panel || m_Panel->ReviewMode || !m_Panel->Problem() || SubmitURL.isEmpty() || m_Quitting)
+        return false;
+    return m_Panel->TestMode || (m_Panel->HomeworkMode && m_Panel->Problem()->State != qvkComplete);
+}
+
+void TPlayerActiveForm::LeaveShownItem()
+{
+    if (m_Panel->TestMode)
+        m_Panel->LeaveItem();
+    else if (m_Panel->HomeworkMode && m_Panel->Problem() && m_Panel->Problem()->State != qvkComplete)
+        m_Panel->ReportHomeworkItem();
+}
+
+void TPlayerActiveForm::LeaveThenClose(QPointer<QWidget> Window)
+{
+    if (!Window || !m_Panel)
+        return;
+    {
+        struct TLeaving
+        {
+            bool &Flag;
+            ~TLeaving() { Flag = false; }
+        } leaving{m_LeavingOnClose = true};
+        LeaveShownItem();
+    }
+    // Delivered, or the student was told it was not (the final message):
+    // the window goes either way. A close refused after all leaves the
+    // item to be posted again.
+    m_LeftOnClose = true;
+    if (!Window->close())
+        m_LeftOnClose = false;
+}
+
 bool TPlayerActiveForm::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Event->type() == QEvent::Close && m_ServerBusy > 0 && Watched == m_WatchedWindow.data()) {
-        Event->ignore();
-        m_HeldClose = m_WatchedWindow;
-        return true;
+    if (Event->type() == QEvent::Close && Watched == m_WatchedWindow.data()) {
+        if (m_LeavingOnClose) {
+            Event->ignore();
+            return true;
+        }
+        if (m_ServerBusy > 0) {
+            Event->ignore();
+            m_HeldClose = m_WatchedWindow;
+            return true;
+        }
+        if (!m_LeftOnClose && LeavesOnClose()) {
+            // The post runs with the window up, where its retry dialogs
+            // and its final message can show, and outside the close event,
+            // which a second close from the window manager would otherwise
+            // end under it.
+            Event->ignore();
+            QMetaObject::invokeMethod(
+                this, [this, window = m_WatchedWindow] { LeaveThenClose(window); }, Qt::QueuedConnection);
+            return true;
+        }
     }
     return QWidget::eventFilter(Watched, Event);
 }
@@ -361,6 +429,9 @@ bool TPlayerActiveForm::event(QEvent *Event)
         HandedIn();
         return true;
     }
+    // Placed in a host's window: that window's close is the one to watch.
+    if (Event->type() == QEvent::ParentChange)
+        WatchWindow();
     return QWidget::event(Event);
 }
 

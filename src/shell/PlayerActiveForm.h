@@ -24,6 +24,13 @@
 // when all failed); one record or server request of the form runs at a
 // time, each posting the query it built itself.
 //
+// Closing: the window's close posts the item shown (a test's item, an
+// unfinished homework item) while the window is still up, with the same
+// tries and messages, and the window goes once the post was delivered or
+// the student was told it was not. A form destroyed without a close (the
+// program ended otherwise) posts from its destructor, where no dialog may
+// show.
+//
 // Time keeping: a test counts the seconds spent by the session clock's
 // ticks, warns once before its limit and hands itself in when the time is
 // up; while a record or request runs the time is still shown, and the boxes
@@ -122,11 +129,16 @@ public:
     // path, also when the download failed (the file is then empty or
     // partial); empty only when no file could be made. Downloaded, when
     // given, tells whether the whole reply arrived.
-    QString DownloadToTempFile(const QString &URL, bool *Downloaded = nullptr);
+    QString DownloadToTempFile(const QString &URL, bool *Downloaded = nullptr, bool NoCache = false);
     // Downloads URL into Stream with the host's cookies, waiting at most
     // DownloadTimeout seconds; true when the whole reply arrived. Most
-    // callers leave the verdict to the reader of the bytes.
-    bool DownloadFile(const QString &URL, QIODevice *Stream);
+    // callers leave the verdict to the reader of the bytes. With NoCache
+    // the request asks every cache on the way (a school's or a hotel's
+    // proxy) for the server's own answer, on http as on https: for what the
+    // student's work changes on the server (the navigation list, the saved
+    // answers), a stored older copy would show the item as the student left
+    // it long ago, and its next post would overwrite the newer work.
+    bool DownloadFile(const QString &URL, QIODevice *Stream, bool NoCache = false);
     void LoadGuidedSolution(const QString &URL);
     void LoadSampleProblem(const QString &URL, const QString &Title);
     // Raises and activates the panel's window and gives it the focus, from
@@ -243,6 +255,11 @@ protected:
     // Every record and server request of the form has ended (the window's
     // held close has been repeated).
     virtual void ServerIdle();
+    // Posts what the student did on the item shown before the form goes: a
+    // test's item is left, an unfinished homework item reported.
+    void LeaveShownItem();
+    // A close of the window now would post the item shown.
+    bool LeavesOnClose() const;
     // The panel the form wraps; the form calls it once while it is made.
     virtual std::unique_ptr<TQVKProblemPanel> CreatePanel();
     virtual void WirePanel();
@@ -268,6 +285,12 @@ private:
     // waits for the last one to end.
     class TBusy;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    // Watches the close of the window the form is in (the form itself when
+    // it has no parent).
+    void WatchWindow();
+    // The close of Window held for the post of the item shown: posts it,
+    // then closes Window.
+    void LeaveThenClose(QPointer<QWidget> Window);
 
     std::unique_ptr<TQVKProblemPanel> m_Panel;
     std::unique_ptr<TURL_Loader> m_Loader;
@@ -277,6 +300,11 @@ private:
     // The window whose close was held while a request ran.
     QPointer<QWidget> m_HeldClose;
     QPointer<QWidget> m_WatchedWindow;
+    // The post of a close runs; every other close meanwhile is dropped.
+    bool m_LeavingOnClose = false;
+    // The item shown was posted by the window's close: the destructor does
+    // not post it a second time once the window is gone.
+    bool m_LeftOnClose = false;
     int m_SectionId = -1;
     bool m_StartTimeReset = false;
     // The exercise list's current item file (kept for its guided solution

@@ -79,7 +79,7 @@ void TPlayerActiveForm::ReadNavigationList()
     const QString url = WithServerParams(GetNavigationListURL);
     m_Panel->ClearItems();
 
-    TRemoveOnExit file{DownloadToTempFile(url)};
+    TRemoveOnExit file{DownloadToTempFile(url, nullptr, true)};
     if (file.Name.isEmpty())
         return;
     QFile in(file.Name);
@@ -252,7 +252,7 @@ void TPlayerActiveForm::GetReviewDataFile(int Index, QString &FileName)
     // is deleted once the problem is shown.
     DeleteFile(m_ReviewFile);
     bool downloaded = false;
-    FileName = DownloadToTempFile(url, &downloaded);
+    FileName = DownloadToTempFile(url, &downloaded, true);
     if (!downloaded || IsWebPage(FileName)) {
         // Shown without them, the item would look untouched and the next
         // post would overwrite the student's work on the server: the load

@@ -1859,6 +1859,14 @@ void TQVKProblemPanel::FocusPage()
         m_Form->SummaryPage->Result()->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // An item that did not load: Enter and Space try it again, and a reader
+    // says so; the row's first button would be Next Question, which in a
+    // test starts the next item's time.
+    if (m_Form->LoadErrorPage && m_Form->LoadErrorPage->isVisibleTo(m_Form)) {
+        if (auto *tryAgain = m_Form->LoadErrorPage->findChild<QAbstractButton *>(QStringLiteral("btnTryAgain")))
+            tryAgain->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     TQVKProblem *problem = Problem();
     const bool showAnswer = std::exchange(m_ShowFocusedAnswer, false);
     if (problem && problem->State == qvkWaitingInput && !problem->ReviewMode) {

@@ -8,9 +8,11 @@
 #include "shell/FrmCalculator.h"
 #include "shell/FrmLearningAides.h"
 #include "shell/LedgerlyStartup.h"
+#include "shell/QVKPrinter.h"
 #include "shell/QVKProblemPanel.h"
 #include "platform/richtext/RVView.h"
 #include "utils/HostHooks.h"
+#include "support/PdfText.h"
 #include "support/ScriptedPresenter.h"
 
 #include <QAbstractButton>
@@ -19,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,31 @@ TEST_F(JournalPlay, TheRightEntriesTypedByKeyboardEarnEveryPoint)
     EXPECT_TRUE(Table->IsCorrect());
     EXPECT_TRUE(Table->IsFinished());
     EXPECT_FALSE(Grid->Options().testFlag(goEditing));
+}
+
+// In an assignment's printout the journal is printed with the student's
+// work, as every item that a test may show: a problem kept out of tests
+// prints a message in its place and "N/A" on the answer sheet.
+TEST_F(JournalPlay, AnAssignmentsPrintoutHoldsTheStudentsJournal)
+{
+    bool typed = false;
+    ASSERT_NO_FATAL_FAILURE(FillIn([&](TQVKAccountingCell *, const QString &Right) {
+        if (Right.isEmpty() || typed)
+            return Right;
+        typed = true;
+        return QStringLiteral("11111");
+    }));
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("homework.pdf"));
+    TQVKPrinter printer;
+    printer.SetDevice(TPrintDevice::CreatePdf(out));
+    printer.ShowPrintDialog = false;
+    printer.AnswerSheet = true;
+    printer.PrintProblems({Panel->Problem()}, nullptr, false);
+    const QString text = PdfText(out);
+    EXPECT_FALSE(text.contains(QStringLiteral("not suitable for printing"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("N/A"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("11111"))) << text.toStdString();
 }
 
 TEST_F(JournalPlay, OneWrongAmountAndOneLeftBlankEarnTheirShare)
@@ -242,10 +270,10 @@ TEST_F(JournalPlay, TheCalculatorSendsIntoTheCurrentAmountCell)
     EXPECT_TRUE(list->Response.isEmpty() || list->Response != QStringLiteral("1000"));
 }
 
-// A test plays every step of its item before the hand-in, so the example's
-// last step, the right journal beside the student's, would show a student
-// in a test the answers to copy: as a test item the example shows none of
-// its steps.
+// A test plays every step of its item before the hand-in, so a step that
+// showed the right journal would show a student in a test the answers to
+// copy: as a test item the example asks for the journal and never shows
+// the right one.
 TEST(JournalAsTestItem, NeverShowsTheRightJournal)
 {
     StartLedgerly();
@@ -256,10 +284,13 @@ TEST(JournalAsTestItem, NeverShowsTheRightJournal)
     panel.Form()->show();
     panel.LoadFile(QStringLiteral(LEDGERLY_TEST_DATA "/../examples/journal-entries.qvk"), true, false);
     ASSERT_TRUE(panel.Problem());
+    int asked = 0;
     for (const auto &info : panel.Problem()->ObjectManager->ControlInfos) {
         auto *grid = dynamic_cast<TQVKAccountingGrid *>(info->Control.data());
         EXPECT_FALSE(grid && grid->OutputMode) << "the right journal is shown";
+        asked += grid && !grid->OutputMode && !grid->ResponseMode && info->Object->Name() == QLatin1String("journal");
     }
+    EXPECT_EQ(asked, 1) << "the journal is not asked for";
     QStringList shown;
     for (TRVView *view : panel.Form()->findChildren<TRVView *>())
         shown << view->LinearText();

@@ -14,6 +14,7 @@
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKPrinter.h"
 #include "shell/QVKProblemPanel.h"
+#include "support/EmbeddedPicture.h"
 #include "support/KeyScript.h"
 
 #include <poppler/qt6/poppler-qt6.h>
@@ -27,23 +28,6 @@
 #include <memory>
 
 namespace {
-
-// A grey JPEG of Size, all of one Shade (a dark one prints as ink).
-QByteArray GreyJpeg(QSize Size, int Shade)
-{
-    QImage image(Size, QImage::Format_Grayscale8);
-    image.fill(qRgb(Shade, Shade, Shade));
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 90);
-    return buffer.data();
-}
-
-QString EmbeddedJpeg(const QByteArray &Jpeg)
-{
-    return QStringLiteral("<image class=\"TJPEGImage\" img=\"%1\" width=\"400\" height=\"300\"/>")
-        .arg(RVBinaryToHex(Jpeg));
-}
 
 // A problem of one frame whose step holds Items and a line of text.
 QByteArray ProblemOf(const QString &Items)

@@ -769,7 +769,10 @@ TEST_F(PostingTest, ClosingTheWindowWaitsForTheRunningPost)
     pass.stop();
     ASSERT_TRUE(closedDuringPost);
     EXPECT_TRUE(Form->isVisible());
-    QCoreApplication::processEvents(); // the close held back comes now
+    // The close held back comes now, and posts the item it leaves.
+    for (int i = 0; i < 3 && Form->isVisible(); ++i)
+        QCoreApplication::processEvents();
     EXPECT_FALSE(Form->isVisible());
-    EXPECT_EQ(Posts().size(), 1u);
+    // The record, then the close's own post of the item.
+    EXPECT_EQ(Posts().size(), 2u);
 }

@@ -69,9 +69,7 @@ public:
     };
 
     explicit TCourseServer(const QString &Root)
-        : m_Root(QDir(Root).canonicalPath()),
-          m_Http(std::make_unique<THttpTestServer>(
-              [this](const httplib::Request &Request, httplib::Response &Response) { Serve(Request, Response); }))
+        : m_Root(QDir(Root).canonicalPath()), m_Http(Listen(0))
     {
         Port = m_Http->Port;
     }
@@ -163,11 +161,25 @@ public:
 
     // Stops listening: from now on every connection is refused.
     void Stop() { m_Http.reset(); }
+    // Listens again on the same port, as a server back after a fault;
+    // false when the port could not be had again.
+    bool Restart()
+    {
+        if (!m_Http)
+            m_Http = Listen(Port);
+        return m_Http->Port == Port;
+    }
     bool Running() const { return m_Http != nullptr; }
 
     int Port = 0;
 
 private:
+    std::unique_ptr<THttpTestServer> Listen(int OnPort)
+    {
+        return std::make_unique<THttpTestServer>(
+            [this](const httplib::Request &Request, httplib::Response &Response) { Serve(Request, Response); }, OnPort);
+    }
+
     struct TReplyRule
     {
         std::string Suffix;

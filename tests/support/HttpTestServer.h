@@ -43,7 +43,9 @@ public:
     static constexpr int MaxStallMs = 60000;
     using THandler = std::function<void(const httplib::Request &, httplib::Response &)>;
 
-    explicit THttpTestServer(THandler Handler) : m_Handler(std::move(Handler))
+    // On OnPort when given (a server that comes back where it stopped),
+    // else on a free port.
+    explicit THttpTestServer(THandler Handler, int OnPort = 0) : m_Handler(std::move(Handler))
     {
         const auto Serve = [this](const httplib::Request &Request, httplib::Response &Response) {
             {
@@ -65,7 +67,10 @@ public:
             if (Response.has_header("Content-Type") && Response.get_header_value("Content-Type").empty())
                 Response.headers.erase("Content-Type");
         });
-        Port = m_Http.bind_to_any_port("127.0.0.1");
+        Port = OnPort > 0 ? (m_Http.bind_to_port("127.0.0.1", OnPort) ? OnPort : -1)
+                          : m_Http.bind_to_any_port("127.0.0.1");
+        if (Port < 0)
+            return; // nothing listens: every connection is refused
         m_Thread = std::thread([this] { m_Http.listen_after_bind(); });
         // stop() does nothing until the accept loop runs; wait for it so the
         // destructor can always end the thread.
@@ -80,6 +85,8 @@ public:
             m_Stopping = true;
         }
         m_Wake.notify_all();
+        if (!m_Thread.joinable())
+            return;
         m_Http.stop();
         m_Thread.join();
     }

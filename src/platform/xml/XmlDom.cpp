@@ -116,9 +116,13 @@ qsizetype ReadCharReference(const QByteArray &Bytes, qsizetype At, uint32_t &Val
 // to libxml2 untouched. Returns Bytes itself when nothing needed rewriting.
 // A hostile document may hold millions of halves: the first MaxToldHalves
 // are told one by one, the rest in one message at the end.
+// Shifts, when given, gets one entry for each rewrite that changed the
+// length of its line, in document order, so that a column libxml2 gives in
+// the rewritten text can be told as the document has it.
 constexpr int MaxToldHalves = 20;
 
-QByteArray JoinHalfReferences(const QByteArray &Bytes, std::vector<TXmlParseMessage> &Lone)
+QByteArray JoinHalfReferences(const QByteArray &Bytes, std::vector<TXmlParseMessage> &Lone,
+                              std::vector<TXmlColumnShift> *Shifts = nullptr)
 {
     if (!Bytes.contains("&#") || Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF")
         || Bytes.left(4).contains('\0'))
@@ -133,6 +137,25 @@ QByteArray JoinHalfReferences(const QByteArray &Bytes, std::vector<TXmlParseMess
     int line = 1;
     qsizetype lineCounted = 0;
     int lone = 0;
+    // Where the rewritten text stands, as libxml2 counts: the line, and the
+    // characters of it (UTF-8 lead bytes) up to outCounted.
+    int outLine = 1;
+    qsizetype outColumn = 0, outCounted = 0;
+    const auto noteShift = [&](qsizetype Written, qsizetype Read) {
+        if (!Shifts)
+            return;
+        for (; outCounted < out.size(); ++outCounted) {
+            const char b = out[outCounted];
+            if (b == '\n') {
+                ++outLine;
+                outColumn = 0;
+            } else if ((static_cast<unsigned char>(b) & 0xC0) != 0x80) {
+                ++outColumn;
+            }
+        }
+        if (Read != Written)
+            Shifts->push_back({outLine, outColumn, Read - Written});
+    };
     const qsizetype n = Bytes.size();
     for (qsizetype i = 0; i < n;) {
         const char c = Bytes[i];
@@ -159,11 +182,16 @@ QByteArray JoinHalfReferences(const QByteArray &Bytes, std::vector<TXmlParseMess
         const qsizetype pairEnd = value < 0xDC00u ? ReadCharReference(Bytes, end, low) : -1;
         out += Bytes.mid(copied, i - copied);
         if (pairEnd > 0 && low >= 0xDC00u && low <= 0xDFFFu) {
-            out += "&#" + QByteArray::number(0x10000u + ((value - 0xD800u) << 10) + (low - 0xDC00u)) + ';';
+            const QByteArray joined =
+                "&#" + QByteArray::number(0x10000u + ((value - 0xD800u) << 10) + (low - 0xDC00u)) + ';';
+            out += joined;
+            noteShift(joined.size(), pairEnd - start);
             copied = i = pairEnd;
             continue;
         }
-        out += "&#65533;";
+        static const QByteArray Replacement("&#65533;");
+        out += Replacement;
+        noteShift(Replacement.size(), end - start);
         copied = i = end;
         if (++lone > MaxToldHalves)
             continue;
@@ -309,7 +337,7 @@ struct TXmlParserAccess
         TXmlParseMessage m;
         m.Message = FromXml(reinterpret_cast<const xmlChar *>(Error->message)).trimmed();
         m.Line = Error->line;
-        m.Column = Error->int2;
+        m.Column = WrittenColumn(Error->line, Error->int2);
         m.Warning = Error->level == XML_ERR_WARNING;
         m.Fatal = Error->level == XML_ERR_FATAL;
         Deliver(m);
@@ -330,9 +358,17 @@ struct TXmlParserAccess
         const xmlParserCtxtPtr at = t_Context ? t_Context : Ctxt;
         if (at && at->input) {
             m.Line = at->input->line;
-            m.Column = at->input->col;
+            m.Column = WrittenColumn(at->input->line, at->input->col);
         }
         Deliver(m);
+    }
+
+    // A place in the document itself, as the document is written; one in
+    // the DTD it reads (another input on the parser's stack) is the DTD's.
+    static int WrittenColumn(int Line, int Column)
+    {
+        const bool inDocument = !t_Context || t_Context->inputNr <= 1;
+        return inDocument ? t_Current->DocumentColumn(Line, Column) : Column;
     }
 
     static void Deliver(TXmlParseMessage &m)
@@ -688,6 +724,21 @@ QByteArray TXmlDocument::Save(bool Indent) const
 // ---------------------------------------------------------------------------
 // TXmlParser
 
+int TXmlParser::DocumentColumn(int Line, int Column) const
+{
+    // The rewrites of Line that end before Column moved it left.
+    const auto byPlace = [](const TXmlColumnShift &A, const TXmlColumnShift &B) {
+        return A.Line != B.Line ? A.Line < B.Line : A.Column < B.Column;
+    };
+    const auto from = std::lower_bound(m_ColumnShifts.begin(), m_ColumnShifts.end(), TXmlColumnShift{Line, 0, 0}, byPlace);
+    const auto to =
+        std::lower_bound(from, m_ColumnShifts.end(), TXmlColumnShift{Line, qsizetype(Column), 0}, byPlace);
+    qsizetype column = Column;
+    for (auto it = from; it != to; ++it)
+        column += it->Shift;
+    return int(std::min<qsizetype>(column, INT_MAX));
+}
+
 std::unique_ptr<TXmlDocument> TXmlParser::Parse(const QByteArray &Bytes)
 {
     InitLibrary();
@@ -697,7 +748,8 @@ std::unique_ptr<TXmlDocument> TXmlParser::Parse(const QByteArray &Bytes)
     m_Stop = false;
     m_FirstFatal.clear();
     m_LoneHalves.clear();
-    const QByteArray joined = JoinHalfReferences(Bytes, m_LoneHalves);
+    m_ColumnShifts.clear();
+    const QByteArray joined = JoinHalfReferences(Bytes, m_LoneHalves, &m_ColumnShifts);
 
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt)

@@ -172,6 +172,16 @@ private:
     std::vector<_xmlNode *> m_Created; // nodes made here; freed when still unattached
 };
 
+// A rewrite of the document before libxml2 reads it that changed the
+// length of its line: from the character after Column (in the rewritten
+// line) on, the document's own columns are Shift further right.
+struct TXmlColumnShift
+{
+    int Line = 0;
+    qsizetype Column = 0;
+    qsizetype Shift = 0;
+};
+
 class TXmlParser
 {
 public:
@@ -210,6 +220,9 @@ public:
 
 private:
     friend struct TXmlParserAccess;
+    // Column of Line as libxml2 counts it in the rewritten text, told as
+    // the document has it.
+    int DocumentColumn(int Line, int Column) const;
     bool m_InExternalSubset = false;
     bool m_Stop = false;
     // The child cap: child elements seen so far by each open element kept,
@@ -218,5 +231,6 @@ private:
     int m_SkipDepth = 0;
     int m_Skipped = 0;
     std::vector<TXmlParseMessage> m_LoneHalves;
+    std::vector<TXmlColumnShift> m_ColumnShifts;
     QString m_FirstFatal;
 };

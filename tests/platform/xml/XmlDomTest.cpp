@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -388,4 +389,45 @@ TEST(XmlDom, ReferencesToUtf16HalvesReadAsTheirCharacter)
     EXPECT_EQ(a.Children(TXmlNodeType::Comment).value(0).Value(), " &#55357; ");
     EXPECT_EQ(a.TextContent(), "&#55357;");
     EXPECT_EQ(a.Children(TXmlNodeType::ProcessingInstruction).value(0).ToXml(), "<?pi &#55357;?>");
+}
+
+// An error is placed where the document has it, however many references to
+// halves before it on its line were read as one character: each case's
+// error stands where its twin's does, the twin holding plain letters of the
+// same length in place of every reference.
+TEST(XmlDom, AnErrorAfterReferencesToHalvesHasTheDocumentsColumn)
+{
+    const struct
+    {
+        const char *Name;
+        QByteArray Xml;
+    } cases[] = {
+        {"after two pairs", "<a>\n<b>&#55357;&#56832;&#xD83D;&#xDE00; & </b></a>"},
+        {"pairs in attributes", "<a v=\"&#55357;&#56832;\" w=\"&#55357;&#56832;\"><b>&</b></a>"},
+        {"a lone half written long", "<a>&#0055357; &</a>"},
+        {"letters of two bytes around a pair", "<a>\xC3\xA9&#55357;&#56832;\xC3\xBC &</a>"},
+        {"a pair on the line before", "<a>&#55357;&#56832;\n  &</a>"},
+        {"a missing end tag after pairs", "<a>\n<b>&#55357;&#56832;&#55357;&#56832;&#55357;&#56832;</c></a>"},
+    };
+    // Line and column of the first error, as "line L, column C".
+    const auto firstError = [](const QByteArray &Xml) {
+        TXmlParser parser;
+        QString where;
+        parser.OnError = [&where](const TXmlParseMessage &m, bool &) {
+            if (where.isEmpty())
+                where = m.Detail;
+        };
+        EXPECT_THROW(parser.Parse(Xml), EXmlParseError);
+        return where.toStdString();
+    };
+    static const QRegularExpression Reference(QStringLiteral("&#[0-9xXa-fA-F]+;"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QString twin = QString::fromUtf8(c.Xml);
+        for (QRegularExpressionMatch m = Reference.match(twin); m.hasMatch(); m = Reference.match(twin))
+            twin.replace(m.capturedStart(), m.capturedLength(), QString(m.capturedLength(), QLatin1Char('x')));
+        const std::string expected = firstError(twin.toUtf8());
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(firstError(c.Xml), expected);
+    }
 }
