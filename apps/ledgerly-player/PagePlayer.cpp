@@ -176,7 +176,9 @@ int PlayPage(const QString &Page, const TPageParams &Extra, const TPagePrint &Pr
         return PrintPage(host, window, Print, Err);
     const int status = RunUntilEnd();
     // The control's window goes with the control, before the host's (an
-    // end from outside posts the item shown from there).
+    // end from outside posts the item shown from there, with the window
+    // gone from the screen as after a close).
+    window.hide();
     window.takeCentralWidget();
     host.Release();
     return status;

@@ -483,9 +483,12 @@ int ShowWindow(const TOptions &Options, QTextStream &Err)
         QMetaObject::invokeMethod(
             form, [form] { form->Panel()->FocusPage(); }, Qt::QueuedConnection);
     const int status = RunUntilEnd();
-    // The log window and the control go before the window they use.
+    // The log window and the control go before the window they use (gone
+    // from the screen as after a close, when the program was ended from
+    // outside).
     if (form && form->Panel()->Problem())
         delete form->Panel()->Problem()->LogWindow.data();
+    window->hide();
     window->takeCentralWidget();
     host.Release();
     window.reset();
