@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +27,9 @@ bool g_Ending = false;
 int g_Status = 0;
 // The end waits for the request that runs to end first.
 bool g_EndPending = false;
+// RunUntilEnd's loop runs, and has been told to end.
+bool g_MainLoop = false;
+bool g_Exited = false;
 
 extern "C" void OnEndSignal(int Signal)
 {
@@ -62,11 +66,7 @@ public:
     void ShowModeless(QObject *, const QString &, const QString &) override {}
 };
 
-void EndNow()
-{
-    g_EndPending = false;
-    QCoreApplication::exit(g_Status);
-}
+void TryEnd();
 
 // Counts the requests that wait (passing each wait on to the program's own
 // indicator), so that an end asked for during one comes once it is over: a
@@ -86,8 +86,11 @@ public:
     {
         if (Next)
             Next->EndWait(Modal);
-        if (--m_Depth == 0 && g_EndPending)
-            EndNow();
+        // Once the caller of the request is done with it (it may make
+        // another at once, as an item's file is followed by its saved
+        // answers).
+        if (--m_Depth == 0 && std::exchange(g_EndPending, false))
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &TryEnd, Qt::QueuedConnection);
     }
     bool Waiting() const { return m_Depth > 0; }
 
@@ -113,6 +116,20 @@ protected:
     }
 };
 
+void TryEnd()
+{
+    if (!g_Ending || g_Exited)
+        return;
+    if (g_Waits.Waiting()) {
+        g_EndPending = true;
+        return;
+    }
+    // Before the program's own loop runs this ends the nested ones only (a
+    // dialog's); RunUntilEnd ends its own.
+    g_Exited = g_MainLoop;
+    QCoreApplication::exit(g_Status);
+}
+
 void EndProgram(int Status)
 {
     if (g_Ending)
@@ -121,10 +138,7 @@ void EndProgram(int Status)
     g_Status = Status;
     static TEndingPresenter presenter;
     SetMessagePresenter(&presenter);
-    if (g_Waits.Waiting())
-        g_EndPending = true;
-    else
-        EndNow();
+    TryEnd();
 }
 
 } // namespace
@@ -160,9 +174,12 @@ void CatchProgramEnd()
 
 int RunUntilEnd()
 {
+    g_MainLoop = true;
     if (g_Ending)
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &EndNow, Qt::QueuedConnection);
-    return QCoreApplication::exec();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &TryEnd, Qt::QueuedConnection);
+    const int status = QCoreApplication::exec();
+    g_MainLoop = false;
+    return status;
 }
 
 int EndStatus(int Status) { return g_Caught != 0 ? 128 + int(g_Caught) : Status; }

@@ -3,11 +3,13 @@
 // kill, a closed terminal, Ctrl+C), or the desktop session's end. Each ends
 // the program as a close with nothing to ask ends it: from then on no
 // dialog opens (each is answered as its Cancel would answer it, a running
-// request's retry box included), the application's loop ends, and the
-// control goes with its window, posting the item shown once (one try,
-// within the download time-out; the control does not ask to retry while
-// the program ends). A second signal while that post waits ends the program
-// at once, by the signal's default action.
+// request's retry box included), a request that runs is let finish (the
+// close's post among them), the application's loop ends, and the control
+// goes with its window, posting the item shown once (one try, within the
+// download time-out; the control does not ask to retry while the program
+// ends) unless the close's post has just delivered it. A second signal
+// while a post waits ends the program at once, by the signal's default
+// action.
 //
 // A signal is caught by a handler that only writes its number into a pipe
 // (all a signal handler may safely do); the end itself runs in the event
