@@ -1,6 +1,7 @@
 #include "PagePlayer.h"
 
 #include "ControlHost.h"
+#include "ProgramEnd.h"
 #include "SessionHooks.h"
 #include "WorkerThreads.h"
 #include "platform/net/URL_Loader.h"
@@ -173,8 +174,11 @@ int PlayPage(const QString &Page, const TPageParams &Extra, const TPagePrint &Pr
     ShowThenLoad(window, [&] { host.Load(params); });
     if (!Print.File.isEmpty())
         return PrintPage(host, window, Print, Err);
-    const int status = QApplication::exec();
-    // The control's window goes with the control, before the host's.
+    const int status = RunUntilEnd();
+    // The control's window goes with the control, before the host's (an
+    // end from outside posts the item shown from there, with the window
+    // gone from the screen as after a close).
+    window.hide();
     window.takeCentralWidget();
     host.Release();
     return status;
@@ -250,7 +254,8 @@ int PageMain(int &argc, char **argv, const QStringList &Args)
     SetWaitIndicator(&wait);
     SetCredentialsProvider(&credentials);
     const int threads = print.File.isEmpty() ? -1 : LiveThreadCount();
-    const int status = PlayPage(page, extra, print, out, err);
+    CatchProgramEnd();
+    const int status = EndStatus(PlayPage(page, extra, print, out, err));
     EndWorkerThreads(threads);
     SetCredentialsProvider(nullptr);
     SetWaitIndicator(nullptr);

@@ -41,6 +41,7 @@
 #include "ControlHost.h"
 #include "PagePlayer.h"
 #include "PngFile.h"
+#include "ProgramEnd.h"
 #include "SessionHooks.h"
 #include "WorkerThreads.h"
 #include "shell/PlayerActiveForm.h"
@@ -481,10 +482,13 @@ int ShowWindow(const TOptions &Options, QTextStream &Err)
     if (form && form->Panel()->Problem())
         QMetaObject::invokeMethod(
             form, [form] { form->Panel()->FocusPage(); }, Qt::QueuedConnection);
-    const int status = QApplication::exec();
-    // The log window and the control go before the window they use.
+    const int status = RunUntilEnd();
+    // The log window and the control go before the window they use (gone
+    // from the screen as after a close, when the program was ended from
+    // outside).
     if (form && form->Panel()->Problem())
         delete form->Panel()->Problem()->LogWindow.data();
+    window->hide();
     window->takeCentralWidget();
     host.Release();
     window.reset();
@@ -587,9 +591,13 @@ int main(int argc, char **argv)
     const bool headless = options.Mode == TOptions::Render || options.Mode == TOptions::Print;
     SetMessagePresenter(headless ? static_cast<IMessagePresenter *>(&stream) : &screen);
     const int threads = headless ? LiveThreadCount() : -1;
+    // A window may be ended from outside; a picture or a printout is ended
+    // by a signal at once, having nothing to save.
+    if (!headless)
+        CatchProgramEnd();
     const int status = options.Mode == TOptions::Render ? Render(options, err)
                        : options.Mode == TOptions::Print ? Print(options, err)
-                                                         : ShowWindow(options, err);
+                                                         : EndStatus(ShowWindow(options, err));
     EndWorkerThreads(threads);
     SetMessagePresenter(nullptr);
     err.flush();

@@ -1859,14 +1859,8 @@ void TQVKProblemPanel::FocusPage()
         m_Form->SummaryPage->Result()->setFocus(Qt::OtherFocusReason);
         return;
     }
-    // An item that did not load: Enter and Space try it again, and a reader
-    // says so; the row's first button would be Next Question, which in a
-    // test starts the next item's time.
-    if (m_Form->LoadErrorPage && m_Form->LoadErrorPage->isVisibleTo(m_Form)) {
-        if (auto *tryAgain = m_Form->LoadErrorPage->findChild<QAbstractButton *>(QStringLiteral("btnTryAgain")))
-            tryAgain->setFocus(Qt::OtherFocusReason);
+    if (FocusTryAgain())
         return;
-    }
     TQVKProblem *problem = Problem();
     const bool showAnswer = std::exchange(m_ShowFocusedAnswer, false);
     if (problem && problem->State == qvkWaitingInput && !problem->ReviewMode) {
@@ -1914,9 +1908,22 @@ void TQVKProblemPanel::FocusPage()
     m_Form->setFocus(Qt::OtherFocusReason);
 }
 
+bool TQVKProblemPanel::FocusTryAgain()
+{
+    // An item that did not load: Enter and Space try it again, and a reader
+    // says so; the row's first button would be Next Question, which in a
+    // test starts the next item's time.
+    if (!m_Form->LoadErrorPage || !m_Form->LoadErrorPage->isVisibleTo(m_Form))
+        return false;
+    if (auto *tryAgain = m_Form->LoadErrorPage->findChild<QAbstractButton *>(QStringLiteral("btnTryAgain")))
+        tryAgain->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 void TQVKProblemPanel::KeysAfterQuestionMove(TButton Pressed)
 {
-    if (!m_Form->isVisible() || FocusOnAnswer(m_Form->window()->focusWidget()))
+    // The item moved to did not load: the arrow would move on past it.
+    if (!m_Form->isVisible() || FocusTryAgain() || FocusOnAnswer(m_Form->window()->focusWidget()))
         return;
     // Nothing to answer here (a review, a finished item): the keys stay
     // on the arrow that was pressed, so that Enter goes on the same way

@@ -341,9 +341,12 @@ private:
     // The keys go to the first answer that waits, else stay on Opener (the
     // button the student pressed), else to the button the status line names.
     void KeysOnOpener(QWidget *Opener);
-    // After Next Question or Previous Question: where no answer takes the
-    // keys, they stay on Pressed while it works, else go to the other arrow.
+    // After Next Question or Previous Question: an item that did not load
+    // gives them to its Try Again; where no answer takes the keys, they stay
+    // on Pressed while it works, else go to the other arrow.
     void KeysAfterQuestionMove(TButton Pressed);
+    // The load-error page shows: its Try Again takes the keys (true).
+    bool FocusTryAgain();
     // Focus lies in one of the problem's answer controls.
     bool FocusOnAnswer(const QWidget *Focus) const;
     // Names the page's answer fields for a screen reader.
