@@ -45,26 +45,40 @@ bool Frameless(const QWidget *W)
            || type == Qt::SplashScreen;
 }
 
+// The frame the window system shows around a window. While a window manager
+// frames a window its margins can pass through values no frame has (a
+// negative bottom): those count as no frame yet. A window fitted to a
+// passing frame is fitted again to the one that follows.
 QMargins ShownFrame(const QWidget *W)
 {
     const QWindow *handle = W->windowHandle();
-    return handle && W->isVisible() ? handle->frameMargins() : QMargins();
+    if (!handle || !W->isVisible())
+        return {};
+    const QMargins m = handle->frameMargins();
+    if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
+        return {};
+    return m;
 }
 
 // Where a window's frame stands. A window manager that frames a window only
-// as it maps it leaves the widget counting no frame until the widget next
-// moves: its position is then its client area's, the title bar above it.
-// The window system's own frame counts once it is there.
+// as it maps it leaves the widget counting no frame, or a passing one, until
+// the widget next moves: its position is then not its frame's. The window
+// system's own frame counts once it is there.
 QPoint FramePosition(const QWidget *W)
 {
-    const bool widgetCountsNoFrame = W->frameGeometry() == W->geometry();
-    return widgetCountsNoFrame && !ShownFrame(W).isNull() ? W->windowHandle()->framePosition() : W->pos();
+    const QMargins shown = ShownFrame(W);
+    return shown.isNull() ? W->pos() : W->geometry().topLeft() - QPoint(shown.left(), shown.top());
 }
 
-// A shown window fitted before the window system framed it, framed now.
+QRect Packed(const QMargins &M) { return QRect(M.left(), M.top(), M.right(), M.bottom()); }
+
+// A shown window fitted before the window system framed it, or with another
+// frame than the one it shows now.
 bool AwaitedItsFrame(const QWidget *W)
 {
-    return W->property(FittedUnframedProperty).toBool() && !ShownFrame(W).isNull();
+    const QMargins shown = ShownFrame(W);
+    return !shown.isNull()
+           && (W->property(FittedUnframedProperty).toBool() || W->property(FittedFrameProperty).toRect() != Packed(shown));
 }
 
 // Moves a window's frame, title bar included, to TopLeft.
@@ -115,8 +129,6 @@ QWidget *PlaceOverOwner(QWidget *W)
     CentreOver(W, owner);
     return owner;
 }
-
-QRect Packed(const QMargins &M) { return QRect(M.left(), M.top(), M.right(), M.bottom()); }
 
 // The screen a frame will be seen on: the one under its centre, else under
 // its top-left corner, else its owner's.
@@ -272,11 +284,13 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override
     {
         const QEvent::Type type = Event->type();
-        if (type == QEvent::Expose) {
+        if (type == QEvent::Expose || (type == QEvent::Move && !Watched->isWidgetType())) {
             // A window manager that frames a window as it maps it does so
-            // before the window is first exposed, unseen by the widget: a
-            // window fitted before then (at its first show) is fitted again
-            // with its frame, or its title bar could stay above the screen.
+            // unseen by the widget, its margins passing through several
+            // values: a window fitted before its frame settled (at its first
+            // show) is fitted again with its frame, or its title bar could
+            // stay above the screen. The window system's own exposes and
+            // moves tell that a frame has come or changed.
             if (auto *window = qobject_cast<QWindow *>(Watched))
                 for (QWidget *w : QApplication::topLevelWidgets())
                     if (w->windowHandle() == window && w != g_fitting && IsFitted(w) && w->isVisible()
@@ -293,8 +307,7 @@ protected:
         if (type == QEvent::Move) {
             // A move is the student's, unless the window's frame has just
             // become known and is not the one it was fitted with.
-            const QMargins shown = ShownFrame(w);
-            if (shown.isNull() || (w->property(FittedFrameProperty).toRect() == Packed(shown) && !AwaitedItsFrame(w)))
+            if (!AwaitedItsFrame(w))
                 return false;
         }
         FitOnScreen(w);
