@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 void ReadDownloadTimeout()
 {
@@ -127,6 +128,10 @@ void TPlayerActiveForm::StartFromPropertyBag()
 
 void TPlayerActiveForm::Start()
 {
+    // A request the page made waits: the list and the problem shown stay
+    // until it is over (the host loads again then).
+    if (m_ServerBusy > 0)
+        return;
     struct TMarkStarted
     {
         bool &Flag;
@@ -254,7 +259,7 @@ bool TPlayerActiveForm::DownloadFile(const QString &URL, QIODevice *Stream, bool
 
 void TPlayerActiveForm::LoadGuidedSolution(const QString &URL)
 {
-    if (URL.isEmpty())
+    if (URL.isEmpty() || m_ServerBusy > 0)
         return;
     DeleteFile(AidFile);
     AidFile = DownloadToTempFile(URL);
@@ -263,7 +268,7 @@ void TPlayerActiveForm::LoadGuidedSolution(const QString &URL)
 
 void TPlayerActiveForm::LoadSampleProblem(const QString &URL, const QString &Title)
 {
-    if (URL.isEmpty())
+    if (URL.isEmpty() || m_ServerBusy > 0)
         return;
     DeleteFile(AidFile);
     AidFile = DownloadToTempFile(URL);
@@ -331,18 +336,26 @@ TPlayerActiveForm::TBusy::TBusy(TPlayerActiveForm &Form) : m_Form(Form)
 {
     // The host's window may not close under a running request: its close
     // is held and repeated once the request and its dialogs end.
-    if (m_Form.m_ServerBusy++ == 0)
+    if (m_Form.m_ServerBusy++ == 0) {
         m_Form.WatchWindow();
+        if (m_Form.m_Panel)
+            m_Form.m_Panel->SetRequestRunning(true);
+    }
 }
 
 TPlayerActiveForm::TBusy::~TBusy()
 {
-    if (--m_Form.m_ServerBusy == 0)
+    if (--m_Form.m_ServerBusy == 0) {
+        if (m_Form.m_Panel)
+            m_Form.m_Panel->SetRequestRunning(false);
         m_Form.ServerIdle();
+    }
 }
 
 void TPlayerActiveForm::ServerIdle()
 {
+    if (std::exchange(m_HandedInHeld, false))
+        QCoreApplication::postEvent(this, new QEvent(WM_QVK_HANDEDIN));
     if (QWidget *held = m_HeldClose.data()) {
         m_HeldClose.clear();
         QMetaObject::invokeMethod(held, &QWidget::close, Qt::QueuedConnection);
@@ -387,14 +400,22 @@ void TPlayerActiveForm::LeaveThenClose(QPointer<QWidget> Window)
             bool &Flag;
             ~TLeaving() { Flag = false; }
         } leaving{m_LeavingOnClose = true};
+        // What is posted is what the student sees until the window goes:
+        // the page, greyed, takes no answer and no click meanwhile; the
+        // retry dialogs and the final message show over it.
+        QWidget *page = m_Panel->Form();
+        page->setEnabled(false);
         LeaveShownItem();
+        page->setEnabled(true);
     }
     // Delivered, or the student was told it was not (the final message):
     // the window goes either way. A close refused after all leaves the
-    // item to be posted again.
+    // item to be posted again, and the keys back on the page.
     m_LeftOnClose = true;
-    if (!Window->close())
+    if (!Window->close()) {
         m_LeftOnClose = false;
+        m_Panel->FocusPage();
+    }
 }
 
 bool TPlayerActiveForm::eventFilter(QObject *Watched, QEvent *Event)
@@ -426,7 +447,12 @@ bool TPlayerActiveForm::eventFilter(QObject *Watched, QEvent *Event)
 bool TPlayerActiveForm::event(QEvent *Event)
 {
     if (Event->type() == WM_QVK_HANDEDIN) {
-        HandedIn();
+        // The summary puts the item shown away: under a running request it
+        // waits for the request's end.
+        if (m_ServerBusy > 0)
+            m_HandedInHeld = true;
+        else
+            HandedIn();
         return true;
     }
     // Placed in a host's window: that window's close is the one to watch.

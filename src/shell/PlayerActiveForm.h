@@ -302,6 +302,8 @@ private:
     QPointer<QWidget> m_WatchedWindow;
     // The post of a close runs; every other close meanwhile is dropped.
     bool m_LeavingOnClose = false;
+    // The server's report of the test handed in came while a request ran.
+    bool m_HandedInHeld = false;
     // The item shown was posted by the window's close: the destructor does
     // not post it a second time once the window is gone.
     bool m_LeftOnClose = false;

@@ -891,7 +891,8 @@ void TQVKProblemPanel::DisplayHook()
 void TQVKProblemPanel::CheckAnswer()
 {
     TQVKProblem *problem = Problem();
-    if (!problem || m_Busy || problem->GraphWindowOpen || ProblemIsHandedInCopy() || FlowPopupOpen())
+    if (!problem || m_Busy || RequestRunning() || problem->GraphWindowOpen || ProblemIsHandedInCopy()
+        || FlowPopupOpen())
         return;
     {
         TRestore busy(m_Busy);
@@ -925,7 +926,7 @@ void TQVKProblemPanel::CheckAnswer()
 void TQVKProblemPanel::ForceAnswer()
 {
     TQVKProblem *problem = Problem();
-    if (!problem)
+    if (!problem || RequestRunning())
         return;
     problem->StoreAnswers();
     problem->ShowCorrectAnswers();
@@ -969,6 +970,8 @@ void TQVKProblemPanel::CheckTestItem()
 
 void TQVKProblemPanel::StartOver()
 {
+    if (RequestRunning())
+        return;
     if (Problem())
         Problem()->Clear();
     UpdateButtons();
@@ -978,7 +981,7 @@ void TQVKProblemPanel::StartOver()
 void TQVKProblemPanel::SimilarExercise()
 {
     TQVKProblem *problem = Problem();
-    if (!problem)
+    if (!problem || RequestRunning())
         return;
     CloseLeftItemWindows();
     TRestore restarting(m_Restarting);
@@ -1061,6 +1064,8 @@ void TQVKProblemPanel::ButtonClicked(TButton Which)
         CheckAnswer();
         break;
     case btnStartOver:
+        if (RequestRunning())
+            break;
         if (Problem())
             Problem()->ClearAnswers();
         UpdateButtons();

@@ -252,6 +252,9 @@ void TQVKProblemPanel::VariablesChanged()
 
 int TQVKProblemPanel::ShowPreferences()
 {
+    // Its OK reloads the problem, which may not happen under a request.
+    if (RequestRunning())
+        return QDialog::Rejected;
     const int result = TdlgPWPrefs::Execute(*this);
     if (result == QDialog::Accepted)
         Reload();

@@ -441,6 +441,8 @@ void TQVKProblemPanelBase::AfterDisplay()
 
 void TQVKProblemPanelBase::Reload()
 {
+    if (m_RequestRunning)
+        return;
     if (!ExerciseEntry.isEmpty())
         OpenExercise();
     else
@@ -452,7 +454,7 @@ void TQVKProblemPanelBase::Reload()
 
 void TQVKProblemPanelBase::OpenExercise()
 {
-    if (ExerciseEntry.isEmpty())
+    if (ExerciseEntry.isEmpty() || m_RequestRunning)
         return;
     // Saved answers were applied to the exercise when it was first shown.
     TRestore<std::function<void(int, QString &)>> handler(OnGetReviewData);
@@ -503,6 +505,8 @@ std::shared_ptr<const TQVKDocumentFiles> TQVKProblemPanelBase::PackageEntryFiles
 
 void TQVKProblemPanelBase::LoadGuidedSolution(const QString &AFileName, std::shared_ptr<const TQVKDocumentFiles> Files)
 {
+    if (m_RequestRunning)
+        return;
     TQVKProblem *exercise = m_Problem.get();
     if (HomeworkMode && exercise && ProblemIsHandedInCopy())
         exercise->RegenerateValues();
@@ -659,7 +663,7 @@ void TQVKProblemPanelBase::TryAgainClicked()
 
 void TQVKProblemPanelBase::DoTryAgain()
 {
-    if (OnReload)
+    if (OnReload && !m_RequestRunning)
         OnReload();
 }
 

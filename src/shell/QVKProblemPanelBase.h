@@ -284,6 +284,14 @@ public:
     // from the event loop, and not at all when the panel is destroyed first.
     void TryAgainClicked();
     bool IsLoading() const { return m_Loading; }
+    // A request the page started (a post, a download, a print header) runs:
+    // it waits for the server in a nested event loop, where clicks, keys
+    // and timers still arrive, and its caller goes on with the problem and
+    // its page once the reply is in. Meanwhile every action that would load,
+    // reload or replace them, or move the problem's steps on (whose record
+    // could not be posted), does nothing. The host marks its requests.
+    bool RequestRunning() const { return m_RequestRunning; }
+    void SetRequestRunning(bool Value) { m_RequestRunning = Value; }
 
     // ---- assignment items ------------------------------------------------------------
     // The list in list order; empty for a single problem.
@@ -482,6 +490,7 @@ private:
     std::unique_ptr<TXMLFormat> m_ReviewFormat;
     TQVKStyleSheet m_StyleSheet;
     bool m_Loading = false;
+    bool m_RequestRunning = false;
     bool m_Creating = false;
     bool m_LoadErrorShown = false;
     QString m_LoadErrorMessage;

@@ -165,6 +165,9 @@ void TQVKProblemPanel::PrintProblem(const QString &Options)
 
 void TQVKProblemPanel::PrintAssignment(const QString &Options)
 {
+    // The run puts the current problem aside and loads the other items.
+    if (RequestRunning())
+        return;
     if (ItemProblems.empty()) {
         if (IMessagePresenter *presenter = MessagePresenter())
             presenter->ShowMessageBox(QStringLiteral("This assignment does not have any items to print."),

@@ -6,10 +6,16 @@
 
 #include "answers/controls/QVKInputFieldControls.h"
 #include "problem/QVKObjectManager.h"
+#include "shell/FrmNavigation.h"
 #include "shell/ServerRetryDialogs.h"
+#include "support/KeyScript.h"
+#include "support/ManualWaitClock.h"
 #include "support/ScriptedPresenter.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <functional>
 #include <string>
@@ -135,4 +141,79 @@ TEST_F(ClosingPost, NothingToPostClosesAtOnce)
     TScriptedPresenter presenter;
     EXPECT_TRUE(Form->close());
     EXPECT_FALSE(Form->isVisible());
+}
+
+// While the close's post waits (and between its tries), the page takes no
+// answer and no action: what the student sees is what was posted. The
+// retry dialog still reaches the student over it.
+TEST_F(ClosingPost, NothingTypedOrClickedWhileTheClosesPostWaitsIsLost)
+{
+    Write(QStringLiteral("two.qvk"), TwoFieldItem(11, 12));
+    Open(TwoItemHomework);
+    ShowAsThePlayerOpens(*Form);
+    std::vector<TQVKEqEditorField *> fields;
+    for (const auto &info : Form->Panel()->Problem()->ObjectManager->ControlInfos)
+        if (auto *field = dynamic_cast<TQVKEqEditorField *>(info->Control.data()))
+            fields.push_back(field);
+    ASSERT_EQ(fields.size(), 2u);
+    fields[0]->TypeText(QStringLiteral("11"));
+    fields[1]->TypeText(QStringLiteral("7"));
+    fields[1]->setFocus();
+
+    // The first try fails; the Retry's try is held while the student goes
+    // on working.
+    Server->Fail("/submit", TFault::ServerError);
+    Server->Fail("/submit", TFault::StallThenServe);
+    TManualWaitClock waitClock; // the held post is never given up
+    TScriptedPresenter presenter;
+    presenter.Expect(TdlgServerRetry::Kind, Retry);
+    QTimer pass;
+    bool held = false;
+    QObject::connect(&pass, &QTimer::timeout, [&] {
+        if (held || Server->Stalled() == 0)
+            return;
+        held = true;
+        TQVKProblemPanel &panel = *Form->Panel();
+        // A key goes where a person's key goes: to the widget with the
+        // keys, else to the active window.
+        const auto press = [](int Code, const QString &Text) {
+            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+            ASSERT_NE(target, nullptr);
+            QKeyEvent down(QEvent::KeyPress, Code, Qt::NoModifier, Text);
+            QApplication::sendEvent(target, &down);
+            QKeyEvent up(QEvent::KeyRelease, Code, Qt::NoModifier, Text);
+            QApplication::sendEvent(target, &up);
+        };
+        fields[1]->setFocus();
+        press(Qt::Key_9, QStringLiteral("9"));
+        panel.Button(TQVKProblemPanel::btnCheckAnswer)->click();
+        panel.Navigation()->Button(1)->click();
+        press(Qt::Key_Return, QStringLiteral("\r"));
+        QCoreApplication::sendPostedEvents();
+        // Shown greyed while it waits.
+        EXPECT_FALSE(panel.Form()->isEnabled());
+        EXPECT_TRUE(Form->isVisible());
+        Server->Release();
+    });
+    pass.start(1);
+    EXPECT_FALSE(Form->close());
+    Settle();
+    pass.stop();
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(presenter.Pending()) << presenter.Transcript().toStdString();
+    // Nothing else opened: no check's popup, no leaving's warning.
+    EXPECT_EQ(presenter.Shown.size(), 1u) << presenter.Transcript().toStdString();
+    EXPECT_FALSE(Form->isVisible());
+
+    const auto posts = Posts();
+    ASSERT_EQ(posts.size(), 2u);
+    // The item as the student left it at the close, unfinished: "7", not
+    // "79", and no check made in the wait.
+    const std::string data = posts.back().Param("data");
+    EXPECT_NE(data.find("value=\"7\" name=\"y\""), std::string::npos) << data;
+    EXPECT_EQ(data.find("79"), std::string::npos) << data;
+    EXPECT_EQ(posts.back().Param("state"), "1");
+    EXPECT_EQ(Form->Panel()->ItemIndex, 0);
+    Form.reset();
+    EXPECT_EQ(Posts().size(), 2u);
 }

@@ -158,6 +158,15 @@ public:
 
     // How many requests have been held back by a Stall fault so far.
     std::size_t Stalled() const { return m_Stalled; }
+    // How many StallThenServe requests are waiting or have waited (each
+    // counted once it waits), and the release of those alone: a later one
+    // is held again.
+    std::size_t Held() const { return m_Http ? m_Http->Held() : 0; }
+    void ReleaseHeld()
+    {
+        if (m_Http)
+            m_Http->ReleaseHeld();
+    }
 
     // Stops listening: from now on every connection is refused.
     void Stop() { m_Http.reset(); }

@@ -10,6 +10,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstddef>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -110,7 +111,25 @@ public:
     void Stall()
     {
         std::unique_lock<std::mutex> Lock(m_Mutex);
-        m_Wake.wait_for(Lock, std::chrono::milliseconds(MaxStallMs), [this] { return m_Released || m_Stopping; });
+        const std::size_t Ticket = ++m_Held;
+        m_Wake.wait_for(Lock, std::chrono::milliseconds(MaxStallMs),
+                        [&] { return m_Released || m_Stopping || m_Freed >= Ticket; });
+    }
+    // How many handlers have stalled so far (each counted once it waits).
+    std::size_t Held() const
+    {
+        std::lock_guard<std::mutex> Lock(m_Mutex);
+        return m_Held;
+    }
+    // Lets the handlers stalled so far go on; a later Stall holds again
+    // (Release, by contrast, lets every later one through at once).
+    void ReleaseHeld()
+    {
+        {
+            std::lock_guard<std::mutex> Lock(m_Mutex);
+            m_Freed = m_Held;
+        }
+        m_Wake.notify_all();
     }
 
     void Release()
@@ -139,6 +158,8 @@ private:
     std::condition_variable m_Wake;
     bool m_Released = false;
     bool m_Stopping = false;
+    std::size_t m_Held = 0;
+    std::size_t m_Freed = 0;
     std::vector<TSeenRequest> m_Requests;
 };
 
