@@ -95,12 +95,20 @@ TEST_F(PlayerMenus, NoOrderOfAltKeysTakesTheKeysFromTheAnswer)
     };
     for (const auto &[name, keys] : cases) {
         SCOPED_TRACE(name);
-        for (int chord = 0; chord < 20; ++chord)
+        // Each chord is looked at: a second lone Alt would shut what the
+        // first opened.
+        for (int chord = 1; chord <= 20; ++chord) {
             for (const TKey &k : keys)
                 Send(k);
-        EXPECT_EQ(Window->menuBar()->activeAction(), nullptr);
-        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-        EXPECT_EQ(QApplication::focusWidget(), Answer);
+            if (Window->menuBar()->activeAction() || QApplication::activePopupWidget() ||
+                QApplication::focusWidget() != Answer) {
+                ADD_FAILURE() << "the menu bar took the keys at chord " << chord;
+                Send(Down(Qt::Key_Escape, Qt::NoModifier));
+                Send(Down(Qt::Key_Escape, Qt::NoModifier));
+                Answer->setFocus();
+                break;
+            }
+        }
         // A Return now is the answer's, never Quit's.
         Send(Down(Qt::Key_Return, none));
         Send(Up(Qt::Key_Return, none));
