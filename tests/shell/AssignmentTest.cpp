@@ -695,11 +695,8 @@ TEST_F(AssignmentTest, FiveItemTestToTheSummary)
     // The host opens the item a bar button names.
     Panel->OnNavButton = [this](QObject *, TQVKExerciseInfo *Info) { Panel->GoToTestItem(Info->Ordinal); };
     bar->Button(3)->setFocus();
-    // A button is pressed as Enter goes up.
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(bar->Button(3), &enter);
-    QKeyEvent enterUp(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(bar->Button(3), &enterUp);
     EXPECT_EQ(Panel->ItemIndex, 3);
     EXPECT_EQ(bar->Current, 3);
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);

@@ -36,23 +36,30 @@ QString KeyOf(const QWidget *Button)
     return Button->accessibleName();
 }
 
-// Enter held on the widget with the keyboard: its press, three repeats (a
-// repeat is a release and a press, both marked so), its release.
+// Enter held on the widget with the keyboard, as the window system gives
+// it: the press, repeats (a release and a press with one time stamp),
+// marked as repeats, then two that a busy program gets unmarked, and the
+// release. Each goes to whatever has the keys then.
 void HoldEnter()
 {
-    QWidget *target = QApplication::focusWidget();
-    ASSERT_TRUE(target);
-    const auto send = [&target](QEvent::Type Type, bool Repeat) {
+    const auto send = [](QEvent::Type Type, quint64 Time, bool Repeat) {
+        QWidget *target = QApplication::focusWidget();
+        ASSERT_TRUE(target);
         QKeyEvent event(Type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), Repeat);
+        event.setTimestamp(Time);
         QApplication::sendEvent(target, &event);
+        Settle();
     };
-    send(QEvent::KeyPress, false);
-    for (int i = 0; i < 3; ++i) {
-        send(QEvent::KeyRelease, true);
-        send(QEvent::KeyPress, true);
+    send(QEvent::KeyPress, 1000, false);
+    for (const quint64 time : {1660, 1700, 1740}) {
+        send(QEvent::KeyRelease, time, true);
+        send(QEvent::KeyPress, time, true);
     }
-    send(QEvent::KeyRelease, false);
-    Settle();
+    for (const quint64 time : {1780, 1820}) {
+        send(QEvent::KeyRelease, time, false);
+        send(QEvent::KeyPress, time, false);
+    }
+    send(QEvent::KeyRelease, 1860, false);
 }
 
 class EnterOnButtons : public CourseSession

@@ -954,11 +954,8 @@ TEST_F(SessionTest, TheNavigationBarMovesThroughTheForm)
         TScriptedPresenter presenter;
         presenter.Answer(TQVKProblemPanelBase::LeaveKind, QMessageBox::Yes);
         bar->Button(2)->setFocus();
-        // A button is pressed as Enter goes up.
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(bar->Button(2), &enter);
-        QKeyEvent enterUp(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(bar->Button(2), &enterUp);
         EXPECT_EQ(Form->Panel()->ItemIndex, 2);
         EXPECT_EQ(Form->CurQuestion(), 3);
         ASSERT_NE(Form->Panel()->Problem(), nullptr);

@@ -4,11 +4,12 @@
 // the answer or move on): a student who moved the keys onto a button wants
 // that button.
 //
-// The button goes down while Enter is held and is clicked once when the key
-// is let go, like Space. A held key's repeats press nothing more, and the
-// window or dialog the click opens never sees the key that opened it. A
-// release whose press went elsewhere (Enter that closed a popup and gave
-// the keys back to the button) presses nothing.
+// The button is pressed once however long the key is held. A held key
+// repeats as a release and a press with one time stamp, which the window
+// system does not always mark as a repeat when the program is busy; so a
+// press is told from a repeat by the mark or by that time stamp, and until
+// the key really goes up its repeats reach nothing: neither the button nor
+// the window or dialog its press opened, whose own Enter would answer it.
 
 #include <functional>
 
