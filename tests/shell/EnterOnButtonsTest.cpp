@@ -7,6 +7,7 @@
 #include "CourseSession.h"
 
 #include "answers/controls/QVKInputFieldControls.h"
+#include "problem/QVKElement.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "shell/FrmCalculator.h"
@@ -121,6 +122,7 @@ TEST_F(EnterOnButtons, EveryButtonTabReachesIsPressedOnce)
              Panel().SubmitTest(false);
          }},
         {"drawing problem", [&] { single("break-even-graph.qvk"); }},
+        {"problem with a detour", [&] { single("bank-reconciliation.qvk"); }},
     };
 
     // What the test sees of the page's actions.
@@ -176,6 +178,18 @@ TEST_F(EnterOnButtons, EveryButtonTabReachesIsPressedOnce)
         {"drawing problem",
          {{QStringLiteral("Click to enlarge graph"), {QStringLiteral("Graph Window"), 0, 0, none}},
           {QStringLiteral("palette Help"), {{}, 0, 0, [&graphHelp] { EXPECT_EQ(graphHelp, 1); }}},
+          {QStringLiteral("Help"), {{}, 0, 0, aide("help")}},
+          {QStringLiteral("Calculator"),
+           {{}, 0, 0, [this] { EXPECT_TRUE(Panel().Calculator() && Panel().Calculator()->isVisible()); }}},
+          {QStringLiteral("Ask My Instructor"), {{}, 0, 0, aide("mail")}},
+          {QStringLiteral("Print"), {{}, 0, 0, aide("print")}}}},
+        {"problem with a detour",
+         {{QStringLiteral("Check Answer"), {QStringLiteral("Popup message"), -1, 1, none}},
+          {QStringLiteral("Reconciling items"), {{}, 0, 0, none}},
+          {QStringLiteral("Detour"), {{}, 0, 0, [this] {
+               const TQVKElement *step = Panel().Problem()->CurrentStep;
+               EXPECT_TRUE(step && step->Name == QLatin1String("add_dit"));
+           }}},
           {QStringLiteral("Help"), {{}, 0, 0, aide("help")}},
           {QStringLiteral("Calculator"),
            {{}, 0, 0, [this] { EXPECT_TRUE(Panel().Calculator() && Panel().Calculator()->isVisible()); }}},
