@@ -142,25 +142,28 @@ TEST_F(EnterOnButtons, EveryButtonTabReachesIsPressedOnce)
     };
     const auto none = [] {};
     const int yes = QMessageBox::Yes, no = QMessageBox::No;
-    const std::map<std::string, std::map<QString, TRow>> table = {
-        {"problem",
-         {{QStringLiteral("Check Answer"), {QStringLiteral("Popup message"), -1, 1, none}},
-          {QStringLiteral("Help"), {{}, 0, 0, aide("help")}},
-          {QStringLiteral("Calculator"),
-           {{}, 0, 0, [this] { EXPECT_TRUE(Panel().Calculator() && Panel().Calculator()->isVisible()); }}},
-          {QStringLiteral("Ask My Instructor"), {{}, 0, 0, aide("mail")}},
-          {QStringLiteral("Print"), {{}, 0, 0, aide("print")}}}},
+    using TRows = std::map<QString, TRow>;
+    // The side column of a problem or homework page, and the "?".
+    const TRows column = {
+        {QStringLiteral("Help"), {{}, 0, 0, aide("help")}},
+        {QStringLiteral("Calculator"),
+         {{}, 0, 0, [this] { EXPECT_TRUE(Panel().Calculator() && Panel().Calculator()->isVisible()); }}},
+        {QStringLiteral("Ask My Instructor"), {{}, 0, 0, aide("mail")}},
+        {QStringLiteral("Print"), {{}, 0, 0, aide("print")}},
+    };
+    const auto withColumn = [&column](TRows Rows) {
+        Rows.insert(column.begin(), column.end());
+        return Rows;
+    };
+    const TRow check{QStringLiteral("Popup message"), -1, 1, none};
+    const std::map<std::string, TRows> table = {
+        {"problem", withColumn({{QStringLiteral("Check Answer"), check}})},
         {"homework",
-         {{QStringLiteral("Check Answer"), {QStringLiteral("Popup message"), -1, 1, none}},
-          {QStringLiteral("Help"), {{}, 0, 0, aide("help")}},
-          {QStringLiteral("Submit Work"), {{}, 0, 0, [&submittedWork] { EXPECT_EQ(submittedWork, 1); }}},
-          {QStringLiteral("Calculator"),
-           {{}, 0, 0, [this] { EXPECT_TRUE(Panel().Calculator() && Panel().Calculator()->isVisible()); }}},
-          {QStringLiteral("Ask My Instructor"), {{}, 0, 0, aide("mail")}},
-          {QStringLiteral("Print"), {{}, 0, 0, aide("print")}},
-          // Leaving unfinished work is confirmed: Yes stays to finish it.
-          {QStringLiteral("1"), {TQVKProblemPanelBase::LeaveKind, yes, 0, item(0)}},
-          {QStringLiteral("2"), {TQVKProblemPanelBase::LeaveKind, no, 0, item(1)}}}},
+         withColumn({{QStringLiteral("Check Answer"), check},
+                     {QStringLiteral("Submit Work"), {{}, 0, 0, [&submittedWork] { EXPECT_EQ(submittedWork, 1); }}},
+                     // Leaving unfinished work is confirmed: Yes stays to finish it.
+                     {QStringLiteral("1"), {TQVKProblemPanelBase::LeaveKind, yes, 0, item(0)}},
+                     {QStringLiteral("2"), {TQVKProblemPanelBase::LeaveKind, no, 0, item(1)}}})},
         {"test",
          {{QStringLiteral("Next Question"), {{}, 0, 0, item(1)}},
           {QStringLiteral("Help"), {{}, 0, 0, aide("help")}},
@@ -176,25 +179,15 @@ TEST_F(EnterOnButtons, EveryButtonTabReachesIsPressedOnce)
           {QStringLiteral("Print Summary"), {{}, 0, 0, none}},
           {QStringLiteral("Close"), {{}, 0, 0, none}}}},
         {"drawing problem",
-         {{QStringLiteral("Click to enlarge graph"), {QStringLiteral("Graph Window"), 0, 0, none}},
-          {QStringLiteral("palette Help"), {{}, 0, 0, [&graphHelp] { EXPECT_EQ(graphHelp, 1); }}},
-          {QStringLiteral("Help"), {{}, 0, 0, aide("help")}},
-          {QStringLiteral("Calculator"),
-           {{}, 0, 0, [this] { EXPECT_TRUE(Panel().Calculator() && Panel().Calculator()->isVisible()); }}},
-          {QStringLiteral("Ask My Instructor"), {{}, 0, 0, aide("mail")}},
-          {QStringLiteral("Print"), {{}, 0, 0, aide("print")}}}},
+         withColumn({{QStringLiteral("Click to enlarge graph"), {QStringLiteral("Graph Window"), 0, 0, none}},
+                     {QStringLiteral("palette Help"), {{}, 0, 0, [&graphHelp] { EXPECT_EQ(graphHelp, 1); }}}})},
         {"problem with a detour",
-         {{QStringLiteral("Check Answer"), {QStringLiteral("Popup message"), -1, 1, none}},
-          {QStringLiteral("Reconciling items"), {{}, 0, 0, none}},
-          {QStringLiteral("Detour"), {{}, 0, 0, [this] {
-               const TQVKElement *step = Panel().Problem()->CurrentStep;
-               EXPECT_TRUE(step && step->Name == QLatin1String("add_dit"));
-           }}},
-          {QStringLiteral("Help"), {{}, 0, 0, aide("help")}},
-          {QStringLiteral("Calculator"),
-           {{}, 0, 0, [this] { EXPECT_TRUE(Panel().Calculator() && Panel().Calculator()->isVisible()); }}},
-          {QStringLiteral("Ask My Instructor"), {{}, 0, 0, aide("mail")}},
-          {QStringLiteral("Print"), {{}, 0, 0, aide("print")}}}},
+         withColumn({{QStringLiteral("Check Answer"), check},
+                     {QStringLiteral("Reconciling items"), {{}, 0, 0, none}},
+                     {QStringLiteral("Detour"), {{}, 0, 0, [this] {
+                          const TQVKElement *step = Panel().Problem()->CurrentStep;
+                          EXPECT_TRUE(step && step->Name == QLatin1String("add_dit"));
+                      }}}})},
     };
 
     for (const auto &[page, open] : pages) {
