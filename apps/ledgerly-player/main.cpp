@@ -40,6 +40,7 @@
 
 #include "ControlHost.h"
 #include "PagePlayer.h"
+#include "PlayerMenus.h"
 #include "PngFile.h"
 #include "ProgramEnd.h"
 #include "SessionHooks.h"
@@ -428,17 +429,11 @@ int ShowWindow(const TOptions &Options, QTextStream &Err)
     // Qt adds the application's display name to the title.
     window->setWindowTitle(QFileInfo(Options.File).fileName());
 
-    QMenu *fileMenu = window->menuBar()->addMenu(QStringLiteral("&File"));
-    QAction *quit = fileMenu->addAction(QStringLiteral("&Quit"));
-    quit->setShortcut(QKeySequence::Quit);
-    QObject::connect(quit, &QAction::triggered, window.get(), &QWidget::close);
+    const TPlayerMenus menus = AddPlayerMenus(*window);
     // The log window is the problem author's tool, which no page offers:
     // it is reached through the control's window, not its members.
     auto *form = dynamic_cast<TPlayerActiveForm *>(control);
-    QMenu *viewMenu = window->menuBar()->addMenu(QStringLiteral("&View"));
-    QAction *log = viewMenu->addAction(QStringLiteral("Preview &Log"));
-    log->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    QObject::connect(log, &QAction::triggered, window.get(), [form] {
+    QObject::connect(menus.Log, &QAction::triggered, window.get(), [form] {
         if (form && form->Panel()->Problem())
             form->Panel()->Problem()->ShowLogWindow();
     });

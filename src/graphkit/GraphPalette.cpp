@@ -1,6 +1,7 @@
 #include "graphkit/GraphPalette.h"
 
 #include "graphkit/VectorHelpers.h"
+#include "platform/ui/EnterPress.h"
 #include "utils/HostHooks.h"
 
 #include <QDialog>
@@ -72,6 +73,7 @@ TPaletteButton::TPaletteButton(QWidget *Parent, const QString &Name, const QStri
     setAccessibleName(Hint);
     setCheckable(Group != 0);
     setFocusPolicy(Qt::StrongFocus);
+    PressOnEnter(this);
     resize(Size);
 }
 
@@ -87,16 +89,6 @@ void TPaletteButton::leaveEvent(QEvent *Event)
     m_hover = false;
     update();
     QAbstractButton::leaveEvent(Event);
-}
-
-void TPaletteButton::keyPressEvent(QKeyEvent *Event)
-{
-    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
-        Event->accept();
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(Event);
 }
 
 void TPaletteButton::paintEvent(QPaintEvent *)

@@ -34,7 +34,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *Event) override;
-    void keyPressEvent(QKeyEvent *Event) override;
     void enterEvent(QEnterEvent *Event) override;
     void leaveEvent(QEvent *Event) override;
 

@@ -6,6 +6,7 @@
 
 #include "answers/controls/QVKInputFieldControls.h"
 #include "graphs/QVKSDGrapher.h"
+#include "platform/ui/EnterPress.h"
 #include "platform/ui/FixedSurface.h"
 
 #include "graphkit/EditableGraphObject.h"
@@ -516,6 +517,8 @@ TQVKSDGrapherButton::TQVKSDGrapherButton(TQVKSDGrapher *AGrapher) : Grapher(AGra
     setToolTip(QStringLiteral("Click to enlarge graph"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
+    // A verdict's mark is no button: Enter there is the page's.
+    PressOnEnter(this, [this] { return Face == 0; });
     resize(114, 46);
 }
 
@@ -630,16 +633,6 @@ void TQVKSDGrapherButton::paintEvent(QPaintEvent *)
         p.drawLine(QPointF(8, 7), QPointF(21, 20));
         p.drawLine(QPointF(21, 7), QPointF(8, 20));
     }
-}
-
-void TQVKSDGrapherButton::keyPressEvent(QKeyEvent *Event)
-{
-    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && Face == 0) {
-        Event->accept();
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(Event);
 }
 
 void TQVKSDGrapherButton::enterEvent(QEnterEvent *Event)

@@ -1,6 +1,7 @@
 #include "page/QVKPopupStepWindows.h"
 
 #include "page/QVKFramePanel.h"
+#include "platform/ui/EnterPress.h"
 #include "platform/ui/FixedSurface.h"
 #include "platform/ui/ReaderFocus.h"
 #include "problem/QVKMessage.h"
@@ -203,6 +204,7 @@ TQVKPopupStepButton::TQVKPopupStepButton(TQVKPopupStep *APopupStep, int Icon, QW
     // A Tab stop while its popup step is active (the panel says).
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
+    PressOnEnter(this);
     resize(sizeHint());
 }
 
@@ -224,16 +226,6 @@ void TQVKPopupStepButton::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), Qt::white);
     painter.drawImage(0, 0, QVKResources().QVKPopupImages.Picture(0, FIcon));
     DrawFocusFrame(this, painter);
-}
-
-void TQVKPopupStepButton::keyPressEvent(QKeyEvent *Event)
-{
-    // Enter presses it as Space does (a button of the text, not a dialog's).
-    if (Event->modifiers() == Qt::NoModifier && (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter)) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(Event);
 }
 
 // ---------------------------------------------------------------------------
@@ -774,6 +766,7 @@ TQVKDetourLinkControl::TQVKDetourLinkControl(TQVKDetourLink *ALink, QWidget *Par
     setCursor(Qt::PointingHandCursor);
     setToolTip(QLatin1String(TQVKDetourLink::HintText));
     setAccessibleName(QStringLiteral("Detour"));
+    PressOnEnter(this);
     resize(sizeHint());
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (Link)

@@ -73,7 +73,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *Event) override;
-    void keyPressEvent(QKeyEvent *Event) override;
 
 private:
     int FIcon;

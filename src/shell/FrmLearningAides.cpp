@@ -1,5 +1,6 @@
 #include "shell/FrmLearningAides.h"
 
+#include "platform/ui/EnterPress.h"
 #include "platform/ui/FixedSurface.h"
 
 #include <QAbstractButton>
@@ -9,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -42,7 +45,8 @@ const QColor SeparatorColour(176, 176, 167);
 // An aide's face: a light plate with a round mark in front of the caption.
 // It remembers the modifier keys of the click that triggered it, since the
 // application's own modifier state is not reliable once the key event has
-// been delivered elsewhere.
+// been delivered elsewhere; each click uses them up, so that Enter (which
+// holds none) never inherits those of an earlier Ctrl+click.
 class TAideButton : public QAbstractButton
 {
 public:
@@ -57,6 +61,7 @@ public:
         f.setBold(true);
         setFont(f);
         setFixedSize(142, 26);
+        PressOnEnter(this);
     }
     Qt::KeyboardModifiers Modifiers;
 
@@ -118,7 +123,7 @@ TFrmLearningAides::TFrmLearningAides(QWidget *Parent) : QWidget(Parent)
         auto *b = new TAideButton(Caption(aide), this);
         b->setObjectName(QString::fromLatin1(Aides[i].Name));
         b->hide();
-        QObject::connect(b, &QAbstractButton::clicked, this, [this, aide, b] { AideClicked(aide, b->Modifiers); });
+        QObject::connect(b, &QAbstractButton::clicked, this, [this, aide, b] { AideClicked(aide, std::exchange(b->Modifiers, {})); });
         // A click on the calculator or the palette must leave the focus in
         // the answer they serve; the keyboard still reaches them by Tab.
         if (aide == laCalculator || aide == laToolPalette)

@@ -3,6 +3,7 @@
 #include "graphkit/GraphUtils.h"
 #include "platform/paint/Bitmap32.h"
 #include "platform/paint/RasterFont.h"
+#include "platform/ui/EnterPress.h"
 #include "platform/ui/ReaderFocus.h"
 #include "utils/KVMath.h"
 
@@ -91,6 +92,7 @@ public:
         setAccessibleName(name);
         setToolTip(name);
         setObjectName(Left ? QStringLiteral("btnPrev") : QStringLiteral("btnNext"));
+        PressOnEnter(this);
     }
 
 protected:
@@ -109,14 +111,6 @@ protected:
             p.setPen(QPen(Qt::white, 1, Qt::DotLine));
             p.drawEllipse(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
         }
-    }
-    void keyPressEvent(QKeyEvent *Event) override
-    {
-        if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(Event);
     }
 
 private:
@@ -182,6 +176,7 @@ TNavButton::TNavButton(TFrmNavigation &Bar, QWidget *Parent) : QAbstractButton(P
     }();
     (void)installed;
     setFocusPolicy(Qt::StrongFocus);
+    PressOnEnter(this);
     resize(TFrmNavigation::ItemWidth, TFrmNavigation::ItemHeight);
     hide();
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -296,15 +291,6 @@ void TNavButton::paintEvent(QPaintEvent *)
         p.setPen(QPen(Qt::white, 1, Qt::DotLine));
         p.drawRect(rect().adjusted(4, 5, -5, -6));
     }
-}
-
-void TNavButton::keyPressEvent(QKeyEvent *Event)
-{
-    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(Event);
 }
 
 // ---------------------------------------------------------------------------

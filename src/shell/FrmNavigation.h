@@ -58,7 +58,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *Event) override;
-    void keyPressEvent(QKeyEvent *Event) override;
 
 private:
     TFrmNavigation &m_Bar;

@@ -1,5 +1,6 @@
 #include "shell/FrmTestStats.h"
 
+#include "platform/ui/EnterPress.h"
 #include "platform/ui/FixedSurface.h"
 #include "shell/ShellDialogs.h"
 #include "utils/KVStrUtils.h"
@@ -69,6 +70,7 @@ TfrmTestStats::TfrmTestStats(QWidget *Parent) : QWidget(Parent)
     tool->setObjectName(QStringLiteral("btnToolPalette"));
     tool->setGeometry(4, 2, 143, 22);
     m_ToolButton = tool;
+    PressOnEnter(tool);
     connect(tool, &QPushButton::clicked, this, [this] {
         if (OnToolPalette)
             OnToolPalette();
@@ -141,6 +143,7 @@ TfrmTestStats::TfrmTestStats(QWidget *Parent) : QWidget(Parent)
     submit->setObjectName(QStringLiteral("btnSubmitGrade"));
     submit->setGeometry(4, 24, 70, 22);
     m_SubmitButton = submit;
+    PressOnEnter(submit);
     connect(submit, &QPushButton::clicked, this, [this] { SubmitGrade(); });
     m_GradePage->hide();
     m_Pages->addWidget(m_ReviewPage);

@@ -8,6 +8,7 @@
 #include "answers/controls/QVKInputFieldControls.h"
 #include "page/QVKFramePanel.h"
 #include "page/QVKPopupMsg.h"
+#include "platform/ui/EnterPress.h"
 #include "platform/ui/FixedSurface.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKSocratic.h"
@@ -102,24 +103,10 @@ QWidget *MakePanel(QWidget *Parent, const char *Name, const QColor &Colour)
 // A push button of the panel. Enter on it presses it, as Space does: a
 // student who moved the keyboard onto Hints or Start Over on purpose wants
 // that button, not the form's Enter (which checks the answer or moves on).
-// A held Enter presses once, as a held Space does.
 class TPanelPushButton : public QAbstractButton
 {
 public:
-    using QAbstractButton::QAbstractButton;
-
-protected:
-    void keyPressEvent(QKeyEvent *Event) override
-    {
-        const bool enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
-        if (enter && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            Event->accept();
-            if (!Event->isAutoRepeat())
-                click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(Event);
-    }
+    explicit TPanelPushButton(QWidget *Parent) : QAbstractButton(Parent) { PressOnEnter(this); }
 };
 
 // A button whose face is a picture of its own: a rounded plate with the
