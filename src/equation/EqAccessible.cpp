@@ -5,6 +5,7 @@
 #include "equation/EqEditorWidget.h"
 #include "equation/EqLeaves.h"
 #include "equation/EqRow.h"
+#include "platform/ui/ReaderText.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -128,7 +129,7 @@ QString NthBox(int N)
     return N >= 1 && N <= 10 ? QLatin1String(words[N - 1]) + QStringLiteral(" box") : QStringLiteral("box %1").arg(N);
 }
 
-class TKVEqEditorAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+class TKVEqEditorAccessible : public QAccessibleWidget, public TReaderPlainText
 {
 public:
     explicit TKVEqEditorAccessible(TKVEqEditor *Editor) : QAccessibleWidget(Editor, QAccessible::EditableText) {}
@@ -196,11 +197,6 @@ public:
     QRect characterRect(int) const override { return QRect(); }
     int offsetAtPoint(const QPoint &) const override { return -1; }
     void scrollToSubstring(int, int) override {}
-    QString attributes(int Offset, int *StartOffset, int *EndOffset) const override
-    {
-        *StartOffset = *EndOffset = Offset;
-        return QString();
-    }
 
 private:
     TKVEqEditor *Editor() const { return static_cast<TKVEqEditor *>(widget()); }

@@ -9,6 +9,7 @@
 // buttons; the focus lands where the result is said; the current item's
 // button is selected.
 #include "answers/controls/QVKAccountingGrid.h"
+#include "answers/controls/QVKEssayControls.h"
 #include "answers/controls/QVKFillInControls.h"
 #include "answers/controls/QVKInputFieldControls.h"
 #include "answers/controls/QVKMultChoiceControls.h"
@@ -42,15 +43,24 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -357,6 +367,195 @@ TEST_F(ScreenReaderTest, FieldTextIsWhatItShowsAndEchoesEachKey)
     EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("$6,579.86"));
     EXPECT_EQ(Said(field, QAccessible::Value), QStringLiteral("$6,579.86"));
     EXPECT_EQ(Said(field, QAccessible::Description), QStringLiteral("Wrong"));
+}
+
+// A reader's question that never comes back hangs the player; in a test
+// it would hang the run. While this lives, a call that has not returned
+// long after any real one would (a bound only for detecting the hang, far
+// above what a loaded machine needs) ends the program with the call named.
+class TReaderCallWatch
+{
+public:
+    TReaderCallWatch()
+        : m_Watch([this] {
+              std::unique_lock<std::mutex> lock(m_Mutex);
+              if (!m_Done.wait_for(lock, std::chrono::minutes(2), [this] { return m_Finished; })) {
+                  std::fprintf(stderr, "FAILED: a reader's call never returned: %s\n", m_Call.c_str());
+                  std::fflush(stderr);
+                  std::_Exit(EXIT_FAILURE);
+              }
+          })
+    {
+    }
+    ~TReaderCallWatch()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Finished = true;
+        }
+        m_Done.notify_one();
+        m_Watch.join();
+    }
+    void Calling(std::string Call)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Call = std::move(Call);
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Done;
+    bool m_Finished = false;
+    std::string m_Call;
+    std::thread m_Watch;
+};
+
+// Every text a student writes in answers a reader whole: the attribute run
+// at each offset covers that offset (a reader joins the runs into the line
+// it says, and empty runs cut the line's last character: "2000" said as
+// "200"), and the piece by every boundary at every offset, the text's end
+// included, comes back at once and lies within the text.
+TEST_F(ScreenReaderTest, AnswerTextsAnswerAReaderWholeAtEveryOffset)
+{
+    QLineEdit dialogField; // as a dialog's file name field
+    const struct
+    {
+        const char *Name;
+        std::function<QObject *()> Write;
+        QString Shown;
+    } answers[] = {
+        {"a field",
+         [&]() -> QObject * {
+             Open(Page(OneField, QStringLiteral("<text>Two times three: </text><control br=\"0\">x</control>")));
+             Type(QStringLiteral("2000"));
+             return ControlOf(QStringLiteral("x"));
+         },
+         QStringLiteral("2000")},
+        {"a formula's box",
+         [&]() -> QObject * {
+             Open(Page(QStringLiteral("<field name=\"a\" rule=\"numeric\"><solution><expr>12</expr></solution></field>"
+                                      "<formula name=\"f\"><expr>@INPUT{a}=5+7</expr></formula>"),
+                       QStringLiteral("<text>Complete: </text><control br=\"0\">f</control>")));
+             auto *formula = dynamic_cast<TKVEqEditor *>(ControlOf(QStringLiteral("f")));
+             if (!formula || formula->EqDocument()->GetControlCount() != 1)
+                 return nullptr;
+             auto *box = qobject_cast<QWidget *>(formula->EqDocument()->GetControl(0));
+             box->setFocus(Qt::TabFocusReason);
+             Type(QStringLiteral("12"));
+             return box;
+         },
+         QStringLiteral("12")},
+        {"a journal's amount",
+         [&]() -> QObject * {
+             OpenFile(Example("journal-entries.qvk"));
+             auto *grid = dynamic_cast<TQVKAccountingGrid *>(ControlOf(QStringLiteral("journal")));
+             if (!grid)
+                 return nullptr;
+             grid->setFocus(Qt::TabFocusReason);
+             Settle();
+             Key(Qt::Key_Tab);
+             Type(QStringLiteral("1483"));
+             return grid->Editor();
+         },
+         QStringLiteral("1483")},
+        {"a journal's account",
+         [&]() -> QObject * {
+             OpenFile(Example("journal-entries.qvk"));
+             auto *grid = dynamic_cast<TQVKAccountingGrid *>(ControlOf(QStringLiteral("journal")));
+             if (!grid)
+                 return nullptr;
+             grid->setFocus(Qt::TabFocusReason);
+             Settle();
+             grid->Editor()->CloseUp(false);
+             Key(Qt::Key_Down, Qt::AltModifier);
+             Key(Qt::Key_Down);
+             Key(Qt::Key_Return);
+             return grid->Editor();
+         },
+         QStringLiteral("Cash")},
+        {"an essay",
+         [&]() -> QObject * {
+             OpenFile(Example("explain-interest.qvk"));
+             auto *essay = dynamic_cast<TQVKEssayControl *>(ControlOf(QStringLiteral("explain")));
+             if (!essay)
+                 return nullptr;
+             essay->Editor()->setFocus(Qt::TabFocusReason);
+             TypeText(QStringLiteral("Less is owed. So less interest"));
+             Settle();
+             return essay->Editor();
+         },
+         QStringLiteral("Less is owed. So less interest")},
+        {"a line edit of Qt's own",
+         [&]() -> QObject * {
+             dialogField.setText(QStringLiteral("entries.pdf"));
+             return &dialogField;
+         },
+         QStringLiteral("entries.pdf")},
+    };
+    const struct
+    {
+        const char *Name;
+        QAccessible::TextBoundaryType Type;
+    } boundaries[] = {{"character", QAccessible::CharBoundary}, {"word", QAccessible::WordBoundary},
+                      {"sentence", QAccessible::SentenceBoundary}, {"line", QAccessible::LineBoundary},
+                      {"paragraph", QAccessible::ParagraphBoundary}, {"whole text", QAccessible::NoBoundary}};
+    using TAsk = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int *, int *) const;
+    const struct
+    {
+        const char *Name;
+        TAsk Ask;
+    } asks[] = {{"before", &QAccessibleTextInterface::textBeforeOffset},
+                {"at", &QAccessibleTextInterface::textAtOffset},
+                {"after", &QAccessibleTextInterface::textAfterOffset}};
+    for (const auto &answer : answers) {
+        SCOPED_TRACE(answer.Name);
+        QObject *control = answer.Write();
+        ASSERT_TRUE(control);
+        QAccessibleInterface *reader = Reader(control);
+        ASSERT_TRUE(reader);
+        QAccessibleTextInterface *text = reader->textInterface();
+        ASSERT_TRUE(text) << "no Text interface";
+        const QString shown = text->text(0, text->characterCount());
+        ASSERT_EQ(shown, answer.Shown);
+        const int size = int(shown.size());
+        TReaderCallWatch watch;
+        for (int offset = 0; offset <= size; ++offset) {
+            SCOPED_TRACE(offset);
+            int start = -1;
+            int end = -1;
+            watch.Calling(std::string(answer.Name) + ": attributes at " + std::to_string(offset));
+            text->attributes(offset, &start, &end);
+            EXPECT_LE(start, offset);
+            EXPECT_GE(end, std::min(offset + 1, size)) << "the run at " << offset << " ends at " << end;
+            for (const auto &b : boundaries)
+                for (const auto &a : asks) {
+                    watch.Calling(std::string(answer.Name) + ": text " + a.Name + " offset " +
+                                  std::to_string(offset) + " by " + b.Name);
+                    const QString piece = (text->*a.Ask)(offset, b.Type, &start, &end);
+                    if (start == -1 && end == -1) { // nothing there
+                        EXPECT_EQ(piece, QString()) << a.Name << " " << b.Name;
+                        continue;
+                    }
+                    ASSERT_TRUE(start >= 0 && start <= end && end <= size)
+                        << a.Name << " " << b.Name << ": " << start << "-" << end;
+                    EXPECT_EQ(piece, shown.mid(start, end - start)) << a.Name << " " << b.Name;
+                }
+        }
+        // At the text's end: no character, the last word, the whole line.
+        const struct
+        {
+            QAccessible::TextBoundaryType Type;
+            QString Piece;
+        } atEnd[] = {{QAccessible::CharBoundary, QString()},
+                     {QAccessible::WordBoundary, shown.section(QRegularExpression(QStringLiteral("\\W")), -1)},
+                     {QAccessible::LineBoundary, shown},
+                     {QAccessible::NoBoundary, shown}};
+        for (const auto &e : atEnd) {
+            int start = -1;
+            int end = -1;
+            EXPECT_EQ(text->textAtOffset(size, e.Type, &start, &end), e.Piece) << "boundary " << int(e.Type);
+        }
+    }
 }
 
 // A pick-one list's buttons are radio buttons, a tick-every list's check

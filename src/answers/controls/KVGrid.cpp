@@ -2,6 +2,7 @@
 
 #include "platform/ui/FixedSurface.h"
 #include "platform/ui/ReaderFocus.h"
+#include "platform/ui/ReaderText.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -965,6 +966,7 @@ void TKVCustomDrawGrid::DrawCell(int ACol, int ARow, const QRect &ARect, TGridDr
 
 TKVInplaceEdit::TKVInplaceEdit(TKVCustomGrid *AGrid) : QLineEdit(AGrid), FGrid(AGrid)
 {
+    InstallLineEditReaderFace();
     setFrame(false);
     hide();
     connect(this, &QLineEdit::textEdited, this, [this](const QString &Text) {
@@ -1207,17 +1209,35 @@ namespace {
 // A cell whose entry is picked from its list (its editor takes no typing)
 // as a screen reader meets it: a combo box showing its choice, not
 // read-only text.
-class TPickListCellAccessible : public QAccessibleWidget
+//
+// Its entry is its text as well as its value: a reader says a combo box's
+// entry from its text, and without one heard the cell as "Account, row 3
+// combo box" with no account.
+class TPickListCellAccessible : public TLineEditReaderFace
 {
 public:
-    explicit TPickListCellAccessible(TKVInplaceEditList *Edit) : QAccessibleWidget(Edit, QAccessible::ComboBox) {}
+    explicit TPickListCellAccessible(TKVInplaceEditList *Edit) : TLineEditReaderFace(Edit, QAccessible::ComboBox) {}
 
-    QString text(QAccessible::Text Kind) const override
+    void *interface_cast(QAccessible::InterfaceType Type) override
     {
-        if (Kind == QAccessible::Value)
-            return static_cast<QLineEdit *>(widget())->text();
-        return QAccessibleWidget::text(Kind);
+        // Picked, never typed.
+        if (Type == QAccessible::EditableTextInterface)
+            return nullptr;
+        return TLineEditReaderFace::interface_cast(Type);
     }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = TLineEditReaderFace::state();
+        s.editable = false;
+        s.readOnly = false;
+        s.expandable = true;
+        s.expanded = Edit()->ListVisible();
+        s.collapsed = !s.expanded;
+        return s;
+    }
+
+private:
+    TKVInplaceEditList *Edit() const { return static_cast<TKVInplaceEditList *>(widget()); }
 };
 
 QAccessibleInterface *PickListCellAccessibleFactory(const QString &, QObject *Object)
