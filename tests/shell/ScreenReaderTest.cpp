@@ -960,6 +960,61 @@ TEST_F(ScreenReaderTest, JournalCellsAreNamedByColumnAndRowAndFocusMovesOnce)
     QObject::disconnect(watch);
 }
 
+// An account cell reads its account as its text and value; the list that
+// the student opens is heard on the entry it highlights, and when the list
+// closes the keys are heard back on the cell with the account it now holds.
+TEST_F(ScreenReaderTest, JournalAccountCellIsHeardWithItsAccountAndItsList)
+{
+    OpenFile(Example("journal-entries.qvk"));
+    auto *grid = dynamic_cast<TQVKAccountingGrid *>(ControlOf(QStringLiteral("journal")));
+    ASSERT_TRUE(grid);
+    grid->setFocus(Qt::TabFocusReason);
+    Settle();
+    TQVKAccountingInPlaceEdit *editor = grid->Editor();
+    ASSERT_TRUE(editor && editor->hasFocus()) << Describe(QApplication::focusWidget()).toStdString();
+    TPopupListbox *list = editor->PickList();
+    auto account = [&] {
+        QAccessibleInterface *cell = Reader(editor);
+        QAccessibleTextInterface *text = cell ? cell->textInterface() : nullptr;
+        return text ? text->text(0, text->characterCount()) : QStringLiteral("<no text>");
+    };
+    const struct
+    {
+        const char *Name;
+        std::function<void()> Keys;
+        bool ListOpen;
+        QObject *HeardOn; // where the one focus event is said
+        QString Account;
+    } steps[] = {
+        {"an account picked", [] { Key(Qt::Key_Down); Key(Qt::Key_Down); Key(Qt::Key_Return); }, false, editor,
+         QStringLiteral("Cash")},
+        {"the list opened by Down", [] { Key(Qt::Key_Down); }, true, list, QStringLiteral("Cash")},
+        {"the list closed by Escape", [] { Key(Qt::Key_Escape); }, false, editor, QStringLiteral("Cash")},
+    };
+    // The list a move drops as it reaches the cell is closed: Down opens it.
+    editor->CloseUp(false);
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.Name);
+        Heard.clear();
+        step.Keys();
+        ASSERT_EQ(QApplication::focusWidget(), editor) << Describe(QApplication::focusWidget()).toStdString();
+        EXPECT_EQ(editor->ListVisible(), step.ListOpen);
+        EXPECT_EQ(account(), step.Account);
+        EXPECT_EQ(Said(editor, QAccessible::Value), step.Account);
+        EXPECT_EQ(Reader(editor)->state().expanded, step.ListOpen);
+        ASSERT_FALSE(Heard.empty());
+        const THeard &last = Heard.back();
+        EXPECT_EQ(last.Type, QAccessible::Focus);
+        EXPECT_EQ(last.Object, step.HeardOn);
+        if (step.ListOpen) {
+            // Said on the highlighted entry: the account the cell shows.
+            QAccessibleInterface *entry = Reader(list)->child(list->currentRow());
+            ASSERT_TRUE(entry);
+            EXPECT_EQ(entry->text(QAccessible::Name), step.Account);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Where the focus lands
 

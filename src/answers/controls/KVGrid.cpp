@@ -1272,8 +1272,7 @@ TPopupListbox *TKVInplaceEditList::PickList()
 
 void TKVInplaceEditList::UpdateContents()
 {
-    if (FListVisible)
-        CloseUp(false);
+    CloseList(false);
     FPickListLoaded = false;
     if (FPickList)
         FPickList->clear();
@@ -1362,7 +1361,31 @@ void TKVInplaceEditList::DropDown()
     update();
 }
 
+void TKVInplaceEditList::OpenList()
+{
+    if (FListVisible)
+        return;
+    DropDown();
+    if (!FListVisible || !hasFocus() || !QAccessible::isActive())
+        return;
+    // An entry without text would be said as nothing: the list says its
+    // name instead.
+    const int row = FPickList->currentRow();
+    const QListWidgetItem *entry = FPickList->item(row);
+    QAccessibleEvent event(FPickList, QAccessible::Focus);
+    event.setChild(entry && !entry->text().trimmed().isEmpty() ? row : -1);
+    QAccessible::updateAccessibility(&event);
+}
+
 void TKVInplaceEditList::CloseUp(bool Accept)
+{
+    if (!FListVisible)
+        return;
+    CloseList(Accept);
+    SayFocusAnew(this);
+}
+
+void TKVInplaceEditList::CloseList(bool Accept)
 {
     if (!FListVisible)
         return;
@@ -1401,7 +1424,7 @@ bool TKVInplaceEditList::DoDropDownKeys(int Key, Qt::KeyboardModifiers Shift)
         if (FListVisible)
             CloseUp(true);
         else
-            DropDown();
+            OpenList();
         return true;
     }
     if (IsEnter(Key) && Shift.testFlag(Qt::ControlModifier) && FEditStyle == esEllipsis) {
@@ -1469,7 +1492,7 @@ void TKVInplaceEditList::mousePressEvent(QMouseEvent *Event)
         if (FListVisible)
             CloseUp(false);
         else if (FEditStyle == esPickList)
-            DropDown();
+            OpenList();
         FPressed = true;
         update();
         Event->accept();
@@ -1569,6 +1592,6 @@ void TKVInplaceEditList::focusOutEvent(QFocusEvent *Event)
 
 void TKVInplaceEditList::hideEvent(QHideEvent *Event)
 {
-    CloseUp(false);
+    CloseList(false);
     TKVInplaceEdit::hideEvent(Event);
 }
