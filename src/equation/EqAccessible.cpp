@@ -136,8 +136,11 @@ public:
 
     void *interface_cast(QAccessible::InterfaceType Type) override
     {
+        // An equation that only hosts the student's boxes is said by its
+        // name: a reader says a text's line after its name, and would read
+        // the equation twice on the way to each box.
         if (Type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface *>(this);
+            return HostsBoxesOnly() ? nullptr : static_cast<QAccessibleTextInterface *>(this);
         return QAccessibleWidget::interface_cast(Type);
     }
     QString text(QAccessible::Text Kind) const override
@@ -145,7 +148,7 @@ public:
         if (Kind == QAccessible::Value)
             return Shown().Text;
         // An equation that only hosts the student's boxes reads as drawn.
-        if (Kind == QAccessible::Name && Editor()->ReadOnly() && Editor()->EqDocument()->GetControlCount() > 0)
+        if (Kind == QAccessible::Name && HostsBoxesOnly())
             return Shown().Text.simplified();
         return QAccessibleWidget::text(Kind);
     }
@@ -201,6 +204,7 @@ public:
 private:
     TKVEqEditor *Editor() const { return static_cast<TKVEqEditor *>(widget()); }
     TKVEqShownText Shown() const { return EqShownText(Editor()->Core()); }
+    bool HostsBoxesOnly() const { return Editor()->ReadOnly() && Editor()->EqDocument()->GetControlCount() > 0; }
 };
 
 } // namespace

@@ -862,6 +862,9 @@ TEST_F(ScreenReaderTest, ControlsInTheTextReadAsDrawn)
         ASSERT_TRUE(row.Control);
         EXPECT_EQ(Said(row.Control), row.Said);
     }
+    // Said by its name alone on the way to a box: with a text as well, a
+    // reader reads the text's line after the name, the formula twice.
+    EXPECT_EQ(Reader(formula)->textInterface(), nullptr);
 }
 
 // A blank is a combo box: its value is its choice, its list holds the
