@@ -898,6 +898,70 @@ TEST_F(ScreenReaderTest, BlankIsAComboBoxWithItsChoicesAsItsList)
     EXPECT_EQ(Reader(blank)->text(QAccessible::Value), blank->ShownText().trimmed());
 }
 
+// A drop-down list that has closed, or that a closed blank's arrow moved
+// in, holds no entry a reader would take as focused (a list's current entry
+// reads as focused, hidden or not), and the keys are heard back on the
+// blank or the cell, showing what was taken. (Offscreen a shown list takes
+// the activation and closes at once: Escape in the blank's list is heard
+// under a real window system only.)
+TEST_F(ScreenReaderTest, ClosedListsLeaveNoEntryFocused)
+{
+    const struct
+    {
+        const char *Name;
+        std::function<QWidget *()> Open;
+        std::function<QWidget *(QWidget *)> List;
+        std::vector<int> Keys;
+        QString Shown;
+    } lists[] = {
+        {"a blank whose Down takes the next entry",
+         [&]() -> QWidget * {
+             Open(Page(QStringLiteral("<fillin name=\"dr\" correct=\"0\"><choice value=\"Supplies\"/><choice value=\"Cash\"/></fillin>"),
+                       QStringLiteral("<text>The purchase debits </text><control br=\"0\">dr</control>")));
+             return ControlOf(QStringLiteral("dr"));
+         },
+         [](QWidget *W) -> QWidget * { return static_cast<TQVKFillInControl *>(W)->List; }, {Qt::Key_Down}, QString()},
+        {"a journal's account taken from its list",
+         [&]() -> QWidget * {
+             OpenFile(Example("journal-entries.qvk"));
+             auto *grid = dynamic_cast<TQVKAccountingGrid *>(ControlOf(QStringLiteral("journal")));
+             if (!grid)
+                 return nullptr;
+             grid->setFocus(Qt::TabFocusReason);
+             Settle();
+             grid->Editor()->CloseUp(false);
+             return grid->Editor();
+         },
+         [](QWidget *W) -> QWidget * { return static_cast<TKVInplaceEditList *>(W)->PickList(); },
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, QStringLiteral("Cash")},
+    };
+    for (const auto &row : lists) {
+        SCOPED_TRACE(row.Name);
+        QWidget *control = row.Open();
+        ASSERT_TRUE(control);
+        control->setFocus(Qt::TabFocusReason);
+        Settle();
+        QWidget *list = row.List(control);
+        for (int key : row.Keys) {
+            Heard.clear();
+            Key(key);
+        }
+        ASSERT_FALSE(list->isVisible());
+        ASSERT_EQ(QApplication::focusWidget(), control) << Describe(QApplication::focusWidget()).toStdString();
+        QAccessibleInterface *entries = Reader(list);
+        ASSERT_TRUE(entries);
+        for (int i = 0; i < entries->childCount(); ++i) {
+            EXPECT_FALSE(entries->child(i)->state().focused)
+                << "entry " << i << " " << entries->child(i)->text(QAccessible::Name).toStdString();
+        }
+        // The last key is heard on the control, with what it shows.
+        EXPECT_FALSE(FocusHeard(control).empty());
+        if (!row.Shown.isEmpty()) {
+            EXPECT_EQ(Said(control, QAccessible::Value), row.Shown);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The journal
 

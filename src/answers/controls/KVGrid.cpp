@@ -1400,8 +1400,11 @@ void TKVInplaceEditList::CloseList(bool Accept)
         FPickList->hide();
     FListVisible = false;
     update();
+    // The owner reads the taken item's index from the list.
     if (Accept && hasValue && value != text())
         TakeValue(value);
+    if (FPickList)
+        ForgetReaderCurrent(FPickList);
 }
 
 void TKVInplaceEditList::TakeValue(const QString &Value)
@@ -1575,6 +1578,7 @@ void TKVInplaceEditList::mouseDoubleClickEvent(QMouseEvent *Event)
         const int next = (at + 1) % list->count();
         list->setCurrentRow(next);
         TakeValue(list->item(next)->text());
+        ForgetReaderCurrent(list);
         return;
     }
     if (FEditStyle == esEllipsis) {

@@ -1,6 +1,8 @@
 #include "platform/ui/ReaderFocus.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QItemSelectionModel>
 #include <QWidget>
 
 void RenewReaderFace(QWidget *Widget)
@@ -20,4 +22,10 @@ void SayFocusAnew(QWidget *Widget)
     RenewReaderFace(Widget);
     QAccessibleEvent event(Widget, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
+}
+
+void ForgetReaderCurrent(QAbstractItemView *List)
+{
+    if (List && List->selectionModel())
+        List->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
