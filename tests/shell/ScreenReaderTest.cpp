@@ -187,6 +187,20 @@ protected:
     }
     TQVKProblem &P() { return *Panel->Problem(); }
     QWidget *ControlOf(const QString &Name) { return AnswerControl(P(), Name); }
+    // The example journal with the keys in its first cell, an account's,
+    // whose list (dropped as the keys arrived) is closed.
+    TQVKAccountingGrid *OpenJournal()
+    {
+        OpenFile(Example("journal-entries.qvk"));
+        auto *grid = dynamic_cast<TQVKAccountingGrid *>(ControlOf(QStringLiteral("journal")));
+        if (!grid)
+            return nullptr;
+        grid->setFocus(Qt::TabFocusReason);
+        Settle();
+        if (grid->Editor())
+            grid->Editor()->CloseUp(false);
+        return grid;
+    }
     QWidget *OpenPopup() { return qobject_cast<QWidget *>(P().PopupMessage.data()); }
     // The page's rich-text view of the first frame.
     TRVView *PageView()
@@ -447,12 +461,9 @@ TEST_F(ScreenReaderTest, AnswerTextsAnswerAReaderWholeAtEveryOffset)
          QStringLiteral("12")},
         {"a journal's amount",
          [&]() -> QObject * {
-             OpenFile(Example("journal-entries.qvk"));
-             auto *grid = dynamic_cast<TQVKAccountingGrid *>(ControlOf(QStringLiteral("journal")));
+             TQVKAccountingGrid *grid = OpenJournal();
              if (!grid)
                  return nullptr;
-             grid->setFocus(Qt::TabFocusReason);
-             Settle();
              Key(Qt::Key_Tab);
              Type(QStringLiteral("1483"));
              return grid->Editor();
@@ -460,13 +471,9 @@ TEST_F(ScreenReaderTest, AnswerTextsAnswerAReaderWholeAtEveryOffset)
          QStringLiteral("1483")},
         {"a journal's account",
          [&]() -> QObject * {
-             OpenFile(Example("journal-entries.qvk"));
-             auto *grid = dynamic_cast<TQVKAccountingGrid *>(ControlOf(QStringLiteral("journal")));
+             TQVKAccountingGrid *grid = OpenJournal();
              if (!grid)
                  return nullptr;
-             grid->setFocus(Qt::TabFocusReason);
-             Settle();
-             grid->Editor()->CloseUp(false);
              Key(Qt::Key_Down, Qt::AltModifier);
              Key(Qt::Key_Down);
              Key(Qt::Key_Return);
@@ -923,14 +930,8 @@ TEST_F(ScreenReaderTest, ClosedListsLeaveNoEntryFocused)
          [](QWidget *W) -> QWidget * { return static_cast<TQVKFillInControl *>(W)->List; }, {Qt::Key_Down}, QString()},
         {"a journal's account taken from its list",
          [&]() -> QWidget * {
-             OpenFile(Example("journal-entries.qvk"));
-             auto *grid = dynamic_cast<TQVKAccountingGrid *>(ControlOf(QStringLiteral("journal")));
-             if (!grid)
-                 return nullptr;
-             grid->setFocus(Qt::TabFocusReason);
-             Settle();
-             grid->Editor()->CloseUp(false);
-             return grid->Editor();
+             TQVKAccountingGrid *grid = OpenJournal();
+             return grid ? grid->Editor() : nullptr;
          },
          [](QWidget *W) -> QWidget * { return static_cast<TKVInplaceEditList *>(W)->PickList(); },
          {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, QStringLiteral("Cash")},
@@ -1032,11 +1033,8 @@ TEST_F(ScreenReaderTest, JournalCellsAreNamedByColumnAndRowAndFocusMovesOnce)
 // closes the keys are heard back on the cell with the account it now holds.
 TEST_F(ScreenReaderTest, JournalAccountCellIsHeardWithItsAccountAndItsList)
 {
-    OpenFile(Example("journal-entries.qvk"));
-    auto *grid = dynamic_cast<TQVKAccountingGrid *>(ControlOf(QStringLiteral("journal")));
+    TQVKAccountingGrid *grid = OpenJournal();
     ASSERT_TRUE(grid);
-    grid->setFocus(Qt::TabFocusReason);
-    Settle();
     TQVKAccountingInPlaceEdit *editor = grid->Editor();
     ASSERT_TRUE(editor && editor->hasFocus()) << Describe(QApplication::focusWidget()).toStdString();
     TPopupListbox *list = editor->PickList();
@@ -1058,8 +1056,6 @@ TEST_F(ScreenReaderTest, JournalAccountCellIsHeardWithItsAccountAndItsList)
         {"the list opened by Down", [] { Key(Qt::Key_Down); }, true, list, QStringLiteral("Cash")},
         {"the list closed by Escape", [] { Key(Qt::Key_Escape); }, false, editor, QStringLiteral("Cash")},
     };
-    // The list a move drops as it reaches the cell is closed: Down opens it.
-    editor->CloseUp(false);
     for (const auto &step : steps) {
         SCOPED_TRACE(step.Name);
         Heard.clear();

@@ -964,9 +964,63 @@ void TKVCustomDrawGrid::DrawCell(int ACol, int ARow, const QRect &ARect, TGridDr
 // ---------------------------------------------------------------------------
 // TKVInplaceEdit
 
+namespace {
+
+// A cell whose entry is picked from its list (its editor takes no typing)
+// as a screen reader meets it: a combo box showing its choice, not
+// read-only text.
+//
+// Its entry is its text as well as its value: a reader says a combo box's
+// entry from its text, and without one heard the cell as "Account, row 3
+// combo box" with no account.
+class TPickListCellAccessible : public TLineEditReaderFace
+{
+public:
+    explicit TPickListCellAccessible(TKVInplaceEditList *Edit) : TLineEditReaderFace(Edit, QAccessible::ComboBox) {}
+
+    void *interface_cast(QAccessible::InterfaceType Type) override
+    {
+        // Picked, never typed.
+        if (Type == QAccessible::EditableTextInterface)
+            return nullptr;
+        return TLineEditReaderFace::interface_cast(Type);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = TLineEditReaderFace::state();
+        s.editable = false;
+        s.readOnly = false;
+        s.expandable = true;
+        s.expanded = Edit()->ListVisible();
+        s.collapsed = !s.expanded;
+        return s;
+    }
+
+private:
+    TKVInplaceEditList *Edit() const { return static_cast<TKVInplaceEditList *>(widget()); }
+};
+
+QAccessibleInterface *InplaceEditAccessibleFactory(const QString &, QObject *Object)
+{
+    auto *edit = dynamic_cast<TKVInplaceEdit *>(Object);
+    if (!edit)
+        return nullptr;
+    if (auto *list = dynamic_cast<TKVInplaceEditList *>(edit); list && list->isReadOnly())
+        return new TPickListCellAccessible(list);
+    return new TLineEditReaderFace(edit);
+}
+
+} // namespace
+
 TKVInplaceEdit::TKVInplaceEdit(TKVCustomGrid *AGrid) : QLineEdit(AGrid), FGrid(AGrid)
 {
-    InstallLineEditReaderFace();
+    // Installed after Qt's faces and every line edit's, so asked first.
+    static const bool installed = [] {
+        InstallLineEditReaderFace();
+        QAccessible::installFactory(InplaceEditAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
     setFrame(false);
     hide();
     connect(this, &QLineEdit::textEdited, this, [this](const QString &Text) {
@@ -1204,58 +1258,9 @@ void TPopupListbox::mouseReleaseEvent(QMouseEvent *Event)
 // ---------------------------------------------------------------------------
 // TKVInplaceEditList
 
-namespace {
-
-// A cell whose entry is picked from its list (its editor takes no typing)
-// as a screen reader meets it: a combo box showing its choice, not
-// read-only text.
-//
-// Its entry is its text as well as its value: a reader says a combo box's
-// entry from its text, and without one heard the cell as "Account, row 3
-// combo box" with no account.
-class TPickListCellAccessible : public TLineEditReaderFace
-{
-public:
-    explicit TPickListCellAccessible(TKVInplaceEditList *Edit) : TLineEditReaderFace(Edit, QAccessible::ComboBox) {}
-
-    void *interface_cast(QAccessible::InterfaceType Type) override
-    {
-        // Picked, never typed.
-        if (Type == QAccessible::EditableTextInterface)
-            return nullptr;
-        return TLineEditReaderFace::interface_cast(Type);
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = TLineEditReaderFace::state();
-        s.editable = false;
-        s.readOnly = false;
-        s.expandable = true;
-        s.expanded = Edit()->ListVisible();
-        s.collapsed = !s.expanded;
-        return s;
-    }
-
-private:
-    TKVInplaceEditList *Edit() const { return static_cast<TKVInplaceEditList *>(widget()); }
-};
-
-QAccessibleInterface *PickListCellAccessibleFactory(const QString &, QObject *Object)
-{
-    auto *edit = dynamic_cast<TKVInplaceEditList *>(Object);
-    return edit && edit->isReadOnly() ? new TPickListCellAccessible(edit) : nullptr;
-}
-
-} // namespace
-
 TKVInplaceEditList::TKVInplaceEditList(TKVCustomGrid *AGrid)
     : TKVInplaceEdit(AGrid), FButtonWidth(style()->pixelMetric(QStyle::PM_ScrollBarExtent))
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(PickListCellAccessibleFactory);
-        return true;
-    }();
-    (void)installed;
     setMouseTracking(true);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/ReaderText.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QTextBoundaryFinder>
@@ -301,9 +302,12 @@ QAccessibleInterface *LineEditReaderFactory(const QString &, QObject *Object)
 
 void InstallLineEditReaderFace()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(LineEditReaderFactory);
-        return true;
-    }();
-    (void)installed;
+    // The application installs the factory of Qt's own faces as it starts,
+    // and the factory installed last is asked first: ours goes in once the
+    // application exists, after Qt's.
+    static bool installed = false;
+    if (installed || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    QAccessible::installFactory(LineEditReaderFactory);
+    installed = true;
 }

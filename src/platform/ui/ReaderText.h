@@ -69,7 +69,8 @@ protected:
 
 // Every line edit of the program (the player's and Qt's own dialogs') gets
 // a TLineEditReaderFace, except the one inside a spin box, which its box
-// reads. Call before the first line edit is asked for its face: Qt keeps
-// the first face made for an object. Factories installed later are asked
-// first, so a widget's own face still wins.
+// reads. Call once the application exists (before that, nothing is done)
+// and before the first line edit is asked for its face: Qt keeps the first
+// face made for an object. Factories installed later are asked first, so a
+// widget's own face still wins.
 void InstallLineEditReaderFace();
