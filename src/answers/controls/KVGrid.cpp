@@ -1321,6 +1321,8 @@ void TKVInplaceEditList::LoadPickList()
         OnGetPickListItems(Grid()->InplaceCol(), Grid()->InplaceRow(), items);
     PickList()->clear();
     PickList()->addItems(items);
+    for (int i = 0; i < PickList()->count(); ++i)
+        NameBlankEntry(PickList()->item(i));
     FPickListLoaded = !items.isEmpty();
 }
 
@@ -1373,12 +1375,8 @@ void TKVInplaceEditList::OpenList()
     DropDown();
     if (!FListVisible || !hasFocus() || !QAccessible::isActive())
         return;
-    // An entry without text would be said as nothing: the list says its
-    // name instead.
-    const int row = FPickList->currentRow();
-    const QListWidgetItem *entry = FPickList->item(row);
     QAccessibleEvent event(FPickList, QAccessible::Focus);
-    event.setChild(entry && !entry->text().trimmed().isEmpty() ? row : -1);
+    event.setChild(FPickList->currentRow());
     QAccessible::updateAccessibility(&event);
 }
 

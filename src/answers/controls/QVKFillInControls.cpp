@@ -212,6 +212,7 @@ void TQVKFillInControl::SetEntries(const QStringList &Texts, const QList<int> &C
     List->clear();
     auto *blank = new QListWidgetItem(QStringLiteral(" "), List);
     blank->setData(Qt::UserRole, -1);
+    NameBlankEntry(blank);
     for (qsizetype k = 0; k < Texts.size(); ++k) {
         auto *item = new QListWidgetItem(Texts[k], List);
         item->setData(Qt::UserRole, ChoiceIndexes.value(k, -1));

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QItemSelectionModel>
+#include <QListWidgetItem>
 #include <QWidget>
 
 void RenewReaderFace(QWidget *Widget)
@@ -28,4 +29,10 @@ void ForgetReaderCurrent(QAbstractItemView *List)
 {
     if (List && List->selectionModel())
         List->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+void NameBlankEntry(QListWidgetItem *Entry)
+{
+    if (Entry && Entry->text().trimmed().isEmpty())
+        Entry->setData(Qt::AccessibleTextRole, QStringLiteral("blank"));
 }

@@ -10,6 +10,7 @@
 // the reader reads its name, role and description again.
 
 class QAbstractItemView;
+class QListWidgetItem;
 class QWidget;
 
 // Nothing while no reader listens, or while Widget does not have the keys.
@@ -23,3 +24,7 @@ void RenewReaderFace(QWidget *Widget);
 // a reader takes a list's current entry as the one with the focus, hidden
 // or not, and would hold on to an entry of a list that is gone.
 void ForgetReaderCurrent(QAbstractItemView *List);
+
+// A list's entry that shows no text (the one that chooses nothing) is said
+// as "blank": a reader would say nothing as the highlight reached it.
+void NameBlankEntry(QListWidgetItem *Entry);
