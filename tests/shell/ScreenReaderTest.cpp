@@ -1050,11 +1050,14 @@ TEST_F(ScreenReaderTest, JournalAccountCellIsHeardWithItsAccountAndItsList)
         bool ListOpen;
         QObject *HeardOn; // where the one focus event is said
         QString Account;
+        QString Entry; // the highlighted entry, said as the list opens
     } steps[] = {
-        {"an account picked", [] { Key(Qt::Key_Down); Key(Qt::Key_Down); Key(Qt::Key_Return); }, false, editor,
+        {"the list opened on no account", [] { Key(Qt::Key_Down); }, true, list, QString(), QStringLiteral("blank")},
+        {"an account picked", [] { Key(Qt::Key_Down); Key(Qt::Key_Return); }, false, editor, QStringLiteral("Cash"),
+         QString()},
+        {"the list opened on the account", [] { Key(Qt::Key_Down); }, true, list, QStringLiteral("Cash"),
          QStringLiteral("Cash")},
-        {"the list opened by Down", [] { Key(Qt::Key_Down); }, true, list, QStringLiteral("Cash")},
-        {"the list closed by Escape", [] { Key(Qt::Key_Escape); }, false, editor, QStringLiteral("Cash")},
+        {"the list closed by Escape", [] { Key(Qt::Key_Escape); }, false, editor, QStringLiteral("Cash"), QString()},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.Name);
@@ -1073,7 +1076,7 @@ TEST_F(ScreenReaderTest, JournalAccountCellIsHeardWithItsAccountAndItsList)
             // Said on the highlighted entry: the account the cell shows.
             QAccessibleInterface *entry = Reader(list)->child(list->currentRow());
             ASSERT_TRUE(entry);
-            EXPECT_EQ(entry->text(QAccessible::Name), step.Account);
+            EXPECT_EQ(entry->text(QAccessible::Name), step.Entry);
         }
     }
 }
