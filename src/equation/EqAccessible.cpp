@@ -5,6 +5,7 @@
 #include "equation/EqEditorWidget.h"
 #include "equation/EqLeaves.h"
 #include "equation/EqRow.h"
+#include "platform/ui/ReaderText.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -128,15 +129,18 @@ QString NthBox(int N)
     return N >= 1 && N <= 10 ? QLatin1String(words[N - 1]) + QStringLiteral(" box") : QStringLiteral("box %1").arg(N);
 }
 
-class TKVEqEditorAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+class TKVEqEditorAccessible : public QAccessibleWidget, public TReaderPlainText
 {
 public:
     explicit TKVEqEditorAccessible(TKVEqEditor *Editor) : QAccessibleWidget(Editor, QAccessible::EditableText) {}
 
     void *interface_cast(QAccessible::InterfaceType Type) override
     {
+        // An equation that only hosts the student's boxes is said by its
+        // name: a reader says a text's line after its name, and would read
+        // the equation twice on the way to each box.
         if (Type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface *>(this);
+            return HostsBoxesOnly() ? nullptr : static_cast<QAccessibleTextInterface *>(this);
         return QAccessibleWidget::interface_cast(Type);
     }
     QString text(QAccessible::Text Kind) const override
@@ -144,7 +148,7 @@ public:
         if (Kind == QAccessible::Value)
             return Shown().Text;
         // An equation that only hosts the student's boxes reads as drawn.
-        if (Kind == QAccessible::Name && Editor()->ReadOnly() && Editor()->EqDocument()->GetControlCount() > 0)
+        if (Kind == QAccessible::Name && HostsBoxesOnly())
             return Shown().Text.simplified();
         return QAccessibleWidget::text(Kind);
     }
@@ -196,15 +200,11 @@ public:
     QRect characterRect(int) const override { return QRect(); }
     int offsetAtPoint(const QPoint &) const override { return -1; }
     void scrollToSubstring(int, int) override {}
-    QString attributes(int Offset, int *StartOffset, int *EndOffset) const override
-    {
-        *StartOffset = *EndOffset = Offset;
-        return QString();
-    }
 
 private:
     TKVEqEditor *Editor() const { return static_cast<TKVEqEditor *>(widget()); }
     TKVEqShownText Shown() const { return EqShownText(Editor()->Core()); }
+    bool HostsBoxesOnly() const { return Editor()->ReadOnly() && Editor()->EqDocument()->GetControlCount() > 0; }
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "figures/FigureKinds.h"
 #include "graphs/GraphKinds.h"
 #include "page/QVKPageSetup.h"
+#include "platform/ui/ReaderText.h"
 #include "problem/ProblemKinds.h"
 #include "problem/RVSymbolRenderer.h"
 #include "shell/DmPalette.h"
@@ -25,6 +26,8 @@ void StartLedgerly()
     InstallRVSymbolRenderer();
     InstallQVKPage();
     dmPalette(); // the palettes' button table, once for the program
+    // Before any line edit (a cell's, a dialog's) is asked for its face.
+    InstallLineEditReaderFace();
     // An author who names an unknown answer rule gets the list of valid
     // ones to paste. Without a GUI application (a run that only prints the
     // drawn values) there is no clipboard to put it on.

@@ -10,6 +10,7 @@
 #include "page/QVKPopupMsg.h"
 #include "platform/ui/EnterPress.h"
 #include "platform/ui/FixedSurface.h"
+#include "platform/ui/ReaderText.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKSocratic.h"
 #include "problem/QVKStep.h"
@@ -662,6 +663,10 @@ private:
 
 TQVKProblemPanel::TQVKProblemPanel(QWidget *Parent)
 {
+    // The line edits of the page's windows and of Qt's dialogs (a print
+    // dialog's file name) read whole; a host may start the program before
+    // its application exists, when this could not be done.
+    InstallLineEditReaderFace();
     m_Form = new TfrmQVKProblemPanel(*this, Parent);
     Page = m_Form->pnlMain;
     m_Printer = std::make_unique<TQVKPrinter>();

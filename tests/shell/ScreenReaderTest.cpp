@@ -9,6 +9,7 @@
 // buttons; the focus lands where the result is said; the current item's
 // button is selected.
 #include "answers/controls/QVKAccountingGrid.h"
+#include "answers/controls/QVKEssayControls.h"
 #include "answers/controls/QVKFillInControls.h"
 #include "answers/controls/QVKInputFieldControls.h"
 #include "answers/controls/QVKMultChoiceControls.h"
@@ -42,15 +43,24 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -177,6 +187,20 @@ protected:
     }
     TQVKProblem &P() { return *Panel->Problem(); }
     QWidget *ControlOf(const QString &Name) { return AnswerControl(P(), Name); }
+    // The example journal with the keys in its first cell, an account's,
+    // whose list (dropped as the keys arrived) is closed.
+    TQVKAccountingGrid *OpenJournal()
+    {
+        OpenFile(Example("journal-entries.qvk"));
+        auto *grid = dynamic_cast<TQVKAccountingGrid *>(ControlOf(QStringLiteral("journal")));
+        if (!grid)
+            return nullptr;
+        grid->setFocus(Qt::TabFocusReason);
+        Settle();
+        if (grid->Editor())
+            grid->Editor()->CloseUp(false);
+        return grid;
+    }
     QWidget *OpenPopup() { return qobject_cast<QWidget *>(P().PopupMessage.data()); }
     // The page's rich-text view of the first frame.
     TRVView *PageView()
@@ -357,6 +381,188 @@ TEST_F(ScreenReaderTest, FieldTextIsWhatItShowsAndEchoesEachKey)
     EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("$6,579.86"));
     EXPECT_EQ(Said(field, QAccessible::Value), QStringLiteral("$6,579.86"));
     EXPECT_EQ(Said(field, QAccessible::Description), QStringLiteral("Wrong"));
+}
+
+// A reader's question that never comes back hangs the player; in a test
+// it would hang the run. While this lives, a call that has not returned
+// long after any real one would (a bound only for detecting the hang, far
+// above what a loaded machine needs) ends the program with the call named.
+class TReaderCallWatch
+{
+public:
+    TReaderCallWatch()
+        : m_Watch([this] {
+              std::unique_lock<std::mutex> lock(m_Mutex);
+              if (!m_Done.wait_for(lock, std::chrono::minutes(2), [this] { return m_Finished; })) {
+                  std::fprintf(stderr, "FAILED: a reader's call never returned: %s\n", m_Call.c_str());
+                  std::fflush(stderr);
+                  std::_Exit(EXIT_FAILURE);
+              }
+          })
+    {
+    }
+    ~TReaderCallWatch()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Finished = true;
+        }
+        m_Done.notify_one();
+        m_Watch.join();
+    }
+    void Calling(std::string Call)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Call = std::move(Call);
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Done;
+    bool m_Finished = false;
+    std::string m_Call;
+    std::thread m_Watch;
+};
+
+// Every text a student writes in answers a reader whole: the attribute run
+// at each offset covers that offset (a reader joins the runs into the line
+// it says, and empty runs cut the line's last character: "2000" said as
+// "200"), and the piece by every boundary at every offset, the text's end
+// included, comes back at once and lies within the text.
+TEST_F(ScreenReaderTest, AnswerTextsAnswerAReaderWholeAtEveryOffset)
+{
+    QLineEdit dialogField; // as a dialog's file name field
+    const struct
+    {
+        const char *Name;
+        std::function<QObject *()> Write;
+        QString Shown;
+    } answers[] = {
+        {"a field",
+         [&]() -> QObject * {
+             Open(Page(OneField, QStringLiteral("<text>Two times three: </text><control br=\"0\">x</control>")));
+             Type(QStringLiteral("2000"));
+             return ControlOf(QStringLiteral("x"));
+         },
+         QStringLiteral("2000")},
+        {"a formula's box",
+         [&]() -> QObject * {
+             Open(Page(QStringLiteral("<field name=\"a\" rule=\"numeric\"><solution><expr>12</expr></solution></field>"
+                                      "<formula name=\"f\"><expr>@INPUT{a}=5+7</expr></formula>"),
+                       QStringLiteral("<text>Complete: </text><control br=\"0\">f</control>")));
+             auto *formula = dynamic_cast<TKVEqEditor *>(ControlOf(QStringLiteral("f")));
+             if (!formula || formula->EqDocument()->GetControlCount() != 1)
+                 return nullptr;
+             auto *box = qobject_cast<QWidget *>(formula->EqDocument()->GetControl(0));
+             box->setFocus(Qt::TabFocusReason);
+             Type(QStringLiteral("12"));
+             return box;
+         },
+         QStringLiteral("12")},
+        {"a journal's amount",
+         [&]() -> QObject * {
+             TQVKAccountingGrid *grid = OpenJournal();
+             if (!grid)
+                 return nullptr;
+             Key(Qt::Key_Tab);
+             Type(QStringLiteral("1483"));
+             return grid->Editor();
+         },
+         QStringLiteral("1483")},
+        {"a journal's account",
+         [&]() -> QObject * {
+             TQVKAccountingGrid *grid = OpenJournal();
+             if (!grid)
+                 return nullptr;
+             Key(Qt::Key_Down, Qt::AltModifier);
+             Key(Qt::Key_Down);
+             Key(Qt::Key_Return);
+             return grid->Editor();
+         },
+         QStringLiteral("Cash")},
+        {"an essay",
+         [&]() -> QObject * {
+             OpenFile(Example("explain-interest.qvk"));
+             auto *essay = dynamic_cast<TQVKEssayControl *>(ControlOf(QStringLiteral("explain")));
+             if (!essay)
+                 return nullptr;
+             essay->Editor()->setFocus(Qt::TabFocusReason);
+             TypeText(QStringLiteral("Less is owed. So less interest"));
+             Settle();
+             return essay->Editor();
+         },
+         QStringLiteral("Less is owed. So less interest")},
+        {"a line edit of Qt's own",
+         [&]() -> QObject * {
+             dialogField.setText(QStringLiteral("entries.pdf"));
+             return &dialogField;
+         },
+         QStringLiteral("entries.pdf")},
+    };
+    const struct
+    {
+        const char *Name;
+        QAccessible::TextBoundaryType Type;
+    } boundaries[] = {{"character", QAccessible::CharBoundary}, {"word", QAccessible::WordBoundary},
+                      {"sentence", QAccessible::SentenceBoundary}, {"line", QAccessible::LineBoundary},
+                      {"paragraph", QAccessible::ParagraphBoundary}, {"whole text", QAccessible::NoBoundary}};
+    using TAsk = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int *, int *) const;
+    const struct
+    {
+        const char *Name;
+        TAsk Ask;
+    } asks[] = {{"before", &QAccessibleTextInterface::textBeforeOffset},
+                {"at", &QAccessibleTextInterface::textAtOffset},
+                {"after", &QAccessibleTextInterface::textAfterOffset}};
+    for (const auto &answer : answers) {
+        SCOPED_TRACE(answer.Name);
+        QObject *control = answer.Write();
+        ASSERT_TRUE(control);
+        QAccessibleInterface *reader = Reader(control);
+        ASSERT_TRUE(reader);
+        QAccessibleTextInterface *text = reader->textInterface();
+        ASSERT_TRUE(text) << "no Text interface";
+        const QString shown = text->text(0, text->characterCount());
+        ASSERT_EQ(shown, answer.Shown);
+        const int size = int(shown.size());
+        TReaderCallWatch watch;
+        for (int offset = 0; offset <= size; ++offset) {
+            SCOPED_TRACE(offset);
+            int start = -1;
+            int end = -1;
+            watch.Calling(std::string(answer.Name) + ": attributes at " + std::to_string(offset));
+            text->attributes(offset, &start, &end);
+            EXPECT_LE(start, offset);
+            EXPECT_GE(end, std::min(offset + 1, size)) << "the run at " << offset << " ends at " << end;
+            for (const auto &b : boundaries)
+                for (const auto &a : asks) {
+                    watch.Calling(std::string(answer.Name) + ": text " + a.Name + " offset " +
+                                  std::to_string(offset) + " by " + b.Name);
+                    const QString piece = (text->*a.Ask)(offset, b.Type, &start, &end);
+                    if (start == -1 && end == -1) { // nothing there
+                        EXPECT_EQ(piece, QString()) << a.Name << " " << b.Name;
+                        continue;
+                    }
+                    ASSERT_TRUE(start >= 0 && start <= end && end <= size)
+                        << a.Name << " " << b.Name << ": " << start << "-" << end;
+                    EXPECT_EQ(piece, shown.mid(start, end - start)) << a.Name << " " << b.Name;
+                }
+        }
+        // At the text's end: no character, the last word, the whole line.
+        const struct
+        {
+            QAccessible::TextBoundaryType Type;
+            QString Piece;
+        } atEnd[] = {{QAccessible::CharBoundary, QString()},
+                     {QAccessible::WordBoundary, shown.section(QRegularExpression(QStringLiteral("\\W")), -1)},
+                     {QAccessible::LineBoundary, shown},
+                     {QAccessible::NoBoundary, shown}};
+        for (const auto &e : atEnd) {
+            int start = -1;
+            int end = -1;
+            EXPECT_EQ(text->textAtOffset(size, e.Type, &start, &end), e.Piece) << "boundary " << int(e.Type);
+        }
+    }
 }
 
 // A pick-one list's buttons are radio buttons, a tick-every list's check
@@ -663,6 +869,9 @@ TEST_F(ScreenReaderTest, ControlsInTheTextReadAsDrawn)
         ASSERT_TRUE(row.Control);
         EXPECT_EQ(Said(row.Control), row.Said);
     }
+    // Said by its name alone on the way to a box: with a text as well, a
+    // reader reads the text's line after the name, the formula twice.
+    EXPECT_EQ(Reader(formula)->textInterface(), nullptr);
 }
 
 // A blank is a combo box: its value is its choice, its list holds the
@@ -694,6 +903,64 @@ TEST_F(ScreenReaderTest, BlankIsAComboBoxWithItsChoicesAsItsList)
     EXPECT_FALSE(blank->ShownText().trimmed().isEmpty());
     // The blank that has the keys is met anew with its choice: asked again.
     EXPECT_EQ(Reader(blank)->text(QAccessible::Value), blank->ShownText().trimmed());
+}
+
+// A drop-down list that has closed, or that a closed blank's arrow moved
+// in, holds no entry a reader would take as focused (a list's current entry
+// reads as focused, hidden or not), and the keys are heard back on the
+// blank or the cell, showing what was taken. (Offscreen a shown list takes
+// the activation and closes at once: Escape in the blank's list is heard
+// under a real window system only.)
+TEST_F(ScreenReaderTest, ClosedListsLeaveNoEntryFocused)
+{
+    const struct
+    {
+        const char *Name;
+        std::function<QWidget *()> Open;
+        std::function<QWidget *(QWidget *)> List;
+        std::vector<int> Keys;
+        QString Shown;
+    } lists[] = {
+        {"a blank whose Down takes the next entry",
+         [&]() -> QWidget * {
+             Open(Page(QStringLiteral("<fillin name=\"dr\" correct=\"0\"><choice value=\"Supplies\"/><choice value=\"Cash\"/></fillin>"),
+                       QStringLiteral("<text>The purchase debits </text><control br=\"0\">dr</control>")));
+             return ControlOf(QStringLiteral("dr"));
+         },
+         [](QWidget *W) -> QWidget * { return static_cast<TQVKFillInControl *>(W)->List; }, {Qt::Key_Down}, QString()},
+        {"a journal's account taken from its list",
+         [&]() -> QWidget * {
+             TQVKAccountingGrid *grid = OpenJournal();
+             return grid ? grid->Editor() : nullptr;
+         },
+         [](QWidget *W) -> QWidget * { return static_cast<TKVInplaceEditList *>(W)->PickList(); },
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, QStringLiteral("Cash")},
+    };
+    for (const auto &row : lists) {
+        SCOPED_TRACE(row.Name);
+        QWidget *control = row.Open();
+        ASSERT_TRUE(control);
+        control->setFocus(Qt::TabFocusReason);
+        Settle();
+        QWidget *list = row.List(control);
+        for (int key : row.Keys) {
+            Heard.clear();
+            Key(key);
+        }
+        ASSERT_FALSE(list->isVisible());
+        ASSERT_EQ(QApplication::focusWidget(), control) << Describe(QApplication::focusWidget()).toStdString();
+        QAccessibleInterface *entries = Reader(list);
+        ASSERT_TRUE(entries);
+        for (int i = 0; i < entries->childCount(); ++i) {
+            EXPECT_FALSE(entries->child(i)->state().focused)
+                << "entry " << i << " " << entries->child(i)->text(QAccessible::Name).toStdString();
+        }
+        // The last key is heard on the control, with what it shows.
+        EXPECT_FALSE(FocusHeard(control).empty());
+        if (!row.Shown.isEmpty()) {
+            EXPECT_EQ(Said(control, QAccessible::Value), row.Shown);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -759,6 +1026,59 @@ TEST_F(ScreenReaderTest, JournalCellsAreNamedByColumnAndRowAndFocusMovesOnce)
         }
     }
     QObject::disconnect(watch);
+}
+
+// An account cell reads its account as its text and value; the list that
+// the student opens is heard on the entry it highlights, and when the list
+// closes the keys are heard back on the cell with the account it now holds.
+TEST_F(ScreenReaderTest, JournalAccountCellIsHeardWithItsAccountAndItsList)
+{
+    TQVKAccountingGrid *grid = OpenJournal();
+    ASSERT_TRUE(grid);
+    TQVKAccountingInPlaceEdit *editor = grid->Editor();
+    ASSERT_TRUE(editor && editor->hasFocus()) << Describe(QApplication::focusWidget()).toStdString();
+    TPopupListbox *list = editor->PickList();
+    auto account = [&] {
+        QAccessibleInterface *cell = Reader(editor);
+        QAccessibleTextInterface *text = cell ? cell->textInterface() : nullptr;
+        return text ? text->text(0, text->characterCount()) : QStringLiteral("<no text>");
+    };
+    const struct
+    {
+        const char *Name;
+        std::function<void()> Keys;
+        bool ListOpen;
+        QObject *HeardOn; // where the one focus event is said
+        QString Account;
+        QString Entry; // the highlighted entry, said as the list opens
+    } steps[] = {
+        {"the list opened on no account", [] { Key(Qt::Key_Down); }, true, list, QString(), QStringLiteral("blank")},
+        {"an account picked", [] { Key(Qt::Key_Down); Key(Qt::Key_Return); }, false, editor, QStringLiteral("Cash"),
+         QString()},
+        {"the list opened on the account", [] { Key(Qt::Key_Down); }, true, list, QStringLiteral("Cash"),
+         QStringLiteral("Cash")},
+        {"the list closed by Escape", [] { Key(Qt::Key_Escape); }, false, editor, QStringLiteral("Cash"), QString()},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.Name);
+        Heard.clear();
+        step.Keys();
+        ASSERT_EQ(QApplication::focusWidget(), editor) << Describe(QApplication::focusWidget()).toStdString();
+        EXPECT_EQ(editor->ListVisible(), step.ListOpen);
+        EXPECT_EQ(account(), step.Account);
+        EXPECT_EQ(Said(editor, QAccessible::Value), step.Account);
+        EXPECT_EQ(Reader(editor)->state().expanded, step.ListOpen);
+        ASSERT_FALSE(Heard.empty());
+        const THeard &last = Heard.back();
+        EXPECT_EQ(last.Type, QAccessible::Focus);
+        EXPECT_EQ(last.Object, step.HeardOn);
+        if (step.ListOpen) {
+            // Said on the highlighted entry: the account the cell shows.
+            QAccessibleInterface *entry = Reader(list)->child(list->currentRow());
+            ASSERT_TRUE(entry);
+            EXPECT_EQ(entry->text(QAccessible::Name), step.Entry);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

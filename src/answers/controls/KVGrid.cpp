@@ -2,6 +2,7 @@
 
 #include "platform/ui/FixedSurface.h"
 #include "platform/ui/ReaderFocus.h"
+#include "platform/ui/ReaderText.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -963,8 +964,63 @@ void TKVCustomDrawGrid::DrawCell(int ACol, int ARow, const QRect &ARect, TGridDr
 // ---------------------------------------------------------------------------
 // TKVInplaceEdit
 
+namespace {
+
+// A cell whose entry is picked from its list (its editor takes no typing)
+// as a screen reader meets it: a combo box showing its choice, not
+// read-only text.
+//
+// Its entry is its text as well as its value: a reader says a combo box's
+// entry from its text, and without one heard the cell as "Account, row 3
+// combo box" with no account.
+class TPickListCellAccessible : public TLineEditReaderFace
+{
+public:
+    explicit TPickListCellAccessible(TKVInplaceEditList *Edit) : TLineEditReaderFace(Edit, QAccessible::ComboBox) {}
+
+    void *interface_cast(QAccessible::InterfaceType Type) override
+    {
+        // Picked, never typed.
+        if (Type == QAccessible::EditableTextInterface)
+            return nullptr;
+        return TLineEditReaderFace::interface_cast(Type);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = TLineEditReaderFace::state();
+        s.editable = false;
+        s.readOnly = false;
+        s.expandable = true;
+        s.expanded = Edit()->ListVisible();
+        s.collapsed = !s.expanded;
+        return s;
+    }
+
+private:
+    TKVInplaceEditList *Edit() const { return static_cast<TKVInplaceEditList *>(widget()); }
+};
+
+QAccessibleInterface *InplaceEditAccessibleFactory(const QString &, QObject *Object)
+{
+    auto *edit = dynamic_cast<TKVInplaceEdit *>(Object);
+    if (!edit)
+        return nullptr;
+    if (auto *list = dynamic_cast<TKVInplaceEditList *>(edit); list && list->isReadOnly())
+        return new TPickListCellAccessible(list);
+    return new TLineEditReaderFace(edit);
+}
+
+} // namespace
+
 TKVInplaceEdit::TKVInplaceEdit(TKVCustomGrid *AGrid) : QLineEdit(AGrid), FGrid(AGrid)
 {
+    // Installed after Qt's faces and every line edit's, so asked first.
+    static const bool installed = [] {
+        InstallLineEditReaderFace();
+        QAccessible::installFactory(InplaceEditAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
     setFrame(false);
     hide();
     connect(this, &QLineEdit::textEdited, this, [this](const QString &Text) {
@@ -1202,40 +1258,9 @@ void TPopupListbox::mouseReleaseEvent(QMouseEvent *Event)
 // ---------------------------------------------------------------------------
 // TKVInplaceEditList
 
-namespace {
-
-// A cell whose entry is picked from its list (its editor takes no typing)
-// as a screen reader meets it: a combo box showing its choice, not
-// read-only text.
-class TPickListCellAccessible : public QAccessibleWidget
-{
-public:
-    explicit TPickListCellAccessible(TKVInplaceEditList *Edit) : QAccessibleWidget(Edit, QAccessible::ComboBox) {}
-
-    QString text(QAccessible::Text Kind) const override
-    {
-        if (Kind == QAccessible::Value)
-            return static_cast<QLineEdit *>(widget())->text();
-        return QAccessibleWidget::text(Kind);
-    }
-};
-
-QAccessibleInterface *PickListCellAccessibleFactory(const QString &, QObject *Object)
-{
-    auto *edit = dynamic_cast<TKVInplaceEditList *>(Object);
-    return edit && edit->isReadOnly() ? new TPickListCellAccessible(edit) : nullptr;
-}
-
-} // namespace
-
 TKVInplaceEditList::TKVInplaceEditList(TKVCustomGrid *AGrid)
     : TKVInplaceEdit(AGrid), FButtonWidth(style()->pixelMetric(QStyle::PM_ScrollBarExtent))
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(PickListCellAccessibleFactory);
-        return true;
-    }();
-    (void)installed;
     setMouseTracking(true);
 }
 
@@ -1252,8 +1277,7 @@ TPopupListbox *TKVInplaceEditList::PickList()
 
 void TKVInplaceEditList::UpdateContents()
 {
-    if (FListVisible)
-        CloseUp(false);
+    CloseList(false);
     FPickListLoaded = false;
     if (FPickList)
         FPickList->clear();
@@ -1297,6 +1321,8 @@ void TKVInplaceEditList::LoadPickList()
         OnGetPickListItems(Grid()->InplaceCol(), Grid()->InplaceRow(), items);
     PickList()->clear();
     PickList()->addItems(items);
+    for (int i = 0; i < PickList()->count(); ++i)
+        NameBlankEntry(PickList()->item(i));
     FPickListLoaded = !items.isEmpty();
 }
 
@@ -1342,7 +1368,27 @@ void TKVInplaceEditList::DropDown()
     update();
 }
 
+void TKVInplaceEditList::OpenList()
+{
+    if (FListVisible)
+        return;
+    DropDown();
+    if (!FListVisible || !hasFocus() || !QAccessible::isActive())
+        return;
+    QAccessibleEvent event(FPickList, QAccessible::Focus);
+    event.setChild(FPickList->currentRow());
+    QAccessible::updateAccessibility(&event);
+}
+
 void TKVInplaceEditList::CloseUp(bool Accept)
+{
+    if (!FListVisible)
+        return;
+    CloseList(Accept);
+    SayFocusAnew(this);
+}
+
+void TKVInplaceEditList::CloseList(bool Accept)
 {
     if (!FListVisible)
         return;
@@ -1357,8 +1403,11 @@ void TKVInplaceEditList::CloseUp(bool Accept)
         FPickList->hide();
     FListVisible = false;
     update();
+    // The owner reads the taken item's index from the list.
     if (Accept && hasValue && value != text())
         TakeValue(value);
+    if (FPickList)
+        ForgetReaderCurrent(FPickList);
 }
 
 void TKVInplaceEditList::TakeValue(const QString &Value)
@@ -1381,7 +1430,7 @@ bool TKVInplaceEditList::DoDropDownKeys(int Key, Qt::KeyboardModifiers Shift)
         if (FListVisible)
             CloseUp(true);
         else
-            DropDown();
+            OpenList();
         return true;
     }
     if (IsEnter(Key) && Shift.testFlag(Qt::ControlModifier) && FEditStyle == esEllipsis) {
@@ -1449,7 +1498,7 @@ void TKVInplaceEditList::mousePressEvent(QMouseEvent *Event)
         if (FListVisible)
             CloseUp(false);
         else if (FEditStyle == esPickList)
-            DropDown();
+            OpenList();
         FPressed = true;
         update();
         Event->accept();
@@ -1532,6 +1581,7 @@ void TKVInplaceEditList::mouseDoubleClickEvent(QMouseEvent *Event)
         const int next = (at + 1) % list->count();
         list->setCurrentRow(next);
         TakeValue(list->item(next)->text());
+        ForgetReaderCurrent(list);
         return;
     }
     if (FEditStyle == esEllipsis) {
@@ -1549,6 +1599,6 @@ void TKVInplaceEditList::focusOutEvent(QFocusEvent *Event)
 
 void TKVInplaceEditList::hideEvent(QHideEvent *Event)
 {
-    CloseUp(false);
+    CloseList(false);
     TKVInplaceEdit::hideEvent(Event);
 }

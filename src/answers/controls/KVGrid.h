@@ -418,7 +418,14 @@ public:
     bool PickListLoaded() const { return FPickListLoaded; }
 
     void DropDown();
+    // DropDown for the student's own key or click: a listening reader
+    // follows the keys into the list and hears the entry highlighted there.
+    // The list that drops as a move reaches the cell stays quiet, so that
+    // the reader hears the cell it reached.
+    void OpenList();
     // Hides the list; with Accept the selected item becomes the cell's text.
+    // The keys are back in the cell, which a reader hears again with the
+    // entry it now shows.
     void CloseUp(bool Accept);
     void UpdateContents() override;
     void BoundsChanged() override;
@@ -447,6 +454,8 @@ private:
     bool OverButton(const QPoint &P) const;
     void LoadPickList();
     void TakeValue(const QString &Value);
+    // CloseUp without a word to a reader: the editor is leaving the cell.
+    void CloseList(bool Accept);
 
     int FButtonWidth;
     TEditStyle FEditStyle = esSimple;

@@ -149,7 +149,7 @@ bool TQVKAccountingInPlaceEdit::DoDropDownKeys(int Key, Qt::KeyboardModifiers Sh
     }
     if ((Key == Qt::Key_Up || Key == Qt::Key_Down) && !ListVisible()) {
         // The key only opens the list; it does not also move in it.
-        DropDown();
+        OpenList();
         return true;
     }
     return false;
@@ -185,7 +185,7 @@ void TQVKAccountingInPlaceEdit::mousePressEvent(QMouseEvent *Event)
             if (ListVisible())
                 CloseUp(false);
             else
-                DropDown();
+                OpenList();
         }
     }
     TKVInplaceEditList::mousePressEvent(Event);
@@ -819,7 +819,7 @@ void TQVKAccountingGrid::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
         if (cell && cell->CellType == actInputList && Options().testFlag(goEditing)) {
             ShowEditor();
             if (TQVKAccountingInPlaceEdit *e = Editor())
-                e->DropDownIfList();
+                e->OpenList();
             Key = 0;
             return;
         }

@@ -206,16 +206,21 @@ bool TQVKFillInControl::Finished() const { return FillIn && FillIn->IsFinished()
 
 void TQVKFillInControl::SetEntries(const QStringList &Texts, const QList<int> &ChoiceIndexes)
 {
-    const int current = List->currentRow();
+    // A closed list marks its entry by the selection alone.
+    const QList<QListWidgetItem *> selected = List->selectedItems();
+    const int current = List->currentRow() >= 0 ? List->currentRow() : selected.isEmpty() ? -1 : List->row(selected.first());
     List->clear();
     auto *blank = new QListWidgetItem(QStringLiteral(" "), List);
     blank->setData(Qt::UserRole, -1);
+    NameBlankEntry(blank);
     for (qsizetype k = 0; k < Texts.size(); ++k) {
         auto *item = new QListWidgetItem(Texts[k], List);
         item->setData(Qt::UserRole, ChoiceIndexes.value(k, -1));
     }
     if (current >= 0 && current < List->count())
         List->setCurrentRow(current);
+    if (!DroppedDown)
+        ForgetReaderCurrent(List);
 }
 
 int TQVKFillInControl::EntryCount() const { return List->count(); }
@@ -273,6 +278,8 @@ void TQVKFillInControl::SetText(const QString &Text)
             found = e;
     SelectedIndex = found;
     List->setCurrentRow(found);
+    if (!DroppedDown)
+        ForgetReaderCurrent(List);
     ArrowButton->setVisible(Label->GetText().trimmed().isEmpty() || Label->EqError());
     AdjustControlSize();
     UpdateAccessibleName();
@@ -484,9 +491,15 @@ void TQVKFillInControl::CloseUp(bool AcceptIt)
     ClosingGuard = true;
     DroppedDown = false;
     setFocus(Qt::OtherFocusReason);
+    const QString shown = accessibleDescription();
     if (AcceptIt)
         Accept();
     List->hide();
+    ForgetReaderCurrent(List);
+    // The keys are back on the blank from its list: a reader that followed
+    // them there hears the blank again (a new choice has been said so).
+    if (accessibleDescription() == shown)
+        SayFocusAnew(this);
 }
 
 void TQVKFillInControl::Accept()
@@ -522,6 +535,8 @@ void TQVKFillInControl::SelectNext()
     MoveListSelection(1);
     if (!DroppedDown && List->currentRow() != std::max(SelectedIndex, 0))
         Accept();
+    if (!DroppedDown)
+        ForgetReaderCurrent(List);
 }
 
 void TQVKFillInControl::SelectPrevious()
@@ -531,6 +546,8 @@ void TQVKFillInControl::SelectPrevious()
     MoveListSelection(-1);
     if (!DroppedDown && List->currentRow() != std::max(SelectedIndex, 0))
         Accept();
+    if (!DroppedDown)
+        ForgetReaderCurrent(List);
 }
 
 void TQVKFillInControl::keyPressEvent(QKeyEvent *Event)

@@ -1,6 +1,7 @@
 #include "platform/richtext/RVAccessible.h"
 
 #include "platform/richtext/RVView.h"
+#include "platform/ui/ReaderText.h"
 
 #include <QAccessibleWidget>
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-class TRVViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+class TRVViewAccessible : public QAccessibleWidget, public TReaderPlainText
 {
 public:
     explicit TRVViewAccessible(TRVView *View) : QAccessibleWidget(View, QAccessible::StaticText) {}
@@ -51,11 +52,6 @@ public:
     QRect characterRect(int) const override { return rect(); }
     int offsetAtPoint(const QPoint &) const override { return -1; }
     void scrollToSubstring(int, int) override {}
-    QString attributes(int Offset, int *Start, int *End) const override
-    {
-        *Start = *End = Offset;
-        return QString();
-    }
 
 private:
     TRVView *View() const { return static_cast<TRVView *>(widget()); }

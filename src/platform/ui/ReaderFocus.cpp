@@ -1,6 +1,9 @@
 #include "platform/ui/ReaderFocus.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QItemSelectionModel>
+#include <QListWidgetItem>
 #include <QWidget>
 
 void RenewReaderFace(QWidget *Widget)
@@ -20,4 +23,16 @@ void SayFocusAnew(QWidget *Widget)
     RenewReaderFace(Widget);
     QAccessibleEvent event(Widget, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
+}
+
+void ForgetReaderCurrent(QAbstractItemView *List)
+{
+    if (List && List->selectionModel())
+        List->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+void NameBlankEntry(QListWidgetItem *Entry)
+{
+    if (Entry && Entry->text().trimmed().isEmpty())
+        Entry->setData(Qt::AccessibleTextRole, QStringLiteral("blank"));
 }

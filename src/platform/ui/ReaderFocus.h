@@ -9,6 +9,8 @@
 // its accessible face is made anew and the focus is said on it, so that
 // the reader reads its name, role and description again.
 
+class QAbstractItemView;
+class QListWidgetItem;
 class QWidget;
 
 // Nothing while no reader listens, or while Widget does not have the keys.
@@ -17,3 +19,12 @@ void SayFocusAnew(QWidget *Widget);
 // Drops Widget's accessible face, so that the next one asked for is made
 // anew (by the factory that fits what the widget now is).
 void RenewReaderFace(QWidget *Widget);
+
+// A drop-down list that closes keeps its selection but no current entry:
+// a reader takes a list's current entry as the one with the focus, hidden
+// or not, and would hold on to an entry of a list that is gone.
+void ForgetReaderCurrent(QAbstractItemView *List);
+
+// A list's entry that shows no text (the one that chooses nothing) is said
+// as "blank": a reader would say nothing as the highlight reached it.
+void NameBlankEntry(QListWidgetItem *Entry);
