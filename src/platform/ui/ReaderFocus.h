@@ -9,6 +9,7 @@
 // its accessible face is made anew and the focus is said on it, so that
 // the reader reads its name, role and description again.
 
+class QString;
 class QWidget;
 
 // Nothing while no reader listens, or while Widget does not have the keys.
@@ -17,3 +18,11 @@ void SayFocusAnew(QWidget *Widget);
 // Drops Widget's accessible face, so that the next one asked for is made
 // anew (by the factory that fits what the widget now is).
 void RenewReaderFace(QWidget *Widget);
+
+// Says Text alone as the name of Widget, which keeps the keys and was said
+// whole as they came to it, and then its description: a graph's point
+// after an arrow (an empty Text, the point being its description), not its
+// question again. The widget is named Text until the keys leave it; its own
+// name then comes back, to be said whole the next time it is reached.
+// Nothing while no reader listens, or while Widget does not have the keys.
+void SayFocusAnewAs(QWidget *Widget, const QString &Text);
