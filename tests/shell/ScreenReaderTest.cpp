@@ -28,6 +28,8 @@
 #include "problem/QVKProblem.h"
 #include "shell/FrmLearningAides.h"
 #include "shell/FrmNavigation.h"
+#include "shell/FrmTestStats.h"
+#include "shell/FrmTestSummary.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
 #include "support/KeyPresenter.h"
@@ -1203,3 +1205,30 @@ TEST_F(ScreenReaderTest, PopupStepIconPressOpensThePopupStep)
 }
 
 } // namespace
+
+// On the way to what has the keys a reader says each container it meets
+// that is more than a grouping: the test's summary page and its status
+// panel, which show one page of two at a time, had it say "layered pane"
+// before the score and before the grade.
+TEST_F(ScreenReaderTest, TestPagesSayNoLayeredPaneOnTheWayToWhatHasTheKeys)
+{
+    TfrmTestSummary summary(nullptr);
+    TfrmTestStats stats(nullptr);
+    const struct
+    {
+        const char *Name;
+        QWidget *Focus;
+    } table[] = {{"the summary's score", summary.Result()},
+                 {"the summary's handed-in notice", summary.Label("lblHandedInTitle")},
+                 {"the status panel's grade", stats.GradeField()}};
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.Name);
+        ASSERT_TRUE(row.Focus);
+        QStringList roles;
+        for (QAccessibleInterface *face = Reader(row.Focus)->parent(); face && face->object();
+             face = face->parent())
+            if (face->role() == QAccessible::LayeredPane)
+                roles << QString::fromLatin1(face->object()->metaObject()->className());
+        EXPECT_TRUE(roles.isEmpty()) << roles.join(QLatin1Char(' ')).toStdString();
+    }
+}
