@@ -226,3 +226,26 @@ TEST_F(WindowsOnTwoScreens, GraphWindowOpensAtItsGraphOnAPageAcrossTheSeam)
         EXPECT_LE(std::abs(frame.top() - expected.y()), slack) << where;
     }
 }
+
+// A window the student resizes by hand stays where the student has it, even
+// partly off the screen: fitted onto the screen at each step of the drag,
+// it fought the window manager, which put it back a title bar higher each
+// time.
+TEST_F(WindowsOnTwoScreens, WindowResizedByHandStaysWhereItIs)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Graph Interactions"));
+    window.resize(340, 150);
+    window.move(Second->availableGeometry().topLeft() + QPoint(200, 100));
+    window.show();
+    Settle();
+    // The student drags it half below the screen's foot.
+    const QPoint at(Second->availableGeometry().left() + 300, Second->availableGeometry().bottom() - 80);
+    window.move(at);
+    Settle();
+    ASSERT_EQ(window.pos(), at);
+    ResizeByHand(window.windowHandle(), QSize(380, 160));
+    Settle();
+    EXPECT_EQ(window.size(), QSize(380, 160));
+    EXPECT_EQ(window.pos(), at) << "moved to " << window.pos().x() << "," << window.pos().y();
+}

@@ -303,6 +303,13 @@ protected:
         if (w == g_fitting || !IsFitted(w))
             return false;
         QPointer<QWidget> centredOver = type == QEvent::Show ? PlaceOverOwner(w) : nullptr;
+        // A framed window the student resizes by hand (a size the window
+        // system reports, not one the program set) is the student's to
+        // place: moved while the window manager resizes it, it is put back
+        // a title bar higher at each step of the drag. A size the window
+        // manager gives a window as it maps and frames it is fitted still.
+        if (type == QEvent::Resize && Event->spontaneous() && !ShownFrame(w).isNull() && !AwaitedItsFrame(w))
+            return false;
         if (type == QEvent::Move) {
             // A move is the student's, unless the window's frame has just
             // become known and is not the one it was fitted with.
