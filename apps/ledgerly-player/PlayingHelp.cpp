@@ -59,6 +59,14 @@ QDialog *MakePlayingHelp(QWidget *Parent)
     QPushButton *close = buttons->button(QDialogButtonBox::Close);
     close->setDefault(true);
     close->setFocus(Qt::OtherFocusReason);
+    // A reader says the dialog and what has the keys, not a table beside
+    // them: the button that has the keys says the table after its name,
+    // a row at a time, each key before what it does.
+    QStringList rows;
+    for (const QString &line : PlayingHelpText().split(QLatin1Char('\n')))
+        rows << line.section(QLatin1Char('\t'), 0, 0) + QStringLiteral(": ") + line.section(QLatin1Char('\t'), 1)
+                    + QLatin1Char('.');
+    close->setAccessibleDescription(rows.join(QLatin1Char(' ')));
     return dialog;
 }
 

@@ -797,6 +797,10 @@ TfrmSDGrapher::TfrmSDGrapher(QWidget *Parent) : QDialog(Parent)
         b->setText(QLatin1String(caps[i]));
         b->setToolTip(QLatin1String(hints[i]));
         b->setAccessibleName(QLatin1String(caps[i]));
+        // A reader says a button's hint after its name: "Medium" said "Big"
+        // would leave a listener unsure which it is.
+        if (i == 1)
+            b->setAccessibleDescription(QStringLiteral("Makes the window bigger"));
         b->setFixedHeight(15);
         b->setFocusPolicy(Qt::TabFocus);
         QFont f = b->font();
@@ -855,13 +859,14 @@ TfrmSDGrapher::TfrmSDGrapher(QWidget *Parent) : QDialog(Parent)
         lblPos->setText(M->GetCursorText());
         lblPos->repaint();
         // The graph has the keys: a reader hears the point where the
-        // focus is.
+        // focus is, alone (the question was said as the keys came).
         GraphWidget->setAccessibleDescription(M->GetCursorText());
-        SayFocusAnew(GraphWidget);
+        if (!M->GetCursorText().isEmpty())
+            SayFocusAnewAs(GraphWidget, QString());
     };
     TGraphManager *m = GraphControl->Manager();
     m->SelectTool(0);
-    m->OnPromptChanged = [this](TGraphManager *M) { lblPrompt->setText(M->GetPrompt()); };
+    m->OnPromptChanged = [this](TGraphManager *M) { ShowPrompt(M->GetPrompt()); };
     m->OnObjectsChanged = [palette](TGraphManager *) { palette->UpdateButtons(); };
     lblPrompt->setText(m->GetPrompt());
 
@@ -893,6 +898,18 @@ TfrmSDGrapher::TfrmSDGrapher(QWidget *Parent) : QDialog(Parent)
 }
 
 TfrmSDGrapher::~TfrmSDGrapher() = default;
+
+void TfrmSDGrapher::ShowPrompt(const QString &Prompt)
+{
+    if (Prompt == lblPrompt->text())
+        return;
+    lblPrompt->setText(Prompt);
+    // What the keys did on the graph (a point plotted and selected, the
+    // selection dropped) shows only in the prompt: a reader hears it, and
+    // the point after it.
+    if (!Prompt.isEmpty())
+        SayFocusAnewAs(GraphWidget, Prompt);
+}
 
 void TfrmSDGrapher::CaptionButtonClick(int Index)
 {
@@ -937,7 +954,7 @@ bool TfrmSDGrapher::eventFilter(QObject *Watched, QEvent *Event)
             // saying that an object is selected.
             static_cast<QObject *>(GraphWidget)->event(Event);
             key->accept();
-            lblPrompt->setText(GraphControl->Manager()->GetPrompt());
+            ShowPrompt(GraphControl->Manager()->GetPrompt());
             return true;
         }
     }

@@ -94,4 +94,7 @@ private:
     // Enter closes the window with OK: the selection tool is picked and
     // nothing is selected.
     bool EnterCloses() const;
+    // Shows the manager's prompt; a reader hears it where the graph has
+    // the keys.
+    void ShowPrompt(const QString &Prompt);
 };

@@ -66,8 +66,9 @@ void TQVKXYEdit::DescribeGraph()
     if (graph && graph->accessibleDescription() != accessibleDescription()) {
         graph->setAccessibleDescription(accessibleDescription());
         // A reader says nothing of a description that changed; where the
-        // graph has the keys it meets it anew and says the point.
-        SayFocusAnew(graph);
+        // graph has the keys it meets it anew and says the point alone,
+        // the question having been said as the keys came.
+        SayFocusAnewAs(graph, QString());
     }
 }
 

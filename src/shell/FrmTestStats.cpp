@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedWidget>
+#include <QStackedLayout>
 
 #include <cmath>
 #include <utility>
@@ -77,8 +77,12 @@ TfrmTestStats::TfrmTestStats(QWidget *Parent) : QWidget(Parent)
     });
     m_ToolPanel->hide();
 
-    m_Pages = new QStackedWidget(this);
-    m_Pages->setGeometry(0, 26, 151, 284);
+    // The pages take turns in a layout, not in a stacked widget: a reader
+    // would say a stacked widget's role ("layered pane") before the grade.
+    auto *pages = new QWidget(this);
+    pages->setGeometry(0, 26, 151, 284);
+    m_Pages = new QStackedLayout(pages);
+    m_Pages->setContentsMargins(0, 0, 0, 0);
 
     m_TakePage = new QWidget;
     int y = 4;

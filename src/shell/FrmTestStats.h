@@ -15,7 +15,7 @@
 
 class QLabel;
 class QLineEdit;
-class QStackedWidget;
+class QStackedLayout;
 class QAbstractButton;
 class QFrame;
 
@@ -68,7 +68,7 @@ protected:
 
 private:
     void Restack();
-    QStackedWidget *m_Pages;
+    QStackedLayout *m_Pages;
     QWidget *m_TakePage, *m_ReviewPage;
     QLabel *m_TimeLimitTitle, *m_TimeLimit, *m_TimeRowTitle, *m_TimeRow, *m_ProgressTitle, *m_Progress,
         *m_QuestionTitle, *m_Worth;

@@ -5,7 +5,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QStackedWidget>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 const QString TfrmTestSummary::HandedInTitle = QStringLiteral("This assignment has already been handed in.  ");
@@ -35,8 +35,10 @@ TfrmTestSummary::TfrmTestSummary(QWidget *Parent) : QWidget(Parent)
     setAccessibleName(QStringLiteral("Test Summary"));
     FillFixedSurface(this, Qt::white);
     auto *outer = new QVBoxLayout(this);
-    m_Pages = new QStackedWidget(this);
-    outer->addWidget(m_Pages);
+    // The pages take turns in a layout, not in a stacked widget: a reader
+    // would say a stacked widget's role ("layered pane") before the score.
+    m_Pages = new QStackedLayout;
+    outer->addLayout(m_Pages);
 
     auto *stats = new QWidget;
     stats->setObjectName(QStringLiteral("pageSummaryStats"));

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 class QLabel;
-class QStackedWidget;
+class QStackedLayout;
 
 class TfrmTestSummary : public QWidget
 {
@@ -27,5 +27,5 @@ public:
     int PageIndex() const;
 
 private:
-    QStackedWidget *m_Pages;
+    QStackedLayout *m_Pages;
 };

@@ -29,6 +29,8 @@
 #include "problem/QVKProblem.h"
 #include "shell/FrmLearningAides.h"
 #include "shell/FrmNavigation.h"
+#include "shell/FrmTestStats.h"
+#include "shell/FrmTestSummary.h"
 #include "shell/LedgerlyStartup.h"
 #include "shell/QVKProblemPanel.h"
 #include "support/KeyPresenter.h"
@@ -70,23 +72,25 @@ QString Example(const char *Name) { return QStringLiteral(LEDGERLY_TEST_DATA "/.
 // The events a screen reader would be sent, as Qt hands them out. A focus
 // event also keeps the id of the face it was said on (a reader meets
 // another id as another object, and the same id again as nothing new) and
-// the description that face gave then.
+// the name and description that face gave then.
 struct THeard
 {
     QAccessible::Event Type;
     QPointer<QObject> Object;
     QAccessible::Id Id = 0;
     QString Description;
+    QString Name;
 };
 std::vector<THeard> Heard;
 
 void Hear(QAccessibleEvent *Event)
 {
-    THeard heard{Event->type(), Event->object(), 0, QString()};
+    THeard heard{Event->type(), Event->object(), 0, QString(), QString()};
     if (Event->type() == QAccessible::Focus)
         if (QAccessibleInterface *face = Event->accessibleInterface()) {
             heard.Id = QAccessible::uniqueId(face);
             heard.Description = face->text(QAccessible::Description);
+            heard.Name = face->text(QAccessible::Name);
         }
     Heard.push_back(heard);
 }
@@ -759,6 +763,103 @@ TEST_F(ScreenReaderTest, DrawingAnswersGraphIsNamedByItsQuestion)
     EXPECT_FALSE(read.contains(QStringLiteral("cvp"))) << read.toStdString();
 }
 
+// A graph that has the keys says its question as the keys come to it, and
+// then the point alone on each arrow: the question said again on every
+// arrow buried the point under thirty words. The keys gone and back, the
+// question is said again. The point answer's graph and the Graph Window's.
+TEST_F(ScreenReaderTest, GraphSaysItsQuestionAsTheKeysComeAndThenThePointAlone)
+{
+    // What each focus event on Graph was said with, name and description,
+    // in order.
+    const auto namesSaid = [](const QObject *Graph) {
+        QStringList names;
+        for (const THeard &h : FocusHeard(Graph))
+            names << h.Name;
+        return names;
+    };
+    const auto descriptionsSaid = [](const QObject *Graph) {
+        QStringList descriptions;
+        for (const THeard &h : FocusHeard(Graph))
+            descriptions << h.Description;
+        return descriptions;
+    };
+    // From the graph to the next widget and back, as Tab and Shift+Tab do.
+    const auto leaveAndComeBack = [](QWidget *Graph) {
+        QWidget *next = Graph->nextInFocusChain();
+        while (next != Graph && !(next->focusPolicy() & Qt::TabFocus && next->isVisible() && next->isEnabled()))
+            next = next->nextInFocusChain();
+        next->setFocus(Qt::TabFocusReason);
+        Settle();
+        Graph->setFocus(Qt::BacktabFocusReason);
+        Settle();
+    };
+    const auto expectQuestionThenPoint = [&](QWidget *Graph, const QString &Question, const std::function<QString()> &Shown) {
+        ASSERT_EQ(QApplication::focusWidget(), Graph) << Describe(QApplication::focusWidget()).toStdString();
+        Heard.clear();
+        Key(Qt::Key_Right);
+        Key(Qt::Key_Up);
+        // Named by nothing, the face is said by its description alone.
+        EXPECT_EQ(namesSaid(Graph), QStringList({QString(), QString()}));
+        const QStringList moved = descriptionsSaid(Graph);
+        ASSERT_EQ(moved.size(), 2);
+        EXPECT_TRUE(moved[0].startsWith(QLatin1Char('('))) << moved[0].toStdString();
+        EXPECT_EQ(moved[1], Shown());
+        Heard.clear();
+        leaveAndComeBack(Graph);
+        EXPECT_EQ(namesSaid(Graph), QStringList{Question});
+        EXPECT_EQ(Said(Graph, QAccessible::Description), Shown());
+    };
+
+    OpenFile(Example("plot-break-even.qvk"));
+    QWidget *pointGraph = ControlOf(QStringLiteral("cvp"));
+    ASSERT_TRUE(pointGraph);
+    const QString pointQuestion = Said(pointGraph);
+    ASSERT_FALSE(pointQuestion.isEmpty());
+    ASSERT_EQ(QApplication::focusWidget(), pointGraph);
+    Heard.clear();
+    leaveAndComeBack(pointGraph);
+    EXPECT_EQ(namesSaid(pointGraph), QStringList{pointQuestion});
+    {
+        SCOPED_TRACE("a point answer's graph");
+        expectQuestionThenPoint(pointGraph, pointQuestion,
+                                [&] { return Said(ControlOf(QStringLiteral("be")), QAccessible::Description); });
+    }
+
+    OpenFile(Example("break-even-graph.qvk"));
+    auto *drawing = dynamic_cast<TQVKSDGrapher *>(P().FindObject(QStringLiteral("draw")));
+    ASSERT_TRUE(drawing);
+    const QString question = Said(ControlOf(QStringLiteral("cvp")));
+    Presenter.Expect(QStringLiteral("Graph Window"), [&](QObject *Dialog) {
+        auto *w = qobject_cast<TfrmSDGrapher *>(Dialog);
+        if (!w)
+            return 2;
+        Heard.clear();
+        w->show();
+        Settle();
+        SCOPED_TRACE("the Graph Window's graph");
+        EXPECT_EQ(namesSaid(w->GraphWidget).value(0), question);
+        // The point tool, picked by keys in the palette beside the graph.
+        Key(Qt::Key_Tab);
+        Key(Qt::Key_Tab);
+        Key(Qt::Key_Space);
+        Key(Qt::Key_Tab, Qt::ShiftModifier);
+        Key(Qt::Key_Tab, Qt::ShiftModifier);
+        expectQuestionThenPoint(w->GraphWidget, question, [w] { return w->lblPos->text(); });
+        // Space plots a point where the cursor is: what it did shows only in
+        // the prompt, which is said with the point.
+        Heard.clear();
+        Key(Qt::Key_Space);
+        const QString prompt = w->lblPrompt->text();
+        EXPECT_TRUE(prompt.startsWith(QStringLiteral("An object is selected."))) << prompt.toStdString();
+        const QStringList said = namesSaid(w->GraphWidget);
+        EXPECT_TRUE(!said.isEmpty() && said.back() == prompt) << said.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(descriptionsSaid(w->GraphWidget).value(said.size() - 1), w->lblPos->text());
+        TScriptedPresenter::Close(Dialog, 2);
+        return 2;
+    });
+    drawing->OpenGraphWindow();
+}
+
 // The check's popup is named by the verdict it shows and described by its
 // message; the praise popup by its praise.
 TEST_F(ScreenReaderTest, CheckPopupIsNamedByItsVerdict)
@@ -1424,3 +1525,30 @@ TEST_F(ScreenReaderTest, PopupStepIconPressOpensThePopupStep)
 }
 
 } // namespace
+
+// On the way to what has the keys a reader says each container it meets
+// that is more than a grouping: the test's summary page and its status
+// panel, which show one page of two at a time, had it say "layered pane"
+// before the score and before the grade.
+TEST_F(ScreenReaderTest, TestPagesSayNoLayeredPaneOnTheWayToWhatHasTheKeys)
+{
+    TfrmTestSummary summary(nullptr);
+    TfrmTestStats stats(nullptr);
+    const struct
+    {
+        const char *Name;
+        QWidget *Focus;
+    } table[] = {{"the summary's score", summary.Result()},
+                 {"the summary's handed-in notice", summary.Label("lblHandedInTitle")},
+                 {"the status panel's grade", stats.GradeField()}};
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.Name);
+        ASSERT_TRUE(row.Focus);
+        QStringList roles;
+        for (QAccessibleInterface *face = Reader(row.Focus)->parent(); face && face->object();
+             face = face->parent())
+            if (face->role() == QAccessible::LayeredPane)
+                roles << QString::fromLatin1(face->object()->metaObject()->className());
+        EXPECT_TRUE(roles.isEmpty()) << roles.join(QLatin1Char(' ')).toStdString();
+    }
+}

@@ -5,6 +5,7 @@
 // CTest runs this program on an offscreen platform of two screens side by
 // side (a laptop's and a projector's); on one screen there is nothing to
 // show.
+#include "graphkit/QVKXYGraphControl.h"
 #include "graphs/FrmDataGrapher.h"
 #include "graphs/QVKSDGrapher.h"
 #include "graphs/QVKSDGrapherControls.h"
@@ -27,6 +28,10 @@
 #include <QScreen>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace {
 
@@ -148,4 +153,99 @@ TEST_F(WindowsOnTwoScreens, EveryWindowOpensOnTheScreenOfTheWindowItComesFrom)
     P().ShowDataGrapher(graph, control);
     Settle();
     ExpectOnSecondScreen(P().GraphToolWindow.data(), "the Data Grapher");
+}
+
+// A page that straddles the two screens: the Graph Window opens with its
+// top-left at the top-left of the graph's area on the page, on whichever
+// screen that is, and moves only left or up as far as it must to stay on
+// that screen. A window whose middle fell on the other screen than the
+// page's middle was once thrown back over the page's middle.
+TEST_F(WindowsOnTwoScreens, GraphWindowOpensAtItsGraphOnAPageAcrossTheSeam)
+{
+    const QRect laptop = QGuiApplication::screens().at(0)->availableGeometry();
+    const QRect projector = Second->availableGeometry();
+    struct TCase
+    {
+        const char *What;
+        // Where the graph's area is put on the desktop.
+        QPoint GraphAt;
+        // The page's middle on the other screen than the graph's area's.
+        bool AcrossTheSeam;
+        // The screen the window is to lie on.
+        QRect Area;
+    };
+    const TCase cases[] = {
+        {"on the first screen, the page's middle on the second", QPoint(laptop.right() - 450, 100), true, laptop},
+        {"across the seam, its middle on the first screen, the page's on the second", QPoint(laptop.right() - 300, 100),
+         true, laptop},
+        {"near the second screen's right edge", QPoint(projector.right() - 200, 150), false, projector},
+        {"near the first screen's foot", QPoint(laptop.left() + 60, laptop.bottom() - 150), false, laptop},
+    };
+    OpenPage("break-even-graph.qvk");
+    auto *drawing = dynamic_cast<TQVKSDGrapher *>(P().FindObject(QStringLiteral("draw")));
+    ASSERT_TRUE(drawing);
+    QWidget *form = Panel->Form();
+    form->resize(1100, 700);
+    Settle();
+    auto *graph = dynamic_cast<QWidget *>(drawing->GetGraphControl() ? drawing->GetGraphControl()->Host() : nullptr);
+    ASSERT_TRUE(graph && graph->parentWidget());
+    QWidget *area = graph->parentWidget();
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        // The page moved so that the graph's area stands at GraphAt.
+        form->move(form->pos() + (c.GraphAt - area->mapToGlobal(QPoint(0, 0))));
+        Settle();
+        // At a fractional scale the page lands within a pixel of it.
+        const QPoint at = area->mapToGlobal(QPoint(0, 0));
+        ASSERT_LE((at - c.GraphAt).manhattanLength(), 2);
+        if (c.AcrossTheSeam) {
+            ASSERT_NE(QGuiApplication::screenAt(form->frameGeometry().center()), QGuiApplication::screenAt(at));
+        }
+        QRect frame;
+        Presenter.Expect(QStringLiteral("Graph Window"), [&](QObject *Dialog) {
+            auto *window = qobject_cast<QWidget *>(Dialog);
+            window->show();
+            Settle();
+            frame = window->frameGeometry();
+            TScriptedPresenter::Close(Dialog, 2);
+            return 2;
+        });
+        drawing->OpenGraphWindow();
+        // Moved left and up, as far as it must to lie on its screen, and no
+        // further.
+        const QPoint expected(std::min(at.x(), c.Area.right() + 1 - frame.width()),
+                              std::min(at.y(), c.Area.bottom() + 1 - frame.height()));
+        // At a fractional scale a frame moved onto a screen stops a pixel
+        // inside its edge.
+        const qreal ratio = Second->devicePixelRatio();
+        const int slack = ratio != std::floor(ratio) ? 1 : 0;
+        const std::string where = "opened at " + RectText(frame) + ", expected at " + std::to_string(expected.x())
+                                  + "," + std::to_string(expected.y()) + "; the page's frame is "
+                                  + RectText(form->frameGeometry());
+        EXPECT_LE(std::abs(frame.left() - expected.x()), slack) << where;
+        EXPECT_LE(std::abs(frame.top() - expected.y()), slack) << where;
+    }
+}
+
+// A window the student resizes by hand stays where the student has it, even
+// partly off the screen: fitted onto the screen at each step of the drag,
+// it fought the window manager, which put it back a title bar higher each
+// time.
+TEST_F(WindowsOnTwoScreens, WindowResizedByHandStaysWhereItIs)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Graph Interactions"));
+    window.resize(340, 150);
+    window.move(Second->availableGeometry().topLeft() + QPoint(200, 100));
+    window.show();
+    Settle();
+    // The student drags it half below the screen's foot.
+    const QPoint at(Second->availableGeometry().left() + 300, Second->availableGeometry().bottom() - 80);
+    window.move(at);
+    Settle();
+    ASSERT_EQ(window.pos(), at);
+    ResizeByHand(window.windowHandle(), QSize(380, 160));
+    Settle();
+    EXPECT_EQ(window.size(), QSize(380, 160));
+    EXPECT_EQ(window.pos(), at) << "moved to " << window.pos().x() << "," << window.pos().y();
 }

@@ -2,9 +2,44 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QEvent>
 #include <QItemSelectionModel>
 #include <QListWidgetItem>
+#include <QVariant>
 #include <QWidget>
+
+namespace {
+
+// The widget's own name, kept while the widget is named by what it says
+// now.
+const char *const OwnNameProperty = "ledgerlyOwnReaderName";
+
+// Gives a widget its own name back as the keys leave it.
+class TOwnNameKeeper : public QObject
+{
+public:
+    explicit TOwnNameKeeper(QWidget *Widget) : QObject(Widget)
+    {
+        setObjectName(QStringLiteral("ledgerlyOwnNameKeeper"));
+        Widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::FocusOut || Event->type() == QEvent::Hide) {
+            auto *w = static_cast<QWidget *>(Watched);
+            const QVariant own = w->property(OwnNameProperty);
+            if (own.isValid()) {
+                w->setProperty(OwnNameProperty, QVariant());
+                w->setAccessibleName(own.toString());
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 void RenewReaderFace(QWidget *Widget)
 {
@@ -35,4 +70,17 @@ void NameBlankEntry(QListWidgetItem *Entry)
 {
     if (Entry && Entry->text().trimmed().isEmpty())
         Entry->setData(Qt::AccessibleTextRole, QStringLiteral("blank"));
+}
+
+void SayFocusAnewAs(QWidget *Widget, const QString &Text)
+{
+    if (!Widget || !Widget->hasFocus() || !QAccessible::isActive())
+        return;
+    if (!Widget->property(OwnNameProperty).isValid()) {
+        Widget->setProperty(OwnNameProperty, Widget->accessibleName());
+        if (!Widget->findChild<QObject *>(QStringLiteral("ledgerlyOwnNameKeeper"), Qt::FindDirectChildrenOnly))
+            new TOwnNameKeeper(Widget);
+    }
+    Widget->setAccessibleName(Text);
+    SayFocusAnew(Widget);
 }

@@ -11,6 +11,7 @@
 
 class QAbstractItemView;
 class QListWidgetItem;
+class QString;
 class QWidget;
 
 // Nothing while no reader listens, or while Widget does not have the keys.
@@ -28,3 +29,10 @@ void ForgetReaderCurrent(QAbstractItemView *List);
 // A list's entry that shows no text (the one that chooses nothing) is said
 // as "blank": a reader would say nothing as the highlight reached it.
 void NameBlankEntry(QListWidgetItem *Entry);
+// Says Text alone as the name of Widget, which keeps the keys and was said
+// whole as they came to it, and then its description: a graph's point
+// after an arrow (an empty Text, the point being its description), not its
+// question again. The widget is named Text until the keys leave it; its own
+// name then comes back, to be said whole the next time it is reached.
+// Nothing while no reader listens, or while Widget does not have the keys.
+void SayFocusAnewAs(QWidget *Widget, const QString &Text);

@@ -105,6 +105,18 @@ void CentreOver(QWidget *W, const QWidget *Owner)
     MoveFrameTo(W, frame.topLeft());
 }
 
+// Whether a window put at Frame is seen where its owner is: on a screen the
+// owner's frame reaches. A page straddling two monitors shows what is on it
+// on both, and a window put at a part of the page (the Graph Window at its
+// graph) may have its middle on either.
+bool WhereOwnerIs(const QRect &Frame, const QWidget *Owner)
+{
+    QScreen *s = QGuiApplication::screenAt(Frame.center());
+    if (!s)
+        s = QGuiApplication::screenAt(Frame.topLeft());
+    return s && (s == Owner->screen() || s->geometry().intersects(Owner->frameGeometry()));
+}
+
 // The owner the window was centred over, or null when it keeps its place.
 QWidget *PlaceOverOwner(QWidget *W)
 {
@@ -116,15 +128,16 @@ QWidget *PlaceOverOwner(QWidget *W)
         return nullptr;
     const QMargins m = ExpectedFrameMargins(W);
     const QRect frame(W->pos(), W->size().grownBy(m));
-    // A window of the player's that its code placed on its owner's screen
+    // A window of the player's that its code placed where its owner is seen
     // stays where it was put. Qt's own dialogs (message boxes, the print
     // dialog) are centred over their owner, as Qt means to and did not
     // always (one was seen in the screen's corner), and so is a window
     // placed by nothing (still at the origin every new window starts from)
-    // or placed on another screen (a new window's is the primary one).
+    // or placed on a screen its owner is not on (a new window's is the
+    // primary one).
     const bool qtDialog = qobject_cast<QDialog *>(W) && W->metaObject()->className()[0] == 'Q';
     const bool placed = !qtDialog && W->testAttribute(Qt::WA_Moved) && W->pos() != QPoint(0, 0);
-    if (placed && QGuiApplication::screenAt(frame.center()) == owner->screen())
+    if (placed && WhereOwnerIs(frame, owner))
         return nullptr;
     CentreOver(W, owner);
     return owner;
@@ -304,6 +317,13 @@ protected:
         if (w == g_fitting || !IsFitted(w))
             return false;
         QPointer<QWidget> centredOver = type == QEvent::Show ? PlaceOverOwner(w) : nullptr;
+        // A framed window the student resizes by hand (a size the window
+        // system reports, not one the program set) is the student's to
+        // place: moved while the window manager resizes it, it is put back
+        // a title bar higher at each step of the drag. A size the window
+        // manager gives a window as it maps and frames it is fitted still.
+        if (type == QEvent::Resize && Event->spontaneous() && !ShownFrame(w).isNull() && !AwaitedItsFrame(w))
+            return false;
         if (type == QEvent::Move) {
             // A move is the student's, unless the window's frame has just
             // become known and is not the one it was fitted with.

@@ -7,7 +7,8 @@
 // screen's edge, would reach under the screen's edge with its buttons.
 //
 // One rule serves every window: KeepWindowsOnScreen, installed once by the
-// program, fits each window as it is shown and whenever it is resized. A
+// program, fits each window as it is shown and whenever the program resizes
+// it (a window the student resizes by hand stays where the student has it). A
 // window that fits where it is is left as it is (no move, no new size). A
 // window that is too large for the area is made as large as the area
 // allows; when its layout will not let it be that small, its content is

@@ -4,6 +4,7 @@
 #include <QWindow>
 #include <qpa/qplatformscreen.h>
 #include <qpa/qplatformwindow.h>
+#include <qpa/qwindowsysteminterface.h>
 
 QRect DeviceFrame(const QWindow *Window)
 {
@@ -14,4 +15,14 @@ QRect DeviceFrame(const QWindow *Window)
 QRect DeviceAvailableArea(const QScreen *Screen)
 {
     return Screen && Screen->handle() ? Screen->handle()->availableGeometry() : QRect();
+}
+
+void ResizeByHand(QWindow *Window, const QSize &Size)
+{
+    if (!Window || !Window->handle())
+        return;
+    const QRect native = Window->handle()->geometry();
+    const qreal ratio = Window->devicePixelRatio();
+    QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(
+        Window, QRect(native.topLeft(), (QSizeF(Size) * ratio).toSize()));
 }

@@ -10,12 +10,18 @@
 #include <string>
 
 class QScreen;
+class QSize;
 class QWindow;
 
 // Window's frame, title bar included, in device pixels.
 QRect DeviceFrame(const QWindow *Window);
 // Screen's available area in device pixels.
 QRect DeviceAvailableArea(const QScreen *Screen);
+
+// Window's client area made Size (logical pixels) where it stands, as the
+// window system reports a frame the student has dragged: the window hears
+// of it as a size it did not set itself.
+void ResizeByHand(QWindow *Window, const QSize &Size);
 
 // R as "(x,y wxh)", for a failure message.
 inline std::string RectText(const QRect &R)
