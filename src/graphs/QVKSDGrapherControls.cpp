@@ -433,8 +433,11 @@ void TQVKSDGrapher::EnlargeClick()
 void TQVKSDGrapher::OpenGraphWindow()
 {
     // One window at a time: a second Enter or click while it is open (or a
-    // check running) does nothing.
+    // check running) does nothing; nor does one while the page waits for a
+    // server, whose caller may be posting this very answer.
     if (GraphWindowOpen || ProblemCheckInProgress() || Finished)
+        return;
+    if (IQVKProblemHost *p = ProblemHost(); p && p->WaitRunning())
         return;
     TQVKXYGraph *g = GetXYGraph();
     if (!g)

@@ -233,7 +233,8 @@ void TQVKXYGraph::ControlDblClick(TQVKXYGraphControl *Sender)
 void TQVKXYGraph::ControlPlotClick(TQVKXYGraphControl *Sender, double, double)
 {
     IQVKProblemHost *p = ProblemHost();
-    if (!p)
+    // Their windows take answers: not while the page waits for a server.
+    if (!p || p->WaitRunning())
         return;
     if (HasDataGraph())
         p->ShowDataGrapher(this, Sender);
@@ -247,6 +248,10 @@ void TQVKXYGraph::ShowEnlargedFromControl() { ShowEnlarged(GetControl()); }
 
 void TQVKXYGraph::ShowEnlarged(QObject *Sender)
 {
+    // A modal window opened inside a wait would hold the wait open, and
+    // one that takes a point would take it after the answer was posted.
+    if (IQVKProblemHost *p = ProblemHost(); p && p->WaitRunning())
+        return;
     if (OnEnlarge) {
         OnEnlarge(this);
         return;
