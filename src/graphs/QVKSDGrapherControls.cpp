@@ -17,6 +17,7 @@
 #include "graphkit/QVKXYGraphControl.h"
 #include "platform/ui/ReaderFocus.h"
 #include "platform/ui/ScreenFit.h"
+#include "platform/net/URL_Loader.h"
 #include "problem/IQVKProblemHost.h"
 #include "utils/HostHooks.h"
 
@@ -437,7 +438,7 @@ void TQVKSDGrapher::OpenGraphWindow()
     // server, whose caller may be posting this very answer.
     if (GraphWindowOpen || ProblemCheckInProgress() || Finished)
         return;
-    if (IQVKProblemHost *p = ProblemHost(); p && p->WaitRunning())
+    if (RunningWaits() > 0)
         return;
     TQVKXYGraph *g = GetXYGraph();
     if (!g)

@@ -180,11 +180,6 @@ public:
     // closed. A hand-in closes it as its OK does (TQVKProblem::CloseWindows),
     // so that what the student did there is the answer's when it is graded.
     virtual void SetAnswerWindow(QObject *Window) = 0;
-    // A wait for a server runs (or the page loads), and whoever waits goes
-    // on with this page once it is over: a window that takes an answer does
-    // not open meanwhile, since what it took could come after the answer's
-    // record was posted, and a modal one would hold the wait open.
-    virtual bool WaitRunning() const = 0;
 };
 
 // The problem as its objects may see it, for the places that hold the

@@ -237,8 +237,6 @@ public:
     // Shows a message box of Kind about a fault of the document (the
     // shell's presenter).
     std::function<void(const QString &Message, TMessageKind Kind)> OnErrorMessage;
-    // The shell's rule for waits (WaitRunning); unset: none runs.
-    std::function<bool()> OnWaitRunning;
 
     // ---- lifecycle -----------------------------------------------------------
     // Reads the file whole and loads it; a file that cannot be opened raises
@@ -670,7 +668,6 @@ public:
     bool PreviewingTestItem() const override { return ObjectManager && ObjectManager->PreviewTestItem; }
     void SetGraphWindowOpen(bool Open) override { GraphWindowOpen = Open; }
     void SetAnswerWindow(QObject *Window) override { AnswerWindow = Window; }
-    bool WaitRunning() const override { return OnWaitRunning && OnWaitRunning(); }
     TQVKProblemType GetProblemType() const override { return ProblemType; }
     TColor GetActiveBorderColor() const override { return ActiveBorderColor; }
     TColor GetActiveAccountingColor() const override { return ActiveAccountingColor; }

@@ -201,7 +201,6 @@ std::unique_ptr<TQVKProblem> TQVKProblemPanelBase::CreateProblem()
 {
     auto problem = std::make_unique<TQVKProblem>();
     problem->OnGraphHelp = [this](TQVKProblem *) { DoGraphHelp(); };
-    problem->OnWaitRunning = [this] { return RequestRunning(); };
     CopySettingsInto(*problem);
     problem->AssignStyleSheet(GetStyleSheet());
     problem->OnChange = [this](TQVKProblem *) { ProblemChanged(); };
