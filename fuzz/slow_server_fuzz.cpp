@@ -1,8 +1,9 @@
 // A student at a slow course server: arbitrary bytes choose an assignment
 // (an exercise list, a homework or a test) and a run of keys, clicks at the
 // page's buttons and the navigation bar, typed answers and closes; the
-// server holds one request of each step in the middle, and the run fires
-// more of the same while it waits. When the bytes run out a generator
+// server holds one request of each step in the middle, and so does the math
+// server one reply for the page's math image, and the run fires more of
+// the same while either waits. When the bytes run out a generator
 // seeded by them goes on, so a short seed file drives a whole run; a run
 // has at most MaxSteps steps. A crash, a sanitizer report, a leak, a held
 // request never released, or a record that does not reach the server
@@ -17,6 +18,7 @@
 #include "shell/FrmNavigation.h"
 #include "support/CourseServer.h"
 #include "support/ManualWaitClock.h"
+#include "support/MathServer.h"
 #include "utils/HostHooks.h"
 
 #include <QAbstractButton>
@@ -45,8 +47,10 @@ const char PausingItem[] = R"(<?xml version="1.0"?>
 <qvk version="1.0"><objects>
 <field name="x" rule="numeric"><solution><expr>1</expr></solution></field>
 <field name="y" rule="numeric"><solution><expr>2</expr></solution></field>
+<var name="a" type="int"><constraint><limits><limit type="ge">2</limit><limit type="le">9</limit></limits></constraint></var>
+<mathimage name="m" expr="~a*x"/>
 </objects><windows><window name="w">
-<step name="ask" pause="1"><rvxml><document><text>One: </text><control br="0">x</control></document></rvxml></step>
+<step name="ask" pause="1"><rvxml><document><text>One: </text><control br="0">x</control><control br="0">m</control></document></rvxml></step>
 <step name="more"><rvxml><document><text>Two: </text><control br="0">y</control></document></rvxml></step>
 </window></windows><layout type="full"><frame window="w"/></layout>
 <controller><display step="ask"/><display step="more"/></controller></qvk>)";
@@ -158,6 +162,7 @@ public:
         m_Form->SubmitURL = m_Server.Url(QStringLiteral("/submit"));
         m_Form->EmailGraphURL = m_Server.Url(QStringLiteral("/graph"));
         m_Form->GetPrintQuestionHeaderURL = m_Server.Url(QStringLiteral("/header"));
+        m_Form->Panel()->SetMathServer(m_Math.Url());
         m_Form->OnResultsPosted = [this](const QString &, const QString &) { ++m_Records; };
         m_Form->Start();
         m_Form->activateWindow();
@@ -169,6 +174,7 @@ public:
     {
         m_Server.ClearFaults();
         m_Server.Fail("", TCourseServer::TFault::StallThenServe);
+        m_Math.Hold(true);
         Act();
         Settle();
     }
@@ -178,13 +184,18 @@ public:
     {
         QObject::connect(&m_Watch, &QTimer::timeout, [this] {
             const std::size_t held = m_Server.Held();
-            if (held == m_Released)
+            const std::size_t mathHeld = m_Math.Held();
+            if (held == m_Released && mathHeld == m_MathReleased)
                 return;
+            // One math reply held a step: the rest of the step's are not.
+            m_Math.Hold(false);
             const unsigned inside = m_Choices.Below(MaxInsideWait + 1);
             for (unsigned i = 0; i < inside && Alive(); ++i)
                 Act();
             m_Released = held;
             m_Server.ReleaseHeld();
+            m_MathReleased = mathHeld;
+            m_Math.ReleaseHeld();
         });
         m_Watch.start(1);
     }
@@ -209,6 +220,8 @@ private:
             return;
         m_Server.ClearFaults();
         m_Server.ReleaseHeld();
+        m_Math.Hold(false);
+        m_Math.ReleaseHeld();
         m_Form.reset();
         Settle();
         if (m_Server.Requests("/submit").size() != m_Records)
@@ -321,9 +334,11 @@ private:
 
     TChoices &m_Choices;
     TCourseServer m_Server;
+    TMathServer m_Math;
     std::unique_ptr<TPlayerActiveForm> m_Form;
     QTimer m_Watch;
     std::size_t m_Released = 0;
+    std::size_t m_MathReleased = 0;
     std::size_t m_Records = 0;
 };
 

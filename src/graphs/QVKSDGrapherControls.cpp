@@ -17,6 +17,7 @@
 #include "graphkit/QVKXYGraphControl.h"
 #include "platform/ui/ReaderFocus.h"
 #include "platform/ui/ScreenFit.h"
+#include "platform/net/URL_Loader.h"
 #include "problem/IQVKProblemHost.h"
 #include "utils/HostHooks.h"
 
@@ -433,8 +434,11 @@ void TQVKSDGrapher::EnlargeClick()
 void TQVKSDGrapher::OpenGraphWindow()
 {
     // One window at a time: a second Enter or click while it is open (or a
-    // check running) does nothing.
+    // check running) does nothing; nor does one while the page waits for a
+    // server, whose caller may be posting this very answer.
     if (GraphWindowOpen || ProblemCheckInProgress() || Finished)
+        return;
+    if (RunningWaits() > 0)
         return;
     TQVKXYGraph *g = GetXYGraph();
     if (!g)

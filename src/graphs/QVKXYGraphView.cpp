@@ -10,6 +10,7 @@
 #include "graphkit/KVGraphWidget.h"
 #include "graphkit/QVKXYGraphControl.h"
 #include "platform/imaging/GifImage.h"
+#include "platform/net/URL_Loader.h"
 #include "problem/IQVKProblemHost.h"
 #include "problem/QVKObjectManager.h"
 #include "utils/HostHooks.h"
@@ -233,7 +234,8 @@ void TQVKXYGraph::ControlDblClick(TQVKXYGraphControl *Sender)
 void TQVKXYGraph::ControlPlotClick(TQVKXYGraphControl *Sender, double, double)
 {
     IQVKProblemHost *p = ProblemHost();
-    if (!p)
+    // Their windows take answers: not while the page waits for a server.
+    if (!p || RunningWaits() > 0)
         return;
     if (HasDataGraph())
         p->ShowDataGrapher(this, Sender);
@@ -247,6 +249,10 @@ void TQVKXYGraph::ShowEnlargedFromControl() { ShowEnlarged(GetControl()); }
 
 void TQVKXYGraph::ShowEnlarged(QObject *Sender)
 {
+    // A modal window opened inside a wait would hold the wait open, and
+    // one that takes a point would take it after the answer was posted.
+    if (RunningWaits() > 0)
+        return;
     if (OnEnlarge) {
         OnEnlarge(this);
         return;

@@ -68,6 +68,10 @@ TPlayerActiveForm::TPlayerActiveForm(QWidget *Parent) : QWidget(Parent)
     m_Panel = CreatePanel();
     WirePanel();
     WatchWindow();
+    m_WaitsOver = std::make_unique<TWaitsOverHook>([this] {
+        if (!ServerBusy())
+            ServerIdle();
+    });
 }
 
 TPlayerActiveForm::~TPlayerActiveForm()
@@ -130,7 +134,7 @@ void TPlayerActiveForm::Start()
 {
     // A request the page made waits: the list and the problem shown stay
     // until it is over (the host loads again then).
-    if (m_ServerBusy > 0)
+    if (m_Panel->RequestRunning())
         return;
     struct TMarkStarted
     {
@@ -259,7 +263,7 @@ bool TPlayerActiveForm::DownloadFile(const QString &URL, QIODevice *Stream, bool
 
 void TPlayerActiveForm::LoadGuidedSolution(const QString &URL)
 {
-    if (URL.isEmpty() || m_ServerBusy > 0)
+    if (URL.isEmpty() || m_Panel->RequestRunning())
         return;
     DeleteFile(AidFile);
     AidFile = DownloadToTempFile(URL);
@@ -268,7 +272,7 @@ void TPlayerActiveForm::LoadGuidedSolution(const QString &URL)
 
 void TPlayerActiveForm::LoadSampleProblem(const QString &URL, const QString &Title)
 {
-    if (URL.isEmpty() || m_ServerBusy > 0)
+    if (URL.isEmpty() || m_Panel->RequestRunning())
         return;
     DeleteFile(AidFile);
     AidFile = DownloadToTempFile(URL);
@@ -348,9 +352,13 @@ TPlayerActiveForm::TBusy::~TBusy()
     if (--m_Form.m_ServerBusy == 0) {
         if (m_Form.m_Panel)
             m_Form.m_Panel->SetRequestRunning(false);
-        m_Form.ServerIdle();
+        // Inside another wait (a math image's) the end of that one lets go.
+        if (!m_Form.ServerBusy())
+            m_Form.ServerIdle();
     }
 }
+
+bool TPlayerActiveForm::ServerBusy() const { return m_ServerBusy > 0 || RunningWaits() > 0; }
 
 void TPlayerActiveForm::ServerIdle()
 {
@@ -425,7 +433,7 @@ bool TPlayerActiveForm::eventFilter(QObject *Watched, QEvent *Event)
             Event->ignore();
             return true;
         }
-        if (m_ServerBusy > 0) {
+        if (ServerBusy()) {
             Event->ignore();
             m_HeldClose = m_WatchedWindow;
             return true;
@@ -449,7 +457,7 @@ bool TPlayerActiveForm::event(QEvent *Event)
     if (Event->type() == WM_QVK_HANDEDIN) {
         // The summary puts the item shown away: under a running request it
         // waits for the request's end.
-        if (m_ServerBusy > 0)
+        if (ServerBusy())
             m_HandedInHeld = true;
         else
             HandedIn();

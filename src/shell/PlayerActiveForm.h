@@ -55,6 +55,7 @@
 #include <memory>
 
 class TURL_Loader;
+class TWaitsOverHook;
 
 // Reads the seconds a download may take from the machine settings
 // ("timeout" under "Software\Corvane\Marlo\players") into DownloadTimeout.
@@ -212,8 +213,10 @@ public:
     // gave it, or the student is told the post failed.
     void EmailGraph(const QImage &Graphic);
     void PostGraphImage(const QImage &Graphic, QString &Name);
-    // A record or server request of the form runs.
-    bool ServerBusy() const { return m_ServerBusy > 0; }
+    // A record or server request of the form runs, or any other wait for a
+    // server (a math image's): the window's close, the server's report of a
+    // hand-in and the control's release wait until it is over.
+    bool ServerBusy() const;
 
     // The host's events (each fired only when set): after each record the
     // server did not refuse as handed in, with the elapsed seconds and the
@@ -296,6 +299,8 @@ private:
     std::unique_ptr<TURL_Loader> m_Loader;
     std::unique_ptr<TSessionClock::TTicker> m_Ticker;
     int m_ServerBusy = 0;
+    // Lets go what a wait the form did not start held back.
+    std::unique_ptr<TWaitsOverHook> m_WaitsOver;
     bool m_Quitting = false;
     // The window whose close was held while a request ran.
     QPointer<QWidget> m_HeldClose;

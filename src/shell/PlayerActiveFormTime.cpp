@@ -57,11 +57,12 @@ void TPlayerActiveForm::UpdateTime()
 
     if (limit <= 0 || waitingForFirstItem)
         return;
-    // A box never opens over a running record or request: the time-up
-    // would hand the test in through a second record nested in the first.
-    // The time keeps being shown, and the box comes at the first counting
-    // tick after the record has ended.
-    if (m_ServerBusy > 0)
+    // A box never opens over a running record, request or other wait (a
+    // math image's), nor inside a load: the time-up would hand the test in
+    // through a second record nested in the first, or put away the item
+    // the wait's caller goes on with. The time keeps being shown, and the
+    // box comes at the first counting tick after it has ended.
+    if (m_Panel->RequestRunning())
         return;
     if (!TimeUpShown && spent >= limit) {
         // Set before the box opens: ticks inside it open no second one.

@@ -1,5 +1,6 @@
 #include "shell/QVKProblemPanelBase.h"
 
+#include "platform/net/URL_Loader.h"
 #include "platform/xml/XmlDom.h"
 #include "platform/zip/ZipArchive.h"
 #include "platform/xml/XmlPrettyWriter.h"
@@ -439,9 +440,11 @@ void TQVKProblemPanelBase::AfterDisplay()
     UpdateAll();
 }
 
+bool TQVKProblemPanelBase::RequestRunning() const { return m_RequestRunning || m_Loading || RunningWaits() > 0; }
+
 void TQVKProblemPanelBase::Reload()
 {
-    if (m_RequestRunning)
+    if (RequestRunning())
         return;
     if (!ExerciseEntry.isEmpty())
         OpenExercise();
@@ -454,7 +457,7 @@ void TQVKProblemPanelBase::Reload()
 
 void TQVKProblemPanelBase::OpenExercise()
 {
-    if (ExerciseEntry.isEmpty() || m_RequestRunning)
+    if (ExerciseEntry.isEmpty() || RequestRunning())
         return;
     // Saved answers were applied to the exercise when it was first shown.
     TRestore<std::function<void(int, QString &)>> handler(OnGetReviewData);
@@ -505,7 +508,7 @@ std::shared_ptr<const TQVKDocumentFiles> TQVKProblemPanelBase::PackageEntryFiles
 
 void TQVKProblemPanelBase::LoadGuidedSolution(const QString &AFileName, std::shared_ptr<const TQVKDocumentFiles> Files)
 {
-    if (m_RequestRunning)
+    if (RequestRunning())
         return;
     TQVKProblem *exercise = m_Problem.get();
     if (HomeworkMode && exercise && ProblemIsHandedInCopy())
@@ -663,7 +666,7 @@ void TQVKProblemPanelBase::TryAgainClicked()
 
 void TQVKProblemPanelBase::DoTryAgain()
 {
-    if (OnReload && !m_RequestRunning)
+    if (OnReload && !RequestRunning())
         OnReload();
 }
 

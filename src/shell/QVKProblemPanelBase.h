@@ -284,13 +284,16 @@ public:
     // from the event loop, and not at all when the panel is destroyed first.
     void TryAgainClicked();
     bool IsLoading() const { return m_Loading; }
-    // A request the page started (a post, a download, a print header) runs:
-    // it waits for the server in a nested event loop, where clicks, keys
-    // and timers still arrive, and its caller goes on with the problem and
-    // its page once the reply is in. Meanwhile every action that would load,
-    // reload or replace them, or move the problem's steps on (whose record
-    // could not be posted), does nothing. The host marks its requests.
-    bool RequestRunning() const { return m_RequestRunning; }
+    // The one rule of every wait: a request the page started (a post, a
+    // download, a print header; the host marks them, with the dialogs
+    // between their tries), any other wait for a server (a math image's),
+    // or a load of the page runs. A wait blocks in a nested event loop,
+    // where clicks, keys and timers still arrive, and its caller goes on
+    // with the problem and its page once the reply is in. Meanwhile every
+    // action that would load, reload or replace them, move the problem's
+    // steps on (whose record could not be posted), or open a window that
+    // takes an answer the page may already have posted, does nothing.
+    bool RequestRunning() const;
     void SetRequestRunning(bool Value) { m_RequestRunning = Value; }
 
     // ---- assignment items ------------------------------------------------------------

@@ -390,7 +390,7 @@ void TQVKProblemPanelBase::Redisplay()
 void TQVKProblemPanelBase::GoToExerciseItem(int Index)
 {
     TMoveGuard guard(m_Moving);
-    if (guard.Busy() || m_Loading || m_RequestRunning)
+    if (guard.Busy() || RequestRunning())
         return;
     if (Index != ItemIndex || !m_Problem) {
         ItemIndex = Index;
@@ -401,7 +401,7 @@ void TQVKProblemPanelBase::GoToExerciseItem(int Index)
 void TQVKProblemPanelBase::GoToHomeworkItem(int Index)
 {
     TMoveGuard guard(m_Moving);
-    if (guard.Busy() || m_Loading || m_RequestRunning)
+    if (guard.Busy() || RequestRunning())
         return;
     if (Index == ItemIndex && m_Problem)
         return;
@@ -416,7 +416,7 @@ void TQVKProblemPanelBase::GoToHomeworkItem(int Index)
 void TQVKProblemPanelBase::GoToTestItem(int Index)
 {
     TMoveGuard guard(m_Moving);
-    if (guard.Busy() || m_Loading || m_RequestRunning || ItemProblems.empty())
+    if (guard.Busy() || RequestRunning() || ItemProblems.empty())
         return;
     Index = Limit(Index, int(ItemProblems.size()));
     if (Index != ItemIndex || !m_Problem) {
@@ -430,7 +430,7 @@ void TQVKProblemPanelBase::GoToTestItem(int Index)
 void TQVKProblemPanelBase::GoToItemNumber(int Number)
 {
     TMoveGuard guard(m_Moving);
-    if (guard.Busy() || m_Loading || m_RequestRunning)
+    if (guard.Busy() || RequestRunning())
         return;
     if (m_Problem && !LeaveItem())
         return;
@@ -441,7 +441,7 @@ void TQVKProblemPanelBase::GoToItemNumber(int Number)
 void TQVKProblemPanelBase::NextQuestion()
 {
     TMoveGuard guard(m_Moving);
-    if (guard.Busy() || m_Loading || m_RequestRunning)
+    if (guard.Busy() || RequestRunning())
         return;
     if (ItemIndex < int(ItemProblems.size()) - 1 && (!TestMode || ConfirmLeave(true)) && LeaveItem()) {
         ++ItemIndex;
@@ -452,7 +452,7 @@ void TQVKProblemPanelBase::NextQuestion()
 void TQVKProblemPanelBase::PrevQuestion()
 {
     TMoveGuard guard(m_Moving);
-    if (guard.Busy() || m_Loading || m_RequestRunning)
+    if (guard.Busy() || RequestRunning())
         return;
     if (ItemIndex > 0 && (!TestMode || ConfirmLeave(true)) && LeaveItem()) {
         --ItemIndex;
@@ -517,7 +517,7 @@ bool TQVKProblemPanelBase::AskYesNo(const QString &Kind, const QString &Text)
 
 void TQVKProblemPanelBase::ConfirmSubmitTest()
 {
-    if (m_Moving || m_Loading || m_RequestRunning)
+    if (m_Moving || RequestRunning())
         return;
     const bool handedIn = ReviewMode;
     if (TestMode && !ConfirmLeave(true))
@@ -543,7 +543,7 @@ void TQVKProblemPanelBase::SubmitTest(bool TimedOut)
 {
     // The hand-in could not be posted while another request runs, and the
     // test would close as handed in without it.
-    if (m_RequestRunning)
+    if (RequestRunning())
         return;
     TMoveGuard guard(m_Moving);
     if (!ReviewMode)
@@ -583,7 +583,7 @@ void TQVKProblemPanelBase::ShowHandedInSummary()
 
 void TQVKProblemPanelBase::ReviewTest()
 {
-    if (m_RequestRunning)
+    if (RequestRunning())
         return;
     bool handled = false;
     if (OnReviewTest)
@@ -594,7 +594,7 @@ void TQVKProblemPanelBase::ReviewTest()
 
 void TQVKProblemPanelBase::DoSubmitHomework()
 {
-    if (OnSubmitHomework && !m_RequestRunning)
+    if (OnSubmitHomework && !RequestRunning())
         OnSubmitHomework();
 }
 
@@ -619,24 +619,24 @@ bool TQVKProblemPanelBase::SubmitGrade(double Grade)
 
 void TQVKProblemPanelBase::DoNextExercise()
 {
-    if (OnNextExerciseRequest && !m_RequestRunning)
+    if (OnNextExerciseRequest && !RequestRunning())
         OnNextExerciseRequest();
 }
 
 void TQVKProblemPanelBase::DoNextObjective()
 {
-    if (OnNextObjective && !m_RequestRunning)
+    if (OnNextObjective && !RequestRunning())
         OnNextObjective();
 }
 
 void TQVKProblemPanelBase::DoPrevObjective()
 {
-    if (OnPrevObjective && !m_RequestRunning)
+    if (OnPrevObjective && !RequestRunning())
         OnPrevObjective();
 }
 
 void TQVKProblemPanelBase::NavButtonClick(QObject *Button, TQVKExerciseInfo *Info)
 {
-    if (OnNavButton && !m_RequestRunning)
+    if (OnNavButton && !RequestRunning())
         OnNavButton(Button, Info);
 }

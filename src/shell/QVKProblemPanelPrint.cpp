@@ -123,6 +123,10 @@ QStringList TQVKProblemPanel::PrintOptions(const QString &Options)
 
 void TQVKProblemPanel::PrintProblem(const QString &Options)
 {
+    // A print dialog opened inside a wait would hold that wait open (and a
+    // test's time-up with it) for as long as the dialog stays.
+    if (RequestRunning())
+        return;
     if (HelpWindowPanel && HelpWindowPanel != this) {
         HelpWindowPanel->PrintProblem(Options);
         return;

@@ -66,6 +66,8 @@ protected:
         Form->SubmitURL = Server->Url(QStringLiteral("/submit"));
         Form->ServerParams = ServerParams;
         Form->Cookies = QStringLiteral("student=demo");
+        if (!MathServer.isEmpty())
+            Form->Panel()->SetMathServer(MathServer);
         Form->OnResultsPosted = [this](const QString &Time, const QString &Result) {
             Posted.emplace_back(Time, Result);
         };
@@ -83,6 +85,9 @@ protected:
     std::unique_ptr<TCourseServer> Server;
     std::unique_ptr<TPlayerActiveForm> Form;
     std::vector<std::pair<QString, QString>> Posted;
+    // The math server's address the next Open gives the page (the course
+    // page's "MathServer"); empty: the built-in one.
+    QString MathServer;
 };
 
 // An item of two numeric fields, x and y (a point each), whose right

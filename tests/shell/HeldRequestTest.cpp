@@ -6,12 +6,18 @@
 #include "CourseSession.h"
 
 #include "answers/controls/QVKInputFieldControls.h"
+#include "graphkit/GraphManager.h"
+#include "graphkit/KVGraphAxis.h"
+#include "graphkit/KVGraphWidget.h"
+#include "graphkit/QVKXYGraphControl.h"
+#include "graphs/QVKSDGrapherControls.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "shell/FrmNavigation.h"
 #include "shell/ServerRetryDialogs.h"
 #include "support/KeyScript.h"
 #include "support/ManualWaitClock.h"
+#include "support/MathServer.h"
 #include "support/ScriptedPresenter.h"
 
 #include <QAbstractButton>
@@ -19,6 +25,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -43,12 +50,39 @@ QByteArray PausingItem()
                              "<controller><display step=\"ask\"/></controller></qvk>");
 }
 
+// The pausing item with a math image beside its field: the page asks the
+// math server for it whenever it shows a step (the load, Continue, Similar
+// Exercise), and a random value goes into it.
+QByteArray MathPausingItem()
+{
+    return QByteArrayLiteral("<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><objects>"
+                             "<var name=\"a\" type=\"int\"><constraint><limits><limit type=\"ge\">2</limit>"
+                             "<limit type=\"le\">9</limit></limits></constraint></var>"
+                             "<field name=\"x\" rule=\"numeric\"><solution><expr>1</expr></solution></field>"
+                             "<mathimage name=\"m\" expr=\"~a*x\"/>"
+                             "</objects><windows><window name=\"w\"><step name=\"ask\" pause=\"1\"><rvxml><document>"
+                             "<text>One: </text><control br=\"0\">x</control><text>Math: </text><control br=\"0\">m</control>"
+                             "</document></rvxml></step>"
+                             "<step name=\"more\"><rvxml><document><text>Done.</text></document></rvxml></step>"
+                             "</window></windows>"
+                             "<layout type=\"full\"><frame window=\"w\"/></layout>"
+                             "<controller><display step=\"ask\"/><display step=\"more\"/></controller></qvk>");
+}
+
 const char *const PausingExercises = R"(<navigation>
   <ex id="7" sectionid="4" file="pause.qvk"/>
   <ex id="9" file="b.qvk"/>
 </navigation>)";
 const char *const PausingHomework = R"(<HomeworkResults>
   <ex id="11" points="2" file="pause.qvk"/>
+  <ex id="12" file="b.qvk"/>
+</HomeworkResults>)";
+const char *const PausingTest = R"(<testresults timelimit="600">
+  <ex id="1" points="2" file="pause.qvk"/>
+  <ex id="2" points="2" file="b.qvk"/>
+</testresults>)";
+const char *const DrawingHomework = R"(<HomeworkResults>
+  <ex id="11" points="3" file="draw.qvk"/>
   <ex id="12" file="b.qvk"/>
 </HomeworkResults>)";
 const char *const TwoFieldHomework = R"(<HomeworkResults>
@@ -64,6 +98,7 @@ public:
         CourseSession::SetUp();
         Write(QStringLiteral("pause.qvk"), PausingItem());
         Write(QStringLiteral("two.qvk"), TwoFieldItem(11, 12));
+        QFile::copy(QStringLiteral(LEDGERLY_TEST_DATA "/../examples/break-even-graph.qvk"), Root.filePath(QStringLiteral("draw.qvk")));
     }
 
     TQVKProblemPanel &Panel() { return *Form->Panel(); }
@@ -73,6 +108,8 @@ public:
     {
         Form.reset();
         Server = std::make_unique<TCourseServer>(Root.path());
+        Math = std::make_unique<TMathServer>();
+        MathServer = Math->Url();
         Open(List);
         Form->EmailGraphURL = Server->Url(QStringLiteral("/graph"));
         Form->GetPrintQuestionHeaderURL = Server->Url(QStringLiteral("/header"));
@@ -145,7 +182,35 @@ public:
         EXPECT_NE(QApplication::focusWidget(), before) << "Tab did not move the keys";
     }
 
+    // As WhileHeld, for the math server: every request of Start to it is
+    // held until Action has run inside the first; what Action asks of the
+    // server itself is answered at once.
+    void WhileMathHeld(const std::function<void()> &Start, const std::function<void()> &Action)
+    {
+        TManualWaitClock waitClock;
+        Math->Hold(true);
+        QTimer pass;
+        bool fired = false;
+        QObject::connect(&pass, &QTimer::timeout, [&] {
+            if (fired || Math->Held() == 0)
+                return;
+            fired = true;
+            Math->Hold(false);
+            Action();
+            QCoreApplication::sendPostedEvents();
+            Math->ReleaseHeld();
+        });
+        pass.start(1);
+        Start();
+        Settle();
+        pass.stop();
+        Math->Hold(false);
+        Math->ReleaseHeld();
+        EXPECT_TRUE(fired) << "no math request was held";
+    }
+
     QPointer<TQVKEqEditorField> m_Field;
+    std::unique_ptr<TMathServer> Math;
 };
 
 // What a student may fire while a request waits: the panel's buttons, the
@@ -187,57 +252,149 @@ std::vector<TAction> Actions()
         {"Print Test", button(B::btnPrintTest)},
         {"Submit Work", button(B::btnSubmitWork)},
         {"Submit Test", button(B::btnSubmitTest)},
+        // As the course page answers the button: the print dialog.
+        {"Print Question", [](HeldRequest &, TQVKProblemPanel &P, TPlayerActiveForm &) { P.PrintProblem(QString()); }},
         {"the window's close", [](HeldRequest &, TQVKProblemPanel &, TPlayerActiveForm &F) { F.close(); }, true},
     };
 }
 
 } // namespace
 
-TEST_F(HeldRequest, EveryLoadingActionDuringARecordPostFromAnAnswersEnter)
+// A point of a graph's value, clicked on its window.
+void ClickGraphAt(QWidget *W, TKVCustomGraph *G, double X, double Y)
 {
-    struct TList
+    const QPoint at(G->AxisX()->ValueToPixel(X), G->AxisY()->ValueToPixel(Y));
+    for (const auto &[type, buttons] : {std::pair{QEvent::MouseMove, Qt::MouseButtons(Qt::NoButton)},
+                                        std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::LeftButton)},
+                                        std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons(Qt::NoButton)}}) {
+        QMouseEvent e(type, QPointF(at), W->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(W, &e);
+    }
+}
+
+// One rule for every wait: whatever holds the page (the course server's
+// post of a record or of an item left, the math server's reply for a math
+// image that Continue or Similar Exercise asked for), nothing fired in the
+// wait frees, reloads or replaces the page its caller goes on with, opens
+// a window that takes an answer already posted, or opens a dialog that
+// would hold the wait open. Every post arrives once.
+TEST_F(HeldRequest, EveryActionDuringEveryKindOfWait)
+{
+    struct TWait
     {
         const char *Name;
         const char *List;
-        const char *ItemParam;
-        const char *Item;
+        bool Math; // the math server holds, else the course server's "/submit"
+        std::function<void(HeldRequest &)> Prepare;
+        std::function<void(HeldRequest &)> Start;
+        // Afterwards: the item shown, its state, the posts made (each of
+        // the item first shown).
+        int ItemIndex;
+        TQVKProblemState State;
+        std::size_t Posts;
+        // The only action fired in this wait; none: every one.
+        std::vector<TAction> Only = {};
     };
-    const TList lists[] = {
-        {"exercise list", PausingExercises, "exerciseId", "7"},
-        {"homework", PausingHomework, "item", "1"},
+    const auto checkPausing = [](HeldRequest &T) { T.CheckThePausingStep(); };
+    const auto enterAgain = [](HeldRequest &T) { T.EnterAgainInTheField(); };
+    const auto similar = [](HeldRequest &T) { Q_EMIT T.Panel().Button(B::btnSimilarExercise)->clicked(); };
+    const auto nextItem = [](HeldRequest &T) { T.Panel().Navigation()->Button(1)->click(); };
+    const TAction enlarge{"the drawing's enlarge button", [](HeldRequest &, TQVKProblemPanel &, TPlayerActiveForm &F) {
+                              auto *button = F.findChild<TQVKSDGrapherButton *>();
+                              ASSERT_TRUE(button);
+                              button->click();
+                          }};
+    TAction printQuestion{};
+    for (const TAction &a : Actions())
+        if (std::string(a.Name) == "Print Question")
+            printQuestion = a;
+    const TWait waits[] = {
+        {"exercise list, a record post", PausingExercises, false, checkPausing, enterAgain, 0, qvkComplete, 1},
+        {"homework, a record post", PausingHomework, false, checkPausing, enterAgain, 0, qvkComplete, 1},
+        {"exercise list, Continue's math request", PausingExercises, true, checkPausing, enterAgain, 0, qvkComplete, 1},
+        {"homework, Continue's math request", PausingHomework, true, checkPausing, enterAgain, 0, qvkComplete, 1},
+        // Similar Exercise twice among them.
+        {"homework, Similar Exercise's math request", PausingHomework, true, {}, similar, 0, qvkWaitingInput, 1},
+        {"homework, a drawing item's leave post", DrawingHomework, false, {}, nextItem, 1, qvkWaitingInput, 1, {enlarge}},
+        {"a timed test, an item's leave post", PausingTest, false, {}, nextItem, 1, qvkWaitingInput, 1, {printQuestion}},
     };
-    for (const TList &list : lists) {
-        for (const TAction &action : Actions()) {
-            SCOPED_TRACE(std::string(list.Name) + ", " + action.Name);
-            OpenFresh(list.List);
+    for (const TWait &wait : waits) {
+        Write(QStringLiteral("pause.qvk"), wait.Math ? MathPausingItem() : PausingItem());
+        for (const TAction &action : wait.Only.empty() ? Actions() : wait.Only) {
+            SCOPED_TRACE(std::string(wait.Name) + ", " + action.Name);
+            OpenFresh(wait.List);
+            const std::string itemParam = wait.List == PausingExercises ? "exerciseId" : "item";
+            const std::string item = wait.List == PausingExercises ? "7" : "1";
             TScriptedPresenter presenter;
             presenter.AnswerPopupsAsRead();
             // Were they to run: the preferences taken, the preview shut, a
-            // leave or a hand-in confirmed.
+            // leave or a hand-in confirmed, the print dialog cancelled, a
+            // line drawn in the Graph Window and taken by OK.
             presenter.Answer(QStringLiteral("Preferences"), QDialog::Accepted);
             presenter.Answer(QStringLiteral("Print Preview"), 0);
+            presenter.Answer(QStringLiteral("Print"), QDialog::Rejected);
             presenter.Answer(TQVKProblemPanelBase::SubmitKind, QMessageBox::Yes);
+            presenter.Answer(TQVKProblemPanelBase::LeaveTestKind, QMessageBox::No);
+            bool drew = false;
+            presenter.Answer(QStringLiteral("Graph Window"), [&](QObject *Dialog) {
+                auto *window = qobject_cast<TfrmSDGrapher *>(Dialog);
+                EXPECT_TRUE(window);
+                if (!window)
+                    return int(QDialog::Rejected);
+                window->show();
+                Settle();
+                window->GraphControl->Manager()->SelectTool(2);
+                ClickGraphAt(window->GraphWidget, window->GraphControl, 1, 4);
+                ClickGraphAt(window->GraphWidget, window->GraphControl, 8, 32);
+                drew = window->GraphControl->Manager()->GetObjectCount() > 0;
+                window->accept();
+                return int(QDialog::Accepted);
+            });
             int submitted = 0;
             Panel().OnSubmitHomework = [&] { ++submitted; };
             Panel().OnLearningAide = [&](const QString &) { Panel().PrintAssignment(QStringLiteral("preview")); };
-            ASSERT_NO_FATAL_FAILURE(CheckThePausingStep());
+            if (wait.Prepare) {
+                ASSERT_NO_FATAL_FAILURE(wait.Prepare(*this));
+            }
             TQVKProblem *shown = Panel().Problem();
+            ASSERT_NE(shown, nullptr);
 
-            WhileHeld("/submit", [&] { EnterAgainInTheField(); }, [&] { action.Fire(*this, Panel(), *Form); });
+            const auto start = [&] { wait.Start(*this); };
+            const auto fire = [&] { action.Fire(*this, Panel(), *Form); };
+            if (wait.Math)
+                WhileMathHeld(start, fire);
+            else
+                WhileHeld("/submit", start, fire);
 
+            // A close posts the homework item it leaves unfinished, once
+            // the wait is over.
             const auto posts = Posts();
-            ASSERT_EQ(posts.size(), 1u);
-            EXPECT_EQ(posts[0].Param(list.ItemParam), list.Item);
+            ASSERT_EQ(posts.size(), wait.Posts + (action.Closes && wait.State != qvkComplete ? 1 : 0));
+            EXPECT_EQ(posts[0].Param(itemParam), item);
             EXPECT_EQ(submitted, 0);
+            EXPECT_EQ(presenter.Count(QStringLiteral("Print")), 0) << "a print dialog opened inside the wait";
+            // A drawing taken after its item was posted goes with a later
+            // post of that item, or was never taken.
+            if (drew) {
+                bool posted = false;
+                for (std::size_t i = 1; i < posts.size(); ++i)
+                    posted = posted || (posts[i].Param(itemParam) == item && posts[i].Param("data").find("line") != std::string::npos);
+                EXPECT_TRUE(posted) << "a line drawn in the Graph Window during the post went nowhere";
+            }
             if (action.Closes) {
-                // The close waited for the post, then went.
+                // The close waited for the wait, then went.
                 EXPECT_FALSE(Form->isVisible());
                 continue;
             }
-            // The page the post was made from is still the one shown.
-            EXPECT_EQ(Panel().Problem(), shown);
-            EXPECT_EQ(Panel().ItemIndex, 0);
-            EXPECT_EQ(Panel().Problem()->State, qvkComplete);
+            // The page the wait was made from is still the one shown (or
+            // the one its caller moved to).
+            if (wait.ItemIndex == 0) {
+                EXPECT_EQ(Panel().Problem(), shown);
+            }
+            EXPECT_EQ(Panel().ItemIndex, wait.ItemIndex);
+            ASSERT_NE(Panel().Problem(), nullptr);
+            EXPECT_EQ(Panel().Problem()->State, wait.State);
+            EXPECT_FALSE(Panel().LoadErrorShown());
             EXPECT_TRUE(Form->isVisible());
             ExpectKeysAnswered();
         }

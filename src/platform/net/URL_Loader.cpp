@@ -8,11 +8,17 @@
 #include <chrono>
 #include <limits>
 #include <stdexcept>
+#include <vector>
+
+// Calls the hooks once the last wait has ended.
+void WaitsOver();
 
 namespace {
 
 TWaitIndicator *g_WaitIndicator = nullptr;
 TWaitClock *g_WaitClock = nullptr;
+int g_RunningWaits = 0;
+std::vector<TWaitsOverHook *> g_WaitsOverHooks;
 
 // After the deadline the request is aborted again on this period until it
 // has stopped, in case an abort did not end it at once.
@@ -72,13 +78,15 @@ TWaitClock &WaitClock()
     return g_WaitClock ? *g_WaitClock : Steady;
 }
 
-// Shows the wait for as long as it lives, so that every way out of
-// LoadAndWait (return or exception) restores the cursor and the windows.
+// Shows and counts the wait for as long as it lives, so that every way out
+// of LoadAndWait (return or exception) restores the cursor and the windows
+// and ends the count.
 class TWaitScope
 {
 public:
     explicit TWaitScope(bool Modal) : m_Modal(Modal), m_Indicator(g_WaitIndicator)
     {
+        ++g_RunningWaits;
         if (m_Indicator)
             m_Indicator->BeginWait(m_Modal);
     }
@@ -86,6 +94,8 @@ public:
     {
         if (m_Indicator)
             m_Indicator->EndWait(m_Modal);
+        if (--g_RunningWaits == 0)
+            WaitsOver();
     }
     TWaitScope(const TWaitScope &) = delete;
     TWaitScope &operator=(const TWaitScope &) = delete;
@@ -210,6 +220,27 @@ quint32 TURLLoaderHelper::Run(QIODevice *Target)
 }
 
 } // namespace
+
+void WaitsOver()
+{
+    // A hook may remove itself or another: each is looked up again.
+    const std::vector<TWaitsOverHook *> hooks = g_WaitsOverHooks;
+    for (TWaitsOverHook *hook : hooks)
+        if (g_RunningWaits == 0 && std::find(g_WaitsOverHooks.begin(), g_WaitsOverHooks.end(), hook) != g_WaitsOverHooks.end())
+            hook->m_Over();
+}
+
+int RunningWaits() { return g_RunningWaits; }
+
+TWaitsOverHook::TWaitsOverHook(std::function<void()> Over) : m_Over(std::move(Over))
+{
+    g_WaitsOverHooks.push_back(this);
+}
+
+TWaitsOverHook::~TWaitsOverHook()
+{
+    g_WaitsOverHooks.erase(std::remove(g_WaitsOverHooks.begin(), g_WaitsOverHooks.end(), this), g_WaitsOverHooks.end());
+}
 
 TWaitClock *SetWaitClock(TWaitClock *Clock)
 {

@@ -90,6 +90,30 @@ public:
     virtual std::unique_ptr<TAlarm> MakeAlarm(std::function<void()> Ring) = 0;
 };
 
+// Every LoadAndWait counts from its start to its end, whoever started it:
+// the course server's requests, the math server's, any other. Its caller
+// sits in a nested event loop meanwhile and goes on with its objects once
+// the reply is in, so whatever would free or replace them (a load, another
+// item, a window that takes an answer) asks this first and does nothing
+// while it is above 0.
+int RunningWaits();
+
+// Calls Over each time the last running wait has ended (from that wait's
+// end, before its caller goes on), for as long as the hook lives: what was
+// held back during the waits can be let go then, best from the event loop.
+class TWaitsOverHook
+{
+public:
+    explicit TWaitsOverHook(std::function<void()> Over);
+    ~TWaitsOverHook();
+    TWaitsOverHook(const TWaitsOverHook &) = delete;
+    TWaitsOverHook &operator=(const TWaitsOverHook &) = delete;
+
+private:
+    std::function<void()> m_Over;
+    friend void WaitsOver();
+};
+
 // Installs the clock of every later wait (not owned; null restores the
 // steady clock). Returns the previous one, null for the steady clock.
 TWaitClock *SetWaitClock(TWaitClock *Clock);
