@@ -106,7 +106,8 @@ TQVKVerdict TQVKObjectManager::GradeStep(const std::vector<TQVKControlInfo *> &A
     if (problem) {
         facts.Tries = problem->Tries;
         facts.Hold = problem->HoldStep;
-        facts.Socratic = problem->ProblemType == qvkSocraticEx;
+        // Sent to the hints only when there are hints to take.
+        facts.Socratic = problem->SellsHints();
     }
     return DecideFeedback(facts);
 }

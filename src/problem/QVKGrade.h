@@ -30,6 +30,9 @@ struct TQVKGradeFacts
     int Tries = 0;       // the problem's tries, this check included
     int MaxTries = 0;    // the most tries any of the answers allows
     bool Hold = false;   // the problem holds the step: no try is ever the last
+    // A socratic problem with hints to sell: a wrong answer points the
+    // student to them, and a last one waits for a hint rather than ending
+    // the step. Without hints it is graded as any exercise.
     bool Socratic = false;
     // The first wrong answer is an input field, which may have a wrong
     // message matching the very answer given.

@@ -394,8 +394,13 @@ public:
     void UpdateSocraticMaxPoints(int Points);
     // MaxPoints x PointMultiplier, halves to even.
     int GetSocraticMaxPoints() const;
-    // The maximum less every taken hint's points, not below 0.
+    // The maximum less every taken hint's points, not below 0; none once a
+    // wrong answer has ended a step of an exercise that sells no hints.
     int GetSocraticPointsLeft() const;
+    // Whether the socratic exercise has hints to sell: only steps read with
+    // socratic data (the finance subject) offer any. One that sells none
+    // is played as any exercise: a wrong last try ends its step.
+    bool SellsHints() const;
     // A group keeps the first points booked for it.
     void AddGroupPoints(const QString &Group, int Points);
     int GetGroupPoints(const QString &Group) const;

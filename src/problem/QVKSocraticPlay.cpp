@@ -85,8 +85,15 @@ void TQVKProblem::UpdateSocraticMaxPoints(int Points)
 
 int TQVKProblem::GetSocraticMaxPoints() const { return RoundHalfEven(MaxPoints * PointMultiplier); }
 
+bool TQVKProblem::SellsHints() const { return ProblemType == qvkSocraticEx && TQVKStep::HasSocraticData(); }
+
 int TQVKProblem::GetSocraticPointsLeft() const
 {
+    // Only a hint lowers the points; with none to buy, a wrong answer that
+    // ended a step (AllCorrect cleared) was not paid for, so nothing is
+    // earned, as in any exercise.
+    if (!SellsHints() && !AllCorrect)
+        return 0;
     int left = GetSocraticMaxPoints();
     if (TakenHints)
         for (const auto &hint : *TakenHints)
