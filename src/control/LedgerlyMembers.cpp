@@ -422,7 +422,7 @@ QString TLedgerlyX::SaveTextFile(const QString &FileName, const QString &Text)
         chosen = dialog.selectedFiles().first();
     if (!chosen.isEmpty() && QFileInfo::exists(chosen)) {
         const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(chosen);
-        if (!AskYesNoBox(this, QStringLiteral("Confirm Save As"), question))
+        if (!AskYesNoBox(this, QStringLiteral("Confirm Save As"), question, TYesNo::No))
             chosen.clear();
     }
     if (!chosen.isEmpty()) {

@@ -300,7 +300,7 @@ void TfrmTestStats::ConfirmPendingGrade()
 {
     if (!GradeEntry || m_GradePage->isHidden() || m_GradeField->text() == m_LastGradeText)
         return;
-    while (AskYesNoBox(this, PendingGradeKind, PendingGradeText))
+    while (AskYesNoBox(this, PendingGradeKind, PendingGradeText, TYesNo::No))
         if (SubmitGrade())
             break;
 }

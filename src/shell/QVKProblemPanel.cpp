@@ -2109,9 +2109,9 @@ void TQVKProblemPanel::ClosePageWindows(bool KeepTools)
 TfrmTestSummary *TQVKProblemPanel::TestSummary() const { return m_Form->SummaryPage; }
 TfrmTestStats *TQVKProblemPanel::TestStats() const { return m_TestStats; }
 
-bool TQVKProblemPanel::AskYesNo(const QString &Kind, const QString &Text)
+bool TQVKProblemPanel::AskYesNo(const QString &Kind, const QString &Text, TYesNo BackOut)
 {
-    const bool yes = AskYesNoBox(m_Form, Kind, Text, &m_Question);
+    const bool yes = AskYesNoBox(m_Form, Kind, Text, BackOut, &m_Question);
     // The keys go back to the page, not to the button that asked: an Enter
     // on an item button would only ask again, and a student who stays on
     // the item goes on with what it waits for. A move that follows the

@@ -298,7 +298,7 @@ protected:
     void CloseSampleWindow() override;
     void ShowHelpWindow(const QString &AFileName) override;
 
-    bool AskYesNo(const QString &Kind, const QString &Text) override;
+    bool AskYesNo(const QString &Kind, const QString &Text, TYesNo BackOut) override;
     void CloseQuestion() override;
     void CloseItemWindows() override;
     void CloseLeftItemWindows() override;

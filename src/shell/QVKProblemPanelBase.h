@@ -37,6 +37,7 @@
 #include "problem/QVKProblem.h"
 #include "problem/QVKStyleSheet.h"
 #include "shell/QVKExerciseInfo.h"
+#include "shell/ShellDialogs.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -412,9 +413,10 @@ public:
     std::function<void(int Index, QString &Text)> OnGetQuestionHeader;
 
 protected:
-    // Yes/No question through the form's dialog; true for Yes. Without a
+    // Yes/No question through the form's dialog; true for Yes. BackOut is
+    // the answer Escape and the box's close give (AskYesNoBox). Without a
     // form the answer is No.
-    virtual bool AskYesNo(const QString &Kind, const QString &Text);
+    virtual bool AskYesNo(const QString &Kind, const QString &Text, TYesNo BackOut);
     // The test was handed in while a question of AskYesNo may be open: it
     // closes unanswered, since leaving an item or handing in means nothing
     // any more.

@@ -475,14 +475,18 @@ bool TQVKProblemPanelBase::ConfirmLeave(bool ReportOnLeave)
     if (TestMode) {
         if (ReviewMode || !m_Problem || !m_Problem->AnyAnswered() || m_Problem->AllAnswered())
             return true;
-        const bool stay = AskYesNo(LeaveTestKind, LeaveTestText);
+        // Escape stays, as Yes does: the key that backs out must not be
+        // the one that records an unfinished item.
+        const bool stay = AskYesNo(LeaveTestKind, LeaveTestText, TYesNo::Yes);
         // Handed in while the question was open (the time ran out): the
         // student stays on the summary, whatever the answer.
         return !stay && !ReviewMode;
     }
     if (!IsNotCompleted())
         return true;
-    if (AskYesNo(LeaveKind, LeaveText))
+    // Escape stays, as Yes does: No is what posts the unfinished item (or
+    // hands the homework in), never the key that backs out.
+    if (AskYesNo(LeaveKind, LeaveText, TYesNo::Yes))
         return false;
     if (HomeworkMode && m_Problem && m_Problem->State != qvkComplete && ReportOnLeave) {
         CloseLeftItemWindows();
@@ -505,10 +509,11 @@ bool TQVKProblemPanelBase::ReportHomeworkItem()
 
 bool TQVKProblemPanelBase::IsHomeworkReview() const { return HomeworkMode && m_Problem && ReviewMode; }
 
-bool TQVKProblemPanelBase::AskYesNo(const QString &Kind, const QString &Text)
+bool TQVKProblemPanelBase::AskYesNo(const QString &Kind, const QString &Text, TYesNo BackOut)
 {
     (void)Kind;
     (void)Text;
+    (void)BackOut;
     return false;
 }
 
@@ -530,7 +535,8 @@ void TQVKProblemPanelBase::ConfirmSubmitTest()
     const int itemCount = GetItemProblemCount();
     if (attempted < itemCount) {
         const int left = itemCount - attempted;
-        if (!AskYesNo(SubmitKind, SubmitFormat.arg(left).arg(left >= 2 ? QStringLiteral("s") : QString())))
+        if (!AskYesNo(SubmitKind, SubmitFormat.arg(left).arg(left >= 2 ? QStringLiteral("s") : QString()),
+                      TYesNo::No))
             return;
         // Handed in while the question was open: nothing is left to submit.
         if (ReviewMode && !handedIn)

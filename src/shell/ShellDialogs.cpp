@@ -4,15 +4,23 @@
 
 #include <QMessageBox>
 
-bool AskYesNoBox(QWidget *Parent, const QString &Kind, const QString &Text, QPointer<QMessageBox> *Open)
+bool AskYesNoBox(QWidget *Parent, const QString &Kind, const QString &Text, TYesNo BackOut,
+                 QPointer<QMessageBox> *Open)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Ledgerly"), Text, QMessageBox::Yes | QMessageBox::No,
                     Parent);
     box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::No);
+    box.setEscapeButton(BackOut == TYesNo::Yes ? QMessageBox::Yes : QMessageBox::No);
     if (Open)
         *Open = &box;
-    return RunModalDialog(&box, Kind, Text) == QMessageBox::Yes;
+    switch (RunModalDialog(&box, Kind, Text)) {
+    case QMessageBox::Yes:
+        return true;
+    case QMessageBox::No:
+        return false;
+    default:
+        return BackOut == TYesNo::Yes;
+    }
 }
 
 void ShowErrorBox(QWidget *Parent, const QString &Kind, const QString &Text)

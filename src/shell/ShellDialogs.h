@@ -8,8 +8,16 @@
 class QMessageBox;
 class QWidget;
 
-// A Yes/No question; true for Yes. Open, when given, points at the box
-// while it is open, so that its asker can close it unanswered.
-bool AskYesNoBox(QWidget *Parent, const QString &Kind, const QString &Text, QPointer<QMessageBox> *Open = nullptr);
+// An answer of a Yes/No box.
+enum class TYesNo { Yes, No };
+
+// A Yes/No question; true for Yes. BackOut is the answer that leaves
+// things as they were, the one Escape and the window's close give (and a
+// box closed without any answer): No to "Are you sure?", but Yes to "Do
+// you want to complete this exercise now?", where No is what hands work
+// in. Open, when given, points at the box while it is open, so that its
+// asker can close it unanswered.
+bool AskYesNoBox(QWidget *Parent, const QString &Kind, const QString &Text, TYesNo BackOut,
+                 QPointer<QMessageBox> *Open = nullptr);
 // An error box with OK.
 void ShowErrorBox(QWidget *Parent, const QString &Kind, const QString &Text);

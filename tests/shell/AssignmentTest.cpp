@@ -391,7 +391,8 @@ TEST_F(AssignmentTest, ConfirmLeaveTexts)
                              "part\r\n\r\nDo you want to complete this exercise now?"));
 }
 
-// Yes keeps the student on the item, No lets them go; Escape is No.
+// Yes keeps the student on the item, No lets them go; Escape backs out of
+// leaving, as Yes does.
 TEST_F(AssignmentTest, ConfirmLeaveAnswers)
 {
     AddItems({QStringLiteral("interest.qvk"), QStringLiteral("depreciation.qvk")});
@@ -409,7 +410,7 @@ TEST_F(AssignmentTest, ConfirmLeaveAnswers)
     EXPECT_TRUE(Panel->ConfirmLeave(true));
     EXPECT_EQ(Records.size(), 1u);
     Presenter.Expect(kind, Key(Qt::Key_Escape));
-    EXPECT_TRUE(Panel->ConfirmLeave(false));
+    EXPECT_FALSE(Panel->ConfirmLeave(true));
     EXPECT_EQ(Records.size(), 1u);
     EXPECT_EQ(Presenter.Last(kind).Text, TQVKProblemPanelBase::LeaveText);
     // Enter takes the default answer, Yes.

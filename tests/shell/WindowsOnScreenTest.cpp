@@ -321,7 +321,8 @@ TEST_F(WindowsOnScreen, EveryWindowOpensWhollyOnItsScreen)
         });
         AskYesNoBox(Panel->Form(), QStringLiteral("Question"),
                     QStringLiteral("Zażółć gęślą jaźń: € 1 282,50 – leave the test now? Your answers so far are kept, "
-                                   "and the time goes on."));
+                                   "and the time goes on."),
+                    TYesNo::No);
 
         // The popup of a wrong answer, typed and checked with Enter.
         Panel->Form()->activateWindow();

@@ -122,7 +122,7 @@ TEST_F(WindowsOnTwoScreens, EveryWindowOpensOnTheScreenOfTheWindowItComesFrom)
         TScriptedPresenter::Close(Dialog, QMessageBox::No);
         return int(QMessageBox::No);
     });
-    AskYesNoBox(Panel->Form(), QStringLiteral("Question"), QStringLiteral("Leave the test now?"));
+    AskYesNoBox(Panel->Form(), QStringLiteral("Question"), QStringLiteral("Leave the test now?"), TYesNo::No);
 
     // The popup of a wrong answer.
     Panel->Form()->activateWindow();

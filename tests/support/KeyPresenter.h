@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QWindow>
 
 // Shows Dialog, checks that it took the keyboard, presses KeyCode on what
 // it focused and answers the result the key gave; the key must close it.
@@ -41,6 +42,28 @@ inline int AnswerByKey(QObject *Object, int KeyCode)
     return result;
 }
 
+// Shows Dialog and closes it as the window system does when the title
+// bar's close button is clicked (or Alt+F4 pressed), and answers the result
+// the dialog gave itself for it; the close must end it.
+inline int AnswerByClose(QObject *Object)
+{
+    auto *dialog = qobject_cast<QDialog *>(Object);
+    if (!dialog)
+        return 0;
+    const std::string title = dialog->windowTitle().toStdString();
+    dialog->show();
+    Settle();
+    int result = -1;
+    QObject::connect(dialog, &QDialog::finished, [&result](int Result) { result = Result; });
+    QPointer<QDialog> alive(dialog);
+    EXPECT_TRUE(dialog->windowHandle() && dialog->windowHandle()->close()) << "the window refused to close: " << title;
+    Settle();
+    EXPECT_NE(result, -1) << "the close did not end " << title;
+    if (alive && alive->isVisible())
+        alive->done(2);
+    return result;
+}
+
 class TKeyPresenter : public TScriptedPresenter
 {
 public:
@@ -52,6 +75,9 @@ public:
     }
     // The next modal dialog of Kind is answered by KeyCode (AnswerByKey).
     void ExpectKey(const QString &Kind, int KeyCode) { Expect(Kind, ByKey(KeyCode)); }
+    // The next modal dialog of Kind is closed by its window's close
+    // (AnswerByClose).
+    void ExpectClose(const QString &Kind) { Expect(Kind, [](QObject *Dialog) { return AnswerByClose(Dialog); }); }
     // Every modal dialog of Kind is answered by KeyCode.
     void AnswerKey(const QString &Kind, int KeyCode) { Answer(Kind, ByKey(KeyCode)); }
 
