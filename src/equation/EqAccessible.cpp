@@ -170,7 +170,7 @@ public:
     // but does not set them.
     void selection(int SelectionIndex, int *StartOffset, int *EndOffset) const override
     {
-        const TKVEqShownText shown = Shown();
+        const TKVEqShownText shown = ShownInCharacters();
         if (SelectionIndex != 0 || shown.Caret == shown.Anchor) {
             *StartOffset = *EndOffset = 0;
             return;
@@ -180,23 +180,26 @@ public:
     }
     int selectionCount() const override
     {
-        const TKVEqShownText shown = Shown();
+        const TKVEqShownText shown = ShownInCharacters();
         return shown.Caret == shown.Anchor ? 0 : 1;
     }
     void addSelection(int, int) override {}
     void removeSelection(int) override {}
     void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return Shown().Caret; }
+    int cursorPosition() const override { return ShownInCharacters().Caret; }
     void setCursorPosition(int) override {}
     QString text(int StartOffset, int EndOffset) const override
     {
         const QString all = Shown().Text;
-        if (EndOffset < 0 || EndOffset > all.size())
-            EndOffset = int(all.size());
-        StartOffset = std::clamp(StartOffset, 0, EndOffset);
-        return all.mid(StartOffset, EndOffset - StartOffset);
+        const int end = EndOffset < 0 ? int(all.size()) : ReaderUnits(all, EndOffset);
+        const int start = std::min(ReaderUnits(all, std::max(StartOffset, 0)), end);
+        return all.mid(start, end - start);
     }
-    int characterCount() const override { return int(Shown().Text.size()); }
+    int characterCount() const override
+    {
+        const QString all = Shown().Text;
+        return ReaderCharacters(all, int(all.size()));
+    }
     QRect characterRect(int) const override { return QRect(); }
     int offsetAtPoint(const QPoint &) const override { return -1; }
     void scrollToSubstring(int, int) override {}
@@ -204,6 +207,14 @@ public:
 private:
     TKVEqEditor *Editor() const { return static_cast<TKVEqEditor *>(widget()); }
     TKVEqShownText Shown() const { return EqShownText(Editor()->Core()); }
+    // A reader counts characters, not UTF-16 units.
+    TKVEqShownText ShownInCharacters() const
+    {
+        TKVEqShownText shown = Shown();
+        shown.Caret = ReaderCharacters(shown.Text, shown.Caret);
+        shown.Anchor = ReaderCharacters(shown.Text, shown.Anchor);
+        return shown;
+    }
     bool HostsBoxesOnly() const { return Editor()->ReadOnly() && Editor()->EqDocument()->GetControlCount() > 0; }
 };
 
@@ -232,28 +243,38 @@ void EqTellReader(TKVEqEditor *Editor, TKVEqShownText &Heard)
         int tail = 0;
         while (tail < was.size() - head && tail < is.size() - head && was[was.size() - 1 - tail] == is[is.size() - 1 - tail])
             ++tail;
+        // Never half an emoji: the common start and end stop short of a
+        // pair they would split.
+        if (head > 0 && head < is.size() && is[head].isLowSurrogate())
+            --head;
+        if (tail > 0 && tail < is.size() - head && is[is.size() - tail].isLowSurrogate())
+            --tail;
         const QString removed = was.mid(head, was.size() - head - tail);
         const QString inserted = is.mid(head, is.size() - head - tail);
+        const int at = ReaderCharacters(is, int(head));
+        const int caret = ReaderCharacters(is, now.Caret);
         if (removed.isEmpty()) {
-            QAccessibleTextInsertEvent event(Editor, head, inserted);
-            event.setCursorPosition(now.Caret);
+            QAccessibleTextInsertEvent event(Editor, at, inserted);
+            event.setCursorPosition(caret);
             QAccessible::updateAccessibility(&event);
         } else if (inserted.isEmpty()) {
-            QAccessibleTextRemoveEvent event(Editor, head, removed);
-            event.setCursorPosition(now.Caret);
+            QAccessibleTextRemoveEvent event(Editor, at, removed);
+            event.setCursorPosition(caret);
             QAccessible::updateAccessibility(&event);
         } else {
-            QAccessibleTextUpdateEvent event(Editor, head, removed, inserted);
-            event.setCursorPosition(now.Caret);
+            QAccessibleTextUpdateEvent event(Editor, at, removed, inserted);
+            event.setCursorPosition(caret);
             QAccessible::updateAccessibility(&event);
         }
     }
+    const int caret = ReaderCharacters(now.Text, now.Caret);
     if (now.Caret != now.Anchor && (now.Caret != Heard.Caret || now.Anchor != Heard.Anchor)) {
-        QAccessibleTextSelectionEvent event(Editor, std::min(now.Caret, now.Anchor), std::max(now.Caret, now.Anchor));
-        event.setCursorPosition(now.Caret);
+        QAccessibleTextSelectionEvent event(Editor, ReaderCharacters(now.Text, std::min(now.Caret, now.Anchor)),
+                                            ReaderCharacters(now.Text, std::max(now.Caret, now.Anchor)));
+        event.setCursorPosition(caret);
         QAccessible::updateAccessibility(&event);
     } else if (now.Caret != Heard.Caret || Heard.Caret != Heard.Anchor) {
-        QAccessibleTextCursorEvent event(Editor, now.Caret);
+        QAccessibleTextCursorEvent event(Editor, caret);
         QAccessible::updateAccessibility(&event);
     }
     Heard = std::move(now);

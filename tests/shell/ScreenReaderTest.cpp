@@ -72,7 +72,9 @@ QString Example(const char *Name) { return QStringLiteral(LEDGERLY_TEST_DATA "/.
 // The events a screen reader would be sent, as Qt hands them out. A focus
 // event also keeps the id of the face it was said on (a reader meets
 // another id as another object, and the same id again as nothing new) and
-// the name and description that face gave then.
+// the name and description that face gave then; a text event where the
+// text changed and what changed there, a caret event where the caret
+// stands.
 struct THeard
 {
     QAccessible::Event Type;
@@ -80,6 +82,8 @@ struct THeard
     QAccessible::Id Id = 0;
     QString Description;
     QString Name;
+    int Position = -1;
+    QString Text;
 };
 std::vector<THeard> Heard;
 
@@ -92,7 +96,27 @@ void Hear(QAccessibleEvent *Event)
             heard.Description = face->text(QAccessible::Description);
             heard.Name = face->text(QAccessible::Name);
         }
+    if (Event->type() == QAccessible::TextInserted) {
+        const auto *e = static_cast<QAccessibleTextInsertEvent *>(Event);
+        heard.Position = e->changePosition();
+        heard.Text = e->textInserted();
+    } else if (Event->type() == QAccessible::TextRemoved) {
+        const auto *e = static_cast<QAccessibleTextRemoveEvent *>(Event);
+        heard.Position = e->changePosition();
+        heard.Text = e->textRemoved();
+    } else if (Event->type() == QAccessible::TextCaretMoved) {
+        heard.Position = static_cast<QAccessibleTextCursorEvent *>(Event)->cursorPosition();
+    }
     Heard.push_back(heard);
+}
+
+// The last event of Type heard on Object; Type -1 when there was none.
+THeard LastHeard(QAccessible::Event Type, const QObject *Object)
+{
+    for (auto h = Heard.rbegin(); h != Heard.rend(); ++h)
+        if (h->Type == Type && h->Object == Object)
+            return *h;
+    return THeard{QAccessible::Event(-1), nullptr};
 }
 
 // The focus events heard on Object since Heard was last cleared.
@@ -387,6 +411,116 @@ TEST_F(ScreenReaderTest, FieldTextIsWhatItShowsAndEchoesEachKey)
     EXPECT_EQ(Said(field, QAccessible::Description), QStringLiteral("Wrong"));
 }
 
+// The essay reads as the fields do: an editable multi-line text named by
+// its question, whose text is what was written, with the caret where it
+// stands; each key is a text or caret event there, at offsets counted in
+// characters (an emoji is one), and the keys coming back to it say it
+// again.
+TEST_F(ScreenReaderTest, EssayIsAnEditableTextWithItsCaretAndEchoesEachKey)
+{
+    OpenFile(Example("explain-interest.qvk"));
+    auto *essay = dynamic_cast<TQVKEssayControl *>(ControlOf(QStringLiteral("explain")));
+    ASSERT_TRUE(essay);
+    QWidget *editor = essay->Editor();
+    ASSERT_TRUE(TabTo(editor)) << Describe(QApplication::focusWidget()).toStdString();
+    QAccessibleInterface *reader = Reader(editor);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->role(), QAccessible::EditableText);
+    EXPECT_EQ(reader->text(QAccessible::Name),
+              QStringLiteral("Explain why it falls, and how the company records each payment."));
+    EXPECT_TRUE(reader->state().editable);
+    EXPECT_TRUE(reader->state().multiLine);
+    EXPECT_FALSE(reader->state().readOnly);
+    EXPECT_TRUE(reader->editableTextInterface());
+    QAccessibleTextInterface *text = reader->textInterface();
+    ASSERT_TRUE(text);
+    const QString smile = QStringLiteral("\U0001F600");
+    const struct
+    {
+        const char *Name;
+        std::function<void()> Do;
+        QString Shown;
+        int Caret;
+        QAccessible::Event Heard;
+        int At; // where the text changed or the caret went
+        QString Changed;
+    } keys[] = {
+        {"type D", [] { Type(QStringLiteral("D")); }, QStringLiteral("D"), 1, QAccessible::TextInserted, 0,
+         QStringLiteral("D")},
+        {"type r", [] { Type(QStringLiteral("r")); }, QStringLiteral("Dr"), 2, QAccessible::TextInserted, 1,
+         QStringLiteral("r")},
+        {"return", [] { Key(Qt::Key_Return); }, QStringLiteral("Dr\n"), 3, QAccessible::TextInserted, 2,
+         QStringLiteral("\n")},
+        {"type an emoji", [&] { TypeText(smile); }, QStringLiteral("Dr\n") + smile, 4, QAccessible::TextInserted, 3,
+         smile},
+        {"type x", [] { Type(QStringLiteral("x")); }, QStringLiteral("Dr\n") + smile + QStringLiteral("x"), 5,
+         QAccessible::TextInserted, 4, QStringLiteral("x")},
+        {"left", [] { Key(Qt::Key_Left); }, QStringLiteral("Dr\n") + smile + QStringLiteral("x"), 4,
+         QAccessible::TextCaretMoved, 4, QString()},
+        {"backspace", [] { Key(Qt::Key_Backspace); }, QStringLiteral("Dr\nx"), 3, QAccessible::TextRemoved, 3, smile},
+        {"up", [] { Key(Qt::Key_Up); }, QStringLiteral("Dr\nx"), 0, QAccessible::TextCaretMoved, 0, QString()},
+        {"end", [] { Key(Qt::Key_End); }, QStringLiteral("Dr\nx"), 2, QAccessible::TextCaretMoved, 2, QString()},
+        {"undo", [] { Key(Qt::Key_Z, Qt::ControlModifier); }, QStringLiteral("Dr\n") + smile + QStringLiteral("x"),
+         4, QAccessible::TextInserted, 3, smile},
+    };
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.Name);
+        Heard.clear();
+        k.Do();
+        EXPECT_EQ(text->text(0, text->characterCount()), k.Shown);
+        EXPECT_EQ(text->characterCount(), k.Shown.toUcs4().size());
+        EXPECT_EQ(text->cursorPosition(), k.Caret);
+        EXPECT_EQ(CountHeard(k.Heard, editor), 1);
+        const THeard heard = LastHeard(k.Heard, editor);
+        EXPECT_EQ(heard.Position, k.At);
+        EXPECT_EQ(heard.Text, k.Changed);
+        // A reader says the line the caret stands on.
+        int start = -1;
+        int end = -1;
+        const QString line = text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end);
+        EXPECT_EQ(line, k.Caret < 3 ? QStringLiteral("Dr\n") : k.Shown.mid(3));
+    }
+    // Shift+Left selects the character before the caret, in characters.
+    Heard.clear();
+    Key(Qt::Key_Left, Qt::ShiftModifier);
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(text->selectionCount(), 1);
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(end, 4);
+    EXPECT_EQ(CountHeard(QAccessible::TextSelectionChanged, editor), 1);
+    // Away and back by the keys: the essay is said again, with its text.
+    Key(Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), editor);
+    Heard.clear();
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), editor) << Describe(QApplication::focusWidget()).toStdString();
+    EXPECT_EQ(FocusHeard(editor).size(), 1u);
+    EXPECT_EQ(text->text(0, -1), QStringLiteral("Dr\n") + smile + QStringLiteral("x"));
+    // What the essay keeps is what was written.
+    EXPECT_TRUE(essay->GetXml().contains(smile)) << essay->GetXml().toStdString();
+    // A paragraph wider than the essay reads by the lines it shows: Up
+    // from its end lands on a line of it, and that line is said, not the
+    // whole paragraph.
+    Key(Qt::Key_End, Qt::ControlModifier);
+    Key(Qt::Key_Return);
+    const int paragraphStart = text->characterCount();
+    QString paragraph;
+    for (int i = 0; i < 8; ++i)
+        paragraph += QStringLiteral("Each payment debits Interest Expense and Notes Payable and credits Cash. ");
+    TypeText(paragraph.trimmed());
+    const int size = text->characterCount();
+    Heard.clear();
+    Key(Qt::Key_Up);
+    EXPECT_EQ(CountHeard(QAccessible::TextCaretMoved, editor), 1);
+    const int caret = text->cursorPosition();
+    const QString line = text->textAtOffset(caret, QAccessible::LineBoundary, &start, &end);
+    EXPECT_GT(start, paragraphStart) << line.toStdString();
+    EXPECT_LT(end, size) << line.toStdString();
+    EXPECT_TRUE(start <= caret && caret < end) << start << " " << caret << " " << end;
+}
+
 // A reader's question that never comes back hangs the player; in a test
 // it would hang the run. While this lives, a call that has not returned
 // long after any real one would (a bound only for detecting the hang, far
@@ -496,12 +630,31 @@ TEST_F(ScreenReaderTest, AnswerTextsAnswerAReaderWholeAtEveryOffset)
              return essay->Editor();
          },
          QStringLiteral("Less is owed. So less interest")},
+        {"an essay with an emoji and a line after it",
+         [&]() -> QObject * {
+             OpenFile(Example("explain-interest.qvk"));
+             auto *essay = dynamic_cast<TQVKEssayControl *>(ControlOf(QStringLiteral("explain")));
+             if (!essay)
+                 return nullptr;
+             essay->Editor()->setFocus(Qt::TabFocusReason);
+             TypeText(QStringLiteral("Owed \U0001F600 less"));
+             Key(Qt::Key_Return);
+             TypeText(QStringLiteral("So less interest"));
+             return essay->Editor();
+         },
+         QStringLiteral("Owed \U0001F600 less\nSo less interest")},
         {"a line edit of Qt's own",
          [&]() -> QObject * {
              dialogField.setText(QStringLiteral("entries.pdf"));
              return &dialogField;
          },
          QStringLiteral("entries.pdf")},
+        {"a line edit holding an emoji",
+         [&]() -> QObject * {
+             dialogField.setText(QStringLiteral("\U0001F600 notes.pdf"));
+             return &dialogField;
+         },
+         QStringLiteral("\U0001F600 notes.pdf")},
     };
     const struct
     {
@@ -528,7 +681,13 @@ TEST_F(ScreenReaderTest, AnswerTextsAnswerAReaderWholeAtEveryOffset)
         ASSERT_TRUE(text) << "no Text interface";
         const QString shown = text->text(0, text->characterCount());
         ASSERT_EQ(shown, answer.Shown);
-        const int size = int(shown.size());
+        // Offsets count characters, an emoji one.
+        const QList<uint> characters = shown.toUcs4();
+        const int size = int(characters.size());
+        ASSERT_EQ(text->characterCount(), size);
+        const auto between = [&characters](int Start, int End) {
+            return QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.data()) + Start, End - Start);
+        };
         TReaderCallWatch watch;
         for (int offset = 0; offset <= size; ++offset) {
             SCOPED_TRACE(offset);
@@ -549,22 +708,32 @@ TEST_F(ScreenReaderTest, AnswerTextsAnswerAReaderWholeAtEveryOffset)
                     }
                     ASSERT_TRUE(start >= 0 && start <= end && end <= size)
                         << a.Name << " " << b.Name << ": " << start << "-" << end;
-                    EXPECT_EQ(piece, shown.mid(start, end - start)) << a.Name << " " << b.Name;
+                    EXPECT_EQ(piece, between(start, end)) << a.Name << " " << b.Name;
                 }
         }
-        // At the text's end: no character, the last word, the whole line.
+        // At the text's end: no character, the last word, the last line,
+        // the whole text.
         const struct
         {
             QAccessible::TextBoundaryType Type;
             QString Piece;
         } atEnd[] = {{QAccessible::CharBoundary, QString()},
                      {QAccessible::WordBoundary, shown.section(QRegularExpression(QStringLiteral("\\W")), -1)},
-                     {QAccessible::LineBoundary, shown},
+                     {QAccessible::LineBoundary, shown.section(QLatin1Char('\n'), -1)},
                      {QAccessible::NoBoundary, shown}};
         for (const auto &e : atEnd) {
             int start = -1;
             int end = -1;
             EXPECT_EQ(text->textAtOffset(size, e.Type, &start, &end), e.Piece) << "boundary " << int(e.Type);
+        }
+        // The line after the first is the second, where it stands, however
+        // many UTF-16 units the first line's characters take.
+        if (const qsizetype feed = shown.indexOf(QLatin1Char('\n')); feed >= 0) {
+            int start = -1;
+            int end = -1;
+            EXPECT_EQ(text->textAfterOffset(0, QAccessible::LineBoundary, &start, &end), shown.mid(feed + 1));
+            EXPECT_EQ(start, shown.left(feed + 1).toUcs4().size());
+            EXPECT_EQ(end, size);
         }
     }
 }

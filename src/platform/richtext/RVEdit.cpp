@@ -5,6 +5,8 @@
 
 #include "platform/richtext/RVView.h"
 
+#include "platform/richtext/RVAccessible.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -446,6 +448,7 @@ void TRVView::Replace(int From, int To, const QString &Text, bool Typing)
 {
     From = qBound(0, From, LinearLength());
     To = qBound(From, To, LinearLength());
+    const int caretBefore = FCaret, anchorBefore = FAnchor;
     const int style = StyleAt(From);
     // Typing continues the last step while it runs on from where it ended.
     if (Typing && From == To && !FUndo.empty()) {
@@ -459,6 +462,7 @@ void TRVView::Replace(int From, int To, const QString &Text, bool Typing)
             FRedo.clear();
             FCaret = FAnchor = From + int(Text.size());
             EditDone();
+            RVTellReaderEdit(this, From, QString(), Text, caretBefore, anchorBefore);
             return;
         }
     }
@@ -483,11 +487,13 @@ void TRVView::Replace(int From, int To, const QString &Text, bool Typing)
     std::vector<std::unique_ptr<TRVItem>> none;
     PutText(From, clean, step->InsertedStyles, none);
     FCaret = FAnchor = From + int(clean.size());
+    const QString removed = step->Removed;
     if (!step->Removed.isEmpty() || !step->Inserted.isEmpty()) {
         FUndo.push_back(std::move(step));
         FRedo.clear();
     }
     EditDone();
+    RVTellReaderEdit(this, From, removed, clean, caretBefore, anchorBefore);
 }
 
 void TRVView::InsertItem(std::unique_ptr<TRVItem> Item)
@@ -496,6 +502,7 @@ void TRVView::InsertItem(std::unique_ptr<TRVItem> Item)
         return;
     const int From = SelectionStart();
     const int To = SelectionEnd();
+    const int caretBefore = FCaret, anchorBefore = FAnchor;
     const int style = StyleAt(From);
     auto step = std::make_unique<TEditStep>();
     step->Pos = From;
@@ -508,9 +515,11 @@ void TRVView::InsertItem(std::unique_ptr<TRVItem> Item)
     items.push_back(std::move(Item));
     PutText(From, step->Inserted, step->InsertedStyles, items);
     FCaret = FAnchor = From + 1;
+    const QString removed = step->Removed;
     FUndo.push_back(std::move(step));
     FRedo.clear();
     EditDone();
+    RVTellReaderEdit(this, From, removed, QString(ObjectChar), caretBefore, anchorBefore);
 }
 
 void TRVView::ApplyStep(TEditStep &Step, bool Forward)
@@ -540,10 +549,16 @@ void TRVView::Undo()
         return;
     std::unique_ptr<TEditStep> step = std::move(FUndo.back());
     FUndo.pop_back();
+    const int caretBefore = FCaret, anchorBefore = FAnchor;
     ApplyStep(*step, false);
     step->Typing = false;
+    // Undone, the step's inserted text is what went and its removed text
+    // what came back.
+    const int pos = step->Pos;
+    const QString went = step->Inserted, came = step->Removed;
     FRedo.push_back(std::move(step));
     EditDone();
+    RVTellReaderEdit(this, pos, went, came, caretBefore, anchorBefore);
 }
 
 void TRVView::Redo()
@@ -552,9 +567,13 @@ void TRVView::Redo()
         return;
     std::unique_ptr<TEditStep> step = std::move(FRedo.back());
     FRedo.pop_back();
+    const int caretBefore = FCaret, anchorBefore = FAnchor;
     ApplyStep(*step, true);
+    const int pos = step->Pos;
+    const QString went = step->Removed, came = step->Inserted;
     FUndo.push_back(std::move(step));
     EditDone();
+    RVTellReaderEdit(this, pos, went, came, caretBefore, anchorBefore);
 }
 
 void TRVView::ClearUndo()
@@ -582,19 +601,23 @@ int TRVView::CharacterEdge(int Pos, int Direction) const
 
 void TRVView::SetCaretPos(int Pos, bool KeepAnchor)
 {
+    const int caretBefore = FCaret, anchorBefore = FAnchor;
     FCaret = CharacterEdge(Pos, 0);
     if (!KeepAnchor)
         FAnchor = FCaret;
     RestartBlink();
     EnsureCaretVisible();
     viewport()->update();
+    RVTellReaderCaret(this, caretBefore, anchorBefore);
 }
 
 void TRVView::SelectAll()
 {
+    const int caretBefore = FCaret, anchorBefore = FAnchor;
     FAnchor = 0;
     FCaret = LinearLength();
     viewport()->update();
+    RVTellReaderCaret(this, caretBefore, anchorBefore);
 }
 
 QString TRVView::SelectedText() const

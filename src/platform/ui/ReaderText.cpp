@@ -7,6 +7,8 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,8 +47,9 @@ TPiece PieceAround(const QString &Text, int Offset, QTextBoundaryFinder::Boundar
     return {start, end < 0 ? size : end};
 }
 
-// The piece of Text at Offset, a valid offset of a text that is not empty.
-TPiece PieceAt(const QString &Text, int Offset, QAccessible::TextBoundaryType Boundary)
+// The piece of Text at Offset, a valid offset of a text that is not empty;
+// a line is one of Lines (where each after the first starts).
+TPiece PieceAt(const QString &Text, int Offset, QAccessible::TextBoundaryType Boundary, const std::vector<int> &Lines)
 {
     const int size = int(Text.size());
     switch (Boundary) {
@@ -57,9 +60,13 @@ TPiece PieceAt(const QString &Text, int Offset, QAccessible::TextBoundaryType Bo
         return PieceAround(Text, Offset, QTextBoundaryFinder::Word, false);
     case QAccessible::SentenceBoundary:
         return PieceAround(Text, Offset, QTextBoundaryFinder::Sentence, false);
-    case QAccessible::LineBoundary:
+    case QAccessible::LineBoundary: {
+        const auto next = std::upper_bound(Lines.begin(), Lines.end(), Offset);
+        const int start = next == Lines.begin() ? 0 : *(next - 1);
+        return {start, next == Lines.end() ? size : std::min(*next, size)};
+    }
     case QAccessible::ParagraphBoundary: {
-        // A line runs from after one line feed up to and with the next.
+        // A paragraph runs from after one line feed up to and with the next.
         const int start = Offset > 0 ? int(Text.lastIndexOf(QLatin1Char('\n'), Offset - 1)) + 1 : 0;
         const int feed = Offset < size ? int(Text.indexOf(QLatin1Char('\n'), Offset)) : -1;
         return {start, feed < 0 ? size : feed + 1};
@@ -70,25 +77,57 @@ TPiece PieceAt(const QString &Text, int Offset, QAccessible::TextBoundaryType Bo
     return {0, size};
 }
 
+// The piece (found in units) with its edges in characters.
 QString Give(const QString &Text, TPiece Piece, int *StartOffset, int *EndOffset)
 {
-    *StartOffset = Piece.Start;
-    *EndOffset = Piece.End;
+    *StartOffset = Piece.Start < 0 ? -1 : ReaderCharacters(Text, Piece.Start);
+    *EndOffset = Piece.End < 0 ? -1 : ReaderCharacters(Text, Piece.End);
     return Piece.Start < 0 ? QString() : Text.mid(Piece.Start, Piece.End - Piece.Start);
 }
 
-// Offset as the bridge sends it (-1 the end, -2 the caret), or -1 when it
-// lies outside Text.
+// Offset as the bridge sends it (in characters, -1 the end, -2 the caret)
+// in units of Text, or -1 when it lies outside Text.
 int RealOffset(const QAccessibleTextInterface &Face, const QString &Text, int Offset)
 {
     if (Offset == -1)
-        Offset = int(Text.size());
-    else if (Offset == -2)
+        return int(Text.size());
+    if (Offset == -2)
         Offset = Face.cursorPosition();
-    return Offset >= 0 && Offset <= Text.size() ? Offset : -1;
+    if (Offset < 0 || Offset > ReaderCharacters(Text, int(Text.size())))
+        return -1;
+    return ReaderUnits(Text, Offset);
+}
+
+// Start and End (characters, End -1 for the text's end) as units of Text,
+// kept within it.
+std::pair<int, int> UnitRange(const QString &Text, int Start, int End)
+{
+    const int size = int(Text.size());
+    const int end = End < 0 ? size : ReaderUnits(Text, End);
+    return {std::min(ReaderUnits(Text, std::max(Start, 0)), end), end};
 }
 
 } // namespace
+
+int ReaderCharacters(const QString &Text, int Units)
+{
+    const int stop = std::clamp(Units, 0, int(Text.size()));
+    int characters = 0;
+    for (int i = 0; i < stop; ++i, ++characters)
+        if (Text.at(i).isHighSurrogate() && i + 1 < Text.size() && Text.at(i + 1).isLowSurrogate())
+            ++i;
+    return characters;
+}
+
+int ReaderUnits(const QString &Text, int Characters)
+{
+    const int size = int(Text.size());
+    int i = 0;
+    for (int n = 0; n < Characters && i < size; ++n, ++i)
+        if (Text.at(i).isHighSurrogate() && i + 1 < size && Text.at(i + 1).isLowSurrogate())
+            ++i;
+    return i;
+}
 
 // ---------------------------------------------------------------------------
 // TReaderPlainText
@@ -102,7 +141,7 @@ QString TReaderPlainText::textAtOffset(int Offset, QAccessible::TextBoundaryType
         return Give(all, {}, StartOffset, EndOffset);
     if (all.isEmpty())
         return Give(all, {0, 0}, StartOffset, EndOffset);
-    return Give(all, PieceAt(all, at, Boundary), StartOffset, EndOffset);
+    return Give(all, PieceAt(all, at, Boundary, LineStarts(all)), StartOffset, EndOffset);
 }
 
 QString TReaderPlainText::textBeforeOffset(int Offset, QAccessible::TextBoundaryType Boundary, int *StartOffset,
@@ -112,10 +151,11 @@ QString TReaderPlainText::textBeforeOffset(int Offset, QAccessible::TextBoundary
     const int at = RealOffset(*this, all, Offset);
     if (at < 0)
         return Give(all, {}, StartOffset, EndOffset);
-    const TPiece here = all.isEmpty() ? TPiece{0, 0} : PieceAt(all, at, Boundary);
+    const std::vector<int> lines = LineStarts(all);
+    const TPiece here = all.isEmpty() ? TPiece{0, 0} : PieceAt(all, at, Boundary, lines);
     if (Boundary == QAccessible::NoBoundary || here.Start <= 0)
         return Give(all, {0, 0}, StartOffset, EndOffset);
-    return Give(all, PieceAt(all, here.Start - 1, Boundary), StartOffset, EndOffset);
+    return Give(all, PieceAt(all, here.Start - 1, Boundary, lines), StartOffset, EndOffset);
 }
 
 QString TReaderPlainText::textAfterOffset(int Offset, QAccessible::TextBoundaryType Boundary, int *StartOffset,
@@ -126,10 +166,19 @@ QString TReaderPlainText::textAfterOffset(int Offset, QAccessible::TextBoundaryT
     if (at < 0)
         return Give(all, {}, StartOffset, EndOffset);
     const int size = int(all.size());
-    const TPiece here = all.isEmpty() ? TPiece{0, 0} : PieceAt(all, at, Boundary);
+    const std::vector<int> lines = LineStarts(all);
+    const TPiece here = all.isEmpty() ? TPiece{0, 0} : PieceAt(all, at, Boundary, lines);
     if (Boundary == QAccessible::NoBoundary || here.End >= size)
         return Give(all, {size, size}, StartOffset, EndOffset);
-    return Give(all, PieceAt(all, here.End, Boundary), StartOffset, EndOffset);
+    return Give(all, PieceAt(all, here.End, Boundary, lines), StartOffset, EndOffset);
+}
+
+std::vector<int> TReaderPlainText::LineStarts(const QString &Text) const
+{
+    std::vector<int> starts;
+    for (qsizetype feed = Text.indexOf(QLatin1Char('\n')); feed >= 0; feed = Text.indexOf(QLatin1Char('\n'), feed + 1))
+        starts.push_back(int(feed + 1));
+    return starts;
 }
 
 QString TReaderPlainText::attributes(int Offset, int *StartOffset, int *EndOffset) const
@@ -164,7 +213,7 @@ QString TLineEditReaderFace::text(QAccessible::Text Kind) const
         if (LineEdit()->echoMode() == QLineEdit::Normal)
             said = LineEdit()->text();
         else if (LineEdit()->echoMode() != QLineEdit::NoEcho)
-            said = QString(LineEdit()->text().size(), QLatin1Char('*'));
+            said = QString(characterCount(), QLatin1Char('*'));
     }
     if (said.isEmpty())
         said = QAccessibleWidget::text(Kind);
@@ -204,8 +253,9 @@ void TLineEditReaderFace::selection(int SelectionIndex, int *StartOffset, int *E
     *StartOffset = *EndOffset = 0;
     if (SelectionIndex != 0 || !LineEdit()->hasSelectedText())
         return;
-    *StartOffset = LineEdit()->selectionStart();
-    *EndOffset = LineEdit()->selectionEnd();
+    const QString all = LineEdit()->text();
+    *StartOffset = ReaderCharacters(all, LineEdit()->selectionStart());
+    *EndOffset = ReaderCharacters(all, LineEdit()->selectionEnd());
 }
 
 int TLineEditReaderFace::selectionCount() const { return LineEdit()->hasSelectedText() ? 1 : 0; }
@@ -220,52 +270,65 @@ void TLineEditReaderFace::removeSelection(int SelectionIndex)
 
 void TLineEditReaderFace::setSelection(int SelectionIndex, int StartOffset, int EndOffset)
 {
-    if (SelectionIndex == 0)
-        LineEdit()->setSelection(StartOffset, EndOffset - StartOffset);
+    if (SelectionIndex != 0)
+        return;
+    const auto [start, end] = UnitRange(LineEdit()->text(), StartOffset, EndOffset);
+    LineEdit()->setSelection(start, end - start);
 }
 
-int TLineEditReaderFace::cursorPosition() const { return LineEdit()->cursorPosition(); }
+int TLineEditReaderFace::cursorPosition() const
+{
+    return ReaderCharacters(LineEdit()->text(), LineEdit()->cursorPosition());
+}
 
-void TLineEditReaderFace::setCursorPosition(int Position) { LineEdit()->setCursorPosition(Position); }
+void TLineEditReaderFace::setCursorPosition(int Position)
+{
+    LineEdit()->setCursorPosition(ReaderUnits(LineEdit()->text(), Position));
+}
 
 QString TLineEditReaderFace::text(int StartOffset, int EndOffset) const
 {
     if (LineEdit()->echoMode() != QLineEdit::Normal)
         return QString();
     const QString all = LineEdit()->text();
-    const int size = int(all.size());
-    EndOffset = EndOffset < 0 ? size : std::clamp(EndOffset, 0, size);
-    StartOffset = std::clamp(StartOffset, 0, EndOffset);
-    return all.mid(StartOffset, EndOffset - StartOffset);
+    const auto [start, end] = UnitRange(all, StartOffset, EndOffset);
+    return all.mid(start, end - start);
 }
 
-int TLineEditReaderFace::characterCount() const { return int(LineEdit()->text().size()); }
+int TLineEditReaderFace::characterCount() const
+{
+    const QString all = LineEdit()->text();
+    return ReaderCharacters(all, int(all.size()));
+}
 
 QRect TLineEditReaderFace::characterRect(int Offset) const
 {
     // The caret's box places the shown text (its scroll and alignment);
     // a character stands as far from it as the text before each.
     const QString shown = LineEdit()->displayText();
-    if (Offset < 0 || Offset >= shown.size())
+    if (Offset < 0 || Offset >= ReaderCharacters(shown, int(shown.size())))
         return QRect();
+    const int at = ReaderUnits(shown, Offset);
+    const int width = ReaderUnits(shown, Offset + 1) - at;
     const QFontMetrics metrics(LineEdit()->font());
     const QRect caret = LineEdit()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     const int origin = caret.x() - metrics.horizontalAdvance(shown.left(LineEdit()->cursorPosition()));
-    const QRect box(origin + metrics.horizontalAdvance(shown.left(Offset)), caret.y(),
-                    metrics.horizontalAdvance(shown.mid(Offset, 1)), caret.height());
+    const QRect box(origin + metrics.horizontalAdvance(shown.left(at)), caret.y(),
+                    metrics.horizontalAdvance(shown.mid(at, width)), caret.height());
     return box.translated(LineEdit()->mapToGlobal(QPoint(0, 0)));
 }
 
 int TLineEditReaderFace::offsetAtPoint(const QPoint &Point) const
 {
     const QPoint local = LineEdit()->mapFromGlobal(Point);
-    return LineEdit()->rect().contains(local) ? LineEdit()->cursorPositionAt(local) : -1;
+    return LineEdit()->rect().contains(local) ? ReaderCharacters(LineEdit()->text(), LineEdit()->cursorPositionAt(local))
+                                              : -1;
 }
 
 void TLineEditReaderFace::scrollToSubstring(int StartIndex, int EndIndex)
 {
-    LineEdit()->setCursorPosition(EndIndex);
-    LineEdit()->setCursorPosition(StartIndex);
+    setCursorPosition(EndIndex);
+    setCursorPosition(StartIndex);
 }
 
 void TLineEditReaderFace::deleteText(int StartOffset, int EndOffset)
@@ -280,10 +343,8 @@ void TLineEditReaderFace::replaceText(int StartOffset, int EndOffset, const QStr
     if (LineEdit()->isReadOnly())
         return;
     QString all = LineEdit()->text();
-    const int size = int(all.size());
-    EndOffset = EndOffset < 0 ? size : std::clamp(EndOffset, 0, size);
-    StartOffset = std::clamp(StartOffset, 0, EndOffset);
-    LineEdit()->setText(all.replace(StartOffset, EndOffset - StartOffset, Text));
+    const auto [start, end] = UnitRange(all, StartOffset, EndOffset);
+    LineEdit()->setText(all.replace(start, end - start, Text));
 }
 
 // ---------------------------------------------------------------------------

@@ -13,11 +13,23 @@
 
 #include <QAccessibleWidget>
 
+#include <vector>
+
 class QLineEdit;
 
+// A reader counts a text's offsets in characters (code points), a QString in
+// UTF-16 units, of which an emoji takes two: every offset, count, range and
+// caret a reader is given or sends is in characters, converted where the
+// text is at hand. Characters is how many characters start in the first
+// Units units of Text; Units how many units the first Characters
+// characters take (Text's size past its end).
+int ReaderCharacters(const QString &Text, int Units);
+int ReaderUnits(const QString &Text, int Characters);
+
 // The pieces of a text without styled runs. An implementation gives the
-// text (text(0, characterCount())) and the caret; offset -1 stands for the
-// text's end and -2 for the caret, as Qt's accessibility bridge sends them.
+// text (text(0, characterCount())) and the caret, in characters; offset -1
+// stands for the text's end and -2 for the caret, as Qt's accessibility
+// bridge sends them.
 class TReaderPlainText : public QAccessibleTextInterface
 {
 public:
@@ -29,11 +41,19 @@ public:
                          int *EndOffset) const override;
     // One run, with no attribute of its own, covers the whole text.
     QString attributes(int Offset, int *StartOffset, int *EndOffset) const override;
+
+protected:
+    // Where each line of Text (the whole text) after its first starts, in
+    // UTF-16 units, in order. A line runs up to and with a line feed; a
+    // text laid out in wrapped lines gives those, as a reader moving the
+    // caret a line down expects to hear the line it lands on.
+    virtual std::vector<int> LineStarts(const QString &Text) const;
 };
 
 // A line edit as a reader meets it: what Qt's own face offers (its text,
-// caret, selection and editing), read through TReaderPlainText. A
-// password's text is never given. Role is what the edit stands for.
+// caret, selection and editing, in characters), read through
+// TReaderPlainText. A password's text is never given. Role is what the edit
+// stands for.
 class TLineEditReaderFace : public QAccessibleWidget, public TReaderPlainText, public QAccessibleEditableTextInterface
 {
 public:
