@@ -1170,11 +1170,7 @@ void TKVInplaceEdit::EditKey(QKeyEvent *Event)
 TPopupListbox::TPopupListbox(TKVInplaceEditList *Editor)
     : QListWidget(Editor), FEditor(Editor)
 {
-    // A tool-tip kind of window: on top, outside the window manager's
-    // activation, so the editor keeps the focus and hands the list its keys.
-    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setFocusPolicy(Qt::NoFocus);
+    MakeDropDownOf(this, Editor);
     setFrameShape(QFrame::Box);
     setLineWidth(1);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
