@@ -1450,7 +1450,11 @@ void TKVInplaceEditList::keyPressEvent(QKeyEvent *Event)
             return;
         }
         if (FListVisible && FPickList) {
+            // The open list takes the key even where it has nowhere to go
+            // (Down at its last entry): passed on, the key would move the
+            // grid to another cell under the list.
             QApplication::sendEvent(FPickList, Event);
+            Event->accept();
             return;
         }
     }

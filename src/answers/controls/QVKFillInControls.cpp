@@ -585,7 +585,10 @@ void TQVKFillInControl::keyPressEvent(QKeyEvent *Event)
         default:
             // The list takes the rest: a typed letter selects the next
             // entry that starts with it, Home and End the first and last.
+            // A key it has no use for stops here too, or the page under the
+            // open list would act on it.
             QCoreApplication::sendEvent(List, Event);
+            Event->accept();
             return;
         }
     }
