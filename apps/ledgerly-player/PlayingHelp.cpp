@@ -21,6 +21,7 @@ QString PlayingHelpText()
         QStringLiteral("Type\tthe answer into the field; the status line under the page says what to do"),
         QStringLiteral("Enter\tCheck Answer once every field is filled; Continue when the status line asks"),
         QStringLiteral("Tab, Shift+Tab\tthe next and the previous answer field or button"),
+        QStringLiteral("Enter, Space\tpress the button Tab has reached, once however long the key is held"),
         QStringLiteral("Enter, Escape, Space\tclose a popup; the keys go back to the answer that waits"),
         QStringLiteral("Ctrl+Tab, Ctrl+Shift+Tab\tleave a grid of cells for the next or the previous control"),
         QStringLiteral("Up, Down, Alt+Up, Alt+Down\tdrop the list of accounts of a grid's cell"),

@@ -149,7 +149,13 @@ void InstallCommandLabelAccessibleFactory()
 
 } // namespace
 
-TQVKCommandLabel::TQVKCommandLabel(QWidget *Parent) : QLabel(Parent) { InstallCommandLabelAccessibleFactory(); }
+TQVKCommandLabel::TQVKCommandLabel(QWidget *Parent) : QLabel(Parent)
+{
+    InstallCommandLabelAccessibleFactory();
+    // Enter presses it once however long the key is held, as it does a
+    // button: a held Enter on Next Step would walk through every step.
+    PressFaceOnEnter(this, [this] { return Press(); });
+}
 
 bool TQVKCommandLabel::event(QEvent *Event)
 {
@@ -165,7 +171,9 @@ bool TQVKCommandLabel::event(QEvent *Event)
 
 void TQVKCommandLabel::keyPressEvent(QKeyEvent *Event)
 {
-    if (Event->modifiers() == Qt::NoModifier && IsPressKey(Event->key()) && Press())
+    // Enter has been offered to the command already (above); here it goes
+    // on to the window.
+    if (Event->modifiers() == Qt::NoModifier && Event->key() == Qt::Key_Space && Press())
         return;
     QLabel::keyPressEvent(Event);
 }
@@ -538,6 +546,12 @@ TfrmPopupStep::TfrmPopupStep(QWidget *Owner, TQVKMessage *Message)
         move(origin.x() + (Owner->width() - width()) / 2, origin.y() + (Owner->height() - height()) / 2);
     }
     ReturnKeyboardOnClose(this);
+    // Enter on the window (or on a grey Next Step) steps on or closes,
+    // once however long the key is held.
+    PressFaceOnEnter(this, [this] {
+        EnterPressed();
+        return true;
+    });
 }
 
 QString TfrmPopupStep::PlainText() const { return FramePanel->RichDocument().ItemsText(); }
@@ -684,11 +698,16 @@ bool TfrmPopupStep::NextStepPressed()
     return true;
 }
 
+void TfrmPopupStep::EnterPressed()
+{
+    if (lblNextStep->isHidden() || !NextStepPressed())
+        close();
+}
+
 void TfrmPopupStep::keyPressEvent(QKeyEvent *Event)
 {
     if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
-        if (lblNextStep->isHidden() || !NextStepPressed())
-            close();
+        EnterPressed();
         return;
     }
     QDialog::keyPressEvent(Event);

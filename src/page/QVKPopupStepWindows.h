@@ -172,6 +172,8 @@ private:
     void SetLabelColor(QLabel *Label, const QColor &Color);
     // What a click on Next Step does; answers whether there was a step left.
     bool NextStepPressed();
+    // Enter's answer: the next step, or the window closes after the last.
+    void EnterPressed();
 
     TQVKMessage *FMessage;
     TQVKProblem *FProblem;

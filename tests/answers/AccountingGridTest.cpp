@@ -290,6 +290,47 @@ TEST_F(AccountingGrid, ChoosingTheInsertedBlankChoosesNothing)
     EXPECT_EQ(Cell("B2")->Choice, 1);
 }
 
+// An open list takes every key the cell is given: at its first or last
+// entry, where the list itself has nowhere to go, an arrow stays in it and
+// never moves the keys to another cell.
+TEST_F(AccountingGrid, AnOpenListKeepsTheKeysAtItsEnds)
+{
+    TQVKAccountingGrid *g = Place(Journal);
+    ASSERT_TRUE(g);
+    Tab();
+    ASSERT_EQ(Cur(g), "B1");
+    auto *e = g->Editor();
+    ASSERT_TRUE(e);
+    const struct
+    {
+        const char *Name;
+        int To; // Home or End: the entry the list stands on
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        int Row; // the entry it stands on afterwards
+    } cases[] = {
+        {"Down at the last entry", Qt::Key_End, Qt::Key_Down, Qt::NoModifier, 3},
+        {"Alt+Down at the last entry", Qt::Key_End, Qt::Key_Down, Qt::AltModifier, 3},
+        {"Page Down at the last entry", Qt::Key_End, Qt::Key_PageDown, Qt::NoModifier, 3},
+        {"Up at the first entry", Qt::Key_Home, Qt::Key_Up, Qt::NoModifier, 0},
+        {"Right", Qt::Key_End, Qt::Key_Right, Qt::NoModifier, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (!e->ListVisible())
+            Key(Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(e->ListVisible());
+        Key(c.To);
+        Key(c.Key, c.Modifiers);
+        EXPECT_EQ(Cur(g), "B1");
+        EXPECT_EQ(QApplication::focusWidget(), e);
+        EXPECT_TRUE(e->ListVisible());
+        EXPECT_EQ(e->PickList()->currentRow(), c.Row);
+        Key(Qt::Key_Escape);
+        EXPECT_FALSE(e->ListVisible());
+    }
+}
+
 // The check's two faults, and the locked grid that shows them.
 TEST_F(AccountingGrid, ACheckFindsWrongAmountsAndTextThatIsNoNumber)
 {

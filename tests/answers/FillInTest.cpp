@@ -301,7 +301,9 @@ TEST_F(FillIns, KeysOpenMoveTakeAndClose)
 }
 
 // An open list takes the keys the box does not: Home and End, and a typed
-// letter that picks the entry starting with it.
+// letter that picks the entry starting with it. A key it has no use for
+// (Page Down at its last entry) stops there too: the page under the list,
+// which would scroll on it, never gets it.
 TEST_F(FillIns, AnOpenListTakesTheOtherKeys)
 {
     Load(QStringLiteral("<fillin name=\"b\"><choice value=\"Assets\"/><choice value=\"Liabilities\"/>"
@@ -313,10 +315,25 @@ TEST_F(FillIns, AnOpenListTakesTheOtherKeys)
     window.resize(300, 100);
     window.show();
     box->setFocus();
+    struct TKeysReaching : QObject
+    {
+        int Count = 0;
+        bool eventFilter(QObject *, QEvent *Event) override
+        {
+            Count += Event->type() == QEvent::KeyPress;
+            return false;
+        }
+    } page;
+    window.installEventFilter(&page);
     Press(box, Qt::Key_F4);
     ASSERT_TRUE(box->DroppedDown);
     Press(box, Qt::Key_End);
     EXPECT_EQ(box->List->currentRow(), 3);
+    for (const int key : {int(Qt::Key_PageDown), int(Qt::Key_Right)})
+        Press(box, key);
+    EXPECT_TRUE(box->DroppedDown);
+    EXPECT_EQ(box->List->currentRow(), 3);
+    EXPECT_EQ(page.Count, 0) << "keys of the open list reached the page";
     Press(box, Qt::Key_Home);
     EXPECT_EQ(box->List->currentRow(), 0);
     QKeyEvent letter(QEvent::KeyPress, Qt::Key_L, Qt::NoModifier, QStringLiteral("l"));

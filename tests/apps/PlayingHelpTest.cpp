@@ -20,6 +20,8 @@ TEST(PlayingHelp, ListsThePlayingKeys)
     const QString text = PlayingHelpText();
     for (const char *key : {"Enter", "Tab, Shift+Tab", "Escape", "Ctrl+Tab", "Alt+Down", "Arrow keys", "Ctrl+L"})
         EXPECT_TRUE(text.contains(QLatin1String(key))) << key;
+    // A focused button is pressed by Enter or Space, not only clicked.
+    EXPECT_TRUE(text.contains(QLatin1String("Enter, Space\tpress the button Tab has reached")));
 }
 
 TEST(PlayingHelp, TakesTheKeysClosesByKeyAndGivesThemBack)

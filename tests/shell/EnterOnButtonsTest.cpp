@@ -1,12 +1,14 @@
 // Enter on a button the keyboard has reached presses that button, on every
 // page a student plays: a single problem, a drawing problem, a homework
-// item, a test item and the test's summary.
+// item, a test item and the test's summary; so it does a popup step's link
+// or icon in the text, and a command of the popup step window.
 // Each page has its answers typed first, so that an Enter which travelled on
 // to the page would check them and spend a try. The key is held, as a
 // person's key sometimes is: its repeats press nothing more.
 #include "CourseSession.h"
 
 #include "answers/controls/QVKInputFieldControls.h"
+#include "page/QVKPopupStepWindows.h"
 #include "problem/QVKElement.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
@@ -27,14 +29,39 @@
 
 namespace {
 
-// A button's line in the table: its name, and for a button of a graph's
-// tool palette (which has a Help of its own) the palette's.
+// A button's line in the table: its name (a link's, its words), and for a
+// button of a graph's tool palette (which has a Help of its own) the
+// palette's.
 QString KeyOf(const QWidget *Button)
 {
     for (const QWidget *w = Button->parentWidget(); w; w = w->parentWidget())
         if (w->objectName() == QLatin1String("frmGraphPalette"))
             return QStringLiteral("palette ") + Button->accessibleName();
+    if (auto *label = qobject_cast<const TQVKCommandLabel *>(Button); label && Button->accessibleName().isEmpty())
+        return label->text();
     return Button->accessibleName();
+}
+
+// What Enter presses: a push button, or a link or command that acts.
+bool IsPressable(QWidget *W)
+{
+    if (auto *b = qobject_cast<QAbstractButton *>(W))
+        return !b->isCheckable();
+    auto *label = qobject_cast<TQVKCommandLabel *>(W);
+    return label && label->OnPress;
+}
+
+// Counts the presses of Face, of a button by its click, of a link or
+// command by each time it is asked to act.
+void CountPresses(QWidget *Face, int &Presses)
+{
+    if (auto *b = qobject_cast<QAbstractButton *>(Face))
+        QObject::connect(b, &QAbstractButton::clicked, [&Presses] { ++Presses; });
+    else if (auto *label = qobject_cast<TQVKCommandLabel *>(Face))
+        label->OnPress = [&Presses, press = label->OnPress] {
+            ++Presses;
+            return press();
+        };
 }
 
 // Enter held on the widget with the keyboard, as the window system gives
@@ -78,21 +105,21 @@ protected:
                 TypeText(QStringLiteral("123"));
             }
     }
-    // The push buttons a whole round of Tab reaches, in their order.
-    std::vector<QAbstractButton *> ButtonsTabReaches()
+    // The push buttons, links and commands a whole round of Tab reaches,
+    // in their order.
+    std::vector<QWidget *> ButtonsTabReaches()
     {
-        std::vector<QAbstractButton *> found;
+        std::vector<QWidget *> found;
         QWidget *first = QApplication::focusWidget();
-        if (auto *b = qobject_cast<QAbstractButton *>(first))
-            found.push_back(b);
+        if (IsPressable(first))
+            found.push_back(first);
         for (int i = 0; i < 80; ++i) {
             Key(Qt::Key_Tab);
             QWidget *w = QApplication::focusWidget();
             if (!w || w == first)
                 break;
-            auto *b = qobject_cast<QAbstractButton *>(w);
-            if (b && !b->isCheckable() && std::find(found.begin(), found.end(), b) == found.end())
-                found.push_back(b);
+            if (IsPressable(w) && std::find(found.begin(), found.end(), w) == found.end())
+                found.push_back(w);
         }
         return found;
     }
@@ -123,12 +150,27 @@ TEST_F(EnterOnButtons, EveryButtonTabReachesIsPressedOnce)
          }},
         {"drawing problem", [&] { single("break-even-graph.qvk"); }},
         {"problem with a detour", [&] { single("bank-reconciliation.qvk"); }},
+        {"popup step window", [&] { single("bank-reconciliation.qvk"); }},
+    };
+    // The popup step window over its page, opened by its icon once the
+    // page's answers are typed: the window has the keys.
+    QPointer<TfrmPopupStep> popupStep;
+    const auto openPopupStep = [this, &popupStep] {
+        auto *icon = Form->findChild<TQVKPopupStepButton *>();
+        ASSERT_TRUE(icon);
+        icon->click();
+        popupStep = Form->findChild<TfrmPopupStep *>();
+        ASSERT_TRUE(popupStep);
+        popupStep->show();
+        QApplication::setActiveWindow(popupStep);
+        Settle();
     };
 
     // What the test sees of the page's actions.
     QStringList aides;
     int submittedWork = 0;
     int graphHelp = 0;
+    QStringList links;
     const auto item = [this](int Index) { return [this, Index] { EXPECT_EQ(Panel().ItemIndex, Index); }; };
     const auto aide = [&aides](const char *Keyword) {
         return [&aides, Keyword] { EXPECT_EQ(aides, QStringList{QLatin1String(Keyword)}); };
@@ -184,10 +226,29 @@ TEST_F(EnterOnButtons, EveryButtonTabReachesIsPressedOnce)
         {"problem with a detour",
          withColumn({{QStringLiteral("Check Answer"), check},
                      {QStringLiteral("Reconciling items"), {{}, 0, 0, none}},
+                     {QStringLiteral("outstanding checks"), {{}, 0, 0, [this] {
+                          // Its rollover is open, as the first Enter left it.
+                          int open = 0;
+                          for (TQVKPopupStepPanel *p : Form->findChildren<TQVKPopupStepPanel *>())
+                              open += p->RolloverWindow && p->RolloverWindow->isVisible();
+                          EXPECT_EQ(open, 1);
+                      }}},
+                     {QStringLiteral("Read more about bank reconciliations"),
+                      {{}, 0, 0, [&links] { EXPECT_EQ(links.size(), 1) << links.join(QLatin1Char(' ')).toStdString(); }}},
                      {QStringLiteral("Detour"), {{}, 0, 0, [this] {
                           const TQVKElement *step = Panel().Problem()->CurrentStep;
                           EXPECT_TRUE(step && step->Name == QLatin1String("add_dit"));
                       }}}})},
+        // Next Step shows the second and last step and the window stays;
+        // Close Window closes it and the page's answers are not checked.
+        {"popup step window",
+         {{QStringLiteral("Next Step"), {{}, 0, 0, [&popupStep] {
+               ASSERT_TRUE(popupStep);
+               EXPECT_TRUE(popupStep->isVisible());
+               EXPECT_TRUE(popupStep->PlainText().contains(QLatin1String("Outstanding checks")))
+                   << popupStep->PlainText().toStdString();
+           }}},
+          {QStringLiteral("Close Window"), {{}, 0, 0, [&popupStep] { EXPECT_FALSE(popupStep && popupStep->isVisible()); }}}}},
     };
 
     for (const auto &[page, open] : pages) {
@@ -200,7 +261,9 @@ TEST_F(EnterOnButtons, EveryButtonTabReachesIsPressedOnce)
             aides.clear();
             submittedWork = 0;
             graphHelp = 0;
+            links.clear();
             Panel().OnGraphHelp = [&graphHelp] { ++graphHelp; };
+            Panel().OnLinkClicked = [&links](const QString &Name, const QString &) { links << Name; };
             Panel().OnLearningAide = [&aides](const QString &Keyword) { aides << Keyword; };
             Panel().OnSubmitHomework = [&submittedWork] { ++submittedWork; };
             QWidget *start = QApplication::focusWidget();
@@ -208,13 +271,15 @@ TEST_F(EnterOnButtons, EveryButtonTabReachesIsPressedOnce)
             if (start)
                 start->setFocus(Qt::TabFocusReason);
             Settle();
+            if (page == "popup step window")
+                openPopupStep();
         };
         std::size_t count = 0;
         {
             TScriptedPresenter presenter;
             fresh();
             std::set<QString> reached;
-            for (QAbstractButton *b : ButtonsTabReaches())
+            for (QWidget *b : ButtonsTabReaches())
                 reached.insert(KeyOf(b));
             for (const QString &name : reached)
                 EXPECT_TRUE(rows.count(name)) << "a button the table does not list: " << name.toStdString();
@@ -227,9 +292,9 @@ TEST_F(EnterOnButtons, EveryButtonTabReachesIsPressedOnce)
         for (std::size_t i = 0; i < count; ++i) {
             TScriptedPresenter presenter;
             fresh();
-            const std::vector<QAbstractButton *> buttons = ButtonsTabReaches();
+            const std::vector<QWidget *> buttons = ButtonsTabReaches();
             ASSERT_LT(i, buttons.size());
-            QAbstractButton *button = buttons[i];
+            QWidget *button = buttons[i];
             const QString name = KeyOf(button);
             SCOPED_TRACE(name.toStdString());
             if (!rows.count(name))
@@ -238,7 +303,7 @@ TEST_F(EnterOnButtons, EveryButtonTabReachesIsPressedOnce)
             if (!row.Dialog.isEmpty() && row.Result >= 0)
                 presenter.Expect(row.Dialog, row.Result);
             int clicks = 0;
-            QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+            CountPresses(button, clicks);
             TQVKProblem *problem = Panel().Problem();
             const int tries = problem ? problem->Tries : 0;
             ASSERT_TRUE(TabTo(button));

@@ -1233,6 +1233,56 @@ TEST_F(ScreenReaderTest, ClosedListsLeaveNoEntryFocused)
     }
 }
 
+// A blank's list is the blank's own: a reader meets its entries under the
+// blank, inside the page, and hears the blank once again, with its choice,
+// as any key closes the list; nothing is said on the page around it (a list
+// that took the reader out of the page had the whole page said again on
+// the way back).
+TEST_F(ScreenReaderTest, ClosingABlanksListSaysTheBlankAlone)
+{
+    Open(Page(QStringLiteral("<fillin name=\"dr\" correct=\"0\"><choice value=\"Supplies\"/><choice value=\"Cash\"/></fillin>"),
+              QStringLiteral("<text>The purchase debits </text><control br=\"0\">dr</control>")));
+    auto *blank = dynamic_cast<TQVKFillInControl *>(ControlOf(QStringLiteral("dr")));
+    ASSERT_TRUE(blank);
+    blank->setFocus(Qt::TabFocusReason);
+    Settle();
+    const struct
+    {
+        const char *Name;
+        std::vector<std::pair<int, Qt::KeyboardModifiers>> Keys;
+        int Choice; // the entry the blank shows afterwards
+    } closes[] = {
+        {"Enter takes the highlighted entry", {{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}}, 1},
+        {"Escape", {{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Escape, Qt::NoModifier}}, 1},
+        {"Alt+Down again", {{Qt::Key_Down, Qt::AltModifier}}, 1},
+        {"Enter takes the blank entry", {{Qt::Key_Home, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}}, -1},
+    };
+    for (const auto &close : closes) {
+        SCOPED_TRACE(close.Name);
+        Heard.clear();
+        Key(Qt::Key_Down, Qt::AltModifier);
+        Settle();
+        ASSERT_TRUE(blank->DroppedDown && blank->List->isVisible());
+        // The entry said as the list opens lies under the blank.
+        bool underBlank = false;
+        for (QAccessibleInterface *up = Reader(blank->List); up && !underBlank; up = up->parent())
+            underBlank = up->object() == blank;
+        EXPECT_TRUE(underBlank) << "the list is not the blank's";
+        Heard.clear();
+        for (const auto &[key, modifiers] : close.Keys)
+            Key(key, modifiers);
+        Settle();
+        ASSERT_FALSE(blank->List->isVisible());
+        ASSERT_EQ(QApplication::focusWidget(), blank) << Describe(QApplication::focusWidget()).toStdString();
+        EXPECT_EQ(FocusHeard(blank).size(), 1u);
+        for (const THeard &h : Heard)
+            if (h.Type == QAccessible::Focus || h.Type == QAccessible::NameChanged)
+                EXPECT_EQ(h.Object, blank) << "said on " << (h.Object ? h.Object->metaObject()->className() : "(gone)");
+        EXPECT_EQ(blank->SelectedIndex, close.Choice);
+        EXPECT_EQ(Said(blank, QAccessible::Value), close.Choice < 0 ? QString() : blank->EntryText(close.Choice).trimmed());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The journal
 

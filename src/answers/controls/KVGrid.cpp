@@ -1170,11 +1170,7 @@ void TKVInplaceEdit::EditKey(QKeyEvent *Event)
 TPopupListbox::TPopupListbox(TKVInplaceEditList *Editor)
     : QListWidget(Editor), FEditor(Editor)
 {
-    // A tool-tip kind of window: on top, outside the window manager's
-    // activation, so the editor keeps the focus and hands the list its keys.
-    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setFocusPolicy(Qt::NoFocus);
+    MakeDropDownOf(this, Editor);
     setFrameShape(QFrame::Box);
     setLineWidth(1);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -1454,7 +1450,11 @@ void TKVInplaceEditList::keyPressEvent(QKeyEvent *Event)
             return;
         }
         if (FListVisible && FPickList) {
+            // The open list takes the key even where it has nowhere to go
+            // (Down at its last entry): passed on, the key would move the
+            // grid to another cell under the list.
             QApplication::sendEvent(FPickList, Event);
+            Event->accept();
             return;
         }
     }

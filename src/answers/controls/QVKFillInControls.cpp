@@ -90,14 +90,12 @@ private:
 // ---------------------------------------------------------------------------
 // TQVKFillInListBox
 
-TQVKFillInListBox::TQVKFillInListBox(TQVKFillInControl *AControl) : QListWidget(nullptr), Control(AControl)
+TQVKFillInListBox::TQVKFillInListBox(TQVKFillInControl *AControl) : QListWidget(AControl), Control(AControl)
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    MakeDropDownOf(this, AControl);
     // A window of its own, dropped over the page: it inherits nothing and
     // would take the desktop's colours.
     setPalette(FixedSurfacePalette(Qt::white));
-    setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     setFrameShape(QFrame::Box);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -587,7 +585,10 @@ void TQVKFillInControl::keyPressEvent(QKeyEvent *Event)
         default:
             // The list takes the rest: a typed letter selects the next
             // entry that starts with it, Home and End the first and last.
+            // A key it has no use for stops here too, or the page under the
+            // open list would act on it.
             QCoreApplication::sendEvent(List, Event);
+            Event->accept();
             return;
         }
     }

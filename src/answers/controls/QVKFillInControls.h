@@ -44,7 +44,7 @@ public:
     ~TQVKFillInControl() override;
 
     TQVKFillIn *FillIn;      // not owned
-    TQVKFillInListBox *List; // owned, a window of its own
+    TQVKFillInListBox *List; // owned: a window of its own, and the control's child
     TQVKEqLabelField *Label;
     QWidget *ArrowButton;
     QString Placeholder = QStringLiteral(" ");

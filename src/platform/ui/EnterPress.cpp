@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QWidget>
 
 #include <utility>
 
@@ -42,6 +43,13 @@ public:
         if (!std::exchange(m_Armed, true))
             QCoreApplication::instance()->installEventFilter(this);
     }
+    // The press that armed it pressed nothing: its key goes on as a fresh
+    // one would.
+    void Disarm()
+    {
+        if (std::exchange(m_Armed, false))
+            QCoreApplication::instance()->removeEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *, QEvent *Event) override
@@ -57,8 +65,7 @@ protected:
         }
         if (IsRepeat(*key))
             return true;
-        m_Armed = false;
-        QCoreApplication::instance()->removeEventFilter(this);
+        Disarm();
         return false;
     }
 
@@ -68,43 +75,57 @@ private:
     quint64 m_Released = 0;
 };
 
-// Sits on the button's own events, ahead of its class's handlers, so that
-// every kind of push button answers Enter the same way.
+// Sits on the face's own events, ahead of its class's handlers, so that
+// every kind of push button, link or command answers Enter the same way.
 class TEnterPress : public QObject
 {
 public:
-    TEnterPress(QAbstractButton *Button, std::function<bool()> Pressable)
-        : QObject(Button), m_Button(Button), m_Pressable(std::move(Pressable))
+    TEnterPress(QWidget *Face, std::function<bool()> Pressable, std::function<bool()> Press)
+        : QObject(Face), m_Face(Face), m_Pressable(std::move(Pressable)), m_Press(std::move(Press))
     {
-        Button->installEventFilter(this);
+        Face->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override
     {
-        if (Watched != m_Button || (Event->type() != QEvent::KeyPress && Event->type() != QEvent::KeyRelease))
+        if (Watched != m_Face || (Event->type() != QEvent::KeyPress && Event->type() != QEvent::KeyRelease))
             return false;
         auto *key = static_cast<QKeyEvent *>(Event);
         if (!IsPlainEnter(*key) || (m_Pressable && !m_Pressable()))
             return false;
-        key->accept();
         // The release of a key pressed elsewhere (Enter that closed a popup
         // and gave the keys back) presses nothing either.
         if (Event->type() == QEvent::KeyPress && !THeldEnter::Instance().IsRepeat(*key)) {
+            // Armed before the press, whose window may run a loop of its
+            // own while the key is still held.
             THeldEnter::Instance().Arm();
-            m_Button->click();
+            if (!m_Press()) {
+                THeldEnter::Instance().Disarm();
+                return false;
+            }
         }
+        key->accept();
         return true;
     }
 
 private:
-    QAbstractButton *m_Button;
+    QWidget *m_Face;
     std::function<bool()> m_Pressable;
+    std::function<bool()> m_Press;
 };
 
 } // namespace
 
 void PressOnEnter(QAbstractButton *Button, std::function<bool()> Pressable)
 {
-    new TEnterPress(Button, std::move(Pressable));
+    new TEnterPress(Button, std::move(Pressable), [Button] {
+        Button->click();
+        return true;
+    });
+}
+
+void PressFaceOnEnter(QWidget *Face, std::function<bool()> Press)
+{
+    new TEnterPress(Face, {}, std::move(Press));
 }

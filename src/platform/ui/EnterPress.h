@@ -14,9 +14,16 @@
 #include <functional>
 
 class QAbstractButton;
+class QWidget;
 
 // Makes Enter (Return or the keypad's Enter, no other modifier) press
 // Button. When Pressable is given and answers false, Enter is left to the
 // button's own handling and to its window, as for a face that is not a
 // button at the moment. The handling lives as long as the button.
 void PressOnEnter(QAbstractButton *Button, std::function<bool()> Pressable = {});
+
+// The same for a face that is no push button (a link, a label that acts as
+// a command): Press acts and answers whether it did. When it did not (a
+// command with nothing to do now), Enter goes on to the face's own handling
+// and to its window, as if nothing held it.
+void PressFaceOnEnter(QWidget *Face, std::function<bool()> Press);

@@ -66,6 +66,16 @@ void ForgetReaderCurrent(QAbstractItemView *List)
         List->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
+void MakeDropDownOf(QWidget *List, QWidget *Owner)
+{
+    // A tool tip's kind of window stands outside the window manager's
+    // activation, so the owner keeps the focus and hands the list its keys.
+    List->setParent(Owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                               | Qt::WindowDoesNotAcceptFocus);
+    List->setAttribute(Qt::WA_ShowWithoutActivating);
+    List->setFocusPolicy(Qt::NoFocus);
+}
+
 void NameBlankEntry(QListWidgetItem *Entry)
 {
     if (Entry && Entry->text().trimmed().isEmpty())

@@ -26,6 +26,14 @@ void RenewReaderFace(QWidget *Widget);
 // or not, and would hold on to an entry of a list that is gone.
 void ForgetReaderCurrent(QAbstractItemView *List);
 
+// Makes List a drop-down of Owner, the widget that keeps the keys while it
+// is open: a window of its own on top of the page, never activated, never
+// focused, and still Owner's child. A reader then meets its entries under
+// Owner, inside the page; a list that were a window of the desktop would
+// take the reader out of the page as it opened, and back in as it closed,
+// with the whole page said again on the way.
+void MakeDropDownOf(QWidget *List, QWidget *Owner);
+
 // A list's entry that shows no text (the one that chooses nothing) is said
 // as "blank": a reader would say nothing as the highlight reached it.
 void NameBlankEntry(QListWidgetItem *Entry);
