@@ -155,11 +155,8 @@ QRect DeviceFrame(const QWidget *W, const QRect &Frame) { return ToDevice(Counte
 
 void CentreOver(QWidget *W, const QWidget *Owner)
 {
-    // The owner's middle, counted on the screen it lies on.
-    const QPoint middle = DeviceFrame(Owner, Owner->frameGeometry()).center();
-    QScreen *s = ScreenAtDevice(middle);
     QRect frame(QPoint(), W->size().grownBy(ExpectedFrameMargins(W)));
-    frame.moveCenter(s ? FromDevice(s, middle) : Owner->frameGeometry().center());
+    frame.moveCenter(Owner->frameGeometry().center());
     MoveFrameTo(W, frame.topLeft());
 }
 
