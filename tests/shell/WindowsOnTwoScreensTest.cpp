@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,76 @@ TEST_F(WindowsOnTwoScreens, GraphWindowOpensAtItsGraphOnAPageAcrossTheSeam)
         const std::string where = "opened at " + RectText(frame) + ", expected at " + std::to_string(expected.x())
                                   + "," + std::to_string(expected.y()) + "; the page's frame is "
                                   + RectText(form->frameGeometry());
+        EXPECT_LE(std::abs(frame.left() - expected.x()), slack) << where;
+        EXPECT_LE(std::abs(frame.top() - expected.y()), slack) << where;
+    }
+}
+
+// The window system places windows in its own pixels. At a display scale Qt
+// counts each screen's logical coordinates from that screen's own corner,
+// so that the two screens' logical areas leave a gap between them: a page
+// the student dragged across the seam counts, in logical pixels, on the
+// screen its middle is on, left of that screen's logical area, while its
+// graph on the other screen counts on that one. The page is put as the
+// window system puts it, by device pixels (its client at x 900, 1100 and
+// 1250, the seam at 1366), and the Graph Window opens at its graph: its
+// top-left at the top-left of the graph's area, moved left and up only as
+// far as it must to lie wholly on the screen that point is on.
+TEST_F(WindowsOnTwoScreens, GraphWindowOpensAtItsGraphOnAPageTheWindowSystemPutAcrossTheSeam)
+{
+    OpenPage("break-even-graph.qvk");
+    auto *drawing = dynamic_cast<TQVKSDGrapher *>(P().FindObject(QStringLiteral("draw")));
+    ASSERT_TRUE(drawing);
+    auto *graph = dynamic_cast<QWidget *>(drawing->GetGraphControl() ? drawing->GetGraphControl()->Host() : nullptr);
+    ASSERT_TRUE(graph && graph->parentWidget());
+    QWidget *area = graph->parentWidget();
+    QWidget *form = Panel->Form();
+    const qreal ratio = Second->devicePixelRatio();
+    const int seam = DeviceGeometry(Second).left();
+    // A fractional scale rounds each edge, and a frame moved onto a screen
+    // stops a logical pixel inside its edge.
+    const int slack = ratio != std::floor(ratio) ? 3 : 0;
+    for (const int clientX : {900, 1100, 1250}) {
+        SCOPED_TRACE("the page's client at x " + std::to_string(clientX));
+        // Where the window system has the page: its logical geometry counts
+        // on the screen its middle is on.
+        const QRect client(QPoint(clientX, 150), DeviceClient(form->windowHandle()).size());
+        QScreen *pageScreen = nullptr;
+        for (QScreen *s : QGuiApplication::screens())
+            if (DeviceGeometry(s).contains(client.center()))
+                pageScreen = s;
+        ASSERT_TRUE(pageScreen);
+        const QPoint origin = pageScreen->geometry().topLeft();
+        const QPoint logical = origin + (QPointF(client.topLeft() - origin) / ratio).toPoint();
+        form->move(logical - (form->geometry().topLeft() - form->pos()));
+        Settle();
+        const QRect shown = DeviceClient(form->windowHandle());
+        ASSERT_LE(std::abs(shown.left() - clientX), 1) << "the page is at " << RectText(shown);
+        ASSERT_LT(shown.left(), seam);
+        ASSERT_GT(shown.right(), seam);
+        // The graph's area's top-left, and the screen it is on.
+        const QPoint graphAt = shown.topLeft() + (QPointF(area->mapTo(form, QPoint(0, 0))) * ratio).toPoint();
+        QRect screenArea;
+        for (QScreen *s : QGuiApplication::screens())
+            if (DeviceGeometry(s).contains(graphAt))
+                screenArea = DeviceAvailableArea(s);
+        ASSERT_FALSE(screenArea.isEmpty());
+        QRect frame;
+        Presenter.Expect(QStringLiteral("Graph Window"), [&](QObject *Dialog) {
+            auto *window = qobject_cast<QWidget *>(Dialog);
+            window->show();
+            Settle();
+            frame = DeviceFrame(window->windowHandle());
+            TScriptedPresenter::Close(Dialog, 2);
+            return 2;
+        });
+        drawing->OpenGraphWindow();
+        const QPoint expected(std::min(graphAt.x(), screenArea.right() + 1 - frame.width()),
+                              std::min(graphAt.y(), screenArea.bottom() + 1 - frame.height()));
+        const std::string where = "opened at " + RectText(frame) + " device pixels, expected at "
+                                  + std::to_string(expected.x()) + "," + std::to_string(expected.y())
+                                  + " on the screen's area " + RectText(screenArea);
+        EXPECT_TRUE(screenArea.contains(frame)) << where;
         EXPECT_LE(std::abs(frame.left() - expected.x()), slack) << where;
         EXPECT_LE(std::abs(frame.top() - expected.y()), slack) << where;
     }

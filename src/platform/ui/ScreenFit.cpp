@@ -98,6 +98,61 @@ QWidget *OwnerWindow(const QWidget *W)
 // from, on that window's screen.
 const char *const PlacedProperty = "ledgerlyPlaced";
 
+// At a display scale each screen has logical coordinates of its own: its
+// logical area starts at its top-left in the window system's pixels and is
+// scaled about that corner, so that two monitors side by side leave a gap
+// between their logical areas (at 150 % a 1366-pixel monitor ends at 911,
+// the next starts at 1366). A window counts its logical geometry on the
+// screen it is on: a page across the seam, on the right monitor by its
+// middle, stands left of that monitor's logical area, and a point of it on
+// the left monitor (where the Graph Window goes) counts on the left one.
+// Windows and screens are compared in the window system's pixels, where
+// the monitors meet.
+QPoint ToDevice(const QScreen *S, const QPoint &P)
+{
+    const QPoint origin = S->geometry().topLeft();
+    return origin + (QPointF(P - origin) * S->devicePixelRatio()).toPoint();
+}
+
+QPoint FromDevice(const QScreen *S, const QPoint &P)
+{
+    const QPoint origin = S->geometry().topLeft();
+    return origin + (QPointF(P - origin) / S->devicePixelRatio()).toPoint();
+}
+
+QRect ToDevice(const QScreen *S, const QRect &R)
+{
+    return QRect(ToDevice(S, R.topLeft()), (QSizeF(R.size()) * S->devicePixelRatio()).toSize());
+}
+
+QScreen *ScreenAtDevice(const QPoint &P)
+{
+    for (QScreen *s : QGuiApplication::screens())
+        if (ToDevice(s, s->geometry()).contains(P))
+            return s;
+    return nullptr;
+}
+
+bool Made(const QWidget *W) { return W->windowHandle() && W->windowHandle()->handle(); }
+
+// The screen whose coordinates Frame, a window's frame, counts on: a window
+// the window system has made counts on its screen; one not yet made counts
+// on the screen of the point it was put at (a point of a page, counted on
+// the screen that point is on), as it will once made on that screen.
+QScreen *CountedOn(const QWidget *W, const QRect &Frame)
+{
+    if (Made(W) && W->screen())
+        return W->screen();
+    if (QScreen *s = QGuiApplication::screenAt(Frame.topLeft()))
+        return s;
+    if (QScreen *s = QGuiApplication::screenAt(Frame.center()))
+        return s;
+    return W->screen() ? W->screen() : QGuiApplication::primaryScreen();
+}
+
+// A window's frame in the window system's pixels.
+QRect DeviceFrame(const QWidget *W, const QRect &Frame) { return ToDevice(CountedOn(W, Frame), Frame); }
+
 void CentreOver(QWidget *W, const QWidget *Owner)
 {
     QRect frame(QPoint(), W->size().grownBy(ExpectedFrameMargins(W)));
@@ -109,12 +164,15 @@ void CentreOver(QWidget *W, const QWidget *Owner)
 // owner's frame reaches. A page straddling two monitors shows what is on it
 // on both, and a window put at a part of the page (the Graph Window at its
 // graph) may have its middle on either.
-bool WhereOwnerIs(const QRect &Frame, const QWidget *Owner)
+bool WhereOwnerIs(const QWidget *W, const QRect &Frame, const QWidget *Owner)
 {
-    QScreen *s = QGuiApplication::screenAt(Frame.center());
+    const QRect frame = DeviceFrame(W, Frame);
+    QScreen *s = ScreenAtDevice(frame.center());
     if (!s)
-        s = QGuiApplication::screenAt(Frame.topLeft());
-    return s && (s == Owner->screen() || s->geometry().intersects(Owner->frameGeometry()));
+        s = ScreenAtDevice(frame.topLeft());
+    return s
+           && (s == Owner->screen()
+               || ToDevice(s, s->geometry()).intersects(DeviceFrame(Owner, Owner->frameGeometry())));
 }
 
 // The owner the window was centred over, or null when it keeps its place.
@@ -137,19 +195,25 @@ QWidget *PlaceOverOwner(QWidget *W)
     // primary one).
     const bool qtDialog = qobject_cast<QDialog *>(W) && W->metaObject()->className()[0] == 'Q';
     const bool placed = !qtDialog && W->testAttribute(Qt::WA_Moved) && W->pos() != QPoint(0, 0);
-    if (placed && WhereOwnerIs(frame, owner))
+    if (placed && WhereOwnerIs(W, frame, owner))
         return nullptr;
     CentreOver(W, owner);
     return owner;
 }
 
-// The screen a frame will be seen on: the one under its centre, else under
-// its top-left corner, else its owner's.
+// The screen a frame (in the window system's pixels) will be seen on: the
+// one under its centre, else under its top-left corner, else its owner's. A
+// window its code put at a point before it is first shown (the Graph Window
+// at its graph, the Data Grapher below its graph) goes on the screen of that
+// point, its top-left, even where its middle would fall on the next monitor.
 QScreen *ScreenFor(const QWidget *W, const QRect &Frame)
 {
-    if (QScreen *s = QGuiApplication::screenAt(Frame.center()))
+    if (!Made(W) && W->testAttribute(Qt::WA_Moved))
+        if (QScreen *s = ScreenAtDevice(Frame.topLeft()))
+            return s;
+    if (QScreen *s = ScreenAtDevice(Frame.center()))
         return s;
-    if (QScreen *s = QGuiApplication::screenAt(Frame.topLeft()))
+    if (QScreen *s = ScreenAtDevice(Frame.topLeft()))
         return s;
     if (const QWidget *owner = W->parentWidget())
         if (QScreen *s = owner->window()->screen())
@@ -395,22 +459,28 @@ void FitOnScreen(QWidget *Window)
     Window->setProperty(FittedFrameProperty, Packed(m));
     Window->setProperty(FittedUnframedProperty, ShownFrame(Window).isNull());
     const QRect frame(FramePosition(Window), Window->size().grownBy(m));
-    if (QScreen *screen = ScreenFor(Window, frame)) {
+    const QRect device = DeviceFrame(Window, frame);
+    if (QScreen *screen = ScreenFor(Window, device)) {
+        // The frame counted on the screen it is to lie on; where that is
+        // the screen it counts on already, it is the frame as it is.
+        const QRect onScreen = screen == CountedOn(Window, frame)
+                                   ? frame
+                                   : QRect(FromDevice(screen, device.topLeft()), frame.size());
         QRect area = screen->availableGeometry();
         // At a fractional scale the frame's logical margins are rounded and
         // its edges fall between device pixels: a frame fitted to the last
         // logical pixel could end a device pixel past the screen's edge.
         if (const qreal ratio = screen->devicePixelRatio(); !m.isNull() && ratio != std::floor(ratio))
             area = area.marginsRemoved(QMargins(1, 1, 1, 1));
-        QRect target = FrameWithin(frame, SmallestClient(Window).grownBy(m), area);
+        QRect target = FrameWithin(onScreen, SmallestClient(Window).grownBy(m), area);
         if (!area.contains(target) && CanScroll(Window)) {
             PutIntoScrollArea(Window);
-            target = FrameWithin(frame, SmallestClient(Window).grownBy(m), area);
+            target = FrameWithin(onScreen, SmallestClient(Window).grownBy(m), area);
         }
         const QSize client = target.size().shrunkBy(m);
         if (client != Window->size())
             Window->resize(client);
-        if (target.topLeft() != frame.topLeft())
+        if (target.topLeft() != onScreen.topLeft())
             MoveFrameTo(Window, target.topLeft());
     }
     g_fitting = outer;

@@ -6,6 +6,12 @@
 #include <qpa/qplatformwindow.h>
 #include <qpa/qwindowsysteminterface.h>
 
+QRect DeviceClient(const QWindow *Window)
+{
+    const QPlatformWindow *native = Window ? Window->handle() : nullptr;
+    return native ? native->geometry() : QRect();
+}
+
 QRect DeviceFrame(const QWindow *Window)
 {
     const QPlatformWindow *native = Window ? Window->handle() : nullptr;
@@ -15,6 +21,11 @@ QRect DeviceFrame(const QWindow *Window)
 QRect DeviceAvailableArea(const QScreen *Screen)
 {
     return Screen && Screen->handle() ? Screen->handle()->availableGeometry() : QRect();
+}
+
+QRect DeviceGeometry(const QScreen *Screen)
+{
+    return Screen && Screen->handle() ? Screen->handle()->geometry() : QRect();
 }
 
 void ResizeByHand(QWindow *Window, const QSize &Size)

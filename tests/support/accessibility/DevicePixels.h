@@ -13,10 +13,14 @@ class QScreen;
 class QSize;
 class QWindow;
 
+// Window's client area in device pixels.
+QRect DeviceClient(const QWindow *Window);
 // Window's frame, title bar included, in device pixels.
 QRect DeviceFrame(const QWindow *Window);
 // Screen's available area in device pixels.
 QRect DeviceAvailableArea(const QScreen *Screen);
+// Screen's whole area in device pixels.
+QRect DeviceGeometry(const QScreen *Screen);
 
 // Window's client area made Size (logical pixels) where it stands, as the
 // window system reports a frame the student has dragged: the window hears
