@@ -254,7 +254,11 @@ int PageMain(int &argc, char **argv, const QStringList &Args)
     SetWaitIndicator(&wait);
     SetCredentialsProvider(&credentials);
     const int threads = print.File.isEmpty() ? -1 : LiveThreadCount();
-    CatchProgramEnd();
+    // A window may be ended from outside, posting the student's item; a
+    // printout has no student and nothing to post, and a signal ends it at
+    // once (a download it waits for included).
+    if (print.File.isEmpty())
+        CatchProgramEnd();
     const int status = EndStatus(PlayPage(page, extra, print, out, err));
     EndWorkerThreads(threads);
     SetCredentialsProvider(nullptr);

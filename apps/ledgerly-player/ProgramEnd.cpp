@@ -1,6 +1,7 @@
 #include "ProgramEnd.h"
 
 #include "platform/net/URL_Loader.h"
+#include "shell/ServerRetryDialogs.h"
 #include "utils/HostHooks.h"
 
 #include <QCoreApplication>
@@ -51,7 +52,9 @@ extern "C" void OnEndSignal(int Signal)
 }
 
 // Nobody is there to answer: every dialog is answered as its Cancel would
-// answer it, without being shown.
+// answer it, without being shown. The retry dialog of a post whose try
+// failed as the end came (a request let finish) goes as Try Later too, with
+// the one try the end makes of that post.
 class TEndingPresenter : public IMessagePresenter
 {
 public:
@@ -59,6 +62,8 @@ public:
     void ShowMessageBox(const QString &, TMessageKind) override {}
     int RunModal(QObject *Dialog, const QString &, const QString &) override
     {
+        if (TdlgServerRetry::AnswerForProgramEnd(Dialog))
+            return TdlgServerRetry::LastTryResult;
         if (auto *dialog = qobject_cast<QDialog *>(Dialog))
             dialog->reject();
         return QDialog::Rejected;
@@ -138,6 +143,14 @@ void EndProgram(int Status)
     g_Status = Status;
     static TEndingPresenter presenter;
     SetMessagePresenter(&presenter);
+    // A post's retry dialog that is open goes as Try Later goes, and the
+    // post makes its one try at once, of the item the dialog is about: the
+    // end comes after that try (ending the loops now would end the try's
+    // own wait before it began).
+    if (TdlgServerRetry::AnswerOpenForProgramEnd()) {
+        g_EndPending = true;
+        return;
+    }
     TryEnd();
 }
 

@@ -7,9 +7,10 @@
 // close's post among them), the application's loop ends, and the control
 // goes with its window, posting the item shown once (one try, within the
 // download time-out; the control does not ask to retry while the program
-// ends) unless the close's post has just delivered it. A second signal
-// while a post waits ends the program at once, by the signal's default
-// action.
+// ends) unless the close's post has just delivered it. A post whose retry
+// dialog is open at the end has that one try instead, at once, for the item
+// the dialog is about, and nothing else is posted. A second signal while a
+// post waits ends the program at once, by the signal's default action.
 //
 // A signal is caught by a handler that only writes its number into a pipe
 // (all a signal handler may safely do); the end itself runs in the event

@@ -433,6 +433,19 @@ bool TPlayerActiveForm::eventFilter(QObject *Watched, QEvent *Event)
             Event->ignore();
             return true;
         }
+        if (m_Panel && m_Panel->PrintoutRunning()) {
+            // A printout shows its own items in the panel while it is built
+            // and previewed: it stops as its Cancel stops it, the student's
+            // item comes back, and the close comes again for that item.
+            Event->ignore();
+            if (!std::exchange(m_CloseAfterPrintout, true))
+                m_Panel->EndPrintout([this, window = m_WatchedWindow] {
+                    m_CloseAfterPrintout = false;
+                    if (window)
+                        window->close();
+                });
+            return true;
+        }
         if (ServerBusy()) {
             Event->ignore();
             m_HeldClose = m_WatchedWindow;

@@ -197,7 +197,7 @@ public:
     static QByteArray ScrambleBody(const QString &Text, quint8 Key);
     static constexpr quint8 ScrambleKey = 0x5B;
     // The retry dialog; true for Retry.
-    bool AskServerRetry();
+    int AskServerRetry();
     // The connection warning of downloads and grades (Retry, Cancel); true
     // for Retry.
     bool AskConnectionRetry();
@@ -312,6 +312,12 @@ private:
     // The item shown was posted by the window's close: the destructor does
     // not post it a second time once the window is gone.
     bool m_LeftOnClose = false;
+    // A close came during a printout: the printout is being stopped, and
+    // the close comes again once it has ended.
+    bool m_CloseAfterPrintout = false;
+    // The program ended while a post's retry dialog was open, and that post
+    // has had the one try the end owes it: nothing more is posted.
+    bool m_EndTryMade = false;
     int m_SectionId = -1;
     bool m_StartTimeReset = false;
     // The exercise list's current item file (kept for its guided solution

@@ -135,7 +135,7 @@ bool TPlayerActiveForm::RequestOnce(const QString &Url, TRequestData RequestData
 
 // ---- the dialogs -------------------------------------------------------------------------
 
-bool TPlayerActiveForm::AskServerRetry() { return TdlgServerRetry::Ask(this); }
+int TPlayerActiveForm::AskServerRetry() { return TdlgServerRetry::Ask(this); }
 
 void TPlayerActiveForm::ShowServerFailure() { TdlgServerRetryFinal::Show(this); }
 
@@ -148,6 +148,11 @@ bool TPlayerActiveForm::RecordResult(TQVKProblem *Problem, int Code)
     // One record at a time: one asked for while another posts (from a
     // nested loop) is refused, and the student's answer stays in the page.
     if (m_ServerBusy > 0)
+        return false;
+    // The program ends after the one try it made of a post whose retry
+    // dialog was open: the move or the item's end that post belonged to
+    // posts no other item, nor the same one again.
+    if (m_EndTryMade)
         return false;
     TBusy busy(*this);
 
@@ -247,13 +252,20 @@ bool TPlayerActiveForm::RecordResult(TQVKProblem *Problem, int Code)
                 break;
             }
             // The program is ending: no dialog opens over it.
-            if (m_Quitting)
+            if (m_Quitting || m_EndTryMade)
                 break;
-            if (attempt < MaxTries && !AskServerRetry())
-                break;
+            if (attempt < MaxTries) {
+                const int answer = AskServerRetry();
+                // Ended from outside with the dialog open: the post has its
+                // one try, now, and no dialog after it.
+                if (answer == TdlgServerRetry::LastTryResult)
+                    m_EndTryMade = true;
+                else if (answer != TdlgServerRetry::RetryResult)
+                    break;
+            }
         }
         if (!accepted && !handedIn) {
-            if (!m_Quitting)
+            if (!m_Quitting && !m_EndTryMade)
                 ShowServerFailure();
             result = false;
         }

@@ -91,7 +91,15 @@ void TQVKProblemPanel::EndPrintout(std::function<void()> Then)
             Then();
         return;
     }
-    m_AfterPrintout = std::move(Then);
+    // Both run when asked twice (a time-up's hand-in, then the window's
+    // close), in the order asked.
+    if (m_AfterPrintout && Then)
+        m_AfterPrintout = [first = std::move(m_AfterPrintout), then = std::move(Then)] {
+            first();
+            then();
+        };
+    else if (Then)
+        m_AfterPrintout = std::move(Then);
     // The loop that loads the items stops at its next look at Cancel; an
     // open preview or print dialog closes, and the job ends as after Close.
     if (m_PrintProgress)

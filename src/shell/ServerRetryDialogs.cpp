@@ -2,6 +2,7 @@
 
 #include "utils/HostHooks.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -137,10 +138,28 @@ void TdlgServerRetry::keyPressEvent(QKeyEvent *Event)
     QDialog::keyPressEvent(Event);
 }
 
-bool TdlgServerRetry::Ask(QWidget *Parent)
+int TdlgServerRetry::Ask(QWidget *Parent)
 {
     TdlgServerRetry dialog(Parent);
-    return RunModalDialog(&dialog, Kind, Text) == RetryResult;
+    return RunModalDialog(&dialog, Kind, Text);
+}
+
+bool TdlgServerRetry::AnswerOpenForProgramEnd()
+{
+    bool open = false;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            open = AnswerForProgramEnd(window) || open;
+    return open;
+}
+
+bool TdlgServerRetry::AnswerForProgramEnd(QObject *Dialog)
+{
+    auto *dialog = dynamic_cast<TdlgServerRetry *>(Dialog);
+    if (!dialog)
+        return false;
+    dialog->done(LastTryResult);
+    return true;
 }
 
 // ---- the final dialog ------------------------------------------------------------------------

@@ -217,3 +217,87 @@ TEST_F(ClosingPost, NothingTypedOrClickedWhileTheClosesPostWaitsIsLost)
     Form.reset();
     EXPECT_EQ(Posts().size(), 2u);
 }
+
+// The window closed while Print Homework or Print Test builds its printout
+// (an item's file held by the server): the printout stops, the student's
+// item comes back, and the close posts that item once, with what the
+// student typed; the close posts none of the printout's items.
+TEST_F(ClosingPost, ACloseDuringAPrintoutPostsTheStudentsItemOnce)
+{
+    const struct
+    {
+        const char *Name;
+        const char *List;
+        TQVKProblemPanel::TButton Button;
+    } cases[] = {
+        {"Print Homework", R"(<HomeworkResults><ex id="11" points="2" file="two.qvk"/>
+  <ex id="12" file="b.qvk"/><ex id="13" file="c.qvk"/></HomeworkResults>)",
+         TQVKProblemPanel::btnPrintHomework},
+        {"Print Test, timed", R"(<testresults timelimit="600"><ex id="1" points="2" file="two.qvk"/>
+  <ex id="2" points="2" file="b.qvk"/><ex id="3" points="2" file="c.qvk"/></testresults>)",
+         TQVKProblemPanel::btnPrintTest},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Form.reset();
+        Server = std::make_unique<TCourseServer>(Root.path());
+        Write(QStringLiteral("two.qvk"), TwoFieldItem(1, 2));
+        Open(c.List);
+        TQVKProblemPanel &panel = *Form->Panel();
+        panel.ShowPrintHomework = panel.ShowPrintTest = true;
+        panel.UpdateAll();
+        panel.OnLearningAide = [&panel](const QString &) { panel.PrintAssignment(QStringLiteral("preview")); };
+        ShowAsThePlayerOpens(*Form);
+        TypeIntoFirstField(QStringLiteral("4321"));
+        ASSERT_TRUE(Posts().empty());
+
+        TScriptedPresenter presenter;
+        presenter.AnswerPopupsAsRead();
+        // Reached only by a printout the close did not stop.
+        presenter.Answer(QStringLiteral("Print Preview"), 0);
+        // Item 2's file is held; the student closes the window meanwhile.
+        Server->Fail("/item", TFault::StallThenServe);
+        TManualWaitClock waitClock; // the held download is never given up
+        QTimer pass;
+        bool closed = false;
+        QObject::connect(&pass, &QTimer::timeout, [&] {
+            if (closed || Server->Stalled() == 0)
+                return;
+            closed = true;
+            EXPECT_FALSE(Form->close());
+            QCoreApplication::sendPostedEvents();
+            Server->Release();
+        });
+        pass.start(1);
+        QAbstractButton *print = panel.Button(c.Button);
+        ASSERT_TRUE(print->isVisible());
+        print->click();
+        pass.stop();
+        ASSERT_TRUE(closed) << "no item's file was held";
+        for (int i = 0; i < 20 && Form->isVisible(); ++i)
+            Settle();
+        EXPECT_FALSE(Form->isVisible());
+        EXPECT_FALSE(panel.PrintoutRunning());
+        EXPECT_EQ(presenter.Count(QStringLiteral("Print Preview")), 0);
+
+        const auto posts = Posts();
+        const auto of = [&posts](const char *Item) {
+            std::vector<TCourseServer::TRequest> out;
+            for (const auto &post : posts)
+                if (post.Param("item") == Item)
+                    out.push_back(post);
+            return out;
+        };
+        const auto student = of("1");
+        ASSERT_EQ(student.size(), 1u);
+        EXPECT_NE(student[0].Param("data").find("4321"), std::string::npos) << student[0].Param("data");
+        // Item 2 only as the printout itself reports a homework item it
+        // opened (never as the close's), and nothing of item 3, which the
+        // stopped printout never reached.
+        EXPECT_LE(of("2").size(), 1u);
+        EXPECT_TRUE(of("3").empty());
+        EXPECT_EQ(panel.ItemIndex, 0);
+        Form.reset();
+        EXPECT_EQ(Posts().size(), posts.size());
+    }
+}
