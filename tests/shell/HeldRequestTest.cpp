@@ -50,20 +50,20 @@ QByteArray PausingItem()
                              "<controller><display step=\"ask\"/></controller></qvk>");
 }
 
-// The pausing item with a math image beside its field: the page asks the
-// math server for it whenever it shows a step (the load, Continue, Similar
-// Exercise), and a random value goes into it.
+// The pausing item with a math image beside its field and another in the
+// step Continue shows: the page asks the math server for each as its step
+// is shown (the load, Continue, Similar Exercise), a random value in it.
 QByteArray MathPausingItem()
 {
     return QByteArrayLiteral("<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><objects>"
                              "<var name=\"a\" type=\"int\"><constraint><limits><limit type=\"ge\">2</limit>"
                              "<limit type=\"le\">9</limit></limits></constraint></var>"
                              "<field name=\"x\" rule=\"numeric\"><solution><expr>1</expr></solution></field>"
-                             "<mathimage name=\"m\" expr=\"~a*x\"/>"
+                             "<mathimage name=\"m\" expr=\"~a*x\"/><mathimage name=\"n\" expr=\"~a+x\"/>"
                              "</objects><windows><window name=\"w\"><step name=\"ask\" pause=\"1\"><rvxml><document>"
                              "<text>One: </text><control br=\"0\">x</control><text>Math: </text><control br=\"0\">m</control>"
                              "</document></rvxml></step>"
-                             "<step name=\"more\"><rvxml><document><text>Done.</text></document></rvxml></step>"
+                             "<step name=\"more\"><rvxml><document><text>Then: </text><control br=\"0\">n</control></document></rvxml></step>"
                              "</window></windows>"
                              "<layout type=\"full\"><frame window=\"w\"/></layout>"
                              "<controller><display step=\"ask\"/><display step=\"more\"/></controller></qvk>");
