@@ -11,7 +11,6 @@
 #include "control/LedgerlyImpl.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
-#include "shell/FrmNavigation.h"
 #include "shell/QVKProblemPanel.h"
 #include "support/CourseServer.h"
 #include "support/KeyPresenter.h"
@@ -116,24 +115,32 @@ TEST_F(LeaveWarning, EscapeOrTheCloseStaysOnTheItemAndPostsNothing)
         // Answered: y too, so that no warning comes before Submit Test's
         // confirmation.
         bool BothAnswered = false;
+        // Closed by its title bar as well (each box once: what the close
+        // answers is the box's own, whoever asks).
+        bool AlsoByClose = false;
     } rows[] = {
-        {"Submit Work", "homework.xml", press(B::btnSubmitWork)},
+        {"Submit Work", "homework.xml", press(B::btnSubmitWork), false, true},
         {"item button", "homework.xml",
-         [](TLedgerlyX &, TQVKProblemPanel &Panel) {
-             QAbstractButton *button = Panel.Navigation()->Button(1);
-             ASSERT_TRUE(button && button->isVisible());
+         [](TLedgerlyX &Form, TQVKProblemPanel &) {
+             QAbstractButton *button = nullptr;
+             for (QAbstractButton *b : Form.findChildren<QAbstractButton *>())
+                 if (b->isVisible() && b->accessibleName() == QLatin1String("2"))
+                     button = b;
+             ASSERT_TRUE(button) << "no button of the second item";
              button->setFocus();
              Key(Qt::Key_Return);
          }},
         // The button shows on a finished item only; its request reaches the
         // host's next-item move whatever the item holds.
         {"Next Exercise", "homework.xml", [](TLedgerlyX &, TQVKProblemPanel &Panel) { Panel.DoNextExercise(); }},
-        {"Next Question", "test.xml", press(B::btnNextQuestion)},
+        {"Next Question", "test.xml", press(B::btnNextQuestion), false, true},
         {"Submit Test", "test.xml", press(B::btnSubmitTest)},
-        {"Submit Test, every answer given", "test.xml", press(B::btnSubmitTest), true},
+        {"Submit Test, every answer given", "test.xml", press(B::btnSubmitTest), true, true},
     };
     for (const auto &row : rows) {
         for (const bool byClose : {false, true}) {
+            if (byClose && !row.AlsoByClose)
+                continue;
             SCOPED_TRACE(std::string(row.Name) + (byClose ? ", the close" : ", Escape"));
             // A server of its own, which holds nothing an earlier run posted.
             Server = std::make_unique<TCourseServer>(Root.path());
