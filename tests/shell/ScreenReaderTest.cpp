@@ -421,7 +421,15 @@ TEST_F(ScreenReaderTest, EssayIsAnEditableTextWithItsCaretAndEchoesEachKey)
     OpenFile(Example("explain-interest.qvk"));
     auto *essay = dynamic_cast<TQVKEssayControl *>(ControlOf(QStringLiteral("explain")));
     ASSERT_TRUE(essay);
+    // The page opens with the keys in the essay, its first answer: the
+    // last object said as focused is its editor, which echoes the keys,
+    // not the essay's frame that handed them on.
     QWidget *editor = essay->Editor();
+    ASSERT_EQ(QApplication::focusWidget(), editor) << Describe(QApplication::focusWidget()).toStdString();
+    const auto lastFocus = std::find_if(Heard.rbegin(), Heard.rend(),
+                                        [](const THeard &h) { return h.Type == QAccessible::Focus; });
+    ASSERT_NE(lastFocus, Heard.rend());
+    EXPECT_EQ(lastFocus->Object, editor) << Describe(qobject_cast<QWidget *>(lastFocus->Object.data())).toStdString();
     ASSERT_TRUE(TabTo(editor)) << Describe(QApplication::focusWidget()).toStdString();
     QAccessibleInterface *reader = Reader(editor);
     ASSERT_TRUE(reader);
