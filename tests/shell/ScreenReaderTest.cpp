@@ -89,7 +89,7 @@ std::vector<THeard> Heard;
 
 void Hear(QAccessibleEvent *Event)
 {
-    THeard heard{Event->type(), Event->object(), 0, QString(), QString()};
+    THeard heard{Event->type(), Event->object(), 0, QString(), QString(), -1, QString()};
     if (Event->type() == QAccessible::Focus)
         if (QAccessibleInterface *face = Event->accessibleInterface()) {
             heard.Id = QAccessible::uniqueId(face);
@@ -116,7 +116,7 @@ THeard LastHeard(QAccessible::Event Type, const QObject *Object)
     for (auto h = Heard.rbegin(); h != Heard.rend(); ++h)
         if (h->Type == Type && h->Object == Object)
             return *h;
-    return THeard{QAccessible::Event(-1), nullptr};
+    return THeard{QAccessible::Event(-1), nullptr, 0, QString(), QString(), -1, QString()};
 }
 
 // The focus events heard on Object since Heard was last cleared.
@@ -421,7 +421,15 @@ TEST_F(ScreenReaderTest, EssayIsAnEditableTextWithItsCaretAndEchoesEachKey)
     OpenFile(Example("explain-interest.qvk"));
     auto *essay = dynamic_cast<TQVKEssayControl *>(ControlOf(QStringLiteral("explain")));
     ASSERT_TRUE(essay);
+    // The page opens with the keys in the essay, its first answer: the
+    // last object said as focused is its editor, which echoes the keys,
+    // not the essay's frame that handed them on.
     QWidget *editor = essay->Editor();
+    ASSERT_EQ(QApplication::focusWidget(), editor) << Describe(QApplication::focusWidget()).toStdString();
+    const auto lastFocus = std::find_if(Heard.rbegin(), Heard.rend(),
+                                        [](const THeard &h) { return h.Type == QAccessible::Focus; });
+    ASSERT_NE(lastFocus, Heard.rend());
+    EXPECT_EQ(lastFocus->Object, editor) << Describe(qobject_cast<QWidget *>(lastFocus->Object.data())).toStdString();
     ASSERT_TRUE(TabTo(editor)) << Describe(QApplication::focusWidget()).toStdString();
     QAccessibleInterface *reader = Reader(editor);
     ASSERT_TRUE(reader);
@@ -478,7 +486,8 @@ TEST_F(ScreenReaderTest, EssayIsAnEditableTextWithItsCaretAndEchoesEachKey)
         int start = -1;
         int end = -1;
         const QString line = text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end);
-        EXPECT_EQ(line, k.Caret < 3 ? QStringLiteral("Dr\n") : k.Shown.mid(3));
+        EXPECT_EQ(line, k.Caret < 3 ? k.Shown.section(QLatin1Char('\n'), 0, 0, QString::SectionIncludeTrailingSep)
+                                    : k.Shown.mid(3));
     }
     // Shift+Left selects the character before the caret, in characters.
     Heard.clear();
@@ -499,7 +508,7 @@ TEST_F(ScreenReaderTest, EssayIsAnEditableTextWithItsCaretAndEchoesEachKey)
     EXPECT_EQ(FocusHeard(editor).size(), 1u);
     EXPECT_EQ(text->text(0, -1), QStringLiteral("Dr\n") + smile + QStringLiteral("x"));
     // What the essay keeps is what was written.
-    EXPECT_TRUE(essay->GetXml().contains(smile)) << essay->GetXml().toStdString();
+    EXPECT_TRUE(essay->GetXml().contains(QStringLiteral("&#128512;x"))) << essay->GetXml().toStdString();
     // A paragraph wider than the essay reads by the lines it shows: Up
     // from its end lands on a line of it, and that line is said, not the
     // whole paragraph.

@@ -9,6 +9,7 @@
 #include "richtextxml/RichViewXML.h"
 #include "utils/HostHooks.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QFocusEvent>
 #include <QPainter>
@@ -208,8 +209,24 @@ void TQVKEssayControl::focusInEvent(QFocusEvent *Event)
 {
     QWidget::focusInEvent(Event);
     // The essay had no editor yet: it is made, and the focus goes on to it.
-    if (!FEditor)
-        Editor()->setFocus(Event->reason());
+    if (FEditor)
+        return;
+    TQVKRichViewEdit *edit = Editor();
+    edit->setFocus(Event->reason());
+    // The focus came to the essay itself, which tells a screen reader so
+    // once this hand-over is done, after the editor's own focus: the reader
+    // would hold the essay's frame as focused and let pass every key echoed
+    // by the editor. The editor is said as focused again after it.
+    if (QAccessible::isActive())
+        QMetaObject::invokeMethod(
+            edit,
+            [edit] {
+                if (edit->hasFocus()) {
+                    QAccessibleEvent event(edit, QAccessible::Focus);
+                    QAccessible::updateAccessibility(&event);
+                }
+            },
+            Qt::QueuedConnection);
 }
 
 void TQVKEssayControl::SetLocked(bool Value)
