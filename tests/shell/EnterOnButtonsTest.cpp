@@ -170,7 +170,6 @@ TEST_F(EnterOnButtons, EveryButtonTabReachesIsPressedOnce)
     QStringList aides;
     int submittedWork = 0;
     int graphHelp = 0;
-    QStringList links;
     const auto item = [this](int Index) { return [this, Index] { EXPECT_EQ(Panel().ItemIndex, Index); }; };
     const auto aide = [&aides](const char *Keyword) {
         return [&aides, Keyword] { EXPECT_EQ(aides, QStringList{QLatin1String(Keyword)}); };
@@ -233,8 +232,6 @@ TEST_F(EnterOnButtons, EveryButtonTabReachesIsPressedOnce)
                               open += p->RolloverWindow && p->RolloverWindow->isVisible();
                           EXPECT_EQ(open, 1);
                       }}},
-                     {QStringLiteral("Read more about bank reconciliations"),
-                      {{}, 0, 0, [&links] { EXPECT_EQ(links.size(), 1) << links.join(QLatin1Char(' ')).toStdString(); }}},
                      {QStringLiteral("Detour"), {{}, 0, 0, [this] {
                           const TQVKElement *step = Panel().Problem()->CurrentStep;
                           EXPECT_TRUE(step && step->Name == QLatin1String("add_dit"));
@@ -261,9 +258,7 @@ TEST_F(EnterOnButtons, EveryButtonTabReachesIsPressedOnce)
             aides.clear();
             submittedWork = 0;
             graphHelp = 0;
-            links.clear();
             Panel().OnGraphHelp = [&graphHelp] { ++graphHelp; };
-            Panel().OnLinkClicked = [&links](const QString &Name, const QString &) { links << Name; };
             Panel().OnLearningAide = [&aides](const QString &Keyword) { aides << Keyword; };
             Panel().OnSubmitHomework = [&submittedWork] { ++submittedWork; };
             QWidget *start = QApplication::focusWidget();

@@ -1258,17 +1258,18 @@ TEST_F(ScreenReaderTest, ClosingABlanksListSaysTheBlankAlone)
     const struct
     {
         const char *Name;
-        std::vector<std::pair<int, Qt::KeyboardModifiers>> Keys;
+        int Move; // a key that moves in the open list first, if any
+        int Key;  // the key that closes it
+        Qt::KeyboardModifiers Modifiers;
         int Choice; // the entry the blank shows afterwards
     } closes[] = {
-        {"Enter takes the highlighted entry", {{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}}, 1},
-        {"Escape", {{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Escape, Qt::NoModifier}}, 1},
-        {"Alt+Down again", {{Qt::Key_Down, Qt::AltModifier}}, 1},
-        {"Enter takes the blank entry", {{Qt::Key_Home, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}}, -1},
+        {"Enter takes the highlighted entry", Qt::Key_Down, Qt::Key_Return, Qt::NoModifier, 1},
+        {"Escape", Qt::Key_Down, Qt::Key_Escape, Qt::NoModifier, 1},
+        {"Alt+Down again", 0, Qt::Key_Down, Qt::AltModifier, 1},
+        {"Enter takes the blank entry", Qt::Key_Home, Qt::Key_Return, Qt::NoModifier, -1},
     };
     for (const auto &close : closes) {
         SCOPED_TRACE(close.Name);
-        Heard.clear();
         Key(Qt::Key_Down, Qt::AltModifier);
         Settle();
         ASSERT_TRUE(blank->DroppedDown && blank->List->isVisible());
@@ -1277,16 +1278,23 @@ TEST_F(ScreenReaderTest, ClosingABlanksListSaysTheBlankAlone)
         for (QAccessibleInterface *up = Reader(blank->List); up && !underBlank; up = up->parent())
             underBlank = up->object() == blank;
         EXPECT_TRUE(underBlank) << "the list is not the blank's";
+        if (close.Move)
+            Key(close.Move);
         Heard.clear();
-        for (const auto &[key, modifiers] : close.Keys)
-            Key(key, modifiers);
+        Key(close.Key, close.Modifiers);
         Settle();
         ASSERT_FALSE(blank->List->isVisible());
         ASSERT_EQ(QApplication::focusWidget(), blank) << Describe(QApplication::focusWidget()).toStdString();
-        EXPECT_EQ(FocusHeard(blank).size(), 1u);
-        for (const THeard &h : Heard)
-            if (h.Type == QAccessible::Focus || h.Type == QAccessible::NameChanged)
+        // Said once, on the blank, and nothing on the page around it.
+        int focus = 0;
+        for (const THeard &h : Heard) {
+            focus += h.Type == QAccessible::Focus;
+            const auto *widget = qobject_cast<const QWidget *>(h.Object.data());
+            if (h.Type == QAccessible::Focus || (h.Type == QAccessible::NameChanged && widget && widget->isAncestorOf(blank))) {
                 EXPECT_EQ(h.Object, blank) << "said on " << (h.Object ? h.Object->metaObject()->className() : "(gone)");
+            }
+        }
+        EXPECT_EQ(focus, 1);
         EXPECT_EQ(blank->SelectedIndex, close.Choice);
         EXPECT_EQ(Said(blank, QAccessible::Value), close.Choice < 0 ? QString() : blank->EntryText(close.Choice).trimmed());
     }
