@@ -97,6 +97,10 @@ QWidget *OwnerWindow(const QWidget *W)
 // The first show of a window that nothing placed: over the window it comes
 // from, on that window's screen.
 const char *const PlacedProperty = "ledgerlyPlaced";
+// Set on a window that only the fit has moved before its first show (a
+// window taller than the screen, made before it is shown, fitted at the
+// origin): it is still one that nothing placed.
+const char *const MovedByFitProperty = "ledgerlyMovedByFit";
 
 // At a display scale each screen has logical coordinates of its own: its
 // logical area starts at its top-left in the window system's pixels and is
@@ -194,7 +198,8 @@ QWidget *PlaceOverOwner(QWidget *W)
     // or placed on a screen its owner is not on (a new window's is the
     // primary one).
     const bool qtDialog = qobject_cast<QDialog *>(W) && W->metaObject()->className()[0] == 'Q';
-    const bool placed = !qtDialog && W->testAttribute(Qt::WA_Moved) && W->pos() != QPoint(0, 0);
+    const bool placed = !qtDialog && W->testAttribute(Qt::WA_Moved) && !W->property(MovedByFitProperty).toBool()
+                        && W->pos() != QPoint(0, 0);
     if (placed && WhereOwnerIs(W, frame, owner))
         return nullptr;
     CentreOver(W, owner);
@@ -480,8 +485,11 @@ void FitOnScreen(QWidget *Window)
         const QSize client = target.size().shrunkBy(m);
         if (client != Window->size())
             Window->resize(client);
-        if (target.topLeft() != onScreen.topLeft())
+        if (target.topLeft() != onScreen.topLeft()) {
+            if (!Window->testAttribute(Qt::WA_Moved) && !Window->property(PlacedProperty).toBool())
+                Window->setProperty(MovedByFitProperty, true);
             MoveFrameTo(Window, target.topLeft());
+        }
     }
     g_fitting = outer;
 }
