@@ -460,3 +460,52 @@ TEST_F(WindowsOnADesktop, PreviewLogOpensWithItsTitleBarOnTheScreen)
     if (auto *log = qobject_cast<QWidget *>(P().LogWindow.data()))
         log->close();
 }
+
+// The print preview is made by the window system as it is shown, before
+// anything places it; a window made so gets its client, not its frame,
+// where it is put until the window manager has framed it. Larger than the
+// screen, it is fitted to the screen's top-left corner: it asks for its
+// client a title bar lower, so that its frame opens there, title bar on the
+// screen. It once asked for its client in the corner, and opened with its
+// title bar above the screen (a later move, once framed, was undone by the
+// window manager as often as not).
+TEST_F(WindowsOnADesktop, PrintPreviewOpensWithItsTitleBarOnTheScreen)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X display with a window manager: the test_shell_windows_on_a_desktop cases run it "
+                        "under Xvfb and openbox";
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    Panel = std::make_unique<TQVKProblemPanel>();
+    Panel->LoadFile(Example("bank-reconciliation.qvk"), false, false);
+    ASSERT_TRUE(Panel->Problem());
+    Panel->Form()->resize(882, 522);
+    Panel->Form()->show();
+    ExpectFramedOnScreen(Panel->Form(), "the page's window");
+    Panel->Form()->activateWindow();
+    Settle();
+    // How the window manager frames the player's windows, in device pixels.
+    QWindow *page = Panel->Form()->windowHandle();
+    const QRect pageFrame = DeviceFrame(page), pageClient = DeviceClient(page);
+    const QMargins frameMargins(pageClient.left() - pageFrame.left(), pageClient.top() - pageFrame.top(),
+                                pageFrame.right() - pageClient.right(), pageFrame.bottom() - pageClient.bottom());
+    ASSERT_FALSE(frameMargins.isNull());
+    const QRect area = DeviceAvailableArea(screen);
+    bool shown = false;
+    Presenter.Expect(QStringLiteral("Print Preview"), [&](QObject *Dialog) {
+        auto *preview = qobject_cast<QWidget *>(Dialog);
+        shown = preview != nullptr;
+        if (!preview)
+            return 0;
+        preview->show();
+        // Where it asked to be, before the window manager has framed it.
+        const QRect asked = DeviceClient(preview->windowHandle()).marginsAdded(frameMargins);
+        EXPECT_TRUE(area.contains(asked)) << "asked for a frame at " << RectText(asked)
+                                          << " device pixels, the screen's area is " << RectText(area);
+        ExpectFramedOnScreen(preview, "the print preview");
+        TScriptedPresenter::Close(Dialog, 0);
+        return 0;
+    });
+    Panel->PrintProblem(QStringLiteral("preview"));
+    EXPECT_TRUE(shown) << "no print preview";
+}

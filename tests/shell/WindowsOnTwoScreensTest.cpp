@@ -320,3 +320,63 @@ TEST_F(WindowsOnTwoScreens, WindowResizedByHandStaysWhereItIs)
     EXPECT_EQ(window.size(), QSize(380, 160));
     EXPECT_EQ(window.pos(), at) << "moved to " << window.pos().x() << "," << window.pos().y();
 }
+
+// The print preview, a window without an owner, opens centred over a page
+// the window system put across the seam (its client at x 900, 1100 and
+// 1250), moved only as far as it must to lie wholly on the screen the
+// page's middle is on. At 150 % it is taller than the first screen: made
+// before it was shown, it was once fitted into that screen's corner, and
+// then taken for a window its code had put where the page is seen.
+TEST_F(WindowsOnTwoScreens, PrintPreviewOpensOverAPageTheWindowSystemPutAcrossTheSeam)
+{
+    OpenPage("bank-reconciliation.qvk");
+    QWidget *form = Panel->Form();
+    const qreal ratio = Second->devicePixelRatio();
+    const int seam = DeviceGeometry(Second).left();
+    const int slack = ratio != std::floor(ratio) ? 3 : 1;
+    for (const int clientX : {900, 1100, 1250}) {
+        SCOPED_TRACE("the page's client at x " + std::to_string(clientX));
+        const QRect client(QPoint(clientX, 150), DeviceClient(form->windowHandle()).size());
+        QScreen *pageScreen = nullptr;
+        for (QScreen *s : QGuiApplication::screens())
+            if (DeviceGeometry(s).contains(client.center()))
+                pageScreen = s;
+        ASSERT_TRUE(pageScreen);
+        const QPoint origin = pageScreen->geometry().topLeft();
+        const QPoint logical = origin + (QPointF(client.topLeft() - origin) / ratio).toPoint();
+        form->move(logical - (form->geometry().topLeft() - form->pos()));
+        Settle();
+        const QRect page = DeviceFrame(form->windowHandle());
+        ASSERT_LT(page.left(), seam);
+        ASSERT_GT(page.right(), seam);
+        QScreen *middleScreen = nullptr;
+        for (QScreen *s : QGuiApplication::screens())
+            if (DeviceGeometry(s).contains(page.center()))
+                middleScreen = s;
+        ASSERT_TRUE(middleScreen);
+        const QRect screenArea = DeviceAvailableArea(middleScreen);
+        form->activateWindow();
+        Settle();
+        QRect frame;
+        Presenter.Expect(QStringLiteral("Print Preview"), [&](QObject *Dialog) {
+            auto *preview = qobject_cast<QWidget *>(Dialog);
+            preview->show();
+            Settle();
+            frame = DeviceFrame(preview->windowHandle());
+            TScriptedPresenter::Close(Dialog, 0);
+            return 0;
+        });
+        Panel->PrintProblem(QStringLiteral("preview"));
+        ASSERT_FALSE(frame.isEmpty()) << "no print preview";
+        const QPoint expected(std::clamp(page.center().x() - frame.width() / 2, screenArea.left(),
+                                         screenArea.right() + 1 - frame.width()),
+                              std::clamp(page.center().y() - frame.height() / 2, screenArea.top(),
+                                         screenArea.bottom() + 1 - frame.height()));
+        const std::string where = "opened at " + RectText(frame) + " device pixels, expected at "
+                                  + std::to_string(expected.x()) + "," + std::to_string(expected.y())
+                                  + " over the page at " + RectText(page);
+        EXPECT_TRUE(screenArea.contains(frame)) << where;
+        EXPECT_LE(std::abs(frame.left() - expected.x()), slack) << where;
+        EXPECT_LE(std::abs(frame.top() - expected.y()), slack) << where;
+    }
+}

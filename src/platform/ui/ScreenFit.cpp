@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLayout>
+#include <QPlatformSurfaceEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -60,14 +61,31 @@ QMargins ShownFrame(const QWidget *W)
     return m;
 }
 
+// Set on a window that was moved before the window system made it: the
+// window manager puts its frame, not its client, where it is moved while it
+// has no frame yet.
+const char *const PlacedByFrameProperty = "ledgerlyPlacedByFrame";
+
+bool Made(const QWidget *W) { return W->windowHandle() && W->windowHandle()->handle(); }
+
 // Where a window's frame stands. A window manager that frames a window only
 // as it maps it leaves the widget counting no frame, or a passing one, until
 // the widget next moves: its position is then not its frame's. The window
-// system's own frame counts once it is there.
+// system's own frame counts once it is there. Before it is, how the window
+// manager will frame the window was fixed when the window system made it:
+// a window moved before it was made gets its frame where it was put (the
+// Graph Window at its graph); a window made first (the print preview, made
+// as it is shown) gets its client there, and its frame a title bar higher.
 QPoint FramePosition(const QWidget *W)
 {
     const QMargins shown = ShownFrame(W);
-    return shown.isNull() ? W->pos() : W->geometry().topLeft() - QPoint(shown.left(), shown.top());
+    if (!shown.isNull())
+        return W->geometry().topLeft() - QPoint(shown.left(), shown.top());
+    if (Made(W) && W->frameGeometry() == W->geometry() && !W->property(PlacedByFrameProperty).toBool()) {
+        const QMargins m = ExpectedFrameMargins(W);
+        return W->pos() - QPoint(m.left(), m.top());
+    }
+    return W->pos();
 }
 
 QRect Packed(const QMargins &M) { return QRect(M.left(), M.top(), M.right(), M.bottom()); }
@@ -137,8 +155,6 @@ QScreen *ScreenAtDevice(const QPoint &P)
     return nullptr;
 }
 
-bool Made(const QWidget *W) { return W->windowHandle() && W->windowHandle()->handle(); }
-
 // The screen whose coordinates Frame, a window's frame, counts on: a window
 // the window system has made counts on its screen; one not yet made counts
 // on the screen of the point it was put at (a point of a page, counted on
@@ -189,7 +205,7 @@ QWidget *PlaceOverOwner(QWidget *W)
     if (!owner || !owner->isVisible())
         return nullptr;
     const QMargins m = ExpectedFrameMargins(W);
-    const QRect frame(W->pos(), W->size().grownBy(m));
+    const QRect frame(FramePosition(W), W->size().grownBy(m));
     // A window of the player's that its code placed where its owner is seen
     // stays where it was put. Qt's own dialogs (message boxes, the print
     // dialog) are centred over their owner, as Qt means to and did not
@@ -366,6 +382,17 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override
     {
         const QEvent::Type type = Event->type();
+        if (type == QEvent::PlatformSurface && !Watched->isWidgetType()
+            && static_cast<QPlatformSurfaceEvent *>(Event)->surfaceEventType()
+                   == QPlatformSurfaceEvent::SurfaceCreated) {
+            // Whether the window was placed before it was made decides how
+            // the window manager will frame it (see FramePosition).
+            if (auto *window = qobject_cast<QWindow *>(Watched))
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (w->windowHandle() == window)
+                        w->setProperty(PlacedByFrameProperty, w->testAttribute(Qt::WA_Moved));
+            return false;
+        }
         if (type == QEvent::Expose || (type == QEvent::Move && !Watched->isWidgetType())) {
             // A window manager that frames a window as it maps it does so
             // unseen by the widget, its margins passing through several
