@@ -818,11 +818,14 @@ void TfrmInteractions::PlaceBelowControl()
 {
     if (!m_controlWidget)
         return;
-    const QRect graph(m_controlWidget->mapToGlobal(QPoint(0, 0)), m_controlWidget->size());
-    QPoint at(graph.left(), graph.bottom() + 1 + 20);
-    QScreen *screen = QGuiApplication::screenAt(graph.bottomLeft());
+    // Everything counted on the screen under the graph's foot: on a page
+    // across the seam of two monitors at a display scale, Qt counts the
+    // graph on one monitor and the page's window on the other.
+    QScreen *screen = ScreenOfPoint(m_controlWidget, QPoint(0, m_controlWidget->height() - 1));
     if (!screen)
         screen = m_controlWidget->screen();
+    const QRect graph = RectCountedOn(m_controlWidget, screen);
+    QPoint at(graph.left(), graph.bottom() + 1 + 20);
     if (!screen) {
         move(at);
         return;
@@ -846,8 +849,8 @@ void TfrmInteractions::PlaceBelowControl()
     // when the screen has room.
     QRect window, below;
     std::vector<QRect> buttons;
-    if (!PageWindow(window, below, buttons) || !QRect(at, frame).intersects(below)) {
-        move(at);
+    if (!PageWindow(screen, window, below, buttons) || !QRect(at, frame).intersects(below)) {
+        MoveFrameCountedOn(this, at, screen);
         return;
     }
     std::vector<QPoint> places;
@@ -870,7 +873,7 @@ void TfrmInteractions::PlaceBelowControl()
     const std::vector<QRect> strip{below};
     for (const QPoint &place : places)
         if (clear(place, strip)) {
-            move(place);
+            MoveFrameCountedOn(this, place, screen);
             return;
         }
     // No place of those four: the nearest place on the screen that covers
@@ -890,27 +893,28 @@ void TfrmInteractions::PlaceBelowControl()
                 }
             }
         if (bestDistance >= 0) {
-            move(best);
+            MoveFrameCountedOn(this, best, screen);
             return;
         }
     }
-    move(places.back());
+    MoveFrameCountedOn(this, places.back(), screen);
 }
 
-bool TfrmInteractions::PageWindow(QRect &Window, QRect &BelowPage, std::vector<QRect> &Buttons) const
+bool TfrmInteractions::PageWindow(const QScreen *Screen, QRect &Window, QRect &BelowPage,
+                                  std::vector<QRect> &Buttons) const
 {
     IQVKProblemHost *problem = m_graph ? m_graph->Problem() : nullptr;
     auto *page = qobject_cast<QWidget *>(problem ? problem->PanelObject() : nullptr);
     if (!page || !m_controlWidget || page->window() != m_controlWidget->window())
         return false;
     const QWidget *outer = page->window();
-    Window = outer->frameGeometry();
-    const int pageBottom = page->mapToGlobal(QPoint(0, page->height())).y();
-    const QRect client(outer->mapToGlobal(QPoint(0, 0)), outer->size());
+    Window = FrameCountedOn(outer, Screen);
+    const int pageBottom = RectCountedOn(page, Screen).bottom() + 1;
+    const QRect client = RectCountedOn(outer, Screen);
     BelowPage = QRect(QPoint(client.left(), pageBottom), client.bottomRight());
     Buttons.clear();
     for (const QAbstractButton *b : outer->findChildren<QAbstractButton *>()) {
-        const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
+        const QRect r = RectCountedOn(b, Screen);
         if (b->isVisible() && BelowPage.intersects(r))
             Buttons.push_back(r);
     }

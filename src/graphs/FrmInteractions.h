@@ -26,6 +26,7 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QScreen;
 class QSlider;
 class TQVKXYGraph;
 class TQVKXYGraphControl;
@@ -120,9 +121,10 @@ private:
     void ConfigureAll(TQVKXYGraph *G);
     void PlaceBelowControl();
     // The page's window (its frame), what it shows under the page and the
-    // buttons there (the status line's "?" and the row's), in screen
-    // coordinates; false when the graph is not on the problem's page.
-    bool PageWindow(QRect &Window, QRect &BelowPage, std::vector<QRect> &Buttons) const;
+    // buttons there (the status line's "?" and the row's), counted on
+    // Screen's coordinates; false when the graph is not on the problem's
+    // page.
+    bool PageWindow(const QScreen *Screen, QRect &Window, QRect &BelowPage, std::vector<QRect> &Buttons) const;
     void TakeKeys();
     void GiveKeysBack();
     void LayoutPanels();

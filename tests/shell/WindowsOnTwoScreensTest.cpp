@@ -75,6 +75,24 @@ protected:
     }
     TQVKProblem &P() { return *Panel->Problem(); }
 
+    // The page moved so that the window system has its client's top-left
+    // at Device, a point in its pixels; its logical geometry counts on the
+    // screen its middle is on. Returns the page's frame in those pixels.
+    QRect PutPageClientAt(const QPoint &Device)
+    {
+        QWidget *form = Panel->Form();
+        const QRect client(Device, DeviceClient(form->windowHandle()).size());
+        QScreen *pageScreen = Second;
+        for (QScreen *s : QGuiApplication::screens())
+            if (DeviceGeometry(s).contains(client.center()))
+                pageScreen = s;
+        const QPoint origin = pageScreen->geometry().topLeft();
+        const QPoint logical = origin + (QPointF(client.topLeft() - origin) / pageScreen->devicePixelRatio()).toPoint();
+        form->move(logical - (form->geometry().topLeft() - form->pos()));
+        Settle();
+        return DeviceFrame(form->windowHandle());
+    }
+
     // Window lies on the second screen, frame included.
     void ExpectOnSecondScreen(QObject *Object, const char *What)
     {
@@ -336,17 +354,7 @@ TEST_F(WindowsOnTwoScreens, PrintPreviewOpensOverAPageTheWindowSystemPutAcrossTh
     const int slack = ratio != std::floor(ratio) ? 3 : 1;
     for (const int clientX : {900, 1100, 1250}) {
         SCOPED_TRACE("the page's client at x " + std::to_string(clientX));
-        const QRect client(QPoint(clientX, 150), DeviceClient(form->windowHandle()).size());
-        QScreen *pageScreen = nullptr;
-        for (QScreen *s : QGuiApplication::screens())
-            if (DeviceGeometry(s).contains(client.center()))
-                pageScreen = s;
-        ASSERT_TRUE(pageScreen);
-        const QPoint origin = pageScreen->geometry().topLeft();
-        const QPoint logical = origin + (QPointF(client.topLeft() - origin) / ratio).toPoint();
-        form->move(logical - (form->geometry().topLeft() - form->pos()));
-        Settle();
-        const QRect page = DeviceFrame(form->windowHandle());
+        const QRect page = PutPageClientAt(QPoint(clientX, 150));
         ASSERT_LT(page.left(), seam);
         ASSERT_GT(page.right(), seam);
         QScreen *middleScreen = nullptr;
@@ -378,5 +386,48 @@ TEST_F(WindowsOnTwoScreens, PrintPreviewOpensOverAPageTheWindowSystemPutAcrossTh
         EXPECT_TRUE(screenArea.contains(frame)) << where;
         EXPECT_LE(std::abs(frame.left() - expected.x()), slack) << where;
         EXPECT_LE(std::abs(frame.top() - expected.y()), slack) << where;
+    }
+}
+
+// Graph Interactions, from a click on the profit curve of a page across
+// the seam, opens beside the page's window on the monitor the graph's foot
+// is on (below the graph it would cover the status line): its right edge
+// at the page's left edge, its top at the graph's. At 150 % the page's
+// window counts on the other monitor than its graph, and the window once
+// opened against the seam, over the page.
+TEST_F(WindowsOnTwoScreens, GraphInteractionsOpenBesideAPageAcrossTheSeam)
+{
+    OpenPage("cvp-explorer.qvk");
+    auto *graph = dynamic_cast<TQVKXYGraph *>(P().ObjectManager->FindObject(QStringLiteral("profitgraph")));
+    ASSERT_TRUE(graph && graph->GetControl());
+    QWidget *graphWidget = nullptr;
+    for (const auto &info : P().ObjectManager->ControlInfos)
+        if (info->Object == graph)
+            graphWidget = qobject_cast<QWidget *>(info->Control.data());
+    ASSERT_TRUE(graphWidget);
+    const qreal ratio = Second->devicePixelRatio();
+    const int seam = DeviceGeometry(Second).left();
+    const int slack = ratio != std::floor(ratio) ? 3 : 1;
+    for (const int clientX : {900, 1100, 1250}) {
+        SCOPED_TRACE("the page's client at x " + std::to_string(clientX));
+        const QRect page = PutPageClientAt(QPoint(clientX, 60));
+        ASSERT_LT(page.left(), seam);
+        ASSERT_GT(page.right(), seam);
+        const QRect graphAt(DeviceClient(Panel->Form()->windowHandle()).topLeft()
+                                + (QPointF(graphWidget->mapTo(Panel->Form(), QPoint(0, 0))) * ratio).toPoint(),
+                            (QSizeF(graphWidget->size()) * ratio).toSize());
+        ASSERT_LT(graphAt.bottomLeft().x(), seam);
+        graph->ControlPlotClick(graph->GetControl(), 0, 0);
+        Settle();
+        auto *tool = qobject_cast<QWidget *>(P().GraphToolWindow.data());
+        ASSERT_TRUE(tool && tool->isVisible()) << "no Graph Interactions";
+        const QRect frame = DeviceFrame(tool->windowHandle());
+        const std::string where = "opened at " + RectText(frame) + " device pixels beside the page at "
+                                  + RectText(page) + ", the graph at " + RectText(graphAt);
+        EXPECT_TRUE(DeviceAvailableArea(QGuiApplication::screens().at(0)).contains(frame)) << where;
+        EXPECT_LE(std::abs(frame.right() + 1 - page.left()), slack) << where;
+        EXPECT_LE(std::abs(frame.top() - graphAt.top()), slack) << where;
+        tool->close();
+        Settle();
     }
 }

@@ -569,3 +569,62 @@ void KeepWindowsOnScreen()
     filter = new TScreenFitFilter(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(filter);
 }
+
+namespace {
+
+// Logical Rect, counted on From's coordinates, counted on To's instead:
+// unchanged where they are one screen.
+QRect Recounted(const QRect &Rect, const QScreen *From, const QScreen *To)
+{
+    if (!From || !To || From == To)
+        return Rect;
+    const QRect device = ToDevice(From, Rect);
+    return QRect(FromDevice(To, device.topLeft()), (QSizeF(device.size()) / To->devicePixelRatio()).toSize());
+}
+
+// Widget's rectangle counted as its window is: on the window's screen.
+QRect OnItsWindowsScreen(const QWidget *Widget)
+{
+    const QWidget *window = Widget->window();
+    return QRect(window->geometry().topLeft() + Widget->mapTo(window, QPoint(0, 0)), Widget->size());
+}
+
+} // namespace
+
+QScreen *ScreenOfPoint(const QWidget *Widget, const QPoint &Local)
+{
+    if (!Widget)
+        return nullptr;
+    const QScreen *screen = Widget->window()->screen();
+    if (!screen)
+        return QGuiApplication::screenAt(Widget->mapToGlobal(Local));
+    return ScreenAtDevice(ToDevice(screen, OnItsWindowsScreen(Widget).topLeft() + Local));
+}
+
+QRect RectCountedOn(const QWidget *Widget, const QScreen *Screen)
+{
+    if (!Widget)
+        return {};
+    return Recounted(OnItsWindowsScreen(Widget), Widget->window()->screen(), Screen);
+}
+
+QRect FrameCountedOn(const QWidget *Window, const QScreen *Screen)
+{
+    if (!Window)
+        return {};
+    const QRect frame(FramePosition(Window), Window->size().grownBy(ExpectedFrameMargins(Window)));
+    return Recounted(frame, CountedOn(Window, frame), Screen);
+}
+
+void MoveFrameCountedOn(QWidget *Window, const QPoint &TopLeft, const QScreen *Screen)
+{
+    if (!Window)
+        return;
+    if (!Screen) {
+        MoveFrameTo(Window, TopLeft);
+        return;
+    }
+    const QPoint device = ToDevice(Screen, TopLeft);
+    QScreen *onto = ScreenAtDevice(device);
+    MoveFrameTo(Window, !onto || onto == Screen ? TopLeft : FromDevice(onto, device));
+}

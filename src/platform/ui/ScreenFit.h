@@ -68,6 +68,23 @@ void FitOnScreen(QWidget *Window);
 // window is framed, or the window asks for no frame).
 QMargins ExpectedFrameMargins(const QWidget *Window);
 
+// Placing a window beside what it serves. At a display scale each screen
+// counts logical coordinates from its own corner, and Qt maps a widget's
+// points on the screen each point lies on: on a page across the seam of two
+// monitors, the page's window, its graph and the screens' areas count on
+// different screens, and a place worked out from them together lands far
+// from where it was meant. A place is worked out on one screen's count:
+//
+// The screen the point Local of Widget lies on (null where none does).
+QScreen *ScreenOfPoint(const QWidget *Widget, const QPoint &Local);
+// Widget's rectangle, and a window's frame (before it has one, the frame
+// the window system gives the others), counted on Screen's coordinates.
+QRect RectCountedOn(const QWidget *Widget, const QScreen *Screen);
+QRect FrameCountedOn(const QWidget *Window, const QScreen *Screen);
+// Moves Window's frame, title bar included, to TopLeft counted on Screen's
+// coordinates: onto the screen that point lies on.
+void MoveFrameCountedOn(QWidget *Window, const QPoint &TopLeft, const QScreen *Screen);
+
 // Where a frame goes so that it lies within Area: no larger than Area (nor
 // smaller than MinFrame), moved left and up as little as needed, then right
 // and down onto Area's left and top edges. A frame within Area is returned
