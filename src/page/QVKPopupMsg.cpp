@@ -8,6 +8,7 @@
 #include "problem/QVKVerdictHeader.h"
 
 #include "platform/richtext/RVDocument.h"
+#include "platform/ui/ScreenFit.h"
 #include "utils/HostHooks.h"
 #include "utils/KVMath.h"
 #include "utils/QVKStrings.h"
@@ -139,24 +140,25 @@ void PlaceOver(QWidget *Window, QWidget *Owner, bool WorkArea)
 {
     if (!Owner)
         return;
-    const QPoint origin = Owner->mapToGlobal(QPoint(0, 0));
+    // Counted on the screen of the owner's window, whose area bounds it:
+    // across the seam of two monitors at a display scale, Qt counts the
+    // owner's corner on the other monitor.
+    QScreen *screen = Owner->screen() ? Owner->screen() : QGuiApplication::primaryScreen();
+    const QPoint origin = RectCountedOn(Owner, screen).topLeft();
     int left = origin.x() + (Owner->width() - Window->width()) / 2;
     int top = origin.y() + (Owner->height() - Window->height()) / 2;
     int width = Window->width();
     int height = Window->height();
-    if (WorkArea) {
-        QScreen *screen = Owner->screen() ? Owner->screen() : QGuiApplication::primaryScreen();
-        if (screen) {
-            const QRect area = screen->availableGeometry();
-            if (top < area.top())
-                top = area.top();
-            if (top + height > area.bottom() + 1)
-                height = area.bottom() + 1 - top;
-            width = std::min(width, area.width());
-            left = std::clamp(left, area.left(), area.right() + 1 - width);
-        }
+    if (WorkArea && screen) {
+        const QRect area = screen->availableGeometry();
+        if (top < area.top())
+            top = area.top();
+        if (top + height > area.bottom() + 1)
+            height = area.bottom() + 1 - top;
+        width = std::min(width, area.width());
+        left = std::clamp(left, area.left(), area.right() + 1 - width);
     }
-    Window->move(left, top);
+    MoveFrameCountedOn(Window, QPoint(left, top), screen);
     if (width != Window->width() || height != Window->height())
         Window->resize(width, height);
 }

@@ -13,6 +13,7 @@
 #include "problem/QVKStep.h"
 
 #include "platform/richtext/RVDocument.h"
+#include "platform/ui/ScreenFit.h"
 #include "utils/HostHooks.h"
 
 #include <QAccessibleWidget>
@@ -389,12 +390,14 @@ void TQVKPopupStepPanel::ShowPopup()
         CloseRollover();
         auto *rollover = new TfrmStepsRollover(owner ? owner : this->window(), message);
         RolloverWindow = rollover;
-        const QPoint origin = mapToGlobal(QPoint(0, 0));
+        // Counted on the screen of the page's window, as its height is.
+        QScreen *screen = window()->screen();
+        const QPoint origin = RectCountedOn(this, screen).topLeft();
         const int controlBottom = origin.y() + height();
         int top = controlBottom + 20;
         if (top + rollover->height() > ScreenHeight(this) && rollover->height() < origin.y())
             top = origin.y() - rollover->height();
-        rollover->move(origin.x(), top);
+        MoveFrameCountedOn(rollover, QPoint(origin.x(), top), screen);
         rollover->show();
         // Qt does not announce a tool tip's window as it shows; this one is
         // all a reader could hear of the steps, the keys staying where they
@@ -440,10 +443,9 @@ void TQVKPopupStepPanel::ShowPopup()
         window->setAccessibleName(caption);
     // Centred on the main window when it is shown, else on the screen.
     QWidget *main = owner ? owner->window() : nullptr;
-    const QRect area = main ? QRect(main->mapToGlobal(QPoint(0, 0)), main->size())
-                            : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
-                                                                : QRect(0, 0, 1024, 768));
-    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    QScreen *screen = main ? main->screen() : QGuiApplication::primaryScreen();
+    const QRect area = main ? RectCountedOn(main, screen) : (screen ? screen->geometry() : QRect(0, 0, 1024, 768));
+    MoveFrameCountedOn(window, area.center() - QPoint(window->width() / 2, window->height() / 2), screen);
     ShowModelessDialog(window, kind, caption);
 }
 
@@ -542,8 +544,14 @@ TfrmPopupStep::TfrmPopupStep(QWidget *Owner, TQVKMessage *Message)
     LayoutParts();
     ShowNextStep();
     if (Owner) {
-        const QPoint origin = Owner->mapToGlobal(QPoint(0, 0));
-        move(origin.x() + (Owner->width() - width()) / 2, origin.y() + (Owner->height() - height()) / 2);
+        // Counted on the screen of the owner's window: across the seam of
+        // two monitors at a display scale, Qt counts the owner's corner on
+        // the other monitor than the window.
+        QScreen *screen = Owner->window()->screen();
+        const QRect owner = RectCountedOn(Owner, screen);
+        MoveFrameCountedOn(this,
+                           QPoint(owner.x() + (owner.width() - width()) / 2, owner.y() + (owner.height() - height()) / 2),
+                           screen);
     }
     ReturnKeyboardOnClose(this);
     // Enter on the window (or on a grey Next Step) steps on or closes,

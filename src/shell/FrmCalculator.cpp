@@ -476,12 +476,15 @@ void TfrmCalculator::PlaceNearTarget()
         move(area.center() - QPoint(size.width() / 2, size.height() / 2));
         return;
     }
-    QRect r(target->mapToGlobal(QPoint(0, 0)), target->size());
+    // Counted on the screen whose area bounds it: across the seam of two
+    // monitors at a display scale, Qt counts the answer on the other
+    // monitor than its page's window.
+    QRect r = RectCountedOn(target, screen);
     // By the current cell of a journal, not by the whole table.
     if (auto *grid = dynamic_cast<TQVKAccountingGrid *>(target); grid && grid->HasCurrentCell()) {
         const QRect cell = grid->CellRect(grid->Col(), grid->Row());
         if (!cell.isEmpty())
-            r = QRect(grid->mapToGlobal(grid->ClientToWidget(cell.topLeft())), cell.size());
+            r = QRect(r.topLeft() + grid->ClientToWidget(cell.topLeft()), cell.size());
     }
     int left = std::max(0, r.left());
     int top = std::max(0, r.top() + r.height());
@@ -492,7 +495,7 @@ void TfrmCalculator::PlaceNearTarget()
     // Fully on its screen, whatever the target's place.
     left = std::clamp(left, area.left(), std::max(area.left(), area.right() + 1 - size.width()));
     top = std::clamp(top, area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
-    move(left, top);
+    MoveFrameCountedOn(this, QPoint(left, top), screen);
 }
 
 // ---- the window ------------------------------------------------------------

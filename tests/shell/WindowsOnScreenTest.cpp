@@ -434,6 +434,22 @@ protected:
             << What << " is shown at " << RectText(DeviceFrame(handle)) << " device pixels, the screen's area is "
             << RectText(area);
     }
+
+    // File in a page window the window manager has shown and framed, with
+    // the keys; the test is skipped without an X display.
+    void OpenFramedPage(const char *File)
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X display with a window manager: the test_shell_windows_on_a_desktop cases run "
+                            "it under Xvfb and openbox";
+        Panel = std::make_unique<TQVKProblemPanel>();
+        Panel->LoadFile(Example(File), false, false);
+        ASSERT_TRUE(Panel->Problem());
+        Panel->Form()->resize(882, 522);
+        Panel->Form()->show();
+        ExpectFramedOnScreen(Panel->Form(), "the page's window");
+        Panel->Form()->activateWindow();
+    }
 };
 
 } // namespace
@@ -443,18 +459,9 @@ protected:
 // its title bar on the screen, where the mouse can move and close it.
 TEST_F(WindowsOnADesktop, PreviewLogOpensWithItsTitleBarOnTheScreen)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "needs an X display with a window manager: the test_shell_windows_on_a_desktop cases run it "
-                        "under Xvfb and openbox";
-    QScreen *screen = QGuiApplication::primaryScreen();
-    ASSERT_TRUE(screen);
-    Panel = std::make_unique<TQVKProblemPanel>();
-    Panel->LoadFile(Example("break-even-graph.qvk"), false, false);
-    ASSERT_TRUE(Panel->Problem());
-    Panel->Form()->resize(882, 522);
-    Panel->Form()->show();
-    ExpectFramedOnScreen(Panel->Form(), "the page's window");
-    Panel->Form()->activateWindow();
+    OpenFramedPage("break-even-graph.qvk");
+    if (IsSkipped() || HasFatalFailure())
+        return;
     P().ShowLogWindow();
     ExpectFramedOnScreen(qobject_cast<QWidget *>(P().LogWindow.data()), "Preview Log");
     if (auto *log = qobject_cast<QWidget *>(P().LogWindow.data()))
@@ -471,18 +478,9 @@ TEST_F(WindowsOnADesktop, PreviewLogOpensWithItsTitleBarOnTheScreen)
 // window manager as often as not).
 TEST_F(WindowsOnADesktop, PrintPreviewOpensWithItsTitleBarOnTheScreen)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "needs an X display with a window manager: the test_shell_windows_on_a_desktop cases run it "
-                        "under Xvfb and openbox";
-    QScreen *screen = QGuiApplication::primaryScreen();
-    ASSERT_TRUE(screen);
-    Panel = std::make_unique<TQVKProblemPanel>();
-    Panel->LoadFile(Example("bank-reconciliation.qvk"), false, false);
-    ASSERT_TRUE(Panel->Problem());
-    Panel->Form()->resize(882, 522);
-    Panel->Form()->show();
-    ExpectFramedOnScreen(Panel->Form(), "the page's window");
-    Panel->Form()->activateWindow();
+    OpenFramedPage("bank-reconciliation.qvk");
+    if (IsSkipped() || HasFatalFailure())
+        return;
     Settle();
     // How the window manager frames the player's windows, in device pixels.
     QWindow *page = Panel->Form()->windowHandle();
@@ -490,7 +488,7 @@ TEST_F(WindowsOnADesktop, PrintPreviewOpensWithItsTitleBarOnTheScreen)
     const QMargins frameMargins(pageClient.left() - pageFrame.left(), pageClient.top() - pageFrame.top(),
                                 pageFrame.right() - pageClient.right(), pageFrame.bottom() - pageClient.bottom());
     ASSERT_FALSE(frameMargins.isNull());
-    const QRect area = DeviceAvailableArea(screen);
+    const QRect area = DeviceAvailableArea(Panel->Form()->screen());
     bool shown = false;
     Presenter.Expect(QStringLiteral("Print Preview"), [&](QObject *Dialog) {
         auto *preview = qobject_cast<QWidget *>(Dialog);

@@ -12,6 +12,9 @@
 #include "graphs/QVKXYGraph.h"
 #include "platform/ui/ScreenFit.h"
 #include "problem/QVKObjectManager.h"
+#include "problem/QVKPopupStep.h"
+#include "page/QVKPopupMsg.h"
+#include "page/QVKPopupStepWindows.h"
 #include "problem/QVKProblem.h"
 #include "shell/FrmCalculator.h"
 #include "shell/FrmPrintPreview.h"
@@ -428,6 +431,44 @@ TEST_F(WindowsOnTwoScreens, GraphInteractionsOpenBesideAPageAcrossTheSeam)
         EXPECT_LE(std::abs(frame.right() + 1 - page.left()), slack) << where;
         EXPECT_LE(std::abs(frame.top() - graphAt.top()), slack) << where;
         tool->close();
+        Settle();
+    }
+}
+
+// A popup step's window opens centred over the page's window, also when the
+// page stands across the seam with its corner on the first monitor and its
+// middle on the second: at 150 % Qt counts the page's corner on the first
+// monitor, and the window, centred on it as if on the second, once opened
+// on the first monitor, far from the page's middle.
+TEST_F(WindowsOnTwoScreens, PopupStepWindowOpensOverAPageAcrossTheSeam)
+{
+    OpenPage("bank-reconciliation.qvk");
+    TQVKPopupStepPanel *icon = nullptr;
+    for (TQVKPopupStepPanel *p : Panel->Form()->findChildren<TQVKPopupStepPanel *>())
+        if (p->PopupStep && !p->PopupStep->Rollover)
+            icon = p;
+    ASSERT_TRUE(icon);
+    const int seam = DeviceGeometry(Second).left();
+    const int slack = Second->devicePixelRatio() != std::floor(Second->devicePixelRatio()) ? 3 : 1;
+    for (const int clientX : {1100, 1300}) {
+        SCOPED_TRACE("the page's client at x " + std::to_string(clientX));
+        const QRect page = PutPageClientAt(QPoint(clientX, 60));
+        ASSERT_LT(page.left(), seam);
+        ASSERT_GT(page.center().x(), seam);
+        icon->ShowPopup();
+        Settle();
+        QWidget *window = icon->PopupStepWindow ? static_cast<QWidget *>(icon->PopupStepWindow.data())
+                                                : static_cast<QWidget *>(icon->PopupMessageWindow.data());
+        ASSERT_TRUE(window && window->isVisible()) << "no popup step window";
+        const QRect frame = DeviceFrame(window->windowHandle());
+        const std::string where = "opened at " + RectText(frame) + " device pixels over the page at " + RectText(page);
+        // Moved only as far as it must to lie on the screen of the page's
+        // middle.
+        const QRect area = DeviceAvailableArea(Second);
+        const int expected = std::clamp(page.center().x() - frame.width() / 2, area.left(), area.right() + 1 - frame.width());
+        EXPECT_TRUE(area.contains(frame)) << where;
+        EXPECT_LE(std::abs(frame.left() - expected), slack) << where << ", expected at x " << expected;
+        icon->ClosePopups();
         Settle();
     }
 }
