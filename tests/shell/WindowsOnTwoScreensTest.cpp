@@ -393,7 +393,8 @@ TEST_F(WindowsOnTwoScreens, PrintPreviewOpensOverAPageTheWindowSystemPutAcrossTh
 }
 
 // Graph Interactions, from a click on the profit curve of a page across
-// the seam, opens beside the page's window on the monitor the graph's foot
+// the seam, opens wholly on one monitor; where the page's foot is on the
+// screen it opens beside the page's window on the monitor the graph's foot
 // is on (below the graph it would cover the status line): its right edge
 // at the page's left edge, its top at the graph's. At 150 % the page's
 // window counts on the other monitor than its graph, and the window once
@@ -427,9 +428,15 @@ TEST_F(WindowsOnTwoScreens, GraphInteractionsOpenBesideAPageAcrossTheSeam)
         const QRect frame = DeviceFrame(tool->windowHandle());
         const std::string where = "opened at " + RectText(frame) + " device pixels beside the page at "
                                   + RectText(page) + ", the graph at " + RectText(graphAt);
-        EXPECT_TRUE(DeviceAvailableArea(QGuiApplication::screens().at(0)).contains(frame)) << where;
-        EXPECT_LE(std::abs(frame.right() + 1 - page.left()), slack) << where;
-        EXPECT_LE(std::abs(frame.top() - graphAt.top()), slack) << where;
+        const QRect first = DeviceAvailableArea(QGuiApplication::screens().at(0));
+        EXPECT_TRUE(first.contains(frame) || DeviceAvailableArea(Second).contains(frame)) << where;
+        // Where the page's foot lies off the first monitor (a page taller
+        // than it, at 175 % and more), below the graph covers nothing.
+        if (page.bottom() <= first.bottom()) {
+            EXPECT_TRUE(first.contains(frame)) << where;
+            EXPECT_LE(std::abs(frame.right() + 1 - page.left()), slack) << where;
+            EXPECT_LE(std::abs(frame.top() - graphAt.top()), slack) << where;
+        }
         tool->close();
         Settle();
     }
