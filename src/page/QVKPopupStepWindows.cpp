@@ -441,11 +441,13 @@ void TQVKPopupStepPanel::ShowPopup()
     // A reader names the window by the title it shows.
     if (window == PopupStepWindow && !caption.isEmpty())
         window->setAccessibleName(caption);
-    // Centred on the main window when it is shown, else on the screen.
+    // Centred on the main window when it is shown, else on the screen:
+    // frame on frame, title bars included.
     QWidget *main = owner ? owner->window() : nullptr;
     QScreen *screen = main ? main->screen() : QGuiApplication::primaryScreen();
-    const QRect area = main ? RectCountedOn(main, screen) : (screen ? screen->geometry() : QRect(0, 0, 1024, 768));
-    MoveFrameCountedOn(window, area.center() - QPoint(window->width() / 2, window->height() / 2), screen);
+    const QRect area = main ? FrameCountedOn(main, screen) : (screen ? screen->geometry() : QRect(0, 0, 1024, 768));
+    const QSize frame = window->size().grownBy(ExpectedFrameMargins(window));
+    MoveFrameCountedOn(window, area.center() - QPoint(frame.width() / 2, frame.height() / 2), screen);
     ShowModelessDialog(window, kind, caption);
 }
 
@@ -549,9 +551,8 @@ TfrmPopupStep::TfrmPopupStep(QWidget *Owner, TQVKMessage *Message)
         // the other monitor than the window.
         QScreen *screen = Owner->window()->screen();
         const QRect owner = RectCountedOn(Owner, screen);
-        MoveFrameCountedOn(this,
-                           QPoint(owner.x() + (owner.width() - width()) / 2, owner.y() + (owner.height() - height()) / 2),
-                           screen);
+        const QSize frame = size().grownBy(ExpectedFrameMargins(this));
+        MoveFrameCountedOn(this, owner.center() - QPoint(frame.width() / 2, frame.height() / 2), screen);
     }
     ReturnKeyboardOnClose(this);
     // Enter on the window (or on a grey Next Step) steps on or closes,

@@ -442,7 +442,8 @@ TEST_F(WindowsOnTwoScreens, GraphInteractionsOpenBesideAPageAcrossTheSeam)
     }
 }
 
-// A popup step's window opens centred over the page's window, also when the
+// A popup step's window opens centred over the page's window, frame on
+// frame (its middle was once lower by half a title bar), also when the
 // page stands across the seam with its corner on the first monitor and its
 // middle on the second: at 150 % Qt counts the page's corner on the first
 // monitor, and the window, centred on it as if on the second, once opened
@@ -456,7 +457,9 @@ TEST_F(WindowsOnTwoScreens, PopupStepWindowOpensOverAPageAcrossTheSeam)
             icon = p;
     ASSERT_TRUE(icon);
     const int seam = DeviceGeometry(Second).left();
-    const int slack = Second->devicePixelRatio() != std::floor(Second->devicePixelRatio()) ? 3 : 1;
+    // The offscreen screens place a window moved before it is made by its
+    // client, where a window manager places its frame: a border's width off.
+    const int slack = (Second->devicePixelRatio() != std::floor(Second->devicePixelRatio()) ? 3 : 1) + 3;
     for (const int clientX : {1100, 1300}) {
         SCOPED_TRACE("the page's client at x " + std::to_string(clientX));
         const QRect page = PutPageClientAt(QPoint(clientX, 60));
@@ -475,6 +478,8 @@ TEST_F(WindowsOnTwoScreens, PopupStepWindowOpensOverAPageAcrossTheSeam)
         const int expected = std::clamp(page.center().x() - frame.width() / 2, area.left(), area.right() + 1 - frame.width());
         EXPECT_TRUE(area.contains(frame)) << where;
         EXPECT_LE(std::abs(frame.left() - expected), slack) << where << ", expected at x " << expected;
+        // Frame on frame: its middle at the height of the page's.
+        EXPECT_LE(std::abs(frame.center().y() - page.center().y()), slack) << where;
         icon->ClosePopups();
         Settle();
     }

@@ -18,7 +18,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
+
+#ifdef LEDGERLY_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace {
 
@@ -68,6 +73,39 @@ const char *const PlacedByFrameProperty = "ledgerlyPlacedByFrame";
 
 bool Made(const QWidget *W) { return W->windowHandle() && W->windowHandle()->handle(); }
 
+// Whether the window manager puts a made window's frame, not its client,
+// where the window is moved while it has no frame. On X11 Qt fixed it as it
+// made the window, from whether its last placing was a move (NorthWest
+// gravity) or a geometry of its client (Static, as for a window its code
+// sized with setGeometry after moving it), and the window's size hints say
+// which; elsewhere a window moved before it was made counts as placed by
+// its frame.
+bool PlacedByFrame(const QWidget *W)
+{
+#ifdef LEDGERLY_HAVE_XCB
+    // The offscreen platform answers for X11 too, with no connection to it.
+    auto *x11 = QGuiApplication::platformName() == QLatin1String("xcb")
+                    ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                    : nullptr;
+    if (xcb_connection_t *connection = x11 && Made(W) ? x11->connection() : nullptr) {
+        // WM_SIZE_HINTS: 18 words, flags first, the gravity last.
+        constexpr uint32_t words = 18, gravityFlag = 1u << 9;
+        const xcb_get_property_cookie_t cookie = xcb_get_property(
+            connection, 0, xcb_window_t(W->winId()), XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, words);
+        if (xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr)) {
+            const auto *hints = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+            const bool told = reply->format == 32 && xcb_get_property_value_length(reply) >= int(words * 4)
+                              && (hints[0] & gravityFlag);
+            const bool byFrame = told && hints[words - 1] == XCB_GRAVITY_NORTH_WEST;
+            std::free(reply);
+            if (told)
+                return byFrame;
+        }
+    }
+#endif
+    return W->property(PlacedByFrameProperty).toBool();
+}
+
 // Where a window's frame stands. A window manager that frames a window only
 // as it maps it leaves the widget counting no frame, or a passing one, until
 // the widget next moves: its position is then not its frame's. The window
@@ -81,7 +119,7 @@ QPoint FramePosition(const QWidget *W)
     const QMargins shown = ShownFrame(W);
     if (!shown.isNull())
         return W->geometry().topLeft() - QPoint(shown.left(), shown.top());
-    if (Made(W) && W->frameGeometry() == W->geometry() && !W->property(PlacedByFrameProperty).toBool()) {
+    if (Made(W) && W->frameGeometry() == W->geometry() && !PlacedByFrame(W)) {
         const QMargins m = ExpectedFrameMargins(W);
         return W->pos() - QPoint(m.left(), m.top());
     }
@@ -99,8 +137,20 @@ bool AwaitedItsFrame(const QWidget *W)
            && (W->property(FittedUnframedProperty).toBool() || W->property(FittedFrameProperty).toRect() != Packed(shown));
 }
 
-// Moves a window's frame, title bar included, to TopLeft.
-void MoveFrameTo(QWidget *W, const QPoint &TopLeft) { W->move(TopLeft + (W->pos() - FramePosition(W))); }
+// Moves a window's frame, title bar included, to TopLeft. A window the
+// window system has made but not yet framed is moved by its client: Qt asks
+// the window manager to place the client of a window moved then, whatever
+// it asked as it made the window.
+void MoveFrameTo(QWidget *W, const QPoint &TopLeft)
+{
+    if (Made(W) && ShownFrame(W).isNull() && W->frameGeometry() == W->geometry()) {
+        const QMargins m = ExpectedFrameMargins(W);
+        W->setProperty(PlacedByFrameProperty, false);
+        W->move(TopLeft + QPoint(m.left(), m.top()));
+        return;
+    }
+    W->move(TopLeft + (W->pos() - FramePosition(W)));
+}
 
 // The window Window comes from: its owner's window, else, for a window made
 // with no owner, the window active as it opens.
