@@ -2,12 +2,11 @@
 // handed-in test reviewed through the host program's own container (Review
 // Test is the host's to answer), and a homework list an instructor opens
 // for review with nowhere to post, whose items show their recorded results.
-#include "ControlFixture.h"
 #include "ControlHost.h"
+#include "ServedCourse.h"
 #include "control/LedgerlyImpl.h"
 #include "problem/QVKProblem.h"
 #include "shell/QVKProblemPanel.h"
-#include "support/CourseServer.h"
 #include "support/KeyScript.h"
 #include "support/ScriptedPresenter.h"
 
@@ -15,7 +14,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 namespace {
@@ -24,7 +22,7 @@ using B = TQVKProblemPanel::TButton;
 
 } // namespace
 
-class HostReview : public ControlFixture
+class HostReview : public ServedCourseFixture
 {
 protected:
     void SetUp() override
@@ -35,28 +33,12 @@ protected:
                     Root.filePath(QStringLiteral("s.qvk")));
         Server = std::make_unique<TCourseServer>(Root.path());
     }
-    void TearDown() override
-    {
-        ControlFixture::TearDown();
-        Server.reset();
-    }
-    void Write(const QString &Name, const QByteArray &Text)
-    {
-        QFile f(Root.filePath(Name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Text);
-    }
     // The parameters of a page on the list List (written to "list.xml").
     QList<QPair<QString, QString>> Page(const QByteArray &List)
     {
         Write(QStringLiteral("list.xml"), List);
-        return {{QStringLiteral("GetNavigationListURL"), Server->Url(QStringLiteral("/list.xml"))},
-                {QStringLiteral("GetExerciseURL"), Server->Url(QStringLiteral("/item?list=list.xml"))},
-                {QStringLiteral("GetResultsURL"), Server->Url(QStringLiteral("/results?list=list.xml"))}};
+        return PageOn(QStringLiteral("list.xml"));
     }
-
-    QTemporaryDir Root;
-    std::unique_ptr<TCourseServer> Server;
 };
 
 // The summary of a handed-in test offers Review Test; the host program opens

@@ -6,19 +6,16 @@
 // Played through the host program's own container against the course
 // server on loopback, the box answered by the key or the close on the real
 // message box.
-#include "ControlFixture.h"
 #include "ControlHost.h"
+#include "ServedCourse.h"
 #include "control/LedgerlyImpl.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "shell/QVKProblemPanel.h"
-#include "support/CourseServer.h"
 #include "support/KeyPresenter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <functional>
@@ -49,7 +46,7 @@ QWidget *AnswerWidget(TQVKProblem *Problem, const QString &Name)
 
 } // namespace
 
-class LeaveWarning : public ControlFixture
+class LeaveWarning : public ServedCourseFixture
 {
 protected:
     void SetUp() override
@@ -65,27 +62,10 @@ protected:
   <ex id="2" points="2" file="f.qvk"/>
 </testresults>)");
     }
-    void TearDown() override
-    {
-        ControlFixture::TearDown();
-        Server.reset();
-    }
-    void Write(const QString &Name, const QByteArray &Text)
-    {
-        QFile f(Root.filePath(Name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Text);
-    }
     QList<QPair<QString, QString>> Page(const QString &List)
     {
-        return {{QStringLiteral("GetNavigationListURL"), Server->Url(QStringLiteral("/") + List)},
-                {QStringLiteral("GetExerciseURL"), Server->Url(QStringLiteral("/item?list=") + List)},
-                {QStringLiteral("GetResultsURL"), Server->Url(QStringLiteral("/results?list=") + List)},
-                {QStringLiteral("SubmitURL"), Server->Url(QStringLiteral("/submit"))}};
+        return PageOn(List) << qMakePair(QStringLiteral("SubmitURL"), Server->Url(QStringLiteral("/submit")));
     }
-
-    QTemporaryDir Root;
-    std::unique_ptr<TCourseServer> Server;
 };
 
 // Homework and a test, the first item's x answered and y not, left every
