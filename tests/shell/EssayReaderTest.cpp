@@ -87,16 +87,19 @@ std::vector<QString> ExpectLinesWhereDrawn(QAccessibleInterface *Face)
         EXPECT_TRUE(box.contains(extents)) << "the line lies outside the essay";
         if (!previous.isNull()) {
             EXPECT_GE(extents.top(), previous.bottom()) << "a line overlaps the one before";
-            EXPECT_NE(extents, previous);
+            EXPECT_NE(extents, previous) << "two lines have the same extents";
         }
+        // Each character, up to the first fault (named), so that a fault
+        // reads as one message and not one for every character.
         int right = INT_MIN;
-        for (int i = start; i < last; ++i) {
+        for (int i = start; i < last && !::testing::Test::HasFailure(); ++i) {
+            SCOPED_TRACE(QStringLiteral("character %1, \"%2\"").arg(i).arg(text->text(i, i + 1)).toStdString());
             const QRect c = text->characterRect(i);
-            EXPECT_FALSE(c.isEmpty()) << i;
-            EXPECT_TRUE(extents.contains(c)) << i;
-            EXPECT_EQ(c.top(), extents.top()) << i;
-            EXPECT_EQ(c.height(), extents.height()) << i;
-            EXPECT_GE(c.left(), right) << "character " << i << " stands left of the one before";
+            EXPECT_FALSE(c.isEmpty());
+            EXPECT_TRUE(extents.contains(c));
+            EXPECT_EQ(c.top(), extents.top());
+            EXPECT_EQ(c.height(), extents.height());
+            EXPECT_GE(c.left(), right) << "it stands left of the one before";
             right = c.right();
             if (text->text(i, i + 1) != QStringLiteral(" ")) {
                 EXPECT_EQ(text->offsetAtPoint(c.center()), i) << "its middle finds another character";
@@ -266,11 +269,11 @@ TEST_F(EssayReader, AnEssayThatTakesNoInputReadsAsReadOnlyTextInTheGreyBorder)
         EXPECT_EQ(face->text(QAccessible::Value).toStdString(), written);
         EXPECT_EQ(ExpectLinesWhereDrawn(face), (std::vector<QString>{FirstLine + QLatin1Char('\n'), SecondLine}));
         // The border, drawn round the essay.
-        EXPECT_EQ(essay->BorderColor(), QColor(128, 128, 128));
+        EXPECT_EQ(essay->BorderColor().name().toStdString(), "#808080");
         const QImage look = essay->grab().toImage();
         for (const QPoint at : {QPoint(0, look.height() / 2), QPoint(look.width() / 2, 0),
                                 QPoint(look.width() - 1, look.height() / 2), QPoint(look.width() / 2, look.height() - 1)})
-            EXPECT_EQ(look.pixelColor(at), QColor(128, 128, 128)) << at.x() << "," << at.y();
+            EXPECT_EQ(look.pixelColor(at).name().toStdString(), "#808080") << at.x() << "," << at.y();
     }
 }
 
