@@ -486,7 +486,10 @@ void UpdateEssayControlItem(TQVKEssay &Essay, QObject *View, TQVKRVControlItemIn
     }
     if (!Essay.EssayXml.isEmpty())
         control->LoadXml(Essay.EssayXml);
-    control->SetLocked((Problem && Problem->InReviewMode()) || !control->PropSuffix.isEmpty());
+    // Wherever the answers take no input (a test item in review, a handed-in
+    // homework) the essay is locked, so that it says so and looks so, not
+    // only gated against the keys.
+    control->SetLocked((Problem && Problem->AnswersReadOnly()) || !control->PropSuffix.isEmpty());
 }
 
 void ShowEssaySampleAnswer(TQVKEssay &Essay)

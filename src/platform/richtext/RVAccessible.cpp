@@ -4,6 +4,7 @@
 #include "platform/ui/ReaderText.h"
 
 #include <QAccessibleWidget>
+#include <QFontMetricsF>
 
 #include <algorithm>
 #include <vector>
@@ -28,11 +29,13 @@ public:
 
     // A view the student writes in (an essay) is an editable multi-line
     // text with its caret and selection; any other view is read-only text
-    // without either. The view may change between the two, so each answer
+    // without either. An essay that takes no input (locked for review)
+    // stays a text box, read-only, so that a reader says so and still reads
+    // what was written. The view may change between these, so each answer
     // asks it.
     QAccessible::Role role() const override
     {
-        return Editable() ? QAccessible::EditableText : QAccessible::StaticText;
+        return Editable() || WrittenIn() ? QAccessible::EditableText : QAccessible::StaticText;
     }
     void *interface_cast(QAccessible::InterfaceType Type) override
     {
@@ -56,7 +59,7 @@ public:
     // is what was written.
     QString text(QAccessible::Text Kind) const override
     {
-        if (Kind == QAccessible::Value && Editable())
+        if (Kind == QAccessible::Value && WrittenIn())
             return EditorText(*View());
         return QAccessibleWidget::text(Kind);
     }
@@ -108,17 +111,40 @@ public:
         const QString all = Shown();
         return ReaderCharacters(all, int(all.size()));
     }
-    // Positions of single characters are not tracked by the layout; the
-    // view's box stands for each.
-    QRect characterRect(int) const override { return rect(); }
+    // A written text's characters are where they are drawn, so that a
+    // reader's review by lines and words follows the lines the box shows;
+    // in any other view the view's box stands for each.
+    QRect characterRect(int Offset) const override
+    {
+        if (!WrittenIn())
+            return rect();
+        const QString all = EditorText(*View());
+        if (Offset < 0 || Offset >= ReaderCharacters(all, int(all.size())))
+            return QRect();
+        const int at = ReaderUnits(all, Offset);
+        const int length = at + 1 < all.size() && all.at(at).isHighSurrogate() ? 2 : 1;
+        const QRect box = CharacterBox(at, length);
+        if (box.isNull())
+            return QRect();
+        return QRect(View()->viewport()->mapToGlobal(box.topLeft()), box.size());
+    }
     int offsetAtPoint(const QPoint &Point) const override
     {
-        if (!Editable())
+        if (!WrittenIn())
             return -1;
         const QPoint local = View()->viewport()->mapFromGlobal(Point);
         if (!View()->viewport()->rect().contains(local))
             return -1;
-        return ReaderCharacters(EditorText(*View()), View()->PositionAt(local));
+        // The character under the point: the caret's place nearest it is
+        // after the character when the point is in its right half.
+        const QString all = EditorText(*View());
+        int at = View()->PositionAt(local);
+        if (at > 0) {
+            const int before = at >= 2 && all.at(at - 1).isLowSurrogate() ? at - 2 : at - 1;
+            if (CharacterBox(before, at - before).contains(local))
+                at = before;
+        }
+        return ReaderCharacters(all, at);
     }
     void scrollToSubstring(int, int) override {}
 
@@ -143,19 +169,10 @@ protected:
     std::vector<int> LineStarts(const QString &Text) const override
     {
         std::vector<int> starts = TReaderPlainText::LineStarts(Text);
-        if (!Editable())
+        if (!WrittenIn())
             return starts;
         const TRVItemContainer &items = View()->Document().Items;
-        // Where each item starts in the editor's text.
-        std::vector<int> itemAt(size_t(items.Count()), 0);
-        int at = 0;
-        for (int i = 0; i < items.Count(); ++i) {
-            const TRVItem &item = items.Item(i);
-            if (i > 0 && !item.SameAsPrev)
-                ++at;
-            itemAt[size_t(i)] = at;
-            at += item.IsText() ? int(item.ItemText.size()) : 1;
-        }
+        const std::vector<int> itemAt = ItemStarts();
         bool first = true;
         int lineTop = 0;
         View()->Layout().ForEachPiece([&](const TRVPlacedPiece &Placed) {
@@ -180,7 +197,83 @@ protected:
 private:
     TRVView *View() const { return static_cast<TRVView *>(widget()); }
     bool Editable() const { return !View()->ReadOnly(); }
-    QString Shown() const { return Editable() ? EditorText(*View()) : View()->PlainText(); }
+    // A view made to be written in (an essay), also while it is locked, or
+    // any view being edited: read as the editor's text.
+    bool WrittenIn() const { return Editable() || View()->Document().IsEditor; }
+    QString Shown() const { return WrittenIn() ? EditorText(*View()) : View()->PlainText(); }
+
+    // Where each item of the document starts in the editor's text.
+    std::vector<int> ItemStarts() const
+    {
+        const TRVItemContainer &items = View()->Document().Items;
+        std::vector<int> itemAt(size_t(items.Count()), 0);
+        int at = 0;
+        for (int i = 0; i < items.Count(); ++i) {
+            const TRVItem &item = items.Item(i);
+            if (i > 0 && !item.SameAsPrev)
+                ++at;
+            itemAt[size_t(i)] = at;
+            at += item.IsText() ? int(item.ItemText.size()) : 1;
+        }
+        return itemAt;
+    }
+
+    // The box, in viewport coordinates, of the Length units of the editor's
+    // text from At: as wide as they are drawn and as tall as their line. A
+    // line's end (a paragraph's or a break's, or the space a wrap swallows)
+    // is a one-pixel box at the end of the line it ends; null when the text
+    // is not laid out.
+    QRect CharacterBox(int At, int Length) const
+    {
+        const TRVItemContainer &items = View()->Document().Items;
+        const std::vector<int> itemAt = ItemStarts();
+        // The item holding At; At past an item's end is the separator
+        // after it, shown at the end of the item's last piece.
+        int itemNo = -1;
+        for (int i = 0; i < items.Count(); ++i) {
+            if (itemAt[size_t(i)] > At)
+                break;
+            itemNo = i;
+        }
+        if (itemNo < 0)
+            return QRect();
+        const int offset = At - itemAt[size_t(itemNo)];
+        QRect box;
+        View()->Layout().ForEachPiece([&](const TRVPlacedPiece &Placed) {
+            if (Placed.InCell || Placed.Container != &items || Placed.Piece->ItemNo != itemNo)
+                return true;
+            const TRVPiece &piece = *Placed.Piece;
+            const QRect line = Placed.LineRect;
+            if (piece.Kind != TRVPiece::pkText) {
+                box = offset == 0 ? QRect(Placed.Rect.left(), line.top(), Placed.Rect.width(), line.height())
+                                  : QRect(Placed.Rect.right() + 1, line.top(), 1, line.height());
+                return false;
+            }
+            const int end = piece.TextStart + piece.TextLength;
+            if (offset < piece.TextStart)
+                return true;
+            const TRVRun &run = Placed.Para->Runs[size_t(piece.Run)];
+            const QFontMetricsF metrics(run.Font);
+            const auto advance = [&](int To) {
+                return metrics.horizontalAdvance(run.Text.mid(piece.TextStart, To - piece.TextStart));
+            };
+            if (offset < end) {
+                const qreal left = advance(offset);
+                const qreal right = advance(std::min(offset + Length, end));
+                box = QRect(Placed.Rect.left() + qRound(left), line.top(), std::max(1, qRound(right - left)),
+                            line.height());
+                return false;
+            }
+            // Past this piece: the end of the line it ends, unless a later
+            // piece holds the offset.
+            box = QRect(Placed.Rect.left() + qRound(advance(end)), line.top(), 1, line.height());
+            return true;
+        });
+        if (box.isNull())
+            return box;
+        const TRVDocument &doc = View()->Document();
+        return box.translated(doc.LeftMargin - View()->HScrollPos(), doc.TopMargin - View()->VScrollPos());
+    }
 };
 
 } // namespace

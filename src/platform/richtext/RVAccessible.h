@@ -4,7 +4,10 @@
 // feeds, a hosted label by its text and any other control by its
 // accessible name; a view that is being edited (an essay) as an editable
 // multi-line text with its caret and selection, whose edits and caret moves
-// the view tells a listening reader of. Offsets are in characters.
+// the view tells a listening reader of. A view made to be written in that
+// is locked is a read-only text box with the same text. A written text's
+// characters have the extents they are drawn in, line by line as shown.
+// Offsets are in characters.
 // Installed once as a QAccessible factory by the first view made.
 
 class QAccessibleInterface;
