@@ -285,14 +285,22 @@ void TQVKProblemPanelBase::ShowTestItem()
             m_ProblemSlot = ItemIndex;
             SetProblem(std::move(held));
         }
+        // Played before the hand-in: its page has not been marked yet.
+        const bool firstReview = ReviewMode && !m_Problem->ReviewMode;
         m_Problem->ReviewMode = ReviewMode;
         ShowItemPage(m_ProblemSlot);
         if (ReviewMode) {
             // Kept from the play with its page: its answers take no input
-            // from now on, as those of an item loaded for the review; the
-            // refresh lets the graphs' palettes and the cursors' points
-            // follow.
+            // from now on, as those of an item loaded for the review, and
+            // they are marked as those are, wrong ones beside their correct
+            // answers (once: a page marked keeps its marks). The refresh lets
+            // the graphs' palettes, the cursors' points and the labels that
+            // show answers follow.
             m_Problem->ObjectManager->LockAnswerControls();
+            if (firstReview) {
+                m_Problem->MarkReviewAnswers();
+                m_Problem->RefreshAnswerLabels();
+            }
             m_Problem->RefreshFrames();
         }
         ClearPage();
