@@ -6,7 +6,12 @@
 // the loopback course server, by keys.
 #include "CourseSession.h"
 
+#include "answers/QVKAccountingTable.h"
+#include "answers/controls/QVKAccountingGrid.h"
 #include "answers/controls/QVKInputFieldControls.h"
+#include "answers/controls/QVKMultChoiceControls.h"
+#include "equation/EqDocument.h"
+#include "equation/EqEditorWidget.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKProblem.h"
 #include "shell/FrmNavigation.h"
@@ -21,14 +26,16 @@
 #include <QMessageBox>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
 using B = TQVKProblemPanel::TButton;
 
-const QString Complete = QStringLiteral("This question is complete.");
-const QString RollOver = QStringLiteral("Roll your mouse over the red indicators to see incorrect answers.");
-const QString RollOverCells = QStringLiteral("Roll your mouse over the cells with red arrows to see incorrect answers.");
+const std::string Complete = "This question is complete.";
+const std::string RollOver = "Roll your mouse over the red indicators to see incorrect answers.";
+const std::string RollOverCells = "Roll your mouse over the cells with red arrows to see incorrect answers.";
 
 QByteArray OnePage(const QString &Objects, const QString &Text)
 {
@@ -91,6 +98,14 @@ public:
                 fields << field;
         return fields;
     }
+    // The placed control of the answer named Name.
+    QWidget *ControlOf(const QString &Name) const
+    {
+        for (const auto &info : Panel().Problem()->ObjectManager->ControlInfos)
+            if (info->Object && info->Object->Name() == Name)
+                return qobject_cast<QWidget *>(info->Control.data());
+        return nullptr;
+    }
     // The names of the answers the page asks for.
     QStringList AnswerNames() const
     {
@@ -104,23 +119,23 @@ public:
     // the page asked for in the play.
     struct TMarks
     {
-        QString Status;
+        std::string Status;
         bool WrongShown = false;
         int Finished = 0;
-        QStringList Verdicts; // each field's, as a screen reader hears it
+        std::vector<std::string> Verdicts; // each field's, as a screen reader hears it
     };
     TMarks Marks(const QStringList &Answers) const
     {
         TMarks m;
         TQVKProblem *problem = Panel().Problem();
-        m.Status = Panel().StatusText();
+        m.Status = Panel().StatusText().toStdString();
         m.WrongShown = problem->WrongAnswersShown;
         for (const auto &info : problem->ObjectManager->ControlInfos)
             if (info->Object && Answers.contains(info->Object->Name()))
                 m.Finished += info->Object->IsFinished();
         for (TQVKEqEditorField *field : Fields()) {
             QAccessibleInterface *face = QAccessible::queryAccessibleInterface(field);
-            m.Verdicts << (face ? face->text(QAccessible::Description) : QStringLiteral("<no interface>"));
+            m.Verdicts.push_back(face ? face->text(QAccessible::Description).toStdString() : "<no interface>");
         }
         return m;
     }
@@ -138,8 +153,9 @@ TEST_F(HeldItemReview, ReviewTestMarksTheAnswersJustHandedIn)
         const char *Kind;
         const char *File;
         std::function<void(HeldItemReview &)> Answer; // by keys, on the item's page
-        QString Status;
-        QStringList Verdicts;
+        const char *Posted; // the item's score as handed in
+        std::string Status;
+        std::vector<std::string> Verdicts;
     };
     const TRow table[] = {
         {"field", "field.qvk",
@@ -151,19 +167,66 @@ TEST_F(HeldItemReview, ReviewTestMarksTheAnswersJustHandedIn)
              fields[1]->setFocus();
              TypeText(QStringLiteral("6"));
          },
-         RollOver, {QStringLiteral("Wrong"), QStringLiteral("Correct")}},
-        {"choice", "choice.qvk", nullptr, RollOver, {}},
-        {"fill-in", "fillin.qvk", nullptr, RollOver, {}},
-        {"journal", "journal-entries.qvk", nullptr, RollOverCells, {}},
-        {"graph", "break-even-graph.qvk", nullptr, RollOver, {}},
-        {"cursors", "plot-break-even.qvk", nullptr, RollOver, {}},
-        {"formula", "formula.qvk", nullptr, RollOver, {QStringLiteral("Wrong")}},
+         "0.5", RollOver, {"Wrong", "Correct"}},
+        {"choice", "choice.qvk",
+         [](HeldItemReview &T) {
+             QWidget *choice = T.ControlOf(QStringLiteral("one"));
+             ASSERT_TRUE(choice);
+             // Cash, not a liability; the choices stand in a drawn order.
+             TQVKMCButton *cash = nullptr;
+             for (TQVKMCButton *button : choice->findChildren<TQVKMCButton *>())
+                 if (button->accessibleName().endsWith(QLatin1String("Cash")))
+                     cash = button;
+             ASSERT_TRUE(cash);
+             cash->setFocus();
+             Key(Qt::Key_Space);
+             ASSERT_TRUE(cash->isChecked());
+         },
+         "0", RollOver, {}},
+        // Left blank: an answer not given is marked as a wrong one.
+        {"fill-in", "fillin.qvk", nullptr, "-1", RollOver, {}},
+        {"journal", "journal-entries.qvk",
+         [](HeldItemReview &T) {
+             auto *grid = dynamic_cast<TQVKAccountingGrid *>(T.ControlOf(QStringLiteral("journal")));
+             ASSERT_TRUE(grid);
+             grid->setFocus(Qt::TabFocusReason);
+             Settle();
+             // The first amount cell gets an amount it does not want.
+             for (int i = 0; i < 12; ++i) {
+                 TQVKAccountingCell *cell = grid->GetCellAt(grid->Col(), grid->Row());
+                 if (cell && cell->CellType == actInputField)
+                     break;
+                 Key(Qt::Key_Tab);
+             }
+             TQVKAccountingCell *cell = grid->GetCellAt(grid->Col(), grid->Row());
+             ASSERT_TRUE(cell && cell->CellType == actInputField);
+             QString right;
+             cell->GetCorrectText(right);
+             Type(right == QLatin1String("400") ? QStringLiteral("500") : QStringLiteral("400"));
+             Key(Qt::Key_Tab);
+         },
+         "0", RollOverCells, {}},
+        // Drawn and moved by mouse: left as the page showed them (the
+        // cursors stand where they start, an answer).
+        {"graph", "break-even-graph.qvk", nullptr, "-1", RollOver, {}},
+        {"cursors", "plot-break-even.qvk", nullptr, "0", RollOver, {}},
+        {"formula", "formula.qvk",
+         [](HeldItemReview &T) {
+             auto *formula = dynamic_cast<TKVEqEditor *>(T.ControlOf(QStringLiteral("f")));
+             ASSERT_TRUE(formula && formula->EqDocument()->GetControlCount() == 1);
+             auto *box = qobject_cast<QWidget *>(formula->EqDocument()->GetControl(0));
+             ASSERT_TRUE(box);
+             box->setFocus(Qt::TabFocusReason);
+             Type(QStringLiteral("5"));
+         },
+         "0", RollOver, {"Wrong"}},
     };
     for (const TRow &row : table) {
         SCOPED_TRACE(row.Kind);
         TScriptedPresenter presenter;
         presenter.AnswerPopupsAsRead();
         presenter.Answer(TQVKProblemPanelBase::SubmitKind, QMessageBox::Yes);
+        presenter.Answer(TQVKProblemPanelBase::LeaveTestKind, QMessageBox::No);
         Open(QStringLiteral(R"(<testresults partialcredit="yes"><ex id="1" points="2" file="%1"/></testresults>)")
                  .arg(QLatin1String(row.File))
                  .toUtf8());
@@ -179,6 +242,7 @@ TEST_F(HeldItemReview, ReviewTestMarksTheAnswersJustHandedIn)
         ASSERT_TRUE(Panel().ReviewMode);
         ASSERT_GT(Posts().size(), before);
         const std::string saved = Posts()[before].Param("data");
+        EXPECT_EQ(Posts()[before].Param("correct"), row.Posted);
 
         // Review Test, at once: the item played here is shown again, marked.
         Press(Panel().Button(B::btnReviewTest));
@@ -239,12 +303,12 @@ TEST_F(HeldItemReview, AMarkedItemKeepsItsMarksWhenVisitedAgain)
     const struct
     {
         int Item;
-        QString Status;
-        QStringList Verdicts;
+        std::string Status;
+        std::vector<std::string> Verdicts;
     } visits[] = {
-        {0, RollOver, {QStringLiteral("Correct"), QStringLiteral("Wrong")}},
-        {1, Complete, {QStringLiteral("Correct"), QStringLiteral("Correct")}},
-        {0, RollOver, {QStringLiteral("Correct"), QStringLiteral("Wrong")}},
+        {0, RollOver, {"Correct", "Wrong"}},
+        {1, Complete, {"Correct", "Correct"}},
+        {0, RollOver, {"Correct", "Wrong"}},
     };
     const QStringList answers = {QStringLiteral("x"), QStringLiteral("y")};
     Press(Panel().Button(B::btnReviewTest));
