@@ -291,17 +291,18 @@ void TQVKProblemPanelBase::ShowTestItem()
         ShowItemPage(m_ProblemSlot);
         if (ReviewMode) {
             // Kept from the play with its page: its answers take no input
-            // from now on, as those of an item loaded for the review, and
-            // they are marked as those are, wrong ones beside their correct
-            // answers (once: a page marked keeps its marks). The refresh lets
-            // the graphs' palettes, the cursors' points and the labels that
-            // show answers follow.
+            // from now on, as those of an item loaded for the review; the
+            // refresh lets the graphs' palettes and the cursors' points
+            // follow. Then they are marked as those are, wrong ones beside
+            // their correct answers, once: a page marked keeps its marks.
+            // Marked after the refresh, as a loaded page is marked after its
+            // answers were placed read-only.
             m_Problem->ObjectManager->LockAnswerControls();
+            m_Problem->RefreshFrames();
             if (firstReview) {
                 m_Problem->MarkReviewAnswers();
                 m_Problem->RefreshAnswerLabels();
             }
-            m_Problem->RefreshFrames();
         }
         ClearPage();
         Redisplay();
