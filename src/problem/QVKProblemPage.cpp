@@ -626,10 +626,7 @@ bool TQVKProblem::GradeAndReport(bool NoReport)
         return true;
     // A page that asks nothing is right as it stands, but a problem the test
     // refused to show was never seen: it earns nothing, as an item left empty.
-    const int code = NotPlayed                    ? -1
-                     : status == qvkAnswerCorrect ? 1
-                     : status == qvkAnswerNone    ? -1
-                                                  : 0;
+    const int code = NotPlayed ? -1 : status == qvkAnswerCorrect ? 1 : status == qvkAnswerNone ? -1 : 0;
     return OnRecord(this, code);
 }
 
