@@ -355,6 +355,7 @@ void TQVKProblem::Display(QObject *APanel)
     if (!Printing)
         TotalAnswerPoints = 0;
     Answered = false;
+    NotPlayed = false;
     State = qvkNotStarted;
     ObjectManager->RefreshPopupStepPanels();
 
@@ -373,6 +374,7 @@ void TQVKProblem::Display(QObject *APanel)
         // a notice saying so.
         if (Panel)
             LayoutManager->ShowNotice(Panel, QStringLiteral("This problem can not be displayed as a test item."));
+        NotPlayed = true;
         State = qvkNotStarted;
         UpdateInputMarker();
         NotifyChange();

@@ -168,6 +168,9 @@ public:
     bool Answered = false;
     bool AllCorrect = true;
     bool Attempted = false;
+    // Shown in a test only as the notice that it cannot be a test item: the
+    // student never saw its questions, so it records as not attempted.
+    bool NotPlayed = false;
     bool IsAlgorithmic = false;
     QString SavedStep;
     TQVKProblemState SavedState = qvkNotStarted;

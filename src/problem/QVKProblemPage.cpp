@@ -624,7 +624,9 @@ bool TQVKProblem::GradeAndReport(bool NoReport)
     const std::uint8_t status = ObjectManager->AnswerStatus();
     if (NoReport || !OnRecord)
         return true;
-    const int code = status == qvkAnswerCorrect ? 1 : status == qvkAnswerNone ? -1 : 0;
+    // A page that asks nothing is right as it stands, but a problem the test
+    // refused to show was never seen: it earns nothing, as an item left empty.
+    const int code = NotPlayed ? -1 : status == qvkAnswerCorrect ? 1 : status == qvkAnswerNone ? -1 : 0;
     return OnRecord(this, code);
 }
 

@@ -285,15 +285,24 @@ void TQVKProblemPanelBase::ShowTestItem()
             m_ProblemSlot = ItemIndex;
             SetProblem(std::move(held));
         }
+        // Played before the hand-in: its page has not been marked yet.
+        const bool firstReview = ReviewMode && !m_Problem->ReviewMode;
         m_Problem->ReviewMode = ReviewMode;
         ShowItemPage(m_ProblemSlot);
         if (ReviewMode) {
             // Kept from the play with its page: its answers take no input
             // from now on, as those of an item loaded for the review; the
             // refresh lets the graphs' palettes and the cursors' points
-            // follow.
+            // follow. Then they are marked as those are, wrong ones beside
+            // their correct answers, once: a page marked keeps its marks.
+            // Marked after the refresh, as a loaded page is marked after its
+            // answers were placed read-only.
             m_Problem->ObjectManager->LockAnswerControls();
             m_Problem->RefreshFrames();
+            if (firstReview) {
+                m_Problem->MarkReviewAnswers();
+                m_Problem->RefreshAnswerLabels();
+            }
         }
         ClearPage();
         Redisplay();

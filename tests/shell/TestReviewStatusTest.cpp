@@ -90,8 +90,8 @@ protected:
 };
 
 // A timed test runs out of time with every item played: each is reviewed
-// from the problem kept in its slot, whose page was never graded on screen,
-// so the picture follows the score each item was posted with.
+// from the problem kept in its slot, and the picture follows the score each
+// item was posted with.
 TEST_F(TestReviewStatus, AnItemKeptFromATestThatRanOutOfTimeShowsItsScore)
 {
     struct TRow
@@ -139,12 +139,14 @@ TEST_F(TestReviewStatus, AnItemKeptFromATestThatRanOutOfTimeShowsItsScore)
         EXPECT_EQ(posts[before + 2].Param("correct"), "0");
         EXPECT_EQ(posts[before + 3].Param("item"), "4");
 
+        // Each page is marked as it is shown: a wrong answer beside its
+        // correct one; an essay has none to show.
+        const QString statuses[4] = {RollOver, Complete, RollOver, Complete};
         for (int i = 0; i < 4; ++i) {
             SCOPED_TRACE(i + 1);
             Review(i);
             EXPECT_EQ(Panel().StatusImageIndex(), row.Images[i]);
-            // Nothing on these pages was marked: no correct answer is shown.
-            EXPECT_EQ(Panel().StatusText(), Complete);
+            EXPECT_EQ(Panel().StatusText(), statuses[i]);
         }
     }
 }
