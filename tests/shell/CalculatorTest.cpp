@@ -24,6 +24,9 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+#ifdef LEDGERLY_TEST_XCB
+#include <xcb/xcb.h>
+#endif
 
 #include <cstdlib>
 #include <string>
@@ -386,6 +389,8 @@ TEST_F(CalculatorTest, ShowsNextToItsTargetOnTheScreen)
     EXPECT_TRUE(onScreen());
 }
 
+namespace {
+
 // Until Done, as the window system answers; the bound only keeps a display
 // that never answers from hanging the run.
 template <class TDone> bool SettleUntil(TDone Done)
@@ -396,6 +401,31 @@ template <class TDone> bool SettleUntil(TDone Done)
     Settle();
     return Done();
 }
+
+// Where Window stands, as the window system shows it. On X a window moved
+// twice before it is mapped can be left with a place Qt took from an early
+// answer of the window system (the screen's corner) while it stands where
+// it was put last: the X server's own answer counts there.
+QPoint ShownAt(const QWidget *Window)
+{
+#ifdef LEDGERLY_TEST_XCB
+    auto *x11 = QGuiApplication::platformName() == QLatin1String("xcb")
+                    ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                    : nullptr;
+    if (xcb_connection_t *c = x11 ? x11->connection() : nullptr) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        if (auto *r = xcb_translate_coordinates_reply(
+                c, xcb_translate_coordinates(c, xcb_window_t(Window->winId()), root, 0, 0), nullptr)) {
+            const QPoint device(r->dst_x, r->dst_y);
+            std::free(r);
+            return (QPointF(device) / Window->devicePixelRatio()).toPoint();
+        }
+    }
+#endif
+    return Window->geometry().topLeft();
+}
+
+} // namespace
 
 // The Calculator command of a page opens the calculator beside the answer
 // it serves at each new show: opened, closed with its "X", the page moved
@@ -453,8 +483,9 @@ TEST(CalculatorOfAPage, EachNewShowOpensBesideTheAnswer)
         // Below the answer, left edges aligned, or above it where the
         // screen has no room below (a logical pixel's rounding allowed at a
         // fractional scale).
-        const QRect answer(field->mapToGlobal(QPoint(0, 0)), field->size());
-        const QRect shown = calc->frameGeometry();
+        const QRect answer(ShownAt(form) + field->mapTo(form, QPoint(0, 0)), field->size());
+        // Frameless: its window is all there is of it.
+        const QRect shown(ShownAt(calc), calc->size());
         const bool beside = std::abs(shown.left() - answer.left()) <= 1
                             && (std::abs(shown.top() - (answer.bottom() + 1)) <= 1
                                 || std::abs(shown.bottom() + 1 - answer.top()) <= 1);
@@ -462,12 +493,12 @@ TEST(CalculatorOfAPage, EachNewShowOpensBesideTheAnswer)
                             << ", the answer is at " << answer.x() << "," << answer.y() << " " << answer.width() << "x"
                             << answer.height();
         // The command again while it is open: it stays where it was put.
-        const QPoint dragged = calc->pos() + QPoint(-40, 30);
+        const QPoint dragged = shown.topLeft() + QPoint(-40, 30);
         calc->move(dragged);
-        SettleUntil([&] { return calc->pos() == dragged; });
+        SettleUntil([&] { return (ShownAt(calc) - dragged).manhattanLength() <= 2; });
         panel.DoLearningAide(QStringLiteral("calculator"));
         Settle();
-        EXPECT_EQ(calc->pos(), dragged) << page << ": the command moved the open calculator";
+        EXPECT_LE((ShownAt(calc) - dragged).manhattanLength(), 2) << page << ": the command moved the open calculator";
         calc->CaptionBar()->CloseButton()->click();
         Settle();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
