@@ -423,6 +423,12 @@ bool TfrmCalculator::HasFocus() const
 void TfrmCalculator::UpdateTarget()
 {
     QWidget *active = AnswerControlOf(TActiveControlManager::GetActiveControl());
+    // A click on the Calculator of a page whose window is not active yet
+    // (another program's was) shows the calculator before the window system
+    // activates the page, while no control of the player has the focus: the
+    // answer it serves is then the one its page gives the keys back to.
+    if (!active && parentWidget())
+        active = AnswerControlOf(parentWidget()->window()->focusWidget());
     if (active && active != this && !isAncestorOf(active) && Writable(active))
         m_Target = active;
     UpdateLook();

@@ -3,11 +3,18 @@
 // key events on the window, sending the result into the focused answer
 // control, and the window's place next to that control.
 #include "equation/EqEditorWidget.h"
+#include "platform/ui/ScreenFit.h"
 #include "shell/ActiveControlManager.h"
 #include "shell/FrmCalculator.h"
+#include "shell/LedgerlyStartup.h"
+#include "shell/QVKProblemPanel.h"
 #include "shell/ToolCaptionBar.h"
+#include "support/KeyPresenter.h"
+#include "support/KeyScript.h"
+#include "support/PagePieces.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +24,12 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+#ifdef LEDGERLY_TEST_XCB
+#include <xcb/xcb.h>
+#endif
+
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -374,6 +387,123 @@ TEST_F(CalculatorTest, ShowsNextToItsTargetOnTheScreen)
     Calc->SetTarget(Edit);
     Calc->PlaceNearTarget();
     EXPECT_TRUE(onScreen());
+}
+
+namespace {
+
+// Until Done, as the window system answers; the bound only keeps a display
+// that never answers from hanging the run.
+template <class TDone> bool SettleUntil(TDone Done)
+{
+    Settle();
+    for (QDeadlineTimer bound(60000); !Done() && !bound.hasExpired();)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    Settle();
+    return Done();
+}
+
+// Where Window stands, as the window system shows it. On X a window moved
+// twice before it is mapped can be left with a place Qt took from an early
+// answer of the window system (the screen's corner) while it stands where
+// it was put last: the X server's own answer counts there.
+QPoint ShownAt(const QWidget *Window)
+{
+#ifdef LEDGERLY_TEST_XCB
+    auto *x11 = QGuiApplication::platformName() == QLatin1String("xcb")
+                    ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                    : nullptr;
+    if (xcb_connection_t *c = x11 ? x11->connection() : nullptr) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        if (auto *r = xcb_translate_coordinates_reply(
+                c, xcb_translate_coordinates(c, xcb_window_t(Window->winId()), root, 0, 0), nullptr)) {
+            const QPoint device(r->dst_x, r->dst_y);
+            std::free(r);
+            return (QPointF(device) / Window->devicePixelRatio()).toPoint();
+        }
+    }
+#endif
+    return Window->geometry().topLeft();
+}
+
+} // namespace
+
+// The Calculator command of a page opens the calculator beside the answer
+// it serves at each new show: opened, closed with its "X", the page moved
+// and opened again, it stands below the answer where the answer now is.
+// Another program's window is active as the command comes, as when the
+// student clicks Calculator on a page that is not active yet: the click
+// reaches the page before the window system activates it, and the
+// calculator once took no answer then and opened in the middle of the
+// screen, far from the page. The command while the calculator is open
+// leaves it where the student put it. On a desktop (the
+// test_shell_calculator_on_a_desktop cases) a window manager maps it and
+// activates the windows.
+TEST(CalculatorOfAPage, EachNewShowOpensBesideTheAnswer)
+{
+    StartLedgerly();
+    KeepWindowsOnScreen();
+    TKeyPresenter presenter;
+    presenter.AnswerPopupsAsRead();
+    TQVKProblemPanel panel;
+    panel.LoadFile(QStringLiteral(LEDGERLY_TEST_DATA "/../examples/bank-reconciliation.qvk"), false, false);
+    ASSERT_TRUE(panel.Problem());
+    QWidget *form = panel.Form();
+    form->resize(form->minimumSizeHint().expandedTo(QSize(660, 400)));
+    form->show();
+    ASSERT_TRUE(SettleUntil([&] { return form->windowHandle()->isExposed(); }));
+    // Another program's window, beside the page.
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Another program"));
+    other.resize(200, 100);
+    other.show();
+    const QRect area = form->screen()->availableGeometry();
+    const QMargins frame = ExpectedFrameMargins(form);
+    // The page's window at the screen's top-left, then as far right and
+    // down as the screen has room for, then back.
+    const QPoint topLeft = area.topLeft() + QPoint(frame.left(), frame.top());
+    const QPoint bottomRight = area.bottomRight() - QPoint(form->width() + frame.right(), form->height() + frame.bottom());
+    QWidget *field = AnswerControl(*panel.Problem(), QStringLiteral("adjusted"));
+    ASSERT_TRUE(field);
+    for (const QPoint &place : {topLeft, bottomRight, topLeft}) {
+        const std::string page = "the page at " + std::to_string(place.x()) + "," + std::to_string(place.y());
+        // The student works in the answer, then in another program.
+        form->activateWindow();
+        ASSERT_TRUE(SettleUntil([&] { return QApplication::activeWindow() == form; }));
+        field->setFocus(Qt::MouseFocusReason);
+        other.activateWindow();
+        ASSERT_TRUE(SettleUntil([&] { return QApplication::activeWindow() == &other; }));
+        form->move(place);
+        EXPECT_TRUE(SettleUntil([&] { return form->pos() == place; }))
+            << page << " stands at " << form->x() << "," << form->y();
+        panel.DoLearningAide(QStringLiteral("calculator"));
+        QPointer<TfrmCalculator> calc = panel.Calculator();
+        ASSERT_TRUE(calc);
+        ASSERT_TRUE(SettleUntil([&] { return calc->windowHandle() && calc->windowHandle()->isExposed(); }));
+        EXPECT_EQ(calc->Target(), field) << page;
+        // Below the answer, left edges aligned, or above it where the
+        // screen has no room below (a logical pixel's rounding allowed at a
+        // fractional scale).
+        const QRect answer(ShownAt(form) + field->mapTo(form, QPoint(0, 0)), field->size());
+        // Frameless: its window is all there is of it.
+        const QRect shown(ShownAt(calc), calc->size());
+        const bool beside = std::abs(shown.left() - answer.left()) <= 1
+                            && (std::abs(shown.top() - (answer.bottom() + 1)) <= 1
+                                || std::abs(shown.bottom() + 1 - answer.top()) <= 1);
+        EXPECT_TRUE(beside) << page << ": the calculator opened at " << shown.x() << "," << shown.y()
+                            << ", the answer is at " << answer.x() << "," << answer.y() << " " << answer.width() << "x"
+                            << answer.height();
+        // The command again while it is open: it stays where it was put.
+        const QPoint dragged = shown.topLeft() + QPoint(-40, 30);
+        calc->move(dragged);
+        SettleUntil([&] { return (ShownAt(calc) - dragged).manhattanLength() <= 2; });
+        panel.DoLearningAide(QStringLiteral("calculator"));
+        Settle();
+        EXPECT_LE((ShownAt(calc) - dragged).manhattanLength(), 2) << page << ": the command moved the open calculator";
+        calc->CaptionBar()->CloseButton()->click();
+        Settle();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(calc.isNull()) << "closing did not free the calculator";
+    }
 }
 
 TEST_F(CalculatorTest, NumbersInGeneralFormat)

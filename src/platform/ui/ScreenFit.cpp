@@ -1,5 +1,7 @@
 #include "platform/ui/ScreenFit.h"
 
+#include "platform/ui/WindowHints.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -618,6 +620,8 @@ void KeepWindowsOnScreen()
         return;
     filter = new TScreenFitFilter(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(filter);
+    // A window fitted to the screen is also sized whole by the window manager.
+    KeepSizeHintsSound();
 }
 
 namespace {
