@@ -34,6 +34,7 @@
 #include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -41,7 +42,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <map>
+#include <thread>
+#include <vector>
+
+#ifdef LEDGERLY_TEST_XCB
+#include <xcb/xcb.h>
+#endif
 
 
 namespace {
@@ -453,6 +463,119 @@ protected:
 };
 
 } // namespace
+
+namespace {
+
+// Window's frame as the X server has it now, in its pixels: the window
+// manager's frame around the client (the client's ancestor that is a child
+// of the root), or the client itself where nothing framed it. Empty off X
+// or without the X client library.
+QRect XServerFrame(QWidget *Window)
+{
+#ifdef LEDGERLY_TEST_XCB
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c || !Window->windowHandle() || !Window->windowHandle()->handle())
+        return {};
+    xcb_window_t w = xcb_window_t(Window->winId());
+    for (;;) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        if (!tree)
+            return {};
+        const bool top = tree->parent == tree->root;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (top)
+            break;
+        w = parent;
+    }
+    xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    if (!g)
+        return {};
+    const QRect frame(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+    std::free(g);
+    return frame;
+#else
+    Q_UNUSED(Window);
+    return {};
+#endif
+}
+
+// Threads that keep every core busy while they live: a loaded machine,
+// where the window manager and the player take turns at a window, as on a
+// student's laptop busy with something else.
+class TBusyMachine
+{
+public:
+    TBusyMachine()
+    {
+        for (unsigned i = 0, n = std::max(1u, std::thread::hardware_concurrency()); i < n; ++i)
+            m_Threads.emplace_back([this] {
+                while (!m_Stop.load(std::memory_order_relaxed))
+                    m_Spins.fetch_add(1, std::memory_order_relaxed);
+            });
+    }
+    ~TBusyMachine()
+    {
+        m_Stop = true;
+        for (std::thread &t : m_Threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> m_Stop{false};
+    std::atomic<unsigned long> m_Spins{0};
+    std::vector<std::thread> m_Threads;
+};
+
+} // namespace
+
+// Where a window opens is decided once, before the window system shows it,
+// and nothing moves it after: opened again and again over the same page,
+// beside a busy thread, Preview Log stands in one place every time, its
+// frame wholly on the screen as the X server has it once the window manager
+// has framed and shown it. It once opened with its title bar above the
+// screen in some of the opens (a placement made again while the window
+// manager was still framing the window).
+TEST_F(WindowsOnADesktop, PreviewLogOpensInOnePlaceEveryTime)
+{
+    OpenFramedPage("break-even-graph.qvk");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    if (XServerFrame(Panel->Form()).isEmpty())
+        GTEST_SKIP() << "needs the X client library to read a frame from the X server";
+    Settle();
+    const QRect area = DeviceAvailableArea(Panel->Form()->screen());
+    std::map<std::string, int> places;
+    {
+        TBusyMachine busy;
+        for (int open = 1; open <= 200; ++open) {
+            Panel->Form()->activateWindow();
+            P().ShowLogWindow();
+            QPointer<QWidget> log = qobject_cast<QWidget *>(P().LogWindow.data());
+            ASSERT_TRUE(log) << "open " << open;
+            QWindow *handle = log->windowHandle();
+            // The window manager has framed and shown it: waited for, not
+            // timed (the bound only keeps a display that never answers from
+            // hanging the run).
+            for (QDeadlineTimer bound(60000);
+                 !(handle->isExposed() && !handle->frameMargins().isNull()) && !bound.hasExpired();)
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            const QRect frame = XServerFrame(log);
+            EXPECT_TRUE(area.contains(frame)) << "open " << open << ": framed at " << RectText(frame)
+                                              << ", the screen's area is " << RectText(area);
+            ++places[RectText(frame)];
+            // Closed and gone: the next open makes a new window.
+            log->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(log) << "open " << open << ": Preview Log stayed after its close";
+        }
+    }
+    std::string seen;
+    for (const auto &[place, times] : places)
+        seen += " " + std::to_string(times) + " at " + place;
+    EXPECT_EQ(places.size(), 1u) << "opened in more than one place:" << seen;
+}
 
 // Preview Log, a window without an owner and taller than a laptop's screen
 // at 200 % (or a small one's at 150 %), opens from the page's window with
