@@ -420,52 +420,6 @@ namespace {
 
 // The same on a desktop, where the window manager frames a window only
 // once it maps it: a window is placed before its frame is known.
-class WindowsOnADesktop : public WindowsOnScreen
-{
-protected:
-    // Window, shown, framed by the window manager and lying within the
-    // screen's area: the window system's answer is waited for, not timed,
-    // the bound only keeps a display that never answers from hanging the
-    // run.
-    static void ExpectFramedOnScreen(QWidget *Window, const char *What)
-    {
-        ASSERT_TRUE(Window) << What << " did not open";
-        QWindow *handle = Window->windowHandle();
-        ASSERT_TRUE(handle);
-        const QRect area = DeviceAvailableArea(Window->screen());
-        const auto placed = [&] {
-            return Window->isVisible() && handle->isExposed() && !handle->frameMargins().isNull()
-                   && area.contains(DeviceFrame(handle));
-        };
-        for (QDeadlineTimer bound(60000); !placed() && !bound.hasExpired();)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        EXPECT_FALSE(handle->frameMargins().isNull()) << What << " was never framed";
-        EXPECT_TRUE(area.contains(DeviceFrame(handle)))
-            << What << " is shown at " << RectText(DeviceFrame(handle)) << " device pixels, the screen's area is "
-            << RectText(area);
-    }
-
-    // File in a page window the window manager has shown and framed, with
-    // the keys; the test is skipped without an X display.
-    void OpenFramedPage(const char *File)
-    {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X display with a window manager: the test_shell_windows_on_a_desktop cases run "
-                            "it under Xvfb and openbox";
-        Panel = std::make_unique<TQVKProblemPanel>();
-        Panel->LoadFile(Example(File), false, false);
-        ASSERT_TRUE(Panel->Problem());
-        Panel->Form()->resize(882, 522);
-        Panel->Form()->show();
-        ExpectFramedOnScreen(Panel->Form(), "the page's window");
-        Panel->Form()->activateWindow();
-    }
-};
-
-} // namespace
-
-namespace {
-
 // Window's frame as the X server has it now, in its pixels: the window
 // manager's frame around the client (the client's ancestor that is a child
 // of the root), or the client itself where nothing framed it. Empty off X
@@ -528,53 +482,141 @@ private:
     std::vector<std::thread> m_Threads;
 };
 
+
+class WindowsOnADesktop : public WindowsOnScreen
+{
+protected:
+    // Window, shown, framed by the window manager and lying within the
+    // screen's area: the window system's answer is waited for, not timed,
+    // the bound only keeps a display that never answers from hanging the
+    // run.
+    static void ExpectFramedOnScreen(QWidget *Window, const char *What)
+    {
+        ASSERT_TRUE(Window) << What << " did not open";
+        QWindow *handle = Window->windowHandle();
+        ASSERT_TRUE(handle);
+        const QRect area = DeviceAvailableArea(Window->screen());
+        const auto placed = [&] {
+            return Window->isVisible() && handle->isExposed() && !handle->frameMargins().isNull()
+                   && area.contains(DeviceFrame(handle));
+        };
+        for (QDeadlineTimer bound(60000); !placed() && !bound.hasExpired();)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_FALSE(handle->frameMargins().isNull()) << What << " was never framed";
+        EXPECT_TRUE(area.contains(DeviceFrame(handle)))
+            << What << " is shown at " << RectText(DeviceFrame(handle)) << " device pixels, the screen's area is "
+            << RectText(area);
+    }
+
+    // File in a page window the window manager has shown and framed, with
+    // the keys; the test is skipped without an X display.
+    void OpenFramedPage(const char *File)
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X display with a window manager: the test_shell_windows_on_a_desktop cases run "
+                            "it under Xvfb and openbox";
+        Panel = std::make_unique<TQVKProblemPanel>();
+        Panel->LoadFile(Example(File), false, false);
+        ASSERT_TRUE(Panel->Problem());
+        Panel->Form()->resize(882, 522);
+        Panel->Form()->show();
+        ExpectFramedOnScreen(Panel->Form(), "the page's window");
+        Panel->Form()->activateWindow();
+    }
+
+    // Where a window opens is decided once, before the window system shows
+    // it, and nothing moves it after: opened again and again over the same
+    // page, beside a busy machine, Preview Log stands in one place every
+    // time, its frame wholly on one monitor as the X server has it once the
+    // window manager has framed and shown it. It once opened in some of the
+    // opens with its title bar above the screen, or where the window
+    // manager put it by its own rule (a placing made again while the window
+    // manager was still framing the window).
+    void ExpectPreviewLogInOnePlace()
+    {
+        if (XServerFrame(Panel->Form()).isEmpty())
+            GTEST_SKIP() << "needs the X client library to read a frame from the X server";
+        Settle();
+        std::map<std::string, int> places;
+        {
+            TBusyMachine busy;
+            for (int open = 1; open <= 200; ++open) {
+                Panel->Form()->activateWindow();
+                P().ShowLogWindow();
+                QPointer<QWidget> log = qobject_cast<QWidget *>(P().LogWindow.data());
+                ASSERT_TRUE(log) << "open " << open;
+                QWindow *handle = log->windowHandle();
+                // The window manager has framed and shown it: waited for,
+                // not timed (the bound only keeps a display that never
+                // answers from hanging the run).
+                for (QDeadlineTimer bound(60000);
+                     !(handle->isExposed() && !handle->frameMargins().isNull()) && !bound.hasExpired();)
+                    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+                const QRect frame = XServerFrame(log);
+                const auto screens = QGuiApplication::screens();
+                EXPECT_TRUE(std::any_of(screens.begin(), screens.end(),
+                                        [&](QScreen *S) { return DeviceAvailableArea(S).contains(frame); }))
+                    << "open " << open << ": framed at " << RectText(frame) << ", on no one monitor's area";
+                ++places[RectText(frame)];
+                // Closed and gone: the next open makes a new window.
+                log->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                ASSERT_FALSE(log) << "open " << open << ": Preview Log stayed after its close";
+            }
+        }
+        std::string seen;
+        for (const auto &[place, times] : places)
+            seen += " " + std::to_string(times) + " at " + place;
+        EXPECT_EQ(places.size(), 1u) << "opened in more than one place:" << seen;
+    }
+};
+
 } // namespace
 
-// Where a window opens is decided once, before the window system shows it,
-// and nothing moves it after: opened again and again over the same page,
-// beside a busy thread, Preview Log stands in one place every time, its
-// frame wholly on the screen as the X server has it once the window manager
-// has framed and shown it. It once opened with its title bar above the
-// screen in some of the opens (a placement made again while the window
-// manager was still framing the window).
+// Preview Log over a page on one screen (a small one's at 150 %, where it is
+// as tall as the screen): the same place at every open.
 TEST_F(WindowsOnADesktop, PreviewLogOpensInOnePlaceEveryTime)
 {
     OpenFramedPage("break-even-graph.qvk");
     if (IsSkipped() || HasFatalFailure())
         return;
-    if (XServerFrame(Panel->Form()).isEmpty())
-        GTEST_SKIP() << "needs the X client library to read a frame from the X server";
+    ExpectPreviewLogInOnePlace();
+}
+
+// The same over a page across the seam of two monitors side by side, where
+// a window placed by the window manager's own rule lands in a monitor's
+// corner, far from the page, and one placed on the wrong monitor's count
+// reaches over both: every open lies wholly on one monitor, in one place.
+TEST_F(WindowsOnADesktop, PreviewLogOpensInOnePlaceOverAPageAcrossTheSeam)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && QGuiApplication::screens().size() < 2)
+        GTEST_SKIP() << "needs two monitors: the test_shell_windows_on_two_monitors cases run it on Xorg's dummy "
+                        "driver (support/display/with-two-monitors)";
+    OpenFramedPage("bank-reconciliation.qvk");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    if (QGuiApplication::screens().size() < 2)
+        GTEST_SKIP() << "needs two monitors";
+    // The page's client a third of its width left of the seam, counted on
+    // the monitor its middle lies on, as the window system counts it.
+    QWidget *form = Panel->Form();
+    const int seam = DeviceGeometry(QGuiApplication::screens().at(0)).right() + 1;
+    const QSize client = DeviceClient(form->windowHandle()).size();
+    const QPoint device(seam - client.width() / 3, 80);
+    QScreen *middle = QGuiApplication::screenAt(QPoint(0, 0));
+    for (QScreen *s : QGuiApplication::screens())
+        if (DeviceGeometry(s).contains(device + QPoint(client.width() / 2, client.height() / 2)))
+            middle = s;
+    const QPoint origin = middle->geometry().topLeft();
+    form->move(origin + (QPointF(device - origin) / middle->devicePixelRatio()).toPoint()
+               - (form->geometry().topLeft() - form->pos()));
+    for (QDeadlineTimer bound(60000);
+         !(XServerFrame(form).left() < seam && XServerFrame(form).right() >= seam) && !bound.hasExpired();)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(XServerFrame(form).left() < seam && XServerFrame(form).right() >= seam)
+        << "the page's window is at " << RectText(XServerFrame(form)) << ", not across the seam at x " << seam;
     Settle();
-    const QRect area = DeviceAvailableArea(Panel->Form()->screen());
-    std::map<std::string, int> places;
-    {
-        TBusyMachine busy;
-        for (int open = 1; open <= 200; ++open) {
-            Panel->Form()->activateWindow();
-            P().ShowLogWindow();
-            QPointer<QWidget> log = qobject_cast<QWidget *>(P().LogWindow.data());
-            ASSERT_TRUE(log) << "open " << open;
-            QWindow *handle = log->windowHandle();
-            // The window manager has framed and shown it: waited for, not
-            // timed (the bound only keeps a display that never answers from
-            // hanging the run).
-            for (QDeadlineTimer bound(60000);
-                 !(handle->isExposed() && !handle->frameMargins().isNull()) && !bound.hasExpired();)
-                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            const QRect frame = XServerFrame(log);
-            EXPECT_TRUE(area.contains(frame)) << "open " << open << ": framed at " << RectText(frame)
-                                              << ", the screen's area is " << RectText(area);
-            ++places[RectText(frame)];
-            // Closed and gone: the next open makes a new window.
-            log->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            ASSERT_FALSE(log) << "open " << open << ": Preview Log stayed after its close";
-        }
-    }
-    std::string seen;
-    for (const auto &[place, times] : places)
-        seen += " " + std::to_string(times) + " at " + place;
-    EXPECT_EQ(places.size(), 1u) << "opened in more than one place:" << seen;
+    ExpectPreviewLogInOnePlace();
 }
 
 // Preview Log, a window without an owner and taller than a laptop's screen
