@@ -16,7 +16,9 @@
 #include "graphs/QVKSDGrapherControls.h"
 #include "graphs/QVKXYGraph.h"
 #include "graphkit/QVKXYGraphControl.h"
+#include "page/QVKPopupStepWindows.h"
 #include "platform/ui/ScreenFit.h"
+#include "problem/QVKPopupStep.h"
 #include "problem/QVKProblem.h"
 #include "shell/FrmCalculator.h"
 #include "shell/FrmPrintPreview.h"
@@ -45,6 +47,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <thread>
 #include <vector>
@@ -526,48 +529,73 @@ protected:
 
     // Where a window opens is decided once, before the window system shows
     // it, and nothing moves it after: opened again and again over the same
-    // page, beside a busy machine, Preview Log stands in one place every
-    // time, its frame wholly on one monitor as the X server has it once the
-    // window manager has framed and shown it. It once opened in some of the
-    // opens with its title bar above the screen, or where the window
-    // manager put it by its own rule (a placing made again while the window
-    // manager was still framing the window).
-    void ExpectPreviewLogInOnePlace()
+    // page, beside a busy machine, the window What (Open opens it and
+    // returns it) stands in one place every time, its frame wholly on one
+    // monitor as the X server has it once the window manager has framed and
+    // shown it, and centred over the page, moved only as far as it must to
+    // lie on the monitor of the page's middle. Preview Log once opened in
+    // some of the opens with its title bar above the screen, or where the
+    // window manager put it by its own rule (a placing made again while the
+    // window manager was still framing the window); a popup step's window
+    // far from the page.
+    void ExpectOpensInOnePlace(const char *What, const std::function<QWidget *()> &Open)
     {
-        if (XServerFrame(Panel->Form()).isEmpty())
+        const QRect page = XServerFrame(Panel->Form());
+        if (page.isEmpty())
             GTEST_SKIP() << "needs the X client library to read a frame from the X server";
         Settle();
+        QRect area;
+        for (QScreen *s : QGuiApplication::screens())
+            if (DeviceGeometry(s).contains(page.center()))
+                area = DeviceAvailableArea(s);
+        ASSERT_FALSE(area.isEmpty()) << "the page's middle is on no monitor";
         std::map<std::string, int> places;
         {
             TBusyMachine busy;
             for (int open = 1; open <= 200; ++open) {
                 Panel->Form()->activateWindow();
-                P().ShowLogWindow();
-                QPointer<QWidget> log = qobject_cast<QWidget *>(P().LogWindow.data());
-                ASSERT_TRUE(log) << "open " << open;
-                QWindow *handle = log->windowHandle();
+                QPointer<QWidget> window = Open();
+                ASSERT_TRUE(window) << What << ", open " << open;
+                QWindow *handle = window->windowHandle();
                 // The window manager has framed and shown it: waited for,
                 // not timed (the bound only keeps a display that never
                 // answers from hanging the run).
                 for (QDeadlineTimer bound(60000);
                      !(handle->isExposed() && !handle->frameMargins().isNull()) && !bound.hasExpired();)
                     QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-                const QRect frame = XServerFrame(log);
-                const auto screens = QGuiApplication::screens();
-                EXPECT_TRUE(std::any_of(screens.begin(), screens.end(),
-                                        [&](QScreen *S) { return DeviceAvailableArea(S).contains(frame); }))
-                    << "open " << open << ": framed at " << RectText(frame) << ", on no one monitor's area";
+                const QRect frame = XServerFrame(window);
+                const int expected =
+                    std::clamp(page.center().x() - frame.width() / 2, area.left(), area.right() + 1 - frame.width());
+                EXPECT_TRUE(area.contains(frame) && std::abs(frame.left() - expected) <= 3)
+                    << What << ", open " << open << ": framed at " << RectText(frame) << " over the page at "
+                    << RectText(page) << ", expected wholly within " << RectText(area) << " at x " << expected;
                 ++places[RectText(frame)];
                 // Closed and gone: the next open makes a new window.
-                log->close();
+                window->close();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                ASSERT_FALSE(log) << "open " << open << ": Preview Log stayed after its close";
+                ASSERT_FALSE(window) << What << ", open " << open << ": it stayed after its close";
             }
         }
         std::string seen;
         for (const auto &[place, times] : places)
             seen += " " + std::to_string(times) + " at " + place;
-        EXPECT_EQ(places.size(), 1u) << "opened in more than one place:" << seen;
+        EXPECT_EQ(places.size(), 1u) << What << " opened in more than one place:" << seen;
+    }
+
+    QWidget *OpenPreviewLog()
+    {
+        P().ShowLogWindow();
+        return qobject_cast<QWidget *>(P().LogWindow.data());
+    }
+
+    QWidget *OpenPopupStepWindow()
+    {
+        for (TQVKPopupStepPanel *icon : Panel->Form()->findChildren<TQVKPopupStepPanel *>())
+            if (icon->PopupStep && !icon->PopupStep->Rollover) {
+                icon->ShowPopup();
+                return icon->PopupStepWindow.data();
+            }
+        return nullptr;
     }
 };
 
@@ -580,13 +608,14 @@ TEST_F(WindowsOnADesktop, PreviewLogOpensInOnePlaceEveryTime)
     OpenFramedPage("break-even-graph.qvk");
     if (IsSkipped() || HasFatalFailure())
         return;
-    ExpectPreviewLogInOnePlace();
+    ExpectOpensInOnePlace("Preview Log", [this] { return OpenPreviewLog(); });
 }
 
 // The same over a page across the seam of two monitors side by side, where
 // a window placed by the window manager's own rule lands in a monitor's
 // corner, far from the page, and one placed on the wrong monitor's count
-// reaches over both: every open lies wholly on one monitor, in one place.
+// reaches over both, or stands far from the page: every open lies wholly on
+// one monitor, over the page, in one place.
 TEST_F(WindowsOnADesktop, PreviewLogOpensInOnePlaceOverAPageAcrossTheSeam)
 {
     if (QGuiApplication::platformName() == QLatin1String("xcb") && QGuiApplication::screens().size() < 2)
@@ -616,7 +645,8 @@ TEST_F(WindowsOnADesktop, PreviewLogOpensInOnePlaceOverAPageAcrossTheSeam)
     ASSERT_TRUE(XServerFrame(form).left() < seam && XServerFrame(form).right() >= seam)
         << "the page's window is at " << RectText(XServerFrame(form)) << ", not across the seam at x " << seam;
     Settle();
-    ExpectPreviewLogInOnePlace();
+    ExpectOpensInOnePlace("Preview Log", [this] { return OpenPreviewLog(); });
+    ExpectOpensInOnePlace("The popup step window", [this] { return OpenPopupStepWindow(); });
 }
 
 // Preview Log, a window without an owner and taller than a laptop's screen

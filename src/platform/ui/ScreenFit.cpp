@@ -279,8 +279,24 @@ QScreen *ScreenAtDevice(const QPoint &P)
 // the screen that point is on), as it will once made on that screen.
 QScreen *CountedOn(const QWidget *W, const QRect &Frame)
 {
-    if (Made(W) && W->screen())
-        return W->screen();
+    if (Made(W) && W->screen()) {
+        // A made window moved onto another monitor counts there at once,
+        // while Qt names its new screen only once the window system has
+        // moved it: its place counts on the screen Qt maps it on, the one
+        // its middle lies on.
+        QScreen *current = W->screen();
+        const QRect client = W->geometry();
+        if (current->geometry().contains(client.center()))
+            return current;
+        QScreen *reaching = current;
+        for (QScreen *s : QGuiApplication::screens()) {
+            if (s->geometry().contains(client.center()))
+                return s;
+            if (s->geometry().intersects(client))
+                reaching = s;
+        }
+        return reaching;
+    }
     if (QScreen *s = QGuiApplication::screenAt(Frame.topLeft()))
         return s;
     if (QScreen *s = QGuiApplication::screenAt(Frame.center()))
