@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -55,10 +56,12 @@ bool Frameless(const QWidget *W)
 
 xcb_connection_t *X11Connection();
 
-// The frame extents the window manager declares for a made window, in the
-// window system's pixels, counted as Qt counts the window's margins: none
-// where it declares none (yet), or off X.
+// The frame extents the window manager declares for a made window, counted
+// as Qt counts the window's margins: none where it declares none (yet), or
+// off X; not asked (what Qt says stands) where the window manager declares
+// no frames at all.
 std::optional<QMargins> DeclaredFrame(const QWidget *W);
+bool FramesDeclared();
 
 // The frame the window system shows around a window. While a window manager
 // frames a window Qt's margins pass through values no frame has (a negative
@@ -78,7 +81,7 @@ QMargins ShownFrame(const QWidget *W)
     const QMargins m = handle->frameMargins();
     if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
         return {};
-    if (!X11Connection())
+    if (!X11Connection() || !FramesDeclared())
         return m;
     if (!m.isNull() && W->property(DeclaredFrameProperty).toRect() == Packed(m))
         return m;
@@ -138,20 +141,58 @@ xcb_connection_t *X11Connection()
 #endif
 }
 
+#ifdef LEDGERLY_HAVE_XCB
+xcb_atom_t Atom(xcb_connection_t *Connection, const char *Name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        Connection, xcb_intern_atom(Connection, 0, uint16_t(std::strlen(Name)), Name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+xcb_atom_t FrameExtentsAtom(xcb_connection_t *Connection)
+{
+    static const xcb_atom_t atom = Atom(Connection, "_NET_FRAME_EXTENTS");
+    return atom;
+}
+#endif
+
+// Whether the window manager running as the program first asks says, in the
+// root window's list of what it supports, that it declares its frames.
+bool FramesDeclared()
+{
+#ifdef LEDGERLY_HAVE_XCB
+    static const bool declared = [] {
+        xcb_connection_t *connection = X11Connection();
+        if (!connection)
+            return false;
+        const xcb_atom_t extents = FrameExtentsAtom(connection), supported = Atom(connection, "_NET_SUPPORTED");
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
+        bool found = false;
+        if (reply && reply->format == 32) {
+            const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+            found = std::find(atoms, atoms + xcb_get_property_value_length(reply) / 4, extents)
+                    != atoms + xcb_get_property_value_length(reply) / 4;
+        }
+        std::free(reply);
+        return found;
+    }();
+    return declared;
+#else
+    return false;
+#endif
+}
+
 std::optional<QMargins> DeclaredFrame(const QWidget *W)
 {
 #ifdef LEDGERLY_HAVE_XCB
     xcb_connection_t *connection = Made(W) ? X11Connection() : nullptr;
     if (!connection)
         return std::nullopt;
-    static const xcb_atom_t extents = [connection] {
-        static const char name[] = "_NET_FRAME_EXTENTS";
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return atom;
-    }();
+    const xcb_atom_t extents = FrameExtentsAtom(connection);
     if (extents == XCB_ATOM_NONE)
         return std::nullopt;
     xcb_get_property_reply_t *reply = xcb_get_property_reply(
