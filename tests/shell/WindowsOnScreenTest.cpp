@@ -16,7 +16,9 @@
 #include "graphs/QVKSDGrapherControls.h"
 #include "graphs/QVKXYGraph.h"
 #include "graphkit/QVKXYGraphControl.h"
+#include "page/QVKPopupStepWindows.h"
 #include "platform/ui/ScreenFit.h"
+#include "problem/QVKPopupStep.h"
 #include "problem/QVKProblem.h"
 #include "shell/FrmCalculator.h"
 #include "shell/FrmPrintPreview.h"
@@ -34,6 +36,7 @@
 #include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -41,7 +44,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <thread>
+#include <vector>
+
+#ifdef LEDGERLY_TEST_XCB
+#include <xcb/xcb.h>
+#endif
 
 
 namespace {
@@ -410,6 +423,69 @@ namespace {
 
 // The same on a desktop, where the window manager frames a window only
 // once it maps it: a window is placed before its frame is known.
+// Window's frame as the X server has it now, in its pixels: the window
+// manager's frame around the client (the client's ancestor that is a child
+// of the root), or the client itself where nothing framed it. Empty off X
+// or without the X client library.
+QRect XServerFrame(QWidget *Window)
+{
+#ifdef LEDGERLY_TEST_XCB
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c || !Window->windowHandle() || !Window->windowHandle()->handle())
+        return {};
+    xcb_window_t w = xcb_window_t(Window->winId());
+    for (;;) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        if (!tree)
+            return {};
+        const bool top = tree->parent == tree->root;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (top)
+            break;
+        w = parent;
+    }
+    xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    if (!g)
+        return {};
+    const QRect frame(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+    std::free(g);
+    return frame;
+#else
+    Q_UNUSED(Window);
+    return {};
+#endif
+}
+
+// Threads that keep every core busy while they live: a loaded machine,
+// where the window manager and the player take turns at a window, as on a
+// student's laptop busy with something else.
+class TBusyMachine
+{
+public:
+    TBusyMachine()
+    {
+        for (unsigned i = 0, n = std::max(1u, std::thread::hardware_concurrency()); i < n; ++i)
+            m_Threads.emplace_back([this] {
+                while (!m_Stop.load(std::memory_order_relaxed))
+                    m_Spins.fetch_add(1, std::memory_order_relaxed);
+            });
+    }
+    ~TBusyMachine()
+    {
+        m_Stop = true;
+        for (std::thread &t : m_Threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> m_Stop{false};
+    std::atomic<unsigned long> m_Spins{0};
+    std::vector<std::thread> m_Threads;
+};
+
+
 class WindowsOnADesktop : public WindowsOnScreen
 {
 protected:
@@ -450,9 +526,128 @@ protected:
         ExpectFramedOnScreen(Panel->Form(), "the page's window");
         Panel->Form()->activateWindow();
     }
+
+    // Where a window opens is decided once, before the window system shows
+    // it, and nothing moves it after: opened again and again over the same
+    // page, beside a busy machine, the window What (Open opens it and
+    // returns it) stands in one place every time, its frame wholly on one
+    // monitor as the X server has it once the window manager has framed and
+    // shown it, and centred over the page, moved only as far as it must to
+    // lie on the monitor of the page's middle. Preview Log once opened in
+    // some of the opens with its title bar above the screen, or where the
+    // window manager put it by its own rule (a placing made again while the
+    // window manager was still framing the window); a popup step's window
+    // far from the page.
+    void ExpectOpensInOnePlace(const char *What, const std::function<QWidget *()> &Open)
+    {
+        const QRect page = XServerFrame(Panel->Form());
+        if (page.isEmpty())
+            GTEST_SKIP() << "needs the X client library to read a frame from the X server";
+        Settle();
+        QRect area;
+        for (QScreen *s : QGuiApplication::screens())
+            if (DeviceGeometry(s).contains(page.center()))
+                area = DeviceAvailableArea(s);
+        ASSERT_FALSE(area.isEmpty()) << "the page's middle is on no monitor";
+        std::map<std::string, int> places;
+        {
+            TBusyMachine busy;
+            for (int open = 1; open <= 200; ++open) {
+                Panel->Form()->activateWindow();
+                QPointer<QWidget> window = Open();
+                ASSERT_TRUE(window) << What << ", open " << open;
+                QWindow *handle = window->windowHandle();
+                // The window manager has framed and shown it: waited for,
+                // not timed (the bound only keeps a display that never
+                // answers from hanging the run).
+                for (QDeadlineTimer bound(60000);
+                     !(handle->isExposed() && !handle->frameMargins().isNull()) && !bound.hasExpired();)
+                    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+                const QRect frame = XServerFrame(window);
+                const int expected =
+                    std::clamp(page.center().x() - frame.width() / 2, area.left(), area.right() + 1 - frame.width());
+                EXPECT_TRUE(area.contains(frame) && std::abs(frame.left() - expected) <= 3)
+                    << What << ", open " << open << ": framed at " << RectText(frame) << " over the page at "
+                    << RectText(page) << ", expected wholly within " << RectText(area) << " at x " << expected;
+                ++places[RectText(frame)];
+                // Closed and gone: the next open makes a new window.
+                window->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                ASSERT_FALSE(window) << What << ", open " << open << ": it stayed after its close";
+            }
+        }
+        std::string seen;
+        for (const auto &[place, times] : places)
+            seen += " " + std::to_string(times) + " at " + place;
+        EXPECT_EQ(places.size(), 1u) << What << " opened in more than one place:" << seen;
+    }
+
+    QWidget *OpenPreviewLog()
+    {
+        P().ShowLogWindow();
+        return qobject_cast<QWidget *>(P().LogWindow.data());
+    }
+
+    QWidget *OpenPopupStepWindow()
+    {
+        for (TQVKPopupStepPanel *icon : Panel->Form()->findChildren<TQVKPopupStepPanel *>())
+            if (icon->PopupStep && !icon->PopupStep->Rollover) {
+                icon->ShowPopup();
+                return icon->PopupStepWindow.data();
+            }
+        return nullptr;
+    }
 };
 
 } // namespace
+
+// Preview Log over a page on one screen (a small one's at 150 %, where it is
+// as tall as the screen): the same place at every open.
+TEST_F(WindowsOnADesktop, PreviewLogOpensInOnePlaceEveryTime)
+{
+    OpenFramedPage("break-even-graph.qvk");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ExpectOpensInOnePlace("Preview Log", [this] { return OpenPreviewLog(); });
+}
+
+// The same over a page across the seam of two monitors side by side, where
+// a window placed by the window manager's own rule lands in a monitor's
+// corner, far from the page, and one placed on the wrong monitor's count
+// reaches over both, or stands far from the page: every open lies wholly on
+// one monitor, over the page, in one place.
+TEST_F(WindowsOnADesktop, PreviewLogOpensInOnePlaceOverAPageAcrossTheSeam)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && QGuiApplication::screens().size() < 2)
+        GTEST_SKIP() << "needs two monitors: the test_shell_windows_on_two_monitors cases run it on Xorg's dummy "
+                        "driver (support/display/with-two-monitors)";
+    OpenFramedPage("bank-reconciliation.qvk");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    if (QGuiApplication::screens().size() < 2)
+        GTEST_SKIP() << "needs two monitors";
+    // The page's client a third of its width left of the seam, counted on
+    // the monitor its middle lies on, as the window system counts it.
+    QWidget *form = Panel->Form();
+    const int seam = DeviceGeometry(QGuiApplication::screens().at(0)).right() + 1;
+    const QSize client = DeviceClient(form->windowHandle()).size();
+    const QPoint device(seam - client.width() / 3, 80);
+    QScreen *middle = QGuiApplication::screenAt(QPoint(0, 0));
+    for (QScreen *s : QGuiApplication::screens())
+        if (DeviceGeometry(s).contains(device + QPoint(client.width() / 2, client.height() / 2)))
+            middle = s;
+    const QPoint origin = middle->geometry().topLeft();
+    form->move(origin + (QPointF(device - origin) / middle->devicePixelRatio()).toPoint()
+               - (form->geometry().topLeft() - form->pos()));
+    for (QDeadlineTimer bound(60000);
+         !(XServerFrame(form).left() < seam && XServerFrame(form).right() >= seam) && !bound.hasExpired();)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(XServerFrame(form).left() < seam && XServerFrame(form).right() >= seam)
+        << "the page's window is at " << RectText(XServerFrame(form)) << ", not across the seam at x " << seam;
+    Settle();
+    ExpectOpensInOnePlace("Preview Log", [this] { return OpenPreviewLog(); });
+    ExpectOpensInOnePlace("The popup step window", [this] { return OpenPopupStepWindow(); });
+}
 
 // Preview Log, a window without an owner and taller than a laptop's screen
 // at 200 % (or a small one's at 150 %), opens from the page's window with

@@ -21,19 +21,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #ifdef LEDGERLY_HAVE_XCB
 #include <xcb/xcb.h>
+#else
+struct xcb_connection_t;
 #endif
 
 namespace {
 
 // The frame margins the rule last fitted a window with, kept on the window
-// so that the window is fitted again once its real frame is known.
+// so that the window is fitted again once its real frame is known, where
+// that is another.
 const char *const FittedFrameProperty = "ledgerlyFittedFrame";
-// Set while the window was last fitted before it had a frame of its own.
-const char *const FittedUnframedProperty = "ledgerlyFittedUnframed";
 
 // Menus and drop-down lists are placed on the screen by Qt itself; a
 // widget that is never shown on a screen (a page laid out for printing)
@@ -53,10 +56,25 @@ bool Frameless(const QWidget *W)
            || type == Qt::SplashScreen;
 }
 
+xcb_connection_t *X11Connection();
+
+// The frame extents the window manager declares for a made window, counted
+// as Qt counts the window's margins: none where it declares none (yet), or
+// off X; not asked (what Qt says stands) where the window manager declares
+// no frames at all.
+std::optional<QMargins> DeclaredFrame(const QWidget *W);
+bool FramesDeclared();
+
 // The frame the window system shows around a window. While a window manager
-// frames a window its margins can pass through values no frame has (a
-// negative bottom): those count as no frame yet. A window fitted to a
-// passing frame is fitted again to the one that follows.
+// frames a window Qt's margins pass through values no frame has (a negative
+// bottom, or a frame of no top and a tall bottom as the window manager
+// reparents the client): on X the window manager's own declaration counts,
+// and a window it has declared no frame for has none yet. A margin Qt
+// reports that the declaration bears out is taken as it is.
+const char *const DeclaredFrameProperty = "ledgerlyDeclaredFrame";
+
+QRect Packed(const QMargins &M) { return QRect(M.left(), M.top(), M.right(), M.bottom()); }
+
 QMargins ShownFrame(const QWidget *W)
 {
     const QWindow *handle = W->windowHandle();
@@ -65,7 +83,15 @@ QMargins ShownFrame(const QWidget *W)
     const QMargins m = handle->frameMargins();
     if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
         return {};
-    return m;
+    if (!X11Connection() || !FramesDeclared())
+        return m;
+    if (!m.isNull() && W->property(DeclaredFrameProperty).toRect() == Packed(m))
+        return m;
+    const std::optional<QMargins> declared = DeclaredFrame(W);
+    if (!declared)
+        return {};
+    const_cast<QWidget *>(W)->setProperty(DeclaredFrameProperty, Packed(*declared));
+    return *declared;
 }
 
 // Set on a window that was moved before the window system made it: the
@@ -85,11 +111,7 @@ bool Made(const QWidget *W) { return W->windowHandle() && W->windowHandle()->han
 bool PlacedByFrame(const QWidget *W)
 {
 #ifdef LEDGERLY_HAVE_XCB
-    // The offscreen platform answers for X11 too, with no connection to it.
-    auto *x11 = QGuiApplication::platformName() == QLatin1String("xcb")
-                    ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                    : nullptr;
-    if (xcb_connection_t *connection = x11 && Made(W) ? x11->connection() : nullptr) {
+    if (xcb_connection_t *connection = Made(W) ? X11Connection() : nullptr) {
         // WM_SIZE_HINTS: 18 words, flags first, the gravity last.
         constexpr uint32_t words = 18, gravityFlag = 1u << 9;
         const xcb_get_property_cookie_t cookie = xcb_get_property(
@@ -106,6 +128,94 @@ bool PlacedByFrame(const QWidget *W)
     }
 #endif
     return W->property(PlacedByFrameProperty).toBool();
+}
+
+xcb_connection_t *X11Connection()
+{
+#ifdef LEDGERLY_HAVE_XCB
+    // The offscreen platform answers for X11 too, with no connection to it.
+    auto *x11 = QGuiApplication::platformName() == QLatin1String("xcb")
+                    ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                    : nullptr;
+    return x11 ? x11->connection() : nullptr;
+#else
+    return nullptr;
+#endif
+}
+
+#ifdef LEDGERLY_HAVE_XCB
+xcb_atom_t Atom(xcb_connection_t *Connection, const char *Name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        Connection, xcb_intern_atom(Connection, 0, uint16_t(std::strlen(Name)), Name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+xcb_atom_t FrameExtentsAtom(xcb_connection_t *Connection)
+{
+    static const xcb_atom_t atom = Atom(Connection, "_NET_FRAME_EXTENTS");
+    return atom;
+}
+#endif
+
+// Whether the window manager running as the program first asks says, in the
+// root window's list of what it supports, that it declares its frames.
+bool FramesDeclared()
+{
+#ifdef LEDGERLY_HAVE_XCB
+    static const bool declared = [] {
+        xcb_connection_t *connection = X11Connection();
+        if (!connection)
+            return false;
+        const xcb_atom_t extents = FrameExtentsAtom(connection), supported = Atom(connection, "_NET_SUPPORTED");
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
+        bool found = false;
+        if (reply && reply->format == 32) {
+            const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+            found = std::find(atoms, atoms + xcb_get_property_value_length(reply) / 4, extents)
+                    != atoms + xcb_get_property_value_length(reply) / 4;
+        }
+        std::free(reply);
+        return found;
+    }();
+    return declared;
+#else
+    return false;
+#endif
+}
+
+std::optional<QMargins> DeclaredFrame(const QWidget *W)
+{
+#ifdef LEDGERLY_HAVE_XCB
+    xcb_connection_t *connection = Made(W) ? X11Connection() : nullptr;
+    if (!connection)
+        return std::nullopt;
+    const xcb_atom_t extents = FrameExtentsAtom(connection);
+    if (extents == XCB_ATOM_NONE)
+        return std::nullopt;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, xcb_window_t(W->winId()), extents, XCB_ATOM_CARDINAL, 0, 4),
+        nullptr);
+    if (!reply)
+        return std::nullopt;
+    std::optional<QMargins> frame;
+    if (reply->format == 32 && xcb_get_property_value_length(reply) >= 16) {
+        // Left, right, top, bottom, in the window system's pixels.
+        const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+        const qreal ratio = W->windowHandle()->devicePixelRatio();
+        const auto logical = [ratio](uint32_t Pixels) { return qRound(qreal(Pixels) / ratio); };
+        frame = QMargins(logical(v[0]), logical(v[2]), logical(v[1]), logical(v[3]));
+    }
+    std::free(reply);
+    return frame;
+#else
+    Q_UNUSED(W);
+    return std::nullopt;
+#endif
 }
 
 // Where a window's frame stands. A window manager that frames a window only
@@ -128,15 +238,14 @@ QPoint FramePosition(const QWidget *W)
     return W->pos();
 }
 
-QRect Packed(const QMargins &M) { return QRect(M.left(), M.top(), M.right(), M.bottom()); }
-
-// A shown window fitted before the window system framed it, or with another
-// frame than the one it shows now.
+// A shown window fitted with another frame than the one the window system
+// shows around it now: one placed before any window of the program was
+// framed (the first to open), or framed unlike the others. A window fitted
+// with the frame it got is where it was put, and stays there.
 bool AwaitedItsFrame(const QWidget *W)
 {
     const QMargins shown = ShownFrame(W);
-    return !shown.isNull()
-           && (W->property(FittedUnframedProperty).toBool() || W->property(FittedFrameProperty).toRect() != Packed(shown));
+    return !shown.isNull() && W->property(FittedFrameProperty).toRect() != Packed(shown);
 }
 
 // Moves a window's frame, title bar included, to TopLeft. A window the
@@ -213,8 +322,24 @@ QScreen *ScreenAtDevice(const QPoint &P)
 // the screen that point is on), as it will once made on that screen.
 QScreen *CountedOn(const QWidget *W, const QRect &Frame)
 {
-    if (Made(W) && W->screen())
-        return W->screen();
+    if (Made(W) && W->screen()) {
+        // A made window moved onto another monitor counts there at once,
+        // while Qt names its new screen only once the window system has
+        // moved it: its place counts on the screen Qt maps it on, the one
+        // its middle lies on.
+        QScreen *current = W->screen();
+        const QRect client = W->geometry();
+        if (current->geometry().contains(client.center()))
+            return current;
+        QScreen *reaching = current;
+        for (QScreen *s : QGuiApplication::screens()) {
+            if (s->geometry().contains(client.center()))
+                return s;
+            if (s->geometry().intersects(client))
+                reaching = s;
+        }
+        return reaching;
+    }
     if (QScreen *s = QGuiApplication::screenAt(Frame.topLeft()))
         return s;
     if (QScreen *s = QGuiApplication::screenAt(Frame.center()))
@@ -425,6 +550,51 @@ void PutIntoScrollArea(QWidget *W)
 // not start a fit of their own.
 QWidget *g_fitting = nullptr;
 
+QWidget *WidgetOf(const QWindow *Window)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == Window)
+            return w;
+    return nullptr;
+}
+
+// The windows centred over their owners as they began to show, with where
+// they were put: each is centred again at the size its show gave it, unless
+// its show placed it itself.
+struct TCentred
+{
+    QPointer<QWidget> Window, Owner;
+    QPoint At;
+};
+std::vector<TCentred> g_centred;
+
+void RememberCentredOver(QWidget *W, QWidget *Owner)
+{
+    g_centred.erase(std::remove_if(g_centred.begin(), g_centred.end(),
+                                   [W](const TCentred &C) { return !C.Window || C.Window == W; }),
+                    g_centred.end());
+    if (Owner)
+        g_centred.push_back({W, Owner, W->pos()});
+}
+
+// The last placing, as the window system is about to show W: centred again
+// over its owner where its show changed its size, then fitted on its
+// screen. A window that nothing placed still tells the window manager where
+// it goes, so that the window manager does not place it by its own rule.
+void PlaceAsShown(QWidget *W)
+{
+    const auto centred = std::find_if(g_centred.begin(), g_centred.end(),
+                                      [W](const TCentred &C) { return C.Window == W; });
+    if (centred != g_centred.end()) {
+        if (centred->Owner && centred->Owner->isVisible() && W->pos() == centred->At)
+            CentreOver(W, centred->Owner);
+        g_centred.erase(centred);
+    }
+    FitOnScreen(W);
+    if (QWindow *handle = W->windowHandle(); handle && W->testAttribute(Qt::WA_Moved))
+        handle->setX(handle->x());
+}
+
 class TScreenFitFilter : public QObject
 {
 public:
@@ -445,18 +615,29 @@ protected:
                         w->setProperty(PlacedByFrameProperty, w->testAttribute(Qt::WA_Moved));
             return false;
         }
-        if (type == QEvent::Expose || (type == QEvent::Move && !Watched->isWidgetType())) {
-            // A window manager that frames a window as it maps it does so
-            // unseen by the widget, its margins passing through several
-            // values: a window fitted before its frame settled (at its first
-            // show) is fitted again with its frame, or its title bar could
-            // stay above the screen. The window system's own exposes and
-            // moves tell that a frame has come or changed.
+        if (type == QEvent::Show && !Watched->isWidgetType()) {
+            // The window system is about to show the window: its show
+            // handling is done (a message box has sized itself to its text),
+            // and its owner, its screen and the frame the window manager
+            // gives the program's windows are known. It is placed now, once,
+            // and the window manager puts it there as it maps it.
             if (auto *window = qobject_cast<QWindow *>(Watched))
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (w->windowHandle() == window && w != g_fitting && IsFitted(w) && w->isVisible()
-                        && AwaitedItsFrame(w))
-                        FitOnScreen(w);
+                if (QWidget *w = WidgetOf(window); w && w != g_fitting && IsFitted(w))
+                    PlaceAsShown(w);
+            return false;
+        }
+        if (type == QEvent::Expose || (type == QEvent::Move && !Watched->isWidgetType())) {
+            // A window placed with another frame than the one it got (the
+            // first window, placed before any was framed) is fitted again
+            // once the window system shows its frame: its exposes and moves
+            // tell that a frame has come or changed. A window framed as it
+            // was placed is not moved again: moving a window the window
+            // manager is still framing races it, and the window opened
+            // with its title bar above the screen, or in the corner.
+            if (auto *window = qobject_cast<QWindow *>(Watched))
+                if (QWidget *w = WidgetOf(window); w && w != g_fitting && IsFitted(w) && w->isVisible()
+                                                    && AwaitedItsFrame(w))
+                    FitOnScreen(w);
             return false;
         }
         if ((type != QEvent::Show && type != QEvent::Resize && type != QEvent::Move) || !Watched->isWidgetType())
@@ -464,40 +645,21 @@ protected:
         auto *w = static_cast<QWidget *>(Watched);
         if (w == g_fitting || !IsFitted(w))
             return false;
-        QPointer<QWidget> centredOver = type == QEvent::Show ? PlaceOverOwner(w) : nullptr;
-        // A framed window the student resizes by hand (a size the window
-        // system reports, not one the program set) is the student's to
-        // place: moved while the window manager resizes it, it is put back
-        // a title bar higher at each step of the drag. A size the window
-        // manager gives a window as it maps and frames it is fitted still.
-        if (type == QEvent::Resize && Event->spontaneous() && !ShownFrame(w).isNull() && !AwaitedItsFrame(w))
-            return false;
-        if (type == QEvent::Move) {
-            // A move is the student's, unless the window's frame has just
-            // become known and is not the one it was fitted with.
-            if (!AwaitedItsFrame(w))
-                return false;
-        }
-        FitOnScreen(w);
         if (type == QEvent::Show) {
-            // Once more when the show is done: the window's own show
-            // handling may have sized or placed it, and its frame may be
-            // known by then.
-            // A window centred over its owner is centred again at the size
-            // its show gave it (a message box sizes itself to its text).
-            QPointer<QWidget> later = w;
-            const QPoint centredAt = w->pos();
-            QMetaObject::invokeMethod(
-                w,
-                [later, centredOver, centredAt] {
-                    if (!later || !later->isVisible())
-                        return;
-                    if (centredOver && later->pos() == centredAt)
-                        CentreOver(later, centredOver);
-                    FitOnScreen(later);
-                },
-                Qt::QueuedConnection);
+            // Over its owner, at the size it has so far; placed again at the
+            // size its show gives it, just before the window system shows it.
+            RememberCentredOver(w, PlaceOverOwner(w));
+            FitOnScreen(w);
+            return false;
         }
+        // A size or a place the window system reports (the student's drag,
+        // the window manager's as it frames the window) is the window
+        // system's: the window is fitted again only where its frame has
+        // come out other than it was placed with. A size the program sets
+        // is fitted at once.
+        if ((type == QEvent::Move || Event->spontaneous()) && !AwaitedItsFrame(w))
+            return false;
+        FitOnScreen(w);
         return false;
     }
 };
@@ -541,7 +703,6 @@ void FitOnScreen(QWidget *Window)
     g_fitting = Window;
     const QMargins m = ExpectedFrameMargins(Window);
     Window->setProperty(FittedFrameProperty, Packed(m));
-    Window->setProperty(FittedUnframedProperty, ShownFrame(Window).isNull());
     const QRect frame(FramePosition(Window), Window->size().grownBy(m));
     const QRect device = DeviceFrame(Window, frame);
     if (QScreen *screen = ScreenFor(Window, device)) {

@@ -25,9 +25,12 @@
 //
 // A window that has not been shown has no frame yet: its frame is taken to
 // be the one the window system gives the program's other windows, so that
-// a window placed before it is shown already counts its title bar. A window
-// manager that frames a window only as it maps it frames it after its first
-// show: a window fitted before then is fitted again once it is framed.
+// a window placed before it is shown already counts its title bar. Where a
+// window goes is worked out once, as the window system is about to show it,
+// and the window manager puts it there as it maps and frames it: nothing
+// moves it while it is being framed. Only a window that got another frame
+// than the one it was placed with (the first to open, placed before any was
+// framed) is fitted again once it is framed.
 
 #include <QMargins>
 #include <QRect>
