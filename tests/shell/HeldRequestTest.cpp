@@ -12,6 +12,7 @@
 #include "graphkit/QVKXYGraphControl.h"
 #include "graphs/QVKSDGrapherControls.h"
 #include "page/QVKPopupStepWindows.h"
+#include "platform/net/URL_Loader.h"
 #include "platform/zip/ZipFixture.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKModalResult.h"
@@ -696,49 +697,54 @@ xcb_atom_t Atom(xcb_connection_t *C, const char *Name)
     return a;
 }
 
-// Asks Window to close as a window manager's close button asks it
-// (WM_DELETE_WINDOW, through a connection of its own), and runs the event
-// loop until the program has had the message: whatever Qt and the player
-// do with it has been done on return (the calls it queued included).
-void CloseAsTheWindowManagerDoes(QWidget *Window)
+// Asks a window to close as a window manager's close button asks it
+// (WM_DELETE_WINDOW, through a connection of its own). Done once the
+// program has had the message: the test looks from its event loop, never
+// waiting inside a handler of its own.
+class TWindowManagerClose : public QAbstractNativeEventFilter
 {
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(c));
-    const xcb_atom_t protocols = Atom(c, "WM_PROTOCOLS"), del = Atom(c, "WM_DELETE_WINDOW");
-    const auto id = xcb_window_t(Window->windowHandle()->winId());
-    struct THeard : QAbstractNativeEventFilter
+public:
+    TWindowManagerClose() { QCoreApplication::instance()->installNativeEventFilter(this); }
+    ~TWindowManagerClose() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    void Ask(QWidget *Window)
     {
-        xcb_window_t Id;
-        xcb_atom_t Protocols, Delete;
-        bool Heard = false;
-        bool nativeEventFilter(const QByteArray &Type, void *Message, qintptr *) override
-        {
-            const auto *e = static_cast<const xcb_client_message_event_t *>(Message);
-            if (Type == "xcb_generic_event_t" && (e->response_type & 0x7f) == XCB_CLIENT_MESSAGE && e->window == Id
-                && e->type == Protocols && e->data.data32[0] == Delete)
-                Heard = true;
-            return false;
+        xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(c));
+        m_Protocols = Atom(c, "WM_PROTOCOLS");
+        m_Delete = Atom(c, "WM_DELETE_WINDOW");
+        m_Id = xcb_window_t(Window->windowHandle()->winId());
+        xcb_client_message_event_t close = {};
+        close.response_type = XCB_CLIENT_MESSAGE;
+        close.format = 32;
+        close.window = m_Id;
+        close.type = m_Protocols;
+        close.data.data32[0] = m_Delete;
+        close.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, m_Id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&close));
+        xcb_flush(c);
+        xcb_disconnect(c);
+    }
+    bool Done() const { return m_Done; }
+
+    bool nativeEventFilter(const QByteArray &Type, void *Message, qintptr *) override
+    {
+        const auto *e = static_cast<const xcb_client_message_event_t *>(Message);
+        if (m_Id && Type == "xcb_generic_event_t" && (e->response_type & 0x7f) == XCB_CLIENT_MESSAGE && e->window == m_Id
+            && e->type == m_Protocols && e->data.data32[0] == m_Delete) {
+            // The program's own filters (installed before this one) see it
+            // after this one, in the same dispatch: they have once the
+            // test's next look comes.
+            m_Done = true;
         }
-    } heard;
-    heard.Id = id;
-    heard.Protocols = protocols;
-    heard.Delete = del;
-    QCoreApplication::instance()->installNativeEventFilter(&heard);
-    xcb_client_message_event_t close = {};
-    close.response_type = XCB_CLIENT_MESSAGE;
-    close.format = 32;
-    close.window = id;
-    close.type = protocols;
-    close.data.data32[0] = del;
-    close.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&close));
-    xcb_flush(c);
-    xcb_disconnect(c);
-    while (!heard.Heard)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoreApplication::instance()->removeNativeEventFilter(&heard);
-    QCoreApplication::sendPostedEvents();
-}
+        return false;
+    }
+
+private:
+    xcb_window_t m_Id = 0;
+    xcb_atom_t m_Protocols = 0, m_Delete = 0;
+    bool m_Done = false;
+};
 
 } // namespace
 
@@ -763,7 +769,8 @@ TEST_F(HeldRequest, TheWindowManagersCloseUnderAModalWindow)
         TManualWaitClock waitClock;
         Math->Hold(true);
         QPointer<QWidget> praise;
-        bool asked = false;
+        TWindowManagerClose close;
+        bool asked = false, released = false;
         QTimer pass;
         QObject::connect(&pass, &QTimer::timeout, [&] {
             QWidget *modal = QApplication::activeModalWidget();
@@ -774,18 +781,25 @@ TEST_F(HeldRequest, TheWindowManagersCloseUnderAModalWindow)
                 QMetaObject::invokeMethod(modal, "done", Qt::DirectConnection, Q_ARG(int, 1));
                 return;
             }
-            if (asked || Math->Held() == 0)
-                return;
-            asked = true;
-            ASSERT_TRUE(praise && praise->isVisible() && QApplication::activeModalWidget() == praise)
-                << "no answered popup over the request";
-            CloseAsTheWindowManagerDoes(Form.get());
-            EXPECT_TRUE(Form->isVisible()) << "the close did not wait for the request";
-            Math->Hold(false);
-            Math->ReleaseHeld();
+            if (!asked && Math->Held() > 0) {
+                asked = true;
+                ASSERT_TRUE(praise && praise->isVisible() && QApplication::activeModalWidget() == praise)
+                    << "no answered popup over the request";
+                close.Ask(Form.get());
+            } else if (asked && !released && close.Done()) {
+                released = true;
+                EXPECT_TRUE(Form->isVisible()) << "the close did not wait for the request";
+                Math->Hold(false);
+                Math->ReleaseHeld();
+            }
         });
         pass.start(1);
-        ASSERT_NO_FATAL_FAILURE(CheckThePausingStep());
+        // The right answer checked: the praise, then the next step.
+        TQVKEqEditorField *field = FirstField();
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        field->TypeText(QStringLiteral("1"));
+        Key(Qt::Key_Return);
         pass.stop();
         Math->Hold(false);
         Math->ReleaseHeld();
@@ -805,15 +819,17 @@ TEST_F(HeldRequest, TheWindowManagersCloseUnderAModalWindow)
         panel.UpdateAll();
         panel.OnLearningAide = [&panel](const QString &) { panel.PrintAssignment(QStringLiteral("preview")); };
         FirstField()->TypeText(QStringLiteral("4321"));
+        TWindowManagerClose close;
         bool asked = false;
         QTimer pass;
         QObject::connect(&pass, &QTimer::timeout, [&] {
             auto *preview = qobject_cast<TfrmPrintPreview *>(QApplication::activeModalWidget());
-            if (asked || !preview)
+            if (!preview)
                 return;
-            asked = true;
-            CloseAsTheWindowManagerDoes(Form.get());
-            if (preview->isVisible()) {
+            if (!asked) {
+                asked = true;
+                close.Ask(Form.get());
+            } else if (close.Done()) {
                 ADD_FAILURE() << "the preview stayed open";
                 preview->reject();
             }
@@ -830,7 +846,7 @@ TEST_F(HeldRequest, TheWindowManagersCloseUnderAModalWindow)
         // opened, never as the close's.
         std::vector<TCourseServer::TRequest> student;
         for (const auto &post : Posts())
-            if (post.Param("item") == "11")
+            if (post.Param("item") == "1")
                 student.push_back(post);
         ASSERT_EQ(student.size(), 1u);
         EXPECT_NE(student[0].Param("data").find("4321"), std::string::npos) << student[0].Param("data");

@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QObject>
 #include <QWindow>
 
 #include <cstdint>
@@ -64,15 +63,10 @@ public:
         QWindow *modal = QGuiApplication::modalWindow();
         if (!modal || modal == handle)
             return false;
-        // Run from the event loop, after Qt has had (and dropped) it; a
-        // watch that ends first takes the call with it.
-        QMetaObject::invokeMethod(
-            &m_Context,
-            [this] {
-                if (m_Window && m_Asked)
-                    m_Asked();
-            },
-            Qt::QueuedConnection);
+        // At once, as a close event would come: Qt drops the message after
+        // this (a call queued from here can wait long for a loop to run it).
+        if (m_Asked)
+            m_Asked();
 #else
         (void)EventType;
         (void)Message;
@@ -83,7 +77,6 @@ public:
 private:
     QPointer<QWidget> m_Window;
     std::function<void()> m_Asked;
-    QObject m_Context;
     std::uint32_t m_Protocols = 0, m_Delete = 0;
 };
 

@@ -18,8 +18,9 @@
 class TCloseAskedWatch
 {
 public:
-    // Asked runs, from the event loop, each time the window system asks
-    // Window (a top-level widget) to close while a modal window blocks it.
+    // Asked runs each time the window system asks Window (a top-level
+    // widget) to close while a modal window blocks it, as its close event
+    // would run.
     TCloseAskedWatch(QWidget *Window, std::function<void()> Asked);
     ~TCloseAskedWatch();
     TCloseAskedWatch(const TCloseAskedWatch &) = delete;
