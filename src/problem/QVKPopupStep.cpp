@@ -1,5 +1,6 @@
 #include "problem/QVKPopupStep.h"
 
+#include "platform/net/URL_Loader.h"
 #include "platform/richtext/RVItem.h"
 #include "problem/QVKElement.h"
 #include "problem/QVKMessage.h"
@@ -93,6 +94,10 @@ void TQVKPopupStep::Activate(QObject *Control)
             Problem->DoLinkClicked(url, HyperlinkText);
         return;
     }
+    // Its window plays steps and asks for their math images: inside a wait
+    // it would show them over a page the wait's caller goes on with.
+    if (RunningWaits() > 0)
+        return;
     if (ControlHooks.Open)
         ControlHooks.Open(Control);
 }

@@ -1,6 +1,7 @@
 #include "shell/PlayerActiveForm.h"
 
 #include "platform/net/URL_Loader.h"
+#include "platform/ui/CloseAsked.h"
 #include "platform/settings/KVSettings.h"
 #include "shell/ActiveControlManager.h"
 #include "shell/FileVersion.h"
@@ -108,6 +109,10 @@ void TPlayerActiveForm::WirePanel()
     if (TQVKProblem *problem = m_Panel->Problem())
         problem->OnRecord = [this](TQVKProblem *P, int Code) { return RecordResult(P, Code); };
     m_Panel->OnAfterDisplay = [this] { ProblemDisplayed(); };
+    m_Panel->OnLoadOver = [this] {
+        if (!ServerBusy())
+            ServerIdle();
+    };
     m_Panel->OnNextExerciseRequest = [this] { NextExercise(); };
     m_Panel->OnNavButton = [this](QObject *, TQVKExerciseInfo *Info) { ItemChosen(Info); };
     m_Panel->OnGradeEssay = [this](double Grade) { return PostEssayGrade(Grade); };
@@ -358,7 +363,12 @@ TPlayerActiveForm::TBusy::~TBusy()
     }
 }
 
-bool TPlayerActiveForm::ServerBusy() const { return m_ServerBusy > 0 || RunningWaits() > 0; }
+bool TPlayerActiveForm::ServerBusy() const
+{
+    // A load goes on with the page it builds, also across a message it
+    // shows with no request running (saved answers that do not read).
+    return m_ServerBusy > 0 || RunningWaits() > 0 || (m_Panel && m_Panel->IsLoading());
+}
 
 void TPlayerActiveForm::ServerIdle()
 {
@@ -379,6 +389,21 @@ void TPlayerActiveForm::WatchWindow()
         m_WatchedWindow->removeEventFilter(this);
     m_WatchedWindow = top;
     top->installEventFilter(this);
+    m_CloseAsked = std::make_unique<TCloseAskedWatch>(top, [this] { CloseAskedWhileBlocked(); });
+}
+
+void TPlayerActiveForm::CloseAskedWhileBlocked()
+{
+    // Only what the close does without asking the student anything goes on
+    // under a modal window: a printout ends as by its Close, and a running
+    // request holds the close until it is over. Under any other modal
+    // window (a question, a message) the close stays refused, as the window
+    // system refused it.
+    QWidget *window = m_WatchedWindow.data();
+    if (!window || !m_Panel || m_LeavingOnClose)
+        return;
+    if (m_Panel->PrintoutRunning() || ServerBusy())
+        window->close();
 }
 
 bool TPlayerActiveForm::LeavesOnClose() const

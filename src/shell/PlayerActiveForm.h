@@ -54,6 +54,7 @@
 #include <functional>
 #include <memory>
 
+class TCloseAskedWatch;
 class TURL_Loader;
 class TWaitsOverHook;
 
@@ -291,6 +292,10 @@ private:
     // Watches the close of the window the form is in (the form itself when
     // it has no parent).
     void WatchWindow();
+    // The window system asked the watched window to close while a modal
+    // window (a printout's preview, a popup answered while a request runs)
+    // blocks it, so that no close event came.
+    void CloseAskedWhileBlocked();
     // The close of Window held for the post of the item shown: posts it,
     // then closes Window.
     void LeaveThenClose(QPointer<QWidget> Window);
@@ -305,6 +310,7 @@ private:
     // The window whose close was held while a request ran.
     QPointer<QWidget> m_HeldClose;
     QPointer<QWidget> m_WatchedWindow;
+    std::unique_ptr<TCloseAskedWatch> m_CloseAsked;
     // The post of a close runs; every other close meanwhile is dropped.
     bool m_LeavingOnClose = false;
     // The server's report of the test handed in came while a request ran.

@@ -1032,6 +1032,10 @@ void TQVKProblemPanel::DoLearningAide(const QString &Keyword)
 
 void TQVKProblemPanel::RequestDetour(const QString &StepName)
 {
+    // A detour takes away the step's last content, its controls and math
+    // images included, which a wait's caller may still be filling in.
+    if (RequestRunning())
+        return;
     // The detour starts after the event that asked for it has returned, on
     // whatever problem is current then.
     m_PendingDetour = StepName;
@@ -1040,6 +1044,8 @@ void TQVKProblemPanel::RequestDetour(const QString &StepName)
         [this] {
             const QString step = m_PendingDetour;
             m_PendingDetour.clear();
+            if (RequestRunning())
+                return;
             if (TQVKProblem *problem = Problem())
                 problem->StartDetour(step);
             UpdateButtons();
@@ -1990,7 +1996,9 @@ QMenu *TQVKProblemPanel::HintsMenu() const { return m_Form->mnuHints; }
 
 void TQVKProblemPanel::ShowHintsMenu()
 {
-    if (FlowPopupOpen())
+    // A hint shows the step's controls again, and its price is asked in a
+    // modal question: neither may happen inside a wait.
+    if (FlowPopupOpen() || RequestRunning())
         return;
     QMenu *menu = m_Form->mnuHints;
     menu->clear();
@@ -2025,7 +2033,9 @@ bool TQVKProblemPanel::TakeHint(TQVKSocraticHint *Hint)
 {
     TQVKProblem *problem = Problem();
     const std::vector<TQVKSocraticHint *> offered = OfferedHints();
-    if (!problem || std::find(offered.begin(), offered.end(), Hint) == offered.end() || FlowPopupOpen())
+    // Also a choice made in a menu opened before a wait began.
+    if (!problem || std::find(offered.begin(), offered.end(), Hint) == offered.end() || FlowPopupOpen()
+        || RequestRunning())
         return false;
     if (Hint->Link && Hint->Taken)
         return false;

@@ -398,6 +398,16 @@ void TQVKProblemPanelBase::LoadStream(const QByteArray &Stream, bool ATestMode, 
 
 void TQVKProblemPanelBase::AfterLoad()
 {
+    // Told once the outermost load is over, also when it failed.
+    struct TOver
+    {
+        TQVKProblemPanelBase &Panel;
+        ~TOver()
+        {
+            if (!Panel.m_Loading && Panel.OnLoadOver)
+                Panel.OnLoadOver();
+        }
+    } over{*this};
     {
         // Change notifications of the problem are ignored while it loads.
         TRestore<bool> loading(m_Loading);
@@ -483,7 +493,10 @@ void TQVKProblemPanelBase::OpenExercise()
 
 void TQVKProblemPanelBase::OpenGuidedSolution(bool InWindow)
 {
-    if (GuidedSolutionEntry.isEmpty() || GuidedSolutionShown)
+    // Its window is modal and plays a problem of its own: opened inside a
+    // wait it would hold that wait open for as long as it stays up, with
+    // every Check and Continue in it doing nothing meanwhile.
+    if (GuidedSolutionEntry.isEmpty() || GuidedSolutionShown || RequestRunning())
         return;
     const std::unique_ptr<QTemporaryFile> file = ExtractFromPackage(FileName, GuidedSolutionEntry);
     if (InWindow)

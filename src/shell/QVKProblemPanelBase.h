@@ -178,6 +178,8 @@ public:
     // ---- events (each fired only when set) -----------------------------------------
     // A problem was displayed (the host's problem-loaded handling).
     std::function<void()> OnAfterDisplay;
+    // A load has ended (shown or failed): what waited for it may go on.
+    std::function<void()> OnLoadOver;
     // "Try Again" on the load-error page: the host downloads and loads again.
     std::function<void()> OnReload;
     // Asks the host for the saved answers of item ItemIndex; FileName comes

@@ -11,8 +11,12 @@
 #include "graphkit/KVGraphWidget.h"
 #include "graphkit/QVKXYGraphControl.h"
 #include "graphs/QVKSDGrapherControls.h"
+#include "page/QVKPopupStepWindows.h"
+#include "platform/zip/ZipFixture.h"
 #include "problem/QVKObjectManager.h"
+#include "problem/QVKModalResult.h"
 #include "problem/QVKProblem.h"
+#include "problem/QVKSocratic.h"
 #include "shell/FrmNavigation.h"
 #include "shell/ServerRetryDialogs.h"
 #include "support/KeyScript.h"
@@ -24,6 +28,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
@@ -68,6 +74,73 @@ QByteArray MathPausingItem()
                              "<layout type=\"full\"><frame window=\"w\"/></layout>"
                              "<controller><display step=\"ask\"/><display step=\"more\"/></controller></qvk>");
 }
+
+// The math pausing item with a popup step's link beside its field.
+QByteArray PopupStepItem()
+{
+    QByteArray item = MathPausingItem();
+    item.replace("<mathimage name=\"m\"",
+                 "<popupstep name=\"p\" ishyperlink=\"1\" hyperlinktext=\"why\"><message><display step=\"note\"/>"
+                 "</message></popupstep><mathimage name=\"m\"");
+    item.replace("<text>Math: </text>", "<text>Read </text><control br=\"0\">p</control><text>Math: </text>");
+    item.replace("</window></windows>", "<step name=\"note\"><rvxml><document><text>Note.</text></document></rvxml></step>"
+                                        "</window></windows>");
+    return item;
+}
+
+// A guided solution whose first step, which pauses, has a detour link.
+QByteArray DetourItem()
+{
+    return QByteArrayLiteral("<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><meta name=\"problemtype\" value=\"guided\"/>"
+                             "<objects><detourlink name=\"d\"/></objects>"
+                             "<windows><window name=\"w\"><step name=\"intro\" pause=\"1\"><rvxml><document>"
+                             "<text>First: </text><control br=\"0\">d</control></document></rvxml>"
+                             "<detour><step name=\"why\"/></detour></step>"
+                             "<step name=\"why\" pause=\"1\"><rvxml><document><text>Why.</text></document></rvxml></step>"
+                             "<step name=\"end\"><rvxml><document><text>End.</text></document></rvxml></step>"
+                             "</window></windows><layout type=\"full\"><frame window=\"w\"/></layout>"
+                             "<controller><display step=\"intro\"/><display step=\"end\"/></controller></qvk>");
+}
+
+// One socratic step with a hint of 20 points (read under finance only).
+QByteArray HintItem()
+{
+    return QByteArrayLiteral("<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><meta name=\"problemtype\" value=\"socratic\"/>"
+                             "<objects><field name=\"x\" rule=\"numeric\"><solution><expr>6</expr></solution></field></objects>"
+                             "<windows><window name=\"w\">"
+                             "<step name=\"ask\"><rvxml><document><text>Two times three: </text><control br=\"0\">x</control>"
+                             "</document></rvxml><socratic navto=\"help\"><hint text=\"Add\" nav=\"help\" points=\"20\"/>"
+                             "</socratic></step>"
+                             "<step name=\"help\"><rvxml><document><text>Add three twice.</text></document></rvxml></step>"
+                             "</window></windows><layout type=\"full\"><frame window=\"w\"/></layout><controller>"
+                             "<display step=\"ask\"/></controller></qvk>");
+}
+
+// A package: Exercise with a guided solution.
+void WritePackage(const QString &Path, const QByteArray &Exercise)
+{
+    const QByteArray solution =
+        "<?xml version=\"1.0\"?>\n<qvk version=\"1.0\"><meta name=\"problemtype\" value=\"guided\"/><objects/>"
+        "<windows><window name=\"w\"><step name=\"s\"><rvxml><document><text>Put 1.</text></document></rvxml></step>"
+        "</window></windows><layout type=\"full\"><frame window=\"w\"/></layout>"
+        "<controller><display step=\"s\"/></controller></qvk>";
+    ASSERT_TRUE(WriteZipFixture(Path, {{QStringLiteral("_manifest.xml"),
+                                        "<?xml version=\"1.0\"?>\n<corvpackage type=\"kvx\"><file type=\"qvkex\" "
+                                        "name=\"ex.qvk\"/><file type=\"qvkgs\" name=\"gs.qvk\"/></corvpackage>"},
+                                       {QStringLiteral("ex.qvk"), Exercise},
+                                       {QStringLiteral("gs.qvk"), solution}}));
+}
+
+struct TFinance
+{
+    TQVKSubject Saved = TQVKProblem::Subject;
+    explicit TFinance(bool On)
+    {
+        if (On)
+            TQVKProblem::Subject = qvkSubjectFinance;
+    }
+    ~TFinance() { TQVKProblem::Subject = Saved; }
+};
 
 const char *const PausingExercises = R"(<navigation>
   <ex id="7" sectionid="4" file="pause.qvk"/>
@@ -258,6 +331,40 @@ std::vector<TAction> Actions()
     };
 }
 
+// What a page of a kind of its own offers: they are fired in a wait on
+// such a page.
+const TAction HelpMeSolveThis{"Help Me Solve This", [](HeldRequest &, TQVKProblemPanel &P, TPlayerActiveForm &) {
+                                  ASSERT_TRUE(P.CanOpenGuidedSolution());
+                                  P.DoLearningAide(QStringLiteral("guidedsolution"));
+                              }};
+const TAction Hints{"the hint menu and a hint's purchase", [](HeldRequest &, TQVKProblemPanel &P, TPlayerActiveForm &) {
+                        const std::vector<TQVKSocraticHint *> offered = P.OfferedHints();
+                        ASSERT_EQ(offered.size(), 1u);
+                        P.ShowHintsMenu();
+                        EXPECT_FALSE(P.HintsMenu()->isVisible()) << "the hint menu opened inside the wait";
+                        P.HintsMenu()->close();
+                        // As a choice in a menu opened before the wait.
+                        EXPECT_FALSE(P.TakeHint(offered.front())) << "a hint was bought inside the wait";
+                    }};
+const TAction DetourLink{"a detour link", [](HeldRequest &, TQVKProblemPanel &P, TPlayerActiveForm &F) {
+                             auto *link = F.findChild<TQVKDetourLinkControl *>();
+                             ASSERT_TRUE(link && link->isVisible());
+                             TQVKProblem *problem = P.Problem();
+                             const TQVKElement *step = problem->CurrentStep;
+                             link->click();
+                             // The detour starts from the event loop, which the wait runs.
+                             QCoreApplication::sendPostedEvents();
+                             EXPECT_EQ(P.Problem(), problem);
+                             EXPECT_EQ(problem->CurrentStep, step) << "a detour started inside the wait";
+                         }};
+const TAction PopupStepLink{"a popup step's link", [](HeldRequest &, TQVKProblemPanel &, TPlayerActiveForm &F) {
+                                auto *step = F.findChild<TQVKPopupStepPanel *>();
+                                ASSERT_TRUE(step && step->Label() && step->Label()->isVisible());
+                                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                                QApplication::sendEvent(step->Label(), &enter);
+                                EXPECT_FALSE(step->PopupStepWindow) << "a popup step's window opened inside the wait";
+                            }};
+
 } // namespace
 
 // A point of a graph's value, clicked on its window.
@@ -276,8 +383,9 @@ void ClickGraphAt(QWidget *W, TKVCustomGraph *G, double X, double Y)
 // post of a record or of an item left, the math server's reply for a math
 // image that Continue or Similar Exercise asked for), nothing fired in the
 // wait frees, reloads or replaces the page its caller goes on with, opens
-// a window that takes an answer already posted, or opens a dialog that
-// would hold the wait open. Every post arrives once.
+// a window that takes an answer already posted, opens a dialog that would
+// hold the wait open, or shows or takes away a step of the page (a hint, a
+// detour, a popup step's window). Every post arrives once.
 TEST_F(HeldRequest, EveryActionDuringEveryKindOfWait)
 {
     struct TWait
@@ -294,11 +402,21 @@ TEST_F(HeldRequest, EveryActionDuringEveryKindOfWait)
         std::size_t Posts;
         // The only action fired in this wait; none: every one.
         std::vector<TAction> Only = {};
+        // Writes the item "pause.qvk" instead of the pausing item.
+        std::function<void(HeldRequest &)> WriteItem = {};
+        // The item is read under the finance subject (socratic hints).
+        bool Finance = false;
     };
     const auto checkPausing = [](HeldRequest &T) { T.CheckThePausingStep(); };
     const auto enterAgain = [](HeldRequest &T) { T.EnterAgainInTheField(); };
     const auto similar = [](HeldRequest &T) { Q_EMIT T.Panel().Button(B::btnSimilarExercise)->clicked(); };
     const auto nextItem = [](HeldRequest &T) { T.Panel().Navigation()->Button(1)->click(); };
+    const auto write = [this](QByteArray (*Make)()) {
+        return [this, Make](HeldRequest &) { Write(QStringLiteral("pause.qvk"), Make()); };
+    };
+    const auto package = [this](QByteArray (*Exercise)()) {
+        return [this, Exercise](HeldRequest &) { WritePackage(Root.filePath(QStringLiteral("pause.qvk")), Exercise()); };
+    };
     const TAction enlarge{"the drawing's enlarge button", [](HeldRequest &, TQVKProblemPanel &, TPlayerActiveForm &F) {
                               auto *button = F.findChild<TQVKSDGrapherButton *>();
                               ASSERT_TRUE(button);
@@ -317,9 +435,24 @@ TEST_F(HeldRequest, EveryActionDuringEveryKindOfWait)
         {"homework, Similar Exercise's math request", PausingHomework, true, {}, similar, 0, qvkWaitingInput, 1},
         {"homework, a drawing item's leave post", DrawingHomework, false, {}, nextItem, 1, qvkWaitingInput, 1, {enlarge}},
         {"a timed test, an item's leave post", PausingTest, false, {}, nextItem, 1, qvkWaitingInput, 1, {printQuestion}},
+        // The page's own links and aides.
+        {"exercise list, a package's record post", PausingExercises, false, checkPausing, enterAgain, 0, qvkComplete, 1,
+         {HelpMeSolveThis}, package(PausingItem)},
+        {"homework, Continue's math request, Help Me Solve This", PausingHomework, true, checkPausing, enterAgain, 0,
+         qvkComplete, 1, {HelpMeSolveThis}, package(MathPausingItem)},
+        {"homework, a socratic item's leave post", PausingHomework, false, {}, nextItem, 1, qvkWaitingInput, 1, {Hints},
+         write(HintItem), true},
+        {"a timed test, a guided solution's leave post", PausingTest, false, {}, nextItem, 1, qvkWaitingInput, 1,
+         {DetourLink}, write(DetourItem)},
+        {"homework, Continue's math request, a popup step", PausingHomework, true, checkPausing, enterAgain, 0,
+         qvkComplete, 1, {PopupStepLink}, write(PopupStepItem)},
     };
     for (const TWait &wait : waits) {
-        Write(QStringLiteral("pause.qvk"), wait.Math ? MathPausingItem() : PausingItem());
+        if (wait.WriteItem) {
+            ASSERT_NO_FATAL_FAILURE(wait.WriteItem(*this));
+        } else
+            Write(QStringLiteral("pause.qvk"), wait.Math ? MathPausingItem() : PausingItem());
+        const TFinance finance(wait.Finance);
         for (const TAction &action : wait.Only.empty() ? Actions() : wait.Only) {
             SCOPED_TRACE(std::string(wait.Name) + ", " + action.Name);
             OpenFresh(wait.List);
@@ -335,6 +468,7 @@ TEST_F(HeldRequest, EveryActionDuringEveryKindOfWait)
             presenter.Answer(QStringLiteral("Print"), QDialog::Rejected);
             presenter.Answer(TQVKProblemPanelBase::SubmitKind, QMessageBox::Yes);
             presenter.Answer(TQVKProblemPanelBase::LeaveTestKind, QMessageBox::No);
+            presenter.Answer(QStringLiteral("Hint confirmation"), qvkModalOK);
             bool drew = false;
             presenter.Answer(QStringLiteral("Graph Window"), [&](QObject *Dialog) {
                 auto *window = qobject_cast<TfrmSDGrapher *>(Dialog);
@@ -370,7 +504,9 @@ TEST_F(HeldRequest, EveryActionDuringEveryKindOfWait)
             // the wait is over.
             const auto posts = Posts();
             ASSERT_EQ(posts.size(), wait.Posts + (action.Closes && wait.State != qvkComplete ? 1 : 0));
-            EXPECT_EQ(posts[0].Param(itemParam), item);
+            if (!posts.empty()) {
+                EXPECT_EQ(posts[0].Param(itemParam), item);
+            }
             EXPECT_EQ(submitted, 0);
             EXPECT_EQ(presenter.Count(QStringLiteral("Print")), 0) << "a print dialog opened inside the wait";
             // A drawing taken after its item was posted goes with a later
@@ -475,5 +611,66 @@ TEST_F(HeldRequest, TheNavigationBarDuringEveryKindOfRequest)
         ASSERT_NE(Panel().Problem(), nullptr);
         EXPECT_FALSE(Panel().LoadErrorShown());
         ExpectKeysAnswered();
+    }
+}
+
+// Saved answers that do not read are reported while their item loads, with
+// no request running: the window's close and the server's report of a
+// hand-in that come while that message is up (its own event loop runs
+// them) wait for the load as they wait for a request, and go on once the
+// page is built: the window closes, the summary shows.
+TEST_F(HeldRequest, TheCloseAndTheHandInReportWaitForALoad)
+{
+    Write(QStringLiteral("broken.xml"), "<kvxreviewdata step=");
+    const char *const list = R"(<testresults><ex id="1" points="2" file="pause.qvk" answers="broken.xml"/>
+  <ex id="2" points="2" file="b.qvk"/></testresults>)";
+    const struct
+    {
+        const char *Name;
+        std::function<void(TPlayerActiveForm &)> Fire;
+        bool Closes;
+    } cases[] = {
+        {"the window's close", [](TPlayerActiveForm &F) { EXPECT_FALSE(F.close()); }, true},
+        {"the server's report of a hand-in",
+         [](TPlayerActiveForm &F) { QCoreApplication::postEvent(&F, new QEvent(WM_QVK_HANDEDIN)); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScriptedPresenter presenter;
+        int submitted = 0;
+        bool fired = false;
+        presenter.Expect(QStringLiteral("Message"), [&](QObject *) {
+            fired = true;
+            c.Fire(*Form);
+            QCoreApplication::sendPostedEvents();
+            EXPECT_TRUE(Form->isVisible()) << "the window closed while its item loaded";
+            EXPECT_EQ(submitted, 0) << "the summary came while the item loaded";
+            EXPECT_TRUE(Posts().empty());
+            return 0;
+        });
+        Form.reset();
+        Server = std::make_unique<TCourseServer>(Root.path());
+        Write(QStringLiteral("list.xml"), list);
+        Form = std::make_unique<TPlayerActiveForm>();
+        Form->resize(900, 640);
+        Form->GetNavigationListURL = Server->Url(QStringLiteral("/list.xml"));
+        Form->GetExerciseURL = Server->Url(QStringLiteral("/item?list=list.xml"));
+        Form->GetResultsURL = Server->Url(QStringLiteral("/results?list=list.xml"));
+        Form->SubmitURL = Server->Url(QStringLiteral("/submit"));
+        Form->Panel()->OnSubmitTest = [&submitted] { ++submitted; };
+        ShowAsThePlayerOpens(*Form);
+        Form->Start();
+        ASSERT_TRUE(fired) << "the saved answers read";
+        for (int i = 0; i < 20 && (c.Closes ? Form->isVisible() : submitted == 0); ++i)
+            Settle();
+        if (c.Closes) {
+            // Unread saved answers: nothing of the item is posted until the
+            // student works on it.
+            EXPECT_FALSE(Form->isVisible());
+            EXPECT_TRUE(Posts().empty());
+        } else {
+            EXPECT_EQ(submitted, 1);
+            EXPECT_NE(Form->Panel()->TestSummary(), nullptr);
+        }
     }
 }
