@@ -465,6 +465,9 @@ void TQVKSDGrapher::OpenGraphWindow()
         form->GraphControl->CopyPartsByTag(inl, {1});
         if (auto *w = qobject_cast<QWidget *>(inl->Host() ? dynamic_cast<QObject *>(inl->Host()) : nullptr)) {
             QWidget *parent = w->parentWidget() ? w->parentWidget() : w;
+            // As tall as the monitor of its graph allows, not the page's:
+            // across the seam the page's middle may lie on a smaller one.
+            form->SizeForScreen(ScreenOfPoint(parent, QPoint(0, 0)));
             form->move(parent->mapToGlobal(QPoint(0, 0)));
             // The graph worked on here is the page's: a reader hears the
             // same question ("Graph" only where the page's has no name).
@@ -895,13 +898,18 @@ TfrmSDGrapher::TfrmSDGrapher(QWidget *Parent) : QDialog(Parent)
     pnlButtons->hide();
     outer->addWidget(pnlButtons);
 
-    setMaximumHeight(AvailableArea(this).height());
-    resize(420, 460);
+    SizeForScreen(nullptr);
     GraphWidget->installEventFilter(this);
     GraphWidget->setFocus();
 }
 
 TfrmSDGrapher::~TfrmSDGrapher() = default;
+
+void TfrmSDGrapher::SizeForScreen(QScreen *Screen)
+{
+    setMaximumHeight(Screen ? Screen->availableGeometry().height() : AvailableArea(this).height());
+    resize(420, 460);
+}
 
 void TfrmSDGrapher::ShowPrompt(const QString &Prompt)
 {

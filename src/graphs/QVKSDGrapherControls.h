@@ -12,6 +12,7 @@
 class QLabel;
 class QPushButton;
 class TQVKSDGrapher;
+class QScreen;
 class TQVKXYGraphControl;
 class TKVGraphWidget;
 
@@ -85,6 +86,11 @@ public:
     // 0 maximizes; 1 the medium and 2 the normal client size, each moved
     // fully onto the screen's available area.
     void CaptionButtonClick(int Index);
+    // The normal client size, no taller than Screen's available area (the
+    // window's own screen's when null): the screen the window opens on, at
+    // its graph, which across the seam of two monitors need not be the
+    // page's.
+    void SizeForScreen(QScreen *Screen);
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;

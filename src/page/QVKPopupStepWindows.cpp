@@ -444,10 +444,14 @@ void TQVKPopupStepPanel::ShowPopup()
     // Centred on the main window when it is shown, else on the screen:
     // frame on frame, title bars included.
     QWidget *main = owner ? owner->window() : nullptr;
-    QScreen *screen = main ? main->screen() : QGuiApplication::primaryScreen();
-    const QRect area = main ? FrameCountedOn(main, screen) : (screen ? screen->geometry() : QRect(0, 0, 1024, 768));
-    const QSize frame = window->size().grownBy(ExpectedFrameMargins(window));
-    MoveFrameCountedOn(window, area.center() - QPoint(frame.width() / 2, frame.height() / 2), screen);
+    if (main) {
+        CentreFrameOver(window, main);
+    } else {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+        const QSize frame = window->size().grownBy(ExpectedFrameMargins(window));
+        MoveFrameCountedOn(window, area.center() - QPoint(frame.width() / 2, frame.height() / 2), screen);
+    }
     ShowModelessDialog(window, kind, caption);
 }
 
@@ -545,15 +549,8 @@ TfrmPopupStep::TfrmPopupStep(QWidget *Owner, TQVKMessage *Message)
     Place(this, QRect(pos(), QSize(ContentWidth(), height())));
     LayoutParts();
     ShowNextStep();
-    if (Owner) {
-        // Counted on the screen of the owner's window: across the seam of
-        // two monitors at a display scale, Qt counts the owner's corner on
-        // the other monitor than the window.
-        QScreen *screen = Owner->window()->screen();
-        const QRect owner = RectCountedOn(Owner, screen);
-        const QSize frame = size().grownBy(ExpectedFrameMargins(this));
-        MoveFrameCountedOn(this, owner.center() - QPoint(frame.width() / 2, frame.height() / 2), screen);
-    }
+    if (Owner)
+        CentreFrameOver(this, Owner);
     ReturnKeyboardOnClose(this);
     // Enter on the window (or on a grey Next Step) steps on or closes,
     // once however long the key is held.

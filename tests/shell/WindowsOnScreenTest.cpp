@@ -527,6 +527,39 @@ protected:
         Panel->Form()->activateWindow();
     }
 
+    // File in a page window across the seam of two monitors side by side,
+    // its client a third of its width left of the seam, counted on the
+    // monitor its middle lies on, as the window system counts it; skipped
+    // where there are not two monitors.
+    void OpenPageAcrossTheSeam(const char *File)
+    {
+        if (QGuiApplication::platformName() == QLatin1String("xcb") && QGuiApplication::screens().size() < 2)
+            GTEST_SKIP() << "needs two monitors: the test_shell_windows_on_two_monitors cases run it on Xorg's dummy "
+                            "driver (support/display/with-two-monitors)";
+        OpenFramedPage(File);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (QGuiApplication::screens().size() < 2)
+            GTEST_SKIP() << "needs two monitors";
+        QWidget *form = Panel->Form();
+        const int seam = DeviceGeometry(QGuiApplication::screens().at(0)).right() + 1;
+        const QSize client = DeviceClient(form->windowHandle()).size();
+        const QPoint device(seam - client.width() / 3, 80);
+        QScreen *middle = QGuiApplication::screenAt(QPoint(0, 0));
+        for (QScreen *s : QGuiApplication::screens())
+            if (DeviceGeometry(s).contains(device + QPoint(client.width() / 2, client.height() / 2)))
+                middle = s;
+        const QPoint origin = middle->geometry().topLeft();
+        form->move(origin + (QPointF(device - origin) / middle->devicePixelRatio()).toPoint()
+                   - (form->geometry().topLeft() - form->pos()));
+        for (QDeadlineTimer bound(60000);
+             !(XServerFrame(form).left() < seam && XServerFrame(form).right() >= seam) && !bound.hasExpired();)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_TRUE(XServerFrame(form).left() < seam && XServerFrame(form).right() >= seam)
+            << "the page's window is at " << RectText(XServerFrame(form)) << ", not across the seam at x " << seam;
+        Settle();
+    }
+
     // Where a window opens is decided once, before the window system shows
     // it, and nothing moves it after: opened again and again over the same
     // page, beside a busy machine, the window What (Open opens it and
@@ -618,35 +651,56 @@ TEST_F(WindowsOnADesktop, PreviewLogOpensInOnePlaceEveryTime)
 // one monitor, over the page, in one place.
 TEST_F(WindowsOnADesktop, PreviewLogOpensInOnePlaceOverAPageAcrossTheSeam)
 {
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && QGuiApplication::screens().size() < 2)
-        GTEST_SKIP() << "needs two monitors: the test_shell_windows_on_two_monitors cases run it on Xorg's dummy "
-                        "driver (support/display/with-two-monitors)";
-    OpenFramedPage("bank-reconciliation.qvk");
+    OpenPageAcrossTheSeam("bank-reconciliation.qvk");
     if (IsSkipped() || HasFatalFailure())
         return;
-    if (QGuiApplication::screens().size() < 2)
-        GTEST_SKIP() << "needs two monitors";
-    // The page's client a third of its width left of the seam, counted on
-    // the monitor its middle lies on, as the window system counts it.
-    QWidget *form = Panel->Form();
-    const int seam = DeviceGeometry(QGuiApplication::screens().at(0)).right() + 1;
-    const QSize client = DeviceClient(form->windowHandle()).size();
-    const QPoint device(seam - client.width() / 3, 80);
-    QScreen *middle = QGuiApplication::screenAt(QPoint(0, 0));
-    for (QScreen *s : QGuiApplication::screens())
-        if (DeviceGeometry(s).contains(device + QPoint(client.width() / 2, client.height() / 2)))
-            middle = s;
-    const QPoint origin = middle->geometry().topLeft();
-    form->move(origin + (QPointF(device - origin) / middle->devicePixelRatio()).toPoint()
-               - (form->geometry().topLeft() - form->pos()));
-    for (QDeadlineTimer bound(60000);
-         !(XServerFrame(form).left() < seam && XServerFrame(form).right() >= seam) && !bound.hasExpired();)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    ASSERT_TRUE(XServerFrame(form).left() < seam && XServerFrame(form).right() >= seam)
-        << "the page's window is at " << RectText(XServerFrame(form)) << ", not across the seam at x " << seam;
-    Settle();
     ExpectOpensInOnePlace("Preview Log", [this] { return OpenPreviewLog(); });
     ExpectOpensInOnePlace("The popup step window", [this] { return OpenPopupStepWindow(); });
+}
+
+// The Graph Window over a page across the seam opens at its graph, on the
+// monitor of the graph's corner, whole and at its usual size where that
+// monitor has room for it: with the page's middle on a smaller monitor (a
+// laptop's at 200 %, less tall than the window) it once took that
+// monitor's height as its largest and opened cut short on the larger one.
+TEST_F(WindowsOnADesktop, GraphWindowOpensWholeAtItsGraphOverAPageAcrossTheSeam)
+{
+    OpenPageAcrossTheSeam("break-even-graph.qvk");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    auto *drawing = dynamic_cast<TQVKSDGrapher *>(P().FindObject(QStringLiteral("draw")));
+    ASSERT_TRUE(drawing);
+    QRect frame;
+    QSize client, deviceClient;
+    QScreen *screen = nullptr;
+    Presenter.Expect(QStringLiteral("Graph Window"), [&](QObject *Dialog) {
+        if (auto *window = qobject_cast<TfrmSDGrapher *>(Dialog)) {
+            window->show();
+            QWindow *handle = window->windowHandle();
+            for (QDeadlineTimer bound(60000);
+                 !(handle->isExposed() && !handle->frameMargins().isNull()) && !bound.hasExpired();)
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            Settle();
+            frame = XServerFrame(window);
+            client = window->size();
+            deviceClient = DeviceClient(handle).size();
+            for (QScreen *s : QGuiApplication::screens())
+                if (DeviceGeometry(s).contains(frame.topLeft()))
+                    screen = s;
+        }
+        TScriptedPresenter::Close(Dialog, 2);
+        return 2;
+    });
+    drawing->OpenGraphWindow();
+    ASSERT_TRUE(screen) << "the Graph Window opened at " << RectText(frame) << ", on no monitor";
+    EXPECT_TRUE(DeviceAvailableArea(screen).contains(frame))
+        << "the Graph Window is framed at " << RectText(frame) << ", its monitor's area is "
+        << RectText(DeviceAvailableArea(screen));
+    // Where its monitor has room for it whole.
+    if (DeviceAvailableArea(screen).height() >= frame.height() - deviceClient.height() + 460 * screen->devicePixelRatio()) {
+        EXPECT_EQ(client, QSize(420, 460)) << "the Graph Window is " << client.width() << "x" << client.height()
+                                           << ", framed at " << RectText(frame);
+    }
 }
 
 // Preview Log, a window without an owner and taller than a laptop's screen

@@ -843,3 +843,21 @@ void MoveFrameCountedOn(QWidget *Window, const QPoint &TopLeft, const QScreen *S
     QScreen *onto = ScreenAtDevice(device);
     MoveFrameTo(Window, !onto || onto == Screen ? TopLeft : FromDevice(onto, device));
 }
+
+void CentreFrameOver(QWidget *Window, const QWidget *Over)
+{
+    if (!Window || !Over)
+        return;
+    QScreen *screen = ScreenOfPoint(Over, Over->rect().center());
+    if (!screen)
+        screen = Over->window()->screen();
+    if (!screen)
+        return;
+    const QRect over = Over->isWindow() ? FrameCountedOn(Over, screen) : RectCountedOn(Over, screen);
+    QRect frame(QPoint(), Window->size().grownBy(ExpectedFrameMargins(Window)));
+    frame.moveCenter(over.center());
+    // Its full size kept: the fit as it is shown makes it smaller where it
+    // must; only its corner is brought onto the monitor.
+    frame = FrameWithin(frame, frame.size(), screen->availableGeometry());
+    MoveFrameCountedOn(Window, frame.topLeft(), screen);
+}

@@ -87,6 +87,11 @@ QRect FrameCountedOn(const QWidget *Window, const QScreen *Screen);
 // Moves Window's frame, title bar included, to TopLeft counted on Screen's
 // coordinates: onto the screen that point lies on.
 void MoveFrameCountedOn(QWidget *Window, const QPoint &TopLeft, const QScreen *Screen);
+// Centres Window's frame, title bar included, over Over (a window's frame,
+// or a widget), on the monitor Over's middle lies on, moved only as far as
+// it must to start on that monitor: a window centred over a page across the
+// seam opens on the page's monitor, not on the one its left edge reaches.
+void CentreFrameOver(QWidget *Window, const QWidget *Over);
 
 // Where a frame goes so that it lies within Area: no larger than Area (nor
 // smaller than MinFrame), moved left and up as little as needed, then right
