@@ -16,6 +16,7 @@
 #include "platform/zip/ZipFixture.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKModalResult.h"
+#include "problem/QVKPopupStep.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKSocratic.h"
 #include "shell/FrmNavigation.h"
@@ -96,6 +97,14 @@ QByteArray PopupStepItem()
     item.replace("<text>Math: </text>", "<text>Read </text><control br=\"0\">p</control><text>Math: </text>");
     item.replace("</window></windows>", "<step name=\"note\"><rvxml><document><text>Note.</text></document></rvxml></step>"
                                         "</window></windows>");
+    return item;
+}
+
+// The same, its steps shown by mouse-over (a rollover).
+QByteArray RolloverItem()
+{
+    QByteArray item = PopupStepItem();
+    item.replace("ishyperlink=\"1\"", "ishyperlink=\"1\" rollover=\"1\"");
     return item;
 }
 
@@ -375,6 +384,14 @@ const TAction PopupStepLink{"a popup step's link", [](HeldRequest &, TQVKProblem
                                 QApplication::sendEvent(step->Label(), &enter);
                                 EXPECT_FALSE(step->PopupStepWindow) << "a popup step's window opened inside the wait";
                             }};
+const TAction RolloverLink{"a popup step's link by mouse-over", [](HeldRequest &, TQVKProblemPanel &, TPlayerActiveForm &F) {
+                               auto *step = F.findChild<TQVKPopupStepPanel *>();
+                               ASSERT_TRUE(step && step->Label() && step->Label()->isVisible());
+                               ASSERT_TRUE(step->PopupStep->Rollover);
+                               QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), step->Label()->mapToGlobal(QPointF(1, 1)));
+                               QApplication::sendEvent(step->Label(), &enter);
+                               EXPECT_FALSE(step->RolloverWindow) << "a rollover's steps opened inside the wait";
+                           }};
 
 } // namespace
 
@@ -457,6 +474,8 @@ TEST_F(HeldRequest, EveryActionDuringEveryKindOfWait)
          {DetourLink}, write(DetourItem)},
         {"homework, Continue's math request, a popup step", PausingHomework, true, checkPausing, enterAgain, 0,
          qvkComplete, 1, {PopupStepLink}, write(PopupStepItem)},
+        {"homework, Continue's math request, a rollover popup step", PausingHomework, true, checkPausing, enterAgain, 0,
+         qvkComplete, 1, {RolloverLink}, write(RolloverItem)},
     };
     for (const TWait &wait : waits) {
         if (wait.WriteItem) {
