@@ -1,6 +1,7 @@
 #include "page/QVKPopupStepWindows.h"
 
 #include "page/QVKFramePanel.h"
+#include "platform/net/URL_Loader.h"
 #include "platform/ui/EnterPress.h"
 #include "platform/ui/FixedSurface.h"
 #include "platform/ui/ReaderFocus.h"
@@ -379,6 +380,11 @@ bool TQVKPopupStepPanel::eventFilter(QObject *Watched, QEvent *Event)
 
 void TQVKPopupStepPanel::ShowPopup()
 {
+    // However it is asked for (its link, its icon, the mouse over it), the
+    // window plays steps and asks for their math images: inside a wait it
+    // would show them over a page the wait's caller goes on with.
+    if (RunningWaits() > 0)
+        return;
     TQVKMessage *message = PopupStep->GetMessage();
     if (message->IsEmpty()) {
         if (IMessagePresenter *presenter = MessagePresenter())

@@ -12,12 +12,15 @@
 #include "graphkit/QVKXYGraphControl.h"
 #include "graphs/QVKSDGrapherControls.h"
 #include "page/QVKPopupStepWindows.h"
+#include "platform/net/URL_Loader.h"
 #include "platform/zip/ZipFixture.h"
 #include "problem/QVKObjectManager.h"
 #include "problem/QVKModalResult.h"
+#include "problem/QVKPopupStep.h"
 #include "problem/QVKProblem.h"
 #include "problem/QVKSocratic.h"
 #include "shell/FrmNavigation.h"
+#include "shell/FrmPrintPreview.h"
 #include "shell/ServerRetryDialogs.h"
 #include "support/KeyScript.h"
 #include "support/ManualWaitClock.h"
@@ -25,6 +28,7 @@
 #include "support/ScriptedPresenter.h"
 
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QImage>
@@ -34,9 +38,17 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
+
+#ifdef LEDGERLY_TEST_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace {
 
@@ -85,6 +97,14 @@ QByteArray PopupStepItem()
     item.replace("<text>Math: </text>", "<text>Read </text><control br=\"0\">p</control><text>Math: </text>");
     item.replace("</window></windows>", "<step name=\"note\"><rvxml><document><text>Note.</text></document></rvxml></step>"
                                         "</window></windows>");
+    return item;
+}
+
+// The same, its steps shown by mouse-over (a rollover).
+QByteArray RolloverItem()
+{
+    QByteArray item = PopupStepItem();
+    item.replace("ishyperlink=\"1\"", "ishyperlink=\"1\" rollover=\"1\"");
     return item;
 }
 
@@ -364,6 +384,14 @@ const TAction PopupStepLink{"a popup step's link", [](HeldRequest &, TQVKProblem
                                 QApplication::sendEvent(step->Label(), &enter);
                                 EXPECT_FALSE(step->PopupStepWindow) << "a popup step's window opened inside the wait";
                             }};
+const TAction RolloverLink{"a popup step's link by mouse-over", [](HeldRequest &, TQVKProblemPanel &, TPlayerActiveForm &F) {
+                               auto *step = F.findChild<TQVKPopupStepPanel *>();
+                               ASSERT_TRUE(step && step->Label() && step->Label()->isVisible());
+                               ASSERT_TRUE(step->PopupStep->Rollover);
+                               QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), step->Label()->mapToGlobal(QPointF(1, 1)));
+                               QApplication::sendEvent(step->Label(), &enter);
+                               EXPECT_FALSE(step->RolloverWindow) << "a rollover's steps opened inside the wait";
+                           }};
 
 } // namespace
 
@@ -446,6 +474,8 @@ TEST_F(HeldRequest, EveryActionDuringEveryKindOfWait)
          {DetourLink}, write(DetourItem)},
         {"homework, Continue's math request, a popup step", PausingHomework, true, checkPausing, enterAgain, 0,
          qvkComplete, 1, {PopupStepLink}, write(PopupStepItem)},
+        {"homework, Continue's math request, a rollover popup step", PausingHomework, true, checkPausing, enterAgain, 0,
+         qvkComplete, 1, {RolloverLink}, write(RolloverItem)},
     };
     for (const TWait &wait : waits) {
         if (wait.WriteItem) {
@@ -674,3 +704,184 @@ TEST_F(HeldRequest, TheCloseAndTheHandInReportWaitForALoad)
         }
     }
 }
+
+#ifdef LEDGERLY_TEST_XCB
+namespace {
+
+xcb_atom_t Atom(xcb_connection_t *C, const char *Name)
+{
+    xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(C, xcb_intern_atom(C, 0, std::uint16_t(std::strlen(Name)), Name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+}
+
+// Asks a window to close as a window manager's close button asks it
+// (WM_DELETE_WINDOW, through a connection of its own). Done once the
+// program has had the message: the test looks from its event loop, never
+// waiting inside a handler of its own.
+class TWindowManagerClose : public QAbstractNativeEventFilter
+{
+public:
+    TWindowManagerClose() { QCoreApplication::instance()->installNativeEventFilter(this); }
+    ~TWindowManagerClose() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    void Ask(QWidget *Window)
+    {
+        xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(c));
+        m_Protocols = Atom(c, "WM_PROTOCOLS");
+        m_Delete = Atom(c, "WM_DELETE_WINDOW");
+        m_Id = xcb_window_t(Window->windowHandle()->winId());
+        xcb_client_message_event_t close = {};
+        close.response_type = XCB_CLIENT_MESSAGE;
+        close.format = 32;
+        close.window = m_Id;
+        close.type = m_Protocols;
+        close.data.data32[0] = m_Delete;
+        close.data.data32[1] = XCB_CURRENT_TIME;
+        // Checked: the server has sent the message on once the check
+        // returns. A request only flushed before the connection closes can
+        // be dropped with it, and the window never hears of the close.
+        xcb_generic_error_t *error = xcb_request_check(
+            c, xcb_send_event_checked(c, 0, m_Id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&close)));
+        EXPECT_EQ(error, nullptr) << "the X server refused the close: error " << int(error->error_code);
+        std::free(error);
+        xcb_disconnect(c);
+    }
+    bool Done() const { return m_Done; }
+
+    bool nativeEventFilter(const QByteArray &Type, void *Message, qintptr *) override
+    {
+        const auto *e = static_cast<const xcb_client_message_event_t *>(Message);
+        if (m_Id && Type == "xcb_generic_event_t" && (e->response_type & 0x7f) == XCB_CLIENT_MESSAGE && e->window == m_Id
+            && e->type == m_Protocols && e->data.data32[0] == m_Delete) {
+            // The program's own filters (installed before this one) see it
+            // after this one, in the same dispatch: they have once the
+            // test's next look comes.
+            m_Done = true;
+        }
+        return false;
+    }
+
+private:
+    xcb_window_t m_Id = 0;
+    xcb_atom_t m_Protocols = 0, m_Delete = 0;
+    bool m_Done = false;
+};
+
+// How many looks from the event loop the test gives the close to reach
+// the program before it says so and lets go, rather than hang: far more
+// than any machine needs (each look is at least a millisecond apart).
+constexpr int CloseLooks = 60000;
+
+} // namespace
+
+// The window manager's close while a modal window blocks the page (Qt
+// drops a close asked then): while an answered praise popup is still up
+// over the next step's math request, the close waits for the request and
+// then goes; while Print Homework's preview is open, the printout stops as
+// by the preview's Close and the close posts the student's item once. Real
+// windows, real modal loops: an X display only.
+TEST_F(HeldRequest, TheWindowManagersCloseUnderAModalWindow)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "the window manager's close is asked on an X display only";
+
+    {
+        SCOPED_TRACE("an answered praise popup over Continue's math request");
+        // The step goes on at once to the one with a math image.
+        QByteArray item = MathPausingItem();
+        item.replace(" pause=\"1\"", "");
+        Write(QStringLiteral("pause.qvk"), item);
+        OpenFresh(PausingHomework);
+        TManualWaitClock waitClock;
+        Math->Hold(true);
+        QPointer<QWidget> praise;
+        TWindowManagerClose close;
+        bool asked = false, released = false;
+        int looks = 0;
+        QTimer pass;
+        QObject::connect(&pass, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!praise && modal && modal != Form->window()) {
+                // The student answers the praise; it stays up, answered,
+                // while the page goes on.
+                praise = modal;
+                QMetaObject::invokeMethod(modal, "done", Qt::DirectConnection, Q_ARG(int, 1));
+                return;
+            }
+            if (!asked && Math->Held() > 0) {
+                asked = true;
+                ASSERT_TRUE(praise && praise->isVisible() && QApplication::activeModalWidget() == praise)
+                    << "no answered popup over the request";
+                close.Ask(Form.get());
+            } else if (asked && !released && (close.Done() || ++looks > CloseLooks)) {
+                released = true;
+                EXPECT_TRUE(close.Done()) << "the window manager's close never reached the program";
+                EXPECT_TRUE(Form->isVisible()) << "the close did not wait for the request";
+                Math->Hold(false);
+                Math->ReleaseHeld();
+            }
+        });
+        pass.start(1);
+        // The right answer checked: the praise, then the next step.
+        TQVKEqEditorField *field = FirstField();
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        field->TypeText(QStringLiteral("1"));
+        Key(Qt::Key_Return);
+        pass.stop();
+        Math->Hold(false);
+        Math->ReleaseHeld();
+        ASSERT_TRUE(asked) << "no math request was held";
+        for (int i = 0; i < 20 && Form->isVisible(); ++i)
+            Settle();
+        EXPECT_FALSE(Form->isVisible()) << "the window manager's close was dropped";
+        ASSERT_EQ(Posts().size(), 1u);
+        EXPECT_EQ(Posts()[0].Param("item"), "1");
+    }
+    {
+        SCOPED_TRACE("Print Homework's preview");
+        Write(QStringLiteral("pause.qvk"), PausingItem());
+        OpenFresh(TwoFieldHomework);
+        TQVKProblemPanel &panel = Panel();
+        panel.ShowPrintHomework = true;
+        panel.UpdateAll();
+        panel.OnLearningAide = [&panel](const QString &) { panel.PrintAssignment(QStringLiteral("preview")); };
+        FirstField()->TypeText(QStringLiteral("4321"));
+        TWindowManagerClose close;
+        bool asked = false;
+        int looks = 0;
+        QTimer pass;
+        QObject::connect(&pass, &QTimer::timeout, [&] {
+            auto *preview = qobject_cast<TfrmPrintPreview *>(QApplication::activeModalWidget());
+            if (!preview)
+                return;
+            if (!asked) {
+                asked = true;
+                close.Ask(Form.get());
+            } else if (close.Done() || ++looks > CloseLooks) {
+                ADD_FAILURE() << (close.Done() ? "the preview stayed open" : "the window manager's close never reached the program");
+                preview->reject();
+            }
+        });
+        pass.start(1);
+        panel.Button(B::btnPrintHomework)->click();
+        pass.stop();
+        ASSERT_TRUE(asked) << "no preview opened";
+        for (int i = 0; i < 20 && Form->isVisible(); ++i)
+            Settle();
+        EXPECT_FALSE(Form->isVisible()) << "the window manager's close was dropped";
+        EXPECT_FALSE(panel.PrintoutRunning());
+        // Item 12 only as the printout itself reports a homework item it
+        // opened, never as the close's.
+        std::vector<TCourseServer::TRequest> student;
+        for (const auto &post : Posts())
+            if (post.Param("item") == "1")
+                student.push_back(post);
+        ASSERT_EQ(student.size(), 1u);
+        EXPECT_NE(student[0].Param("data").find("4321"), std::string::npos) << student[0].Param("data");
+    }
+}
+#endif
