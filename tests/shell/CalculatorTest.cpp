@@ -456,6 +456,10 @@ TEST(CalculatorOfAPage, EachNewShowOpensBesideTheAnswer)
     other.setWindowTitle(QStringLiteral("Another program"));
     other.resize(200, 100);
     other.show();
+    // A window manager gives a window the keys as it maps it: that is over
+    // before the page asks for them back, or it takes them from the page.
+    other.activateWindow();
+    ASSERT_TRUE(SettleUntil([&] { return QApplication::activeWindow() == &other; }));
     const QRect area = form->screen()->availableGeometry();
     const QMargins frame = ExpectedFrameMargins(form);
     // The page's window at the screen's top-left, then as far right and
